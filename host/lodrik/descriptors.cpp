@@ -1,0 +1,39 @@
+// Register descriptors of the host: its own registers, and those plug-ins
+// register with it.
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "hostapi/lodrik_exports.h"
+#include "host/lodrik/lodrik.h"
+
+namespace lodrik {
+namespace {
+std::mutex g_mutex;
+std::map<int, std::unique_ptr<RegisterDescriptor>> g_hostDescriptors;
+
+RegisterDescriptor* HostOwn(int id) {
+  auto& d = g_hostDescriptors[id];
+  if (!d) {
+    d = std::make_unique<RegisterDescriptor>();
+    d->registerId = id;
+  }
+  return d.get();
+}
+}  // namespace
+
+RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
+  std::lock_guard lock(g_mutex);
+  if (registerId == 49) {
+    // The product register; its record size is a test knob (0 = absent).
+    const int size = Settings().register49Size;
+    if (size <= 0) return nullptr;
+    RegisterDescriptor* d = HostOwn(49);
+    d->recordSize = static_cast<uint16_t>(size);
+    return d;
+  }
+  auto it = g_hostDescriptors.find(registerId);
+  return it == g_hostDescriptors.end() ? nullptr : it->second.get();
+}
+
+}  // namespace lodrik

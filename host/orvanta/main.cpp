@@ -1,0 +1,84 @@
+// The stand-in host program: loads the plug-in, runs the handshake, and
+// stops the module when the host ends.
+//
+//   orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH]
+//           [--answer CODE]... [host switches such as -wh=kuchnia, -s=N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "hostapi/types.h"
+#include "host/lodrik/lodrik.h"
+#include "platform/library.h"
+
+namespace {
+
+using EntryFn = int (*)(HostQueryFn, ModuleNameRecord*);
+using VerifyFn = int (*)(int);
+
+void Usage() {
+  std::puts("orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH] [--answer CODE]... [switches]");
+}
+
+std::string BesideProgram(const char* file) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path() / file).string();
+}
+
+}  // namespace
+
+extern "C" int lodrik_ord_30006(int code, ...);
+
+int main(int argc, char** argv) {
+  lodrik::HostSettings& s = lodrik::Settings();
+  std::string plugin = BesideProgram("libmesora.so");
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "orvanta: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--headless") continue;
+    if (a == "--help") { Usage(); return 0; }
+    if (a == "--data") { s.dataFolder = value("--data"); continue; }
+    if (a == "--computer") { s.computerName = value("--computer"); continue; }
+    if (a == "--plugin") { plugin = value("--plugin"); continue; }
+    if (a == "--answer") { lodrik::QueueAnswer(static_cast<int>(std::strtol(value("--answer"), nullptr, 0))); continue; }
+    s.commandLine.push_back(a);
+  }
+
+  std::printf("Orvanta: dane w %s, stanowisko %s\n", s.dataFolder.c_str(), s.computerName.c_str());
+  platform::LibraryHandle lib = platform::OpenLibrary(plugin, "mesora");
+  if (!lib) {
+    std::fprintf(stderr, "orvanta: cannot load %s: %s\n", plugin.c_str(), platform::LastLibraryError().c_str());
+    return 1;
+  }
+  auto entry = reinterpret_cast<EntryFn>(platform::GetProcAddress(lib, 30001u));
+  auto verify = reinterpret_cast<VerifyFn>(platform::GetProcAddress(lib, 30008u));
+  if (!entry || !verify) {
+    std::fprintf(stderr, "orvanta: %s is not a plug-in of this host\n", plugin.c_str());
+    return 1;
+  }
+  ModuleNameRecord name{};
+  const int started = entry(&lodrik_ord_30006, &name);
+  if (started != 0) {
+    std::printf("Orvanta: moduł %s nie uruchomił się (%d)\n", name.name[0] ? name.name : "?", started);
+    verify(1);
+    platform::CloseLibrary(lib);
+    return 3;
+  }
+  std::printf("Orvanta: moduł %s uruchomiony\n", name.name);
+  // The message loop: nothing is posted yet in a headless run.
+  const int stopped = entry(nullptr, nullptr);
+  std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
+  const std::string log = lodrik::LogFolder() + "/MESORA.LOG";
+  if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
+  platform::CloseLibrary(lib);
+  return 0;
+}

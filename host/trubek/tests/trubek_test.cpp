@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+
+namespace {
+
+std::string Convert(int from, int to, const std::string& in) {
+  char out[512];
+  int n = trubek_Convert(from, to, in.data(), static_cast<int>(in.size()), out, sizeof out);
+  EXPECT_GE(n, 0);
+  return std::string(out, n < 0 ? 0 : n);
+}
+
+TEST(CodePages, PolishLettersRoundTripThroughEveryPage) {
+  const std::string utf8 = "Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ";
+  for (int cp : {trubek::kMazovia, trubek::kWindows1250, trubek::kUtf16}) {
+    std::string there = Convert(trubek::kUtf8, cp, utf8);
+    EXPECT_EQ(Convert(cp, trubek::kUtf8, there), utf8) << "code page " << cp;
+  }
+}
+
+TEST(CodePages, MazoviaPlacesOfThePolishLetters) {
+  const std::string m = Convert(trubek::kUtf8, trubek::kMazovia, "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+  const unsigned char want[] = {0x86, 0x8D, 0x91, 0x92, 0xA4, 0xA2, 0x9E, 0xA6, 0xA7,
+                                0x8F, 0x95, 0x90, 0x9C, 0xA5, 0xA3, 0x98, 0xA0, 0xA1};
+  ASSERT_EQ(m.size(), sizeof want);
+  for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(static_cast<unsigned char>(m[i]), want[i]) << i;
+  // Windows 1250 keeps its own places: ą is 0xB9 there.
+  EXPECT_EQ(static_cast<unsigned char>(Convert(trubek::kUtf8, trubek::kWindows1250, "ą")[0]), 0xB9);
+}
+
+TEST(CodePages, FormatCodesPassUnchanged) {
+  const std::string text = "\x01tl18l33\x01TABELA\t\x02x\x01\x07";
+  EXPECT_EQ(Convert(trubek::kMazovia, trubek::kUtf8, text), text);
+  EXPECT_EQ(Convert(trubek::kUtf8, trubek::kMazovia, text), text);
+}
+
+TEST(CodePages, CompileTimeLiteralMatchesTheLibrary) {
+  EXPECT_EQ(std::string("Moduł MESORA"_mz), Convert(trubek::kUtf8, trubek::kMazovia, "Moduł MESORA"));
+}
+
+TEST(CodePages, SmallBufferAndUnknownPage) {
+  char out[4];
+  EXPECT_EQ(trubek_Convert(6, 1, "abcdef", -1, out, sizeof out), -1);
+  EXPECT_STREQ(out, "abc");
+  EXPECT_EQ(trubek_Convert(6, 2, "a", -1, out, sizeof out), -1);
+  // Characters the target page lacks become '?'.
+  EXPECT_EQ(Convert(trubek::kUtf8, trubek::kMazovia, "€"), "?");
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "hostapi/trubek.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "hostapi/codepage_tables.h"
+
+namespace {
+
+const char16_t* TableOf(int cp) {
+  if (cp == trubek::kMazovia) return codepages::kMazovia;
+  if (cp == trubek::kWindows1250) return codepages::kWindows1250;
+  return nullptr;
+}
+
+bool Known(int cp) { return cp == 1 || cp == 3 || cp == 5 || cp == 6; }
+
+// Decodes the input into code points.
+std::u32string Decode(int cp, const void* in, int inBytes) {
+  std::u32string out;
+  if (cp == trubek::kUtf16) {
+    const auto* s = static_cast<const char16_t*>(in);
+    size_t n = 0;
+    if (inBytes < 0) {
+      while (s[n]) ++n;
+    } else {
+      n = static_cast<size_t>(inBytes) / 2;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      char32_t c = s[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+      }
+      out.push_back(c);
+    }
+    return out;
+  }
+  const auto* s = static_cast<const unsigned char*>(in);
+  size_t n = inBytes < 0 ? std::strlen(reinterpret_cast<const char*>(s)) : static_cast<size_t>(inBytes);
+  if (cp == trubek::kUtf8) {
+    for (size_t i = 0; i < n;) {
+      unsigned char b = s[i];
+      int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+      if (more < 0) { out.push_back(U'?'); ++i; continue; }
+      char32_t c = more == 0 ? b : b & (0x3F >> more);
+      bool ok = true;
+      for (int k = 1; k <= more; ++k) {
+        if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+        c = (c << 6) | (s[i + k] & 0x3F);
+      }
+      if (!ok) { out.push_back(U'?'); ++i; continue; }
+      out.push_back(c);
+      i += more + 1;
+    }
+    return out;
+  }
+  const char16_t* t = TableOf(cp);
+  for (size_t i = 0; i < n; ++i) out.push_back(s[i] < 0x80 ? s[i] : t[s[i] - 0x80]);
+  return out;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int trubek_Convert(int fromCodePage, int toCodePage,
+                                                                     const void* in, int inBytes,
+                                                                     void* out, int outBytes) {
+  if (!Known(fromCodePage) || !Known(toCodePage) || !out || outBytes <= 0) return -1;
+  const int unit = toCodePage == trubek::kUtf16 ? 2 : 1;
+  if (outBytes < unit) return -1;
+  std::u32string cps = in ? Decode(fromCodePage, in, inBytes) : std::u32string();
+  std::string bytes;
+  if (toCodePage == trubek::kUtf16) {
+    for (char32_t c : cps) {
+      if (c >= 0x10000) {
+        c -= 0x10000;
+        char16_t hi = char16_t(0xD800 + (c >> 10)), lo = char16_t(0xDC00 + (c & 0x3FF));
+        bytes.append(reinterpret_cast<const char*>(&hi), 2).append(reinterpret_cast<const char*>(&lo), 2);
+      } else {
+        char16_t u = char16_t(c);
+        bytes.append(reinterpret_cast<const char*>(&u), 2);
+      }
+    }
+  } else if (toCodePage == trubek::kUtf8) {
+    for (char32_t c : cps) {
+      if (c < 0x80) bytes.push_back(char(c));
+      else if (c < 0x800) { bytes.push_back(char(0xC0 | (c >> 6))); bytes.push_back(char(0x80 | (c & 0x3F))); }
+      else if (c < 0x10000) {
+        bytes.push_back(char(0xE0 | (c >> 12))); bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        bytes.push_back(char(0x80 | (c & 0x3F)));
+      } else {
+        bytes.push_back(char(0xF0 | (c >> 18))); bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        bytes.push_back(char(0x80 | ((c >> 6) & 0x3F))); bytes.push_back(char(0x80 | (c & 0x3F)));
+      }
+    }
+  } else {
+    const char16_t* t = TableOf(toCodePage);
+    for (char32_t c : cps) {
+      if (c < 0x80) { bytes.push_back(char(c)); continue; }
+      char found = '?';
+      for (int b = 0; b < 128; ++b)
+        if (t[b] == c) { found = char(0x80 + b); break; }
+      bytes.push_back(found);
+    }
+  }
+  const size_t room = static_cast<size_t>(outBytes - unit);
+  const bool fits = bytes.size() <= room;
+  size_t n = fits ? bytes.size() : room - room % unit;
+  std::memcpy(out, bytes.data(), n);
+  std::memset(static_cast<char*>(out) + n, 0, unit);
+  return fits ? static_cast<int>(n) : -1;
+}

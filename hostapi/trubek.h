@@ -1,0 +1,19 @@
+#pragma once
+// The host's code-page library, linked by the module (import table).
+// Code pages: 1 Mazovia, 3 Windows 1250, 5 UTF-16 (char16_t units), 6 UTF-8.
+// Bytes below 0x80 (the renderer's format codes among them) pass unchanged.
+#include <cstddef>
+
+extern "C" {
+// Converts inBytes bytes of text (-1: up to the terminating zero) from one
+// code page to another into out, which holds outBytes bytes; the output is
+// always terminated (a zero byte, or a zero char16_t for code page 5).
+// Returns the bytes written without the terminator, or -1 when a code page
+// is unknown or out is too small (out then holds what fitted).
+// A character the target cannot hold becomes '?'.
+int trubek_Convert(int fromCodePage, int toCodePage, const void* in, int inBytes, void* out, int outBytes);
+}
+
+namespace trubek {
+enum CodePage : int { kMazovia = 1, kWindows1250 = 3, kUtf16 = 5, kUtf8 = 6 };
+}

@@ -1,0 +1,7 @@
+#include "module/core/log.h"
+
+namespace mesora {
+
+void ReleaseLogPaths() {}
+
+}  // namespace mesora

@@ -1,0 +1,12 @@
+#pragma once
+// Message windows of the module (texts in the module's code page).
+namespace mesora {
+
+int ShowMessageBox(const char* caption, const char* text, int style);
+int ShowMessageBoxF(const char* caption, const char* format, int style, ...);
+int ShowTimedMessageF(int timeoutMs, const char* caption, const char* format, int style, ...);
+int ShowMessageF(const char* caption, const char* format, int style, ...);
+// The buttons' captions follow the style, ending with a null.
+int ShowButtonsMessage(const char* caption, const char* text, int style, ...);
+
+}  // namespace mesora

@@ -1,0 +1,19 @@
+#pragma once
+// Module start and stop.
+#include "hostapi/types.h"
+
+namespace mesora {
+
+int ModuleStart();
+int ModuleStop();
+
+int HookHostRegister49(int on);
+int ProductRegisterHook(int code, int registerType, int* recordCount, void** records, void* recordBeforeEdit,
+                        RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
+                        short editKind, short* reload);
+int ShowConfigurationHint(void* argument);
+
+// The host's screen-mode entry (an empty function when the host has none).
+void CallScreenModeEntry(int on);
+
+}  // namespace mesora

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the demo restaurant's data folder
+# when it is missing and runs the host with the module on it, headless.
+# Usage: scripts/run-demo.sh [host switches...]   e.g. -wh=kuchnia
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-packages.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+data="${ORVANTA_DATA:-$top/build/demo-data}"
+if [ ! -d "$data" ]; then
+  "$top/demo/make-demo-data.sh" "$data"
+fi
+export ORVANTA_DATA="$data"
+exec "$top/build/host/orvanta/orvanta" --headless "$@"
