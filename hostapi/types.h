@@ -43,3 +43,32 @@ using HostScreenModeFn = void (*)(int on);
 
 // The structured-exception translator installed per thread.
 using HostExceptionTranslatorFn = void (*)(unsigned code, void* info);
+
+// Hooks a plug-in puts into the host's hook cells; each passes on what it
+// does not answer to the value that was in the cell before.
+using HostRegisterTypeHookFn = int (*)(int type, RegisterDescriptor** descriptor, char* fileName, int number);
+using HostRecordMigrationFn = int (*)(void* target, const void* stored, int type, int newLength, int storedLength,
+                                      int extra);
+using HostRecordLayoutHookFn = int (*)(int type, int any, int* a, int* b, int* c);
+using HostRightsHookFn = int (*)(int request, int a, int b, int* handled);
+using HostMenuHookFn = int (*)(int request, int a, int flags, int* handled);
+// A handler of a host window: (event) -> answer.
+using HostWindowHandlerFn = int (*)(int windowId, int event);
+// The module's handler of list commands.
+using HostListCommandHandlerFn = int (*)(int command, void* context);
+
+// The host's hall settings record and its small record (their meaning is the host's).
+struct HostHallSettingsRecord {
+  uint8_t bytes[109];
+};
+struct HostSmallRecordBlock {
+  uint8_t bytes[13];
+};
+// The host's table of 100 32-bit words.
+struct HostWordTableBlock {
+  int32_t words[100];
+};
+// The host's list of register ids: positive ids, ended by 0.
+struct HostRegisterIdListBlock {
+  int32_t ids[64];
+};

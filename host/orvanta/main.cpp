@@ -11,6 +11,7 @@
 
 #include "hostapi/types.h"
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/module_registry.h"
 #include "platform/library.h"
 
 namespace {
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::printf("Orvanta: moduł %s uruchomiony\n", name.name);
-  // The message loop: nothing is posted yet in a headless run.
+  // The message loop, headless: the commands posted so far are handed on
+  // until none is left.
+  while (auto command = lodrik::TakePostedCommand()) std::printf("Orvanta: polecenie %d\n", *command);
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
   const std::string log = lodrik::LogFolder() + "/MESORA.LOG";

@@ -17,7 +17,49 @@ struct StartState {
   RegisterDescriptor* register49 = nullptr;
   RegisterBrowseCallback register49Browse = nullptr;
   HostScreenModeFn screenModeEntry = nullptr;
+  // The once-per-load part of the start ran (the register context exists).
+  bool registered = false;
+  HostRightsHookFn previousRightsHook = nullptr;
+  HostMenuHookFn previousMenuHook = nullptr;
 };
+
+constexpr int kOpenBillsRegister = 1269;
+
+const char* const kRights[] = {
+    "Całkowity zakaz dostępu"_mz,
+    "Zakaz dostępu do \"Restauracja\""_mz,
+    "Zakaz dostępu do \"Otwarte rachunki\""_mz,
+    "Zakaz dostępu do \"Zamknięte rachunki\""_mz,
+    "Zakaz dostępu do \"Definicja sali\""_mz,
+    "Zakaz dostępu do \"Operatorzy\""_mz,
+    "Zakaz dostępu do \"Konfiguracja drukarek kuchennych\""_mz,
+    "Zakaz dostępu do \"Konfiguracja drukarki systemowej\""_mz,
+    "Zakaz dostępu do \"Opcje lokalne\""_mz,
+    "Zakaz dostępu do \"Produkty\""_mz,
+    "Zakaz dostępu do \"Archiwum raportów\""_mz,
+    "Zakaz dostępu do \"Kuchnia\""_mz,
+    "Zakaz dostępu do \"Kuchnia - bieżące zamówienia\""_mz,
+    "Zakaz dostępu do \"Konfiguracja terminala kuchennego\""_mz,
+    "Zakaz ponownego wystawienia faktury do paragonu"_mz,
+    "Zakaz dostępu do \"Konfiguracji obsługi urządzeń mobilnych\""_mz,
+    "Zakaz dostępu do \"Komunikacja z urządzeniami mobilnymi\""_mz,
+    "Zakaz dostępu do \"Nierozliczone rachunki z dostawcami\""_mz,
+    "Zakaz dostępu do \"Konfiguracja\""_mz,
+    "Zakaz dostępu do \"Kuchnia - archiwum\""_mz,
+    "Zakaz dostępu do \"Elementy wystroju sali\""_mz,
+    "Zakaz dostępu do \"Imprezy\""_mz,
+    "Zakaz dostępu do \"Imprezy - Archiwum\""_mz,
+    "Zakaz dostępu do \"Raport rachunków zamkniętych\""_mz,
+    "Zakaz dostępu do \"Rezerwacji\""_mz,
+    "Zakaz dostępu do \"Przywoływacz dla klientów\""_mz,
+    "Zakaz dostępu do \"Samoobsługa\""_mz,
+    nullptr,
+};
+
+// The commands of the module's menus for the host (0 separates groups).
+const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 25006, 25012,
+                               25016, 28090, 25011, 25010, 0,     25021, 28180, 25025, 25039,
+                               25042, 25050, 26160, 25047, 31941, 25051, 28202, 28236, -1};
 
 StartState& State() {
   static StartState s;
@@ -61,6 +103,54 @@ int ProductRegisterHook(int code, int registerType, int* recordCount, void** rec
               : 0;
 }
 
+void AddOpenBillsToHostList() {
+  MESORA_TRACE(-1046);
+  int32_t* ids = HostRegisterIdList().ids;
+  const int capacity = static_cast<int>(sizeof(HostRegisterIdListBlock::ids) / sizeof(int32_t));
+  int i = 0;
+  for (; i < capacity && ids[i] > 0; ++i)
+    if (ids[i] == kOpenBillsRegister) return;
+  if (i >= capacity || ids[i] < 0) return;
+  // The list must stay ended by 0: without room for a new end nothing is added.
+  if (i + 1 >= capacity) return;
+  ids[i] = kOpenBillsRegister;
+  ids[i + 1] = 0;
+}
+
+void RemoveOpenBillsFromHostList() {
+  MESORA_TRACE(-1047);
+  int32_t* ids = HostRegisterIdList().ids;
+  const int capacity = static_cast<int>(sizeof(HostRegisterIdListBlock::ids) / sizeof(int32_t));
+  for (int i = 0; i < capacity && ids[i] > 0; ++i) {
+    if (ids[i] != kOpenBillsRegister) continue;
+    // The entries after it move up, so none of them is lost behind a 0.
+    for (int j = i; j + 1 < capacity && ids[j] != 0; ++j) ids[j] = ids[j + 1];
+    ids[capacity - 1] = 0;
+    return;
+  }
+}
+
+int HostRightsHook(int request, int a, int b, int* handled) {
+  MESORA_TRACE(-1048);
+  if (request == 46) {
+    if (handled) *handled = 1;
+    return HostAddRightsGroup(46, a, b, "Moduł MESORA"_mz, kRights);
+  }
+  HostRightsHookFn previous = State().previousRightsHook;
+  return previous ? previous(request, a, b, handled) : 0;
+}
+
+int HostMenuHook(int request, int a, int flags, int* handled) {
+  MESORA_TRACE(-1049);
+  if (request == 46) {
+    if (handled) *handled = 1;
+    HostAddModuleCommands(flags, kModuleCommands);
+    if (flags & 1) HostRunCommand(25017);
+  }
+  HostMenuHookFn previous = State().previousMenuHook;
+  return previous ? previous(request, a, flags, handled) : 0;
+}
+
 int ShowConfigurationHint(void*) {
   MESORA_TRACE(-1043);
   ShowMessageBox("UWAGA", "Opcje konfiguracji Mesora są dostępne\nz poziomu menu głównego!"_mz, 0x2001);
@@ -86,6 +176,26 @@ int ModuleStart() {
   if (CheckMissingHostFunctions(nullptr, 0) != 0) return -1;
   // 4. The host's product register must have the records the module expects.
   if (HookHostRegister49(1) != 0) return -1;
+  // 5.
+  AddOpenBillsToHostList();
+  // 6. Once per load, or again after a stop.
+  StartState& st = State();
+  if (!st.registered) {
+    st.registered = true;
+    // 6.6 Two entries of the host's main menu.
+    HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, nullptr);
+    HostAddMenuEntry("~M~esora - rachunki zamknięte"_mz, 25043, 9998, 1871, nullptr);
+    // 6.7
+    HostSetTemplateDisplayMode(31838, 5);
+    HostSetTemplateDisplayMode(31893, 4);
+    // 6.10 The rights group and the module's commands.
+    st.previousRightsHook = HostRightsHookCell();
+    HostRightsHookCell() = &HostRightsHook;
+    st.previousMenuHook = HostMenuHookCell();
+    HostMenuHookCell() = &HostMenuHook;
+    // 6.13
+    HostModuleStartNotify(0);
+  }
   // 7. The host's screen-mode entry, by export number.
   State().screenModeEntry =
       p.hostCore ? reinterpret_cast<HostScreenModeFn>(platform::GetProcAddress(p.hostCore, 29999u)) : nullptr;
@@ -97,7 +207,20 @@ int ModuleStart() {
 
 int ModuleStop() {
   MESORA_TRACE(-1045);
+  StartState& st = State();
+  HostReleaseMenuCommand(25018);
+  HostReleaseMenuCommand(25043);
   HookHostRegister49(0);
+  HostModuleStopNotify(0);
+  if (st.registered) {
+    // The hooks come out of the host's cells again: a later start would
+    // otherwise keep its own hook as the previous one and loop.
+    if (HostRightsHookCell() == &HostRightsHook) HostRightsHookCell() = st.previousRightsHook;
+    if (HostMenuHookCell() == &HostMenuHook) HostMenuHookCell() = st.previousMenuHook;
+    st.previousRightsHook = nullptr;
+    st.previousMenuHook = nullptr;
+    st.registered = false;
+  }
   return 0;
 }
 

@@ -13,6 +13,11 @@ int ProductRegisterHook(int code, int registerType, int* recordCount, void** rec
                         short editKind, short* reload);
 int ShowConfigurationHint(void* argument);
 
+void AddOpenBillsToHostList();
+void RemoveOpenBillsFromHostList();
+int HostRightsHook(int request, int a, int b, int* handled);
+int HostMenuHook(int request, int a, int flags, int* handled);
+
 // The host's screen-mode entry (an empty function when the host has none).
 void CallScreenModeEntry(int on);
 

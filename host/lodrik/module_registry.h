@@ -1,0 +1,29 @@
+#pragma once
+// What plug-ins hand the host at start: menu entries, rights groups, module
+// commands, window handlers, template display modes; and the queue of
+// commands posted to the host's message loop.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lodrik __attribute__((visibility("default"))) {
+
+struct MenuEntry {
+  std::string text;  // UTF-8
+  int command;
+  int key;
+  int registerType;
+};
+
+std::vector<MenuEntry> MenuEntries();
+// The next command posted to the message loop, if any.
+std::optional<int> TakePostedCommand();
+// Asks the hook in the rights (which 0) or menu (which 1) cell, as the host
+// does when it builds its rights dialog or its command list (request 46).
+int AskHook(int request, int which);
+// A readable account of what plug-ins registered, for tests and the demo:
+// what 0 rights, 1 module commands, 2 display modes, 3 window handlers,
+// 4 commands run, 5 start/stop notices, 6 hall mode and start flag.
+std::string DescribeRegistry(int what);
+
+}  // namespace lodrik

@@ -1,0 +1,86 @@
+// Module start and stop against the stand-in host: hooks, menus, rights,
+// commands and the host's list of register ids.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "module/core/plugin.h"
+#include "module/core/start.h"
+#include "platform/library.h"
+
+namespace mesora {
+namespace {
+
+HostQueryFn HostQuery() {
+  static platform::LibraryHandle core = platform::LoadedLibrary("liblodrik.so", "lodrik");
+  return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
+}
+
+std::vector<std::string> Lines(const char* text) {
+  std::vector<std::string> out;
+  std::stringstream s(text ? text : "");
+  for (std::string l; std::getline(s, l);) out.push_back(l);
+  return out;
+}
+
+TEST(ModuleStart, RightsGroupCommandsAndMenus) {
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(HostTestAskHooks(46, 0), 27);
+  auto rights = Lines(HostTestModuleRegistry(0));
+  ASSERT_EQ(rights.size(), 28u);
+  EXPECT_EQ(rights[0], "Moduł MESORA");
+  EXPECT_EQ(rights[1], "Całkowity zakaz dostępu");
+  EXPECT_EQ(rights[27], "Zakaz dostępu do \"Samoobsługa\"");
+  HostTestAskHooks(46, 1);
+  EXPECT_EQ(std::string(HostTestModuleRegistry(1)),
+            "28038 25001 25005 25002 25003 25007 25013 25006 25012 25016 28090 25011 25010 0 25021 28180 25025 "
+            "25039 25042 25050 26160 25047 31941 25051 28202 28236 ");
+  EXPECT_EQ(std::string(HostTestMenuEntries(0)),
+            "9999 25018 0  ~M~esora \n9998 25043 1871 ~M~esora - rachunki zamknięte\n");
+  EXPECT_EQ(std::string(HostTestModuleRegistry(2)), "31838=5 31893=4 ");
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
+  EXPECT_EQ(std::string(HostTestModuleRegistry(5)), "start=1 stop=1");
+}
+
+TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+    // A request the module does not answer reaches the (empty) previous hook
+    // once and comes back: no loop through the module's own hook.
+    EXPECT_EQ(HostTestAskHooks(47, 0), 0);
+    EXPECT_EQ(HostTestAskHooks(47, 1), 0);
+    ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+    EXPECT_EQ(HostTestAskHooks(46, 0), 0) << "the rights hook stayed after stop";
+  }
+}
+
+TEST(ModuleStart, OpenBillsInTheHostsRegisterList) {
+  int32_t* ids = HostRegisterIdList().ids;
+  const HostRegisterIdListBlock saved = HostRegisterIdList();
+  ids[0] = 24;
+  ids[1] = 44;
+  ids[2] = 0;
+  ids[3] = 77;  // beyond the end: must not become part of the list
+  AddOpenBillsToHostList();
+  EXPECT_EQ(ids[2], 1269);
+  EXPECT_EQ(ids[3], 0);
+  AddOpenBillsToHostList();
+  EXPECT_EQ(ids[3], 0);
+  ids[3] = 45;
+  ids[4] = 0;
+  RemoveOpenBillsFromHostList();
+  EXPECT_EQ(ids[2], 45);
+  EXPECT_EQ(ids[3], 0);
+  // A negative entry before the end: nothing is added.
+  ids[2] = -5;
+  AddOpenBillsToHostList();
+  EXPECT_EQ(ids[3], 0);
+  HostRegisterIdList() = saved;
+}
+
+}  // namespace
+}  // namespace mesora
