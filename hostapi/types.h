@@ -72,3 +72,6 @@ struct HostWordTableBlock {
 struct HostRegisterIdListBlock {
   int32_t ids[64];
 };
+
+class OvRpcCtx;
+using OvRpcCtxPtr = OvRpcCtx*;

@@ -6,6 +6,7 @@
 
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/module_registry.h"
 
 namespace lodrik {
 namespace {
@@ -32,6 +33,7 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
     d->recordSize = static_cast<uint16_t>(size);
     return d;
   }
+  if (RegisterDescriptor* d = RegisteredDescriptor(registerId)) return d;
   auto it = g_hostDescriptors.find(registerId);
   return it == g_hostDescriptors.end() ? nullptr : it->second.get();
 }

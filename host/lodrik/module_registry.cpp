@@ -51,7 +51,15 @@ HostRegisterIdListBlock InitialIdList() {
 
 // The list's initial contents (the data cell is defined by the generated exports).
 namespace {
-__attribute__((constructor)) void InitHostCells() { lodrik::HostRegisterIdList() = lodrik::InitialIdList(); }
+// The host's own record-layout functions answer nothing (0).
+int HostLayoutDefault(int, int, int*, int*, int*) { return 0; }
+
+__attribute__((constructor)) void InitHostCells() {
+  lodrik::HostRegisterIdList() = lodrik::InitialIdList();
+  lodrik::HostLayoutHookCellA() = &HostLayoutDefault;
+  lodrik::HostLayoutHookCellB() = &HostLayoutDefault;
+  lodrik::HostLayoutHookCellC() = &HostLayoutDefault;
+}
 }  // namespace
 
 namespace lodrik {

@@ -2,9 +2,12 @@
 // What plug-ins hand the host at start: menu entries, rights groups, module
 // commands, window handlers, template display modes; and the queue of
 // commands posted to the host's message loop.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "hostapi/register_descriptor.h"
 
 namespace lodrik __attribute__((visibility("default"))) {
 
@@ -26,4 +29,11 @@ int AskHook(int request, int which);
 // 4 commands run, 5 start/stop notices, 6 hall mode and start flag.
 std::string DescribeRegistry(int what);
 
+}  // namespace lodrik
+
+namespace lodrik __attribute__((visibility("default"))) {
+// A descriptor a plug-in registered, by register id; null when none.
+RegisterDescriptor* RegisteredDescriptor(int registerId);
+// The text of a registered column caption, in UTF-8.
+std::string CaptionText(uint16_t id);
 }  // namespace lodrik

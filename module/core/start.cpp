@@ -4,6 +4,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
+#include "module/core/catalogue.h"
 #include "module/core/messages.h"
 #include "module/core/plugin.h"
 #include "module/inc/trace.h"
@@ -17,8 +18,6 @@ struct StartState {
   RegisterDescriptor* register49 = nullptr;
   RegisterBrowseCallback register49Browse = nullptr;
   HostScreenModeFn screenModeEntry = nullptr;
-  // The once-per-load part of the start ran (the register context exists).
-  bool registered = false;
   HostRightsHookFn previousRightsHook = nullptr;
   HostMenuHookFn previousMenuHook = nullptr;
 };
@@ -180,8 +179,14 @@ int ModuleStart() {
   AddOpenBillsToHostList();
   // 6. Once per load, or again after a stop.
   StartState& st = State();
-  if (!st.registered) {
-    st.registered = true;
+  if (!RegisterContext()) {
+    // 6.1 The register context with the module's descriptors.
+    CreateRegisterContext();
+    // 6.3 The descriptors the host's lists use (1279 is not among them).
+    RegisterDescriptorsWithHost();
+    // 6.4, 6.5 The register-type and record-layout hooks.
+    InstallRegisterTypeHook();
+    InstallRecordSizeHooks();
     // 6.6 Two entries of the host's main menu.
     HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, nullptr);
     HostAddMenuEntry("~M~esora - rachunki zamknięte"_mz, 25043, 9998, 1871, nullptr);
@@ -212,14 +217,15 @@ int ModuleStop() {
   HostReleaseMenuCommand(25043);
   HookHostRegister49(0);
   HostModuleStopNotify(0);
-  if (st.registered) {
+  if (RegisterContext()) {
     // The hooks come out of the host's cells again: a later start would
     // otherwise keep its own hook as the previous one and loop.
     if (HostRightsHookCell() == &HostRightsHook) HostRightsHookCell() = st.previousRightsHook;
     if (HostMenuHookCell() == &HostMenuHook) HostMenuHookCell() = st.previousMenuHook;
     st.previousRightsHook = nullptr;
     st.previousMenuHook = nullptr;
-    st.registered = false;
+    RemoveCatalogueHooks();
+    DeleteRegisterContext();
   }
   return 0;
 }
