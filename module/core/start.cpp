@@ -6,6 +6,7 @@
 #include "hostapi/register_descriptor.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
+#include "module/core/migration.h"
 #include "module/core/plugin.h"
 #include "module/inc/trace.h"
 
@@ -186,6 +187,7 @@ int ModuleStart() {
     RegisterDescriptorsWithHost();
     // 6.4, 6.5 The register-type and record-layout hooks.
     InstallRegisterTypeHook();
+    InstallRecordMigration();
     InstallRecordSizeHooks();
     // 6.6 Two entries of the host's main menu.
     HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, nullptr);
@@ -225,6 +227,7 @@ int ModuleStop() {
     st.previousRightsHook = nullptr;
     st.previousMenuHook = nullptr;
     RemoveCatalogueHooks();
+    RemoveRecordMigration();
     DeleteRegisterContext();
   }
   return 0;
