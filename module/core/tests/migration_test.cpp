@@ -59,7 +59,9 @@ TEST_F(MigrationTest, HeaderThroughEveryStep) {
   EXPECT_EQ(target[5], 0x55);
   EXPECT_EQ(target[392], 0xA1);
   for (size_t i = 300; i < 746; ++i) {
-    if (i != 392) EXPECT_EQ(target[i], 0) << i;
+    if (i != 392) {
+      EXPECT_EQ(target[i], 0) << i;
+    }
   }
   EXPECT_EQ(g_previousCalls, 0);
 }
