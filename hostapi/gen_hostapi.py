@@ -168,7 +168,7 @@ def gen_host(entries, lib, out):
     for e in mine:
         if e.kind == "data":
             h.append(f"extern {e.ret} {lib}_ord_{e.ordinal};  // {e.name}")
-    h += ["}", "", f"namespace {lib} {{"]
+    h += ["}", "", f"namespace {lib} __attribute__((visibility(\"default\"))) {{"]
     for e in mine:
         if e.kind == "data":
             h.append(f"inline {e.ret}& {e.cname}() {{ return {lib}_ord_{e.ordinal}; }}")
