@@ -10,7 +10,7 @@
 namespace mesora {
 namespace {
 constexpr int kComputerNameChars = 15;
-std::once_flag g_once;
+constinit std::once_flag g_once;
 char g_name[kComputerNameChars + 1] = "";
 }  // namespace
 

@@ -32,14 +32,14 @@ struct LogPathCell {
 };
 
 // Both cells are guarded by one lock: several threads write lines.
-std::mutex g_cellLock;
-LogPathCell g_cells[2];  // normal log, handheld-service log
+constinit std::mutex g_cellLock;
+constinit LogPathCell g_cells[2];  // normal log, handheld-service log
 const char* const kLogNames[2] = {"MESORA.LOG", "PONDREL.LOG"};
 
 // One writer appends to a log file at a time (and moves it aside).
-std::mutex g_writeLock;
+constinit std::mutex g_writeLock;
 
-std::atomic<int> g_handheldService{0};
+constinit std::atomic<int> g_handheldService{0};
 
 // The path of the log in use, built on first use; empty while logging is off.
 std::u16string CurrentLogPath() {
