@@ -109,6 +109,39 @@ TEST_F(ModuleLog, RotatesAtExactlyTenMebibytes) {
   }
 }
 
+TEST_F(ModuleLog, FailedMoveKeepsTheLogAndIsTriedAgain) {
+  const auto log = folder_ / "TEST.LOG";
+  const std::u16string path = Wide(log.string());
+  auto stampNow = [] {
+    char16_t stamp[51];
+    EXPECT_GT(HostBackupStamp(stamp, 51), 0);
+    return std::string(stamp, stamp + std::char_traits<char16_t>::length(stamp));
+  };
+  // The back-up name is taken already, so the move fails (retried when the
+  // second changed under the test).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(log);
+    { std::ofstream(log, std::ios::binary).put('x'); }
+    std::filesystem::resize_file(log, static_cast<uintmax_t>(kLogRotateBytes - 4));
+    const std::string stamp = stampNow();
+    const auto taken = folder_ / ("TEST" + stamp);
+    { std::ofstream(taken) << "older"; }
+    const int result = AppendToLogFile(6, 1, path.c_str(), "abc");
+    if (stampNow() != stamp) {
+      std::filesystem::remove(taken);
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(std::filesystem::file_size(log), static_cast<uintmax_t>(kLogRotateBytes));
+    EXPECT_EQ(Read(taken), "older");
+    std::filesystem::remove(taken);
+    EXPECT_EQ(AppendToLogFile(6, 1, path.c_str(), "abc"), static_cast<int>(kLogRotateBytes + 4));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    return;
+  }
+  GTEST_SKIP() << "the clock kept crossing seconds";
+}
+
 TEST_F(ModuleLog, AppendRefusesMissingPathsAndUnknownCodePages) {
   EXPECT_EQ(AppendToLogFile(1, 1, nullptr, "x"), -1);
   EXPECT_EQ(AppendToLogFile(1, 1, u"", "x"), -1);
