@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The host's query function: code 1 = feature word, code 3 = host flags.
 using HostQueryFn = int (*)(int code, ...);

@@ -1,7 +1,193 @@
 #include "module/core/log.h"
 
-namespace mesora {
+#include <unistd.h>
 
-void ReleaseLogPaths() {}
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/trubek.h"
+#include "module/core/binding.h"
+#include "module/core/registers.h"
+#include "module/core/shared_files.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kLogFolderKind = 23;
+constexpr int kPathUnits = 260;
+constexpr int kStampUnits = 50;
+constexpr int kDateTimeLayout = 36;
+
+// One log path cell: off, on with the path not yet built, or the path.
+enum class CellState { kOff, kOn, kBuilt };
+struct LogPathCell {
+  CellState state = CellState::kOn;
+  std::u16string path;
+};
+
+// Both cells are guarded by one lock: several threads write lines.
+constinit std::mutex g_cellLock;
+constinit LogPathCell g_cells[2];  // normal log, handheld-service log
+const char* const kLogNames[2] = {"MESORA.LOG", "PONDREL.LOG"};
+
+// One writer appends to a log file at a time (and moves it aside).
+constinit std::mutex g_writeLock;
+
+constinit std::atomic<int> g_handheldService{0};
+
+// The path of the log in use, built on first use; empty while logging is off.
+std::u16string CurrentLogPath() {
+  const int which = g_handheldService.load() != 0 ? 1 : 0;
+  std::lock_guard lock(g_cellLock);
+  LogPathCell& cell = g_cells[which];
+  if (cell.state == CellState::kOn) {
+    char16_t path[kPathUnits];
+    int n = -1;
+    try {
+      n = HostBuildDataPath(path, kPathUnits, kLogFolderKind, kLogNames[which]);
+    } catch (const UnboundHostFunction&) {
+    }
+    if (n > 0) {
+      cell.path.assign(path, static_cast<size_t>(n));
+      cell.state = CellState::kBuilt;
+    } else {
+      cell.state = CellState::kOff;
+    }
+  }
+  return cell.state == CellState::kBuilt ? cell.path : std::u16string();
+}
+
+void ResetCells(CellState state) {
+  std::lock_guard lock(g_cellLock);
+  for (LogPathCell& cell : g_cells) {
+    cell.state = state;
+    std::u16string().swap(cell.path);
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Moves the log aside under the host's dated back-up name.
+int MoveLogAside(const char16_t* path) {
+  char16_t aside[kPathUnits] = {};
+  size_t length = 0;
+  while (path[length] && length < kPathUnits - 1) {
+    aside[length] = path[length];
+    ++length;
+  }
+  int ext = HostFindExtension(aside);
+  if (ext < 0 || static_cast<size_t>(ext) > length) ext = static_cast<int>(length);
+  const int room = std::min(kStampUnits + 1, kPathUnits - ext);
+  if (HostBackupStamp(aside + ext, room) < 0) return -1;
+  return HostRenameFile(path, aside) == 0 ? 0 : -1;
+}
+
+// "PC=%s: %c %s <what> - %sUDANE": computer, '+' or 'X', routine, what was
+// done, and "NIE" before "UDANE" on failure.
+void LogStep(const char* routine, bool ok, const char* what) {
+  ModuleLogF("PC=%s: %c %s %s - %sUDANE", GetCachedComputerName(), ok ? '+' : 'X', routine ? routine : "", what,
+             ok ? "" : "NIE");
+}
+
+}  // namespace
+
+std::atomic<int>& HandheldServiceCounter() { return g_handheldService; }
+
+int AppendToLogFile(int sourceCodePage, int flags, const char16_t* path, const char* text) {
+  MESORA_TRACE(-1203);
+  if (!path || !*path) return -1;
+  if (!text) text = "";
+  std::string bytes;
+  if (sourceCodePage == trubek::kUtf8) {
+    bytes = text;
+  } else {
+    const int inBytes = static_cast<int>(std::strlen(text));
+    bytes.assign(static_cast<size_t>(inBytes) * 4 + 8, '\0');
+    const int n = HostConvertCodePage(sourceCodePage, trubek::kUtf8, text, inBytes, bytes.data(),
+                                      static_cast<int>(bytes.size()));
+    if (n < 0) return -1;
+    bytes.resize(static_cast<size_t>(n));
+  }
+  if (flags & 1) bytes.push_back('\n');
+
+  std::lock_guard lock(g_writeLock);
+  SAFEFILE holder = OpenSharedFileW(path, "at", 64);
+  if (!holder.IsOpen()) return -1;
+  FILE* file = holder.Detach();
+  // The whole text in one write, so lines of other processes appending to
+  // the same file never land inside it.
+  const bool written = WriteAll(::fileno(file), bytes);
+  const off_t size = ::lseek(::fileno(file), 0, SEEK_CUR);
+  const int closed = HostCloseFile(file);
+  if (!written || size <= 0) return -1;
+  if (closed != 0) return closed;
+  if (size >= kLogRotateBytes && MoveLogAside(path) != 0) return -1;
+  return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+}
+
+void ModuleLogV(const char* format, va_list values) {
+  MESORA_TRACE(-1204);
+  const std::u16string path = CurrentLogPath();
+  if (path.empty()) return;
+  char date[32] = "", time[32] = "";
+  try {
+    HostNowDateTime(date, sizeof date, time, sizeof time, kDateTimeLayout);
+  } catch (const UnboundHostFunction&) {
+  }
+  // The line end is added on writing: the text keeps one byte less.
+  char line[kLogLineBytes];
+  int used = std::snprintf(line, sizeof line, "%s__%s: ", date, time);
+  if (used < 0) return;
+  if (used < static_cast<int>(sizeof line) - 1 && format)
+    std::vsnprintf(line + used, sizeof line - static_cast<size_t>(used), format, values);
+  AppendToLogFile(trubek::kMazovia, 1, path.c_str(), line);
+}
+
+void ModuleLogF(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  ModuleLogV(format, ap);
+  va_end(ap);
+}
+
+void ModuleLogLine(const char* routine, const char* step, const char* fileText, bool ok) {
+  MESORA_TRACE(-1205);
+  char what[kLogLineBytes];
+  std::snprintf(what, sizeof what, "%s '%s'", step ? step : "", fileText ? fileText : "");
+  LogStep(routine, ok, what);
+}
+
+void ModuleLogSeek(const char* routine, int record, const char* fileText, bool ok) {
+  MESORA_TRACE(-1206);
+  char what[kLogLineBytes];
+  std::snprintf(what, sizeof what, "od_fseek(%d,'%s')", record, fileText ? fileText : "");
+  LogStep(routine, ok, what);
+}
+
+void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size, bool ok) {
+  MESORA_TRACE(-1207);
+  char what[kLogLineBytes];
+  std::snprintf(what, sizeof what, "safe_realloc(&%s,%u)", bufferName ? bufferName : "", size);
+  LogStep(routine, ok, what);
+}
+
+void ReleaseLogPaths() { ResetCells(CellState::kOff); }
+
+void ReopenLogPaths() { ResetCells(CellState::kOn); }
 
 }  // namespace mesora

@@ -1,8 +1,53 @@
 #pragma once
 // The module log and its small shared services.
+//
+// Every line goes to one text file in the host's log folder: "MESORA.LOG",
+// or "PONDREL.LOG" while the handheld-service counter is not zero. A line is
+// "<date>__<time>: " and the caller's text (module code page), at most 4,096
+// bytes with its line end, recoded to UTF-8 on the way to the file. The file
+// is moved aside under a dated name once it reaches 10 MiB.
+//
+// Lines may be written from any thread; one writer appends at a time.
+#include <atomic>
+#include <cstdarg>
+
 namespace mesora {
 
-// Frees the two log path cells; registered to run when the process ends.
+// Longest line, line end included.
+inline constexpr int kLogLineBytes = 4096;
+// Size at which a log file is moved aside.
+inline constexpr long kLogRotateBytes = 0xA00000;
+
+// The module's handheld-service counter: not zero in the handheld service
+// run mode and while the handheld exchange window is open.
+std::atomic<int>& HandheldServiceCounter();
+
+// Formats one line printf-style and appends it to the module log. Nothing is
+// reported to the caller; a log whose path cannot be built stays off.
+void ModuleLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ModuleLogV(const char* format, va_list values);
+
+// Lines of file and record operations, "PC=<computer>: <+|X> ...":
+//   "PC=%s: %c %s %s '%s' - %sUDANE"             routine, step, file name text
+//   "PC=%s: %c %s od_fseek(%d,'%s') - %sUDANE"    routine, record, file name text
+//   "PC=%s: %c %s safe_realloc(&%s,%u) - %sUDANE" routine, buffer name, size
+// A failed step ends in "NIEUDANE", a successful one in "UDANE".
+void ModuleLogLine(const char* routine, const char* step, const char* fileText, bool ok);
+void ModuleLogSeek(const char* routine, int record, const char* fileText, bool ok);
+void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size, bool ok);
+
+// Appends one text to a log file: recoded from the source code page to
+// UTF-8 (code page 6, unchanged when it is 6 already); flags bit 0 adds a
+// line end. Returns the file's size after the write (at most 0x7FFFFFFF),
+// -1 when the path is empty, the open or the write failed, or the file
+// could not be moved aside, or the close status when closing failed.
+int AppendToLogFile(int sourceCodePage, int flags, const char16_t* path, const char* text);
+
+// Frees the two log path cells and turns logging off; registered to run
+// when the process ends.
 void ReleaseLogPaths();
+// Frees the two log path cells and turns logging on again: the next line
+// builds its path anew (after the data folder changed).
+void ReopenLogPaths();
 
 }  // namespace mesora

@@ -1,0 +1,213 @@
+// File services of the host: data and log paths, shared opens, renames,
+// file-name texts, date and time texts and code-page conversion.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "host/lodrik/clock.h"
+#include "host/lodrik/lodrik.h"
+#include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
+
+namespace lodrik {
+namespace {
+
+constexpr int kShareDenyNone = 64;
+constexpr int kShareDenyReadWrite = 16;
+
+std::u16string Utf16Of(const std::string& utf8) {
+  std::u16string out(utf8.size() + 1, u'\0');
+  int n = trubek_Convert(trubek::kUtf8, trubek::kUtf16, utf8.data(), static_cast<int>(utf8.size()), out.data(),
+                         static_cast<int>(out.size() * sizeof(char16_t)));
+  out.resize(n < 0 ? 0 : static_cast<size_t>(n) / sizeof(char16_t));
+  return out;
+}
+
+std::string Utf8Of(const char16_t* text) {
+  if (!text) return {};
+  size_t n = 0;
+  while (text[n]) ++n;
+  std::string out(n * 3 + 1, '\0');
+  int r = trubek_Convert(trubek::kUtf16, trubek::kUtf8, text, static_cast<int>(n * sizeof(char16_t)), out.data(),
+                         static_cast<int>(out.size()));
+  out.resize(r < 0 ? 0 : static_cast<size_t>(r));
+  return out;
+}
+
+// Windows-style separators of module paths become Linux ones.
+std::string LinuxPath(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// fopen's mode without the text-mode letter (Linux has no text mode).
+std::string FopenMode(const char* mode) {
+  std::string m;
+  for (const char* p = mode ? mode : ""; *p; ++p)
+    if (*p != 't') m.push_back(*p);
+  return m;
+}
+
+// Opens the file and takes the share lock: an exclusive open excludes every
+// other open of the file, a shared open only an exclusive one.
+FILE* OpenShared(const std::string& path, const char* mode, int shareFlag) {
+  const std::string m = FopenMode(mode);
+  if (path.empty() || m.empty()) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  FILE* f = std::fopen(path.c_str(), m.c_str());
+  if (!f) return nullptr;
+  const int how = (shareFlag & kShareDenyReadWrite) && !(shareFlag & kShareDenyNone) ? LOCK_EX : LOCK_SH;
+  if (::flock(::fileno(f), how | LOCK_NB) != 0) {
+    std::fclose(f);
+    errno = EACCES;
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
+int HostBuildDataPath(char16_t* out, int size, int folderKind, const char* name) {
+  if (!out || size <= 0) return -1;
+  out[0] = 0;
+  std::filesystem::path folder;
+  if (folderKind == 0)
+    folder = Settings().dataFolder;
+  else if (folderKind == 23)
+    folder = LogFolder();
+  else
+    return -1;
+  std::filesystem::path full = folder;
+  if (name && *name) {
+    std::filesystem::path rel(LinuxPath(ConvertText(trubek::kMazovia, trubek::kUtf8, name)));
+    if (rel.is_absolute()) return -1;
+    for (const auto& part : rel)
+      if (part == "..") return -1;
+    full /= rel;
+  }
+  const std::u16string text = Utf16Of(full.string());
+  if (static_cast<int>(text.size()) + 1 > size) return -1;
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return static_cast<int>(text.size());
+}
+
+int HostNowDateTime(char* dateText, int dateSize, char* timeText, int timeSize, int layout) {
+  const std::time_t now = static_cast<std::time_t>(Clock::Now());
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[32], time[32];
+  if (layout & 0x04)
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  else
+    std::snprintf(date, sizeof date, "%02d-%02d-%02d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday);
+  if (layout & 0x20)
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  else
+    std::snprintf(time, sizeof time, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  int result = 0;
+  if (dateText) {
+    if (dateSize > static_cast<int>(std::strlen(date)))
+      std::strcpy(dateText, date);
+    else {
+      if (dateSize > 0) dateText[0] = 0;
+      result = -1;
+    }
+  }
+  if (timeText) {
+    if (timeSize > static_cast<int>(std::strlen(time)))
+      std::strcpy(timeText, time);
+    else {
+      if (timeSize > 0) timeText[0] = 0;
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int HostConvertCodePage(int fromCodePage, int toCodePage, const void* in, int inBytes, void* out, int outBytes) {
+  return trubek_Convert(fromCodePage, toCodePage, in, inBytes, out, outBytes);
+}
+
+FILE* HostOpenFileNarrow(const char* path, const char* mode, int shareFlag, int, int) {
+  if (!path) return nullptr;
+  return OpenShared(LinuxPath(ConvertText(trubek::kMazovia, trubek::kUtf8, path)), mode, shareFlag);
+}
+
+FILE* HostOpenFileWide(const char16_t* path, const char* mode, int shareFlag, int, int) {
+  if (!path) return nullptr;
+  return OpenShared(LinuxPath(Utf8Of(path)), mode, shareFlag);
+}
+
+int HostCloseFile(FILE* file) { return file ? std::fclose(file) : -1; }
+
+int HostRenameFile(const char16_t* from, const char16_t* to) {
+  const std::string a = LinuxPath(Utf8Of(from)), b = LinuxPath(Utf8Of(to));
+  if (a.empty() || b.empty()) return -1;
+  // Never over an existing file: the old one would be lost.
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+}
+
+const char* HostFileNameText(const char16_t* path) {
+  thread_local std::string keep;
+  if (!path || !*path)
+    keep = "<?filename?>";
+  else
+    keep = ConvertText(trubek::kUtf8, trubek::kMazovia, Utf8Of(path));
+  return keep.c_str();
+}
+
+int HostFindExtension(const char16_t* path) {
+  if (!path) return 0;
+  int length = 0, dot = -1;
+  for (; path[length]; ++length) {
+    if (path[length] == u'/' || path[length] == u'\\')
+      dot = -1;
+    else if (path[length] == u'.')
+      dot = length;
+  }
+  // A leading dot of a file name ("/x/.log") is not an extension.
+  if (dot > 0 && (path[dot - 1] == u'/' || path[dot - 1] == u'\\')) dot = -1;
+  return dot < 0 ? length : dot;
+}
+
+int HostBackupStamp(char16_t* out, int size) {
+  if (!out || size <= 0) return -1;
+  const std::time_t now = static_cast<std::time_t>(Clock::Now());
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d.LOG", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const int n = static_cast<int>(std::strlen(stamp));
+  if (n + 1 > size) {
+    out[0] = 0;
+    return -1;
+  }
+  for (int i = 0; i <= n; ++i) out[i] = static_cast<char16_t>(stamp[i]);
+  return n;
+}
+
+int HostComputerNameWide(char16_t* out, int size) {
+  if (!out || size <= 0) return -1;
+  const std::u16string name = Utf16Of(Settings().computerName);
+  if (name.empty() || static_cast<int>(name.size()) + 1 > size) {
+    out[0] = 0;
+    return -1;
+  }
+  std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+  return static_cast<int>(name.size());
+}
+
+void HostTestSetDataFolder(const char* folder) { Settings().dataFolder = folder ? folder : "."; }
+
+}  // namespace lodrik

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "module/core/helpers.h"
+
+namespace mesora {
+namespace {
+
+TEST(BytesToHex, WritesUpperCaseDigitsAndSeparators) {
+  const unsigned char bytes[] = {0x1B, 0x40, 0xFF, 0x00};
+  char out[32];
+  BytesToHex(bytes, out, 2, nullptr);
+  EXPECT_STREQ(out, "1B40");
+  BytesToHex(bytes, out, 4, " ");
+  EXPECT_STREQ(out, "1B 40 FF 00 ");
+  BytesToHex(bytes, out, 0, "-");
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(HexDigit(12), 'C');
+  EXPECT_EQ(HexDigit(9), '9');
+  EXPECT_EQ(HexDigit(0x3F), 'F');
+}
+
+TEST(EscapeBytesForLog, MakesBytesPrintableAndStopsWhenFull) {
+  struct Case {
+    std::string in;
+    int size;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"AT\r\n", 64, "AT\\r\\n"},
+      {std::string("\x01\x7F\x80 z", 5), 64, "\\x01\x7F\\x80 z"},
+      {std::string("\xFF", 1), 64, "\\xFF"},
+      // Printable bytes stop five short of the end, then "...".
+      {"0123456789", 10, "01234..."},
+      // Everything fits: no "...".
+      {"0123", 10, "0123"},
+      // An escape that would not leave room for "..." is not started.
+      {std::string("0\x01\x02", 3), 8, "0..."},
+      {std::string("\x01\x02\x03", 3), 12, "\\x01\\x02..."},
+      // Tiny destinations still end with a zero.
+      {"abc", 3, ".."},
+      {"abc", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    std::vector<char> dest(static_cast<size_t>(c.size) + 8, '#');
+    const int n = EscapeBytesForLog(c.in.data(), dest.data(), static_cast<int>(c.in.size()), c.size);
+    EXPECT_EQ(std::string(dest.data()), c.out);
+    EXPECT_EQ(n, static_cast<int>(c.out.size()));
+    EXPECT_LT(n, c.size);
+    // Nothing is written past the destination.
+    for (size_t i = static_cast<size_t>(c.size); i < dest.size(); ++i) EXPECT_EQ(dest[i], '#');
+  }
+  char none[4] = "xyz";
+  EXPECT_EQ(EscapeBytesForLog("a", none, 1, 0), 0);
+  EXPECT_STREQ(none, "xyz");
+}
+
+TEST(ScreenStateGuard, PreparesTheKeyboardOnlyWhenTouchModeWasOff) {
+  struct Case {
+    int flag;
+    std::string calls;
+  };
+  for (const Case& c : {Case{0, "Init(0);Place(-2);Select(-1);"}, Case{1, ""}}) {
+    SCOPED_TRACE(c.flag);
+    HostTouchScreenFlag() = c.flag;
+    HostTestScreenCalls(1);
+    {
+      ScreenStateGuard guard;
+      EXPECT_EQ(HostTouchScreenFlag(), 1);
+      EXPECT_EQ(std::string(HostTestScreenCalls(0)), c.calls.substr(0, c.flag ? 0 : 18));
+    }
+    EXPECT_EQ(HostTouchScreenFlag(), c.flag);
+    EXPECT_EQ(std::string(HostTestScreenCalls(1)), c.calls);
+  }
+}
+
+TEST(CriticalSectionLock, OneHolderAtATimeAndReentrant) {
+  int counter = 0;
+  std::atomic<int> inside{0}, most{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        CriticalSectionLock lock;
+        CriticalSectionLock again;  // the same thread enters again
+        const int now = ++inside;
+        if (now > most) most = now;
+        ++counter;
+        --inside;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(counter, 8000);
+  EXPECT_EQ(most.load(), 1);
+  CriticalSectionLock none(nullptr);  // holds nothing
+}
+
+}  // namespace
+}  // namespace mesora
