@@ -170,10 +170,10 @@ def word_or_text(tok, what):
     return tok
 
 
-def limits(spec, bits, what):
-    m = re.fullmatch(r"(-?\w+)\.\.(-?\w+)", spec)
+def limits(text, bits, what):
+    m = re.fullmatch(r"(-?\w+)\.\.(-?\w+)", text)
     if not m:
-        raise SourceError(f"{what} limits '{spec}' are not <low>..<high>")
+        raise SourceError(f"{what} limits '{text}' are not <low>..<high>")
     lo, hi = (number(g, bits, signed=True, what=f"{what} limit") for g in m.groups())
     if lo > hi:
         raise SourceError(f"{what} limits {lo}..{hi} are reversed")
