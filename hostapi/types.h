@@ -23,6 +23,7 @@ struct HostClassRecord {
 struct RegisterDescriptor;
 struct HostTraceFrame;
 struct HostTraceRecord;
+struct TemplateBlockTrailer;  // hostapi/templates.h
 
 // Browse callback of a register list window (11 arguments).
 using RegisterBrowseCallback = int (*)(int code, int registerType, int* recordCount, void** records,
