@@ -13,4 +13,4 @@ if [ ! -d "$data" ]; then
   "$top/demo/make-demo-data.sh" "$data"
 fi
 export ORVANTA_DATA="$data"
-exec "$top/build/host/orvanta/orvanta" --headless "$@"
+exec "$top/build/bin/orvanta" --headless "$@"

@@ -25,10 +25,14 @@ constexpr int kStampUnits = 50;
 constexpr int kDateTimeLayout = 36;
 
 // One log path cell: off, on with the path not yet built, or the path.
-enum class CellState { kOff, kOn, kBuilt };
+// kOn is the zero value: the cells are on before anything else runs.
+enum class CellState { kOn, kOff, kBuilt };
+// The path is held in place (no heap), so the cells stay usable while the
+// process ends, whatever the order of the clean-ups.
 struct LogPathCell {
   CellState state = CellState::kOn;
-  std::u16string path;
+  char16_t path[kPathUnits] = {};
+  size_t length = 0;
 };
 
 // Both cells are guarded by one lock: several threads write lines.
@@ -54,20 +58,21 @@ std::u16string CurrentLogPath() {
     } catch (const UnboundHostFunction&) {
     }
     if (n > 0) {
-      cell.path.assign(path, static_cast<size_t>(n));
+      std::memcpy(cell.path, path, sizeof(char16_t) * static_cast<size_t>(n));
+      cell.length = static_cast<size_t>(n);
       cell.state = CellState::kBuilt;
     } else {
       cell.state = CellState::kOff;
     }
   }
-  return cell.state == CellState::kBuilt ? cell.path : std::u16string();
+  return cell.state == CellState::kBuilt ? std::u16string(cell.path, cell.length) : std::u16string();
 }
 
 void ResetCells(CellState state) {
   std::lock_guard lock(g_cellLock);
   for (LogPathCell& cell : g_cells) {
     cell.state = state;
-    std::u16string().swap(cell.path);
+    cell.length = 0;
   }
 }
 

@@ -8,7 +8,9 @@
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/core/plugin.h"
+#include "module/core/log.h"
 #include "module/inc/trace.h"
+#include "module/templates/templates.h"
 
 namespace mesora {
 namespace {
@@ -183,6 +185,8 @@ int ModuleStart() {
   if (!RegisterContext()) {
     // 6.1 The register context with the module's descriptors.
     CreateRegisterContext();
+    // 6.2 The dialog templates.
+    HostSetTemplateBlock(GetDialogTemplateBlock());
     // 6.3 The descriptors the host's lists use (1279 is not among them).
     RegisterDescriptorsWithHost();
     // 6.4, 6.5 The register-type and record-layout hooks.
@@ -190,8 +194,8 @@ int ModuleStart() {
     InstallRecordMigration();
     InstallRecordSizeHooks();
     // 6.6 Two entries of the host's main menu.
-    HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, nullptr);
-    HostAddMenuEntry("~M~esora - rachunki zamknięte"_mz, 25043, 9998, 1871, nullptr);
+    HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, MenuHintTable());
+    HostAddMenuEntry("~M~esora - rachunki zamknięte"_mz, 25043, 9998, 1871, MenuHintTable());
     // 6.7
     HostSetTemplateDisplayMode(31838, 5);
     HostSetTemplateDisplayMode(31893, 4);
@@ -209,11 +213,13 @@ int ModuleStart() {
   if (!State().screenModeEntry) State().screenModeEntry = &EmptyScreenModeEntry;
   // 8.
   p.configEntry = &ShowConfigurationHint;
+  ModuleLogF("Start modułu %s (%s)"_mz, "Mesora", p.moduleFileName);
   return 0;
 }
 
 int ModuleStop() {
   MESORA_TRACE(-1045);
+  ModuleLogF("Zatrzymanie modułu %s"_mz, "Mesora");
   StartState& st = State();
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);

@@ -14,6 +14,7 @@ namespace {
 struct HostRun {
   int exitCode = -1;
   std::string output;
+  std::string log;  // the module log after the run
 };
 
 // Runs the host with the given environment settings (NAME=value ...).
@@ -32,6 +33,10 @@ HostRun RunHost(const std::string& env, const std::string& args = "") {
   while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), got);
   int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (FILE* f = std::fopen((data + "/LOG/MESORA.LOG").c_str(), "r")) {
+    while ((got = fread(buf.data(), 1, buf.size(), f)) > 0) r.log.append(buf.data(), got);
+    std::fclose(f);
+  }
   std::filesystem::remove_all(data);
   return r;
 }
@@ -42,6 +47,10 @@ TEST(HostStart, ModuleStartsAndStops) {
   EXPECT_NE(r.output.find("moduł Mesora uruchomiony"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("moduł Mesora zatrzymany (0)"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[okno"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("dziennik modułu: "), std::string::npos) << r.output;
+  EXPECT_NE(r.log.find("__"), std::string::npos);
+  EXPECT_NE(r.log.find(": Start modułu Mesora (libmesora.so)\n"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find(": Zatrzymanie modułu Mesora\n"), std::string::npos) << r.log;
 }
 
 TEST(HostStart, HostWithoutFeature4RefusesSilently) {
