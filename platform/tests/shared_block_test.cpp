@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +16,20 @@
 namespace {
 
 using platform::SharedBlock;
+
+// The blocks of these tests live in a folder of their own.
+class SharedBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("blocks-" + std::to_string(getpid()));
+    setenv("ORVANTA_BLOCKS", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ORVANTA_BLOCKS");
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+};
 
 std::string UniqueName(const char* what) { return std::string("test-") + what + "-" + std::to_string(getpid()); }
 
@@ -43,7 +59,7 @@ pid_t HoldInChild(const std::string& name, int32_t word0) {
   return pid;
 }
 
-TEST(SharedBlock, SecondProcessSeesTheHolderAndTakesOverAfterItIsKilled) {
+TEST_F(SharedBlockTest, SecondProcessSeesTheHolderAndTakesOverAfterItIsKilled) {
   const std::string name = UniqueName("takeover");
   const pid_t holder = HoldInChild(name, 4711);
   ASSERT_GT(holder, 0);
@@ -78,7 +94,7 @@ TEST(SharedBlock, SecondProcessSeesTheHolderAndTakesOverAfterItIsKilled) {
   EXPECT_TRUE(mineNow->Held());
 }
 
-TEST(SharedBlock, ClosedBlockIsFreeAgainAndLongNamesWork) {
+TEST_F(SharedBlockTest, ClosedBlockIsFreeAgainAndLongNamesWork) {
   const std::string name = UniqueName("close") + std::string(300, 'X') + "/with/slashes";
   const int32_t first = 7, second = 8;
   SharedBlock::State how;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -47,8 +48,10 @@ class RunModeTest : public ::testing::Test {
     HostTestSetProgramPath(nullptr);
     folder_ = std::filesystem::temp_directory_path() / ("runmode-" + std::to_string(getpid()) + "-" +
                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(folder_ / "blocks");
     HostTestSetDataFolder(folder_.c_str());
+    // The instance blocks of this test live in its own folder.
+    setenv("ORVANTA_BLOCKS", (folder_ / "blocks").c_str(), 1);
     HostTestClearBoxes(0);
   }
   void TearDown() override {
@@ -57,6 +60,7 @@ class RunModeTest : public ::testing::Test {
     SetCommandLine({});
     HostTestSetScreens(nullptr);
     HostTestSetProgramPath(nullptr);
+    unsetenv("ORVANTA_BLOCKS");
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_;
@@ -305,6 +309,16 @@ TEST_F(RunModeTest, OtherModeOrFolderAndKioskAreNotGuarded) {
   EXPECT_STREQ(InstanceMappingName(), "");
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostSpawn, ArgumentListWaitsForTheExitCode) {
+  EXPECT_EQ(HostSpawnProgram(0, "/bin/sh", "sh", "-c", "exit 7", nullptr), 7);
+  EXPECT_LT(HostSpawnProgram(0, "/nonexistent", "x", nullptr), 0);
+  EXPECT_GT(HostSpawnProgram(1, "/bin/true", "true", nullptr), 0);
 }
 
 }  // namespace
