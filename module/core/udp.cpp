@@ -1,0 +1,114 @@
+#include "module/core/udp.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "module/inc/trace.h"
+#include "platform/udp.h"
+
+namespace mesora {
+
+// The module log's writer, when the module has it.
+void ModuleLogF(const char* format, ...) __attribute__((weak));
+
+namespace {
+
+std::atomic<UdpLogSink> g_sink{nullptr};
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
+  char line[4096];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  if (UdpLogSink sink = g_sink.load()) {
+    sink(line);
+    return;
+  }
+  if (&ModuleLogF) ModuleLogF("%s", line);
+}
+
+// One call notice is formatted and sent at a time.
+std::mutex& CallMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// A field of a stored record: its text up to the terminator or the width.
+std::string Field(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+}  // namespace
+
+CallBroadcastSettings& CallBroadcastTarget() {
+  static CallBroadcastSettings s;
+  return s;
+}
+
+void SetUdpLogSink(UdpLogSink sink) { g_sink = sink; }
+
+int LogSocketError(const char* operation, const char* host) {
+  MESORA_TRACE(-1083);
+  Log("Error socket:%d %s [%s]", platform::LastSocketError(), operation ? operation : "", host ? host : "");
+  return 0;
+}
+
+int SendUdpDatagram(const char* data, const char* host, int broadcast, int port, int length) {
+  MESORA_TRACE(-1081);
+  if (!host) host = "";
+  if (!broadcast && !*host) return -1;
+  Log("S[%s]:", host);
+  // A dotted address whose last part is 255 is a broadcast.
+  const char* lastDot = std::strrchr(host, '.');
+  if (lastDot && std::strncmp(lastDot + 1, "255", 3) == 0) broadcast = 1;
+  const bool dotted = broadcast || !std::isalpha(static_cast<unsigned char>(*host));
+  uint32_t address = 0;
+  if (dotted) {
+    // A text that is no address must not turn into 255.255.255.255 and go
+    // to every station.
+    if (!platform::ParseIPv4(host, &address)) {
+      Log("Niepoprawny adres IP:[%s]", host);
+      Log("SendEnd");
+      return -1;
+    }
+  } else {
+    if (platform::LookupName(host, &address) != 0) {
+      Log("SendEnd");
+      return -1;
+    }
+    Log("Adres IP:[%s]", platform::FormatIPv4(address).c_str());
+  }
+  const size_t size = length > 0 ? static_cast<size_t>(length) : (data ? std::strlen(data) : 0);
+  int result = -1;
+  platform::UdpSocket socket;
+  if (!socket.Open()) LogSocketError("socket", host);
+  if (!socket.SetNonBlocking()) LogSocketError("ioctlsocket", host);
+  if (broadcast && !socket.AllowBroadcast()) LogSocketError("broadcast", host);
+  if (socket.SendTo(data ? data : "", size, address, static_cast<uint16_t>(port)) < 0)
+    LogSocketError("sendto", host);
+  else
+    result = 0;
+  socket.Close();
+  Log("SendEnd");
+  return result;
+}
+
+void BroadcastCall(const CallRecord* call, const char* text) {
+  MESORA_TRACE(-1082);
+  if (!call) return;
+  std::lock_guard lock(CallMutex());
+  char datagram[2048];
+  std::snprintf(datagram, sizeof datagram, "%s\t%s\t%s\t%s\r", Field(call->number, sizeof call->number).c_str(),
+                Field(call->extra, sizeof call->extra).c_str(), text ? text : "",
+                Field(call->text, sizeof call->text).c_str());
+  const CallBroadcastSettings target = CallBroadcastTarget();
+  SendUdpDatagram(datagram, target.address.c_str(), 1, target.port, 0);
+}
+
+}  // namespace mesora

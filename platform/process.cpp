@@ -1,0 +1,78 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::mutex g_mutex;
+std::set<pid_t> g_started;
+
+std::vector<std::string> BuildEnvironment(const ProcessOptions& options) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    bool replaced = false;
+    for (const auto& [name, value] : options.environment) {
+      const size_t n = name.size();
+      if (std::strncmp(*e, name.c_str(), n) == 0 && (*e)[n] == '=') replaced = true;
+    }
+    if (!replaced) env.emplace_back(*e);
+  }
+  for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> p;
+  for (auto& t : texts) p.push_back(t.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+}  // namespace
+
+void ReapStartedProcesses() {
+  std::lock_guard lock(g_mutex);
+  for (auto it = g_started.begin(); it != g_started.end();) {
+    int status = 0;
+    const pid_t r = waitpid(*it, &status, WNOHANG);
+    if (r == *it || (r < 0 && errno == ECHILD))
+      it = g_started.erase(it);
+    else
+      ++it;
+  }
+}
+
+int StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const ProcessOptions& options) {
+  ReapStartedProcesses();
+  std::vector<std::string> args = arguments;
+  if (args.empty()) args.push_back(program);
+  std::vector<std::string> env = BuildEnvironment(options);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  if (rc != 0) return -rc;
+  if (!options.wait) {
+    std::lock_guard lock(g_mutex);
+    g_started.insert(pid);
+    return pid;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -errno;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace platform
