@@ -211,6 +211,27 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::vector<std::string> CanvasFontFaces() {
+  std::vector<std::string> out;
+  PangoFontFamily** families = nullptr;
+  int nf = 0;
+  pango_font_map_list_families(ThreadFontMap(), &families, &nf);
+  for (int i = 0; i < nf; ++i) {
+    PangoFontFace** faces = nullptr;
+    int n = 0;
+    pango_font_family_list_faces(families[i], &faces, &n);
+    for (int k = 0; k < n; ++k) {
+      if (pango_font_face_is_synthesized(faces[k])) continue;
+      out.push_back(std::string(pango_font_family_get_name(families[i])) + " " +
+                    pango_font_face_get_face_name(faces[k]));
+    }
+    g_free(faces);
+  }
+  g_free(families);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // ---------------------------------------------------------------- Image
 
 Image::Image(int width, int height) {
@@ -400,13 +421,9 @@ void Canvas::Save() {
 void Canvas::Restore() {
   if (impl_->saved.empty()) return;
   cairo_restore(cr_);
-  bool fontChanged = impl_->saved.back().font.face != impl_->cur.font.face ||
-                     impl_->saved.back().font.height != impl_->cur.font.height ||
-                     impl_->saved.back().font.weight != impl_->cur.font.weight ||
-                     impl_->saved.back().font.italic != impl_->cur.font.italic;
   impl_->cur = impl_->saved.back();
   impl_->saved.pop_back();
-  if (fontChanged) impl_->FontChanged();
+  impl_->FontChanged();
 }
 
 void Canvas::SetPen(const Pen& pen) { impl_->cur.pen = pen; }

@@ -18,6 +18,9 @@
 // test and on any machine with the same packages. A window may differ in
 // nothing but what its own surface adds.
 //
+// A canvas, like pango's font maps, belongs to the thread that made it;
+// other threads make canvases of their own.
+//
 // Texts are UTF-8 (8-bit texts of the host's code pages are converted by
 // the callers); char16_t overloads take UTF-16. Invalid sequences are drawn
 // as U+FFFD.
@@ -26,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -299,6 +303,10 @@ class Canvas {
   int height_ = 0;
   std::unique_ptr<Impl> impl_;
 };
+
+// The font faces a canvas can draw with, as "Family Face" ("DejaVu Sans
+// Bold"), faces made up by slanting or emboldening left out.
+std::vector<std::string> CanvasFontFaces();
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

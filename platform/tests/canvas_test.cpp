@@ -349,10 +349,17 @@ TEST(Canvas, PrimitivesPaintTheirPixels) {
       {"origin moves later drawing; restore brings it back",
        [](Canvas& c) {
          c.Save();
+         c.SetBrush(kRed);
+         c.SetPen(kRed, 3, PenStyle::Dash);
+         c.SetFont(FontSpec{"DejaVu Serif", 30});
          c.SetOrigin(10, 10);
          EXPECT_EQ(c.Origin(), (POINT{10, 10}));
          c.FillRect(RECT{0, 0, 5, 5}, kRed);
          c.Restore();
+         EXPECT_EQ(c.CurrentBrush(), kWhite);
+         EXPECT_EQ(c.CurrentPen().width, 1);
+         EXPECT_EQ(c.Font().face, "DejaVu Sans");
+         EXPECT_EQ(c.Origin(), (POINT{0, 0}));
          c.FillRect(RECT{0, 0, 5, 5}, kBlue);
        },
        {{{12, 12}, kRed}, {{2, 2}, kBlue}, {{16, 16}, kWhite}},
@@ -364,6 +371,15 @@ TEST(Canvas, PrimitivesPaintTheirPixels) {
        },
        {{{5, 5}, kRed}, {{35, 5}, RGB(0, 255, 0)}, {{5, 35}, kBlue}, {{35, 35}, kBlack}},
        2},
+      {"text colour with an opacity byte",
+       [](Canvas& c) {
+         c.SetFont(FontSpec{"DejaVu Sans", 40});
+         c.SetTextColour(RGBA(0, 0, 0, 0x80));
+         RECT r{0, 0, 40, 40};
+         c.DrawText("\u2588", &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);  // a full block
+       },
+       {{{20, 20}, RGB(127, 127, 127)}},
+       1},
       {"picture part at half opacity",
        [](Canvas& c) {
          uint32_t px[] = {0xFFFF0000, 0xFF0000FF};
@@ -532,6 +548,12 @@ TEST(Canvas, FontsArePinnedAndSized) {
   EXPECT_GT(bold, regular);
   EXPECT_NEAR(narrow, regular / 2.0, 2);
 
+  // Only the faces of fonts-dejavu-core are known, whatever else the
+  // system has installed.
+  EXPECT_EQ(platform::CanvasFontFaces(),
+            (std::vector<std::string>{"DejaVu Sans Bold", "DejaVu Sans Book", "DejaVu Sans Mono Bold",
+                                      "DejaVu Sans Mono Book", "DejaVu Serif Bold", "DejaVu Serif Book"}));
+
   // Windows face names and unknown ones end on DejaVu Sans.
   auto picture = [](const std::string& face) {
     auto k = std::make_unique<Canvas>(120, 30);
@@ -544,6 +566,12 @@ TEST(Canvas, FontsArePinnedAndSized) {
   EXPECT_TRUE(SamePixels(*dejavu, *picture("Tahoma")));
   EXPECT_TRUE(SamePixels(*dejavu, *picture("No Such Face")));
   EXPECT_FALSE(SamePixels(*dejavu, *picture("DejaVu Serif")));
+  // Italics are slanted letters (the core fonts have no italic files).
+  auto italic = std::make_unique<Canvas>(120, 30);
+  italic->SetFont(FontSpec{"DejaVu Sans", 16, FW_NORMAL, true});
+  italic->TextOut(2, 2, "Zażółć 123");
+  EXPECT_FALSE(SamePixels(*dejavu, *italic));
+  EXPECT_GT(Ink(*italic, RECT{0, 0, 120, 30}, true), 0);
 }
 
 TEST(Canvas, TextInUtf16AndBrokenUtf8) {
