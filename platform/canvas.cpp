@@ -73,7 +73,7 @@ PangoContext* NewTextContext() {
   return ctx;
 }
 
-PangoFontDescription* BaseDescription(const FontSpec& f) {
+PangoFontDescription* BaseDescription(const FontDescription& f) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, f.face.empty() ? "DejaVu Sans" : f.face.c_str());
   int w = f.weight <= 0 ? FW_NORMAL : std::clamp(f.weight, 100, 1000);
@@ -83,7 +83,7 @@ PangoFontDescription* BaseDescription(const FontSpec& f) {
 }
 
 // Cell height (ascent + descent) of a face per pixel of em size.
-double CellPerEm(PangoContext* ctx, const FontSpec& f) {
+double CellPerEm(PangoContext* ctx, const FontDescription& f) {
   thread_local std::unordered_map<std::string, double> cache;
   std::string key = f.face + '|' + std::to_string(f.weight) + '|' + (f.italic ? '1' : '0');
   auto it = cache.find(key);
@@ -340,7 +340,7 @@ struct Canvas::State {
   COLORREF brush = RGB(255, 255, 255);
   COLORREF text = 0;
   COLORREF textBackground = kNoColour;
-  FontSpec font;
+  FontDescription font;
   POINT origin{0, 0};
 };
 
@@ -361,7 +361,7 @@ struct Canvas::Impl {
   }
   PangoFontDescription* Description() {
     if (!desc) {
-      const FontSpec& f = cur.font;
+      const FontDescription& f = cur.font;
       desc = BaseDescription(f);
       double em;
       if (f.height < 0) {
@@ -434,11 +434,11 @@ COLORREF Canvas::CurrentBrush() const { return impl_->cur.brush; }
 void Canvas::SetTextColour(COLORREF colour) { impl_->cur.text = colour; }
 COLORREF Canvas::TextColour() const { return impl_->cur.text; }
 void Canvas::SetTextBackground(COLORREF colour) { impl_->cur.textBackground = colour; }
-void Canvas::SetFont(const FontSpec& font) {
+void Canvas::SetFont(const FontDescription& font) {
   impl_->cur.font = font;
   impl_->FontChanged();
 }
-const FontSpec& Canvas::Font() const { return impl_->cur.font; }
+const FontDescription& Canvas::Font() const { return impl_->cur.font; }
 
 void Canvas::SetOrigin(int x, int y) {
   POINT& o = impl_->cur.origin;

@@ -114,7 +114,7 @@ struct Pen {
 // height, 0 a default of 13 pixels. widthPercent scales the letters
 // horizontally (100 = their own width). angle: tenths of a degree,
 // counter-clockwise; it turns only texts drawn with TextOut.
-struct FontSpec {
+struct FontDescription {
   std::string face = "DejaVu Sans";
   int height = 0;
   int weight = FW_NORMAL;
@@ -198,8 +198,8 @@ class Canvas {
   // Opaque text background (a fill behind every text drawn) or, with
   // kNoColour, transparent (the default).
   void SetTextBackground(COLORREF colour);
-  void SetFont(const FontSpec& font);
-  const FontSpec& Font() const;
+  void SetFont(const FontDescription& font);
+  const FontDescription& Font() const;
   // Moves the drawing origin: after SetOrigin(x, y) the point (0, 0) of
   // later drawing lands on the pixel (x, y) of the surface.
   void SetOrigin(int x, int y);

@@ -14,7 +14,7 @@
 
 using platform::Bevel;
 using platform::Canvas;
-using platform::FontSpec;
+using platform::FontDescription;
 using platform::GradientStop;
 using platform::Image;
 using platform::PenStyle;
@@ -81,7 +81,7 @@ bool SamePixels(Canvas& a, Canvas& b) {
 // Every primitive once, as a person may look at them in the demo picture.
 void DrawScene(Canvas& c) {
   c.FillGradient(RECT{0, 0, c.Width(), 40}, RGB(40, 60, 160), RGB(200, 220, 255), false);
-  c.SetFont(FontSpec{"DejaVu Sans", 24, FW_BOLD});
+  c.SetFont(FontDescription{"DejaVu Sans", 24, FW_BOLD});
   c.SetTextColour(kWhite);
   RECT title{10, 0, c.Width() - 10, 40};
   c.DrawText(kPolish, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -102,7 +102,7 @@ void DrawScene(Canvas& c) {
   c.Ellipse(RECT{round.left + 2, round.top + 2, round.right - 2, round.bottom - 2});
   c.SetBrush(RGB(180, 255, 180));
   c.Ellipse(RECT{round.left + 12, round.top + 12, round.right - 12, round.bottom - 12});
-  c.SetFont(FontSpec{"Tahoma", 16});
+  c.SetFont(FontDescription{"Tahoma", 16});
   c.SetTextColour(RGBA(0, 0, 0xA0, 0xC8));
   RECT cap = round;
   InflateRect(&cap, -21, -18);
@@ -117,13 +117,13 @@ void DrawScene(Canvas& c) {
   InflateRect(&rect, -10, -10);
   c.FillRect(rect, RGBA(255, 192, 192, 0xC8));
   c.DrawFocusRect(rect);
-  c.SetFont(FontSpec{"DejaVu Sans", 14, FW_BOLD, false, false, 100});
+  c.SetFont(FontDescription{"DejaVu Sans", 14, FW_BOLD, false, false, 100});
   c.SetTextColour(kBlack);
   RECT waiter{rect.left + 2, rect.top, rect.right - 2, rect.top + 20};
   c.DrawText("Małgorzata Wiśniewska-Łęcka", &waiter, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   RECT elapsed{rect.left + 2, rect.top + 20, rect.right - 2, rect.top + 40};
   c.DrawText("0:30'", &elapsed, DT_RIGHT | DT_SINGLELINE);
-  c.SetFont(FontSpec{"DejaVu Sans", 14, FW_NORMAL, false, false, 75});
+  c.SetFont(FontDescription{"DejaVu Sans", 14, FW_NORMAL, false, false, 75});
   RECT number{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
   c.DrawText("#0042", &number, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   c.SetPen(kBlack, 1, PenStyle::Dot);
@@ -131,7 +131,7 @@ void DrawScene(Canvas& c) {
 
   // Number badge: rounded rectangle, text centred.
   c.SetPen(kNoColour, 0, PenStyle::None);
-  c.SetFont(FontSpec{"DejaVu Sans", 16, FW_BOLD});
+  c.SetFont(FontDescription{"DejaVu Sans", 16, FW_BOLD});
   SIZE t = c.TextExtent("12");
   RECT badge{180, 60, 180 + t.cx + 6, 60 + t.cy + 1};
   c.SetBrush(RGB(255, 176, 192));
@@ -166,12 +166,12 @@ void DrawScene(Canvas& c) {
   c.Save();
   c.ClipEllipse(RECT{340, 280, 500, 380});
   c.FillRect(RECT{340, 280, 500, 380}, RGB(220, 220, 255));
-  c.SetFont(FontSpec{"DejaVu Serif", 18, FW_NORMAL, true});
+  c.SetFont(FontDescription{"DejaVu Serif", 18, FW_NORMAL, true});
   c.SetTextColour(RGB(80, 0, 80));
   RECT para{340, 280, 500, 380};
   c.DrawText("Rezerwacja stolika na godzinę 19:00 dla pięciu osób", &para, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
   c.Restore();
-  c.SetFont(FontSpec{"DejaVu Sans Mono", 14, FW_NORMAL, false, false, 100, 300});
+  c.SetFont(FontDescription{"DejaVu Sans Mono", 14, FW_NORMAL, false, false, 100, 300});
   c.SetTextColour(kBlack);
   c.TextOut(20, 440, "Obrót 30°");
 }
@@ -351,7 +351,7 @@ TEST(Canvas, PrimitivesPaintTheirPixels) {
          c.Save();
          c.SetBrush(kRed);
          c.SetPen(kRed, 3, PenStyle::Dash);
-         c.SetFont(FontSpec{"DejaVu Serif", 30});
+         c.SetFont(FontDescription{"DejaVu Serif", 30});
          c.SetOrigin(10, 10);
          EXPECT_EQ(c.Origin(), (POINT{10, 10}));
          c.FillRect(RECT{0, 0, 5, 5}, kRed);
@@ -373,7 +373,7 @@ TEST(Canvas, PrimitivesPaintTheirPixels) {
        2},
       {"text colour with an opacity byte",
        [](Canvas& c) {
-         c.SetFont(FontSpec{"DejaVu Sans", 40});
+         c.SetFont(FontDescription{"DejaVu Sans", 40});
          c.SetTextColour(RGBA(0, 0, 0, 0x80));
          RECT r{0, 0, 40, 40};
          c.DrawText("\u2588", &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);  // a full block
@@ -448,7 +448,7 @@ TEST(Canvas, ShadesFollowTheirFormulaAndGradientsAreMonotonous) {
 
 TEST(Canvas, PolishTextHasInkInsideItsRectangleAndIsClippedOutside) {
   Canvas c(300, 80);
-  c.SetFont(FontSpec{"DejaVu Sans", 20});
+  c.SetFont(FontDescription{"DejaVu Sans", 20});
   c.SetTextColour(kBlack);
   RECT r{20, 20, 160, 50};
   ASSERT_GT(c.TextExtent(kPolish).cx, RectWidth(r));  // runs past the rectangle
@@ -457,7 +457,7 @@ TEST(Canvas, PolishTextHasInkInsideItsRectangleAndIsClippedOutside) {
   EXPECT_EQ(Ink(c, r, false), 0);
 
   Canvas noclip(300, 80);
-  noclip.SetFont(FontSpec{"DejaVu Sans", 20});
+  noclip.SetFont(FontDescription{"DejaVu Sans", 20});
   noclip.DrawText(kPolish, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
   EXPECT_GT(Ink(noclip, r, false), 0);
 
@@ -467,7 +467,7 @@ TEST(Canvas, PolishTextHasInkInsideItsRectangleAndIsClippedOutside) {
                               {"ś", "s"}, {"ź", "z"}, {"ż", "z"}, {"Ą", "A"}, {"Ł", "L"}, {"Ż", "Z"}};
   auto render = [](const char* text) {
     auto k = std::make_unique<Canvas>(40, 40);
-    k->SetFont(FontSpec{"DejaVu Sans", 30});
+    k->SetFont(FontDescription{"DejaVu Sans", 30});
     RECT all{0, 0, 40, 40};
     k->DrawText(text, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     return k;
@@ -486,7 +486,7 @@ TEST(Canvas, PolishTextHasInkInsideItsRectangleAndIsClippedOutside) {
 TEST(Canvas, TextIsPlacedByItsFlags) {
   auto box = [](unsigned flags, const char* text = "Stolik") {
     Canvas c(200, 100);
-    c.SetFont(FontSpec{"DejaVu Sans", 16});
+    c.SetFont(FontDescription{"DejaVu Sans", 16});
     RECT r{20, 10, 180, 90};
     c.DrawText(text, &r, flags);
     return InkBox(c);
@@ -506,7 +506,7 @@ TEST(Canvas, TextIsPlacedByItsFlags) {
   EXPECT_NEAR((block.top + block.bottom) / 2.0, 50, 4);
 
   Canvas c(200, 100);
-  c.SetFont(FontSpec{"DejaVu Sans", 16});
+  c.SetFont(FontDescription{"DejaVu Sans", 16});
   RECT one{0, 0, 100, 0};
   int h1 = c.DrawText("Bardzo długi opis stolika", &one, DT_SINGLELINE | DT_CALCRECT);
   RECT wrapped{0, 0, 100, 0};
@@ -520,7 +520,7 @@ TEST(Canvas, TextIsPlacedByItsFlags) {
   // An ellipsis keeps the text inside even without clipping, and differs
   // from the cut text.
   Canvas e(200, 40), cut(200, 40);
-  for (Canvas* k : {&e, &cut}) k->SetFont(FontSpec{"DejaVu Sans", 16});
+  for (Canvas* k : {&e, &cut}) k->SetFont(FontDescription{"DejaVu Sans", 16});
   RECT r{10, 5, 110, 35};
   e.DrawText("Małgorzata Wiśniewska", &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
   cut.DrawText("Małgorzata Wiśniewska", &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -532,18 +532,18 @@ TEST(Canvas, TextIsPlacedByItsFlags) {
 TEST(Canvas, FontsArePinnedAndSized) {
   Canvas c(100, 100);
   for (int h : {12, 16, 30}) {
-    c.SetFont(FontSpec{"DejaVu Sans", h});
+    c.SetFont(FontDescription{"DejaVu Sans", h});
     EXPECT_NEAR(c.Metrics().height, h, 1) << h;
     EXPECT_NEAR(c.TextExtent("Ąg").cy, h, 1) << h;
   }
-  c.SetFont(FontSpec{"DejaVu Sans", -20});
+  c.SetFont(FontDescription{"DejaVu Sans", -20});
   EXPECT_GT(c.Metrics().height, 20);
 
-  c.SetFont(FontSpec{"DejaVu Sans", 16, FW_NORMAL});
+  c.SetFont(FontDescription{"DejaVu Sans", 16, FW_NORMAL});
   int regular = c.TextExtent("Kelner Łukasz").cx;
-  c.SetFont(FontSpec{"DejaVu Sans", 16, FW_BOLD});
+  c.SetFont(FontDescription{"DejaVu Sans", 16, FW_BOLD});
   int bold = c.TextExtent("Kelner Łukasz").cx;
-  c.SetFont(FontSpec{"DejaVu Sans", 16, FW_NORMAL, false, false, 50});
+  c.SetFont(FontDescription{"DejaVu Sans", 16, FW_NORMAL, false, false, 50});
   int narrow = c.TextExtent("Kelner Łukasz").cx;
   EXPECT_GT(bold, regular);
   EXPECT_NEAR(narrow, regular / 2.0, 2);
@@ -557,7 +557,7 @@ TEST(Canvas, FontsArePinnedAndSized) {
   // Windows face names and unknown ones end on DejaVu Sans.
   auto picture = [](const std::string& face) {
     auto k = std::make_unique<Canvas>(120, 30);
-    k->SetFont(FontSpec{face, 16});
+    k->SetFont(FontDescription{face, 16});
     k->TextOut(2, 2, "Zażółć 123");
     return k;
   };
@@ -568,7 +568,7 @@ TEST(Canvas, FontsArePinnedAndSized) {
   EXPECT_FALSE(SamePixels(*dejavu, *picture("DejaVu Serif")));
   // Italics are slanted letters (the core fonts have no italic files).
   auto italic = std::make_unique<Canvas>(120, 30);
-  italic->SetFont(FontSpec{"DejaVu Sans", 16, FW_NORMAL, true});
+  italic->SetFont(FontDescription{"DejaVu Sans", 16, FW_NORMAL, true});
   italic->TextOut(2, 2, "Zażółć 123");
   EXPECT_FALSE(SamePixels(*dejavu, *italic));
   EXPECT_GT(Ink(*italic, RECT{0, 0, 120, 30}, true), 0);
@@ -576,7 +576,7 @@ TEST(Canvas, FontsArePinnedAndSized) {
 
 TEST(Canvas, TextInUtf16AndBrokenUtf8) {
   Canvas a(200, 40), b(200, 40);
-  for (Canvas* k : {&a, &b}) k->SetFont(FontSpec{"DejaVu Sans", 16});
+  for (Canvas* k : {&a, &b}) k->SetFont(FontDescription{"DejaVu Sans", 16});
   RECT r{0, 0, 200, 40};
   a.DrawText("Gęś łąka 𝄞", &r, DT_SINGLELINE);
   b.DrawText(u"Gęś łąka 𝄞", &r, DT_SINGLELINE);
@@ -597,7 +597,7 @@ TEST(Canvas, PngIsWrittenAsideAndReadBack) {
   Canvas c(64, 48);
   c.FillRect(RECT{0, 0, 32, 48}, RGB(12, 34, 56));
   c.FillRectAlpha(RECT{32, 0, 64, 48}, RGB(200, 0, 0), 0x80);
-  c.SetFont(FontSpec{"DejaVu Sans", 12});
+  c.SetFont(FontDescription{"DejaVu Sans", 12});
   c.TextOut(2, 2, "Łódź");
   std::string path = TempDir() + "/round.png";
   std::string error;
