@@ -12,5 +12,6 @@ function(mesora_tests)
   target_compile_definitions(${T_NAME}_tests PRIVATE
     MESORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MESORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${T_NAME}_tests TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "MESORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES ENVIRONMENT "MESORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
