@@ -220,11 +220,6 @@ void HostTestSetScreens(const char* screens) {
   g_screensSet = screens != nullptr;
 }
 
-void HostTestSetDataFolder(const char* folder) {
-  std::lock_guard lock(g_mutex);
-  Settings().dataFolder = folder ? folder : ".";
-}
-
 const char* HostTestTakenArgument(int index) {
   static thread_local std::string keep;
   std::lock_guard lock(g_mutex);
