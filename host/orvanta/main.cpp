@@ -75,13 +75,21 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::printf("Orvanta: moduł %s uruchomiony\n", name.name);
+  // The run entry (the launcher of one program per screen, when the module
+  // stored one).
+  if (auto run = reinterpret_cast<int (*)()>(platform::GetProcAddress(lib, 30009u))) {
+    const int ran = run();
+    if (ran) std::printf("Orvanta: wejście modułu zwróciło %d\n", ran);
+  }
   // The message loop, headless: the commands posted so far are handed on
   // until none is left.
   while (auto command = lodrik::TakePostedCommand()) std::printf("Orvanta: polecenie %d\n", *command);
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
-  const std::string log = lodrik::LogFolder() + "/MESORA.LOG";
-  if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
+  for (const char* file : {"MESORA.LOG", "PONDREL.LOG"}) {
+    const std::string log = lodrik::LogFolder() + "/" + file;
+    if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
+  }
   platform::CloseLibrary(lib);
   return 0;
 }

@@ -1,12 +1,15 @@
 // Module start and stop, and the module-wide services start-up creates.
 #include "module/core/start.h"
 
+#include <cstring>
+
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
+#include "module/core/runmode.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/inc/trace.h"
@@ -21,6 +24,8 @@ struct StartState {
   RegisterDescriptor* register49 = nullptr;
   RegisterBrowseCallback register49Browse = nullptr;
   HostScreenModeFn screenModeEntry = nullptr;
+  int handler1508 = 0;  // the host window handlers of a run mode with a tag
+  int handler103 = 0;
   HostRightsHookFn previousRightsHook = nullptr;
   HostMenuHookFn previousMenuHook = nullptr;
 };
@@ -153,6 +158,57 @@ int HostMenuHook(int request, int a, int flags, int* handled) {
   return previous ? previous(request, a, flags, handled) : 0;
 }
 
+namespace {
+
+int WindowHandler1508(int, int event) {
+  if (event == -2) return 0x1013;
+  return event == 7 ? 0x4002 : 0;
+}
+
+int WindowHandler103(int, int event) {
+  if (event == -2) return 0x1013;
+  return event == 7 ? HostEvent7Answer() : 0;
+}
+
+// The host's screen state for a run mode of its own: one hall "SALA",
+// its word table and flags.
+void PrepareHostForRunMode() {
+  HostHallSettingsRecord& hall = HostHallSettings();
+  std::memset(hall.bytes, 0, sizeof hall.bytes);
+  std::memcpy(hall.bytes + 0x15, "SALA", 5);
+  std::memcpy(hall.bytes + 0x36, "SALA", 5);
+  const uint16_t three = 3, one = 1;
+  std::memcpy(hall.bytes + 0x3D, &three, 2);
+  HostSetHallMode(3);
+  std::memcpy(hall.bytes + 0x4F, &one, 2);
+  intptr_t answer = HostWordTable(100);
+  int count = 100;
+  if (answer >= 0 && answer < 0x10000) {
+    count = answer > 100 ? 100 : static_cast<int>(answer);
+    answer = HostWordTable(count);
+  }
+  if (answer >= 0x10000) {
+    auto* words = reinterpret_cast<int32_t*>(answer);
+    for (int i = 1; i < count; ++i) words[i] = 1;
+    if (count > 1) words[1] = 32;
+    if (count > 6) words[6] = 64;
+    if (count > 59) words[59] = 0;
+  }
+  std::memset(HostSmallRecord().bytes, 0, sizeof(HostSmallRecordBlock::bytes));
+  HostStartFlag() = 1;
+}
+
+}  // namespace
+
+int CallerIdOn() {
+  MESORA_TRACE(-1050);
+  // No caller-identification device is configured on this station yet:
+  // nothing is started.
+  return 0;
+}
+
+void CallerIdOff(int deviceType) { MESORA_TRACE(-1051); }
+
 int ShowConfigurationHint(void*) {
   MESORA_TRACE(-1043);
   ShowMessageBox("UWAGA", "Opcje konfiguracji Mesora są dostępne\nz poziomu menu głównego!"_mz, 0x2001);
@@ -204,8 +260,40 @@ int ModuleStart() {
     HostRightsHookCell() = &HostRightsHook;
     st.previousMenuHook = HostMenuHookCell();
     HostMenuHookCell() = &HostMenuHook;
-    // 6.13
-    HostModuleStartNotify(0);
+    // 6.12 The run mode and the first screen command.
+    const int mode = ParseRunMode();
+    if (mode) {
+      PrepareHostForRunMode();
+      switch (mode) {
+        case kRunModeMultiScreen:
+          if (ScreenNumber() < 1) {
+            // The launcher: one program per screen, started by the run entry.
+            p.runEntry = &MultiScreenEntry;
+            p.configEntry = &ShowConfigurationHint;
+            return 0;
+          }
+          HostPostCommand(28038);
+          break;
+        case kRunModeKitchen: HostPostCommand(28090); break;
+        case kRunModeHandheld:
+          ++HandheldServiceCounter();
+          HostPostCommand(28180);
+          break;
+        case kRunModeKiosk: HostPostCommand(28236); break;
+        case kRunModeRestaurant: HostPostCommand(28038); break;
+        default: break;
+      }
+    }
+    // 6.13 Caller identification, but not on kitchen, handheld or kiosk stations.
+    if (mode != kRunModeKitchen && mode != kRunModeHandheld && mode != kRunModeKiosk) {
+      CallerIdOn();
+      HostModuleStartNotify(0);
+    }
+    // 6.14 The host windows of a run mode with a tag.
+    if (RunModeTag(ScreenNumber())) {
+      st.handler1508 = HostInstallWindowHandler(1508, &WindowHandler1508);
+      st.handler103 = HostInstallWindowHandler(103, &WindowHandler103);
+    }
   }
   // 7. The host's screen-mode entry, by export number.
   State().screenModeEntry =
@@ -224,7 +312,11 @@ int ModuleStop() {
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);
   HookHostRegister49(0);
+  CallerIdOff(0);
   HostModuleStopNotify(0);
+  if (st.handler1508) HostRemoveWindowHandler(st.handler1508);
+  if (st.handler103) HostRemoveWindowHandler(st.handler103);
+  st.handler1508 = st.handler103 = 0;
   if (RegisterContext()) {
     // The hooks come out of the host's cells again: a later start would
     // otherwise keep its own hook as the previous one and loop.

@@ -13,6 +13,11 @@ int ProductRegisterHook(int code, int registerType, int* recordCount, void** rec
                         short editKind, short* reload);
 int ShowConfigurationHint(void* argument);
 
+// Switches the configured caller-identification device on (nothing is
+// started while none is configured) and off.
+int CallerIdOn();
+void CallerIdOff(int deviceType);
+
 void AddOpenBillsToHostList();
 void RemoveOpenBillsFromHostList();
 int HostRightsHook(int request, int a, int b, int* handled);

@@ -9,13 +9,11 @@
 #include <mutex>
 #include <string>
 
+#include "module/core/log.h"
 #include "module/inc/trace.h"
 #include "platform/udp.h"
 
 namespace mesora {
-
-// The module log's writer, when the module has it.
-void ModuleLogF(const char* format, ...) __attribute__((weak));
 
 namespace {
 
@@ -32,7 +30,7 @@ void Log(const char* format, ...) {
     sink(line);
     return;
   }
-  if (&ModuleLogF) ModuleLogF("%s", line);
+  ModuleLogF("%s", line);
 }
 
 // One call notice is formatted and sent at a time.

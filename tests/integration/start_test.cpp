@@ -96,4 +96,30 @@ TEST(HostStart, OtherHostDateShowsTheVersionReport) {
       << r.output;
 }
 
+TEST(HostStart, RunModeSwitchesPostTheFirstScreen) {
+  struct Case {
+    const char* switches;
+    const char* posted;  // empty: no command posted
+    const char* log;
+  } cases[] = {
+      {"", "", "MESORA.LOG"},
+      {"-wh=mesora", "polecenie 28038", "MESORA.LOG"},
+      {"-wh=kuchnia", "polecenie 28090", "MESORA.LOG"},
+      {"-wh=palm", "polecenie 28180", "PONDREL.LOG"},
+      {"-wh=kiosk", "polecenie 28236", "MESORA.LOG"},
+      {"-wh=mesoramulti1 -s=2", "polecenie 28038", "MESORA.LOG"},
+  };
+  for (const Case& c : cases) {
+    HostRun r = RunHost("", c.switches);
+    EXPECT_EQ(r.exitCode, 0) << c.switches << "\n" << r.output;
+    if (*c.posted) {
+      EXPECT_NE(r.output.find(c.posted), std::string::npos) << c.switches << "\n" << r.output;
+    } else {
+      EXPECT_EQ(r.output.find("polecenie"), std::string::npos) << r.output;
+    }
+    EXPECT_NE(r.output.find(std::string("dziennik modułu: ")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string("/LOG/") + c.log), std::string::npos) << c.switches << "\n" << r.output;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/plugin.h"
+#include "module/core/runmode.h"
 #include "module/core/start.h"
 #include "platform/library.h"
 
@@ -56,6 +57,31 @@ TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
     ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
     EXPECT_EQ(HostTestAskHooks(46, 0), 0) << "the rights hook stayed after stop";
   }
+}
+
+TEST(ModuleStart, RunModesWithATagInstallTheWindowHandlers) {
+  struct Case {
+    const char* sw;
+    const char* handlers;
+  } cases[] = {
+      {"-wh=kuchnia", "1508:4115/16386 103:4115/0 "},
+      {"-wh=kiosk", ""},
+      {"-wh=mesora", "1508:4115/16386 103:4115/0 "},
+  };
+  for (const Case& c : cases) {
+    const char* argv[] = {"orvanta", c.sw, nullptr};
+    HostTestSetCommandLine(argv, 2);
+    ResetRunModeState();
+    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0) << c.sw;
+    EXPECT_EQ(std::string(HostTestModuleRegistry(3)), c.handlers) << c.sw;
+    EXPECT_EQ(std::string(HostTestModuleRegistry(6)), "hall=3 start=1") << c.sw;
+    ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(HostTestModuleRegistry(3)), "") << c.sw;
+    CloseInstanceMapping();
+  }
+  const char* none[] = {"orvanta", nullptr};
+  HostTestSetCommandLine(none, 1);
+  ResetRunModeState();
 }
 
 TEST(ModuleStart, OpenBillsInTheHostsRegisterList) {
