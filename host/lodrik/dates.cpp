@@ -122,14 +122,31 @@ void WriteDate(char* out, int64_t days) {
   Put(out, 9, "%02d.%02d.%02d", ((c.year % 100) + 100) % 100, c.month, c.day);
 }
 
-// A moment (day and second) of a date and time; null means now.
+// The local wall-clock moment of a day and second as seconds since 1970,
+// so that differences are real elapsed time across a change of summer time.
+int64_t LocalSeconds(int64_t days, int seconds) {
+  Civil c = CivilFromDays(days);
+  std::tm tm {};
+  tm.tm_year = c.year - 1900;
+  tm.tm_mon = c.month - 1;
+  tm.tm_mday = c.day;
+  tm.tm_hour = seconds / 3600;
+  tm.tm_min = seconds / 60 % 60;
+  tm.tm_sec = seconds % 60;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  // Outside what the system can convert: the moment as if it were UTC.
+  return t == static_cast<std::time_t>(-1) ? days * 86400 + seconds : static_cast<int64_t>(t);
+}
+
+// A moment of a date and time text; a null text means now.
 bool Moment(const char* date, const char* time, int64_t& at) {
   const Now now = LocalNow();
   int64_t days = now.days;
   int seconds = now.seconds;
   if (date && !ParseDate(date, days)) return false;
   if (time && !ParseTime(time, seconds)) return false;
-  at = days * 86400 + seconds;
+  at = LocalSeconds(days, seconds);
   return true;
 }
 
@@ -227,18 +244,7 @@ int HostTestFixClockAt(const char* date, const char* time) {
   int64_t days;
   int seconds;
   if (!ParseDate(date, days) || !ParseTime(time ? time : "", seconds)) return -1;
-  Civil c = CivilFromDays(days);
-  std::tm tm {};
-  tm.tm_year = c.year - 1900;
-  tm.tm_mon = c.month - 1;
-  tm.tm_mday = c.day;
-  tm.tm_hour = seconds / 3600;
-  tm.tm_min = seconds / 60 % 60;
-  tm.tm_sec = seconds % 60;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return -1;
-  Clock::Fix(static_cast<int64_t>(t));
+  Clock::Fix(LocalSeconds(days, seconds));
   return 0;
 }
 

@@ -1,7 +1,10 @@
 // The host's date and time texts on the one clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <unistd.h>
 
 #include "host/lodrik/tests/host_calls.h"
 
@@ -71,6 +74,28 @@ TEST_F(HostDates, WeekdaysDisplayFormAndAddedDays) {
   EXPECT_STREQ(AddDays(out, "26.12.31", 1), "27.01.01");
   EXPECT_STREQ(AddDays(out, "24.03.01", -1), "24.02.29");
   EXPECT_STREQ(AddDays(out, "26.13.01", 1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Differences are real elapsed time over a change of summer time.
+TEST(HostDatesSummerTime, DifferencesAreElapsedTime) {
+  if (access("/usr/share/zoneinfo/Europe/Warsaw", R_OK) != 0) GTEST_SKIP() << "no time zone data";
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "Europe/Warsaw", 1);
+  tzset();
+  EXPECT_EQ(host::DateTimeDiff("26.10.25", "26.10.25", "01:00:00", "04:00:00"), 4 * 3600);  // clocks go back
+  EXPECT_EQ(host::DateTimeDiff("26.03.29", "26.03.29", "01:00:00", "04:00:00"), 2 * 3600);  // clocks go forward
+  EXPECT_EQ(host::FixClockAt("26.10.25", "12:00:00"), 0);
+  char t[9];
+  EXPECT_STREQ(host::CurrentTime(t), "12:00:00");
+  host::ReleaseClock();
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
