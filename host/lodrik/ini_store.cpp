@@ -350,9 +350,9 @@ int Change(const std::string& path, const std::string& section, const std::strin
 
 int Call(const char* file, int operation, const char* section, const char* key, const char* format, va_list values) {
   const int op = operation & 0xFF;
+  std::lock_guard guard(g_mutex);
   auto path = ResolveIniPath(file);
   if (!path) return kIniBadName;
-  std::lock_guard guard(g_mutex);
   switch (op) {
     case 5: {  // open a section
       if (!ValidName(section)) return kIniBadName;

@@ -68,6 +68,16 @@ TEST_F(IniStore, ReadsWithTheHostsFormats) {
   EXPECT_EQ(Store(1, "Gastro", "Kod", "%I64d,%ld", &code, &small), 0);
   EXPECT_EQ(code, INT64_C(12345678901));
   EXPECT_EQ(small, -5);
+
+  // Blanks around '=' and the value are not part of it; names match in any
+  // case. A key with fewer values than the format (written by an older
+  // version) fills the values it has and leaves the others.
+  WriteText(Path("Lodrik.INI"), "[GASTRO]\n  OpcjeCzytnika = 7, 8 \n");
+  int16_t r[3] = {-1, -1, 1000};
+  EXPECT_EQ(Store(8, "Gastro", "opcjeczytnika", "%hd,%hd,%hd", &r[0], &r[1], &r[2]), 0);
+  EXPECT_EQ(r[0], 7);
+  EXPECT_EQ(r[1], 8);
+  EXPECT_EQ(r[2], 1000);
 }
 
 TEST_F(IniStore, AFailedReadLeavesTheValues) {
