@@ -208,6 +208,5 @@ int HostComputerNameWide(char16_t* out, int size) {
   return static_cast<int>(name.size());
 }
 
-void HostTestSetDataFolder(const char* folder) { Settings().dataFolder = folder ? folder : "."; }
 
 }  // namespace lodrik

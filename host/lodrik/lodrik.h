@@ -15,6 +15,7 @@ namespace lodrik __attribute__((visibility("default"))) {
 // environment when the host starts (names in brackets).
 struct HostSettings {
   std::string dataFolder;         // [ORVANTA_DATA] the data folder, default "."
+  std::string iniFolder;          // [ORVANTA_INI] folder of the host's INI file, default the data folder
   std::string computerName;       // [ORVANTA_COMPUTER] this station's name
   std::string hostDate;           // [ORVANTA_HOST_DATE] the host's version date
   std::vector<unsigned> lack;     // [ORVANTA_LACK] ordinals the host pretends not to have
@@ -34,6 +35,12 @@ std::string LogFolder();
 // Text formatting with the host's printf meanings.
 std::string FormatV(const char* format, va_list values);
 std::string Format(const char* format, ...);
+// Text scanning with the host's scanf meanings ("%ld" 32-bit, "%I64d"
+// 64-bit, "%*s" with the buffer size as an argument before the buffer, a
+// "%s" that runs to the next comma, a quoted text read whole). Returns the
+// number of values stored, -1 when the input ended before the first.
+int ScanV(const char* input, const char* format, va_list values);
+int Scan(const char* input, const char* format, ...);
 
 // Message boxes shown so far (texts in UTF-8) and answers queued for the
 // next ones. With no answer queued a box takes its default: OK, or "no" for

@@ -29,6 +29,7 @@ std::string SystemHostName() {
 void Load(HostSettings& s) {
   s = HostSettings{};
   s.dataFolder = Env("ORVANTA_DATA", ".");
+  s.iniFolder = Env("ORVANTA_INI", s.dataFolder);
   s.computerName = Env("ORVANTA_COMPUTER", SystemHostName());
   s.hostDate = Env("ORVANTA_HOST_DATE", MESORA_BUILD_DATE);
   std::stringstream lack(Env("ORVANTA_LACK"));

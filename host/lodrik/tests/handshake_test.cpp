@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(HostDates, PackedDatesFromTheirTexts) {
+TEST(HostPackedDates, FromTheirTexts) {
   struct Case {
     const char* text;
     uint32_t packed;
