@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The host's query function: code 1 = feature word, code 3 = host flags.
 using HostQueryFn = int (*)(int code, ...);
@@ -43,3 +44,9 @@ using HostScreenModeFn = void (*)(int on);
 
 // The structured-exception translator installed per thread.
 using HostExceptionTranslatorFn = void (*)(unsigned code, void* info);
+
+// The register-type hook the module installs in the host's hook cell: for
+// its own types it stores the descriptor and builds the file name (each when
+// asked) and answers the type; other types go to the previous hook.
+using RegisterTypeHookFn = int (*)(int registerType, RegisterDescriptor** descriptor, char* fileName,
+                                   int number);
