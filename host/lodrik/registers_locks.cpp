@@ -359,3 +359,7 @@ int HostGetComputerName(char16_t* buffer, int size) {
 void HostTestSetComputerName(const char* name) { Settings().computerName = name ? name : ""; }
 
 }  // namespace lodrik
+
+namespace lodrik {
+void HostTestSetDataFolder(const char* folder) { Settings().dataFolder = folder && *folder ? folder : "."; }
+}  // namespace lodrik
