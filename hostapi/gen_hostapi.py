@@ -69,7 +69,7 @@ def parse_param(p, where):
 
 
 def read_tables(folder):
-    entries, seen = [], {}
+    entries, seen, names = [], {}, {}
     for path in sorted(Path(folder).glob("*.def")):
         for no, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             line = raw.split("#", 1)[0].strip()
@@ -90,6 +90,9 @@ def read_tables(folder):
             if key in seen:
                 sys.exit(f"{where}: ordinal {e.ordinal} of {e.lib} is also at {seen[key]}")
             seen[key] = where
+            if e.cname in names:
+                sys.exit(f"{where}: the name {e.name} is also at {names[e.cname]}")
+            names[e.cname] = where
             entries.append(e)
     return entries
 

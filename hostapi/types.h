@@ -77,3 +77,4 @@ struct HostRegisterIdListBlock {
 
 class OvRpcCtx;
 using OvRpcCtxPtr = OvRpcCtx*;
+using RegisterTypeHookFn = HostRegisterTypeHookFn;

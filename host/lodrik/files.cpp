@@ -157,14 +157,6 @@ int HostRenameFile(const char16_t* from, const char16_t* to) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
 }
 
-const char* HostFileNameText(const char16_t* path) {
-  thread_local std::string keep;
-  if (!path || !*path)
-    keep = "<?filename?>";
-  else
-    keep = ConvertText(trubek::kUtf8, trubek::kMazovia, Utf8Of(path));
-  return keep.c_str();
-}
 
 int HostFindExtension(const char16_t* path) {
   if (!path) return 0;
@@ -197,16 +189,6 @@ int HostBackupStamp(char16_t* out, int size) {
   return n;
 }
 
-int HostComputerNameWide(char16_t* out, int size) {
-  if (!out || size <= 0) return -1;
-  const std::u16string name = Utf16Of(Settings().computerName);
-  if (name.empty() || static_cast<int>(name.size()) + 1 > size) {
-    out[0] = 0;
-    return -1;
-  }
-  std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-  return static_cast<int>(name.size());
-}
 
 
 }  // namespace lodrik

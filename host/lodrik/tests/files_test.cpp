@@ -22,7 +22,7 @@ HOST_EXPORT_OF(40709, HostFileNameText)
 HOST_EXPORT_OF(60300, HostOpenFileWide)
 HOST_EXPORT_OF(60301, HostFindExtension)
 HOST_EXPORT_OF(60302, HostBackupStamp)
-HOST_EXPORT_OF(60303, HostComputerNameWide)
+HOST_EXPORT_OF(60110, HostGetComputerName)
 
 namespace lodrik {
 namespace {
@@ -36,7 +36,7 @@ constexpr auto* CallHostFileNameText = &lodrik_ord_40709;
 constexpr auto* CallHostOpenFileWide = &lodrik_ord_60300;
 constexpr auto* CallHostFindExtension = &lodrik_ord_60301;
 constexpr auto* CallHostBackupStamp = &lodrik_ord_60302;
-constexpr auto* CallHostComputerNameWide = &lodrik_ord_60303;
+constexpr auto* CallHostComputerNameWide = &lodrik_ord_60110;
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -150,17 +150,17 @@ TEST_F(HostFiles, ExclusiveOpensExcludeOthers) {
 
 TEST(HostFileNameText, NamesAFileOrSaysThereIsNone) {
   EXPECT_STREQ(CallHostFileNameText(nullptr), "<?filename?>");
-  EXPECT_STREQ(CallHostFileNameText(u""), "<?filename?>");
-  EXPECT_STREQ(CallHostFileNameText(u"/d/ZAMÓW.GAS"), "/d/ZAMÓW.GAS"_mz);
+  EXPECT_STREQ(CallHostFileNameText(""), "<?filename?>");
+  EXPECT_STREQ(CallHostFileNameText("/d/ZAMÓW.GAS"), "/d/ZAMÓW.GAS"_mz);
 }
 
-TEST(HostComputerNameWide, AnswersTheStationName) {
+TEST(HostComputerName, AnswersTheStationName) {
   const std::string saved = Settings().computerName;
   Settings().computerName = "KASA-1";
   char16_t out[16];
   EXPECT_EQ(CallHostComputerNameWide(out, 16), 6);
   EXPECT_EQ(std::u16string(out), u"KASA-1");
-  EXPECT_EQ(CallHostComputerNameWide(out, 6), -1);
+  EXPECT_EQ(CallHostComputerNameWide(out, 6), 0);  // too small: nothing
   Settings().computerName = saved;
 }
 

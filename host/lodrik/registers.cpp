@@ -1,0 +1,927 @@
+// The host's registers: file names, opening, records by number, the index
+// and the running sums. The file layout is described in registers.h.
+#include "host/lodrik/registers.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "hostapi/lodrik_exports.h"
+#include "host/lodrik/lodrik.h"
+
+namespace lodrik {
+namespace reg {
+namespace {
+
+constexpr char kDataMagic[8] = {'O', 'R', 'V', 'R', 'E', 'G', '1', 0};
+constexpr char kIndexMagic[8] = {'O', 'R', 'V', 'I', 'D', 'X', '1', 0};
+constexpr int kIndexHeaderSize = 16;
+constexpr int kMaxPath = 260;
+
+#pragma pack(push, 1)
+struct HeaderCopy {
+  char magic[8];
+  int32_t version;
+  int32_t recordSize;
+  int32_t recordCount;
+  uint32_t generation;
+  double sums[hostapi::kRegisterSumCount];
+  char reserved[kHeaderCopySize - 24 - 8 * hostapi::kRegisterSumCount - 4];
+  uint32_t crc;
+};
+#pragma pack(pop)
+static_assert(sizeof(HeaderCopy) == kHeaderCopySize);
+
+uint32_t Crc(const void* data, size_t size, uint32_t start = 0) {
+  return static_cast<uint32_t>(crc32(start, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
+bool Newer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+bool PreadAll(int fd, void* buf, size_t size, off_t at) {
+  char* p = static_cast<char*>(buf);
+  while (size > 0) {
+    ssize_t n = pread(fd, p, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+bool PwriteAll(int fd, const void* buf, size_t size, off_t at) {
+  const char* p = static_cast<const char*>(buf);
+  while (size > 0) {
+    ssize_t n = pwrite(fd, p, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+bool ValidCopy(const HeaderCopy& c) {
+  return std::memcmp(c.magic, kDataMagic, 8) == 0 && c.recordSize > 0 && c.recordCount >= 0 &&
+         c.crc == Crc(&c, offsetof(HeaderCopy, crc));
+}
+
+HeaderCopy MakeCopy(const Header& h) {
+  HeaderCopy c{};
+  std::memcpy(c.magic, kDataMagic, 8);
+  c.version = 1;
+  c.recordSize = h.recordSize;
+  c.recordCount = h.recordCount;
+  c.generation = h.generation;
+  std::memcpy(c.sums, h.sums, sizeof c.sums);
+  c.crc = Crc(&c, offsetof(HeaderCopy, crc));
+  return c;
+}
+
+std::vector<char> EmptyFileImage(int32_t recordSize) {
+  Header h;
+  h.recordSize = recordSize;
+  h.generation = 1;
+  HeaderCopy c = MakeCopy(h);
+  std::vector<char> bytes(kHeaderSize);
+  std::memcpy(bytes.data(), &c, sizeof c);
+  std::memcpy(bytes.data() + kHeaderCopySize, &c, sizeof c);
+  return bytes;
+}
+
+// One copy of a record: the bytes, the generation, the CRC of both.
+void FillCopy(char* out, const void* record, int32_t size, uint32_t generation) {
+  std::memcpy(out, record, static_cast<size_t>(size));
+  std::memcpy(out + size, &generation, 4);
+  uint32_t crc = Crc(out, static_cast<size_t>(size) + 4);
+  std::memcpy(out + size + 4, &crc, 4);
+}
+
+bool CopyValid(const char* copy, int32_t size, uint32_t* generation) {
+  uint32_t gen, crc;
+  std::memcpy(&gen, copy + size, 4);
+  std::memcpy(&crc, copy + size + 4, 4);
+  if (gen == 0 || crc != Crc(copy, static_cast<size_t>(size) + 4)) return false;
+  *generation = gen;
+  return true;
+}
+
+// The current copy of a slot read into `slot` (SlotSize bytes): 0 or 1,
+// -1 when neither copy is whole.
+int CurrentCopy(const char* slot, int32_t size, uint32_t* generation) {
+  const off_t copySize = size + kTrailerSize;
+  uint32_t g0 = 0, g1 = 0;
+  const bool v0 = CopyValid(slot, size, &g0), v1 = CopyValid(slot + copySize, size, &g1);
+  if (v0 && (!v1 || !Newer(g1, g0))) {
+    *generation = g0;
+    return 0;
+  }
+  if (v1) {
+    *generation = g1;
+    return 1;
+  }
+  return -1;
+}
+
+bool TornWriteRequested() {
+  const char* v = std::getenv(kTornWriteKnob);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// Writes one record into slot n over its older copy. With `fresh` the
+// slot is new: copy 0 gets generation 1 and copy 1 is cleared.
+bool WriteSlot(int fd, int32_t recordSize, int32_t n, const void* record, bool fresh) {
+  const off_t copySize = recordSize + kTrailerSize;
+  std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)), 0);
+  const off_t at = SlotOffset(recordSize, n);
+  if (fresh) {
+    FillCopy(slot.data(), record, recordSize, 1);
+    return PwriteAll(fd, slot.data(), slot.size(), at);
+  }
+  if (!PreadAll(fd, slot.data(), slot.size(), at)) return false;
+  uint32_t gen = 0;
+  const int current = CurrentCopy(slot.data(), recordSize, &gen);
+  const int target = current == 0 ? 1 : 0;
+  std::vector<char> copy(static_cast<size_t>(copySize));
+  FillCopy(copy.data(), record, recordSize, gen + 1 == 0 ? 1 : gen + 1);
+  const off_t where = at + target * copySize;
+  if (TornWriteRequested()) {
+    PwriteAll(fd, copy.data(), copy.size() / 2, where);
+    fsync(fd);
+    raise(SIGKILL);
+  }
+  return PwriteAll(fd, copy.data(), copy.size(), where);
+}
+
+// Reads the current copy of slot n into out (recordSize bytes).
+bool ReadSlot(int fd, int32_t recordSize, int32_t n, void* out) {
+  std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)));
+  if (!PreadAll(fd, slot.data(), slot.size(), SlotOffset(recordSize, n))) return false;
+  uint32_t gen = 0;
+  const int c = CurrentCopy(slot.data(), recordSize, &gen);
+  if (c < 0) return false;
+  std::memcpy(out, slot.data() + c * (recordSize + kTrailerSize), static_cast<size_t>(recordSize));
+  return true;
+}
+
+std::vector<char> IndexImage(const std::vector<int32_t>& entries) {
+  std::vector<char> bytes(kIndexHeaderSize + entries.size() * 4);
+  const int32_t count = static_cast<int32_t>(entries.size());
+  const uint32_t crc = Crc(entries.data(), entries.size() * 4);
+  std::memcpy(bytes.data(), kIndexMagic, 8);
+  std::memcpy(bytes.data() + 8, &count, 4);
+  std::memcpy(bytes.data() + 12, &crc, 4);
+  if (!entries.empty()) std::memcpy(bytes.data() + kIndexHeaderSize, entries.data(), entries.size() * 4);
+  return bytes;
+}
+
+bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries) {
+  return WriteFileAside(IndexPathOf(dataPath), IndexImage(entries));
+}
+
+// Makes the entries a list of exactly the physical records 0 .. count - 1:
+// entries outside the range and repeated ones go, missing records are
+// added at the end in file order. Answers whether anything changed.
+bool RepairIndex(std::vector<int32_t>& entries, int32_t count) {
+  std::vector<char> seen(static_cast<size_t>(count), 0);
+  std::vector<int32_t> kept;
+  kept.reserve(static_cast<size_t>(count));
+  for (int32_t e : entries)
+    if (e >= 1 && e <= count && !seen[static_cast<size_t>(e - 1)]) {
+      seen[static_cast<size_t>(e - 1)] = 1;
+      kept.push_back(e);
+    }
+  for (int32_t i = 0; i < count; ++i)
+    if (!seen[static_cast<size_t>(i)]) kept.push_back(i + 1);
+  const bool changed = kept != entries;
+  entries.swap(kept);
+  return changed;
+}
+
+int32_t* MallocTable(const std::vector<int32_t>& entries, size_t minimum) {
+  const size_t n = std::max(entries.size(), minimum) + 1;
+  auto* t = static_cast<int32_t*>(std::calloc(n, sizeof(int32_t)));
+  if (t && !entries.empty()) std::memcpy(t, entries.data(), entries.size() * sizeof(int32_t));
+  return t;
+}
+
+// Gives the caller's table the register's index as it now stands.
+void HandOutTable(int32_t** table, int32_t* count, const std::vector<int32_t>& entries) {
+  if (table) {
+    if (int32_t* t = MallocTable(entries, 0)) {
+      std::free(*table);
+      *table = t;
+    }
+  }
+  if (count) *count = static_cast<int32_t>(entries.size());
+}
+
+std::atomic<unsigned> g_asideCounter{0};
+
+// The list position of the last read through an index, per open file,
+// for reads of "the next record" through an index.
+std::mutex g_stateMutex;
+std::map<FILE*, int32_t> g_lastPosition;
+std::map<const RegisterDescriptor*, std::array<double, hostapi::kRegisterSumCount>> g_sums;
+std::map<int, std::vector<int32_t>> g_sumFields;
+// Record buffers bound to descriptors live as long as the process.
+std::vector<void*>* g_recordBuffers = new std::vector<void*>;
+
+void* RecordOf(RegisterDescriptor* d, const void* record) {
+  if (record) return const_cast<void*>(record);
+  return d ? d->currentRecord : nullptr;
+}
+
+// Opens a data file, creating an empty one when it is missing and the
+// record size is known.
+FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
+  FILE* f = std::fopen(path.c_str(), "rb+");
+  if (!f && errno == ENOENT && recordSize > 0) {
+    if (!WriteFileAside(path, EmptyFileImage(recordSize), true)) return nullptr;
+    f = std::fopen(path.c_str(), "rb+");
+  }
+  if (!f && (errno == EACCES || errno == EROFS)) f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  Header h;
+  if (!ReadHeader(fileno(f), h)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// The physical record behind a record number given to a read or write:
+// -1 when there is none.
+int32_t Physical(FILE* file, int32_t record, const int32_t* indexTable, const Header& h) {
+  if (record == hostapi::kNextRecord) return -1;
+  if (record < 0 || record >= h.recordCount) return -1;
+  if (!indexTable) return record;
+  const int32_t p = indexTable[record] - 1;
+  return p >= 0 && p < h.recordCount ? p : -1;
+}
+
+}  // namespace
+
+std::string PathOfFile(FILE* file) {
+  if (!file) return {};
+  char link[64], target[PATH_MAX + 1];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
+  ssize_t n = readlink(link, target, PATH_MAX);
+  if (n <= 0) return {};
+  std::string s(target, static_cast<size_t>(n));
+  const std::string deleted = " (deleted)";
+  if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
+    s.resize(s.size() - deleted.size());
+  return s;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+std::string IndexPathOf(const std::string& dataPath) { return dataPath + ".IDX"; }
+std::string LockTablePathOf(const std::string& dataPath) { return dataPath + ".LCK"; }
+
+bool ReadHeader(int fd, Header& h) {
+  HeaderCopy c[2];
+  if (!PreadAll(fd, c, sizeof c, 0)) return false;
+  const bool v0 = ValidCopy(c[0]), v1 = ValidCopy(c[1]);
+  int pick = v0 && (!v1 || !Newer(c[1].generation, c[0].generation)) ? 0 : v1 ? 1 : -1;
+  if (pick < 0) return false;
+  h.recordSize = c[pick].recordSize;
+  h.recordCount = c[pick].recordCount;
+  h.generation = c[pick].generation;
+  std::memcpy(h.sums, c[pick].sums, sizeof h.sums);
+  h.copy = pick;
+  return true;
+}
+
+bool WriteHeader(int fd, Header& h) {
+  h.generation = h.generation + 1 == 0 ? 1 : h.generation + 1;
+  const int target = h.copy == 0 ? 1 : 0;
+  HeaderCopy c = MakeCopy(h);
+  if (!PwriteAll(fd, &c, sizeof c, off_t(target) * kHeaderCopySize)) return false;
+  h.copy = target;
+  return true;
+}
+
+bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, bool keepExisting) {
+  const std::string aside = path + ".new." + std::to_string(getpid()) + "." + std::to_string(++g_asideCounter);
+  int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = PwriteAll(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) {
+    if (keepExisting) {
+      ok = link(aside.c_str(), path.c_str()) == 0 || errno == EEXIST;
+      unlink(aside.c_str());
+    } else {
+      ok = rename(aside.c_str(), path.c_str()) == 0;
+    }
+  }
+  if (!ok) unlink(aside.c_str());
+  if (ok) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+  }
+  return ok;
+}
+
+ShortLock::ShortLock(const std::string& dataPath) {
+  fd_ = open(LockTablePathOf(dataPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+    if (errno == EINTR) continue;
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+ShortLock::~ShortLock() {
+  if (fd_ >= 0) close(fd_);  // closing the description releases its lock
+}
+
+std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid) {
+  if (valid) *valid = false;
+  std::vector<int32_t> entries;
+  int fd = open(IndexPathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return entries;
+  char head[kIndexHeaderSize];
+  int32_t count = 0;
+  uint32_t crc = 0;
+  if (PreadAll(fd, head, sizeof head, 0) && std::memcmp(head, kIndexMagic, 8) == 0) {
+    std::memcpy(&count, head + 8, 4);
+    std::memcpy(&crc, head + 12, 4);
+    if (count >= 0) {
+      entries.resize(static_cast<size_t>(count));
+      if (count == 0 || PreadAll(fd, entries.data(), entries.size() * 4, kIndexHeaderSize)) {
+        if (Crc(entries.data(), entries.size() * 4) == crc) {
+          if (valid) *valid = true;
+        } else {
+          entries.clear();
+        }
+      } else {
+        entries.clear();
+      }
+    }
+  }
+  close(fd);
+  return entries;
+}
+
+}  // namespace reg
+
+using namespace reg;
+
+char* HostBuildRegisterFileName(int number, char* buffer, const char* mask, const char* extension, int kind) {
+  if (!buffer) return nullptr;
+  buffer[0] = 0;
+  if (!mask || !*mask || !extension) return nullptr;
+  // Mask and extension name a file of the data folder, never another folder.
+  for (const char* s : {mask, extension})
+    if (std::strchr(s, '/') || std::strchr(s, '\\') || std::strstr(s, "..")) return nullptr;
+  std::string name = mask;
+  if (kind > 32 && kind < 127) name += static_cast<char>(kind);
+  name += std::to_string(number);
+  name += extension;
+  const std::string path = (std::filesystem::path(Settings().dataFolder) / name).string();
+  if (path.size() >= static_cast<size_t>(kMaxPath)) return nullptr;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return buffer;
+}
+
+int HostOpenRegister(int registerType, RegisterDescriptor** descriptor, char* fileName, int number) {
+  if (RegisterTypeHookFn hook = HostRegisterTypeHookCell()) {
+    if (hook(registerType, descriptor, fileName, number) == registerType) return 1;
+  }
+  if (registerType <= 0) return 0;
+  // The host's own registers: "MMM" + 'u' + number + ".UNR".
+  if (descriptor) *descriptor = HostGetRegisterDescriptor(registerType);
+  if (fileName && !HostBuildRegisterFileName(number ? number : registerType, fileName, "MMM", ".UNR", 'u'))
+    return 0;
+  return 1;
+}
+
+void* HostInitRegisterBuffer(RegisterDescriptor* descriptor, int mode) {
+  if (!descriptor) return nullptr;
+  if (!descriptor->currentRecord && descriptor->recordSize > 0) {
+    std::lock_guard lock(g_stateMutex);
+    if (!descriptor->currentRecord) {
+      descriptor->currentRecord = std::calloc(1, descriptor->recordSize);
+      g_recordBuffers->push_back(descriptor->currentRecord);
+    }
+  }
+  return descriptor->currentRecord;
+}
+
+FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescriptor* descriptor,
+                           int32_t* recordCount) {
+  if (recordCount) *recordCount = 0;
+  char built[kMaxPath] = {};
+  RegisterDescriptor* known = descriptor;
+  std::string path = fileName && *fileName ? fileName : "";
+  if (path.empty()) {
+    if (!HostOpenRegister(registerType, known ? nullptr : &known, built, 0) || !*built) return nullptr;
+    path = built;
+  } else if (!known) {
+    HostOpenRegister(registerType, &known, nullptr, 0);
+  }
+  FILE* f = OpenDataFile(path, known ? known->recordSize : 0);
+  if (!f) return nullptr;
+  Header h;
+  ReadHeader(fileno(f), h);
+  if (recordCount) *recordCount = h.recordCount;
+  return f;
+}
+
+FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t recordCount,
+                            int32_t** indexTable, int flags) {
+  if (!dataPath || !*dataPath) return nullptr;
+  // The index always lives beside its data file; a caller may pass its
+  // name, or the data file's name again.
+  if (indexPath && *indexPath && std::strcmp(indexPath, dataPath) != 0 &&
+      CanonicalPath(indexPath) != CanonicalPath(IndexPathOf(dataPath)))
+    return nullptr;
+  const std::string path = CanonicalPath(dataPath);
+  std::vector<int32_t> entries;
+  {
+    int dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dfd < 0) return nullptr;
+    Header h;
+    const bool haveHeader = ReadHeader(dfd, h);
+    close(dfd);
+    if (!haveHeader) return nullptr;
+    ShortLock lock(path);
+    if (!lock.ok()) return nullptr;
+    bool valid = false;
+    entries = ReadIndexEntries(path, &valid);
+    if ((RepairIndex(entries, h.recordCount) || !valid) && !WriteIndexEntries(path, entries)) return nullptr;
+  }
+  FILE* f = std::fopen(IndexPathOf(path).c_str(), "rb");
+  if (!f) return nullptr;
+  if (indexTable) {
+    // The caller's view has recordCount records.
+    std::vector<int32_t> view(entries.begin(),
+                              entries.begin() + std::min<size_t>(entries.size(), size_t(std::max(recordCount, 0))));
+    int32_t* t = MallocTable(view, static_cast<size_t>(std::max(recordCount, 0)));
+    if (!t) {
+      std::fclose(f);
+      return nullptr;
+    }
+    std::free(*indexTable);
+    *indexTable = t;
+  }
+  return f;
+}
+
+int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile, FILE** indexFile) {
+  int failures = 0;
+  for (FILE** f : {dataFile, indexFile}) {
+    if (f && *f) {
+      {
+        std::lock_guard lock(g_stateMutex);
+        g_lastPosition.erase(*f);
+      }
+      if (std::fclose(*f) != 0) ++failures;
+      *f = nullptr;
+    }
+  }
+  if (freeIndex && indexTable && *indexTable) {
+    std::free(*indexTable);
+    *indexTable = nullptr;
+  }
+  return failures;
+}
+
+int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor, void* buffer) {
+  if (!file) return -1;
+  void* out = buffer ? buffer : descriptor ? HostInitRegisterBuffer(descriptor, 106) : nullptr;
+  if (!out) return -1;
+  const int fd = fileno(file);
+  Header h;
+  if (!ReadHeader(fd, h)) return -1;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
+  std::vector<char> data(static_cast<size_t>(h.recordSize));
+  int32_t physical = -1;
+  if (record == hostapi::kNextRecord && !indexTable) {
+    // The next record in file order, through the stream (and its buffer).
+    off_t pos = ftello(file);
+    const off_t slot = SlotSize(h.recordSize);
+    int32_t n = pos <= kHeaderSize ? 0 : static_cast<int32_t>((pos - kHeaderSize + slot - 1) / slot);
+    if (n >= h.recordCount) return 0;
+    if (pos != SlotOffset(h.recordSize, n) && fseeko(file, SlotOffset(h.recordSize, n), SEEK_SET) != 0) return -1;
+    std::vector<char> bytes(static_cast<size_t>(slot));
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return -1;
+    uint32_t gen = 0;
+    const int c = CurrentCopy(bytes.data(), h.recordSize, &gen);
+    if (c < 0) {
+      // A copy was being written as the buffer was filled: read it afresh.
+      if (!ReadSlot(fd, h.recordSize, n, data.data())) return -1;
+    } else {
+      std::memcpy(data.data(), bytes.data() + c * (h.recordSize + kTrailerSize), data.size());
+    }
+  } else {
+    int32_t position = record;
+    if (record == hostapi::kNextRecord) {
+      std::lock_guard lock(g_stateMutex);
+      auto it = g_lastPosition.find(file);
+      position = it == g_lastPosition.end() ? 0 : it->second + 1;
+    }
+    physical = Physical(file, position, indexTable, h);
+    if (physical < 0) return 0;
+    if (!ReadSlot(fd, h.recordSize, physical, data.data())) return -1;
+    if (indexTable) {
+      std::lock_guard lock(g_stateMutex);
+      g_lastPosition[file] = position;
+    }
+    // Later reads of the next record go on after this one.
+    fseeko(file, SlotOffset(h.recordSize, physical + 1), SEEK_SET);
+  }
+  // A record stored with another length: the common part, the rest cleared.
+  std::memset(out, 0, static_cast<size_t>(want));
+  std::memcpy(out, data.data(), static_cast<size_t>(std::min(want, h.recordSize)));
+  return 1;
+}
+
+int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
+             const void* buffer) {
+  if (!file || record == hostapi::kNextRecord) return -1;
+  const void* in = buffer ? buffer : descriptor ? descriptor->currentRecord : nullptr;
+  if (!in) return -1;
+  const std::string path = PathOfFile(file);
+  if (path.empty()) return -1;
+  const int fd = fileno(file);
+  ShortLock lock(path);
+  if (!lock.ok()) return -1;
+  Header h;
+  if (!ReadHeader(fd, h)) return -1;
+  // A record of another length would lose or invent bytes: refused.
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
+  const int32_t physical = Physical(file, record, indexTable, h);
+  if (physical < 0) return 0;
+  std::fflush(file);
+  if (!WriteSlot(fd, h.recordSize, physical, in, false)) return -1;
+  std::fflush(file);  // what the stream had read ahead is stale now
+  return 1;
+}
+
+namespace {
+
+// Appends one record to an open data file and its index (short lock held).
+bool AppendRecord(const std::string& path, int fd, const void* record, int32_t recordSize,
+                  std::vector<int32_t>* index) {
+  Header h;
+  if (!ReadHeader(fd, h)) return false;
+  if (recordSize && recordSize != h.recordSize) return false;
+  const int32_t n = h.recordCount;
+  if (!WriteSlot(fd, h.recordSize, n, record, true)) return false;
+  h.recordCount = n + 1;
+  if (!WriteHeader(fd, h)) return false;
+  std::vector<int32_t> entries = ReadIndexEntries(path);
+  RepairIndex(entries, n);
+  entries.push_back(n + 1);
+  if (!WriteIndexEntries(path, entries)) return false;
+  if (index) index->swap(entries);
+  return true;
+}
+
+}  // namespace
+
+int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* recordCount, const char* fileName,
+                int registerType, RegisterDescriptor* descriptor, const void* record, int position) {
+  FILE* f = dataFile;
+  bool own = false;
+  RegisterDescriptor* known = descriptor;
+  if (!f) {
+    char built[kMaxPath] = {};
+    std::string path = fileName && *fileName ? fileName : "";
+    if (path.empty()) {
+      if (!HostOpenRegister(registerType, known ? nullptr : &known, built, 0) || !*built) return -1;
+      path = built;
+    } else if (!known) {
+      HostOpenRegister(registerType, &known, nullptr, 0);
+    }
+    f = OpenDataFile(path, known ? known->recordSize : 0);
+    if (!f) return -1;
+    own = true;
+  }
+  const void* in = RecordOf(known, record);
+  int result = -1;
+  const std::string path = PathOfFile(f);
+  if (in && !path.empty()) {
+    ShortLock lock(path);
+    std::vector<int32_t> entries;
+    std::fflush(f);
+    if (lock.ok() && AppendRecord(path, fileno(f), in, known ? known->recordSize : 0, &entries)) {
+      result = 0;
+      if (!own) HandOutTable(indexTable, recordCount, entries);
+    }
+    std::fflush(f);
+  }
+  if (own) std::fclose(f);
+  return result;
+}
+
+int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescriptor* descriptor,
+                             int32_t* recordCount, FILE* dataFile, FILE* indexFile, int byPosition) {
+  if (!dataFile) return -1;
+  const std::string path = PathOfFile(dataFile);
+  if (path.empty()) return -1;
+  const int fd = fileno(dataFile);
+  ShortLock lock(path);
+  if (!lock.ok()) return -1;
+  Header h;
+  if (!ReadHeader(fd, h)) return -1;
+  std::vector<int32_t> entries = ReadIndexEntries(path);
+  RepairIndex(entries, h.recordCount);
+  int32_t p = record;
+  if (byPosition) {
+    if (indexTable) {
+      if (record < 0 || (recordCount && record >= *recordCount)) return 0;
+      p = indexTable[record] - 1;
+    } else {
+      if (record < 0 || record >= static_cast<int32_t>(entries.size())) return 0;
+      p = entries[static_cast<size_t>(record)] - 1;
+    }
+  }
+  if (p < 0 || p >= h.recordCount) return 0;
+  const int32_t last = h.recordCount - 1;
+  std::fflush(dataFile);
+  // The last record moves into the hole, so records stay 0 .. count - 1.
+  DropRecordLocks(lock, p);
+  if (p != last) {
+    std::vector<char> moved(static_cast<size_t>(h.recordSize));
+    if (!ReadSlot(fd, h.recordSize, last, moved.data())) return -1;
+    if (!WriteSlot(fd, h.recordSize, p, moved.data(), false)) return -1;
+    MoveRecordLocks(lock, last, p);
+  }
+  h.recordCount = last;
+  if (!WriteHeader(fd, h)) return -1;
+  if (ftruncate(fd, SlotOffset(h.recordSize, last)) != 0) return -1;
+  auto fix = [&](int32_t* table, int32_t n) {
+    int32_t out = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t e = table[i];
+      if (e == p + 1) continue;
+      if (e == last + 1) e = p + 1;
+      table[out++] = e;
+    }
+    return out;
+  };
+  const int32_t kept = fix(entries.data(), static_cast<int32_t>(entries.size()));
+  entries.resize(static_cast<size_t>(kept));
+  if (!WriteIndexEntries(path, entries)) return -1;
+  if (indexTable && recordCount) {
+    *recordCount = fix(indexTable, *recordCount);
+  } else if (recordCount) {
+    *recordCount = last;
+  }
+  std::fflush(dataFile);
+  return 1;
+}
+
+int32_t HostCountRegisterRecords(FILE* dataFile) {
+  Header h;
+  if (!dataFile || !ReadHeader(fileno(dataFile), h)) return -1;
+  return h.recordCount;
+}
+
+int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const void* record) {
+  const void* in = RecordOf(descriptor, record);
+  if (!dataFile || !in) return -1;
+  const std::string path = PathOfFile(dataFile);
+  ShortLock lock(path);
+  if (!lock.ok()) return -1;
+  const int fd = fileno(dataFile);
+  Header h;
+  struct stat st {};
+  if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return -1;
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
+  // After the last whole slot of the file; the header is written later.
+  const off_t slots = st.st_size <= kHeaderSize ? 0 : (st.st_size - kHeaderSize) / SlotSize(h.recordSize);
+  std::fflush(dataFile);
+  return WriteSlot(fd, h.recordSize, static_cast<int32_t>(slots), in, true) ? 1 : -1;
+}
+
+int HostWriteRegisterHeader(FILE* dataFile, int32_t recordCount) {
+  if (!dataFile || recordCount < 0) return -1;
+  const std::string path = PathOfFile(dataFile);
+  ShortLock lock(path);
+  if (!lock.ok()) return -1;
+  const int fd = fileno(dataFile);
+  Header h;
+  struct stat st {};
+  if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return -1;
+  const off_t end = SlotOffset(h.recordSize, recordCount);
+  if (end > st.st_size) return -1;  // more records than the file holds
+  h.recordCount = recordCount;
+  std::fflush(dataFile);
+  if (!WriteHeader(fd, h)) return -1;
+  if (end < st.st_size && ftruncate(fd, end) != 0) return -1;
+  return 1;
+}
+
+namespace {
+std::string DataPathOfIndex(FILE* indexFile) {
+  std::string p = PathOfFile(indexFile);
+  const std::string ext = ".IDX";
+  if (p.size() <= ext.size() || p.compare(p.size() - ext.size(), ext.size(), ext) != 0) return {};
+  return p.substr(0, p.size() - ext.size());
+}
+}  // namespace
+
+int HostExtendRegisterIndex(FILE* indexFile, int32_t** indexTable, int32_t oldCount, int32_t newCount) {
+  const std::string path = DataPathOfIndex(indexFile);
+  if (path.empty()) return -1;
+  ShortLock lock(path);
+  if (!lock.ok()) return -1;
+  int dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Header h;
+  const bool ok = dfd >= 0 && ReadHeader(dfd, h);
+  if (dfd >= 0) close(dfd);
+  if (!ok || newCount > h.recordCount) return -1;
+  std::vector<int32_t> entries = ReadIndexEntries(path);
+  RepairIndex(entries, std::max(oldCount, 0));
+  for (int32_t i = std::max(oldCount, 0); i < newCount; ++i) entries.push_back(i + 1);
+  RepairIndex(entries, h.recordCount);
+  if (!WriteIndexEntries(path, entries)) return -1;
+  HandOutTable(indexTable, nullptr, entries);
+  return 1;
+}
+
+int HostReadIndex(int32_t* indexTable, int32_t recordCount, FILE* indexFile, int reserved1, int reserved2,
+                  int mode) {
+  const std::string path = DataPathOfIndex(indexFile);
+  if (!indexTable || path.empty() || recordCount < 0) return 0;
+  bool valid = false;
+  std::vector<int32_t> entries = ReadIndexEntries(path, &valid);
+  if (!valid) return 0;
+  const size_t n = std::min(entries.size(), static_cast<size_t>(recordCount));
+  std::memset(indexTable, 0, static_cast<size_t>(recordCount) * sizeof(int32_t));
+  if (n) std::memcpy(indexTable, entries.data(), n * sizeof(int32_t));
+  return 1;
+}
+
+namespace {
+int SumKey(const RegisterDescriptor* d) { return d ? (d->registerId & ~0x80000) : 0; }
+}  // namespace
+
+int HostSetRegisterSumFields(int registerId, const int32_t* fields, int count) {
+  if (count < 0 || count > hostapi::kRegisterSumCount - 1 || (count && !fields)) return 0;
+  std::lock_guard lock(g_stateMutex);
+  g_sumFields[registerId & ~0x80000].assign(fields, fields + count);
+  return 1;
+}
+
+int HostReadRegisterSums(RegisterDescriptor* descriptor, FILE* dataFile) {
+  Header h;
+  if (!descriptor || !dataFile || !ReadHeader(fileno(dataFile), h)) return 0;
+  std::lock_guard lock(g_stateMutex);
+  auto& s = g_sums[descriptor];
+  std::copy(std::begin(h.sums), std::end(h.sums), s.begin());
+  return 1;
+}
+
+namespace {
+using Sums = std::array<double, hostapi::kRegisterSumCount>;
+
+// Adds one record to the sums (the state mutex held).
+void AddToSums(Sums& s, int registerKey, const char* r, int32_t recordSize, int sign) {
+  s[0] += sign;
+  auto it = g_sumFields.find(registerKey);
+  if (it == g_sumFields.end()) return;
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    const int32_t offset = it->second[i] & 0xFFFFFF, kind = it->second[i] >> 24;
+    double v = 0;
+    if (kind == hostapi::kSumInt16 && offset + 2 <= recordSize) {
+      int16_t x;
+      std::memcpy(&x, r + offset, 2);
+      v = x;
+    } else if (kind == hostapi::kSumInt32 && offset + 4 <= recordSize) {
+      int32_t x;
+      std::memcpy(&x, r + offset, 4);
+      v = x;
+    } else if (kind == hostapi::kSumDouble && offset + 8 <= recordSize) {
+      std::memcpy(&v, r + offset, 8);
+    } else if (kind == hostapi::kSumInt64 && offset + 8 <= recordSize) {
+      int64_t x;
+      std::memcpy(&x, r + offset, 8);
+      v = static_cast<double>(x);
+    }
+    s[i + 1] += sign * v;
+  }
+}
+}  // namespace
+
+int HostUpdateRegisterSums(RegisterDescriptor* descriptor, const void* record, int sign) {
+  const char* r = static_cast<const char*>(RecordOf(descriptor, record));
+  if (!descriptor || !r) return 0;
+  std::lock_guard lock(g_stateMutex);
+  AddToSums(g_sums[descriptor], SumKey(descriptor), r, descriptor->recordSize, sign);
+  return 1;
+}
+
+int HostWriteRegisterSums(RegisterDescriptor* descriptor, FILE* dataFile) {
+  if (!descriptor || !dataFile) return 0;
+  const std::string path = PathOfFile(dataFile);
+  ShortLock lock(path);
+  if (!lock.ok()) return 0;
+  Header h;
+  if (!ReadHeader(fileno(dataFile), h)) return 0;
+  {
+    std::lock_guard guard(g_stateMutex);
+    auto& s = g_sums[descriptor];
+    std::copy(s.begin(), s.end(), h.sums);
+  }
+  return WriteHeader(fileno(dataFile), h) ? 1 : 0;
+}
+
+double HostRegisterSum(RegisterDescriptor* descriptor, int index) {
+  if (index < 0 || index >= hostapi::kRegisterSumCount) return 0;
+  std::lock_guard lock(g_stateMutex);
+  auto it = g_sums.find(descriptor);
+  return it == g_sums.end() ? 0 : it->second[static_cast<size_t>(index)];
+}
+
+int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, const void* records,
+                          int32_t recordCount) {
+  if (!fileName || !*fileName || !descriptor || descriptor->recordSize == 0 || recordCount < 0 ||
+      (recordCount && !records))
+    return 0;
+  const int32_t size = descriptor->recordSize;
+  const std::string path = CanonicalPath(fileName);
+  ShortLock lock(path);
+  if (!lock.ok()) return 0;
+  Header h;
+  h.recordSize = size;
+  h.recordCount = recordCount;
+  h.generation = 1;
+  std::vector<char> bytes(static_cast<size_t>(SlotOffset(size, recordCount)), 0);
+  const char* r = static_cast<const char*>(records);
+  for (int32_t i = 0; i < recordCount; ++i)
+    FillCopy(bytes.data() + SlotOffset(size, i), r + size_t(i) * size_t(size), size, 1);
+  // The sums of the new content, over the register's summed fields.
+  {
+    Sums sums{};
+    std::lock_guard guard(g_stateMutex);
+    for (int32_t i = 0; i < recordCount; ++i) AddToSums(sums, SumKey(descriptor), r + size_t(i) * size_t(size), size, 1);
+    std::copy(sums.begin(), sums.end(), h.sums);
+  }
+  HeaderCopy c = MakeCopy(h);
+  std::memcpy(bytes.data(), &c, sizeof c);
+  std::memcpy(bytes.data() + kHeaderCopySize, &c, sizeof c);
+  if (!WriteFileAside(path, bytes)) return 0;
+  std::vector<int32_t> entries;
+  RepairIndex(entries, recordCount);
+  return WriteIndexEntries(path, entries) ? 1 : 0;
+}
+
+const char* HostGetOpenFileName(FILE* file) {
+  thread_local std::string name;
+  name = PathOfFile(file);
+  return name.empty() ? nullptr : name.c_str();
+}
+
+const char* HostFileNameText(const char* path) {
+  thread_local std::string text;
+  text = path && *path ? ConvertText(6, 1, path) : std::string("<?filename?>");
+  return text.c_str();
+}
+
+int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {
+  struct stat st {};
+  if (!path || stat(path, &st) != 0) return 0;
+  if (modifiedNs) *modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (size) *size = st.st_size;
+  return 1;
+}
+
+}  // namespace lodrik

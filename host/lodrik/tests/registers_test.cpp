@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
+#include "host/lodrik/lodrik.h"
+#include "host/lodrik/registers.h"
+
+// The test calls the host through the same typed wrappers as a plug-in,
+// its slots filled from the host core's exports.
+namespace hostapi {
+void ThrowUnbound(int slot) { throw std::runtime_error(kSlotInfo[slot].name); }
+}  // namespace hostapi
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] const bool kBound = [] {
+  for (int i = 0; i < hostapi::kSlotCount; ++i) {
+    const std::string symbol = std::string(hostapi::kSlotInfo[i].library) + "_ord_" +
+                               std::to_string(hostapi::kSlotInfo[i].ordinal);
+    hostapi::g_hostSlots[i] = dlsym(RTLD_DEFAULT, symbol.c_str());
+  }
+  return true;
+}();
+using hostapi::kNextRecord;
+
+#pragma pack(push, 1)
+struct Rec {
+  int32_t number;
+  int32_t pad;
+  double amount;
+  char text[24];
+};
+#pragma pack(pop)
+static_assert(sizeof(Rec) == 40);
+
+Rec MakeRec(int n) {
+  Rec r{};
+  r.number = n;
+  r.amount = n * 1.5;
+  std::snprintf(r.text, sizeof r.text, "rec %d", n);
+  return r;
+}
+
+class Registers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/registers_test_XXXXXX";
+    folder_ = mkdtemp(tmpl);
+    setenv("ORVANTA_DATA", folder_.c_str(), 1);
+    setenv("ORVANTA_COMPUTER", "KASA1", 1);
+    unsetenv(lodrik::reg::kTornWriteKnob);
+    lodrik::ReloadSettingsFromEnvironment();
+    desc_.registerId = 1290;
+    desc_.recordSize = sizeof(Rec);
+    ASSERT_NE(HostBuildRegisterFileName(1290, name_, "MMM", ".UNR", 'U'), nullptr);
+  }
+  void TearDown() override {
+    CloseAll();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  void Open() {
+    data_ = HostOpenRegisterFile(1290, name_, &desc_, &count_);
+    ASSERT_NE(data_, nullptr);
+    index_ = HostOpenRegisterIndex(name_, nullptr, count_, &table_, 0);
+    ASSERT_NE(index_, nullptr);
+  }
+  void CloseAll() { HostCloseRegisterFiles(1, &table_, &data_, &index_); }
+  void Append(int n) {
+    Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(data_, index_, &table_, &count_, nullptr, 1290, &desc_, &r, -2), 0);
+  }
+  int ReadNumber(int32_t record, const int32_t* table) {
+    Rec r{};
+    if (od_fseek(data_, record, table, &desc_, &r) != 1) return -1;
+    return r.number;
+  }
+
+  std::string folder_;
+  char name_[260] = {};
+  RegisterDescriptor desc_;
+  FILE* data_ = nullptr;
+  FILE* index_ = nullptr;
+  int32_t* table_ = nullptr;
+  int32_t count_ = 0;
+};
+
+TEST_F(Registers, FileNamesStayInTheDataFolder) {
+  EXPECT_EQ(std::string(name_), (fs::path(folder_) / "MMMU1290.UNR").string());
+  char buf[260];
+  EXPECT_EQ(HostBuildRegisterFileName(5, buf, "../MMM", ".GAS", 'I'), nullptr);
+  EXPECT_EQ(HostBuildRegisterFileName(5, buf, "MMM", "/x.GAS", 'I'), nullptr);
+  ASSERT_NE(HostBuildRegisterFileName(5, buf, "MMM", ".GAS", 'I'), nullptr);
+  EXPECT_EQ(fs::path(buf).filename(), "MMMI5.GAS");
+}
+
+TEST_F(Registers, RecordsByNumberAppendWriteDeleteAndIndex) {
+  Open();
+  EXPECT_EQ(count_, 0);
+  EXPECT_EQ(ReadNumber(0, nullptr), -1) << "an empty register has no record 0";
+  for (int n = 10; n < 15; ++n) Append(n);
+  EXPECT_EQ(count_, 5);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(table_[i], i + 1);
+    EXPECT_EQ(ReadNumber(i, table_), 10 + i);
+  }
+  // File order: record 0, then "the next record" until the end.
+  std::vector<int> seen = {ReadNumber(0, nullptr)};
+  for (int r; (r = ReadNumber(kNextRecord, nullptr)) >= 0;) seen.push_back(r);
+  EXPECT_EQ(seen, (std::vector<int>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(ReadNumber(5, nullptr), -1);
+
+  // A whole record written in place.
+  Rec r = MakeRec(99);
+  EXPECT_EQ(za_fseek(data_, 2, table_, &desc_, &r), 1);
+  EXPECT_EQ(ReadNumber(2, nullptr), 99);
+  EXPECT_EQ(za_fseek(data_, 7, nullptr, &desc_, &r), 0) << "no record 7";
+
+  // Deleting list position 1 moves the last record into its place.
+  EXPECT_EQ(HostDeleteRegisterRecord(table_, 1, &desc_, &count_, data_, index_, 1), 1);
+  EXPECT_EQ(count_, 4);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 4);
+  std::vector<int> list;
+  for (int i = 0; i < count_; ++i) list.push_back(ReadNumber(i, table_));
+  EXPECT_EQ(list, (std::vector<int>{10, 99, 13, 14})) << "list order kept";
+  EXPECT_EQ(ReadNumber(1, nullptr), 14) << "the last record took physical place 1";
+  EXPECT_EQ(ReadNumber(4, nullptr), -1);
+
+  // A second opening sees the same register and index.
+  FILE* again = nullptr;
+  int32_t* table2 = nullptr;
+  int32_t count2 = 0;
+  again = HostOpenRegisterFile(1290, name_, &desc_, &count2);
+  FILE* index2 = HostOpenRegisterIndex(name_, name_, count2, &table2, 0);
+  ASSERT_NE(index2, nullptr);
+  EXPECT_EQ(count2, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(table2[i], table_[i]);
+  // Appending without open files: the host opens the register by name.
+  Rec extra = MakeRec(50);
+  EXPECT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &extra, -1), 0);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 5);
+  std::vector<int32_t> fresh(10);
+  EXPECT_EQ(HostReadIndex(fresh.data(), 5, index2, 0, 0, 0), 1);
+  EXPECT_EQ(fresh[4], 5);
+  HostCloseRegisterFiles(1, &table2, &again, &index2);
+  EXPECT_EQ(table2, nullptr);
+  EXPECT_EQ(again, nullptr);
+}
+
+TEST_F(Registers, ReadsThroughTheCurrentRecordBufferAndOtherLengths) {
+  Open();
+  Append(7);
+  void* current = HostInitRegisterBuffer(&desc_, 106);
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(od_fseek(data_, 0, nullptr, &desc_, nullptr), 1);
+  EXPECT_EQ(static_cast<Rec*>(current)->number, 7);
+  // A longer descriptor record: the stored part, the rest cleared.
+  RegisterDescriptor longer;
+  longer.recordSize = 48;
+  std::vector<char> buf(48, 'x');
+  EXPECT_EQ(od_fseek(data_, 0, nullptr, &longer, buf.data()), 1);
+  EXPECT_EQ(buf[40], 0);
+  EXPECT_EQ(buf[47], 0);
+  EXPECT_EQ(za_fseek(data_, 0, nullptr, &longer, buf.data()), -1) << "writes of another length are refused";
+}
+
+TEST_F(Registers, RunningSumsFollowTheSummedFields) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32), hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 2), 1);
+  Open();
+  ASSERT_EQ(HostReadRegisterSums(&desc_, data_), 1);
+  for (int n : {2, 4, 6}) {
+    Append(n);
+    Rec r = MakeRec(n);
+    HostUpdateRegisterSums(&desc_, &r, 1);
+  }
+  Rec gone = MakeRec(4);
+  HostUpdateRegisterSums(&desc_, &gone, -1);
+  ASSERT_EQ(HostWriteRegisterSums(&desc_, data_), 1);
+  RegisterDescriptor other = desc_;
+  ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&other, 0), 2);
+  EXPECT_EQ(HostRegisterSum(&other, 1), 8);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 12.0);
+}
+
+TEST_F(Registers, WholeFileReplacedAsideAndHeaderWrites) {
+  Open();
+  for (int n = 0; n < 3; ++n) Append(n);
+  std::vector<Rec> recs = {MakeRec(7), MakeRec(8)};
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 2), 1);
+  CloseAll();
+  Open();
+  EXPECT_EQ(count_, 2);
+  EXPECT_EQ(ReadNumber(1, table_), 8);
+  for (const auto& e : fs::directory_iterator(folder_))
+    EXPECT_EQ(e.path().string().find(".new."), std::string::npos) << "nothing left aside: " << e.path();
+  // Records appended after the header, then the header with their count.
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 0), 1);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 0);
+  for (int n : {30, 31, 32}) {
+    Rec r = MakeRec(n);
+    ASSERT_EQ(HostAppendFileRecord(data_, &desc_, &r), 1);
+  }
+  EXPECT_EQ(HostWriteRegisterHeader(data_, 4), -1) << "only 3 records are there";
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 3), 1);
+  ASSERT_EQ(HostExtendRegisterIndex(index_, &table_, 0, 3), 1);
+  EXPECT_EQ(ReadNumber(2, table_), 32);
+}
+
+TEST_F(Registers, ChangeStampHasNanosecondsAndSize) {
+  Open();
+  int64_t t1 = 0, s1 = 0, t2 = 0, s2 = 0;
+  ASSERT_EQ(HostFileStamp(name_, &t1, &s1), 1);
+  Append(1);
+  ASSERT_EQ(HostFileStamp(name_, &t2, &s2), 1);
+  EXPECT_TRUE(t1 != t2 || s1 != s2);
+  EXPECT_GT(s2, s1);
+  EXPECT_EQ(HostFileStamp((folder_ + "/none").c_str(), &t1, &s1), 0);
+}
+
+// Runs fn in a child process with another computer name; answers its exit
+// code (or 1000 + signal).
+template <class F>
+int InChild(const char* computer, F fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    HostTestSetComputerName(computer);
+    _exit(fn());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST_F(Registers, TheLoserOfARecordIsToldTheHoldersComputer) {
+  Open();
+  for (int n = 0; n < 4; ++n) Append(n);
+  char computer[hostapi::kHolderComputerSize], user[hostapi::kHolderUserSize];
+  ASSERT_EQ(HostTryLockRecord(data_, 2, computer, user), 0);
+  EXPECT_EQ(HostTryLockRecord(data_, 2, computer, user), 0) << "held by this computer";
+  EXPECT_EQ(HostLockedRecordNumber(data_), 2);
+  const std::string name = name_;
+  EXPECT_EQ(InChild("BAR2",
+                    [&] {
+                      FILE* f = std::fopen(name.c_str(), "rb+");
+                      char c[16], u[32];
+                      int r = HostTryLockRecord(f, 2, c, u);
+                      if (r <= 0 || std::strcmp(c, "KASA1") != 0) return 1;
+                      if (HostRecordLock(f, 1, 2) != 0) return 2;
+                      if (HostTryLockRecord(f, 3, c, u) != 0) return 3;
+                      return 0;
+                    }),
+            0);
+  // The lock outlasts the closing of the register and is released for the
+  // whole station at once.
+  CloseAll();
+  Open();
+  ASSERT_EQ(HostRecordLock(data_, 1, 1), 1);
+  EXPECT_EQ(HostRecordLock(data_, 0, -1), 1);
+  EXPECT_EQ(HostLockedRecordNumber(data_), -1);
+  EXPECT_EQ(InChild("BAR2",
+                    [&] {
+                      FILE* f = std::fopen(name.c_str(), "rb+");
+                      char c[16], u[32];
+                      return HostTryLockRecord(f, 2, c, u) == 0 && HostTryLockRecord(f, 1, c, u) == 0
+                                 ? 0
+                                 : 1;
+                    }),
+            0);
+}
+
+TEST_F(Registers, ADeadHoldersLocksAreReclaimedALivingOnesAreNot) {
+  Open();
+  for (int n = 0; n < 4; ++n) Append(n);
+  const std::string name = name_;
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    HostTestSetComputerName("BAR2");
+    FILE* f = std::fopen(name.c_str(), "rb+");
+    char c[16], u[32];
+    int r = HostTryLockRecord(f, 3, c, u) == 0 && HostLockFile(f) == 1 ? 1 : 0;
+    std::fclose(f);  // the locks stay after the register is closed
+    (void)!write(ready[1], &r, sizeof r);
+    char x;
+    (void)!read(go[0], &x, 1);
+    _exit(0);
+  }
+  int r = 0;
+  ASSERT_EQ(read(ready[0], &r, sizeof r), static_cast<ssize_t>(sizeof r));
+  ASSERT_EQ(r, 1);
+  char computer[16], user[32];
+  EXPECT_EQ(HostTryLockRecord(data_, 3, computer, user), 1);
+  EXPECT_STREQ(computer, "BAR2");
+  setenv(lodrik::reg::kLockWaitKnob, "50", 1);
+  EXPECT_EQ(HostLockFile(data_), 0) << "another station holds the file";
+  unsetenv(lodrik::reg::kLockWaitKnob);
+  // The holder dies without releasing anything.
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(HostTryLockRecord(data_, 3, computer, user), 0);
+  EXPECT_EQ(HostLockFile(data_), 1);
+  EXPECT_EQ(HostUnlockFile(data_), 1);
+  close(ready[0]);
+  close(ready[1]);
+  close(go[0]);
+  close(go[1]);
+}
+
+TEST_F(Registers, DeletingMovesTheLocksOfTheMovedRecord) {
+  Open();
+  for (int n = 0; n < 4; ++n) Append(n);
+  ASSERT_EQ(HostRecordLock(data_, 1, 3), 1);
+  ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, &desc_, &count_, data_, index_, 0), 1);
+  EXPECT_EQ(HostLockedRecordNumber(data_), 0) << "record 3 now is record 0";
+}
+
+TEST_F(Registers, AWriterKilledMidWriteLeavesThePreviousRecord) {
+  Open();
+  for (int n = 0; n < 3; ++n) Append(n);
+  const std::string name = name_;
+  RegisterDescriptor* d = &desc_;
+  for (int round = 0; round < 2; ++round) {  // both copies of the slot in turn
+    const int before = ReadNumber(1, nullptr);
+    EXPECT_EQ(InChild("KASA1",
+                      [&] {
+                        setenv(lodrik::reg::kTornWriteKnob, "1", 1);
+                        FILE* f = std::fopen(name.c_str(), "rb+");
+                        Rec r = MakeRec(500 + round);
+                        std::memset(r.text, 'Z', sizeof r.text);
+                        za_fseek(f, 1, nullptr, d, &r);
+                        return 7;  // not reached
+                      }),
+              1000 + SIGKILL);
+    Rec got{};
+    ASSERT_EQ(od_fseek(data_, 1, nullptr, &desc_, &got), 1);
+    EXPECT_EQ(got.number, before);
+    EXPECT_EQ(std::string(got.text), MakeRec(before).text);
+    Rec next = MakeRec(100 + round);
+    ASSERT_EQ(za_fseek(data_, 1, nullptr, &desc_, &next), 1);
+    EXPECT_EQ(ReadNumber(1, nullptr), 100 + round);
+  }
+  EXPECT_EQ(ReadNumber(0, nullptr), 0);
+  EXPECT_EQ(ReadNumber(2, nullptr), 2);
+}
+
+TEST_F(Registers, ComputerNameForTheModule) {
+  char16_t w[32];
+  EXPECT_EQ(HostGetComputerName(w, 32), 5);
+  EXPECT_EQ(std::u16string(w), u"KASA1");
+  EXPECT_EQ(HostGetComputerName(w, 3), 0) << "too small";
+}
+
+}  // namespace
