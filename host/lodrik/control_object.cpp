@@ -1,0 +1,3 @@
+#include "hostapi/control_object.h"
+
+HostControlObject::~HostControlObject() = default;
