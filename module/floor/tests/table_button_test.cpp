@@ -332,6 +332,40 @@ TEST(TableButtonPaint, RoundBodyAndBackground) {
   EXPECT_EQ(p.Pixel(30, 60), kWhite);    // the top
 }
 
+// A plan that paints its left half red and the rest blue, in its own
+// coordinates.
+class HalvesPlan : public OvCustomStatic {
+ public:
+  void PaintBackground(platform::Canvas& dc, int state, RECT* r) override {
+    dc.FillRect(RECT{0, 0, 100, 400}, 0x0000FF);
+    dc.FillRect(RECT{100, 0, 400, 400}, 0xFF0000);
+    given = *r;
+  }
+  RECT given{};
+};
+
+TEST(TableButtonPaint, RoundTableShowsThePlanUnderItsCorners) {
+  HalvesPlan plan;
+  platform::Canvas canvas(400, 300);
+  plan.SetRect(RECT{50, 20, 350, 280});  // the plan at (50, 20) of the dialog
+  CurrentPlanButton() = &plan;
+  OvStolikButton b(nullptr, 17665, 0, 4, 0, 5);
+  b.faceColour = kWhite;
+  b.Paint(canvas, RECT{120, 40, 200, 100});  // plan x 70..150: across the halves
+  CurrentPlanButton() = nullptr;
+  EXPECT_EQ(plan.given, (RECT{70, 20, 150, 80}));
+  EXPECT_EQ(canvas.Pixel(121, 41), 0x0000FFu);  // plan x 71: red half
+  EXPECT_EQ(canvas.Pixel(198, 98), 0xFF0000u);  // plan x 148: blue half
+  EXPECT_EQ(canvas.Pixel(119, 41), 0xFFFFFFu);  // outside the button: untouched
+  // A rectangular table paints no background.
+  OvStolikButton r(nullptr, 17666, 1, 4, 0, 6);
+  CurrentPlanButton() = &plan;
+  plan.given = RECT{};
+  r.Paint(canvas, RECT{220, 40, 300, 100});
+  CurrentPlanButton() = nullptr;
+  EXPECT_EQ(plan.given, (RECT{0, 0, 0, 0}));
+}
+
 TEST(TableButtonPaint, EmptySlotIsTranslucentOnly) {
   OvStolikButton b(nullptr, 17665, 0, -1, 0, 5);
   platform::Image p = PaintAlone(b, 100, 60);
