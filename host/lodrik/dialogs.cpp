@@ -641,10 +641,14 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (!ok) {
       const std::string m = ToMazovia(k);
       if (m.size() != 1) return Fail(s, "key: \"" + k + "\" is not a key");
-      // A letter: the control whose hot key it is, else a typed key.
+      // A letter: typed into the focused field, else the control whose hot
+      // letter it is, else a typed key.
+      const bool inField =
+          d.focus >= 0 && d.controls[static_cast<std::size_t>(d.focus)].source->type == templates::kInputField;
       const int upper = std::toupper(static_cast<unsigned char>(m[0]));
-      for (ControlState& c : d.controls)
-        if (c.source->hotKey == upper && !(c.state & (dialogs::kDisabled | dialogs::kHidden))) return Click(d, c);
+      if (!inField)
+        for (ControlState& c : d.controls)
+          if (c.source->hotKey == upper && !(c.state & (dialogs::kDisabled | dialogs::kHidden))) return Click(d, c);
       return TypeCharacter(d, s, m);
     }
     for (ControlState& c : d.controls)

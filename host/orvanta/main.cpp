@@ -39,12 +39,12 @@ void Usage() {
 // Runs one template of the module's block headless, over a record of its
 // size; the module's own screens bring their procedures, a template run
 // from here gets the host's default one.
-void RunScriptTemplate(int templateId) {
+void RunScriptTemplate(int templateId, int line) {
   const lodrik::TemplateBlock* block = lodrik::StoredTemplateBlock();
   const lodrik::DialogTemplate* t = block ? block->Find(templateId) : nullptr;
   if (!t) {
     std::printf("Orvanta: brak okna %d w module\n", templateId);
-    lodrik::AddDialogScriptFailure(0, "template " + std::to_string(templateId) + " is not in the module's block");
+    lodrik::AddDialogScriptFailure(line, "template " + std::to_string(templateId) + " is not in the module's block");
     return;
   }
   std::vector<uint8_t> record(lodrik::DataRecordSize(*t) + 1, 0);
@@ -68,10 +68,10 @@ int RunScript(const std::string& file, int firstTemplate) {
     return 2;
   }
   lodrik::AppendDialogScript(std::move(*steps));
-  if (firstTemplate > 0) RunScriptTemplate(firstTemplate);
+  if (firstTemplate > 0) RunScriptTemplate(firstTemplate, 0);
   while (auto step = lodrik::TakeDialogScriptStep()) {
     if (step->verb == "template") {
-      RunScriptTemplate(std::atoi(step->args[0].c_str()));
+      RunScriptTemplate(std::atoi(step->args[0].c_str()), step->line);
     } else if (step->verb == "answer") {
       lodrik::QueueAnswer(static_cast<int>(std::strtol(step->args[0].c_str(), nullptr, 0)));
     } else {
