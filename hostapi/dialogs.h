@@ -35,6 +35,7 @@ inline constexpr int kEndAsOk = 4115;     // end the dialog as after OK
 // End codes (and the ids of the OK and Cancel buttons).
 inline constexpr int kOk = 0x5001;
 inline constexpr int kCancel = 0x5002;
+inline constexpr int kAutoClosed = 20486;  // a WAutoCloseDialog left alone
 
 // Control state bits (HostSetControlFlag, HostSetControlsFlag).
 inline constexpr uint32_t kDisabled = 0x2;
@@ -77,4 +78,28 @@ class __attribute__((visibility("default"))) WDialogBase {
   virtual int HandleEvent(short controlId, short eventCode);
   // Every slot: slot 1 goes to HandleEvent; the base answers 0 to others.
   virtual intptr_t HandleSlot(int slot, short a, short b);
+};
+
+// A dialog that ends by itself with 20486 when left alone: after the armed
+// time of the host's clock without input the host asks it to end (event 2
+// with 20486); its procedure may refuse with -2. Input (typed keys,
+// changes, commands, choices, long presses) passed to the base HandleEvent
+// starts the count-down again.
+class __attribute__((visibility("default"))) WAutoCloseDialog : public WDialogBase {
+ public:
+  int HandleEvent(short controlId, short eventCode) override;
+  // (Re)starts the count-down: autoCloseValue milliseconds (the idle
+  // seconds x 1000 and a few more), 0 or less stops it. The second value is
+  // the callers' (0 at the first start, the auto-close value again on a
+  // restart); the count-down starts afresh either way.
+  void ArmAutoClose(int autoCloseValue, int value);
+  // Non-zero refuses a pending end with 20486 (the base: 0).
+  virtual int KeepOpen();
+  // The time (host clock, ms) the dialog is to end at; 0 when not armed.
+  int64_t AutoCloseDeadline() const { return deadline_; }
+  void DisarmAutoClose() { deadline_ = 0; }
+
+ private:
+  int armed_ = 0;
+  int64_t deadline_ = 0;
 };

@@ -26,6 +26,28 @@ intptr_t WDialogBase::HandleSlot(int slot, short a, short b) {
   return slot == dialogs::kEventSlot ? HandleEvent(a, b) : 0;
 }
 
+int WAutoCloseDialog::HandleEvent(short, short eventCode) {
+  switch (eventCode) {
+    case dialogs::kTypedKey:
+    case dialogs::kChange:
+    case dialogs::kCommand:
+    case dialogs::kSelect:
+    case dialogs::kHold:
+      if (armed_ > 0) deadline_ = lodrik::Clock::NowMs() + armed_;
+      break;
+    default:
+      break;
+  }
+  return dialogs::kDefault;
+}
+
+void WAutoCloseDialog::ArmAutoClose(int autoCloseValue, int) {
+  armed_ = autoCloseValue > 0 ? autoCloseValue : 0;
+  deadline_ = armed_ > 0 ? lodrik::Clock::NowMs() + armed_ : 0;
+}
+
+int WAutoCloseDialog::KeepOpen() { return 0; }
+
 namespace lodrik {
 
 // Dialogs run on the host's user-interface thread; only the signal comes
@@ -310,6 +332,17 @@ std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* da
 
 namespace {
 
+// Ends a dialog left alone past its auto-close time (event 2 with 20486;
+// a procedure that refuses keeps it open until the next input).
+bool AutoCloseDue(RunningDialog& d, int64_t now) {
+  if (!d.autoClose || d.ended) return false;
+  const int64_t deadline = d.autoClose->AutoCloseDeadline();
+  if (deadline <= 0 || deadline > now) return false;
+  d.autoClose->DisarmAutoClose();
+  RequestEnd(d, dialogs::kAutoClosed);
+  return true;
+}
+
 void ReleaseObjects(RunningDialog& d) {
   for (ControlState& c : d.controls) c.object.reset();
 }
@@ -367,6 +400,7 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   RunningDialog& d = *owned;
   d.procedure = procedure;
   d.handlers = std::move(handlers);
+  if (!d.handlers.empty()) d.autoClose = dynamic_cast<WAutoCloseDialog*>(d.handlers[0].object);
   g_stack.push_back(&d);
   struct Pop {
     ~Pop() { g_stack.pop_back(); }
@@ -377,6 +411,7 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
       ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
       continue;
     }
+    if (AutoCloseDue(d, Clock::NowMs())) continue;
     std::optional<ScriptStep> step = NextStep();
     if (!step) {
       RequestEnd(d, dialogs::kCancel);
@@ -556,8 +591,17 @@ void Tick(RunningDialog& d, const ScriptStep& s) {
   Clock::Fix(now / 1000);
   Clock::Advance(now % 1000);
   const int64_t target = now + ms;
-  while (!d.ended && d.timerPeriod > 0 && d.nextTickMs <= target) {
-    Clock::Advance(d.nextTickMs - Clock::NowMs());
+  while (!d.ended) {
+    const int64_t tick = d.timerPeriod > 0 ? d.nextTickMs : INT64_MAX;
+    const int64_t close = d.autoClose && d.autoClose->AutoCloseDeadline() > 0 ? d.autoClose->AutoCloseDeadline()
+                                                                             : INT64_MAX;
+    const int64_t next = std::min(tick, close);
+    if (next > target) break;
+    if (next > Clock::NowMs()) Clock::Advance(next - Clock::NowMs());
+    if (close <= tick) {
+      AutoCloseDue(d, Clock::NowMs());
+      continue;
+    }
     d.nextTickMs += d.timerPeriod;
     ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
   }

@@ -44,6 +44,7 @@ struct RunningDialog {
   void* data = nullptr;            // the bound record
   HostDialogProc procedure = nullptr;
   std::vector<HostThunk> handlers;  // [0] the event procedure, then row sources
+  WAutoCloseDialog* autoClose = nullptr;  // the dialog object, when it closes by itself
   int focus = -1;                  // index of the control with the input focus
   int timerPeriod = 0;
   int64_t nextTickMs = 0;

@@ -280,6 +280,42 @@ TEST_F(DialogsTest, TimerTicksOnTheHostClock) {
   EXPECT_NE(lodrik::DialogJournal(true).find("40100 10 0 -> -2;40100 2 20482"), std::string::npos);
 }
 
+TEST_F(DialogsTest, AutoCloseDialogEndsWhenLeftAlone) {
+  lodrik::Clock::Fix(1'800'000'000);
+  const int64_t start = lodrik::Clock::NowMs();
+  struct Kiosk : WAutoCloseDialog {
+    bool refuse = false;
+    int64_t closedAt = 0;
+    int HandleEvent(short control, short event) override {
+      const int base = WAutoCloseDialog::HandleEvent(control, event);
+      if (event == dialogs::kStart) ArmAutoClose(3 * 1000 + 9, 0);
+      if (event == dialogs::kClosing && control == dialogs::kAutoClosed) {
+        closedAt = lodrik::Clock::NowMs();
+        return refuse || base != 0 || KeepOpen() ? dialogs::kHandled : dialogs::kDefault;
+      }
+      return event == dialogs::kCommand ? dialogs::kHandled : base;
+    }
+  };
+  // Input starts the count-down again; left alone the dialog ends with 20486.
+  Kiosk kiosk;
+  Script("tick 2000\nclick 16395\ntick 3000\ntick 100\nexpect-text 0 \"never\"\n");
+  HostThunk* handler = lodrik::HostMakeThunk(&kiosk, 1);
+  Form form = SampleForm();
+  EXPECT_EQ(lodrik::HostRunDialog(&kiosk, 40100, &form, &handler, 1), dialogs::kAutoClosed);
+  EXPECT_EQ(kiosk.closedAt, start + 2000 + 3009);
+  EXPECT_EQ(Failures(), "");
+  lodrik::ResetDialogScript();  // the step the ended dialog left
+  // A refused end keeps the dialog until it is ended otherwise.
+  Kiosk stays;
+  stays.refuse = true;
+  Script("tick 10000\nexpect-text 0 \"Dane zamówienia\"\nend 0x5002\n");
+  lodrik::HostReleaseThunk(handler);
+  handler = lodrik::HostMakeThunk(&stays, 1);
+  EXPECT_EQ(lodrik::HostRunDialog(&stays, 40100, &form, &handler, 1), dialogs::kCancel);
+  EXPECT_EQ(Failures(), "");
+  lodrik::HostReleaseThunk(handler);
+}
+
 TEST_F(DialogsTest, ADialogRunFromInsideAnother) {
   Script(R"(
 key F3
