@@ -147,19 +147,19 @@ std::vector<Column> ListColumns(const std::string& caption) {
   while (start < caption.size()) {
     std::size_t end = caption.find('\r', start);
     if (end == std::string::npos) end = caption.size();
-    const std::string spec = caption.substr(start, end - start);
+    const std::string column = caption.substr(start, end - start);
     start = end + 1;
     std::size_t i = 0;
-    if (i < spec.size() && spec[i] == 'b') ++i;
-    if (i >= spec.size() || (spec[i] != 'l' && spec[i] != 'c' && spec[i] != 'r')) return {};
+    if (i < column.size() && column[i] == 'b') ++i;
+    if (i >= column.size() || (column[i] != 'l' && column[i] != 'c' && column[i] != 'r')) return {};
     Column c;
-    c.align = spec[i] == 'c' ? Align::kCentre : spec[i] == 'r' ? Align::kRight : Align::kLeft;
+    c.align = column[i] == 'c' ? Align::kCentre : column[i] == 'r' ? Align::kRight : Align::kLeft;
     ++i;
     char* numberEnd = nullptr;
-    const long cells = std::strtol(spec.c_str() + i, &numberEnd, 10);
-    if (numberEnd == spec.c_str() + i) return {};
+    const long cells = std::strtol(column.c_str() + i, &numberEnd, 10);
+    if (numberEnd == column.c_str() + i) return {};
     c.cells = static_cast<int>(cells);
-    c.title = spec.substr(static_cast<std::size_t>(numberEnd - spec.c_str()));
+    c.title = column.substr(static_cast<std::size_t>(numberEnd - column.c_str()));
     cols.push_back(c);
   }
   return cols;
