@@ -255,6 +255,10 @@ int ModuleStart() {
     // 6.7
     HostSetTemplateDisplayMode(31838, 5);
     HostSetTemplateDisplayMode(31893, 4);
+    // 6.8 The host's record buffers of the order contents, the open bills
+    // and the operators: one current record each, module-wide.
+    for (int id : {1270, 1269, 1271})
+      if (RegisterDescriptor* d = HostGetRegisterDescriptor(id)) HostInitRegisterBuffer(d, 255);
     // 6.10 The rights group and the module's commands.
     st.previousRightsHook = HostRightsHookCell();
     HostRightsHookCell() = &HostRightsHook;
@@ -269,7 +273,6 @@ int ModuleStart() {
           if (ScreenNumber() < 1) {
             // The launcher: one program per screen, started by the run entry.
             p.runEntry = &MultiScreenEntry;
-            p.configEntry = &ShowConfigurationHint;
             return 0;
           }
           HostPostCommand(28038);
