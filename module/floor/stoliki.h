@@ -53,7 +53,9 @@ class CStoliki {
   // Rewrites the list of `operatorNumber` from the marks of the loaded
   // tables: the records of `currentHall` (of every hall when it is
   // negative) and the empty ones are replaced, the other halls' stay.
-  void SaveOperatorTables();
+  // 1 written, 0 nothing to do (operator 0), -1 the list could not be
+  // opened or cleared (then nothing is appended).
+  int SaveOperatorTables();
 
   // 1 when (hall, table) is in the operator's list, else 0.
   static int IsOperatorTable(int operatorNumber, int hall, int table);
@@ -61,9 +63,13 @@ class CStoliki {
   // The current record buffer of descriptor 1268 (after ReadRecord).
   const TableRecord* CurrentRecord() const;
 
+  // File stamps (modification time in ns and size) seen last; a change of
+  // either means another station wrote the file.
   int64_t operatorListTime = 0;
+  int64_t operatorListSize = 0;
   int32_t operatorListOwner = -1;
   int64_t tablesTime = 0;
+  int64_t tablesSize = 0;
   int32_t loadedHall = -1;
   FILE* dataFile = nullptr;
   FILE* indexFile = nullptr;
@@ -73,6 +79,14 @@ class CStoliki {
   int32_t currentHall = 1;
   int32_t operatorNumber = 0;
   TableRecord* tables = nullptr;
+
+ private:
+  // Set by LoadAll when a read failed part-way.
+  bool loadFailed_ = false;
+  // The register's stamp taken by the last successful Open.
+  bool openedStamped_ = false;
+  int64_t openedTime_ = 0;
+  int64_t openedSize_ = 0;
 };
 
 // The hall that holds the table number: 0 for table 0, -1 when no hall
