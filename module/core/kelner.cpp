@@ -14,6 +14,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/floor/stoliki.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -419,14 +420,15 @@ int CKelner::ReadWorkTimeRecord(int index) {
   return od_fseek(workDataFile_, index, workIndexTable_, workDescriptor_, nullptr) > 0 ? 0 : -1;
 }
 
-// The call point of the tables register: the operator's list of tables
-// (register 1861) is to be saved empty through CStoliki::SaveOperatorTables
-// with that operator number and every hall (currentHall -1, nothing
-// loaded). The tables register is not part of this module build yet, so
-// the assignment stays until it is.
+// An empty list saved for the operator over every hall removes the
+// operator's assignment (register 1861).
 void ClearOperatorTables(int operatorNumber) {
   MESORA_TRACE(-61619);
-  (void)operatorNumber;
+  if (operatorNumber == 0) return;
+  CStoliki tables;
+  tables.operatorNumber = operatorNumber;
+  tables.currentHall = -1;
+  tables.SaveOperatorTables();
 }
 
 }  // namespace mesora

@@ -11,6 +11,8 @@
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/registers.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/table_records.h"
 #include "module/core/tests/log_fixture.h"
 
 namespace {
@@ -132,8 +134,20 @@ TEST_F(Operators, SaveOverwritesAppendsAndDropsEmptyRecords) {
   EXPECT_STREQ(got.identifier, "4321");
   EXPECT_EQ(+got.closingWord, 0x1234);
 
+  // Operators 2 and 9 have tables; deleting 2 empties its list only.
+  for (int op : {2, 9}) {
+    char list[260];
+    HostBuildRegisterFileName(op, list, "MMM", ".GAS", 'S');
+    WaiterTableRecord t{};
+    t.hall = 1;
+    t.table = 3;
+    ASSERT_EQ(HostWriteRegisterFile(list, ModuleDescriptor(1272), &t, 1), 1);
+  }
+  ASSERT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(2), 0);
   EXPECT_EQ(Numbers(again), (std::vector<int>{1, 9}));
+  EXPECT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 0);
+  EXPECT_EQ(CStoliki::IsOperatorTable(9, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(5), 1);  // none with that number
 }
 
