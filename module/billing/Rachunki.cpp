@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
@@ -156,7 +157,8 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     return 1;
   }
   RegisterDescriptor* d = Descriptor();
-  const char* file = OpenFileText(openData);
+  const std::string fileKept = OpenFileText(openData);
+  const char* file = fileKept.c_str();
   if (HostReadRegisterSums(d, openData) != 1) Step(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   const int deleted = HostDeleteRegisterRecord(openIndexTable, n, d, &openCount, openData, openIndex, 1);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,

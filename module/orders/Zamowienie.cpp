@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -244,11 +245,11 @@ int CZamowienie::WczytajZamowienie() {
         ErrorBox("Brak pamięci na tablicę dań. Proszę wyjść z programu i uruchomić go ponownie."_mz);
       }
     }
-    const char* fileText = HostFileNameText(HostGetOpenFileName(dataFile));
+    const std::string fileText = HostFileNameText(HostGetOpenFileName(dataFile));
     for (int32_t i = 0; ok && i < recordCount; ++i) {
       OrderItemRecord line;
       if (od_fseek(dataFile, i, indexTable, d, &line) != 1) {
-        ModuleLogSeek(kReadName, i, fileText, false);
+        ModuleLogSeek(kReadName, i, fileText.c_str(), false);
         ErrorBox("Problemy z wczytaniem zawartości zamówienia nr #%04d. %s"_mz, orderNo, kTryLater);
         ok = false;
         break;
@@ -431,7 +432,8 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   RegisterDescriptor* d = CRachunki::Descriptor();
   char name[260] = {};
   BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
-  const char* registerName = HostFileNameText(name);
+  const std::string registerNameKept = HostFileNameText(name);
+  const char* registerName = registerNameKept.c_str();
   int attemptsLeft = 2;
   for (;;) {
     bool ok = false;
