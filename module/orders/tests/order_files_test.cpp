@@ -191,6 +191,7 @@ TEST_F(OrderFiles, UnattendedReadAndOpenRetryOnTheClockWithoutBoxes) {
   HostTestInjectFailures(4, 3);  // every attempt at opening fails
   EXPECT_EQ(z.OtworzPlikZamowienia(id), -1);
   EXPECT_EQ(HostTestBoxCount(0), 0);
+  EXPECT_TRUE(fs::exists(folder_ / "LOG" / "PONDREL.LOG")) << "the handheld-service log";
 }
 
 TEST_F(OrderFiles, HeaderWriteLeavesAnAuthoritativeStoredHeaderAndAppendsAMissingOne) {
