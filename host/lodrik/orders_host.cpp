@@ -1,11 +1,10 @@
-// Host services of the order files: money rounding, waits on the host's
+// Host services of the order files: waits on the host's
 // clock, deletion of whole register files, failure knobs of the registers
 // and the memory table of register records (MemTabFile).
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +37,6 @@ bool InjectedFailure(int kind) {
 
 void HostTestInjectFailures(int kind, int count) {
   if (kind >= 1 && kind < 5) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
-}
-
-double HostRoundMoney(double value, double unit) {
-  if (!(unit > 0)) return value;
-  // A tiny nudge keeps amounts such as 8.75 stored as 87499.999... whole.
-  const double q = value / unit;
-  return std::round(q + (q >= 0 ? 1e-9 : -1e-9)) * unit;
 }
 
 int HostDeleteRegisterFile(const char* fileName) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
@@ -19,6 +20,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/runmode.h"
+#include "module/floor/file_read_buffer.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
@@ -42,12 +44,33 @@ void BusyBox(const char* computer) {
   ShowMessageF("", "Zamówienie zajęte przez użytkownika\nz komputera \"%s\""_mz, 0x2001, computer);
 }
 
+// The list window over the host's dialog runtime: slot 1 the event
+// procedure, slot 2 the rows of the list; "Nowy" ends it with its id.
+class OrdersListWindow : public WDialogBase {
+ public:
+  explicit OrdersListWindow(CIdDokZamowienia& list) : list_(list) {}
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+    if (a == -1) return list_.RowCount();
+    return list_.HandleEvent22(a, row_, sizeof row_) ? reinterpret_cast<intptr_t>(row_) : 0;
+  }
+
+ private:
+  CIdDokZamowienia& list_;
+  char row_[200] = {};
+};
+
 int BuiltInRunner(CIdDokZamowienia& list, int templateId) {
-  // The host's dialog runtime runs the list window here once it is part of
-  // the host; until then the choice is cancelled.
-  ModuleLogF("PC=%s: X CIdDokZamowienia okno %d (wierszy %d) - NIEUDANE", GetCachedComputerName(), templateId,
-             list.RowCount());
-  return 0x5002;
+  OrdersListWindow window(list);
+  HostThunk* handlers[2] = {HostMakeThunk(&window, dialogs::kEventSlot), HostMakeThunk(&window, 2)};
+  uint16_t row = 0;
+  const int r = HostRunDialog(&window, templateId, &row, handlers, 2);
+  HostReleaseThunk(handlers[0]);
+  HostReleaseThunk(handlers[1]);
+  if (r == -1)
+    ModuleLogF("PC=%s: X CIdDokZamowienia okno %d - NIEUDANE", GetCachedComputerName(), templateId);
+  list.chosenRow = static_cast<int16_t>(row);
+  return r;
 }
 
 OrdersListRunner g_runner = nullptr;
@@ -184,13 +207,9 @@ int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descript
   }
   const int32_t count = HostCountRegisterRecords(f);
   const int size = descriptor && descriptor->recordSize ? descriptor->recordSize : 1;
-  std::vector<char> readAhead;
-  if (count > 0 && !file) {
-    // Read ahead: the stream reads whole stretches of records at a time.
-    const int records = count < kReadAheadBytes / size ? count : kReadAheadBytes / size;
-    readAhead.resize(size_t(records) * size_t(size) * 2 + 64);
-    std::setvbuf(f, readAhead.data(), _IOFBF, readAhead.size());
-  }
+  // Read ahead: the stream reads whole stretches of records at a time.
+  FileReadBuffer readAhead;
+  readAhead.Attach(f, count, size, kReadAheadBytes);
   std::fseek(f, 0, SEEK_SET);
   int answer = 1;
   int visited = 0;
@@ -214,6 +233,8 @@ int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descript
     ModuleLogF("PC=%s: %c %s('%s') %s W PLIKU '%s' NIE MA REKORDÓW"_mz, GetCachedComputerName(), '+', kScanName,
                callerName, "", fileText);
   }
+  readAhead.Reapply(f, size);
+  readAhead.Release();
   if (!file) {
     const int closed = std::fclose(f);
     if (closed != 0) {

@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kZero = 0.00001;
 
-double ToGrosz(double money) { return HostRoundMoney(money, 100); }
+// Money (x 10,000) to the grosz (100 units) with the host's rounding.
+double ToGrosz(double money) { return HostRoundMoney(money / 100.0, 1) * 100.0; }
 
 // Copies a fixed text field into a zero-ended string.
 template <size_t N>

@@ -98,19 +98,22 @@ void CZamowienie::FreeLists() {
   }
 }
 
-int CZamowienie::ShiftNumberForNewOrder() const {
+int CZamowienie::ShiftNumberForNewOrder() {
   MESORA_TRACE(-3112);
-  // The general settings' shift number goes here once they are part of the
-  // order object; until then new orders carry shift 0.
-  return 0;
+  return opcje.Record().shiftNumber;
+}
+
+int CZamowienie::StationNumberForNewOrder() const {
+  MESORA_TRACE(-3121);
+  return opcje.Data().local.stationNumber;
 }
 
 void CZamowienie::CopyToHeader(OrderHeaderRecord* header) const {
   MESORA_TRACE(-3113);
   OrderHeaderRecord& h = *header;
-  h.NrSali = stoliki.currentHall;
+  h.NrSali = static_cast<int16_t>(stoliki.currentHall);
   h.NrStolika = static_cast<int16_t>(nrStolika);
-  if (h.NrOperatora == 0) h.NrOperatora = stoliki.currentWaiter;
+  if (h.NrOperatora == 0) h.NrOperatora = static_cast<int16_t>(stoliki.operatorNumber);
   h.NrZamowienia = nrZamowienia;
   h.StatusZam = status;
   h.NrKierowcy = nrKierowcy;
@@ -353,7 +356,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     PutText(h->GodzOtwarcia, openTime && *openTime ? openTime : h->GodzZmiany);
     CopyToHeader(h);
     h->NrZmiany = static_cast<uint16_t>(ShiftNumberForNewOrder());
-    h->NrStanowiska = static_cast<int16_t>(HostStationNumber());
+    h->NrStanowiska = static_cast<int16_t>(StationNumberForNewOrder());
     h->IdentDok = id;
     char billsName[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "module/billing/Rachunki.h"
+#include "module/core/opcje.h"
+#include "module/floor/stoliki.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -20,13 +22,6 @@ inline constexpr int kSaveNoIdentifier = -10;    // no new identifier could be d
 inline constexpr int kSaveHeaderNotAdded = -11;  // the new order's header could not be appended
 inline constexpr int kSaveNotOpened = -12;       // the order file could not be opened
 inline constexpr int kSaveRefused = -13;         // the lists are not the whole stored order
-
-// The tables-register part of an order object, as far as the order uses
-// it: the current hall and the current waiter.
-struct OrderTablesPart {
-  int16_t currentHall = 0;
-  int16_t currentWaiter = 0;
-};
 
 class CZamowienie : public CRachunki {
  public:
@@ -63,12 +58,17 @@ class CZamowienie : public CRachunki {
   // description, payment method, delivery data).
   void CopyToHeader(OrderHeaderRecord* header) const;
 
-  // The shift number put into a new header (the general settings' shift).
-  int ShiftNumberForNewOrder() const;
+  // The shift and station numbers put into a new header (from the general
+  // settings read at construction).
+  int ShiftNumberForNewOrder();
+  int StationNumberForNewOrder() const;
   // Whether the lists hold the whole stored order (false after "Ignore").
   bool ContentsComplete() const { return contentsComplete_; }
 
-  OrderTablesPart stoliki;
+  // The tables register: its current hall is the order's hall and its
+  // operator number the waiter of a new header.
+  CStoliki stoliki;
+  COpcjeOgolne opcje;
   // Order file.
   FILE* dataFile = nullptr;
   FILE* indexFile = nullptr;

@@ -23,7 +23,7 @@ class OrderFiles : public OrderFolderTest {
     CZamowienie z;
     z.nrStolika = 7;
     z.stoliki.currentHall = 2;
-    z.stoliki.currentWaiter = 3;
+    z.stoliki.operatorNumber = 3;
     z.nrZamowienia = 41;
     Fill(z, 0, first);
     Fill(z, 1, second);

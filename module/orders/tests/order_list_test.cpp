@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module/orders/IdDokZamowienia.h"
+#include "module/templates/templates.h"
 #include "module/orders/Zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -105,6 +106,18 @@ TEST_F(OrdersList, SeveralOrdersGoThroughTheListInHallTableAndNumberOrder) {
   Runner::answer = 0x5002;
   EXPECT_EQ(Choose(-1, -1, kKindTable), -1);
   EXPECT_EQ(+(CRachunki::Current()->IdentDok), 0);
+}
+
+TEST_F(OrdersList, TheListWindowRunsOnTheHostsDialogRuntime) {
+  SetOrdersListRunner(nullptr);
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  AppendHeader(Header(26, 1, 1, 2, 1));
+  AppendHeader(Header(27, 2, 1, 3, 1));
+  ASSERT_EQ(HostTestSetDialogScript("end 0x5001\nend 0x4101\nend 0x5002\n"), 0);
+  EXPECT_EQ(Choose(-1, -1, kKindTable), 26);
+  EXPECT_EQ(Choose(-1, -1, kKindTable), 0) << "Nowy";
+  EXPECT_EQ(Choose(-1, -1, kKindTable), -1);
+  EXPECT_EQ(Choose(-1, -1, kKindTable), -1) << "a script that ran out cancels";
 }
 
 TEST_F(OrdersList, KindFlagsChooseWhichHeadersAreLoaded) {
