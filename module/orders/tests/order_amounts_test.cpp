@@ -1,6 +1,7 @@
 // Order-line amounts and the header totals from the stored lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,27 @@ TEST_F(HeaderTotals, SummaryStaysWithin50AndTheLatestTimeIsKept) {
   RecalcOrderHeaderTotals(&never);
   EXPECT_EQ(+(never.StatusZam), 0xFu);
   EXPECT_DOUBLE_EQ(+(never.Wartosc), 5);
+}
+
+}  // namespace
+
+namespace {
+
+class OrderLineLog : public mesora::test::OrderFolderTest {};
+
+TEST_F(OrderLineLog, LineWithItsQuantitiesOrTheTextAlone) {
+  mesora::OrderItemRecord l = Line("Zupa", 1, 2500, 10000);
+  l.IloscStorno = 500;
+  l.NrOperatoraStorno = 4;
+  mesora::LogOrderLine(&l, "storno");
+  mesora::LogOrderLine(nullptr, "bez pozycji");
+  std::ifstream in(folder_ / "LOG" / "MESORA.LOG");
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  const std::string name = std::string("Zupa") + std::string(36, ' ');
+  EXPECT_NE(first.find(": " + name + " - il=2.500 il.storn=0.500 op.storn=4 - storno"), std::string::npos) << first;
+  EXPECT_EQ(second.substr(second.find(": ") + 2), "bez pozycji");
 }
 
 }  // namespace
