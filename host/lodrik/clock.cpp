@@ -32,4 +32,6 @@ void Clock::Advance(int64_t milliseconds) {
 
 void Clock::Release() { g_fixedMs = INT64_MIN; }
 
+bool Clock::IsFixed() { return g_fixedMs.load() != INT64_MIN; }
+
 }  // namespace lodrik

@@ -17,6 +17,8 @@ class Clock {
   static void Advance(int64_t milliseconds);
   // Lets the clock follow the system's again.
   static void Release();
+  // Whether a test fixed the clock.
+  static bool IsFixed();
 };
 
 }  // namespace lodrik

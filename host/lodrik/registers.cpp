@@ -449,6 +449,7 @@ void* HostInitRegisterBuffer(RegisterDescriptor* descriptor, int mode) {
 FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescriptor* descriptor,
                            int32_t* recordCount) {
   if (recordCount) *recordCount = 0;
+  if (InjectedFailure(4)) return nullptr;
   char built[kMaxPath] = {};
   RegisterDescriptor* known = descriptor;
   std::string path = fileName && *fileName ? fileName : "";
@@ -530,7 +531,7 @@ int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile,
 }
 
 int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor, void* buffer) {
-  if (!file) return -1;
+  if (!file || InjectedFailure(1)) return -1;
   void* out = buffer ? buffer : descriptor ? HostInitRegisterBuffer(descriptor, 106) : nullptr;
   if (!out) return -1;
   const int fd = fileno(file);
@@ -641,6 +642,7 @@ bool AppendRecord(const std::string& path, int fd, const void* record, int32_t r
 
 int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* recordCount, const char* fileName,
                 int registerType, RegisterDescriptor* descriptor, const void* record, int position) {
+  if (InjectedFailure(3)) return -1;
   FILE* f = dataFile;
   bool own = false;
   RegisterDescriptor* known = descriptor;
@@ -886,6 +888,13 @@ int HostWriteRegisterSums(RegisterDescriptor* descriptor, FILE* dataFile) {
     std::copy(s.begin(), s.end(), h.sums);
   }
   return WriteHeader(fileno(dataFile), h) ? 1 : 0;
+}
+
+int HostClearRegisterSums(RegisterDescriptor* descriptor) {
+  if (!descriptor) return 0;
+  std::lock_guard lock(g_stateMutex);
+  g_sums[descriptor].fill(0);
+  return 1;
 }
 
 double HostRegisterSum(RegisterDescriptor* descriptor, int index) {

@@ -86,6 +86,11 @@ class ShortLock {
 void DropRecordLocks(const ShortLock& lock, int32_t record);
 void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to);
 
+// Failures a test asked for (HostTestInjectFailures): true when the next
+// operation of the kind is to fail (1 reads, 2 memory-table writes,
+// 3 appends, 4 opens), counting it off.
+bool InjectedFailure(int kind);
+
 // The index entries as stored (empty when missing or broken).
 std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid = nullptr);
 

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -129,6 +130,15 @@ Self EnsureStation() {
 
 bool SameComputer(const char* a, const std::string& b) { return strncasecmp(a, b.c_str(), 32) == 0 && b.size() < 32; }
 
+// Whose locks are ours: this computer's (the default), or, with the
+// program scope, only those this process took (several programs of one
+// computer, one per screen, then exclude each other).
+std::atomic<int> g_programScope{0};
+bool OwnEntryOf(const LockEntry& e, const Self& self) {
+  if (!SameComputer(e.computer, self.computer)) return false;
+  return !g_programScope.load() || (e.pid == self.pid && e.nonce == self.nonce);
+}
+
 // Whether the process that took the entry still runs.
 bool HolderAlive(const LockEntry& e, const Self& self) {
   if (e.pid == self.pid && e.nonce == self.nonce) return true;
@@ -204,7 +214,7 @@ bool Take(const ShortLock& lock, int32_t record, const Self& self, Holder* holde
     }
     if (e.record != record) continue;
     const bool alive = HolderAlive(e, self);
-    if (SameComputer(e.computer, self.computer)) {
+    if (OwnEntryOf(e, self) || (!alive && SameComputer(e.computer, self.computer))) {
       // Ours already; one left by a process of ours that ended becomes this
       // process's, so that it stays alive with us.
       if (!alive) WriteEntry(lock.fd(), i, OwnEntry(record, self));
@@ -227,7 +237,7 @@ void Release(const ShortLock& lock, int32_t record, const Self& self) {
   Entries t = ReadEntries(lock.fd());
   for (size_t i = 0; i < t.items.size(); ++i) {
     const LockEntry& e = t.items[i];
-    if (!e.used || !SameComputer(e.computer, self.computer)) continue;
+    if (!e.used || !OwnEntryOf(e, self)) continue;
     if (e.record == record || (record == -1 && e.record >= 0)) FreeEntry(lock.fd(), i);
   }
 }
@@ -272,6 +282,8 @@ void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to) {
 
 using namespace reg;
 
+void HostSetLockScope(int perProgram) { g_programScope = perProgram ? 1 : 0; }
+
 int HostTryLockRecord(FILE* dataFile, int32_t record, char* holderComputer, char* holderUser) {
   if (holderComputer) holderComputer[0] = 0;
   if (holderUser) holderUser[0] = 0;
@@ -308,7 +320,7 @@ int32_t HostLockedRecordNumber(FILE* dataFile) {
   int32_t found = -1;
   int64_t newest = INT64_MIN;
   for (const LockEntry& e : t.items)
-    if (e.used && e.record >= 0 && SameComputer(e.computer, self.computer) && e.time >= newest) {
+    if (e.used && e.record >= 0 && OwnEntryOf(e, self) && e.time >= newest) {
       newest = e.time;
       found = e.record;
     }

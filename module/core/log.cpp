@@ -14,6 +14,7 @@
 #include "module/core/binding.h"
 #include "module/core/registers.h"
 #include "module/core/shared_files.h"
+#include "module/inc/order_records.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -189,6 +190,24 @@ void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size
   char what[kLogLineBytes];
   std::snprintf(what, sizeof what, "safe_realloc(&%s,%u)", bufferName ? bufferName : "", size);
   LogStep(routine, ok, what);
+}
+
+void ModuleLogStep(const char* routine, bool ok, const char* what) {
+  MESORA_TRACE(-3190);
+  LogStep(routine, ok, what ? what : "");
+}
+
+void LogOrderLine(const OrderItemRecord* item, const char* text) {
+  MESORA_TRACE(-3191);
+  if (!text) text = "";
+  if (!item) {
+    ModuleLogF("%s", text);
+    return;
+  }
+  char name[sizeof item->Nazwa + 1] = {};
+  std::memcpy(name, item->Nazwa, sizeof item->Nazwa);
+  ModuleLogF("%-40s - il=%.3f il.storn=%.3f op.storn=%d - %s", name, item->Ilosc / 1000.0, item->IloscStorno / 1000.0,
+             item->NrOperatoraStorno, text);
 }
 
 void ReleaseLogPaths() { ResetCells(CellState::kOff); }

@@ -13,6 +13,8 @@
 
 namespace mesora {
 
+struct OrderItemRecord;
+
 // Longest line, line end included.
 inline constexpr int kLogLineBytes = 4096;
 // Size at which a log file is moved aside.
@@ -35,6 +37,13 @@ void ModuleLogV(const char* format, va_list values);
 void ModuleLogLine(const char* routine, const char* step, const char* fileText, bool ok);
 void ModuleLogSeek(const char* routine, int record, const char* fileText, bool ok);
 void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size, bool ok);
+// "PC=%s: %c %s %s - %sUDANE" with `what` as the step text.
+void ModuleLogStep(const char* routine, bool ok, const char* what);
+
+// One order line in the log: "%-40s - il=%.3f il.storn=%.3f op.storn=%d - %s"
+// (name, quantity and cancelled quantity in units, the operator who
+// cancelled, the text); without an item only the text.
+void LogOrderLine(const OrderItemRecord* item, const char* text);
 
 // Appends one text to a log file: recoded from the source code page to
 // UTF-8 (code page 6, unchanged when it is 6 already); flags bit 0 adds a

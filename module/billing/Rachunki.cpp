@@ -1,0 +1,224 @@
+// The bill registers: open and unsettled bills in the open slots.
+#include "module/billing/Rachunki.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
+#include "module/billing/register_files.h"
+#include "module/core/catalogue.h"
+#include "module/core/log.h"
+#include "module/core/registers.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+const char* OpenFileText(FILE* f) { return HostFileNameText(f ? HostGetOpenFileName(f) : nullptr); }
+
+void Step(const char* routine, bool ok, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Step(const char* routine, bool ok, const char* format, ...) {
+  char what[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(what, sizeof what, format, ap);
+  va_end(ap);
+  ModuleLogStep(routine, ok, what);
+}
+
+}  // namespace
+
+OrderHeaderRecord* CRachunki::Current() {
+  MESORA_TRACE(-5101);
+  return static_cast<OrderHeaderRecord*>(HostInitRegisterBuffer(Descriptor(), 106));
+}
+
+RegisterDescriptor* CRachunki::Descriptor() {
+  MESORA_TRACE(-5102);
+  return ModuleDescriptor(1269);
+}
+
+CRachunki::CRachunki() {
+  MESORA_TRACE(-5103);
+  HostInitRegisterBuffer(Descriptor(), 106);
+  if (RegisterDescriptor* closed = ModuleDescriptor(1273)) HostInitRegisterBuffer(closed, 106);
+  EnsureBillSumFields();
+}
+
+CRachunki::~CRachunki() {
+  MESORA_TRACE(-5104);
+  ZamknijPlikRachunkow();
+}
+
+int CRachunki::OtworzPlikRachunkow(int registerType) {
+  MESORA_TRACE(-5105);
+  static const char* const kRoutine = "CRachunki::OtworzPlikRachunkow";
+  ZamknijPlikRachunkow();
+  char name[260] = {};
+  if (!BuildRegisterFileName(registerType, 0, name)) return 1;
+  SAFEFILE data;
+  int32_t count = 0;
+  OpenRegisterFileEx(&data, registerType, name, Descriptor(), &count);
+  Step(kRoutine, data.IsOpen(), "otwarcie '%s'", HostFileNameText(name));
+  if (!data.IsOpen()) return 1;
+  SAFEFILE index;
+  int32_t* table = nullptr;
+  OpenIndexFile(name, &index, nullptr, count, &table, 0);
+  Step(kRoutine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  if (!index.IsOpen()) {
+    FILE* d = data.Detach();
+    FILE* i = nullptr;
+    const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
+    Step(kRoutine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    return 1;
+  }
+  openData = data.Detach();
+  openIndex = index.Detach();
+  openIndexTable = table;
+  openCount = count;
+  openType = registerType;
+  return 0;
+}
+
+int CRachunki::ZamknijPlikRachunkow() {
+  MESORA_TRACE(-5106);
+  if (!openData && !openIndex) return 0;
+  const int r = HostCloseRegisterFiles(1, &openIndexTable, &openData, &openIndex);
+  openCount = 0;
+  openType = 0;
+  return r;
+}
+
+int CRachunki::OdczytajRekordRachunku(int n) {
+  MESORA_TRACE(-5107);
+  static const char* const kRoutine = "CRachunki::OdczytajRekordRachunku";
+  if (!openData) {
+    Step(kRoutine, false, "próba odczytu rekordu z nieotwartego pliku");
+    return -1;
+  }
+  if (n < 0 || n >= openCount) {
+    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', kRoutine,
+               "próbowano odczytać rekord", n, openCount, "NIE");
+    return 1;
+  }
+  if (od_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
+    Step(kRoutine, false, "od_fseek(%d)", n);
+    return -1;
+  }
+  return 0;
+}
+
+int CRachunki::ZapiszRekordRachunku(int n) {
+  MESORA_TRACE(-5108);
+  static const char* const kRoutine = "CRachunki::ZapiszRekordRachunku";
+  if (!openData) {
+    Step(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
+    return -1;
+  }
+  if (n < 0 || n >= openCount) {
+    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', kRoutine,
+               "próbowano zmodyfikować rekord", n, openCount, "NIE");
+    return 1;
+  }
+  if (za_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
+    Step(kRoutine, false, "za_fseek(%d)", n);
+    return -1;
+  }
+  return 0;
+}
+
+int CRachunki::FindBillByIdent(int identDok) {
+  MESORA_TRACE(-5109);
+  if (identDok == 0 || !openData) return -1;
+  for (int n = 0; n < openCount; ++n) {
+    if (OdczytajRekordRachunku(n) != 0) return -1;
+    if (Current()->IdentDok == identDok) return n;
+  }
+  return -1;
+}
+
+int CRachunki::UsunRekordRachunku(int identDok) {
+  MESORA_TRACE(-5110);
+  static const char* const kRoutine = "CRachunki::UsunRekordRachunku";
+  if (identDok == 0 || !openData) {
+    Step(kRoutine, false, "%s", identDok == 0 ? "ponieważ Ident_dok==0" : "próba usunięcia rekordu z nieotwartego pliku");
+    return 0;
+  }
+  int n = 0;
+  for (; n < openCount; ++n) {
+    if (OdczytajRekordRachunku(n) != 0) return -1;
+    if (Current()->IdentDok == identDok) break;
+  }
+  if (n == openCount) {
+    Step(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
+    return 1;
+  }
+  RegisterDescriptor* d = Descriptor();
+  const std::string fileKept = OpenFileText(openData);
+  const char* file = fileKept.c_str();
+  if (HostReadRegisterSums(d, openData) != 1) Step(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
+  const int deleted = HostDeleteRegisterRecord(openIndexTable, n, d, &openCount, openData, openIndex, 1);
+  ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
+             "usunięcie rekordu", n, file, deleted == 1 ? "" : "NIE");
+  if (deleted != 1) return -1;
+  HostUpdateRegisterSums(d, nullptr, -1);
+  if (HostWriteRegisterSums(d, openData) != 1) Step(kRoutine, false, "zapis sumy rekordów do pliku '%s'", file);
+  return 0;
+}
+
+int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2, OrderHeaderRecord* copy) {
+  MESORA_TRACE(-5111);
+  static const char* const kRoutine = "CRachunki::LockBillRecord";
+  if (holderText) holderText[0] = 0;
+  if (holderText2) holderText2[0] = 0;
+  if (copy) std::memset(copy, 0, sizeof *copy);
+  FILE* file = openData;
+  SAFEFILE own;
+  if (!file) {
+    char name[260] = {};
+    if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return -1;
+    int32_t ignored = 0;
+    OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
+    if (!own.IsOpen()) {
+      Step(kRoutine, false, "otwarcie '%s'", HostFileNameText(name));
+      return -1;
+    }
+    file = own.Get();
+  }
+  const int32_t count = HostCountRegisterRecords(file);
+  if (count <= 0) return -1;
+  OrderHeaderRecord h;
+  for (int32_t r = 0; r < count; ++r) {
+    if (od_fseek(file, r, nullptr, Descriptor(), &h) != 1) {
+      ModuleLogSeek(kRoutine, r, OpenFileText(file), false);
+      return -1;
+    }
+    if (h.IdentDok != identDok) continue;
+    const int held = HostTryLockRecord(file, r, holderText, holderText2);
+    if (held == 0 && copy) *copy = h;
+    return held < 0 ? -1 : held;
+  }
+  return -2;
+}
+
+int CRachunki::UnlockBillRecords() {
+  MESORA_TRACE(-5112);
+  if (openData && openType == GASTRO_RACHUNKI) {
+    HostRecordLock(openData, 0, -1);
+    HostUnlockFile(openData);
+    return 1;
+  }
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return 0;
+  SAFEFILE own;
+  int32_t ignored = 0;
+  OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
+  if (!own.IsOpen()) return 0;
+  HostRecordLock(own.Get(), 0, -1);
+  return 1;
+}
+
+}  // namespace mesora

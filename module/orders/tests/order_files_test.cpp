@@ -1,0 +1,305 @@
+// Order files: saving and reading an order, the keep rules, deleting, the
+// header in the open bills, and what survives failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "module/orders/Zamowienie.h"
+#include "module/orders/tests/order_fixture.h"
+
+namespace {
+
+using namespace mesora;
+using mesora::test::OrderFolderTest;
+namespace fs = std::filesystem;
+
+class OrderFiles : public OrderFolderTest {
+ protected:
+  // A new order with the given lines in list 0 (and list 1 for `second`),
+  // saved lines then header; its identifier.
+  int SaveNewOrder(const std::vector<OrderItemRecord>& first, const std::vector<OrderItemRecord>& second = {}) {
+    CZamowienie z;
+    z.nrStolika = 7;
+    z.stoliki.currentHall = 2;
+    z.stoliki.operatorNumber = 3;
+    z.nrZamowienia = 41;
+    Fill(z, 0, first);
+    Fill(z, 1, second);
+    EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(1, 0), 0);
+    return z.Ident_dok;
+  }
+  static void Fill(CZamowienie& z, int list, const std::vector<OrderItemRecord>& lines) {
+    z.lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
+    for (const auto& l : lines) z.lists[list][z.counts[list]++] = l;
+  }
+  static std::vector<std::string> Names(const CZamowienie& z, int list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < z.counts[list]; ++i) out.emplace_back(z.lists[list][i].Nazwa);
+    return out;
+  }
+  static int Read(CZamowienie& z, int ident) {
+    z.Ident_dok = ident;
+    const int r = z.WczytajZamowienie();
+    z.ZamknijPlikZamowienia();
+    return r;
+  }
+};
+
+TEST_F(OrderFiles, SavedOrderReadsBackIntoItsListsWithTheHeaderTotals) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 2000, 100000), Line("Kawa", 2, 1000, 50000)},
+                              {Line("Deser", 3, 1000, 80000)});
+  ASSERT_GT(id, 0);
+  CZamowienie z;
+  ASSERT_EQ(Read(z, id), 0);
+  EXPECT_EQ(Names(z, 0), (std::vector<std::string>{"Zupa", "Kawa"}));
+  EXPECT_EQ(Names(z, 1), (std::vector<std::string>{"Deser"}));
+  EXPECT_EQ(z.counts[2] + z.counts[3], 0);
+
+  auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  const OrderHeaderRecord& h = headers[0];
+  EXPECT_EQ(+(h.IdentDok), id);
+  EXPECT_EQ(+(h.NrStolika), 7);
+  EXPECT_EQ(+(h.NrSali), 2);
+  EXPECT_EQ(+(h.NrOperatora), 3);
+  EXPECT_EQ(+(h.NrZamowienia), 41);
+  EXPECT_DOUBLE_EQ(+(h.Wartosc), 330000);
+  EXPECT_STREQ(h.Podsumowanie, "2*Zupa,Kawa,Deser,");
+  EXPECT_NE(+(h.DataOtwarcia[0]), 0);
+}
+
+TEST_F(OrderFiles, ReadKeepsProductsSeparatorsAutomaticAndVatLinesAndTakesTheListModuloFour) {
+  std::vector<OrderItemRecord> stored;
+  auto add = [&](const char* name, int16_t product, int16_t list, uint16_t status, uint16_t status2, uint16_t vat) {
+    OrderItemRecord l = Line(name, product, 1000, 10000, list);
+    l.Status = status;
+    l.Status2 = status2;
+    l.Vat = vat;
+    stored.push_back(l);
+  };
+  add("produkt", 5, 0, 0, 0, 0);
+  add("tekst", 0, 0, 0, 0, 0);  // no product, no keeping flag: dropped
+  add("kurs", 0, 1, 0x4000, 0, 0);
+  add("zachowaj", 0, 2, 0, 0x0004, 0);
+  add("serwis", 0, 0, 0, 0x0800, 0);
+  add("vat8", 0, 3, 0, 0, 8);
+  add("vat9", 0, 5, 0, 0, 9);  // list 5 is list 1
+  StoreLines(90, stored);
+  CZamowienie z;
+  ASSERT_EQ(Read(z, 90), 0);
+  EXPECT_EQ(Names(z, 0), (std::vector<std::string>{"produkt", "serwis"}));
+  EXPECT_EQ(Names(z, 1), (std::vector<std::string>{"kurs", "vat9"}));
+  EXPECT_EQ(Names(z, 2), (std::vector<std::string>{"zachowaj"}));
+  EXPECT_EQ(Names(z, 3), (std::vector<std::string>{"vat8"}));
+}
+
+TEST_F(OrderFiles, NewOrderWithoutLinesCreatesNothing) {
+  CZamowienie z;
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(z.Ident_dok, 0);
+  EXPECT_TRUE(StoredHeaders().empty());
+}
+
+TEST_F(OrderFiles, SavingAnOrderWhoseLinesWereAllRemovedDeletesIt) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  ASSERT_TRUE(fs::exists(OrderFile(id)));
+  CZamowienie z;
+  ASSERT_EQ(Read(z, id), 0);
+  z.counts[0] = 0;
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(StoredHeaders().empty());
+  EXPECT_FALSE(fs::exists(OrderFile(id)));
+  EXPECT_FALSE(fs::exists(OrderFile(id) + ".IDX"));
+
+  // An event order without lines is kept.
+  CZamowienie e;
+  e.idWydarzenia = 12;
+  EXPECT_EQ(e.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_GT(e.Ident_dok, 0);
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+}
+
+TEST_F(OrderFiles, AFailedWriteKeepsThePreviousLines) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000), Line("Kawa", 2, 1000, 50000)});
+  CZamowienie z;
+  ASSERT_EQ(Read(z, id), 0);
+  z.counts[0] = 1;  // "Kawa" removed...
+  HostTestInjectFailures(2, 1);  // ...and the write fails
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), -3);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(BoxText(0).find("Błąd zapisu zamówienia #" + std::to_string(id) + ",stół 7 na sali 2."),
+            std::string::npos);
+
+  CZamowienie again;
+  ASSERT_EQ(Read(again, id), 0);
+  EXPECT_EQ(Names(again, 0), (std::vector<std::string>{"Zupa", "Kawa"}));
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+}
+
+TEST_F(OrderFiles, IgnoreAfterAFailedReadNeverSavesOverTheStoredOrder) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  CZamowienie z;
+  z.Ident_dok = id;
+  HostTestInjectFailures(1, 1);
+  HostTestQueueAnswer(0x5001);  // the error box
+  HostTestQueueAnswer(20486);   // Ignore
+  EXPECT_EQ(z.WczytajZamowienie(), 0);
+  EXPECT_FALSE(z.ContentsComplete());
+  EXPECT_EQ(z.counts[0], 0);
+  EXPECT_EQ(BoxText(1), "Nie można wczytać zamówienia. Czy ponowić próbę?");
+  // The empty lists would delete the order: the save refuses.
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveRefused);
+  z.ZamknijPlikZamowienia();
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+  CZamowienie again;
+  ASSERT_EQ(Read(again, id), 0);
+  EXPECT_EQ(Names(again, 0), (std::vector<std::string>{"Zupa"}));
+
+  // Retry after the failure reads the order.
+  CZamowienie retried;
+  retried.Ident_dok = id;
+  HostTestInjectFailures(1, 1);
+  HostTestQueueAnswer(0x5001);
+  HostTestQueueAnswer(20485);
+  EXPECT_EQ(retried.WczytajZamowienie(), 0);
+  EXPECT_TRUE(retried.ContentsComplete());
+  EXPECT_EQ(Names(retried, 0), (std::vector<std::string>{"Zupa"}));
+}
+
+TEST_F(OrderFiles, UnattendedReadAndOpenRetryOnTheClockWithoutBoxes) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  HostTestClearBoxes(0);
+  HandheldServiceCounter() = 1;
+  HostTestFixClock(1700000000);
+  char d0[16], t0[16], d1[16], t1[16];
+  HostTodayDate(d0);
+  HostCurrentTime(t0);
+
+  CZamowienie z;
+  z.Ident_dok = id;
+  HostTestInjectFailures(1, 2);  // two failed reads, the third attempt reads
+  EXPECT_EQ(z.WczytajZamowienie(), 0);
+  EXPECT_EQ(z.counts[0], 1);
+  z.ZamknijPlikZamowienia();
+  HostTodayDate(d1);
+  HostCurrentTime(t1);
+  EXPECT_EQ(HostDateTimeDiff(d0, d1, t0, t1), 11);  // two waits of 5.501 s
+
+  HostTestInjectFailures(4, 3);  // every attempt at opening fails
+  EXPECT_EQ(z.OtworzPlikZamowienia(id), -1);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  EXPECT_TRUE(fs::exists(folder_ / "LOG" / "PONDREL.LOG")) << "the handheld-service log";
+}
+
+TEST_F(OrderFiles, HeaderWriteLeavesAnAuthoritativeStoredHeaderAndAppendsAMissingOne) {
+  OrderHeaderRecord stored{};
+  stored.IdentDok = 77;
+  stored.NrZamowienia = 5;
+  stored.StatusZam = kOrderStoredAuthoritative;
+  AppendHeader(stored);
+  StoreLines(77, {Line("Zupa", 1, 1000, 100000)});
+  CZamowienie z;
+  z.Ident_dok = 77;
+  CRachunki::Current()->NrZamowienia = 99;
+  EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(1, 0), 0);
+  EXPECT_EQ(+(CRachunki::Current()->NrZamowienia), 5);
+  ASSERT_EQ(StoredHeaders().size(), 1u);
+  EXPECT_EQ(+(StoredHeaders()[0].NrZamowienia), 5);
+
+  // Not stored and no append asked: nothing is written.
+  CZamowienie other;
+  other.Ident_dok = 78;
+  EXPECT_EQ(other.ZapiszNaglowekZamowieniaWOtwartych(0, 0), 0);
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+  EXPECT_EQ(other.ZapiszNaglowekZamowieniaWOtwartych(1, 0), 0);
+  EXPECT_EQ(StoredHeaders().size(), 2u);
+}
+
+TEST_F(OrderFiles, ANewOrderWhoseHeaderCannotBeAppendedIsReportedAndKeepsItsLines) {
+  HostTestFixClock(1700000000);
+  CZamowienie z;
+  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  HostTestInjectFailures(3, 7);
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveHeaderNotAdded);
+  EXPECT_EQ(z.Ident_dok, 0);
+  EXPECT_EQ(z.counts[0], 1);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(BoxText(0).find("NIE ZOSTAŁO ZAPISANE"), std::string::npos);
+  EXPECT_TRUE(StoredHeaders().empty());
+  // The next save stores it.
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_GT(z.Ident_dok, 0);
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+}
+
+TEST_F(OrderFiles, RewriteAppendsOnlyLinesWithAQuantity) {
+  CZamowienie z;
+  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  OrderItemRecord cancelled = Line("Anulowana", 2, 0, 50000);
+  Fill(z, 3, {cancelled});
+  const int id = z.RewriteItemRecords(nullptr, nullptr, 0);
+  ASSERT_GT(id, 0);
+  CZamowienie r;
+  ASSERT_EQ(Read(r, id), 0);
+  EXPECT_EQ(Names(r, 0), (std::vector<std::string>{"Zupa"}));
+  EXPECT_EQ(r.counts[3], 0);
+}
+
+TEST_F(OrderFiles, IndexRepairRefillsTheWholeIndexAtTheFirstEntryOutOfRange) {
+  struct Case {
+    std::vector<int32_t> in, out;
+    bool box;
+  } cases[] = {
+      {{1, 2, 3}, {1, 2, 3}, false},
+      {{3, 1, 2}, {3, 1, 2}, false},
+      {{2, 0, 1}, {1, 2, 3}, true},
+      {{1, 2, 4}, {1, 2, 3}, true},
+      {{2, 2, 2}, {2, 2, 2}, false},  // duplicates are not looked for
+  };
+  for (auto& c : cases) {
+    HostTestClearBoxes(0);
+    RepairIndexList(static_cast<int>(c.in.size()), c.in.data());
+    EXPECT_EQ(c.in, c.out);
+    EXPECT_EQ(HostTestBoxCount(0), c.box ? 1 : 0);
+  }
+  HandheldServiceCounter() = 1;
+  std::vector<int32_t> bad{0, 0};
+  HostTestClearBoxes(0);
+  RepairIndexList(2, bad.data());
+  EXPECT_EQ(bad, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+}
+
+TEST_F(OrderFiles, IdentifiersRiseAndACounterLeftBehindGivesNone) {
+  const int a = NextIdentDok();
+  const int b = NextIdentDok();
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, a);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  // The counter goes back a little: one warning, then numbers above b.
+  HostTestClearBoxes(0);
+  HostTestSetCounter(24, b - 3);
+  const int c = NextIdentDok();
+  EXPECT_GT(c, b);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  // Far behind: after 1,000 more draws there is no identifier, and a new
+  // order is refused with a message.
+  HostTestClearBoxes(0);
+  HostTestSetCounter(24, c - 5000);
+  EXPECT_EQ(NextIdentDok(), 0);
+  HostTestSetCounter(24, c - 5000);
+  CZamowienie z;
+  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveNoIdentifier);
+  EXPECT_EQ(z.Ident_dok, 0);
+  EXPECT_TRUE(StoredHeaders().empty());
+  ASSERT_EQ(HostTestBoxCount(0), 3);  // warning, warning, refusal
+  EXPECT_NE(BoxText(2).find("Nie można nadać zamówieniu identyfikatora"), std::string::npos);
+  HostTestSetCounter(24, c + 10);
+  EXPECT_GT(NextIdentDok(), c);
+}
+
+}  // namespace

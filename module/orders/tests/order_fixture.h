@@ -1,0 +1,108 @@
+#pragma once
+// A temporary data folder with the order registers, and small builders of
+// order lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
+#include "module/billing/Rachunki.h"
+#include "module/billing/register_files.h"
+#include "module/core/catalogue.h"
+#include "module/core/log.h"
+#include "module/inc/order_records.h"
+
+namespace mesora::test {
+
+class OrderFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mesora-orders-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    HostTestSetDataFolder(folder_.c_str());
+    HostTestSetComputerName("KASA1");
+    HostTestClearBoxes(0);
+    HostTestReleaseClock(0);
+    HostTestInjectFailures(1, 0);
+    HostTestInjectFailures(2, 0);
+    HostTestInjectFailures(3, 0);
+    HostTestInjectFailures(4, 0);
+    HostSetLockScope(0);
+    ReopenLogPaths();
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    // Identifiers of every test lie above those of the tests before it
+    // (the program remembers the last one it handed out).
+    static int next = 0;
+    next += 100000;
+    HostTestSetCounter(24, next);
+  }
+  void TearDown() override {
+    HandheldServiceCounter() = 0;
+    HostTestReleaseClock(0);
+    HostTestClearBoxes(0);
+    for (int k = 1; k <= 4; ++k) HostTestInjectFailures(k, 0);
+    ReleaseLogPaths();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  static OrderItemRecord Line(const char* name, int16_t product, int32_t quantity, double price, int16_t list = 0) {
+    OrderItemRecord l{};
+    PutText(l.Nazwa, name);
+    PutText(l.Symbol, name);
+    l.Identyfikator = product;
+    l.Ilosc = quantity;
+    l.CenaBezRabatu = price;
+    l.CenaBrutto = price;
+    l.NrDania = list;
+    l.WartoscBrutto = quantity * price / 1000.0;
+    l.WartoscBezRabatu = l.WartoscBrutto;
+    return l;
+  }
+  std::string OrderFile(int ident) const {
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, name);
+    return name;
+  }
+  // Stores lines as the whole content of an order file.
+  void StoreLines(int ident, const std::vector<OrderItemRecord>& lines) const {
+    EnsureBillSumFields();
+    ASSERT_EQ(HostWriteRegisterFile(OrderFile(ident).c_str(), ModuleDescriptor(1270), lines.data(),
+                                    static_cast<int32_t>(lines.size())),
+              1);
+  }
+  // The open-bills headers as stored, in file order.
+  std::vector<OrderHeaderRecord> StoredHeaders() const {
+    std::vector<OrderHeaderRecord> out;
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+    int32_t count = 0;
+    FILE* f = HostOpenRegisterFile(GASTRO_RACHUNKI, name, ModuleDescriptor(1269), &count);
+    if (!f) return out;
+    for (int32_t i = 0; i < count; ++i) {
+      OrderHeaderRecord h;
+      if (od_fseek(f, i, nullptr, ModuleDescriptor(1269), &h) == 1) out.push_back(h);
+    }
+    std::fclose(f);
+    return out;
+  }
+  void AppendHeader(const OrderHeaderRecord& h) const {
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, ModuleDescriptor(1269), &h, -1), 0);
+  }
+  static std::string BoxText(int i) {
+    const char* t = HostTestBoxText(i, 1);
+    return t ? t : "";
+  }
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace mesora::test
