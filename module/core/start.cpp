@@ -13,6 +13,7 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/inc/trace.h"
+#include "module/orders/IdDokZamowienia.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -259,6 +260,8 @@ int ModuleStart() {
     // and the operators: one current record each, module-wide.
     for (int id : {1270, 1269, 1271})
       if (RegisterDescriptor* d = HostGetRegisterDescriptor(id)) HostInitRegisterBuffer(d, 255);
+    // 6.9 The formats of the open-orders list.
+    InitOrdersListGlobals();
     // 6.10 The rights group and the module's commands.
     st.previousRightsHook = HostRightsHookCell();
     HostRightsHookCell() = &HostRightsHook;
