@@ -269,6 +269,9 @@ int ModuleStart() {
     HostMenuHookCell() = &HostMenuHook;
     // 6.12 The run mode and the first screen command.
     const int mode = ParseRunMode();
+    // One program per screen of one computer: each program's record locks
+    // are its own (the open-orders list was prepared before the mode was known).
+    HostSetLockScope(mode == kRunModeMultiScreen ? 1 : 0);
     if (mode) {
       PrepareHostForRunMode();
       switch (mode) {
