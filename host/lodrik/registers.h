@@ -86,6 +86,10 @@ class ShortLock {
 void DropRecordLocks(const ShortLock& lock, int32_t record);
 void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to);
 
+// The current copy of a record slot read whole (SlotSize bytes): its
+// record bytes, or null when neither copy is whole.
+const char* SlotRecord(const char* slot, int32_t recordSize);
+
 // The index entries as stored (empty when missing or broken).
 std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid = nullptr);
 
