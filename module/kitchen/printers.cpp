@@ -1,5 +1,6 @@
 #include "module/kitchen/printers.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -33,10 +34,9 @@ int ReadKey(const char* file, const char* key, const char* format, A... values) 
   return IniFileValueF(file, 0x1008, g_readSection ? g_readSection : "", key, format, values...);
 }
 
-template <class T>
-void Take(T& field, const uint8_t* from) {
-  std::memcpy(&field, from, sizeof field);
-}
+// Copies a field of the stored record into the packed record.
+#define TAKE_FIELD(record, field, from) \
+  std::memcpy(reinterpret_cast<char*>(record) + offsetof(LocalPrinterRecord, field), (from), sizeof((record)->field))
 
 }  // namespace
 
@@ -169,34 +169,34 @@ int ReadSharedPrinterRecords(LocalPrinterRecord* r, int printer) {
   if (mark != kSharedMark) return 1;
   std::memset(r, 0, sizeof *r);
   SetPageWords(r);
-  Take(r->model, main + 6);
-  Take(r->roles, main + 8);
-  Take(r->polishStandard, main + 12);
-  Take(r->connectionKind, main + 14);
+  TAKE_FIELD(r, model, main + 6);
+  TAKE_FIELD(r, roles, main + 8);
+  TAKE_FIELD(r, polishStandard, main + 12);
+  TAKE_FIELD(r, connectionKind, main + 14);
   std::memcpy(r->windowsPrinter, main + 16, 80);
-  Take(r->serialPort, main + 97);
-  Take(r->remoteDevice, main + 99);
+  TAKE_FIELD(r, serialPort, main + 97);
+  TAKE_FIELD(r, remoteDevice, main + 99);
   std::memcpy(r->remoteAddress, main + 101, 40);
-  Take(r->previewFlags, main + 144);
-  Take(r->forcedRange, main + 148);
-  Take(r->routingOptions, main + 150);
-  Take(r->journalFlags, main + 154);
-  Take(r->pause, main + 156);
+  TAKE_FIELD(r, previewFlags, main + 144);
+  TAKE_FIELD(r, forcedRange, main + 148);
+  TAKE_FIELD(r, routingOptions, main + 150);
+  TAKE_FIELD(r, journalFlags, main + 154);
+  TAKE_FIELD(r, pause, main + 156);
   std::memcpy(r->name, main + 158, 40);
-  Take(r->charactersPerLine, main + 199);
-  Take(r->copies, main + 201);
-  Take(r->options, main + 203);
-  Take(r->speed, main + 205);
-  Take(r->dataBits, main + 207);
-  Take(r->stopBits, main + 209);
-  Take(r->parity, main + 211);
-  Take(r->flowControl, main + 213);
-  Take(r->sixthSerialWord, main + 215);
+  TAKE_FIELD(r, charactersPerLine, main + 199);
+  TAKE_FIELD(r, copies, main + 201);
+  TAKE_FIELD(r, options, main + 203);
+  TAKE_FIELD(r, speed, main + 205);
+  TAKE_FIELD(r, dataBits, main + 207);
+  TAKE_FIELD(r, stopBits, main + 209);
+  TAKE_FIELD(r, parity, main + 211);
+  TAKE_FIELD(r, flowControl, main + 213);
+  TAKE_FIELD(r, sixthSerialWord, main + 215);
   std::memcpy(r->windowsOptions, main + 217, 51);
   std::memcpy(r->lowerSequences, main + 268, 189);
   std::memcpy(r->upperSequences, main + 268 + 189, 189);
   std::memcpy(r->tcpAddress, main + 646, 40);
-  Take(r->tcpPort, main + 687);
+  TAKE_FIELD(r, tcpPort, main + 687);
   std::memcpy(r->warehouseFlags, warehouses, sizeof warehouses);
   std::memcpy(r->groupFlags, groups, sizeof groups);
   return 0;
