@@ -78,3 +78,11 @@ struct HostRegisterIdListBlock {
 class OvRpcCtx;
 using OvRpcCtxPtr = OvRpcCtx*;
 using RegisterTypeHookFn = HostRegisterTypeHookFn;
+
+// Drawing types of the host's button functions (hostapi/buttons.h).
+struct RECT;
+struct BevelDescriptor;
+struct HostIcon;
+namespace platform {
+class Canvas;
+}

@@ -33,6 +33,13 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
     d->recordSize = static_cast<uint16_t>(size);
     return d;
   }
+  if (registerId == 64) {
+    // The host's general settings record (its fields are the host's; the
+    // module uses a 16-bit field at byte 605).
+    RegisterDescriptor* d = HostOwn(64);
+    d->recordSize = 1024;
+    return d;
+  }
   if (RegisterDescriptor* d = RegisteredDescriptor(registerId)) return d;
   // The host's own tables of the product world and their record sizes:
   // product groups, warehouses, barcodes (table 117, register 154) and

@@ -357,8 +357,11 @@ int Call(const char* file, int operation, const char* section, const char* key, 
     case 5: {  // open a section
       if (!ValidName(section)) return kIniBadName;
       bool unreadable;
-      const IniDocument* doc = Load(*path, &unreadable);
-      if (unreadable || !doc->HasSection(section)) return kIniSectionMissing;
+      Load(*path, &unreadable);
+      // A section the file does not hold yet opens all the same: its keys
+      // then fail to read one by one (the caller keeps its defaults) and
+      // the first write adds it.
+      if (unreadable) return kIniSectionMissing;
       g_open.push_back({*path, section, std::this_thread::get_id()});
       return kIniOk;
     }

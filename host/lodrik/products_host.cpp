@@ -1,6 +1,6 @@
 // The host's product world as the module reads it: scans of register
 // files, Mazovia texts (bounded copy, case, Polish collation), product
-// groups, mark sets, money rounding and VAT, the progress display, and the
+// groups, mark sets, VAT, the progress display's status texts, and the
 // host classes CSortSearchBase (sortsearch.cpp), MemTabFile and
 // CPromocjeWPamieci.
 //
@@ -261,8 +261,6 @@ int HostWriteProductGroupOrder(const int32_t* order, int count) {
   return HostReadWriteConfigRecord(1, kGroupOrderRecord, out.data(), int(out.size() * 4)) > 0 ? 0 : -1;
 }
 
-int HostShowNotice(const char* text) { return ShowBox("Uwaga", text ? text : "", 0x2001, 0); }
-
 // ---- mark sets ------------------------------------------------------------
 
 namespace {
@@ -295,15 +293,6 @@ int HostWriteMarkSet(int markSet, const uint8_t* bitmap) {
 
 // ---- money ----------------------------------------------------------------
 
-double HostRoundMoney(double value, int step) {
-  if (step <= 0) return value;
-  // A little above the representation error of scaled amounts, so that
-  // 0.5 of a step computed as 0.49999999 still rounds up.
-  const double q = value / step;
-  const double r = q < 0 ? -std::floor(-q + 0.5 + 1e-9) : std::floor(q + 0.5 + 1e-9);
-  return r * step;
-}
-
 double HostVatRate(int vatCode) {
   switch (vatCode) {
     case 0: return 23;
@@ -314,7 +303,10 @@ double HostVatRate(int vatCode) {
   }
 }
 
-double HostApplyVat(double net, int vatCode) { return HostRoundMoney(net * (100 + HostVatRate(vatCode)) / 100, 100); }
+double HostApplyVat(double net, int vatCode) {
+  // Amounts are x 10,000: the gross price rounded to 0.01.
+  return HostRoundMoney(net * (100 + HostVatRate(vatCode)) / 100 / 10000, 100) * 10000;
+}
 
 // ---- register files -------------------------------------------------------
 
@@ -339,14 +331,8 @@ void Progress(const std::string& call) {
 }
 }  // namespace
 
-int HostProgressBegin(int textId) {
-  Progress("Begin(" + std::to_string(textId) + ")");
-  return 0;
-}
-void HostProgressSetPosition(int32_t position, int32_t count) {}
 void HostProgressUpdate() {}
 void HostShowStatusText(const char* text) { Progress("Text(" + ConvertText(1, 6, text ? text : "") + ")"); }
-void HostProgressEnd() { Progress("End"); }
 
 const char* HostTestProgressCalls(int clear) {
   thread_local std::string copy;

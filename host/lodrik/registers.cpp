@@ -238,6 +238,10 @@ std::atomic<unsigned> g_asideCounter{0};
 // for reads of "the next record" through an index.
 std::mutex g_stateMutex;
 std::map<FILE*, int32_t> g_lastPosition;
+// The register type each data file was opened under (by canonical path),
+// given to the record-migration hook when a stored record's length is not
+// the descriptor's.
+std::map<std::string, int> g_typeOfPath;
 std::map<const RegisterDescriptor*, std::array<double, hostapi::kRegisterSumCount>> g_sums;
 std::map<int, std::vector<int32_t>> g_sumFields;
 // Record buffers bound to descriptors live as long as the process.
@@ -465,6 +469,10 @@ FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescr
   Header h;
   ReadHeader(fileno(f), h);
   if (recordCount) *recordCount = h.recordCount;
+  if (registerType > 0) {
+    std::lock_guard lock(g_stateMutex);
+    g_typeOfPath[CanonicalPath(path)] = registerType;
+  }
   return f;
 }
 
@@ -571,7 +579,23 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     // Later reads of the next record go on after this one.
     fseeko(file, SlotOffset(h.recordSize, physical + 1), SEEK_SET);
   }
-  // A record stored with another length: the common part, the rest cleared.
+  // A record stored with another length goes through the record-migration
+  // hook with the register's type; without a hook (or when it does not
+  // answer 1) the reader gets the common part, the rest cleared.
+  if (want != h.recordSize) {
+    int type = 0;
+    if (HostRecordMigrationHookCell()) {
+      const std::string path = CanonicalPath(PathOfFile(file));
+      std::lock_guard lock(g_stateMutex);
+      auto it = g_typeOfPath.find(path);
+      if (it != g_typeOfPath.end()) type = it->second;
+    }
+    if (type > 0) {
+      if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell();
+          migrate && migrate(out, data.data(), type, want, h.recordSize, 0) == 1)
+        return 1;
+    }
+  }
   std::memset(out, 0, static_cast<size_t>(want));
   std::memcpy(out, data.data(), static_cast<size_t>(std::min(want, h.recordSize)));
   return 1;

@@ -274,7 +274,6 @@ int ModuleStart() {
           if (ScreenNumber() < 1) {
             // The launcher: one program per screen, started by the run entry.
             p.runEntry = &MultiScreenEntry;
-            p.configEntry = &ShowConfigurationHint;
             return 0;
           }
           HostPostCommand(28038);

@@ -1,31 +1,24 @@
 #include "module/products/catalogue_settings.h"
 
-#include <cstring>
+#include <memory>
 
-#include "hostapi/host_slots.h"
-#include "module/core/settings_store.h"
+#include "module/core/opcje.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
 
 CatalogueSettings ReadCatalogueSettings() {
   MESORA_TRACE(-2101);
+  auto options = std::make_unique<COpcjeOgolne>();
+  const LocalOptionsPage& local = options->Data().local;
   CatalogueSettings s;
-  int16_t v[22] = {};
-  v[8] = 1;
-  IniFileCall(1, "Gastro", "OpcjeOgolne",
-              "%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd", &v[0], &v[1],
-              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
-              &v[16], &v[17], &v[18], &v[19], &v[20], &v[21]);
-  s.groupOrder = v[3];
-  s.productOrder = v[4];
-  s.orderOptions = v[9];
-  s.letterCase = v[11];
-  s.addOnOrder = v[18];
-  s.barcodeOrder = v[21];
-  uint8_t record[kGastroOptionsSize] = {};
-  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, kGastroOptionsSize) > 0)
-    std::memcpy(&s.restaurantOptions, record + kRestaurantOptionsOffset, 2);
+  s.groupOrder = static_cast<int16_t>(local.groupOrder);
+  s.productOrder = static_cast<int16_t>(local.productOrder);
+  s.orderOptions = static_cast<int16_t>(local.orderOptions);
+  s.letterCase = static_cast<int16_t>(local.captionCase);
+  s.addOnOrder = static_cast<int16_t>(local.addonOrder);
+  s.barcodeOrder = static_cast<int16_t>(local.barcodeOrder);
+  s.restaurantOptions = options->Record().restaurantOptions;
   return s;
 }
 

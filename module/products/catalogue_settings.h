@@ -1,12 +1,7 @@
 #pragma once
-// The general settings that the product catalogue reads. Filled by
-// ReadCatalogueSettings from the "Gastro" key "OpcjeOgolne" and the
-// restaurant options word of configuration record 183; the catalogue keeps
-// its own copy, which tests may change.
-//
-// COpcjeOgolne (the module's general settings object) reads the same
-// stores; ReadCatalogueSettings is the one place to switch to it once it is
-// part of the module.
+// The general settings that the product catalogue reads, taken from a
+// freshly built COpcjeOgolne by ReadCatalogueSettings; the catalogue and
+// the groups keep their own copy, which tests may change.
 #include <cstdint>
 
 namespace mesora {

@@ -121,9 +121,11 @@ int CHappyDialog::ApplyToProduct(ProductEntry* product, int quiet) {
     const int32_t p = definitions_[k].percent;
     if (p == 0 || !Covers(k, product)) continue;
     const double factor = 1.0 - p / 100000.0;
+    // Amounts are x 10,000; the host rounds money to 0.01.
+    auto lowered = [&](double price) { return HostRoundMoney(factor * price / 10000, 100) * 10000; };
     for (int j = 0; j < 10; ++j) {
-      product->pricesB[j] = HostRoundMoney(factor * product->pricesB[j], 100);
-      product->pricesA[j] = HostRoundMoney(factor * product->pricesA[j], 100);
+      product->pricesB[j] = lowered(product->pricesB[j]);
+      product->pricesA[j] = lowered(product->pricesA[j]);
     }
     if (!(definitions_[k].options & 1) && !noticeShown_ && !quiet) {
       noticeShown_ = 1;

@@ -18,7 +18,6 @@ namespace mesora {
 namespace {
 constexpr int kParameterRegister = 227;
 constexpr int kParameterTableFile = 433;
-constexpr int kProgressText = 1655;
 
 struct ParameterDef {
   const char* name;
@@ -96,7 +95,7 @@ void CTowaryParametryDodatkoweGastro::LoadAll() {
   HostParameterRecord r;
   for (int32_t i = 0; i < tableCount_; ++i) {
     if (progress_) {
-      HostProgressSetPosition(i, tableCount_);
+      HostProgressSetPosition(i);
       HostProgressUpdate();
     }
     if (!table_.ReadRecord(i, d, &r)) break;
@@ -140,7 +139,7 @@ HostParameterRecord* CTowaryParametryDodatkoweGastro::FindParameter(short wareho
 namespace {
 
 void Failed(bool progressOpen) {
-  if (progressOpen) HostProgressEnd();
+  if (progressOpen) HostProgressEnd(0);
   ShowMessageBox("uwaga", "Nieudane przeformatowanie danych"_mz, 0x2001);
   HostDeleteRegisterFile(GASTRO_OPCJE_TOWAROW, 0);
 }
@@ -159,7 +158,8 @@ int MigrateNamedParameters() {
   std::error_code ec;
   if (std::filesystem::exists(optionsFile, ec)) return 0;
 
-  HostProgressBegin(kProgressText);
+  // The host's progress display, over the parameter table's records.
+  HostProgressBegin("Zmiana formatu"_mz, 0, 0);
   HostShowStatusText("Zmiana formatu"_mz);
   HostShowStatusText("wczytanie danych"_mz);
   auto params = std::make_unique<CTowaryParametryDodatkoweGastro>();
@@ -175,7 +175,7 @@ int MigrateNamedParameters() {
   int32_t count = 0;
   OpenRegisterFile(&options, GASTRO_OPCJE_TOWAROW, optionsFile, optionsDesc, &count);
   if (!options.IsOpen()) {
-    HostProgressEnd();
+    HostProgressEnd(0);
     return 1;
   }
   const HostParameterRecord* all = params->Records();
@@ -262,7 +262,7 @@ int MigrateNamedParameters() {
     Failed(true);
     return 0;
   }
-  HostProgressEnd();
+  HostProgressEnd(0);
   return 0;
 }
 

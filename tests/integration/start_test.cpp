@@ -122,4 +122,14 @@ TEST(HostStart, RunModeSwitchesPostTheFirstScreen) {
   }
 }
 
+TEST(HostStart, LauncherStartsOneProgramPerScreen) {
+  // The children write to the same output, which ends when the last of them does.
+  HostRun r = RunHost("ORVANTA_SCREENS=1024x768+0+0,800x600+1024+0", "-wh=mesoramulti");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  size_t screens = 0;
+  for (size_t at = r.output.find("polecenie 28038"); at != std::string::npos; at = r.output.find("polecenie 28038", at + 1))
+    ++screens;
+  EXPECT_EQ(screens, 2u) << r.output;
+}
+
 }  // namespace

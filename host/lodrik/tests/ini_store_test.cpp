@@ -92,7 +92,13 @@ TEST_F(IniStore, AFailedReadLeavesTheValues) {
 }
 
 TEST_F(IniStore, OpenedSectionAndItsKeys) {
-  EXPECT_NE(Store(5, "Gastro", nullptr, nullptr), 0);  // the store has no such section yet
+  // A section the store does not hold yet opens; its keys fail one by one
+  // and leave the values as they were.
+  ASSERT_EQ(Store(5, "Gastro", nullptr, nullptr), 0);
+  int16_t kept = 7;
+  EXPECT_NE(Store(8, "", "SkalaZdjec", "%hd", &kept) & 0xFFFF, 0);
+  EXPECT_EQ(kept, 7);
+  EXPECT_EQ(Store(6, "Gastro", nullptr, nullptr), 0);
   ASSERT_EQ(Store(9, "Gastro", "SkalaZdjec", "%d", 50), 0);
   ASSERT_EQ(Store(5, "Gastro", nullptr, nullptr), 0);
   int16_t scale = 0;

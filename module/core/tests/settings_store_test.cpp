@@ -44,7 +44,12 @@ class SettingsStore : public ::testing::Test {
 
 TEST_F(SettingsStore, GastroKeysWithTheHostsFormats) {
   // An opened section, keys written and read back in the host's meanings.
-  EXPECT_NE(IniFileCall(5, "Gastro", nullptr, nullptr) & 0xFFFF, 0);  // not there yet
+  // A section not there yet opens; its keys fail one by one.
+  ASSERT_EQ(IniFileCall(5, "Gastro", nullptr, nullptr) & 0xFFFF, 0);
+  int16_t none = 3;
+  EXPECT_NE(IniFileCall(8, "Gastro", "SkalaZdjec", "%hd", &none) & 0xFFFF, 0);
+  EXPECT_EQ(none, 3);
+  ASSERT_EQ(IniFileCall(6, "Gastro", nullptr, nullptr) & 0xFFFF, 0);
   ASSERT_EQ(IniFileCall(9, "Gastro", "ZamTrybDodatkow", "%ld", static_cast<int32_t>(-2)) & 0xFFFF, 0);
   ASSERT_EQ(IniFileCall(9, "Gastro", "UserProgram", "%s,%d", "C:\\Program Files\\zmiana.exe", 1) & 0xFFFF, 0);
   ASSERT_EQ(IniFileCall(9, "Gastro", "Kod", "%I64d", INT64_C(-8000000000)) & 0xFFFF, 0);

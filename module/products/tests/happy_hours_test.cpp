@@ -206,7 +206,7 @@ TEST_F(ProductsTest, OlderParametersAreConvertedOnce) {
   ASSERT_TRUE(w.Write());
 
   ASSERT_EQ(MigrateNamedParameters(), 0);
-  EXPECT_NE(std::string(HostTestProgressCalls(1)).find("Begin(1655)"), std::string::npos);
+  EXPECT_NE(std::string(HostTestProgressCalls(1)).find("Text(Zmiana formatu)"), std::string::npos);
   CNoweOpcjeTowarow options;
   ASSERT_EQ(options.Open(), 0);
   options.LoadAll();

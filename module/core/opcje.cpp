@@ -1,0 +1,489 @@
+#include "module/core/opcje.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/settings_store.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+constexpr const char* kSection = "Gastro";
+constexpr const char* kProgramKeys[7] = {"EnterProgram", "ExitProgram",   "BeforePrint",        "BillPrint",
+                                         "AfterPrint",   "AfterQuantity", "BeforeRachunekPrint"};
+
+bool Ok(int status) { return (status & 0xFFFF) == 0; }
+
+// Copies a text into a fixed field, always terminated; a source field is
+// read no further than its own size.
+template <size_t N, size_t M>
+void SetText(char (&field)[N], const char (&text)[M]) {
+  const size_t n = std::min(strnlen(text, M), N - 1);
+  std::memcpy(field, text, n);
+  field[n] = 0;
+}
+
+void ReadRecord(int record, void* buffer, int size) { HostReadWriteConfigRecord(-1, record, buffer, size); }
+void WriteRecord(int record, const void* buffer, int size) {
+  HostReadWriteConfigRecord(1, record, const_cast<void*>(buffer), size);
+}
+
+// A text of "0"/"1" characters read into flags: any character other than
+// '0' switches the entry on; a short text leaves the rest off.
+void FlagsFromText(const char* text, uint16_t* flags, int count) {
+  const size_t n = std::strlen(text);
+  for (int i = 0; i < count && static_cast<size_t>(i) < n; ++i) flags[i] = text[i] != '0' ? 1 : 0;
+}
+void TextFromFlags(const uint16_t* flags, int count, char* text) {
+  for (int i = 0; i < count; ++i) text[i] = flags[i] == 1 ? '1' : '0';
+  text[count] = 0;
+}
+
+// Record fields shared with the global page (all but the restart date).
+void RecordToData(const GastroOptionsRecord& r, OptionsData& d) {
+  GlobalOptionsPage& g = d.global;
+  g.orderNumber = r.orderCounter;
+  g.maxOrderNumber = r.maxOrderNumber;
+  g.shiftNumber = r.shiftNumber;
+  g.reservationNumber = r.reservationCounter;
+  std::memcpy(g.shiftStartDate, r.shiftStartDate, 8);
+  g.shiftStartDate[8] = 0;
+  std::memcpy(g.shiftStartTime, r.shiftStartTime, 8);
+  g.shiftStartTime[8] = 0;
+  g.numberingFlags = r.numberingFlags;
+  g.restaurantOptions = r.restaurantOptions;
+  g.fiscalErrorMode = r.fiscalErrorMode;
+  g.modulePrinter = r.modulePrinter;
+  g.handheldPrinter = r.handheldPrinter;
+  g.setOptions = r.setOptions;
+  g.auxSetPriceLevel = r.auxSetPriceLevel;
+  g.zoneCommissionThreshold = r.zoneCommissionThreshold;
+  g.deliveryCostThreshold = r.deliveryCostThreshold;
+  g.deliveryOptions = r.deliveryOptions;
+  std::memcpy(g.keyCommands, r.keyCommands, sizeof g.keyCommands);
+  g.disabledKeys = r.disabledKeys;
+  d.deliveryProduct = r.deliveryProduct;
+  d.deliveryWarehouse = r.deliveryWarehouse;
+  g.timeOptions = r.timeOptions;
+  std::memcpy(g.tariffs, r.tariffs, sizeof g.tariffs);
+  std::memcpy(d.colours, r.colours, sizeof d.colours);
+  g.tipPercent = r.tipPercent;
+  g.tipExemption = r.tipExemption;
+}
+
+// The same back, except the shift start (changed only by the shift
+// operations) and the counters, which the caller decides about.
+void DataToRecord(const OptionsData& d, GastroOptionsRecord& r) {
+  const GlobalOptionsPage& g = d.global;
+  r.maxOrderNumber = g.maxOrderNumber;
+  r.numberingFlags = g.numberingFlags;
+  r.restaurantOptions = g.restaurantOptions;
+  r.fiscalErrorMode = g.fiscalErrorMode;
+  r.modulePrinter = g.modulePrinter;
+  r.handheldPrinter = g.handheldPrinter;
+  r.setOptions = g.setOptions;
+  r.auxSetPriceLevel = g.auxSetPriceLevel;
+  r.zoneCommissionThreshold = g.zoneCommissionThreshold;
+  r.deliveryCostThreshold = g.deliveryCostThreshold;
+  r.deliveryOptions = g.deliveryOptions;
+  std::memcpy(r.keyCommands, g.keyCommands, sizeof r.keyCommands);
+  r.disabledKeys = g.disabledKeys;
+  r.deliveryProduct = d.deliveryProduct;
+  r.deliveryWarehouse = d.deliveryWarehouse;
+  r.timeOptions = g.timeOptions;
+  std::memcpy(r.tariffs, g.tariffs, sizeof r.tariffs);
+  std::memcpy(r.colours, d.colours, sizeof r.colours);
+  r.tipPercent = g.tipPercent;
+  r.tipExemption = g.tipExemption;
+}
+
+}  // namespace
+
+void UnpackGroupBits(const uint8_t* bits, uint16_t* flags, int count) {
+  MESORA_TRACE(-61301);
+  for (int i = 0; i < count; ++i) flags[i] = (bits[i / 8] >> (i % 8)) & 1;
+}
+
+void PackGroupBits(const uint16_t* flags, uint8_t* bits, int count) {
+  MESORA_TRACE(-61302);
+  std::memset(bits, 0, static_cast<size_t>((count + 7) / 8));
+  for (int i = 0; i < count; ++i)
+    if (flags[i]) bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (1 << (i % 8)));
+}
+
+void* HostGeneralSettingsRecord() {
+  MESORA_TRACE(-61303);
+  RegisterDescriptor* d = HostGetRegisterDescriptor(64);
+  if (!d) return nullptr;
+  HostInitRegisterBuffer(d, 255);
+  return d->currentRecord;
+}
+
+void CKonfigWygladu::Read() {
+  MESORA_TRACE(-61304);
+  for (int i = 0; i < count_; ++i)
+    HostLookConfigRead(section_, rows_[i].key, rows_[i].defaultText, &rows_[i].font);
+}
+
+int CKonfigWygladu::Store() {
+  MESORA_TRACE(-61305);
+  int status = 0;
+  for (int i = 0; i < count_; ++i)
+    if (HostLookConfigStore(section_, rows_[i].key, &rows_[i].font) != 0) status = -1;
+  return status;
+}
+
+void ProductButtonLookRows(LookConfigRow rows[3]) {
+  MESORA_TRACE(-61306);
+  rows[0] = {"Przycisk produktu: nazwa produktu", "CzcionkaZamTowar", ",10b,85%,#000080", {}};
+  rows[1] = {"Przycisk produktu: symbol/PLU/kod", "CzcionkaZamSymbol", ",9n,85%,#800000", {}};
+  rows[2] = {"Przycisk produktu: cena produktu", "CzcionkaZamCena", ",9n,85%,#800000", {}};
+}
+
+COpcjeOgolne::COpcjeOgolne() {
+  MESORA_TRACE(-61307);
+  std::memset(loginModeOrder_, 0, sizeof loginModeOrder_);
+  Load();
+  // The reader's port settings are filled by the reader set-up when it runs.
+  LocalOptionsPage& p = data_.local;
+  p.markerPlugins = p.markerLook = p.markerOther = p.markerPrint = p.markerAlarms = p.markerStation = -1;
+}
+
+uint16_t COpcjeOgolne::ReadWriteKeys(int mode, OptionsData* data) {
+  MESORA_TRACE(-61308);
+  const bool reading = mode == 1 || mode == 8;
+  LocalOptionsPage& p = data->local;
+  uint16_t last = 0;
+  auto note = [&](int status) {
+    if (!Ok(status)) last = static_cast<uint16_t>(status);
+    return Ok(status);
+  };
+
+  // "OpcjeOgolne": 22 values.
+  int16_t v[22] = {};
+  if (reading) {
+    v[8] = 1;
+    note(IniFileCall(mode, kSection, "OpcjeOgolne",
+                     "%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd", &v[0],
+                     &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
+                     &v[14], &v[15], &v[16], &v[17], &v[18], &v[19], &v[20], &v[21]));
+    data->login.loginMode = v[0];
+    data->login.autoLogout = v[1];
+    p.defaultPriceLevel = v[2];
+    p.groupOrder = v[3];
+    p.productOrder = v[4];
+    p.otherOptions = v[5];
+    p.setComponentOrder = v[6];
+    p.printOptions = v[7];
+    p.fiscaliseDocuments = v[8];
+    p.orderOptions = v[9];
+    p.generalInvoiceWarehouseDocument = v[10];
+    p.captionCase = v[11];
+    p.stockOptions = v[12];
+    p.alarmOptions = v[13];
+    data->magneticOptions = v[14];
+    data->magneticType = v[15];
+    data->furtherReaderValue = v[16];
+    data->oneWireMode = v[17];
+    p.addonOrder = v[18];
+    p.openBillsOrder = v[19];
+    p.ownOrdersFirst = v[20];
+    p.barcodeOrder = v[21];
+  } else {
+    const uint16_t w[22] = {data->login.loginMode, data->login.autoLogout, p.defaultPriceLevel, p.groupOrder,
+                            p.productOrder,        p.otherOptions,         p.setComponentOrder, p.printOptions,
+                            p.fiscaliseDocuments,  p.orderOptions,         p.generalInvoiceWarehouseDocument,
+                            p.captionCase,         p.stockOptions,         p.alarmOptions,      data->magneticOptions,
+                            data->magneticType,    data->furtherReaderValue, data->oneWireMode, p.addonOrder,
+                            p.openBillsOrder,      p.ownOrdersFirst,       p.barcodeOrder};
+    note(IniFileCall(mode, kSection, "OpcjeOgolne",
+                     "%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd,%hd",
+                     int16_t(w[0]), int16_t(w[1]), int16_t(w[2]), int16_t(w[3]), int16_t(w[4]), int16_t(w[5]),
+                     int16_t(w[6]), int16_t(w[7]), int16_t(w[8]), int16_t(w[9]), int16_t(w[10]), int16_t(w[11]),
+                     int16_t(w[12]), int16_t(w[13]), int16_t(w[14]), int16_t(w[15]), int16_t(w[16]), int16_t(w[17]),
+                     int16_t(w[18]), int16_t(w[19]), int16_t(w[20]), int16_t(w[21])));
+  }
+
+  // "OpcjeCzytnikaMagKlaw": type, tracks 1-3, read time.
+  int16_t mk[5] = {};
+  if (reading) {
+    note(IniFileCall(mode, kSection, "OpcjeCzytnikaMagKlaw", "%hd,%hd,%hd,%hd,%hd", &mk[0], &mk[1], &mk[2], &mk[3],
+                     &mk[4]));
+    for (int i = 0; i < 5; ++i) data->keyboardMagnetic[i] = static_cast<uint16_t>(mk[i]);
+  } else {
+    uint16_t k[5];
+    std::memcpy(k, data->keyboardMagnetic, sizeof k);
+    note(IniFileCall(mode, kSection, "OpcjeCzytnikaMagKlaw", "%hd,%hd,%hd,%hd,%hd", int16_t(k[0]), int16_t(k[1]),
+                     int16_t(k[2]), int16_t(k[3]), int16_t(k[4])));
+  }
+
+  // "PrzyciskTowarowy", "FolderZdjec", "SkalaZdjec".
+  if (reading) {
+    int16_t content = 7;
+    note(IniFileCall(mode, kSection, "PrzyciskTowarowy", "%hd", &content));
+    p.productButtonContent = static_cast<uint16_t>(content);
+    char folder[260] = "OBRAZY";
+    note(IniFileCall(mode, kSection, "FolderZdjec", "%*s", static_cast<int>(sizeof folder), folder));
+    SetText(p.pictureFolder, folder);
+    int16_t scale = 50;
+    note(IniFileCall(mode, kSection, "SkalaZdjec", "%hd", &scale));
+    p.pictureScale = static_cast<uint16_t>(scale);
+  } else {
+    note(IniFileCall(mode, kSection, "PrzyciskTowarowy", "%d", static_cast<int>(p.productButtonContent)));
+    char folder[260];
+    SetText(folder, p.pictureFolder);
+    note(IniFileCall(mode, kSection, "FolderZdjec", "%s", folder));
+    note(IniFileCall(mode, kSection, "SkalaZdjec", "%hd", int16_t(p.pictureScale)));
+  }
+
+  // Texts: "LogerFilename", "KuchniaAlarmWave".
+  auto text = [&](const char* key, char* field, int size) {
+    if (reading) {
+      char buffer[261] = {};
+      if (note(IniFileCall(mode, kSection, key, "%*s", size, buffer))) std::snprintf(field, size_t(size), "%s", buffer);
+      else field[0] = 0;
+    } else {
+      char buffer[261];
+      std::snprintf(buffer, sizeof buffer, "%.*s", size - 1, field);
+      note(IniFileCall(mode, kSection, key, "%s", buffer));
+    }
+  };
+  text("LogerFilename", data->login.readerFile, sizeof data->login.readerFile);
+  text("KuchniaAlarmWave", p.alarmSound, sizeof p.alarmSound);
+
+  // "UserProgram": program, flags.
+  if (reading) {
+    char program[101] = {};
+    int16_t flags = 0;
+    note(IniFileCall(mode, kSection, "UserProgram", "%*s,%hd", static_cast<int>(sizeof program), program, &flags));
+    SetText(p.userProgram, program);
+    p.userProgramFlags = static_cast<uint16_t>(flags);
+  } else {
+    char program[101];
+    SetText(program, p.userProgram);
+    note(IniFileCall(mode, kSection, "UserProgram", "%s,%hd", program, int16_t(p.userProgramFlags)));
+  }
+  for (int i = 0; i < 7; ++i) text(kProgramKeys[i], p.programs[i], sizeof p.programs[i]);
+
+  // "OpcjeCzytnika": start, stop, count, option bits, interval, mode.
+  if (reading) {
+    int16_t r[6] = {-1, -1, 0, 0, 1000, 0};
+    note(IniFileCall(mode, kSection, "OpcjeCzytnika", "%hd,%hd,%hd,%hd,%hd,%hd", &r[0], &r[1], &r[2], &r[3], &r[4],
+                     &r[5]));
+    data->proximity[0] = r[5];
+    data->proximity[1] = r[0];
+    data->proximity[2] = r[1];
+    data->proximity[3] = r[2];
+    data->proximity[4] = r[4];
+    data->proximity[5] = r[3];
+  } else {
+    int16_t x[6];
+    std::memcpy(x, data->proximity, sizeof x);
+    note(IniFileCall(mode, kSection, "OpcjeCzytnika", "%hd,%hd,%hd,%hd,%hd,%hd", x[1], x[2], x[3], x[5], x[4], x[0]));
+  }
+
+  // "OpcjeCzytnikaMeraProjekt": mode, reader code.
+  if (reading) {
+    int16_t m = 0;
+    char code[41] = {};
+    note(IniFileCall(mode, kSection, "OpcjeCzytnikaMeraProjekt", "%hd,%*s", &m, static_cast<int>(sizeof code), code));
+    data->meraMode = static_cast<uint16_t>(m);
+    SetText(data->meraCode, code);
+  } else {
+    char code[41];
+    SetText(code, data->meraCode);
+    note(IniFileCall(mode, kSection, "OpcjeCzytnikaMeraProjekt", "%d,%s", static_cast<int>(data->meraMode), code));
+  }
+  return last;
+}
+
+void COpcjeOgolne::Load() {
+  MESORA_TRACE(-61309);
+  std::memset(&data_, 0, sizeof data_);
+
+  // The product buttons' fonts from the look configuration.
+  LookConfigRow rows[3];
+  ProductButtonLookRows(rows);
+  {
+    CKonfigWygladu look(rows, 3, kSection);
+    look.Read();
+    for (int i = 0; i < 3; ++i) HostFormatFontText(data_.local.fontTexts[i], 64, &rows[i].font);
+  }
+
+  const bool opened = Ok(IniFileCall(5, kSection, nullptr, nullptr));
+  char warehouses[101];
+  char groups[451];
+  std::memset(warehouses, '0', 100);
+  warehouses[100] = 0;
+  std::memset(groups, '0', 450);
+  groups[450] = 0;
+  if (opened) {
+    char text[451] = {};
+    if (Ok(IniFileCall(8, kSection, "Magazyny", "%*s", 101, text))) SetText(warehouses, text);
+    std::memset(text, 0, sizeof text);
+    if (Ok(IniFileCall(8, kSection, "Grupy", "%*s", 451, text))) SetText(groups, text);
+  }
+  {
+    uint16_t w[100] = {}, g[451] = {};
+    FlagsFromText(warehouses, w, 100);
+    FlagsFromText(groups, g, 450);
+    std::memcpy(data_.warehouses, w, sizeof w);
+    std::memcpy(data_.groups, g, sizeof g);
+  }
+
+  // Super-groups: a super-group holding every group counts as none.
+  ReadRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
+  for (int k = 0; k < 10; ++k) {
+    uint16_t flags[451] = {};
+    UnpackGroupBits(data_.groupMasks.bits[k], flags, 450);
+    bool all = true;
+    for (int i = 0; i < 450 && all; ++i) all = flags[i] != 0;
+    if (all) std::memset(flags, 0, sizeof flags);
+    std::memcpy(data_.superGroups[k], flags, sizeof flags);
+  }
+
+  if (opened) {
+    ReadWriteKeys(8, &data_);
+    int notice = 0;
+    if (Ok(IniFileCall(8, kSection, "CzasPowiadomieniaPrzedRezerwacja", "%d", &notice)))
+      data_.global.reservationNotice = static_cast<int16_t>(notice);
+  }
+  {
+    char m[4][9] = {};
+    IniFileCall(1, kSection, "TestCzas", "%8s,%8s,%8s,%8s", m[0], m[1], m[2], m[3]);
+    std::memcpy(data_.global.testMoments, m, sizeof m);
+  }
+
+  ReadRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  RecordToData(record_, data_);
+  loadedOrderNumber_ = record_.orderCounter;
+  loadedShiftNumber_ = record_.shiftNumber;
+  loadedReservationNumber_ = record_.reservationCounter;
+  for (int i = 0; i < 8; ++i)
+    if (data_.colours[i] == 0) data_.colours[i] = kDefaultColours[i];
+
+  ReadRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
+  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
+    for (int i = 0; i < 3; ++i) {
+      char key[32], t[121] = {}, c[21] = {};
+      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+      if (Ok(IniFileCall(1, kSection, key, "%*s,%*s", 121, t, 21, c))) {
+        SetText(data_.descriptions.entries[i].text, t);
+        SetText(data_.descriptions.entries[i].code, c);
+      }
+    }
+  }
+  if (!data_.descriptions.entries[0].text[0]) {
+    char t[121] = {}, c[21] = {};
+    if (Ok(IniFileCall(1, kSection, "OpisFaktury", "%120s,%20s", t, c))) {
+      SetText(data_.descriptions.entries[0].text, t);
+      SetText(data_.descriptions.entries[0].code, c);
+    }
+  }
+
+  HostSyncSettingsRecord(-1);
+  if (auto* host = static_cast<const uint8_t*>(HostGeneralSettingsRecord())) {
+    uint16_t production;
+    std::memcpy(&production, host + kProductionOptionOffset, sizeof production);
+    data_.local.productionOption = production;
+  }
+
+  if (opened) IniFileCall(6, kSection, nullptr, nullptr);
+
+  int station = 0;
+  if (!Ok(IniFileCall(1, "RaportKasjerow", "NrStanowiska", "%d", &station))) station = 0;
+  data_.local.stationNumber = static_cast<int16_t>(station);
+}
+
+void COpcjeOgolne::Save() {
+  MESORA_TRACE(-61310);
+  // Record 183 under its lock: the counters are written back only when they
+  // were changed on the page, the shift start never.
+  const bool locked = HostLockConfigRecord(kGastroOptionsRecordNo) == 0;
+  ReadRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  DataToRecord(data_, record_);
+  if (data_.global.orderNumber != loadedOrderNumber_) record_.orderCounter = data_.global.orderNumber;
+  if (data_.global.shiftNumber != loadedShiftNumber_) record_.shiftNumber = data_.global.shiftNumber;
+  if (data_.global.reservationNumber != loadedReservationNumber_)
+    record_.reservationCounter = data_.global.reservationNumber;
+  WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  if (locked) HostUnlockConfigRecord(kGastroOptionsRecordNo);
+  loadedOrderNumber_ = data_.global.orderNumber;
+  loadedShiftNumber_ = data_.global.shiftNumber;
+  loadedReservationNumber_ = data_.global.reservationNumber;
+
+  char warehouses[101], groups[451];
+  {
+    uint16_t w[100], g[451];
+    std::memcpy(w, data_.warehouses, sizeof w);
+    std::memcpy(g, data_.groups, sizeof g);
+    TextFromFlags(w, 100, warehouses);
+    TextFromFlags(g, 450, groups);
+  }
+  IniFileCall(9, kSection, "Magazyny", "%s", warehouses);
+  IniFileCall(9, kSection, "Grupy", "%s", groups);
+
+  for (int k = 0; k < 10; ++k) {
+    uint16_t flags[451];
+    std::memcpy(flags, data_.superGroups[k], sizeof flags);
+    PackGroupBits(flags, data_.groupMasks.bits[k], 450);
+    HostBindFlagList(0, flags, 450);
+  }
+  WriteRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
+
+  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
+    for (int i = 0; i < 3; ++i) {
+      char key[32], t[121], c[21];
+      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+      SetText(t, data_.descriptions.entries[i].text);
+      SetText(c, data_.descriptions.entries[i].code);
+      IniFileCall(9, kSection, key, "%s,%s", t, c);
+    }
+  } else {
+    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
+  }
+  IniFileCall(4, kSection, "OpisFaktury", nullptr);
+
+  ReadWriteKeys(11, &data_);
+  IniFileCall(9, kSection, "CzasPowiadomieniaPrzedRezerwacja", "%hd", data_.global.reservationNotice);
+  IniFileCall(9, "RaportKasjerow", "NrStanowiska", "%hd", data_.local.stationNumber);
+
+  HostSyncSettingsRecord(-1);
+  if (auto* host = static_cast<uint8_t*>(HostGeneralSettingsRecord())) {
+    const uint16_t production = data_.local.productionOption;
+    std::memcpy(host + kProductionOptionOffset, &production, sizeof production);
+    HostSyncSettingsRecord(1);
+  }
+
+  {
+    char m[4][9];
+    std::memcpy(m, data_.global.testMoments, sizeof m);
+    for (auto& t : m) t[8] = 0;
+    IniFileCall(9, kSection, "TestCzas", "%s,%s,%s,%s", m[0], m[1], m[2], m[3]);
+  }
+
+  LookConfigRow rows[3];
+  ProductButtonLookRows(rows);
+  for (int i = 0; i < 3; ++i) {
+    char text[65];
+    SetText(text, data_.local.fontTexts[i]);
+    LookFontRecord font{};
+    if (HostParseFontText(&font, text) != 0) HostParseFontText(&font, rows[i].defaultText);
+    std::memcpy(&rows[i].font, &font, sizeof font);
+  }
+  CKonfigWygladu look(rows, 3, kSection);
+  look.Store();
+}
+
+bool COpcjeOgolne::HasGeneralDescriptions() const {
+  MESORA_TRACE(-61311);
+  for (const auto& e : data_.descriptions.entries)
+    if (!e.text[0]) return false;
+  return true;
+}
+
+}  // namespace mesora

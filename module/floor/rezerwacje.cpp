@@ -1,0 +1,345 @@
+#include "module/floor/rezerwacje.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/registers.h"
+#include "module/core/catalogue.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/registers.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kPathSize = 260;
+constexpr int kReservationsDescriptor = 1285;
+constexpr int kGrowBy = 100;
+
+RegisterDescriptor* ReservationsDescriptor() {
+  RegisterDescriptor* d = ModuleDescriptor(kReservationsDescriptor);
+  HostInitRegisterBuffer(d, 106);
+  return d;
+}
+
+bool ReservationsFileName(char* name) {
+  name[0] = 0;
+  return HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
+}
+
+// At most n characters of text into out (n + 1 bytes), always terminated.
+void CopyText(char* out, const char* text, size_t n) {
+  size_t i = 0;
+  for (; text && i < n && text[i]; ++i) out[i] = text[i];
+  out[i] = 0;
+}
+
+bool Blank(const char* text) { return !text || !*text; }
+
+// date and time ("HH:MM") moved by the given minutes (negative = earlier),
+// the hours carried into days in both directions.
+void AddMinutesToDateTime(const char* date, char* outDate, const char* time, char* outTime, int minutes) {
+  int h = 0, m = 0;
+  if (std::sscanf(time, "%d:%d", &h, &m) != 2) h = m = 0;
+  long total = h * 60L + m + minutes;
+  long days = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
+  total -= days * 1440;
+  HostAddDays(outDate, date, static_cast<int>(days));
+  const int hh = static_cast<int>(total / 60) % 24, mm = static_cast<int>(total % 60);
+  std::snprintf(outTime, 9, "%02d:%02d", hh, mm);
+}
+
+bool NowText(char* date, char* time) {
+  HostTodayDate(date);
+  char full[9] = {};
+  HostCurrentTime(full);
+  std::memcpy(time, full, 9);
+  return date[0] != 0;
+}
+
+bool Finished(const ReservationRecord& r) {
+  return r.status == kReservationFulfilled || r.status == kReservationCancelled;
+}
+
+bool InList(const NoticeList* list, int number) {
+  if (!list) return false;
+  const NoticeEntry* e = NoticeEntries(list);
+  for (int32_t i = 0; i < list->count; ++i)
+    if (e[i].reservation == number) return true;
+  return false;
+}
+
+}  // namespace
+
+int IsReservationDue(const ReservationRecord* r, int minutes) {
+  MESORA_TRACE(-611401);
+  if (!r) return 0;
+  char fromDate[9] = {}, fromTime[9] = {};
+  AddMinutesToDateTime(r->startDate, fromDate, r->startTime, fromTime, -minutes);
+  char date[9] = {}, time[9] = {};
+  if (!NowText(date, time)) return 0;
+  return HostCompareDateTimeRange(date, time, fromDate, fromTime, r->endDate, r->endTime) == 0 ? 1 : 0;
+}
+
+int IsReservationToday(const ReservationRecord* r) {
+  MESORA_TRACE(-611402);
+  if (!r) return 0;
+  char date[9] = {}, time[9] = {};
+  if (!NowText(date, time)) return 0;
+  return HostCompareDateTimeRange(date, time, r->startDate, "00:00", r->endDate, r->endTime) == 0 ? 1 : 0;
+}
+
+int AddReservationNumbered(const char* startDate, const char* startTime, const char* endDate, const char* endTime,
+                           const char* name, int hall, int table, int operatorNo, int number, int shift,
+                           FILE* dataFile, FILE* indexFile, int32_t* recordCount) {
+  MESORA_TRACE(-611403);
+  RegisterDescriptor* d = ReservationsDescriptor();
+  auto* r = static_cast<ReservationRecord*>(d->currentRecord);
+  std::memset(r, 0, sizeof *r);
+  CopyText(r->startDate, startDate, 8);
+  CopyText(r->startTime, Blank(startTime) ? "00:00" : startTime, 8);
+  CopyText(r->endDate, endDate, 8);
+  CopyText(r->endTime, Blank(endTime) ? "23:59" : endTime, 8);
+  CopyText(r->name, name, 50);
+  r->number = static_cast<int16_t>(number);
+  r->shift = static_cast<int16_t>(shift);
+  r->hall = static_cast<int16_t>(hall);
+  r->table = static_cast<int16_t>(table);
+  r->operatorNo = static_cast<int16_t>(operatorNo);
+  r->status = kReservationNew;
+  char path[kPathSize];
+  if (!ReservationsFileName(path)) return -1;
+  int32_t* noTable = nullptr;
+  const int appended = Nowy_rekord(dataFile, indexFile, dataFile ? &noTable : nullptr, recordCount,
+                                   dataFile ? nullptr : path, GASTRO_REZERWACJE, d, r, hostapi::kAppendOpenByHost);
+  std::free(noTable);
+  if (appended >= 0) ShowMessageF("Komunikat"_mz, "Utworzono nową rezerwację nr %d"_mz, 1, number);
+  return appended;
+}
+
+void ZmienStatusRezerwacji(int status, int number) {
+  MESORA_TRACE(-611404);
+  RegisterDescriptor* d = ReservationsDescriptor();
+  char name[kPathSize];
+  if (!ReservationsFileName(name)) return;
+  if (HostFileStamp(name, nullptr, nullptr) != 1) return;  // no register yet
+  SAFEFILE data, index;
+  int32_t count = 0;
+  int32_t* table = nullptr;
+  OpenRegisterFile(&data, GASTRO_REZERWACJE, name, d, &count);
+  if (!data.IsOpen()) {
+    HostShowNotice(
+        "Nie udało się otworzyć listy rezerwacji w funkcji ZmienStatusRezerwacji, status nie zostanie zmieniony"_mz);
+    return;
+  }
+  OpenIndexFile(name, &index, nullptr, count, &table, 0);
+  FILE* file = data.Detach();
+  FILE* idx = index.Detach();
+  if (!idx) {
+    HostCloseRegisterFiles(1, &table, &file, nullptr);
+    HostShowNotice(
+        "Nie udało się otworzyć indeksu listy rezerwacji w funkcji ZmienStatusRezerwacji, status nie zostanie "
+        "zmieniony"_mz);
+    return;
+  }
+  ReservationRecord rec;
+  for (int32_t i = 0; i < count; ++i) {
+    if (od_fseek(file, i, table, d, &rec) <= 0) {
+      ModuleLogSeek("ZmienStatusRezerwacji", i, HostFileNameText(name), false);
+      break;
+    }
+    if (rec.number == 0 || rec.number != number) continue;
+    bool ok;
+    if (status == kReservationDelete) {
+      ok = HostDeleteRegisterRecord(table, table[i] - 1, d, &count, file, idx, 0) > 0;
+      if (!ok) ModuleLogLine("ZmienStatusRezerwacji", "HostDeleteRegisterRecord", HostFileNameText(name), false);
+    } else {
+      rec.status = static_cast<int16_t>(status);
+      ok = za_fseek(file, i, table, d, &rec) > 0;
+      if (!ok) ModuleLogSeek("ZmienStatusRezerwacji", i, HostFileNameText(name), false);
+    }
+    break;
+  }
+  HostCloseRegisterFiles(1, &table, &file, &idx);
+}
+
+CRezerwacje::CRezerwacje() {
+  MESORA_TRACE(-611405);
+  ReservationsDescriptor();
+}
+
+CRezerwacje::~CRezerwacje() {
+  MESORA_TRACE(-611406);
+  FreeItems();
+  Close();
+}
+
+int CRezerwacje::Open(int registerNumber) {
+  MESORA_TRACE(-611407);
+  char name[kPathSize];
+  name[0] = 0;
+  if (!HostBuildRegisterFileName(registerNumber, name, "MMM", ".UNR", 'U') || !name[0]) return 1;
+  Close();
+  SAFEFILE data, index;
+  OpenRegisterFileEx(&data, registerNumber, name, ReservationsDescriptor(), &recordCount);
+  if (!data.IsOpen()) {
+    ModuleLogLine("CRezerwacje::Open", "OpenRegisterFileEx", HostFileNameText(name), false);
+    return 1;
+  }
+  OpenIndexFile(name, &index, nullptr, recordCount, &indexTable, 0);
+  if (!index.IsOpen()) {
+    ModuleLogLine("CRezerwacje::Open", "OpenIndexFile", HostFileNameText(name), false);
+    FILE* f = data.Detach();
+    HostCloseRegisterFiles(1, &indexTable, &f, nullptr);
+    recordCount = 0;
+    return 1;
+  }
+  dataFile = data.Detach();
+  indexFile = index.Detach();
+  return 0;
+}
+
+void CRezerwacje::Close() {
+  MESORA_TRACE(-611408);
+  if (dataFile || indexFile || indexTable) HostCloseRegisterFiles(1, &indexTable, &dataFile, &indexFile);
+  dataFile = indexFile = nullptr;
+}
+
+int CRezerwacje::LoadAll() {
+  MESORA_TRACE(-611409);
+  if (!dataFile) return -1;
+  const int32_t n = HostCountRegisterRecords(dataFile);
+  if (n < 0) return 0;
+  if (n != recordCount) {
+    // Another station added or removed records since the open.
+    auto* fresh = static_cast<int32_t*>(std::malloc(size_t(n) * 4 + 40));
+    if (!fresh || HostReadIndex(fresh, n, indexFile, 0, 0, 0) != 1) {
+      std::free(fresh);
+      ModuleLogLine("CRezerwacje::LoadAll", "HostReadIndex", HostFileNameText(HostGetOpenFileName(dataFile)), false);
+      return 0;
+    }
+    std::free(indexTable);
+    indexTable = fresh;
+    recordCount = n;
+  }
+  FreeItems();
+  char today[9] = {}, end[9] = {};
+  HostTodayDate(today);
+  HostAddDays(end, today, 1);
+  RegisterDescriptor* d = ReservationsDescriptor();
+  bool ok = true;
+  ReservationRecord rec;
+  for (int32_t i = 0; i < recordCount; ++i) {
+    if (od_fseek(dataFile, i, indexTable, d, &rec) <= 0) {
+      ModuleLogSeek("CRezerwacje::LoadAll", i, HostFileNameText(HostGetOpenFileName(dataFile)), false);
+      ok = false;
+      break;
+    }
+    if (rec.number == 0) continue;
+    // Starts or ends today or tomorrow, or began earlier and ends later.
+    const bool keep = HostIsDateInRange(rec.startDate, today, end) || HostIsDateInRange(rec.endDate, today, end) ||
+                      (!Blank(rec.startDate) && !Blank(rec.endDate) &&
+                       HostIsDateInRange(today, rec.startDate, rec.endDate));
+    if (keep && !AddItem(&rec)) break;  // what was loaded stays
+  }
+  loaded = 1;
+  return ok ? 1 : 0;
+}
+
+int CRezerwacje::AddItem(const ReservationRecord* r) {
+  MESORA_TRACE(-611410);
+  if (count >= capacity) {
+    auto* grown =
+        static_cast<ReservationRecord*>(std::realloc(items, size_t(capacity + kGrowBy) * sizeof(ReservationRecord)));
+    if (!grown) {
+      ModuleLogRealloc("CRezerwacje::AddItem", "items", unsigned(size_t(capacity + kGrowBy) * sizeof *r), false);
+      return 0;
+    }
+    items = grown;
+    capacity += kGrowBy;
+  }
+  std::memcpy(&items[count++], r, sizeof *r);
+  return 1;
+}
+
+void CRezerwacje::FreeItems() {
+  MESORA_TRACE(-611411);
+  std::free(items);
+  items = nullptr;
+  count = capacity = 0;
+  loaded = 0;
+}
+
+void CRezerwacje::EnsureLoaded() {
+  if (loaded) return;
+  if (Open() == 0) {
+    LoadAll();
+    Close();
+  }
+}
+
+int CRezerwacje::Reload(int noticeMinutes, int hall) {
+  MESORA_TRACE(-611412);
+  char name[kPathSize];
+  if (!ReservationsFileName(name)) return -1;
+  int64_t time = 0, size = 0;
+  const bool stamped = HostFileStamp(name, &time, &size) == 1;
+  if (loaded && stamped && hall == lastHall && time == fileTime && size == fileSize &&
+      CountDueForHall(noticeMinutes, hall) == dueCount)
+    return 0;
+  lastHall = hall;
+  if (Open() != 0) return -1;
+  // The stamp of what is read (the open makes a missing register).
+  const bool read = HostFileStamp(name, &time, &size) == 1;
+  const int got = LoadAll();
+  Close();
+  if (read && got == 1) {
+    fileTime = time;
+    fileSize = size;
+    dueCount = CountDueForHall(noticeMinutes, hall);
+    return 1;
+  }
+  fileTime = fileSize = 0;
+  return -1;
+}
+
+int CRezerwacje::CountDueForHall(int noticeMinutes, int hall) {
+  MESORA_TRACE(-611413);
+  EnsureLoaded();
+  int due = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (items[i].hall == hall && IsReservationDue(&items[i], noticeMinutes)) ++due;
+  return due;
+}
+
+int CRezerwacje::CheckNotices(const NoticeList* list, int noticeMinutes, int /*unused*/, int* todayCount) {
+  MESORA_TRACE(-611414);
+  EnsureLoaded();
+  int today = 0, result = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ReservationRecord& r = items[i];
+    if (IsReservationToday(&r) && !Finished(r)) ++today;
+    if (IsReservationDue(&r, noticeMinutes) && !Finished(r) && r.noticed == 0) {
+      if (!InList(list, r.number)) result = 1;
+    } else if (InList(list, r.number)) {
+      result = 1;
+    }
+  }
+  if (todayCount) *todayCount = today;
+  return result;
+}
+
+int CRezerwacje::ReloadRange(Visit callback, void* first, void* second, int hall) {
+  MESORA_TRACE(-611415);
+  EnsureLoaded();
+  int answered = 0;
+  if (!callback) return 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (items[i].hall == hall && callback(&items[i], first, second, hall)) ++answered;
+  return answered;
+}
+
+}  // namespace mesora

@@ -1,0 +1,97 @@
+#pragma once
+// The reservations register (register 1876): adding a reservation with its
+// number, changing a reservation's status, and CRezerwacje, the in-memory
+// store of the reservations of today and tomorrow that the main table view
+// marks tables and raises notices from. The register is open only inside
+// each operation.
+#include <cstdint>
+#include <cstdio>
+
+#include "module/inc/notice_list.h"
+#include "module/inc/reservation_record.h"
+
+namespace mesora {
+
+// 1 when the present moment lies between the reservation's start moved
+// earlier by the given minutes and its end.
+int IsReservationDue(const ReservationRecord* r, int minutes);
+// 1 when the present moment lies between the start date at "00:00" and
+// the end.
+int IsReservationToday(const ReservationRecord* r);
+
+// Appends a new reservation (status 1, times defaulted to "00:00" and
+// "23:59") with the given number and shift, and shows its number. With
+// null files the host opens the register itself. The append's answer (0
+// success, negative failure).
+int AddReservationNumbered(const char* startDate, const char* startTime, const char* endDate, const char* endTime,
+                           const char* name, int hall, int table, int operatorNo, int number, int shift,
+                           FILE* dataFile, FILE* indexFile, int32_t* recordCount);
+
+// The same, taking the next reservation number (advancing the counter) and
+// the current shift from the general settings (any type with
+// NextReservationNumber (int advance) and ShiftNumber (int advance)).
+template <class Settings>
+int AddReservation(const char* startDate, const char* startTime, const char* endDate, const char* endTime,
+                   const char* name, int hall, int table, int operatorNo, Settings& settings, FILE* dataFile,
+                   FILE* indexFile, int32_t* recordCount, int /*reserved*/) {
+  const int number = settings.NextReservationNumber(1);
+  const int shift = settings.ShiftNumber(0);
+  return AddReservationNumbered(startDate, startTime, endDate, endTime, name, hall, table, operatorNo, number, shift,
+                                dataFile, indexFile, recordCount);
+}
+
+// Sets the status of the reservation with that number, or deletes it for
+// status 5. Failures to open the register are shown as notices.
+void ZmienStatusRezerwacji(int status, int number);
+
+class CRezerwacje {
+ public:
+  CRezerwacje();
+  ~CRezerwacje();
+  CRezerwacje(const CRezerwacje&) = delete;
+  CRezerwacje& operator=(const CRezerwacje&) = delete;
+
+  // 0 when the data and index files are open, 1 otherwise.
+  int Open(int registerNumber = 1876);
+  void Close();
+  // Loads the reservations of today and tomorrow (also those that began
+  // earlier and end later). 1 read, 0 a record could not be read, -1 not open.
+  int LoadAll();
+  // Re-reads when the file changed (time or size), another hall is asked
+  // for or the hall's number of due reservations changed. 1 reloaded, 0
+  // nothing changed, -1 the register could not be opened or read.
+  int Reload(int noticeMinutes, int hall);
+  // The loaded reservations of the hall that are due (loads first when
+  // nothing is loaded).
+  int CountDueForHall(int noticeMinutes, int hall);
+  // 1 when the notice list must be rebuilt for reservations; todayCount
+  // gets today's reservations that are neither fulfilled nor cancelled.
+  int CheckNotices(const NoticeList* list, int noticeMinutes, int unused, int* todayCount);
+  // Visits the loaded reservations of the hall (loads first when nothing
+  // is loaded); the number for which the callback answered non-zero.
+  using Visit = int (*)(const ReservationRecord* r, void* first, void* second, int hall);
+  int ReloadRange(Visit callback, void* first, void* second, int hall);
+  void FreeItems();
+  // 1 appended, 0 the array could not grow.
+  int AddItem(const ReservationRecord* r);
+
+  int32_t unusedA = 1;
+  int32_t unusedB = 0;
+  int64_t fileTime = 0;
+  int64_t fileSize = 0;
+  int32_t lastHall = -1;
+  FILE* dataFile = nullptr;
+  FILE* indexFile = nullptr;
+  int32_t recordCount = 0;
+  int32_t* indexTable = nullptr;
+  ReservationRecord* items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  int32_t loaded = 0;
+  int32_t dueCount = -1;
+
+ private:
+  void EnsureLoaded();
+};
+
+}  // namespace mesora
