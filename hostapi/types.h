@@ -86,3 +86,16 @@ struct HostIcon;
 namespace platform {
 class Canvas;
 }
+// Dialogs (hostapi/dialogs.h): the module's dialog objects, the thunks that
+// bind one of their handlers, the running dialog, control placements.
+class WDialogBase;
+class HostControlObject;
+struct HostThunk;
+struct HostDialog;
+struct HostPlacement;
+// An event procedure: (control id, event code) -> answer.
+using HostDialogProc = int (*)(short controlId, short eventCode);
+// The host's five on-screen keyboard switches (the cell HostScreenKeyboardState).
+struct HostScreenKeyboardSwitches {
+  int32_t switches[5];
+};

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,10 @@ int HostParseFontText(void* fontRecord, const char* text) {
   unsigned rgb = 0;
   if (std::sscanf(c1 + 1, "%d%c,%d%%,#%6x%n", &size, &style, &scale, &rgb, &n) != 4 || c1[1 + n] != 0) return -1;
   if (style != 'n' && style != 'b' && style != 'i' && style != 'x') return -1;
+  const char* hash = std::strrchr(text, '#');
+  if (!hash || std::strlen(hash + 1) != 6) return -1;
+  for (const char* p = hash + 1; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return -1;
   f.size = size;
   f.style = style;
   f.scale = scale;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/lodrik/dialogs.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -16,6 +17,11 @@ void Record(const char* call, int value) {
   g_journal += Format("%s(%d);", call, value);
 }
 }  // namespace
+
+void JournalScreenCall(const std::string& entry) {
+  std::lock_guard lock(g_mutex);
+  g_journal += entry;
+}
 
 void HostScreenKeyboardInit(int mode) { Record("Init", mode); }
 void HostScreenKeyboardPlace(int place) { Record("Place", place); }

@@ -2,16 +2,27 @@
 // stops the module when the host ends.
 //
 //   orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH]
-//           [--answer CODE]... [host switches such as -wh=kuchnia, -s=N]
+//           [--answer CODE]... [--script FILE [--template ID] [--pictures DIR]]
+//           [host switches such as -wh=kuchnia, -s=N]
+//
+// With --script the host runs the script's dialogs against the started
+// module (`template <id>` lines run templates of the module's block; the
+// format is in HACKING.md); --template runs one template first. PNG
+// pictures go into --pictures (default the current folder).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostapi/types.h"
+#include "host/lodrik/dialogs.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/module_registry.h"
+#include "host/lodrik/templates.h"
 #include "platform/library.h"
 
 namespace {
@@ -20,7 +31,56 @@ using EntryFn = int (*)(HostQueryFn, ModuleNameRecord*);
 using VerifyFn = int (*)(int);
 
 void Usage() {
-  std::puts("orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH] [--answer CODE]... [switches]");
+  std::puts(
+      "orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH] [--answer CODE]...\n"
+      "        [--script FILE [--template ID] [--pictures DIR]] [switches]");
+}
+
+// Runs one template of the module's block headless, over a record of its
+// size; the module's own screens bring their procedures, a template run
+// from here gets the host's default one.
+void RunScriptTemplate(int templateId, int line) {
+  const lodrik::TemplateBlock* block = lodrik::StoredTemplateBlock();
+  const lodrik::DialogTemplate* t = block ? block->Find(templateId) : nullptr;
+  if (!t) {
+    std::printf("Orvanta: brak okna %d w module\n", templateId);
+    lodrik::AddDialogScriptFailure(line, "template " + std::to_string(templateId) + " is not in the module's block");
+    return;
+  }
+  std::vector<uint8_t> record(lodrik::DataRecordSize(*t) + 1, 0);
+  const int result = lodrik::RunTemplate(templateId, record.data(), nullptr);
+  std::printf("Orvanta: okno %d zamknięte (0x%X)\n", templateId, static_cast<unsigned>(result));
+}
+
+// The script's lines outside dialogs: templates to run and answers to queue.
+int RunScript(const std::string& file, int firstTemplate) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "orvanta: cannot read the script %s\n", file.c_str());
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(text.str(), &error);
+  if (!steps) {
+    std::fprintf(stderr, "orvanta: %s: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  lodrik::AppendDialogScript(std::move(*steps));
+  if (firstTemplate > 0) RunScriptTemplate(firstTemplate, 0);
+  while (auto step = lodrik::TakeDialogScriptStep()) {
+    if (step->verb == "template") {
+      RunScriptTemplate(std::atoi(step->args[0].c_str()), step->line);
+    } else if (step->verb == "answer") {
+      lodrik::QueueAnswer(static_cast<int>(std::strtol(step->args[0].c_str(), nullptr, 0)));
+    } else {
+      lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
+    }
+  }
+  const auto failures = lodrik::DialogScriptFailures();
+  for (const std::string& f : failures) std::fprintf(stderr, "orvanta: %s: %s\n", file.c_str(), f.c_str());
+  return failures.empty() ? 0 : 4;
 }
 
 std::string BesideProgram(const char* file) {
@@ -36,6 +96,8 @@ extern "C" int lodrik_ord_30006(int code, ...);
 int main(int argc, char** argv) {
   lodrik::HostSettings& s = lodrik::Settings();
   std::string plugin = BesideProgram("libmesora.so");
+  std::string script;
+  int firstTemplate = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -50,6 +112,9 @@ int main(int argc, char** argv) {
     if (a == "--data") { s.dataFolder = value("--data"); continue; }
     if (a == "--computer") { s.computerName = value("--computer"); continue; }
     if (a == "--plugin") { plugin = value("--plugin"); continue; }
+    if (a == "--script") { script = value("--script"); continue; }
+    if (a == "--template") { firstTemplate = std::atoi(value("--template")); continue; }
+    if (a == "--pictures") { lodrik::SetPictureFolder(value("--pictures")); continue; }
     if (a == "--answer") { lodrik::QueueAnswer(static_cast<int>(std::strtol(value("--answer"), nullptr, 0))); continue; }
     s.commandLine.push_back(a);
   }
@@ -84,6 +149,8 @@ int main(int argc, char** argv) {
   // The message loop, headless: the commands posted so far are handed on
   // until none is left.
   while (auto command = lodrik::TakePostedCommand()) std::printf("Orvanta: polecenie %d\n", *command);
+  int scriptCode = 0;
+  if (!script.empty()) scriptCode = RunScript(script, firstTemplate);
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
   for (const char* file : {"MESORA.LOG", "PONDREL.LOG"}) {
@@ -91,5 +158,5 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
   }
   platform::CloseLibrary(lib);
-  return 0;
+  return scriptCode;
 }

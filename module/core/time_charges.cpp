@@ -23,6 +23,31 @@ int TariffUnitSeconds(int unit) {
   }
 }
 
+void TariffUnitPicked(TimeTariff* row) {
+  MESORA_TRACE(-61506);
+  if (row->unit != 0 && row->divisor == 0) row->divisor = 1;
+}
+
+int ContinueTariffRow(TimeTariff rows[3], int row) {
+  MESORA_TRACE(-61507);
+  if (row < 1 || row > 2) return 0;
+  TimeTariff prev, cur;
+  std::memcpy(&prev, &rows[row - 1], sizeof prev);
+  std::memcpy(&cur, &rows[row], sizeof cur);
+  if (cur.divisor != 0 || cur.unit != 0 || cur.from != 0 || cur.to != 0) return 0;
+  if (prev.unit == 0 || prev.from > prev.to) return 0;
+  if (prev.from < 1) prev.from = 1;
+  if (prev.to < 1) prev.to = 1;
+  if (std::fabs(prev.multiplier) <= 0.00001) prev.multiplier = 10000;
+  cur = prev;
+  cur.from = static_cast<int16_t>(prev.to + 1);
+  cur.to = 0;
+  cur.constant = static_cast<int16_t>((prev.to - prev.from + 1) * prev.multiplier / 10000 + prev.constant);
+  std::memcpy(&rows[row - 1], &prev, sizeof prev);
+  std::memcpy(&rows[row], &cur, sizeof cur);
+  return 1;
+}
+
 int IsTimeChargedProduct(int16_t productGroup, const GlobalOptionsPage* globalOptions) {
   MESORA_TRACE(-61501);
   if (!globalOptions || !(globalOptions->timeOptions & kTimeChargeOn)) return 0;

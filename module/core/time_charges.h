@@ -25,6 +25,13 @@ inline constexpr int kEveryStartedUnit = 0x02;
 
 struct GlobalOptionsPage;
 
+// Editing aids of the tariff rows on the global options page: a unit
+// picked for a row without a divisor gives it the divisor 1; entering an
+// empty row (1 or 2) continues the row before it when that one has a unit
+// and its range is in order. 1 when the row was filled.
+void TariffUnitPicked(TimeTariff* row);
+int ContinueTariffRow(TimeTariff rows[3], int row);
+
 // Length of a tariff unit in seconds, 0 for a unit that is not one.
 int TariffUnitSeconds(int unit);
 

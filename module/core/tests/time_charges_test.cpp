@@ -89,6 +89,29 @@ TEST_F(TimeCharges, GroupsAndOverlappingTariffs) {
   EXPECT_EQ(IsTimeChargedProduct(5, &page), 0);
 }
 
+TEST_F(TimeCharges, TariffRowsContinueTheRowBefore) {
+  TimeTariff rows[3] = {Tariff(1, 0, 0, 3, 0, 1, 2), {}, {}};
+  TariffUnitPicked(&rows[0]);
+  EXPECT_EQ(+rows[0].divisor, 1);
+  ASSERT_EQ(ContinueTariffRow(rows, 1), 1);
+  EXPECT_EQ(+rows[0].from, 1);  // raised to at least 1
+  EXPECT_EQ(+rows[0].multiplier, 10000);
+  EXPECT_EQ(+rows[1].from, 4);
+  EXPECT_EQ(+rows[1].to, 0);
+  EXPECT_EQ(+rows[1].constant, 4);  // (3 - 1 + 1) x 1.0 + 1
+  EXPECT_EQ(+rows[1].group, 2);
+  EXPECT_EQ(ContinueTariffRow(rows, 1), 0);  // no longer empty
+  EXPECT_EQ(ContinueTariffRow(rows, 2), 0);  // row 2 runs to no bound: from > to
+  rows[1].to = 6;
+  rows[1].multiplier = 5000;
+  ASSERT_EQ(ContinueTariffRow(rows, 2), 1);
+  EXPECT_EQ(+rows[2].from, 7);
+  EXPECT_EQ(+rows[2].constant, 5);  // (6 - 4 + 1) x 0.5 + 4, truncated
+  TimeTariff unused[3] = {Tariff(0, 0, 0, 0, 0, 0, 0), {}, {}};
+  EXPECT_EQ(ContinueTariffRow(unused, 1), 0);
+  EXPECT_EQ(ContinueTariffRow(unused, 0), 0);
+}
+
 std::vector<std::string> Lines(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::vector<std::string> lines;

@@ -1,0 +1,5 @@
+#include "hostapi/adjustable.h"
+
+OvAdjustable::~OvAdjustable() = default;
+OvAdjustableWindow::~OvAdjustableWindow() = default;
+OvIniAdjustableWindow::~OvIniAdjustableWindow() = default;

@@ -1,0 +1,72 @@
+#pragma once
+// The host's dialog runtime: runs templates of the stored template block
+// with a bound data record and the module's event procedures, keeps the
+// controls' state, runs the dialog timer on the host's clock and paints
+// through the canvas. Headless, dialogs are driven by a script (the format
+// is in HACKING.md): each running dialog takes the script's next line,
+// and a dialog whose script has run out is cancelled.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostapi/dialogs.h"
+#include "platform/canvas.h"
+
+namespace lodrik __attribute__((visibility("default"))) {
+
+struct DialogTemplate;
+
+// Pixels of one character cell of a template, and the title bar's height.
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 20;
+inline constexpr int kTitleHeight = 26;
+
+// One line of a dialog script.
+struct ScriptStep {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> args;  // quoted texts unquoted, escapes resolved
+};
+
+// Reads a script; nothing on a line that cannot be read (the reason, with
+// its line number, in *error).
+std::optional<std::vector<ScriptStep>> ParseDialogScript(const std::string& text, std::string* error);
+// Appends steps to the pending script.
+void AppendDialogScript(std::vector<ScriptStep> steps);
+// Forgets the pending script, the failures and the journal.
+void ResetDialogScript();
+bool DialogScriptPending();
+// The next step when no dialog runs (the host program's `template` lines).
+std::optional<ScriptStep> TakeDialogScriptStep();
+
+// Expectations that failed and steps that could not be carried out, as
+// "line N: ..." texts.
+std::vector<std::string> DialogScriptFailures();
+void AddDialogScriptFailure(int line, const std::string& text);
+
+// The folder PNG pictures are written into (names stay inside it).
+void SetPictureFolder(const std::string& folder);
+std::string PictureFolder();
+
+// Runs a template of the stored block with an event procedure (null: the
+// default one) and, optionally, a dialog object's row handlers of its
+// lists. -1 when there is no such template.
+int RunTemplate(int templateId, void* data, HostDialogProc procedure);
+
+// The data record and end code of the last dialog that ended.
+std::vector<uint8_t> LastDialogRecord();
+int LastDialogResult();
+
+// The journal of events given to procedures and their answers.
+std::string DialogJournal(bool clear);
+
+// Paints the running dialog (empty when none runs).
+platform::Image PaintRunningDialog();
+// Paints a template in its initial state, with a data record (may be null).
+platform::Image PaintTemplate(const DialogTemplate& dialog, const void* data);
+
+// Adds to the on-screen keyboard journal (HostTestScreenCalls).
+void JournalScreenCall(const std::string& entry);
+
+}  // namespace lodrik

@@ -1,0 +1,81 @@
+#pragma once
+// Inside the dialog runtime: a running dialog with its controls' state,
+// shared by the runtime, its script and its painting.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/lodrik/dialogs.h"
+#include "host/lodrik/templates.h"
+#include "hostapi/control_object.h"
+
+struct HostThunk {
+  WDialogBase* object;
+  int slot;
+};
+
+namespace lodrik {
+
+struct ControlState {
+  const TemplateControl* source = nullptr;
+  std::string caption;             // module code page (HostSetControlText may change it)
+  COLORREF colour = kNoColour;     // HostSetControlColor
+  uint32_t state = 0;              // dialogs::kDisabled, kHidden, ...
+  HostPlacement place{};
+  int image = -1, pressedImage = -1;
+  std::unique_ptr<HostControlObject> object;
+  bool staticObject = false;
+  int field = -1;                  // index into the layout, -1 none
+  int bit = 0;                     // the box's bit in its cluster
+  int rowSlot = -1;                // lists: index of the handler that gives rows
+  std::optional<std::string> editing;  // the text being typed into a number field
+  int firstRow = 0;                // lists: first row shown
+};
+
+struct RunningDialog {
+  const DialogTemplate* source = nullptr;
+  std::string title;               // module code page
+  HostPlacement place{};
+  std::vector<ControlState> controls;
+  std::vector<DataField> layout;
+  std::vector<uint8_t> live;       // the controls' values, as the record
+  void* data = nullptr;            // the bound record
+  HostDialogProc procedure = nullptr;
+  std::vector<HostThunk> handlers;  // [0] the event procedure, then row sources
+  WAutoCloseDialog* autoClose = nullptr;  // the dialog object, when it closes by itself
+  int focus = -1;                  // index of the control with the input focus
+  int timerPeriod = 0;
+  int64_t nextTickMs = 0;
+  bool ended = false;
+  int result = 0;
+  int repaints = 0;
+
+  ControlState* Find(int id);
+  int IndexOf(int id) const;
+  int Dispatch(short control, short event);
+  bool IsList(const ControlState& c) const;
+  const HostThunk* RowSource(const ControlState& c) const;
+  int RowCount(const ControlState& c);
+  std::string RowText(const ControlState& c, int row);
+  // The text a control shows (module code page): a field's content, a
+  // choice's option, a caption.
+  std::string ShownText(const ControlState& c);
+  int Value(const ControlState& c) const;
+  void SetValue(ControlState& c, int value);
+  RECT Area(const ControlState& c) const;
+};
+
+// Builds the controls of a template over a record (null: zeros).
+std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* data);
+// The options of a radio group or drop-down (module code page).
+std::vector<std::string> ChoiceOptions(const std::string& caption);
+// Paints a dialog into a picture of its size.
+platform::Image PaintDialog(RunningDialog& dialog);
+// The number shown in an input field (module code page).
+std::string FormatNumber(const FieldFormat& format, const uint8_t* value);
+// Parses a number typed into a field into its bytes; false when it is not one.
+bool ParseNumber(const FieldFormat& format, const std::string& text, uint8_t* out);
+
+}  // namespace lodrik

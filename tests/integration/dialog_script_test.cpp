@@ -1,0 +1,68 @@
+// orvanta --script: the host program runs a template of the real module's
+// block from a script and writes its picture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ScriptRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+ScriptRun RunScript(const std::string& folder, const std::string& script) {
+  const std::string cmd = "cd '" + folder + "' && env ORVANTA_DATA='" + folder +
+                          "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" + MESORA_SOURCE_DIR +
+                          "/cmake/lsan.supp '" + MESORA_BIN_DIR + "/orvanta' --headless --script '" + script +
+                          "' --pictures '" + folder + "/out' 2>&1";
+  ScriptRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t got;
+  while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), got);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+TEST(DialogScript, DemoScriptPaintsTheTemplate) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mesora-script-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "out");
+  ScriptRun r = RunScript(folder.string(), std::string(MESORA_SOURCE_DIR) + "/demo/scripts/template-31822.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Orvanta: okno 31822 zamknięte (0x5002)"), std::string::npos) << r.output;
+  std::ifstream png(folder / "out" / "template-31822.png", std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  EXPECT_EQ(Be32(bytes, 16), 60u * 9);        // 60 cells of 9 pixels
+  EXPECT_EQ(Be32(bytes, 20), 26u + 20 * 20);  // the title bar and 20 rows of 20 pixels
+
+  // A failed expectation and a template the module lacks: reported, exit 4.
+  const std::filesystem::path bad = folder / "bad.txt";
+  std::ofstream(bad) << "template 31822\nexpect-text 0 \"Inny\"\nend 0x5002\ntemplate 1\n";
+  r = RunScript(folder.string(), bad.string());
+  EXPECT_EQ(r.exitCode, 4) << r.output;
+  EXPECT_NE(r.output.find("line 2: expect-text 0: \"Wskaż rachunek\" shown, \"Inny\" expected"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("template 1 is not in the module's block"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("moduł Mesora zatrzymany (0)"), std::string::npos) << r.output;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
