@@ -291,6 +291,38 @@ int HostWriteMarkSet(int markSet, const uint8_t* bitmap) {
   return HostReadWriteConfigRecord(1, kMarkSetRecordBase + markSet, copy.data(), kMarkBitmapSize) > 0 ? 0 : -1;
 }
 
+namespace {
+std::mutex g_markControlMutex;
+int g_controlSet = -1;
+std::vector<uint8_t> g_controlBitmap(kMarkBitmapSize, 0);
+}  // namespace
+
+int HostSelectMarkSet(int markSet) {
+  std::lock_guard lock(g_markControlMutex);
+  g_controlSet = markSet;
+  return markSet >= 0 ? 0 : -1;
+}
+
+int HostMarkControl(int controlId, int action) {
+  std::lock_guard lock(g_markControlMutex);
+  if (g_controlSet < 0) return -1;
+  switch (action) {
+    case -2:  // load the chosen set into the control
+      std::fill(g_controlBitmap.begin(), g_controlBitmap.end(), 0);
+      HostReadWriteConfigRecord(-1, kMarkSetRecordBase + g_controlSet, g_controlBitmap.data(), kMarkBitmapSize);
+      return 0;
+    case 1:  // the user edits the marks (headless: nothing changes)
+      return 0;
+    case 2:  // store the control's marks into the set
+      return HostReadWriteConfigRecord(1, kMarkSetRecordBase + g_controlSet, g_controlBitmap.data(),
+                                       kMarkBitmapSize) > 0
+                 ? 0
+                 : -1;
+    default:
+      return -1;
+  }
+}
+
 // ---- money ----------------------------------------------------------------
 
 double HostVatRate(int vatCode) {

@@ -1,5 +1,6 @@
 #include "module/products/happy_hours.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "hostapi/host_slots.h"
@@ -167,20 +168,61 @@ int CHappyDialog::SaveDefinitions() {
   return result;
 }
 
+namespace {
+constexpr short kGroupsButton = 16757, kMarksButton = 16758, kNextDefinition = 0x4400;
+}  // namespace
+
+// The title, the group list and the mark set of definition current.
+void CHappyDialog::ShowDefinition() {
+  char title[64];
+  std::snprintf(title, sizeof title, "Rabat Happy Hours nr %d", current_ + 1);
+  HostSetControlText(0, title);
+  HostBindFlagList(kGroupsButton, reinterpret_cast<uint16_t*>(groupFlags_[current_]), 450);
+  HostSelectMarkSet(kHappyMarkSetBase + current_);
+  HostMarkControl(kMarksButton, -2);
+}
+
 int CHappyDialog::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-2151);
-  if (controlId == 0x4400) {  // F10 "Następna konfiguracja"
-    current_ = current_ >= kHappyHourCount - 1 ? 0 : current_ + 1;
-    return 4098;
+  if (eventCode == dialogs::kStart) {
+    ShowDefinition();
+    return dialogs::kDefault;
   }
-  return 0;
+  if (eventCode == dialogs::kClosing) {
+    HostUpdateDialogData(&definitions_[current_], dialogs::kControlsToData);
+    HostMarkControl(kMarksButton, 2);
+    return dialogs::kDefault;
+  }
+  if (eventCode != dialogs::kCommand) return dialogs::kDefault;
+  if (controlId == kGroupsButton) {
+    HostBindFlagList(kGroupsButton, reinterpret_cast<uint16_t*>(groupFlags_[current_]), 450);
+    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    return dialogs::kHandled;
+  }
+  if (controlId == kMarksButton) {
+    HostMarkControl(kMarksButton, 1);
+    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    return dialogs::kHandled;
+  }
+  if (controlId == kNextDefinition) {
+    HostUpdateDialogData(&definitions_[current_], dialogs::kControlsToData);
+    HostMarkControl(kMarksButton, 2);
+    current_ = current_ >= kHappyHourCount - 1 ? 0 : current_ + 1;
+    ShowDefinition();
+    HostUpdateDialogData(&definitions_[current_], dialogs::kDataToControls);
+    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    return dialogs::kShowData;
+  }
+  return dialogs::kDefault;
 }
 
 int CHappyDialog::Run() {
   MESORA_TRACE(-2152);
-  // The edit screen (template 31893) runs through the host's dialog
-  // runtime, which is not part of the module yet: without it nothing is
-  // edited and nothing is saved (as after "Anuluj").
+  HappyHourDefinition copy = definitions_[current_];
+  HostThunk* handler = HostMakeThunk(this, dialogs::kEventSlot);
+  const int answer = HostRunDialog(this, kHappyTemplate, &copy, &handler, 1);
+  HostReleaseThunk(handler);
+  if (answer == dialogs::kOk) SaveDefinitions();
   return 0;
 }
 

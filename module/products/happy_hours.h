@@ -4,6 +4,7 @@
 // the dialog that edits them (template 31893).
 #include <cstdint>
 
+#include "hostapi/dialogs.h"
 #include "module/products/product_records.h"
 
 namespace mesora {
@@ -15,10 +16,10 @@ inline constexpr int kHappyTemplate = 31893;
 int PackGroupBits(const short* flags, unsigned char* bits, int count);
 int UnpackGroupBits(short* flags, const unsigned char* bits, int count);
 
-class CHappyDialog {
+class CHappyDialog : public WDialogBase {
  public:
   CHappyDialog();
-  virtual ~CHappyDialog() = default;
+  ~CHappyDialog() override = default;
 
   void LoadProductMaps();
   int ActiveMask();
@@ -30,7 +31,7 @@ class CHappyDialog {
   // "not for home delivery" (each definition judged by its own option).
   int ActiveForHomeDelivery() const;
   int Run();
-  int HandleEvent(short controlId, short eventCode);
+  int HandleEvent(short controlId, short eventCode) override;
   // Writes the five definitions into record 183 (the rest of the record as
   // it is stored now); 0 when written.
   int SaveDefinitions();
@@ -46,6 +47,7 @@ class CHappyDialog {
  private:
   bool Covers(int k, const ProductEntry* product) const;
   bool AppliesNow(int k, const char* today, const char* now, const char* yesterday, int weekday) const;
+  void ShowDefinition();
 
   int noticeShown_ = 0;
   int active_ = 0;

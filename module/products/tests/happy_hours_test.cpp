@@ -11,6 +11,7 @@
 #include "module/products/product_catalogue.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/products/towary.h"
+#include "module/templates/templates.h"
 
 namespace mesora::test {
 namespace {
@@ -156,10 +157,35 @@ TEST_F(ProductsTest, SavedDefinitionsKeepTheRestOfTheRecord) {
   std::memcpy(&d, back + kHappyHoursOffset + 2 * 103, sizeof d);
   EXPECT_EQ(d.groups[56], 0x02) << "group 449 in the last byte";
   EXPECT_EQ(+d.percent, 5000);
-  EXPECT_EQ(happy.HandleEvent(0x4400, 0), 4098);
-  happy.SetCurrent(4);
-  happy.HandleEvent(0x4400, 0);
-  EXPECT_EQ(happy.Current(), 0) << "F10 on definition 5 shows definition 1";
+}
+
+TEST_F(ProductsTest, EditDialogSavesAllFiveOnOkAndNoneOnCancel) {
+  StoreDefinitions({Definition("10:00:00", "11:00:00", 1, 1000), Definition("12:00:00", "13:00:00", 1, 2000)});
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(nullptr), 0);
+  // Definition 5 edited, F10 goes round to definition 1, which is edited too.
+  ASSERT_EQ(HostTestSetDialogScript("set 16655 25.000\n"
+                                    "click 17408\n"
+                                    "expect-text 0 \"Rabat Happy Hours nr 1\"\n"
+                                    "set 16665 09:00:00\n"
+                                    "click 20481\n"),
+            0);
+  {
+    CHappyDialog happy;
+    happy.SetCurrent(4);
+    EXPECT_EQ(happy.Run(), 0);
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CHappyDialog saved;
+  EXPECT_EQ(+saved.Definition(4).percent, 25000);
+  EXPECT_STREQ(saved.Definition(0).timeFrom, "09:00:00");
+  EXPECT_EQ(+saved.Definition(1).percent, 2000);
+
+  ASSERT_EQ(HostTestSetDialogScript("set 16655 50.000\nclick 20482\n"), 0);
+  saved.Run();
+  CHappyDialog unchanged;
+  EXPECT_EQ(+unchanged.Definition(0).percent, 1000) << "\"Anuluj\" keeps what was stored";
+  HostTestSetDialogScript(nullptr);
 }
 
 TEST(GroupBits, PackAndUnpack) {
