@@ -29,7 +29,11 @@ int UnpackGroupBits(short* flags, const unsigned char* bits, int count) {
   return 0;
 }
 
-void SetOrderScreenHappyLabel(const char* text) { MESORA_TRACE(-2143); }
+void SetOrderScreenHappyLabel(const char* text) {
+  MESORA_TRACE(-2143);
+  // Nothing happens when no dialog runs or it has no such label.
+  if (HostSetControlText(26024, text) >= 0) HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
 
 CHappyDialog::CHappyDialog() {
   MESORA_TRACE(-2144);

@@ -64,8 +64,8 @@ class CHappyDialog : public WDialogBase {
 int OpenHappyHoursDefinition(int definition);
 
 // The order screen's happy-hours label (control 26024 of the running
-// dialog). The dialog runtime's control objects are not part of the module
-// yet: until they are, setting the label does nothing.
+// dialog), set through the dialog runtime's control text; nothing happens
+// when no dialog with that label runs.
 void SetOrderScreenHappyLabel(const char* text);
 
 }  // namespace mesora
