@@ -8,5 +8,9 @@ tmp="$dest.tmp.$$"
 rm -rf "$tmp"
 mkdir -p "$tmp/LOG"
 cp -r "$here/data/." "$tmp/"
+# The menu: warehouses, groups, products, options, sets and barcodes,
+# written by the project's own program through the host's functions.
+maker="${MESORA_BIN_DIR:-$here/../build/bin}/mesora_make_demo"
+ORVANTA_ECHO=0 "$maker" "$tmp"
 mv "$tmp" "$dest"
 echo "Demo data folder made: $dest"

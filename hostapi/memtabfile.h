@@ -1,9 +1,11 @@
 #pragma once
-// MemTabFile: the host's memory table of one register's records. It holds
-// a whole file's records in memory: read from a register file (Open), or
-// built record by record (Add) and then written as the new content of a
-// register file (WriteFile: the file is written aside and renamed over the
-// old one, so the old content stays whole until the new one is complete).
+// MemTabFile: the host's table of records held in memory, in two uses.
+// - A memory table of one register's records: built record by record (Add)
+//   or read from a register file (Open(fileName)), then written as the new
+//   content of a register file (WriteFile: written aside and renamed over
+//   the old one, so the old content stays whole until the new one is).
+// - A cached table file of the host (MemTabFile(tableFile)): Open(&count)
+//   reads the whole table; ReadRecord(i, descriptor, buffer) copies record i.
 // A host class, linked from the host core library.
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +14,12 @@
 
 class __attribute__((visibility("default"))) MemTabFile {
  public:
-  // Room for `capacity` records of the descriptor's size (grown by Add).
+  // A memory table with room for `capacity` records of the descriptor's size
+  // (grown by Add).
   MemTabFile(RegisterDescriptor* descriptor, int32_t capacity);
-  ~MemTabFile();
+  // The cached table file of that number.
+  explicit MemTabFile(int tableFile);
+  virtual ~MemTabFile();
   MemTabFile(const MemTabFile&) = delete;
   MemTabFile& operator=(const MemTabFile&) = delete;
 
@@ -36,10 +41,23 @@ class __attribute__((visibility("default"))) MemTabFile {
   // stored file unchanged.
   int WriteFile(const char* fileName);
 
+  // The cached table file: 0 when the table was read (recordCount set; a
+  // missing table is empty and counts as read), -1 otherwise.
+  int Open(int32_t* recordCount);
+  // 1 when record i was copied (the common part of the two record sizes,
+  // the rest cleared), 0 when there is no such record.
+  int ReadRecord(int32_t record, RegisterDescriptor* descriptor, void* buffer);
+  int TableFile() const { return tableFile_; }
+
  private:
   RegisterDescriptor* descriptor_ = nullptr;
   char* records_ = nullptr;
   int32_t count_ = 0;
   int32_t capacity_ = 0;
   bool ok_ = false;
+
+  int tableFile_ = -1;
+  int32_t tableRecordSize_ = 0;
+  int32_t tableCount_ = 0;
+  char* tableData_ = nullptr;
 };

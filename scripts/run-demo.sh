@@ -13,4 +13,8 @@ if [ ! -d "$data" ]; then
   "$top/demo/make-demo-data.sh" "$data"
 fi
 export ORVANTA_DATA="$data"
-exec "$top/build/bin/orvanta" --headless "$@"
+status=0
+"$top/build/bin/orvanta" --headless "$@" || status=$?
+# What the module's catalogue loaded at start (from the module log).
+grep -h "Katalog" "$data/LOG/MESORA.LOG" 2>/dev/null | tail -1 || true
+exit $status

@@ -39,8 +39,13 @@ void HostTestInjectFailures(int kind, int count) {
   if (kind >= 1 && kind < 5) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
 }
 
-int HostDeleteRegisterFile(const char* fileName) {
-  if (!fileName || !*fileName) return -1;
+int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
+  char built[300] = {};
+  if (!fileName || !*fileName) {
+    // No name given: the register's file of that type and number.
+    if (!HostOpenRegister(registerType, nullptr, built, number) || !*built) return -1;
+    fileName = built;
+  }
   const std::string path = reg::CanonicalPath(fileName);
   int result = 1;
   if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
@@ -69,7 +74,10 @@ MemTabFile::MemTabFile(RegisterDescriptor* descriptor, int32_t capacity) : descr
   if (!ok_) capacity_ = 0;
 }
 
-MemTabFile::~MemTabFile() { std::free(records_); }
+MemTabFile::~MemTabFile() {
+  std::free(records_);
+  std::free(tableData_);
+}
 
 size_t MemTabFile::ImageSize() const {
   return descriptor_ ? static_cast<size_t>(count_) * descriptor_->recordSize : 0;
@@ -117,7 +125,12 @@ int MemTabFile::ReadRecord(int32_t i, void* out) {
   return 1;
 }
 
-void MemTabFile::Close() { count_ = 0; }
+void MemTabFile::Close() {
+  count_ = 0;
+  std::free(tableData_);
+  tableData_ = nullptr;
+  tableCount_ = 0;
+}
 
 int MemTabFile::WriteFile(const char* fileName) {
   if (!ok_ || lodrik::reg::InjectedFailure(2)) return 0;

@@ -373,6 +373,12 @@ ShortLock::~ShortLock() {
   if (fd_ >= 0) close(fd_);  // closing the description releases its lock
 }
 
+const char* SlotRecord(const char* slot, int32_t recordSize) {
+  uint32_t gen = 0;
+  const int c = CurrentCopy(slot, recordSize, &gen);
+  return c < 0 ? nullptr : slot + c * (recordSize + kTrailerSize);
+}
+
 std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid) {
   if (valid) *valid = false;
   std::vector<int32_t> entries;

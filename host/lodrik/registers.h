@@ -91,6 +91,10 @@ void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to);
 // 3 appends, 4 opens), counting it off.
 bool InjectedFailure(int kind);
 
+// The current copy of a record slot read whole (SlotSize bytes): its
+// record bytes, or null when neither copy is whole.
+const char* SlotRecord(const char* slot, int32_t recordSize);
+
 // The index entries as stored (empty when missing or broken).
 std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid = nullptr);
 

@@ -1,4 +1,5 @@
 // Module start and stop, and the module-wide services start-up creates.
+#include "module/products/start_catalogue.h"
 #include "module/core/start.h"
 
 #include <cstring>
@@ -311,6 +312,7 @@ int ModuleStart() {
   // 8.
   p.configEntry = &ShowConfigurationHint;
   ModuleLogF("Start modułu %s (%s)"_mz, "Mesora", p.moduleFileName);
+  LogCatalogueAtStart();
   return 0;
 }
 

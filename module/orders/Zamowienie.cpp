@@ -570,7 +570,7 @@ int CZamowienie::UsunPlikZamowienia() {
     return -1;
   }
   ZamknijPlikZamowienia();
-  const int deleted = HostDeleteRegisterFile(name);
+  const int deleted = HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, Ident_dok);
   if (deleted < 0) Step(kDeleteName, 'X', "usunięcie pliku '%s'", HostFileNameText(name));
   return 0;
 }

@@ -1,0 +1,585 @@
+#include "module/products/product_catalogue.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/safefile.h"
+#include "module/core/log.h"
+#include "module/core/registers.h"
+#include "module/core/settings_store.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/printers.h"
+#include "module/products/happy_hours.h"
+#include "module/products/named_parameters.h"
+#include "module/products/options.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kWarehouseRegister = 48;
+constexpr int kProductRegister = 49;
+
+template <class T>
+T At(const uint8_t* r, int offset) {
+  T v;
+  std::memcpy(&v, r + offset, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+int GroupSlotOf(int group) { return ((group % kGroupCount) + kGroupCount) % kGroupCount; }
+
+void MakeProductEntry(ProductEntry* e, short warehouse, const void* hostRecord) {
+  MESORA_TRACE(-2161);
+  namespace hp = host_product;
+  const auto* r = static_cast<const uint8_t*>(hostRecord);
+  std::memset(e, 0, sizeof *e);
+  HostCopyText(e->symbol, reinterpret_cast<const char*>(r + hp::kSymbol), 16);
+  HostCopyText(e->code, reinterpret_cast<const char*>(r + hp::kCode), 16);
+  HostCopyText(e->name, reinterpret_cast<const char*>(r + hp::kName), 120);
+  HostCopyText(e->unit, reinterpret_cast<const char*>(r + hp::kUnit), 5);
+  HostCopyText(e->classification, reinterpret_cast<const char*>(r + hp::kClassification), 14);
+  for (int i = 0; i < 10; ++i) {
+    e->pricesB[i] = e->listPrices[i] = At<double>(r, hp::kPricesB + 8 * i);
+    e->pricesA[i] = At<double>(r, hp::kPricesA + 8 * i);
+  }
+  e->purchasePrice = At<double>(r, hp::kPurchasePrice);
+  e->vat = At<int16_t>(r, hp::kVat);
+  e->productId = At<int16_t>(r, hp::kProductId);
+  e->stock = At<int32_t>(r, hp::kStock);
+  e->warehouse = warehouse;
+  e->group = At<int16_t>(r, hp::kGroup);
+  e->category = At<int16_t>(r, hp::kCategory);
+  e->priceFlags = HostProductPriceFlags(At<int32_t>(r, hp::kFlagWord), e->group);
+  std::memcpy(e->hostBlock, r + hp::kHostBlock, sizeof e->hostBlock);
+  e->classificationClass = HostProductClassCode(At<int32_t>(r, hp::kClassValue), e->group);
+  e->handheldTma = At<int16_t>(r, hp::kTma);
+  e->handheldTan = At<int32_t>(r, hp::kTan);
+  e->hostValue1 = At<int32_t>(r, hp::kHostValue1);
+  e->hostValue2 = At<int32_t>(r, hp::kHostValue2);
+  e->minimumPerOrder = At<int32_t>(r, hp::kMinimum);
+  e->maximumPerOrder = At<int32_t>(r, hp::kMaximum);
+}
+
+// ---- warehouses -------------------------------------------------------------
+
+CSpisMag::CSpisMag() {
+  MESORA_TRACE(-2162);
+  warehouseTable_ = HostGetRegisterDescriptor(kWarehouseRegister);
+  if (warehouseTable_) warehouseRecord_ = HostInitRegisterBuffer(warehouseTable_, 255);
+}
+
+void CSpisMag::LoadWarehouses() {
+  MESORA_TRACE(-2163);
+  if (!warehouseTable_ || !warehouseRecord_) return;
+  char name[300] = {};
+  if (!HostBuildRegisterFileName(3, name, "MMM", ".UNR", 117)) return;
+  SAFEFILE file;
+  int32_t count = 0;
+  OpenRegisterFile(&file, 3, name, warehouseTable_, &count);
+  if (!file.IsOpen()) return;
+  std::memset(names_, 0, sizeof names_);
+  std::memset(exists_, 0, sizeof exists_);
+  for (int32_t i = 0; i < count; ++i) {
+    if (od_fseek(file.Get(), i, nullptr, warehouseTable_, nullptr) <= 0) break;
+    const auto* r = static_cast<const uint8_t*>(warehouseRecord_);
+    const int16_t inUse = At<int16_t>(r, 214), number = At<int16_t>(r, 2);
+    if (inUse == 0 || number < 0 || number >= kWarehouseCount) continue;
+    HostCopyText(names_[number], reinterpret_cast<const char*>(r + 4), 16);
+    exists_[number] = 1;
+  }
+  FILE* data = file.Detach();
+  HostCloseRegisterFiles(0, nullptr, &data, nullptr);
+  loaded_ = 1;
+}
+
+const char* CSpisMag::WarehouseName(int warehouse) {
+  if (!loaded_) LoadWarehouses();
+  return warehouse >= 0 && warehouse < kWarehouseCount ? names_[warehouse] : "";
+}
+
+int CSpisMag::CountWarehouses() {
+  if (!loaded_) LoadWarehouses();
+  int n = 0;
+  for (int e : exists_) n += e != 0;
+  return n;
+}
+
+bool CSpisMag::Exists(int warehouse) {
+  if (!loaded_) LoadWarehouses();
+  return warehouse >= 0 && warehouse < kWarehouseCount && exists_[warehouse];
+}
+
+// ---- the catalogue ----------------------------------------------------------
+
+CTowaryGastro::CTowaryGastro() : CTowaryGastro(ReadCatalogueSettings()) {}
+
+CTowaryGastro::CTowaryGastro(const CatalogueSettings& settings) : settings_(settings), groups(settings) {
+  MESORA_TRACE(-2164);
+  productTable_ = HostGetRegisterDescriptor(kProductRegister);
+  if (productTable_) productRecord_ = HostInitRegisterBuffer(productTable_, 255);
+  SetFilter(nullptr, nullptr, nullptr);
+}
+
+CTowaryGastro::~CTowaryGastro() {
+  Empty();
+  delete promotions_;
+}
+
+void CTowaryGastro::Empty() {
+  for (EntryList& g : groups_) {
+    std::free(g.entries);
+    std::free(g.sortIndex);
+    g = EntryList{};
+  }
+  std::free(specials_.entries);
+  std::free(specials_.sortIndex);
+  specials_ = EntryList{};
+  std::free(sets_);
+  sets_ = nullptr;
+  setCount_ = setCapacity_ = 0;
+}
+
+bool CTowaryGastro::Grow(EntryList& list, int by) {
+  void* grown = std::realloc(list.entries, sizeof(ProductEntry) * static_cast<size_t>(list.capacity + by));
+  if (!grown) return false;
+  list.entries = static_cast<ProductEntry*>(grown);
+  list.capacity += by;
+  return true;
+}
+
+bool CTowaryGastro::GrowSets() {
+  void* grown = std::realloc(sets_, sizeof(ProductSetRecord) * static_cast<size_t>(setCapacity_ + kSetGrowth));
+  if (!grown) return false;
+  sets_ = static_cast<ProductSetRecord*>(grown);
+  setCapacity_ += kSetGrowth;
+  return true;
+}
+
+void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap) {
+  MESORA_TRACE(-2165);
+  filterWarehouses_ = warehouseFlags;
+  filterGroups_ = groupFlags;
+  filterCategories_ = categoryBitmap;
+  needsLoading_ = 1;
+}
+
+int CTowaryGastro::ProductTotal() const {
+  int n = 0;
+  for (int g = 1; g < kGroupSlots; ++g) n += groups_[g].count;
+  // Group 0 holds its own products and, in the selling modes, copies.
+  for (int i = 0; i < groups_[0].count; ++i) n += GroupSlotOf(groups_[0].entries[i].group) == 0;
+  return n;
+}
+
+int CTowaryGastro::LoadCatalogue(int mode) {
+  MESORA_TRACE(-2166);
+  std::unique_ptr<CHappyDialog> happy;
+  const bool happyMode = mode == 0 || mode == 2;
+  if (!needsLoading_) {
+    if (mode == 1 || mode == 3) {
+      if (loadedMode_ == mode) return 0;
+    } else {
+      happy = std::make_unique<CHappyDialog>();
+      happy->LoadProductMaps();
+      happy->SetActive(happy->ActiveMask());
+      if (happy->Active() == happyMask_ && loadedMode_ == mode) return 0;
+    }
+  }
+  // Working objects.
+  CNoweOpcjeTowarow options;
+  if (!happy) {
+    happy = std::make_unique<CHappyDialog>();
+    if (happyMode) {
+      happy->LoadProductMaps();
+      happy->SetActive(happy->ActiveMask());
+    }
+  }
+  CNoweZestawyTowarow setReader;
+  happyMask_ = happy->Active();
+  loadedMode_ = mode;
+  needsLoading_ = 1;
+
+  // Warehouse mask.
+  std::memset(warehouseMask_, 0, sizeof warehouseMask_);
+  if (filterWarehouses_) {
+    for (int w = 0; w < kWarehouseCount; ++w) warehouseMask_[w] = filterWarehouses_[w] ? '1' : '0';
+  } else {
+    // The host reads "%*s" with the buffer's size: 101 keeps warehouse 99.
+    IniFileCall(1, "Gastro", "Magazyny", "%*s", 101, warehouseMask_);
+  }
+  for (int w = 0; w < kWarehouseCount; ++w)
+    if (warehouseMask_[w] && warehouseMask_[w] != '0') warehouseMask_[w] = '1';
+  LoadWarehouses();
+  for (int w = 0; w < kWarehouseCount; ++w)
+    if (!exists_[w]) warehouseMask_[w] = '0';
+    else if (!warehouseMask_[w]) warehouseMask_[w] = '0';
+
+  // Printer settings.
+  LocalPrinterRecord printers[kPrinterCount] = {};
+  if (mode != 1)
+    for (int n = 0; n < kPrinterCount; ++n) GetLocalPrinterSettings(&printers[n], n, nullptr);
+
+  Empty();
+
+  MigrateNamedParameters();
+  if (options.Open() == 0) options.LoadAll();
+  options.Close();
+  options.Sort();
+  if (setReader.Open() == 0) setReader.LoadAll();
+  setReader.Close();
+  setReader.Sort();
+  if (barcodes_.Open() == 0) barcodes_.LoadAll();
+  barcodes_.Close();
+  barcodes_.Sort(settings_.barcodeOrder);
+
+  namespace hp = host_product;
+  int result = 0;
+  char name[121];
+  for (int w = 0; w < kWarehouseCount && result == 0; ++w) {
+    if (warehouseMask_[w] != '1') continue;
+    char file[300] = {};
+    void* scan = nullptr;
+    if (productTable_ && productRecord_ && HostBuildRegisterFileName(w, file, "MMM", ".MGR", 103))
+      scan = HostOpenRegisterScan(file, productTable_, 4);
+    if (!scan) {
+      ModuleLogLine("LoadCatalogue", "HostOpenRegisterScan", HostFileNameText(file), false);
+      result = -1;
+      break;
+    }
+    auto* r = static_cast<uint8_t*>(productRecord_);
+    while (HostNextRegisterRecord(scan) == 1) {
+      const int16_t id = At<int16_t>(r, hp::kProductId);
+      if (id == 0) continue;
+      const int g = GroupSlotOf(At<int16_t>(r, hp::kGroup));
+      if (filterGroups_ && !filterGroups_[g]) continue;
+      if (filterCategories_) {
+        const int bit = At<int16_t>(r, hp::kCategory) + 32768;
+        if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) continue;
+      }
+      EntryList& list = groups_[g];
+      if ((list.count == list.capacity && !Grow(list, kEntryGrowth)) ||
+          (specials_.count == specials_.capacity && !Grow(specials_, kEntryGrowth)) ||
+          (setCount_ == setCapacity_ && !GrowSets())) {
+        result = 1;
+        break;
+      }
+      HostCopyText(name, reinterpret_cast<const char*>(r + hp::kName), 120);
+      ApplyNameCase(name, settings_.letterCase);
+      ProductEntry* e = &list.entries[list.count];
+      MakeProductEntry(e, static_cast<short>(w), r);
+      std::memcpy(e->name, name, sizeof name);
+      if (const ProductOptionRecord* o = options.Find(static_cast<short>(w), id)) {
+        e->flags = o->flags;
+        e->printers = o->printers;
+        e->type = o->type;
+        e->availability = o->availability;
+        e->maxComponents = o->maxComponents;
+        e->freeComponents = o->freeComponents;
+        e->nextGroup = o->nextGroup;
+        e->afterChoice = o->afterChoice;
+        e->colour = o->colour;
+        e->defaultDiscount = o->defaultDiscount;
+        if (e->printers)
+          e->flags |= kHasPrinters;
+        else
+          e->flags &= static_cast<uint16_t>(~kHasPrinters);
+      }
+      const uint32_t flagWord = At<uint32_t>(r, hp::kFlagWord);
+      if (flagWord & (hp::kFrozen1 | hp::kFrozen2)) e->flags |= kDiscountsLocked;
+      if (happyMode && happy->ApplyToProduct(e, mode == 2)) {
+        e->flags |= kDiscountsLocked;
+        e->promotionMarks |= 1;
+      }
+      if (mode == 1) {
+        e->flags |= kLoadedForDialog;
+      } else {
+        for (int n = 0; n < kPrinterCount; ++n) {
+          const LocalPrinterRecord& p = printers[n];
+          if ((p.roles & kPrinterActive) && (p.forcedRange & 1) && p.warehouseFlags[w] && p.groupFlags[g]) {
+            e->printers = static_cast<uint16_t>(e->printers | (1 << n));
+            e->flags |= kHasPrinters;
+          }
+        }
+        if (e->availability == 1 || (flagWord & hp::kNotForSale)) continue;
+      }
+      if (const ProductSetRecord* s = setReader.Find(static_cast<short>(w), id)) sets_[setCount_++] = *s;
+      if (mode == 1) {
+        ++list.count;
+        continue;
+      }
+      if (e->type == 5 || e->type == 6)
+        for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
+      if (IsAddOnType(e->type)) {
+        specials_.entries[specials_.count++] = *e;
+        if (e->type == 3) {
+          e->type = 0;
+          ++list.count;
+        }
+        continue;
+      }
+      ++list.count;
+      if (!settings_.NoGroupZeroCopies() && mode != 2 && g != 0) {
+        EntryList& zero = groups_[0];
+        if (zero.count == zero.capacity && !Grow(zero, kEntryGrowth)) {
+          result = 1;
+          break;
+        }
+        // The entry may have moved if group 0 is its own list: it is not (g != 0).
+        zero.entries[zero.count++] = list.entries[list.count - 1];
+      }
+    }
+    HostCloseRegisterScan(scan);
+  }
+  if (result != 0) return result;
+
+  if (mode == 0 || mode == 3) {
+    int counts[kGroupCount];
+    for (int g = 0; g < kGroupCount; ++g) counts[g] = groups_[g].count;
+    groups.Reload(counts, 0);
+  }
+  needsLoading_ = 0;
+  if (!promotions_) promotions_ = new CPromocjeWPamieci;
+  promotions_->Load(0);
+  return 0;
+}
+
+// ---- lookups ----------------------------------------------------------------
+
+ProductEntry* CTowaryGastro::FindProduct(short productId, short warehouse) {
+  MESORA_TRACE(-2171);
+  if (ProductEntry* e = FindSpecial(productId, warehouse)) return e;
+  return FindInGroup(-1, productId, warehouse);
+}
+
+ProductEntry* CTowaryGastro::FindSpecial(short productId, short warehouse) {
+  MESORA_TRACE(-2172);
+  for (int i = 0; i < specials_.count; ++i)
+    if (specials_.entries[i].productId == productId && specials_.entries[i].warehouse == warehouse)
+      return &specials_.entries[i];
+  return nullptr;
+}
+
+ProductEntry* CTowaryGastro::FindInGroup(int group, short productId, short warehouse) {
+  MESORA_TRACE(-2173);
+  auto search = [&](int g) -> ProductEntry* {
+    if (g < 0 || g >= kGroupSlots) return nullptr;
+    EntryList& l = groups_[g];
+    for (int i = 0; i < l.count; ++i)
+      if (l.entries[i].productId == productId && l.entries[i].warehouse == warehouse) return &l.entries[i];
+    return nullptr;
+  };
+  if (group != -1) return search(group);
+  for (int i = 0; i < groups.Count(); ++i)
+    if (ProductEntry* e = search(groups.GroupAt(i))) return e;
+  return nullptr;
+}
+
+int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int b) {
+  const ProductEntry& x = list[a];
+  const ProductEntry& y = list[b];
+  switch (mode) {
+    case 1:
+      return HostCompareTexts(x.name, y.name);
+    case 2:
+      return HostCompareTexts(x.symbol, y.symbol);
+    case 3: {
+      const int64_t p = LeadingNumber(x.symbol), q = LeadingNumber(y.symbol);
+      return p < q ? -1 : p > q;
+    }
+    case 4:
+      return y.colour - x.colour;
+    default:
+      return 0;
+  }
+}
+
+int CTowaryGastro::CompareGroupEntries(const int* a, const int* b) {
+  if (currentGroup_ < 0 || currentGroup_ >= kGroupSlots) return 0;
+  return CompareEntries(settings_.productOrder, groups_[currentGroup_].entries, *a, *b);
+}
+
+int CTowaryGastro::CompareCatalogueEntries(const int* a, const int* b) {
+  return CompareEntries(settings_.addOnOrder, specials_.entries, *a, *b);
+}
+
+namespace {
+// Sorts a list's positions with one of the catalogue's comparators.
+class PositionSorter : public CSortSearchBase {
+ public:
+  PositionSorter(CTowaryGastro* owner, bool specials) : owner_(owner), specials_(specials) {}
+  int CompareSort(const void* a, const void* b) override {
+    int x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return specials_ ? owner_->CompareCatalogueEntries(&x, &y) : owner_->CompareGroupEntries(&x, &y);
+  }
+
+ private:
+  CTowaryGastro* owner_;
+  bool specials_;
+};
+
+bool MakeIndex(EntryList& l) {
+  if (l.sortIndex) return true;
+  l.sortIndex = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(l.count > 0 ? l.count : 1)));
+  if (!l.sortIndex) return false;
+  for (int i = 0; i < l.count; ++i) l.sortIndex[i] = i;
+  return true;
+}
+}  // namespace
+
+void CTowaryGastro::SortGroupEntries(int group) {
+  MESORA_TRACE(-2174);
+  if (group < 0 || group >= kGroupSlots) return;
+  EntryList& l = groups_[group];
+  if (!MakeIndex(l)) return;
+  currentGroup_ = group;
+  if (settings_.productOrder != 0) PositionSorter(this, false).Sort(l.sortIndex, l.count, sizeof(int));
+}
+
+void CTowaryGastro::SortSpecialEntries() {
+  MESORA_TRACE(-2175);
+  if (!MakeIndex(specials_)) return;
+  if (settings_.addOnOrder != 0) PositionSorter(this, true).Sort(specials_.sortIndex, specials_.count, sizeof(int));
+}
+
+int CTowaryGastro::GroupSortedIndex(int index, int group) {
+  MESORA_TRACE(-2176);
+  if (group < 0 || group >= kGroupSlots) return 0;
+  EntryList& l = groups_[group];
+  if (!l.sortIndex) SortGroupEntries(group);
+  if (!l.sortIndex || index < 0 || index >= l.count) return 0;
+  return l.sortIndex[index];
+}
+
+ProductEntry* CTowaryGastro::EntryOfGroup(int index, int group) {
+  MESORA_TRACE(-2177);
+  if (group < 0 || group >= kGroupSlots) return nullptr;
+  EntryList& l = groups_[group];
+  if (!l.entries || l.count == 0 || index < 0) return nullptr;
+  if (index >= l.count) index = l.count - 1;
+  return &l.entries[GroupSortedIndex(index, group)];
+}
+
+int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
+  MESORA_TRACE(-2178);
+  if (group < 0 || group >= kGroupSlots) return -1;
+  EntryList& l = groups_[group];
+  for (int i = 0; i < l.count; ++i) {
+    const ProductEntry& e = l.entries[GroupSortedIndex(i, group)];
+    if (e.productId == productId && e.warehouse == warehouse) return i;
+  }
+  return -1;
+}
+
+ProductEntry* CTowaryGastro::SpecialEntryAt(int index) {
+  MESORA_TRACE(-2179);
+  if (!specials_.entries || specials_.count == 0 || index < 0) return nullptr;
+  if (index >= specials_.count) index = specials_.count - 1;
+  if (!specials_.sortIndex) SortSpecialEntries();
+  return &specials_.entries[specials_.sortIndex ? specials_.sortIndex[index] : index];
+}
+
+ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
+  MESORA_TRACE(-2180);
+  foundByBarcode_ = 0;
+  const bool byPlu = settings_.FindByPlu();
+  auto matches = [&](const ProductEntry& e) { return HostCompareTexts(byPlu ? e.code : e.symbol, code) == 0; };
+  auto search = [&](int g) -> ProductEntry* {
+    if (g < 0 || g >= kGroupSlots || !groups_[g].entries) return nullptr;
+    for (int i = 0; i < groups_[g].count; ++i)
+      if (matches(groups_[g].entries[i])) return &groups_[g].entries[i];
+    return nullptr;
+  };
+  if (ProductEntry* e = search(group)) return e;
+  for (int i = 0; i < groups.Count(); ++i) {
+    const int g = groups.GroupAt(i);
+    if (g == group) continue;
+    if (ProductEntry* e = search(g)) return e;
+  }
+  for (int i = 0; i < specials_.count; ++i)
+    if (matches(specials_.entries[i])) return &specials_.entries[i];
+  if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
+    foundByBarcode_ = 1;
+    return FindProduct(b->productId, b->warehouse);
+  }
+  return nullptr;
+}
+
+ProductSetRecord* CTowaryGastro::FindSet(short productId, short warehouse) {
+  MESORA_TRACE(-2181);
+  for (int i = 0; i < setCount_; ++i)
+    if (sets_[i].productId == productId && sets_[i].warehouse == warehouse) return &sets_[i];
+  return nullptr;
+}
+
+int CTowaryGastro::StoreSetRecord(const ProductSetRecord& record) {
+  MESORA_TRACE(-2184);
+  if (ProductSetRecord* s = FindSet(record.productId, record.warehouse)) {
+    *s = record;
+    return 0;
+  }
+  if (setCount_ == setCapacity_ && !GrowSets()) return -1;
+  sets_[setCount_++] = record;
+  return 0;
+}
+
+namespace {
+SetComponentPriceFn g_setPrices = nullptr;
+}  // namespace
+
+SetComponentPriceFn& SetComponentPriceSummer() { return g_setPrices; }
+
+void CTowaryGastro::UpdateSetPrices(ProductEntry* set) {
+  MESORA_TRACE(-2185);
+  if (!set) return;
+  const ProductSetRecord* record = FindSet(set->productId, set->warehouse);
+  if (record && g_setPrices) g_setPrices(this, record, set);
+}
+
+int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) {
+  MESORA_TRACE(-2182);
+  if (!entry || group < 0 || group >= kGroupSlots) return -1;
+  EntryList& l = groups_[group];
+  void* index = std::realloc(l.sortIndex, sizeof(int) * static_cast<size_t>(l.count + 1));
+  if (!index) return -1;
+  // A list without an index gets one now, in array order.
+  const bool hadIndex = l.sortIndex != nullptr;
+  l.sortIndex = static_cast<int*>(index);
+  if (!hadIndex)
+    for (int i = 0; i < l.count; ++i) l.sortIndex[i] = i;
+  if (l.count == l.capacity && !Grow(l, 10)) return -1;
+  l.entries[l.count] = *entry;
+  l.sortIndex[l.count] = l.count;
+  const int position = l.count++;
+  if (noSort) return position;
+  std::free(l.sortIndex);
+  l.sortIndex = nullptr;
+  SortGroupEntries(group);
+  if (!l.sortIndex) return 0;
+  for (int i = 0; i < l.count; ++i)
+    if (l.sortIndex[i] == position) return i;
+  return 0;
+}
+
+int CTowaryGastro::RemoveFromGroup(int index, int group) {
+  MESORA_TRACE(-2183);
+  if (group < 0 || group >= kGroupSlots) return 0;
+  const int p = GroupSortedIndex(index, group);
+  EntryList& l = groups_[group];
+  if (l.count > 0 && p < l.count) {
+    --l.count;
+    std::free(l.sortIndex);
+    l.sortIndex = nullptr;
+    std::memmove(&l.entries[p], &l.entries[p + 1], sizeof(ProductEntry) * static_cast<size_t>(l.count - p));
+    SortGroupEntries(group);
+  }
+  return index > 0 ? index - 1 : 0;
+}
+
+}  // namespace mesora

@@ -1,0 +1,148 @@
+#pragma once
+// The restaurant's in-memory product catalogue: the warehouse list
+// (CSpisMag) and the catalogue (CTowaryGastro) with its groups, add-on
+// list, set list and barcodes, its loading and its lookups.
+#include <cstdint>
+
+#include "hostapi/promotions.h"
+#include "hostapi/register_descriptor.h"
+#include "module/products/barcodes.h"
+#include "module/products/catalogue_settings.h"
+#include "module/products/groups.h"
+#include "module/products/product_records.h"
+
+namespace mesora {
+
+inline constexpr int kWarehouseCount = 100;
+inline constexpr int kGroupSlots = 451;
+inline constexpr int kEntryGrowth = 3000;
+inline constexpr int kSetGrowth = 100;
+
+// Fills an entry from the host's product record (1,024 bytes).
+void MakeProductEntry(ProductEntry* entry, short warehouse, const void* hostRecord);
+
+// The slot a host group number is filed under: its remainder by 450,
+// also for a negative number (-25 is filed under 425).
+int GroupSlotOf(int group);
+
+class CTowaryGastro;
+// Adds the prices of a set's components into the set's prices A and B
+// (the order engine's SumSetComponentPrices); null until the order
+// engine sets it, and a set then keeps its prices.
+using SetComponentPriceFn = void (*)(CTowaryGastro* catalogue, const ProductSetRecord* record, ProductEntry* set);
+SetComponentPriceFn& SetComponentPriceSummer();
+
+class CSpisMag {
+ public:
+  CSpisMag();
+  virtual ~CSpisMag() = default;
+  void LoadWarehouses();
+  const char* WarehouseName(int warehouse);
+  int CountWarehouses();
+  bool Exists(int warehouse);
+
+ protected:
+  RegisterDescriptor* warehouseTable_ = nullptr;
+  void* warehouseRecord_ = nullptr;
+  char names_[kWarehouseCount][17] = {};
+  int loaded_ = 0;
+  int exists_[kWarehouseCount] = {};
+};
+
+struct EntryList {
+  int count = 0;
+  int capacity = 0;
+  ProductEntry* entries = nullptr;
+  int* sortIndex = nullptr;
+};
+
+class CTowaryGastro : public CSpisMag {
+ public:
+  CTowaryGastro();
+  // With the settings given (tests, or a caller that read them already).
+  explicit CTowaryGastro(const CatalogueSettings& settings);
+  ~CTowaryGastro() override;
+  CTowaryGastro(const CTowaryGastro&) = delete;
+  CTowaryGastro& operator=(const CTowaryGastro&) = delete;
+
+  // Loading.
+  int LoadCatalogue(int mode);
+  void SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap);
+  void SetNeedsLoading() { needsLoading_ = 1; }
+  int NeedsLoading() const { return needsLoading_; }
+
+  // Lookups.
+  ProductEntry* FindProduct(short productId, short warehouse);
+  ProductEntry* FindSpecial(short productId, short warehouse);
+  ProductEntry* FindInGroup(int group, short productId, short warehouse);
+  ProductEntry* EntryOfGroup(int index, int group);
+  int GroupSortedIndex(int index, int group);
+  void SortGroupEntries(int group);
+  int IndexInGroup(int group, short productId, short warehouse);
+  ProductEntry* SpecialEntryAt(int index);
+  void SortSpecialEntries();
+  int CompareCatalogueEntries(const int* a, const int* b);
+  int CompareGroupEntries(const int* a, const int* b);
+  ProductEntry* FindByCode(int group, const char* code);
+  ProductSetRecord* FindSet(short productId, short warehouse);
+  int AddToGroup(const ProductEntry* entry, int group, int noSort);
+  int RemoveFromGroup(int index, int group);
+
+  // Replaces the set list's record of the same product, or appends it;
+  // -1 when the list cannot grow.
+  int StoreSetRecord(const ProductSetRecord& record);
+
+  // Sets priced from their components.
+  void UpdateSetPrices(ProductEntry* set);
+
+  // What the catalogue holds.
+  int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count : 0; }
+  ProductEntry* GroupEntries(int group) { return group >= 0 && group < kGroupSlots ? groups_[group].entries : nullptr; }
+  int SpecialCount() const { return specials_.count; }
+  ProductEntry* SpecialEntries() { return specials_.entries; }
+  int SetCount() const { return setCount_; }
+  ProductSetRecord* SetRecords() { return sets_; }
+  int FoundByBarcode() const { return foundByBarcode_; }
+  CBarkody& Barcodes() { return barcodes_; }
+  CGrupyTowaroweDlaGastro& Groups() { return groups; }
+  CPromocjeWPamieci* Promotions() { return promotions_; }
+  CatalogueSettings& Settings() { return settings_; }
+  const char* WarehouseMask() const { return warehouseMask_; }
+  int LoadedMode() const { return loadedMode_; }
+  int HappyMask() const { return happyMask_; }
+  int ProductTotal() const;
+
+ private:
+  void Empty();
+  static bool Grow(EntryList& list, int by);
+  bool GrowSets();
+  int CompareEntries(int mode, const ProductEntry* list, int a, int b);
+  void SortIndex(EntryList& list, int mode);
+
+  char warehouseMask_[kWarehouseCount + 1] = {};
+  int currentGroup_ = 0;
+  int needsLoading_ = 1;
+  int happyMask_ = 0;
+  int loadedMode_ = -1;
+  CatalogueSettings settings_;
+
+ public:
+  CGrupyTowaroweDlaGastro groups;
+
+ private:
+  RegisterDescriptor* productTable_ = nullptr;
+  void* productRecord_ = nullptr;
+  CBarkody barcodes_;
+  int foundByBarcode_ = 0;
+  EntryList groups_[kGroupSlots];
+  EntryList specials_;
+  int setCount_ = 0;
+  int setCapacity_ = 0;
+  ProductSetRecord* sets_ = nullptr;
+  CPromocjeWPamieci* promotions_ = nullptr;
+  const short* filterWarehouses_ = nullptr;
+  const short* filterGroups_ = nullptr;
+  const char* filterCategories_ = nullptr;
+};
+
+}  // namespace mesora

@@ -1,0 +1,291 @@
+// Loading the catalogue in its four modes, filters, lookups and sorting.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "module/products/product_catalogue.h"
+#include "module/products/tests/products_fixture.h"
+
+namespace mesora::test {
+namespace {
+
+// Warehouse 0 and 1 with a small menu of every kind.
+demo::ProductWorld Menu() {
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "Kuchnia");
+  w.AddWarehouse(1, "Bar");
+  w.AddGroup(1, "Zupy");
+  w.AddGroup(2, "Dodatki");
+  w.AddGroup(25, "Napoje");
+  w.AddProduct(P(0, 1, 1, "ROSÓŁ"));
+  w.AddProduct(P(0, 2, 2, "frytki"));           // type 3: article and add-on
+  w.AddProduct(P(0, 3, 2, "sos czosnkowy"));    // type 1: add-on only
+  w.AddProduct(P(0, 4, 1, "zestaw obiadowy"));  // type 5: priced from components
+  w.AddProduct(P(0, 5, 1, "niedostępny"));      // availability 1
+  w.AddProduct(P(1, 1, 475, "cola"));           // group 475 is filed under 25
+  w.AddOption(demo::Option(0, 2, 3));
+  w.AddOption(demo::Option(0, 3, 1));
+  w.AddOption(demo::Option(0, 4, 5));
+  ProductOptionRecord off = demo::Option(0, 5, 0);
+  off.availability = 1;
+  w.AddOption(off);
+  ProductSetRecord set{};
+  set.warehouse = 0;
+  set.productId = 4;
+  set.slots[0] = {0, 1, 0, 1000};
+  w.AddSet(set);
+  return w;
+}
+
+struct ModeCase {
+  int mode;
+  int group1, group2, group25, group0, specials;
+  bool setPricesZero;
+};
+
+class LoadModes : public ProductsTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(LoadModes, FileProductsByMode) {
+  ASSERT_TRUE(Menu().Write());
+  const ModeCase c = GetParam();
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(c.mode), 0);
+  EXPECT_EQ(cat.GroupCount(1), c.group1);
+  EXPECT_EQ(cat.GroupCount(2), c.group2);
+  EXPECT_EQ(cat.GroupCount(25), c.group25);
+  EXPECT_EQ(cat.GroupCount(0), c.group0);
+  EXPECT_EQ(cat.SpecialCount(), c.specials);
+  const ProductEntry* set = cat.FindInGroup(1, 4, 0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->pricesB[0] == 0 && set->pricesA[0] == 0 && set->listPrices[9] == 0, c.setPricesZero);
+  EXPECT_NE(cat.FindSet(4, 0), nullptr);
+  const uint16_t dialogFlag = cat.FindInGroup(1, 1, 0)->flags & kLoadedForDialog;
+  EXPECT_EQ(dialogFlag != 0, c.mode == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LoadModes,
+                         ::testing::Values(
+                             // selling: add-ons apart, type 3 twice, copies into group 0, unavailable left out
+                             ModeCase{0, 2, 1, 1, 3, 2, true},
+                             // products dialog: everything in its own group, no add-on list
+                             ModeCase{1, 3, 2, 1, 0, 0, false},
+                             // handheld exchange: no copies into group 0
+                             ModeCase{2, 2, 1, 1, 0, 2, true}, ModeCase{3, 2, 1, 1, 3, 2, true}));
+
+TEST_F(ProductsTest, ProductOfTypeThreeIsAnAddOnAndAnArticle) {
+  ASSERT_TRUE(Menu().Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  const ProductEntry* found = cat.FindProduct(2, 0);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(+found->type, 3) << "found in the add-on list first";
+  ASSERT_NE(cat.FindInGroup(2, 2, 0), nullptr);
+  EXPECT_EQ(+cat.FindInGroup(2, 2, 0)->type, 0);
+  EXPECT_EQ(cat.FindInGroup(2, 3, 0), nullptr) << "a type-1 add-on is only in the add-on list";
+  EXPECT_EQ(cat.FindProduct(5, 0), nullptr) << "unavailable";
+  EXPECT_STREQ(cat.FindProduct(1, 0)->name, "Ros\xa2\x92") << "first letter capital, Mazovia ó";
+}
+
+TEST_F(ProductsTest, GroupNumbersAreFiledUnderTheirRemainder) {
+  demo::ProductWorld w = Menu();
+  w.AddProduct(P(1, 2, -25, "dziwna"));
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  ASSERT_EQ(cat.GroupCount(25), 1);
+  EXPECT_EQ(+cat.GroupEntries(25)[0].group, 475);
+  ASSERT_EQ(cat.GroupCount(425), 1);
+  EXPECT_EQ(GroupSlotOf(-450), 0);
+}
+
+TEST_F(ProductsTest, GroupZeroCopiesCanBeSwitchedOff) {
+  ASSERT_TRUE(Menu().Write());
+  CatalogueSettings s;
+  s.orderOptions = 0x10;
+  CTowaryGastro cat{s};
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  EXPECT_EQ(cat.GroupCount(0), 0);
+}
+
+TEST_F(ProductsTest, FiltersLeaveProductsOut) {
+  demo::ProductWorld w = Menu();
+  demo::Product meat = P(0, 9, 1, "mięso");
+  meat.category = 7;
+  w.AddProduct(meat);
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  short none[100] = {};
+  cat.SetFilter(none, nullptr, nullptr);
+  EXPECT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.ProductTotal(), 0);
+
+  short onlyBar[100] = {};
+  onlyBar[1] = 1;
+  cat.SetFilter(onlyBar, nullptr, nullptr);
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.ProductTotal(), 1);
+
+  static char categories[8192] = {};
+  categories[(7 + 32768) / 8] = static_cast<char>(1 << ((7 + 32768) % 8));
+  short groups[450] = {};
+  groups[1] = 1;
+  cat.SetFilter(nullptr, groups, categories);
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.GroupCount(1), 3) << "group 1 without the product of category 7";
+  EXPECT_EQ(cat.GroupCount(2), 0);
+}
+
+TEST_F(ProductsTest, WarehouseSettingKeepsWarehouseNinetyNine) {
+  demo::ProductWorld w;
+  w.AddWarehouse(99, "Ostatni");
+  w.AddWarehouse(5, "Nieużywany");
+  w.AddProduct(P(99, 1, 1, "piwo"));
+  w.AddProduct(P(5, 1, 1, "wino"));
+  ASSERT_TRUE(w.Write());
+  Warehouses(std::string(99, '0').append("1").c_str());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.ProductTotal(), 1);
+  EXPECT_NE(cat.FindInGroup(1, 1, 99), nullptr);
+  EXPECT_EQ(cat.WarehouseMask()[5], '0');
+}
+
+TEST_F(ProductsTest, MissingProductFileEndsTheLoad) {
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "A");
+  ASSERT_TRUE(w.Write());
+  std::filesystem::remove(folder_ / "MMMg0.MGR");
+  CTowaryGastro cat{CatalogueSettings{}};
+  EXPECT_EQ(cat.LoadCatalogue(0), -1);
+  EXPECT_EQ(cat.NeedsLoading(), 1);
+  EXPECT_EQ(cat.Promotions(), nullptr);
+}
+
+TEST_F(ProductsTest, SecondLoadInTheSameModeIsSkipped) {
+  demo::ProductWorld w = Menu();
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  const int before = cat.ProductTotal();
+  w.AddProduct(P(0, 7, 1, "nowy"));
+  ASSERT_TRUE(w.Write());
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.ProductTotal(), before);
+  cat.SetNeedsLoading();
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  EXPECT_EQ(cat.ProductTotal(), before + 1);
+  ASSERT_NE(cat.Promotions(), nullptr);
+  EXPECT_EQ(cat.Promotions()->LoadCount(), 2);
+}
+
+TEST_F(ProductsTest, CodeLookupFindsSymbolsThenBarcodes) {
+  demo::ProductWorld w = Menu();
+  w.AddBarcode(0, 1, "5900001", 1000);
+  w.AddBarcode(0, 77, "5900077", 1000);  // a product not in the catalogue
+  w.AddBarcode(0, 2, "PLU1", 6000);      // the PLU of product 1 as another's barcode
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  ASSERT_EQ(cat.Barcodes().Count(), 3);
+  ProductEntry* e = cat.FindByCode(2, "s1");
+  ASSERT_NE(e, nullptr) << "symbols compare without letter case";
+  EXPECT_EQ(+e->productId, 1);
+  EXPECT_EQ(cat.FoundByBarcode(), 0);
+  e = cat.FindByCode(1, "PLU1");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(+e->productId, 2) << "with the PLU option off only the barcode matches";
+  EXPECT_EQ(cat.FoundByBarcode(), 1);
+  const int32_t multiplier = cat.Barcodes().LastFound()->multiplier;
+  EXPECT_EQ(multiplier, 6000);
+  EXPECT_EQ(cat.FindByCode(1, "5900077"), nullptr);
+  EXPECT_EQ(cat.FoundByBarcode(), 1);
+  EXPECT_EQ(cat.FindByCode(1, "nic"), nullptr);
+  EXPECT_EQ(cat.FoundByBarcode(), 0);
+
+  cat.Settings().restaurantOptions = 0x800;
+  e = cat.FindByCode(1, "PLU1");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(+e->productId, 1);
+  EXPECT_EQ(cat.FoundByBarcode(), 0);
+}
+
+struct SortCase {
+  int mode;
+  std::vector<std::string> symbols;
+  std::vector<int> colours;
+  std::vector<int> expectedIds;
+};
+
+class SortModes : public ProductsTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortModes, OrderTheGroup) {
+  const SortCase c = GetParam();
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "A");
+  w.AddGroup(1, "Grupa");
+  for (size_t i = 0; i < c.symbols.size(); ++i) {
+    const int16_t id = static_cast<int16_t>(i + 1);
+    w.AddProduct(P(0, id, 1, "p", 10000, c.symbols[i]));
+    ProductOptionRecord o = demo::Option(0, id, 0);
+    o.colour = static_cast<int16_t>(c.colours[i]);
+    w.AddOption(o);
+  }
+  ASSERT_TRUE(w.Write());
+  CatalogueSettings s;
+  s.productOrder = static_cast<int16_t>(c.mode);
+  CTowaryGastro cat{s};
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  std::vector<int> ids;
+  for (int i = 0; i < cat.GroupCount(1); ++i) ids.push_back(cat.EntryOfGroup(i, 1)->productId);
+  EXPECT_EQ(ids, c.expectedIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SortModes,
+    ::testing::Values(SortCase{3, {"10", "9", "-2", "x"}, {0, 0, 0, 0}, {3, 4, 2, 1}},
+                      SortCase{2, {"10", "9", "B", "a"}, {0, 0, 0, 0}, {1, 2, 4, 3}},
+                      SortCase{4, {"a", "b", "c"}, {0, 7, 3}, {2, 3, 1}},
+                      SortCase{0, {"c", "b", "a"}, {0, 0, 0}, {1, 2, 3}}));
+
+TEST_F(ProductsTest, GroupPositionsAddRemoveAndClamp) {
+  ASSERT_TRUE(Menu().Write());
+  CatalogueSettings s;
+  s.productOrder = 1;
+  CTowaryGastro cat{s};
+  ASSERT_EQ(cat.LoadCatalogue(1), 0);
+  ASSERT_EQ(cat.GroupCount(2), 2);
+  EXPECT_EQ(cat.EntryOfGroup(-1, 2), nullptr);
+  EXPECT_EQ(cat.EntryOfGroup(99, 2), cat.EntryOfGroup(1, 2));
+  ProductEntry extra = *cat.EntryOfGroup(0, 2);
+  std::strcpy(extra.name, "aaa");
+  extra.productId = 50;
+  EXPECT_EQ(cat.AddToGroup(&extra, 2, 0), 0) << "sorted first by name";
+  EXPECT_EQ(cat.IndexInGroup(2, 50, 0), 0);
+  EXPECT_EQ(cat.RemoveFromGroup(0, 2), 0);
+  EXPECT_EQ(cat.IndexInGroup(2, 50, 0), -1);
+  cat.RemoveFromGroup(1, 2);
+  cat.RemoveFromGroup(0, 2);
+  EXPECT_EQ(cat.GroupCount(2), 0);
+  EXPECT_EQ(cat.EntryOfGroup(0, 2), nullptr);
+}
+
+TEST_F(ProductsTest, EntryFromAFullHostRecordKeepsEveryCharacter) {
+  demo::Product p = P(0, 1, 1, std::string(130, 'n'), 25000, std::string(20, 's'));
+  p.code = std::string(20, 'c');
+  p.unit = "kilogram";
+  p.flagWord = 0x1000000;
+  const auto r = demo::ProductWorld::HostRecord(p);
+  ProductEntry e;
+  MakeProductEntry(&e, 3, r.data());
+  EXPECT_EQ(std::strlen(e.name), 120u);
+  EXPECT_EQ(std::strlen(e.symbol), 16u);
+  EXPECT_EQ(std::strlen(e.code), 16u);
+  EXPECT_STREQ(e.unit, "kilog");
+  EXPECT_EQ(+e.warehouse, 3);
+  const double list = e.listPrices[0], gross = e.pricesB[0];
+  EXPECT_EQ(list, gross);
+  EXPECT_EQ(+e.priceFlags, 0x1000000u);
+}
+
+}  // namespace
+}  // namespace mesora::test
