@@ -1,7 +1,7 @@
 // The host's dialog runtime: the running dialogs, their controls and data
 // record, the answers of event procedures and the host functions of the
 // module's dialogs.
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 
 #include <algorithm>
 #include <atomic>

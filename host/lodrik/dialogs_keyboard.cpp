@@ -1,6 +1,6 @@
 // The on-screen keyboard calls of the dialogs. Headless there is no
 // keyboard: the calls go to the on-screen keyboard journal.
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/templates.h"
 #include "hostapi/control_object.h"
 

@@ -3,7 +3,7 @@
 // escapes \" \\ \n \r \t); '#' at the start of a line is a comment.
 #include <string>
 
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 
 namespace lodrik {
 namespace {

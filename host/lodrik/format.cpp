@@ -59,29 +59,29 @@ std::string FormatV(const char* format, va_list values) {
       continue;
     }
     // One conversion: flags, width, precision, length, type.
-    std::string spec = "%";
+    std::string conversion = "%";
     ++p;
     if (*p == '%') {
       out.push_back('%');
       ++p;
       continue;
     }
-    while (*p && std::strchr("-+ #0", *p)) spec.push_back(*p++);
+    while (*p && std::strchr("-+ #0", *p)) conversion.push_back(*p++);
     int width = 0, precision = 0;
     bool starWidth = false, starPrecision = false;
-    if (*p == '*') { starWidth = true; ++p; spec.push_back('*'); }
-    while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+    if (*p == '*') { starWidth = true; ++p; conversion.push_back('*'); }
+    while (*p >= '0' && *p <= '9') conversion.push_back(*p++);
     if (*p == '.') {
-      spec.push_back(*p++);
-      if (*p == '*') { starPrecision = true; ++p; spec.push_back('*'); }
-      while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+      conversion.push_back(*p++);
+      if (*p == '*') { starPrecision = true; ++p; conversion.push_back('*'); }
+      while (*p >= '0' && *p <= '9') conversion.push_back(*p++);
     }
     if (starWidth) width = va_arg(values, int);
     if (starPrecision) precision = va_arg(values, int);
     const Size size = ReadLength(p);
     const char type = *p ? *p++ : 0;
     auto emit = [&](auto value, const char* lengthMod) {
-      std::string f = spec + lengthMod;
+      std::string f = conversion + lengthMod;
       f.push_back(type);
       if (starWidth && starPrecision) AppendFormatted(out, f.c_str(), width, precision, value);
       else if (starWidth) AppendFormatted(out, f.c_str(), width, value);
@@ -123,7 +123,7 @@ std::string FormatV(const char* format, va_list values) {
       case 0:
         return out;
       default:
-        out += spec;
+        out += conversion;
         out.push_back(type);
     }
   }

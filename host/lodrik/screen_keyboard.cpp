@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 

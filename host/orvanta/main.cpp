@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "hostapi/types.h"
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/module_registry.h"
 #include "host/lodrik/templates.h"

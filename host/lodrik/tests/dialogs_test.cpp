@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/lodrik/clock.h"
-#include "host/lodrik/dialogs.h"
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/templates.h"
 #include "hostapi/control_object.h"
