@@ -229,3 +229,34 @@ const char* HostTestModuleRegistry(int what) {
 }
 
 }  // namespace lodrik
+
+namespace lodrik {
+namespace {
+std::vector<std::pair<std::string, std::string>>& ConfigFiles() {
+  static std::vector<std::pair<std::string, std::string>> files;
+  return files;
+}
+}  // namespace
+
+int HostRegisterConfigFile(const char* path, const char* description) {
+  if (!path || !*path) return -1;
+  std::lock_guard lock(g_mutex);
+  auto& files = ConfigFiles();
+  for (auto& f : files)
+    if (f.first == path) {
+      f.second = Utf8(description);
+      return static_cast<int>(&f - files.data());
+    }
+  files.emplace_back(path, Utf8(description));
+  return static_cast<int>(files.size() - 1);
+}
+
+const char* HostTestConfigFiles(int) {
+  thread_local std::string keep;
+  std::lock_guard lock(g_mutex);
+  keep.clear();
+  for (const auto& [path, description] : ConfigFiles()) keep += path + "|" + description + "\n";
+  return keep.c_str();
+}
+
+}  // namespace lodrik

@@ -14,6 +14,7 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
 #include "module/templates/templates.h"
 
@@ -268,6 +269,8 @@ int ModuleStart() {
     HostRightsHookCell() = &HostRightsHook;
     st.previousMenuHook = HostMenuHookCell();
     HostMenuHookCell() = &HostMenuHook;
+    // 6.11 The printing configuration files in the host's list.
+    RegisterPrintingConfigFiles();
     // 6.12 The run mode and the first screen command.
     const int mode = ParseRunMode();
     // One program per screen of one computer: each program's record locks

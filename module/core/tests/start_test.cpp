@@ -42,6 +42,10 @@ TEST(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_EQ(std::string(HostTestMenuEntries(0)),
             "9999 25018 0  ~M~esora \n9998 25043 1871 ~M~esora - rachunki zamknięte\n");
   EXPECT_EQ(std::string(HostTestModuleRegistry(2)), "31838=5 31893=4 ");
+  const std::string files = HostTestConfigFiles(0);
+  EXPECT_NE(files.find("/DrukLocal.ini|Konfiguracja drukarek w Mesora\n"), std::string::npos) << files;
+  EXPECT_NE(files.find("/DrukKuch.ini|Schematy wyglądu wydruków w Mesora\n"), std::string::npos) << files;
+  EXPECT_NE(files.find("\nwyrazy.ini|Słownik opisów potraw i komunikatów do kuchni\n"), std::string::npos) << files;
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
   EXPECT_EQ(std::string(HostTestModuleRegistry(5)), "start=1 stop=1");
