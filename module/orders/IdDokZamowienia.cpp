@@ -3,6 +3,7 @@
 #include "module/orders/IdDokZamowienia.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
 #include "hostapi/registers.h"
 #include "module/billing/Rachunki.h"
 #include "module/billing/register_files.h"
@@ -170,9 +172,15 @@ int LockCallback(int*, const char*, const RecordPlace& place, char* logBuffer, v
 
 void SetOrdersListRunner(OrdersListRunner runner) { g_runner = runner; }
 
-bool OperatorMayContinueOthersOrders(int /*waiter*/) {
+bool OperatorMayContinueOthersOrders(int waiter) {
   MESORA_TRACE(-3130);
-  return false;
+  // The right to continue another waiter's order: rights word 3, bit 0x10.
+  CKelner operators;  // loads every operator
+  WaiterRecord record{};
+  if (operators.FindOperatorByNumber(&record, waiter) <= 0) return false;
+  uint16_t rights3 = 0;
+  std::memcpy(&rights3, reinterpret_cast<const char*>(&record) + offsetof(WaiterRecord, rights) + 2 * 2, 2);
+  return (rights3 & 0x10) != 0;
 }
 
 int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descriptor, int* result,

@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "module/core/kelner.h"
 #include "module/orders/IdDokZamowienia.h"
 #include "module/templates/templates.h"
 #include "module/orders/Zamowienie.h"
@@ -362,3 +365,25 @@ TEST(OrdersListGlobals, RegistersSixFormats) {
 }
 
 }  // namespace
+
+namespace mesora {
+namespace {
+
+TEST_F(OrderFolderTest, OnlyTheRightLetsAWaiterContinueOthersOrders) {
+  CKelner operators;
+  for (int number : {1, 2}) {
+    WaiterRecord r{};
+    r.number = static_cast<int16_t>(number);
+    r.type = 1;
+    std::snprintf(r.name, sizeof r.name, "Kelner %d", number);
+    uint16_t rights3 = number == 2 ? 0x10 : 0x08;
+    std::memcpy(reinterpret_cast<char*>(&r) + offsetof(WaiterRecord, rights) + 4, &rights3, 2);
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  EXPECT_FALSE(OperatorMayContinueOthersOrders(1));
+  EXPECT_TRUE(OperatorMayContinueOthersOrders(2));
+  EXPECT_FALSE(OperatorMayContinueOthersOrders(7));  // no such operator
+}
+
+}  // namespace
+}  // namespace mesora
