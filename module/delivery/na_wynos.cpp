@@ -3,6 +3,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
+#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
@@ -22,7 +23,9 @@ void CKlasaNaWynos::LoadDeliveryZones() {
   RegisterDescriptor* d = ModuleDescriptor(1281);
   SAFEFILE data;
   int32_t count = 0;
-  OpenRegisterFile(&data, GASTRO_STREFY_DOSTAW, "", d, &count);
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_STREFY_DOSTAW, 0, name)) return;
+  OpenRegisterFile(&data, GASTRO_STREFY_DOSTAW, name, d, &count);
   if (!data.IsOpen()) return;
   DeliveryZoneRecord r;
   for (int32_t i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "module/core/authorise.h"
+#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
@@ -25,7 +26,9 @@ int CDefinedDiscounts::Load() {
   RegisterDescriptor* d = ModuleDescriptor(1286);
   SAFEFILE data;
   int32_t count = 0;
-  OpenRegisterFile(&data, GASTRO_RABATY, "", d, &count);
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RABATY, 0, name)) return -1;
+  OpenRegisterFile(&data, GASTRO_RABATY, name, d, &count);
   if (!data.IsOpen()) return -1;
   DiscountDefinitionRecord r;
   for (int32_t i = 0; i < count; ++i) {

@@ -60,6 +60,14 @@ int AddCostLine(CZamowienie& z, const ProductEntry& p, const double* zoneCost) {
   return 0;
 }
 
+ProductEntry* FindCostProduct(CTowaryGastro* catalogue, int product, int warehouse) {
+  if (!catalogue) return nullptr;
+  const auto id = static_cast<short>(product);
+  const auto mag = static_cast<short>(warehouse);
+  if (ProductEntry* p = catalogue->FindProduct(id, mag)) return p;
+  return catalogue->FindInGroup(0, id, mag);  // group 0 holds a copy of every product
+}
+
 }  // namespace
 
 int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
@@ -90,9 +98,7 @@ int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
       }
     if (sum - threshold > kZero) free = 1;
   }
-  ProductEntry* entry = pricingCatalogue
-                            ? pricingCatalogue->FindProduct(static_cast<short>(product), static_cast<short>(warehouse))
-                            : nullptr;
+  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
   if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
     if (free) {
       line->CenaBezRabatu = line->CenaBrutto = 0;
@@ -121,9 +127,7 @@ int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
 int CZamowienie2::EnsureFixedCostItem(int product, int warehouse, int free) {
   MESORA_TRACE(-311302);
   if (product == 0) return 2;
-  ProductEntry* entry = pricingCatalogue
-                            ? pricingCatalogue->FindProduct(static_cast<short>(product), static_cast<short>(warehouse))
-                            : nullptr;
+  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
   if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
     const double before = line->WartoscBrutto;
     if (free) {

@@ -58,7 +58,10 @@ ProductEntry* FindLineProduct(CTowaryGastro* catalogue, const OrderItemRecord& l
   if (!catalogue) return nullptr;
   if (l.Status & kItemAddOn)
     if (ProductEntry* p = catalogue->FindSpecial(l.Identyfikator, l.NrMag)) return p;
-  return catalogue->FindProduct(l.Identyfikator, l.NrMag);
+  if (ProductEntry* p = catalogue->FindProduct(l.Identyfikator, l.NrMag)) return p;
+  // The line's own group, then group 0 that holds a copy of every product.
+  if (ProductEntry* p = catalogue->FindInGroup(l.Grupa, l.Identyfikator, l.NrMag)) return p;
+  return catalogue->FindInGroup(0, l.Identyfikator, l.NrMag);
 }
 
 int LowestLevel(uint16_t mask) {
