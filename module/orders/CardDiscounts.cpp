@@ -19,10 +19,13 @@ constexpr int kGroupValues = 451;
 
 double R2(double money) { return HostRoundMoney(money / 100.0, 1) * 100.0; }
 
+#pragma pack(push, 1)
 struct CardGroupRecord {
   uint8_t head[6];
-  int32_t values[kGroupValues];
+  int32_t values[kGroupValues];  // from byte 6
 };
+#pragma pack(pop)
+static_assert(sizeof(CardGroupRecord) == 6 + 4 * kGroupValues);
 
 bool FindCardRecord(const char* key, int mode, CardGroupRecord& out) {
   std::memset(&out, 0, sizeof out);
@@ -30,7 +33,9 @@ bool FindCardRecord(const char* key, int mode, CardGroupRecord& out) {
 }
 
 int32_t GroupValue(const CardGroupRecord& r, int group) {
-  return group >= 0 && group < kGroupValues ? r.values[group] : 0;
+  int32_t v = 0;
+  if (group >= 0 && group < kGroupValues) std::memcpy(&v, &r.values[group], sizeof v);
+  return v;
 }
 
 void DropPromotionPrice(OrderItemRecord& l) {

@@ -269,8 +269,7 @@ TEST_F(Prices, AuthorisationAsksForAnotherPerson) {
   EXPECT_EQ(AuthoriseByOtherOperator(&me), 0);
 }
 
-// Open: the stand-in's register 213 answers no record here yet.
-TEST_F(Prices, DISABLED_CardGroupDiscounts) {
+TEST_F(Prices, CardGroupDiscounts) {
   std::vector<int32_t> percents(10, 0);
   percents[5] = 10000;
   HostTestSetCardGroupRecord("K1", 0, percents.data(), 10);
