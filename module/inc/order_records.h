@@ -205,12 +205,22 @@ inline constexpr uint16_t kItem2Keep = 0x0004;
 inline constexpr uint16_t kItem2Automatic = 0x0800;
 // Third flag word: the price of the line is frozen.
 inline constexpr uint32_t kItem3FrozenPrice = 0x1 | 0x1000000;
+// Line flags of pricing: price not entered (Status), excluded from price
+// levels and promotion price (Status2), discount locked (FlagiTow), the
+// special price list's promotion (ZnacznikiCennika), VAT code never discounted.
+inline constexpr uint16_t kItemPriceNotEntered = 0x0010;
+inline constexpr uint16_t kItem2NoPriceLevel = 0x0400;
+inline constexpr uint16_t kItem2PromotionPrice = 0x2000;
+inline constexpr int16_t kProductDiscountLocked = 0x0400;
+inline constexpr uint32_t kItemSpecialPriceList = 0x10000;
+inline constexpr uint16_t kVatNeverDiscounted = 8;
 
 // Order status flags (StatusZam).
 inline constexpr uint32_t kOrderKitchen = 0x0001;
 inline constexpr uint32_t kOrderHandedOut = 0x0002;
 inline constexpr uint32_t kOrderPrinted = 0x0004;
 inline constexpr uint32_t kOrderPrintAgain = 0x0008;
+inline constexpr uint32_t kOrderPreBill = 0x0020;  // pre-bill printed
 inline constexpr uint32_t kOrderTakeaway = 0x0100;
 inline constexpr uint32_t kOrderMarked = 0x0400;
 inline constexpr uint32_t kOrderStoredAuthoritative = 0x8000;

@@ -14,6 +14,8 @@
 
 namespace mesora {
 
+struct WaiterRecord;
+
 inline constexpr int kOrderLists = 4;
 
 // Results of the line writer besides 0 and the codes -1 .. -6 (memory
@@ -64,6 +66,25 @@ class CZamowienie : public CRachunki {
   int StationNumberForNewOrder() const;
   // Whether the lists hold the whole stored order (false after "Ignore").
   bool ContentsComplete() const { return contentsComplete_; }
+
+  // ---- Discounts over the whole order and the customer card's group
+  // discounts (Prices.cpp, CardDiscounts.cpp) ----
+  // A percentage (mode 0, thousandths of a percent) or an amount (mode 1,
+  // money x 10,000) over lists 0-2: the amount given (mode 1) or 0; 1 when
+  // the operator's rights refuse it.
+  double DiscountAll(int32_t value, int showMessages, int mode, const WaiterRecord* op, int addToExisting,
+                     int setNumber);
+  // The percentage on every line, kept under the cap (null: none): bit 1
+  // when discounts were removed, bit 2 when a line was cut to fill the cap.
+  int ApplyDiscountWithCap(int32_t percent, const double* cap);
+  // Register 213's group percentages or amounts of a card key.
+  void ApplyGroupDiscountPercents(const char* cardKey);
+  void ApplyGroupDiscountAmounts(const char* cardKey, int perLine);
+  // Set by DiscountAll when the operator's maximum refused the discount.
+  bool discountRefusedByMaximum = false;
+  // Whether the pre-bill of the order was printed (order flag 0x20).
+  bool PreBillPrinted() const { return (status & kOrderPreBill) != 0; }
+  // ---- end of discounts ----
 
   // The tables register: its current hall is the order's hall and its
   // operator number the waiter of a new header.

@@ -1,0 +1,46 @@
+// The delivery zones and the contractor record of the delivery form object.
+#include "module/delivery/na_wynos.h"
+
+#include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
+#include "module/billing/register_files.h"
+#include "module/core/catalogue.h"
+#include "module/core/registers.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+
+CKlasaNaWynos::CKlasaNaWynos() {
+  MESORA_TRACE(-811301);
+  if (RegisterDescriptor* d = HostGetRegisterDescriptor(35)) contractorRecord_ = HostInitRegisterBuffer(d, 255);
+}
+
+CKlasaNaWynos::~CKlasaNaWynos() = default;
+
+void CKlasaNaWynos::LoadDeliveryZones() {
+  MESORA_TRACE(-811302);
+  zones_.clear();
+  RegisterDescriptor* d = ModuleDescriptor(1281);
+  SAFEFILE data;
+  int32_t count = 0;
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_STREFY_DOSTAW, 0, name)) return;
+  OpenRegisterFile(&data, GASTRO_STREFY_DOSTAW, name, d, &count);
+  if (!data.IsOpen()) return;
+  DeliveryZoneRecord r;
+  for (int32_t i = 0; i < count; ++i) {
+    const int got = od_fseek(data.Get(), i, nullptr, d, &r);
+    if (got < 0) break;
+    if (got == 0 || r.name[0] == 0) continue;
+    zones_.push_back(r);
+  }
+}
+
+const DeliveryZoneRecord* CKlasaNaWynos::FindZone(int number) const {
+  MESORA_TRACE(-811303);
+  for (const auto& z : zones_)
+    if (z.number == number) return &z;
+  return nullptr;
+}
+
+}  // namespace mesora

@@ -1,0 +1,92 @@
+// The defined discounts of register 1877 and the order window's command
+// that offers them.
+#include "module/orders/DefinedDiscounts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/registers.h"
+#include "module/core/authorise.h"
+#include "module/billing/register_files.h"
+#include "module/core/catalogue.h"
+#include "module/core/messages.h"
+#include "module/core/registers.h"
+#include "module/inc/trace.h"
+#include "module/orders/Zamowienie2.h"
+
+namespace mesora {
+
+int CDefinedDiscounts::Load() {
+  MESORA_TRACE(-312130);
+  items_.clear();
+  RegisterDescriptor* d = ModuleDescriptor(1286);
+  SAFEFILE data;
+  int32_t count = 0;
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RABATY, 0, name)) return -1;
+  OpenRegisterFile(&data, GASTRO_RABATY, name, d, &count);
+  if (!data.IsOpen()) return -1;
+  DiscountDefinitionRecord r;
+  for (int32_t i = 0; i < count; ++i) {
+    const int got = od_fseek(data.Get(), i, nullptr, d, &r);
+    if (got < 0) break;
+    if (got == 0 || r.type == 0) continue;
+    r.description[sizeof r.description - 1] = 0;
+    items_.push_back(r);
+  }
+  return Count();
+}
+
+uint16_t CZamowienie2::ChooseDefinedDiscount() {
+  MESORA_TRACE(-312131);
+  definedDiscounts.Load();
+  std::vector<std::string> texts;
+  texts.emplace_back("\x01" "c\x01" "Wyjdź"_mz);
+  texts.emplace_back("\x01" "c\x01" "Anuluj wszystkie"_mz);
+  for (int i = 0; i < definedDiscounts.Count(); ++i)
+    texts.push_back(std::string("\x01" "c\x01") + definedDiscounts.At(i)->description);
+  std::vector<const char*> rows;
+  for (const auto& t : texts) rows.push_back(t.c_str());
+  const int row = HostChooseRow("Rabaty definiowane"_mz, rows.data(), static_cast<int>(rows.size()));
+  return static_cast<uint16_t>(row < 0 ? 0 : row);
+}
+
+int CZamowienie2::ApplyDefinedDiscount() {
+  MESORA_TRACE(-312132);
+  const uint16_t answer = ChooseDefinedDiscount();
+  if (answer == 0) return 1;
+  // The defined discounts are the operator's discounts too: the pre-bill
+  // restriction, the second person's consent and the maximum discount hold.
+  const WaiterRecord* op = &windowOperator;
+  if ((op->rights[3] & kRightNoChangeAfterPreBill) && PreBillPrinted()) {
+    ShowPreBillRefusal();
+    return 1;
+  }
+  if (AuthoriseByOtherOperator(op)) return 1;
+  if (answer == 1) {
+    DiscountAll(0, 0, 0, op, 0, 0);
+    return 0;
+  }
+  const DiscountDefinitionRecord* def = definedDiscounts.At(answer - 2);
+  if (!def) return 1;
+  if (def->type == kDefinedPercent) {
+    if (def->percent > op->maxDiscount) {
+      ShowMaxDiscountRefusal(op, 0);
+      return 1;
+    }
+    DiscountAll(def->percent, 0, 0, op, 0, 0);
+    return 0;
+  }
+  DiscountAll(static_cast<int32_t>(def->amount), 0, 1, op, 0, 0);
+  if (discountRefusedByMaximum) {
+    ShowMaxDiscountRefusal(op, 1);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace mesora

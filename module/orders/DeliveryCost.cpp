@@ -1,0 +1,149 @@
+// The delivery-cost line of a delivery order and the fixed-cost lines an
+// order must carry when it is finished.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/messages.h"
+#include "module/delivery/na_wynos.h"
+#include "module/inc/trace.h"
+#include "module/orders/Zamowienie2.h"
+
+namespace mesora {
+namespace {
+
+constexpr double kZero = 0.00001;
+
+OrderItemRecord* FindCostLine(CZamowienie& z, int product, int warehouse) {
+  for (int list = 0; list < 3; ++list)
+    for (int i = 0; i < z.counts[list] && z.lists[list]; ++i) {
+      OrderItemRecord& l = z.lists[list][i];
+      if (l.Identyfikator == product && l.NrMag == warehouse) return &l;
+    }
+  return nullptr;
+}
+
+// A new line of the product with quantity 1 at its level-1 price, added at
+// the end of the current list (the zone's cost replaces the price when given).
+int AddCostLine(CZamowienie& z, const ProductEntry& p, const double* zoneCost) {
+  const int list = z.currentList >= 0 && z.currentList < 3 ? z.currentList : 0;
+  auto* grown = static_cast<OrderItemRecord*>(
+      std::realloc(z.lists[list], sizeof(OrderItemRecord) * static_cast<size_t>(z.counts[list] + 1)));
+  if (!grown) return 1;
+  z.lists[list] = grown;
+  OrderItemRecord& l = grown[z.counts[list]];
+  std::memset(&l, 0, sizeof l);
+  PutText(l.Nazwa, p.name);
+  PutText(l.Symbol, p.symbol);
+  PutText(l.Jm, p.unit);
+  l.Ilosc = 1000;
+  l.Identyfikator = p.productId;
+  l.NrMag = p.warehouse;
+  l.Vat = static_cast<uint16_t>(p.vat);
+  l.Grupa = p.group;
+  l.FlagiTow = static_cast<int16_t>(p.flags);
+  l.TypTow = p.type;
+  l.Status3 = p.priceFlags;
+  l.NrDania = static_cast<int16_t>(list);
+  l.NrCeny = 1;
+  l.CenaBrutto = p.pricesB[0];
+  l.CenaBezRabatu = p.listPrices[0];
+  l.CenaOryginalna = p.pricesB[0];
+  if (zoneCost) {
+    l.CenaBrutto = l.CenaBezRabatu = *zoneCost;
+    l.NrCeny = 0;
+  }
+  RecalcOrderItem(&l, 0);
+  ++z.counts[list];
+  return 0;
+}
+
+ProductEntry* FindCostProduct(CTowaryGastro* catalogue, int product, int warehouse) {
+  if (!catalogue) return nullptr;
+  const auto id = static_cast<short>(product);
+  const auto mag = static_cast<short>(warehouse);
+  if (ProductEntry* p = catalogue->FindProduct(id, mag)) return p;
+  return catalogue->FindInGroup(0, id, mag);  // group 0 holds a copy of every product
+}
+
+}  // namespace
+
+int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
+  MESORA_TRACE(-311301);
+  CKlasaNaWynos delivery;
+  const int product = opcje.Data().deliveryProduct;
+  const int warehouse = opcje.Data().deliveryWarehouse;
+  if (!delivery.Bound() || product == 0) return 1;
+  const DeliveryZoneRecord* found = nullptr;
+  if (zone != 0) {
+    delivery.LoadDeliveryZones();
+    found = delivery.FindZone(zone);
+    if (!found) {
+      ShowMessageBox("Uwaga"_mz,
+                     "Nie można znaleźć strefy o podanym numerze\nKoszt dostawy nie zostanie dodany do zamówienia."_mz,
+                     0x3C008);
+      return 1;
+    }
+  }
+  const double threshold = opcje.Data().global.deliveryCostThreshold;
+  if (std::fabs(threshold) >= kZero) {
+    double sum = 0;
+    for (int list = 0; list < 3; ++list)
+      for (int i = 0; i < counts[list] && lists[list]; ++i) {
+        const OrderItemRecord& l = lists[list][i];
+        if (l.Identyfikator == product && l.NrMag == warehouse) continue;
+        sum += l.WartoscBrutto;
+      }
+    if (sum - threshold > kZero) free = 1;
+  }
+  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
+  if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
+    if (free) {
+      line->CenaBezRabatu = line->CenaBrutto = 0;
+    } else if (found) {
+      line->CenaBezRabatu = line->CenaBrutto = found->deliveryCost;
+    } else if (entry) {
+      line->CenaBrutto = entry->pricesB[0];
+      line->CenaBezRabatu = entry->listPrices[0];
+    }
+    line->NrCeny = 0;
+    RecalcOrderItem(line, 0);
+    return 0;
+  }
+  if (free) return 0;
+  if (!entry) {
+    ShowMessageBox("Uwaga"_mz,
+                   "Zdefiniowany towar będący kosztem dostawy nie został odnaleziony\nw liście dostępnych towarów i "
+                   "nie będzie dopisany do rachunku."_mz,
+                   0x3C008);
+    return 1;
+  }
+  const double cost = found ? found->deliveryCost : 0;
+  return AddCostLine(*this, *entry, found ? &cost : nullptr);
+}
+
+int CZamowienie2::EnsureFixedCostItem(int product, int warehouse, int free) {
+  MESORA_TRACE(-311302);
+  if (product == 0) return 2;
+  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
+  if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
+    const double before = line->WartoscBrutto;
+    if (free) {
+      line->CenaBezRabatu = line->CenaBrutto = 0;
+    } else if (entry) {
+      line->CenaBrutto = entry->pricesB[0];
+      line->CenaBezRabatu = entry->listPrices[0];
+    }
+    line->Ilosc = 1000;
+    line->NrCeny = 0;
+    RecalcOrderItem(line, 0);
+    return std::fabs(line->WartoscBrutto - before) >= kZero ? 4 : 0;
+  }
+  if (free) return 0;
+  if (!entry) return 1;
+  return AddCostLine(*this, *entry, nullptr) == 0 ? 0 : 3;
+}
+
+}  // namespace mesora
