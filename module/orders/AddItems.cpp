@@ -228,6 +228,50 @@ int CZamowienie2::CheckQuantityChange(int newQuantity, OrderItemRecord* line) {
   return 1;
 }
 
+namespace {
+
+// Ordered of the line's product at its price over lists 0-2, without the
+// re-order copies of the event catalogue; skip: the position of the
+// current list left out (-1 none).
+int OrderedAtPrice(const CZamowienie& o, const OrderItemRecord& line, int skip) {
+  double ordered = 0;
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; o.lists[l] && i < o.counts[l]; ++i) {
+      const OrderItemRecord& x = o.lists[l][i];
+      if (l == o.currentList && i == skip) continue;
+      if (x.NrMag == line.NrMag && x.Identyfikator == line.Identyfikator &&
+          std::fabs(x.CenaBrutto - line.CenaBrutto) <= kZero && !(x.FlagiTow & kEventReorderCopy))
+        ordered += x.Ilosc;
+    }
+  return static_cast<int>(ordered);
+}
+
+}  // namespace
+
+int CZamowienie2::CheckEventQuantity(int index, const OrderItemRecord* line, int change, int newQuantity) {
+  MESORA_TRACE(-3618);
+  if (!line || idWydarzenia == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
+  int agreed = 0;
+  if (eventAgreement(idWydarzenia, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
+  const int total = OrderedAtPrice(*this, *line, change ? index : -1) + (change ? newQuantity : line->Ilosc);
+  if (agreed != 0 && total > agreed) {
+    ShowMessageBoxF("Uwaga"_mz,
+                    "Produkt nie może być dodany w większej ilości\n(Zgodnie z umową o imprezę)\nMaksymalna ilośc "
+                    "tego produktu to: %.2f"_mz,
+                    0x2001, agreed / 1000.0);
+    return 1;
+  }
+  return 0;
+}
+
+int CZamowienie2::EventQuantityLeft(const OrderItemRecord* line) {
+  MESORA_TRACE(-3619);
+  if (!line || idWydarzenia == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
+  int agreed = 0;
+  if (eventAgreement(idWydarzenia, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
+  return agreed - OrderedAtPrice(*this, *line, -1);
+}
+
 int CZamowienie2::CheckQuantityLimits() {
   MESORA_TRACE(-3616);
   if (!catalogue) return 0;

@@ -217,6 +217,22 @@ double CZamowienie::RebuildCurrentList(OrderItemRecord** lineLists, int* lineCou
     cs[c] = CleanUp(ls[c], cs[c], false, kItemDeducted | kItemSetComponent | kItemCancelled | kItemSetMain);
     for (int i = 0; i < cs[c]; ++i) RecalcOrderItem(&ls[c][i], 0);
   }
+  // One service line per order: the one another list got from an earlier
+  // rebuild would be charged again and counted in the new line's base.
+  const bool service = (rec.restaurantOptions & kOptionService) != 0;
+  if (service) {
+    for (int l = 0; l < 3; ++l) {
+      if (l == c || !ls[l]) continue;
+      int kept = 0;
+      for (int i = 0; i < cs[l]; ++i) {
+        const OrderItemRecord& x = ls[l][i];
+        if ((x.Status2 & kItem2Automatic) && std::strncmp(x.Nazwa, "Serwis", 6) == 0) continue;
+        if (kept != i) ls[l][kept] = x;
+        ++kept;
+      }
+      cs[l] = kept;
+    }
+  }
   // 8. Totals and the service base.
   const bool exemptTakeaway = rec.tipExemption & 0x0001;
   auto sum = [&](double* base) {
@@ -232,7 +248,7 @@ double CZamowienie::RebuildCurrentList(OrderItemRecord** lineLists, int* lineCou
   double base = 0;
   double total = sum(&base);
   // 9. Service line.
-  if ((rec.restaurantOptions & kOptionService) && !serviceWaived && std::fabs(base) >= kZero) {
+  if (service && !serviceWaived && std::fabs(base) >= kZero) {
     const double rate = rec.tipPercent;
     OrderItemRecord* line = nullptr;
     if (rate < -kZero) {

@@ -53,6 +53,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   double EnteredPriceOr(double defaultPrice) const;
   double EnteredQuantityOrOne() const;
   // Limit checks: 1 refused (message shown), 0 allowed.
+  int CheckEventQuantity(int index, const OrderItemRecord* line, int change, int newQuantity);
+  // What the event agreement still allows of the line's product
+  // (thousandths, may be negative); 0 when no agreement applies.
+  int EventQuantityLeft(const OrderItemRecord* line);
   int CheckQuantityLimits();
   int CheckOrderLimit();
   // Sums (money x 10,000, quantities in thousandths); null lists = own.
@@ -78,6 +82,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Asks the waiter for the line's price (0 when a price was set); the
   // price screen installs it.
   int (*askLinePrice)(CZamowienie2* window, OrderItemRecord* line) = nullptr;
+  // The quantity of an event's products agreed for the product at the
+  // price (thousandths, 0 = none) into *agreed: 0 loaded, other = the
+  // event's products could not be loaded. The events screen installs it.
+  int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = nullptr;
   // ---- end of the order engine ----
 
   // The window's own copy of the general settings and its happy hours.

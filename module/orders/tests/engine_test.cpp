@@ -296,6 +296,29 @@ TEST_F(EngineTest, QuantityLimitsPerOrder) {
   }
 }
 
+TEST_F(EngineTest, EventAgreedQuantity) {
+  CZamowienie2 w;
+  w.eventAgreement = [](int, short, short product, double, int* agreed) {
+    *agreed = product == 5 ? 3000 : 0;
+    return 0;
+  };
+  OrderItemRecord line = Line("tort", 5, 1000, 10000);
+  Put(w, 0, {line, line});
+  EXPECT_EQ(w.CheckEventQuantity(0, &line, 0, 0), 0) << "no event order";
+  w.idWydarzenia = 4;
+  EXPECT_EQ(w.EventQuantityLeft(&line), 1000);
+  EXPECT_EQ(w.CheckEventQuantity(0, &line, 0, 0), 0) << "3 of 3";
+  EXPECT_EQ(w.CheckEventQuantity(0, &line, 1, 2000), 0) << "a line changed from 1 to 2";
+  EXPECT_EQ(w.CheckEventQuantity(0, &line, 1, 3000), 1);
+  EXPECT_EQ(Box(0),
+            "Produkt nie może być dodany w większej ilości\n(Zgodnie z umową o imprezę)\nMaksymalna ilośc tego "
+            "produktu to: 3.00");
+  OrderItemRecord free = Line("kawa", 6, 9000, 100);
+  EXPECT_EQ(w.CheckEventQuantity(0, &free, 0, 0), 0) << "nothing agreed: always allowed";
+  line.FlagiTow = kEventReorderCopy;
+  EXPECT_EQ(w.CheckEventQuantity(0, &line, 1, 9000), 0) << "a re-order copy";
+}
+
 TEST_F(EngineTest, OrderAmountLimit) {
   CZamowienie2 w;
   Put(w, 0, {Line("a", 1, 1000, 300000)});
@@ -477,6 +500,25 @@ TEST_F(EngineTest, ServiceLineLeavesOutTakeawayLines) {
   o.serviceWaived = 1;
   EXPECT_DOUBLE_EQ(o.RebuildCurrentList(), 1000000);
   EXPECT_EQ(+o.counts[0], 2);
+}
+
+TEST_F(EngineTest, OneServiceLineWhenTheCurrentListChanges) {
+  CZamowienie o;
+  o.opcje.Record().restaurantOptions = 0x0200;
+  o.opcje.Record().tipPercent = 100000;
+  Put(o, 0, {Line("zupa", 1, 1000, 1000000)});
+  EXPECT_DOUBLE_EQ(o.RebuildCurrentList(), 1100000);
+  EXPECT_EQ(o.counts[0], 2);
+  o.currentList = 1;
+  Put(o, 1, {Line("deser", 2, 1000, 500000)});
+  EXPECT_DOUBLE_EQ(o.RebuildCurrentList(), 1650000) << "10 % of 150.00, once";
+  EXPECT_EQ(o.counts[0], 1);
+  ASSERT_EQ(o.counts[1], 2);
+  EXPECT_DOUBLE_EQ(+o.lists[1][1].CenaBrutto, 150000);
+  o.currentList = 2;
+  EXPECT_DOUBLE_EQ(o.RebuildCurrentList(), 1650000) << "an empty current list gets the order's service line";
+  EXPECT_EQ(o.counts[1], 1);
+  EXPECT_EQ(o.counts[2], 1);
 }
 
 TEST_F(EngineTest, ServicePerGuest) {
