@@ -9,6 +9,7 @@
 #include "demo/product_world.h"
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
+#include "module/core/screen_object.h"
 #include "module/core/settings_store.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
@@ -63,6 +64,48 @@ class EngineTest : public test::OrderFolderTest {
     OrderFolderTest::TearDown();
   }
 };
+
+// ---- the window object ----
+
+TEST_F(EngineTest, WindowBuiltOverTheModuleScreen) {
+  int context = 0;
+  CZamowienie2 w(&context);
+  EXPECT_EQ(w.Context(), &context);
+  EXPECT_EQ(w.Parent(), static_cast<void*>(GetModuleScreen()));
+  EXPECT_EQ(w.serviceWaived, 0);
+  EXPECT_EQ(w.setsFolded, 1) << "sets are shown folded from the start";
+  EXPECT_DOUBLE_EQ(w.EnteredPriceOr(12345), 12345);
+  EXPECT_DOUBLE_EQ(w.EnteredQuantityOrOne(), 1.0);
+  w.enteredPrice = 2.5;
+  w.enteredQuantity = -2;
+  EXPECT_DOUBLE_EQ(w.EnteredPriceOr(12345), 25000);
+  EXPECT_DOUBLE_EQ(w.EnteredQuantityOrOne(), -2);
+  int owner = 0;
+  CZamowienie2 owned(&owner, nullptr);
+  EXPECT_EQ(owned.Parent(), &owner);
+}
+
+TEST_F(EngineTest, FoldedSetsHideOtherSetsComponents) {
+  CZamowienie2 w;
+  OrderItemRecord set = Line("zestaw", 1, 1000, 1);
+  set.Status = kItemSetMain;
+  set.NrZestawu = 1;
+  OrderItemRecord c = Line("zupa", 2, 1000, 0);
+  c.Status = kItemSetComponent;
+  c.NrZestawu = 1;
+  OrderItemRecord hidden = c;
+  hidden.OpcjeSkladnika = 0x0080;
+  OrderItemRecord sep{};
+  sep.Status = kItemCourseSeparator;
+  Put(w, 0, {set, c, hidden, sep});
+  EXPECT_EQ(w.VisibleRowCount(nullptr, nullptr, 0), 2) << "no set open";
+  w.openSet = 1;
+  EXPECT_EQ(w.VisibleRowCount(nullptr, nullptr, 0), 3) << "the open set less its hidden component";
+  w.setsFolded = 0;
+  EXPECT_EQ(w.VisibleRowCount(nullptr, nullptr, 0), 4);
+  EXPECT_EQ(w.CountSeparatorLines(0), 1);
+  EXPECT_EQ(w.CountSeparatorLines(1), 0) << "a list without an array";
+}
 
 // ---- a product entry into an order line ----
 
