@@ -98,7 +98,7 @@ int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
       }
     if (sum - threshold > kZero) free = 1;
   }
-  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
+  ProductEntry* entry = FindCostProduct(catalogue, product, warehouse);
   if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
     if (free) {
       line->CenaBezRabatu = line->CenaBrutto = 0;
@@ -127,7 +127,7 @@ int CZamowienie2::AddDeliveryCostByZone(int zone, int free) {
 int CZamowienie2::EnsureFixedCostItem(int product, int warehouse, int free) {
   MESORA_TRACE(-311302);
   if (product == 0) return 2;
-  ProductEntry* entry = FindCostProduct(pricingCatalogue, product, warehouse);
+  ProductEntry* entry = FindCostProduct(catalogue, product, warehouse);
   if (OrderItemRecord* line = FindCostLine(*this, product, warehouse)) {
     const double before = line->WartoscBrutto;
     if (free) {

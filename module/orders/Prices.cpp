@@ -97,7 +97,7 @@ void CZamowienie2::SetPriceLevelAll(int level) {
   if (level < 0 || level > 9) return;
   ForEachLine(*this, [&](OrderItemRecord& l) {
     if ((l.Status2 & kItem2NoPriceLevel) || Separator(l)) return;
-    ProductEntry* p = FindLineProduct(pricingCatalogue, l);
+    ProductEntry* p = FindLineProduct(catalogue, l);
     if (!p) {
       char name[sizeof l.Nazwa + 1] = {};
       std::memcpy(name, l.Nazwa, sizeof l.Nazwa);
@@ -124,7 +124,7 @@ int CZamowienie2::SetPriceLevelCurrentList(int level, int useListPrices) {
   for (int i = 0; i < counts[currentList] && lists[currentList]; ++i) {
     OrderItemRecord& l = lists[currentList][i];
     if ((l.Status2 & kItem2NoPriceLevel) || SpecialPriced(l) || Separator(l)) continue;
-    ProductEntry* p = FindLineProduct(pricingCatalogue, l);
+    ProductEntry* p = FindLineProduct(catalogue, l);
     if (!p) {
       missing = true;
       continue;
@@ -148,7 +148,7 @@ void CZamowienie2::SetAddOnsPriceLevel(const OrderItemRecord* mainLine) {
   for (int i = 0; i < counts[currentList] && lists[currentList]; ++i) {
     OrderItemRecord& l = lists[currentList][i];
     if (!(l.Status & kItemAddOn) || l.NrTowaru != mainLine->NrTowaru || &l == mainLine) continue;
-    ProductEntry* p = FindLineProduct(pricingCatalogue, l);
+    ProductEntry* p = FindLineProduct(catalogue, l);
     if (!p) {
       missing = true;
       continue;
@@ -170,7 +170,7 @@ void CZamowienie2::SetComponentsPriceLevel(const OrderItemRecord* setMain) {
     OrderItemRecord& l = lists[currentList][i];
     if ((l.Status & (kItemSetComponent | kItemSetMain)) != kItemSetComponent || l.NrZestawu != setMain->NrZestawu)
       continue;
-    ProductEntry* p = FindLineProduct(pricingCatalogue, l);
+    ProductEntry* p = FindLineProduct(catalogue, l);
     if (!p) continue;
     l.NrCeny = static_cast<uint16_t>(1u << level);
     l.CenaBrutto = p->pricesB[level];
@@ -196,18 +196,18 @@ int CZamowienie2::ChangeLinePrice(OrderItemRecord* line) {
     return 1;
   }
   ProductEntry* p = nullptr;
-  if (pricingCatalogue) {
+  if (catalogue) {
     if (line->Status & kItemAddOn)
-      p = pricingCatalogue->FindSpecial(line->Identyfikator, line->NrMag);
+      p = catalogue->FindSpecial(line->Identyfikator, line->NrMag);
     else
-      p = pricingCatalogue->FindInGroup(line->Grupa, line->Identyfikator, line->NrMag);
-    if (!p) p = FindLineProduct(pricingCatalogue, *line);
+      p = catalogue->FindInGroup(line->Grupa, line->Identyfikator, line->NrMag);
+    if (!p) p = FindLineProduct(catalogue, *line);
   }
   if (!p) return 1;
   const bool pricedSet = p->type == 5 || p->type == 6;
   int typed = 0;
   if (pricedSet) {
-    pricingCatalogue->UpdateSetPrices(p);
+    catalogue->UpdateSetPrices(p);
   } else {
     typed = (op.rights[3] & kRightNoTypedPrice) ? 0 : 1;
     if (p->priceFlags & kItem3FrozenPrice) typed = 0;

@@ -133,6 +133,37 @@ class CZamowienie : public CRachunki {
   int savedKeyboardColour = -2;
   void* auxiliary = reinterpret_cast<void*>(1);
 
+
+  // ---- Order engine: adding items, rebuilding the list, sums, queries
+  // and readiness checks (InsertItem .. CheckAddOnsBeforeKitchen) ----
+  // Puts an item into the current list (null arrays/counts = the object's
+  // own). Modes: -2 append as given; -1 and -3 append, numbering an item
+  // without a number; 0 or more with an add-on: the position of its main
+  // line; otherwise merge into an equal line or append. The index of the
+  // line holding the item, -1 when the list could not grow.
+  int InsertItem(short mode, const OrderItemRecord* item, OrderItemRecord** lineLists = nullptr,
+                 int* lineCounts = nullptr);
+  // The highest item / set number of the current list, 0 when empty.
+  short MaxItemNumber();
+  short MaxSetNumber();
+  // Brings the current list into its canonical form with its automatic
+  // lines; the value of lists 0-2 (0 when no working memory).
+  double RebuildCurrentList(OrderItemRecord** lineLists = nullptr, int* lineCounts = nullptr);
+  int CountNonEmptyLists();
+  int CountUpToLastNonEmptyList();
+  int HasReturnedItems();
+  int HasOnlyCancelledItems();
+  void ClearLists(int includeCancelled);
+  void SaveItemSnapshot();
+  // Readiness: 1 ready, 0 refused (the message shown when show is set and
+  // the object shows messages).
+  int CheckAddOnsBeforeApprove(int show);
+  int CheckAddOnsBeforeBill(int show);
+  int CheckAddOnsBeforeKitchen(int show);
+  // Set when the waiter removed the service line: no service line any more.
+  int serviceWaived = 0;
+  // ---- end of the order engine ----
+
  private:
   void FreeLists();
   int OpenOnce(const char* name);

@@ -1,14 +1,64 @@
 #include "module/orders/Zamowienie2.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "module/core/screen_object.h"
+#include "module/inc/trace.h"
 
 namespace mesora {
+namespace {
 
-CZamowienie2::CZamowienie2(void* context) : context_(context) {
-  // The window's layout follows the module's screen.
-  SetParent(GetModuleScreen());
+LookConfigRow* FilledLookRows(LookConfigRow* rows) {
+  ProductButtonLookRows(rows);
+  return rows;
 }
 
-CZamowienie2::~CZamowienie2() = default;
+}  // namespace
+
+CZamowienie2::CZamowienie2(void* context) : CZamowienie2(GetModuleScreen(), context) {}
+
+CZamowienie2::CZamowienie2(void* owner, void* context)
+    : CKelner(),
+      CZamowienie(owner),
+      context_(context),
+      productCell_{this, nullptr},
+      groupCell_{this, nullptr},
+      look_(FilledLookRows(lookRows_), 3, "Gastro") {
+  MESORA_TRACE(-3600);
+  // The window's layout follows its owner.
+  SetParent(owner);
+  workText_[0] = 0;
+  std::memset(workValues_, 0, sizeof workValues_);
+  std::memset(&operatorBuffer_, 0, sizeof operatorBuffer_);
+  std::memset(workBlock4_, 0, sizeof workBlock4_);
+  workBlock4_[0] = '*';
+  happy.LoadProductMaps();
+  // A line whose price must be asked goes to the window's price chooser.
+  askLinePrice = [](CZamowienie2* window, OrderItemRecord* line) { return window->ChangeLinePrice(line); };
+}
+
+CZamowienie2::~CZamowienie2() {
+  MESORA_TRACE(-3601);
+  std::free(auxiliary_);
+  auxiliary_ = nullptr;
+  // The item-list windows are created and owned by the screen's handlers;
+  // the window only forgets them here.
+  itemLists_[0] = itemLists_[1] = nullptr;
+  for (ProductEntry*& a : groupArrays_) {
+    std::free(a);
+    a = nullptr;
+  }
+}
+
+double CZamowienie2::EnteredPriceOr(double defaultPrice) const {
+  MESORA_TRACE(-3602);
+  return (enteredPrice >= 0.00001 || enteredPrice <= -0.00001) ? enteredPrice * 10000.0 : defaultPrice;
+}
+
+double CZamowienie2::EnteredQuantityOrOne() const {
+  MESORA_TRACE(-3603);
+  return (enteredQuantity >= 0.00001 || enteredQuantity <= -0.00001) ? enteredQuantity : 1.0;
+}
 
 }  // namespace mesora

@@ -2,17 +2,41 @@
 // CZamowienie2: the order window, on which a waiter takes an order. It is
 // the operators list with the logged-in waiter (CKelner) and the order
 // (CZamowienie) in one object, built on its caller's stack.
+#include <cstdint>
+
 #include "hostapi/buttons.h"
 #include "module/core/kelner.h"
+#include "module/core/opcje.h"
 #include "module/orders/DefinedDiscounts.h"
 #include "module/orders/Zamowienie.h"
+#include "module/products/happy_hours.h"
 #include "module/products/product_catalogue.h"
 
 namespace mesora {
 
+class ListaZamowionych;
+
+// The window's run mode of the self-service screen.
+inline constexpr int kWindowSelfService = 17;
+// Sizes of the window's working blocks.
+inline constexpr int kGroupArrays = 451;
+
+// A callback record of the window's button lists: the window and the entry
+// the host calls with it.
+struct WindowCallback {
+  void* window = nullptr;
+  void* entry = nullptr;
+};
+
+// Checks of a whole product stock in the host's product table: 0 enough
+// stock or the user chose to go on, 1 too little and refused, -1 no such
+// product (reported). The stock found goes to *stock when given.
+int CheckProductStock(short warehouse, int product, int wanted, int* stock, int ask);
+
 class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZamowienie {
  public:
   explicit CZamowienie2(void* context = nullptr);
+  CZamowienie2(void* owner, void* context);
   ~CZamowienie2() override;
   CZamowienie2(const CZamowienie2&) = delete;
   CZamowienie2& operator=(const CZamowienie2&) = delete;
@@ -43,14 +67,85 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The delivery-cost line (see DeliveryCost.cpp for the results).
   int AddDeliveryCostByZone(int zone, int free);
   int EnsureFixedCostItem(int product, int warehouse, int free);
-  // The catalogue the window prices from and the window's operator.
-  CTowaryGastro* pricingCatalogue = nullptr;
+  // The window's operator (prices are taken from `catalogue` below).
   WaiterRecord windowOperator{};
   CDefinedDiscounts definedDiscounts;
   // ---- end of prices ----
 
+  // ---- Order engine on the window: lines from products, quantity checks,
+  // limits and sums (PrepareLineFromProduct .. VisibleRowCount) ----
+  // Builds the line of the product in the order contents' current record:
+  // 0 ready, 1 must not be added.
+  int PrepareLineFromProduct(ProductEntry* entry, int quantity, int priceLevel, int checkStock);
+  // 0 when the line may get the new quantity (thousandths), 1 refused.
+  int CheckQuantityChange(int newQuantity, OrderItemRecord* line);
+  // The typed price x 10,000 when one was typed, else the default.
+  double EnteredPriceOr(double defaultPrice) const;
+  double EnteredQuantityOrOne() const;
+  // Limit checks: 1 refused (message shown), 0 allowed.
+  int CheckEventQuantity(int index, const OrderItemRecord* line, int change, int newQuantity);
+  // What the event agreement still allows of the line's product
+  // (thousandths, may be negative); 0 when no agreement applies.
+  int EventQuantityLeft(const OrderItemRecord* line);
+  int CheckQuantityLimits();
+  int CheckOrderLimit();
+  // Sums (money x 10,000, quantities in thousandths); null lists = own.
+  double OrderValueTotal(OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr,
+                         short net = 0, int clamp = 0);
+  double OrderValueOfLists();
+  double OrderQuantityTotal(OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr);
+  int ProductQuantityInOrder(int warehouse, int product);
+  // Quantity in the units named (texts ended by a null).
+  double OrderQuantityInUnits(OrderItemRecord* const* lineLists, const int* lineCounts, int alternativeOnly, ...);
+  int CountSeparatorLines(int list, OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr);
+  int VisibleRowCount(OrderItemRecord* const* lineLists, const int* lineCounts, int list);
+
+  // Window state the engine uses (filled by the screen's handlers).
+  double enteredPrice = 0;     // typed price in money units (12.5 = 12.50), 0 = none
+  double enteredQuantity = 0;  // typed quantity, 0 = none
+  int32_t presetDiscount = 0;  // thousandths of a percent, 0 = none
+  char pendingNote[41] = {};   // note for the next line
+  int runMode = 0;             // kWindowSelfService on the self-service screen
+  int setsFolded = 1;          // sets shown folded
+  int openSet = 0;             // the set opened on the screen, 0 = none
+  CTowaryGastro* catalogue = nullptr;  // the screen's product catalogue
+  // Asks the waiter for the line's price (0 when a price was set); the
+  // price screen installs it.
+  int (*askLinePrice)(CZamowienie2* window, OrderItemRecord* line) = nullptr;
+  // The quantity of an event's products agreed for the product at the
+  // price (thousandths, 0 = none) into *agreed: 0 loaded, other = the
+  // event's products could not be loaded. The events screen installs it.
+  int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = nullptr;
+  // ---- end of the order engine ----
+
+  // The window's own copy of the general settings and its happy hours.
+  COpcjeOgolne opcjeOkna;
+  CHappyDialog happy;
+
  private:
   void* context_ = nullptr;
+  // Working fields and blocks of the handlers.
+  char workText_[61] = {};
+  int32_t workValues_[3] = {};
+  uint8_t workBlock_[3729] = {};
+  ProductEntry* groupArrays_[kGroupArrays] = {};
+  uint8_t userProgramData_[1285] = {};
+  WaiterRecord operatorBuffer_{};
+  uint8_t workBlock2_[7420] = {};
+  uint8_t workBlock3_[97] = {};
+  int counters_[4] = {};
+  // Button lists: 4, 3,000, three zeros and the two cell creators.
+  int buttonState_[5] = {4, 3000, 0, 0, 0};
+  WindowCallback productCell_;
+  WindowCallback groupCell_;
+  LookConfigRow lookRows_[3];
+  CKonfigWygladu look_;
+  int pairA_[2] = {1, -1};
+  int pairB_[2] = {1, -1};
+  int trailing_[3] = {-1, -1, 0};
+  uint8_t workBlock4_[1683] = {};
+  ListaZamowionych* itemLists_[2] = {};
+  void* auxiliary_ = nullptr;
 };
 
 }  // namespace mesora

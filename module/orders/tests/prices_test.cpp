@@ -31,7 +31,7 @@ class Prices : public test::OrderFolderTest {
     OrderFolderTest::SetUp();
     HostTestSetDialogScript("");
     w_ = std::make_unique<CZamowienie2>();
-    w_->pricingCatalogue = &catalogue_;
+    w_->catalogue = &catalogue_;
     w_->windowOperator.number = 1;
     w_->windowOperator.type = kOperatorWaiter;
     w_->windowOperator.maxDiscount = 100000;
