@@ -43,11 +43,12 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
   if (RegisterDescriptor* d = RegisteredDescriptor(registerId)) return d;
   // The host's own tables of the product world and their record sizes:
   // product groups, warehouses, barcodes (table 117, register 154) and
-  // the products' named parameters.
+  // the products' named parameters; the sales documents' headers (44)
+  // and lines (45).
   static const struct {
     int id;
     uint16_t size;
-  } kOwn[] = {{47, 33}, {48, 256}, {117, 144}, {154, 144}, {227, 404}};
+  } kOwn[] = {{44, 1469}, {45, 515}, {47, 33}, {48, 256}, {117, 144}, {154, 144}, {227, 404}};
   for (const auto& own : kOwn)
     if (own.id == registerId) {
       RegisterDescriptor* d = HostOwn(registerId);
