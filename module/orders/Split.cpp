@@ -205,6 +205,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   criteria.table = table;
   criteria.hall = hall;
   criteria.lock = 1;
+  criteria.kindFlags = kKindTable | kKindTakeaway;
   criteria.waiter = operatorNumber;
   const int chosen = ChooseOpenOrder(criteria);
   if (chosen <= 0) return finish();
