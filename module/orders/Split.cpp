@@ -95,8 +95,8 @@ int CZamowienie::MoveItemQuantity(int32_t quantity, int itemNumber, int setNumbe
     const bool ofItem = itemNumber != 0 && line.NrTowaru == itemNumber;
     const bool ofSet = line.NrZestawu != 0 && line.NrZestawu == setNumber;
     if (!ofItem && !ofSet) continue;
-    int32_t amount = std::min(quantity, line.Ilosc);
-    int32_t kitchen = std::min(amount, line.IloscKuchnia);
+    int32_t amount = std::min(quantity, int32_t{line.Ilosc});
+    int32_t kitchen = std::min(amount, int32_t{line.IloscKuchnia});
     if (weighedMain && &line != main && (line.Status & kItemAddOn) && !(line.FlagiTow & kWeighedProduct)) {
       // The add-ons of a weighed dish go with the whole dish only.
       if (!wholeMain) continue;
@@ -258,6 +258,8 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   if (window.ZapiszZawartoscSrodkaZamowienia(window.savedLists, window.savedCounts, nullptr, nullptr) != 0 ||
       window.Ident_dok == 0) {
     LogFailure("zapis nowego zamówienia");
+    // A header appended for the new order without its lines goes again.
+    if (window.Ident_dok != 0) window.UsunPlikZamowienia();
     window.Ident_dok = source.IdentDok;
     return finish();
   }
