@@ -109,6 +109,11 @@ void OrderItemToDocumentLine(void* line, const OrderItemRecord* item, int servic
   PutAt(line, 511, service ? static_cast<int16_t>(0) : item->Identyfikator);
 }
 
+void CZamowienie::CopyToHeader() const {
+  MESORA_TRACE(-31249);
+  if (OrderHeaderRecord* h = CRachunki::Current()) CopyToHeader(h);
+}
+
 int CZamowienie::InsertItemAt(int position, const OrderItemRecord* line, OrderItemRecord** arrays, int* lineCounts) {
   MESORA_TRACE(-31242);
   OrderItemRecord** ls = arrays ? arrays : lists;

@@ -59,8 +59,10 @@ class CZamowienie : public CRachunki {
   void CopyToHeader(OrderHeaderRecord* header) const;
 
   // --- Weights, order helpers and splitting (Weights.cpp, OrderHelpers.cpp,
-  // Split.cpp): EndTimeCharge, InsertItemAt, SyncSetComponents,
+  // Split.cpp): CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
   // MergeSimilarLines, MoveItemQuantity, PrzeniesPozycjeZamowieniaDoAnulowanych.
+  // The object's fields into the current header (CRachunki::Current()).
+  void CopyToHeader() const;
   // "Nalicz czas": asks for a product code and ends the time charging of
   // its line (the elapsed time becomes the quantity).
   void EndTimeCharge();

@@ -27,6 +27,11 @@ std::string WeightCode(const char* product, int grams) {
   return d;
 }
 
+std::string WrongCheckDigit(std::string code) {
+  code.back() = static_cast<char>('0' + (code.back() - '0' + 1) % 10);
+  return code;
+}
+
 std::string Scan(const std::string& code) { return "set 16641 \"" + code + "\"\nkey F12\n"; }
 
 class Helpers : public OrderFolderTest {
@@ -167,6 +172,43 @@ TEST_F(Helpers, EndingTheTimeOfALineTwiceAsksFirst) {
   EXPECT_EQ(Text(w.lists[0][0].Uwagi, 41), "Czas:0 godz 20 min od 10:00:00");
   w.EndTimeCharge();
   EXPECT_EQ(BoxText(2), "Nie znaleziono pozycji do zatwierdzenia\nz kodem towaru:NONE");
+}
+
+TEST_F(Helpers, TheHostDecodesEan13WeightCodes) {
+  struct Case {
+    std::string code;
+    int ok;
+    const char* product;
+    int32_t grams;
+  } cases[] = {
+      {WeightCode("01234", 450), 1, "01234", 450},
+      {WeightCode("00001", 99999), 1, "00001", 99999},
+      {WrongCheckDigit(WeightCode("01234", 450)), 0, "", 0},
+      {"5901234123457", 0, "", 0},                                 // not a store code
+      {"210123400450", 0, "", 0},                                  // too short
+  };
+  for (const Case& c : cases) {
+    char product[256] = "x";
+    int32_t grams = -1, second = -1;
+    const int ok = HostDecodeWeightBarcode(c.code.c_str(), product, &grams, &second, 0, 0, 0) & 0xFFFF;
+    EXPECT_EQ(ok != 0, c.ok != 0) << c.code;
+    EXPECT_STREQ(product, c.product) << c.code;
+    EXPECT_EQ(grams, c.grams) << c.code;
+  }
+}
+
+TEST_F(Helpers, CopyingToTheHeaderKeepsItsWaiter) {
+  CZamowienie o;
+  o.stoliki.operatorNumber = 5;
+  o.nrZamowienia = 31;
+  OrderHeaderRecord* h = CRachunki::Current();
+  h->NrOperatora = 2;
+  o.CopyToHeader();
+  EXPECT_EQ(+h->NrOperatora, 2);
+  EXPECT_EQ(+h->NrZamowienia, 31);
+  h->NrOperatora = 0;
+  o.CopyToHeader();
+  EXPECT_EQ(+h->NrOperatora, 5);
 }
 
 TEST_F(Helpers, MergingJoinsEqualPlainLinesAndKeepsNotes) {

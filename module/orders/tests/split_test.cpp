@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/kelner.h"
 #include "module/orders/OrderHelpers.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
@@ -134,7 +135,19 @@ TEST_F(Split, AReducedLineLeavesACancelledCopy) {
 class SplitOrder : public Split {
  protected:
   static constexpr int kIdent = 9000001;
-  void StoreOrder(int32_t event = 0) {
+  // Operator 3 at list index 1, with or without the right to split the
+  // orders of others.
+  static void StoreOperator(bool mayHandleOthers) {
+    WaiterRecord w;
+    std::memset(&w, 0, sizeof w);
+    w.number = 3;
+    w.type = 1;
+    std::strcpy(w.name, "Anna");
+    w.rights[2] = mayHandleOthers ? 0x20 : 0;
+    CKelner k;
+    ASSERT_EQ(k.SaveOperator(&w), 0);
+  }
+  void StoreOrder(int32_t event = 0, int16_t waiter = 0) {
     OrderHeaderRecord h{};
     h.IdentDok = kIdent;
     h.NrSali = 1;
@@ -142,6 +155,7 @@ class SplitOrder : public Split {
     h.NrZamowienia = 12;
     h.StatusZam = 0x20;
     h.IdWydarzenia = event;
+    h.NrOperatora = waiter;
     AppendHeader(h);
     OrderItemRecord zupa = Item("Zupa", 7, 1, 3000);
     zupa.NrSali = 1;
@@ -192,6 +206,23 @@ TEST_F(SplitOrder, AnEventOrderIsNotSplit) {
   ASSERT_GE(HostTestBoxCount(0), 1);
   EXPECT_EQ(BoxText(HostTestBoxCount(0) - 1), "Nie można dzielić zamówienia typu 'impreza'.");
   EXPECT_EQ(Total(StoredLines(kIdent)), 4000);
+}
+
+TEST_F(SplitOrder, AnotherWaitersOrderNeedsTheRight) {
+  StoreOrder(0, 4);
+  StoreOperator(false);
+  EXPECT_EQ(PodzialZamowienia(5, 1, 1, nullptr), 1);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "To zamówienie zostało utworzone\nprzez innego operatora!");
+
+  HostTestClearBoxes(0);
+  StoreOperator(true);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16700 0\nclick 16702\nkey F12\n"), 0);
+  EXPECT_EQ(PodzialZamowienia(5, 1, 1, nullptr), 0);
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(+headers[1].NrOperatora, 3) << "the new order is the splitting waiter's";
+  EXPECT_EQ(+headers[0].NrOperatora, 4);
 }
 
 }  // namespace
