@@ -135,8 +135,6 @@ void CZamowienie::PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* 
   OrderItemRecord& c = lists[3][counts[3]];
   c = copy;
   c.IloscStorno = before - after;
-  // A cancelled line carries its quantity as the cancelled quantity.
-  c.Ilosc = 0;
   c.Status = static_cast<uint16_t>(c.Status | kItemCancelled);
   c.NrDania = 3;
   char date[16] = {}, time[16] = {};

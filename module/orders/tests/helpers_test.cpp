@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/time_charges.h"
 #include "module/orders/OrderHelpers.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
@@ -151,6 +152,23 @@ TEST_F(Helpers, EndingTimeChargeWritesTheElapsedTimeOnTheFixedClock) {
     EXPECT_EQ(+w.lists[0][1].Status2 & 0x0008, 0);
     EXPECT_EQ(Text(w.lists[0][0].Uwagi, 41), "") << "the running charge is taken first";
   }
+}
+
+TEST_F(Helpers, TheElapsedTimeBecomesTheQuantityByTheTariffs) {
+  CZamowienie w;
+  w.opcje.Record().timeOptions = kTimeChargeOn;
+  w.opcje.Record().tariffs[0] = TimeTariff{0, 1, 0, 0, 10000.0, 0, 0};  // whole hours, 1.0 each
+  ASSERT_EQ(HostTestFixClockAt("2026-12-18", "10:00:00"), 0);
+  OrderItemRecord line = Line("BIL1", 9, 0, 200000);
+  HostTodayDate(line.Data);
+  HostCurrentTime(line.Godz);
+  line.Status2 = 0x0008;
+  Put(w, 0, {line});
+  ASSERT_EQ(HostTestFixClockAt("2026-12-18", "12:59:00"), 0);
+  HostTestSetDialogScript("set 16641 \"BIL1\"\nkey F12\n");
+  w.EndTimeCharge();
+  EXPECT_EQ(+w.lists[0][0].Ilosc, 2000);
+  EXPECT_EQ(+w.lists[0][0].WartoscBrutto, 400000.0);
 }
 
 TEST_F(Helpers, EndingTheTimeOfALineTwiceAsksFirst) {

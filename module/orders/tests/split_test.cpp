@@ -124,6 +124,8 @@ TEST_F(Split, AReducedLineLeavesACancelledCopy) {
   const OrderItemRecord& c = o.lists[3][0];
   EXPECT_EQ(+c.IloscStorno, 2000);
   EXPECT_EQ(+c.NrOperatoraStorno, 6);
+  EXPECT_EQ(+c.WartoscStorno, 200000.0);
+  EXPECT_EQ(+c.Ilosc, 0);
   EXPECT_NE(c.Status & kItemCancelled, 0);
   char today[16] = {};
   HostTodayDate(today);
