@@ -60,6 +60,34 @@ class CZamowienie : public CRachunki {
   // description, payment method, delivery data).
   void CopyToHeader(OrderHeaderRecord* header) const;
 
+  // --- Weights, order helpers and splitting (Weights.cpp, OrderHelpers.cpp,
+  // Split.cpp): CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
+  // MergeSimilarLines, MoveItemQuantity, PrzeniesPozycjeZamowieniaDoAnulowanych.
+  // The object's fields into the current header (CRachunki::Current()).
+  void CopyToHeader() const;
+  // "Nalicz czas": asks for a product code and ends the time charging of
+  // its line (the elapsed time becomes the quantity).
+  void EndTimeCharge();
+  // Inserts a copy of the line at the position of the current list of the
+  // arrays (null = the object's own), numbered after the highest item
+  // number: the list's count before, or -1.
+  int InsertItemAt(int position, const OrderItemRecord* line, OrderItemRecord** arrays, int* lineCounts);
+  // Brings the components of the set in list `list` to the set's quantity.
+  void SyncSetComponents(OrderItemRecord** arrays, const int* lineCounts, int setNumber, int list);
+  // "Łącz podobne": joins equal plain lines of the current list; the number
+  // of lines joined into others (those are left all-zero for the rebuild).
+  int MergeSimilarLines();
+  // Moves up to `quantity` of the item (and its add-ons, or of the set)
+  // from the current list of the source to that of the target: the number
+  // of lines moved, -1 when the target could not be grown.
+  int MoveItemQuantity(int32_t quantity, int itemNumber, int setNumber, OrderItemRecord** source, int* sourceCounts,
+                       OrderItemRecord** target, int* targetCounts);
+  // Appends the cancelled part (before - after) of a line to list 3.
+  void PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* line, int32_t before, int32_t after);
+  // Ends the time charging of one line: its elapsed time becomes its quantity.
+  void EndTimeChargeOfLine(OrderItemRecord* line);
+  // --- end of weights, order helpers and splitting
+
   // The shift and station numbers put into a new header (from the general
   // settings read at construction).
   int ShiftNumberForNewOrder();

@@ -122,6 +122,32 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;
 
+  // --- Weights, order helpers and splitting (Weights.cpp, OrderHelpers.cpp,
+  // Split.cpp): WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
+  // RowToLineIndex*, RowToLine, PassOrderToHost, the item-moving screen.
+  // "Waga przez kod": 0 when the line's quantity was set from a weight
+  // barcode, 1 otherwise.
+  int WeightFromBarcode(OrderItemRecord* line);
+  // 1 when the last line waiting for weight confirmation was confirmed.
+  int ConfirmWeightByBarcode();
+  // The line-ordering mode: 1 when it ends, 0 when it goes on.
+  int MoveLineToPosition(int row);
+  int RowToLineIndex(int row, OrderItemRecord* const* arrays, const int* lineCounts, int list) const;
+  int RowToLineIndexOwn(int row) const { return RowToLineIndex(row, lists, counts, currentList); }
+  int RowToLineIndexSecond(int row) const { return RowToLineIndex(row, savedLists, savedCounts, currentList); }
+  OrderItemRecord* RowToLine(OrderItemRecord* const* arrays, const int* lineCounts, int row, int list) const;
+  // Hands the order to the host as a temporary sales document.
+  void PassOrderToHost(int lineOrMode, int operatorNumber, const int* lineCounts, int list, int32_t extra);
+  // The item-moving screen's event procedure (handler 2) and its rows.
+  int MoveItemsEvent(short controlId, short eventCode);
+  intptr_t MoveItemsRow(int which, int row);
+  // (Sets shown folded and the set shown unfolded: setsFolded and openSet above.)
+  // The next position of the line-ordering mode.
+  int orderingPosition = 0;
+  // Whether the window runs as one window (the split uses template 32190).
+  bool singleWindow = false;
+  // --- end of weights, order helpers and splitting
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.
