@@ -103,18 +103,6 @@ void DataToRecord(const OptionsData& d, GastroOptionsRecord& r) {
 
 }  // namespace
 
-void UnpackGroupBits(const uint8_t* bits, uint16_t* flags, int count) {
-  MESORA_TRACE(-61301);
-  for (int i = 0; i < count; ++i) flags[i] = (bits[i / 8] >> (i % 8)) & 1;
-}
-
-void PackGroupBits(const uint16_t* flags, uint8_t* bits, int count) {
-  MESORA_TRACE(-61302);
-  std::memset(bits, 0, static_cast<size_t>((count + 7) / 8));
-  for (int i = 0; i < count; ++i)
-    if (flags[i]) bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (1 << (i % 8)));
-}
-
 void* HostGeneralSettingsRecord() {
   MESORA_TRACE(-61303);
   RegisterDescriptor* d = HostGetRegisterDescriptor(64);
@@ -339,7 +327,7 @@ void COpcjeOgolne::Load() {
   ReadRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
   for (int k = 0; k < 10; ++k) {
     uint16_t flags[451] = {};
-    UnpackGroupBits(data_.groupMasks.bits[k], flags, 450);
+    UnpackGroupBits(flags, data_.groupMasks.bits[k], 450);
     bool all = true;
     for (int i = 0; i < 450 && all; ++i) all = flags[i] != 0;
     if (all) std::memset(flags, 0, sizeof flags);

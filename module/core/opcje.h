@@ -1,4 +1,5 @@
 #pragma once
+#include "module/inc/group_bits.h"
 // General settings of the module: the shared record 183 of the host's
 // configuration records, records 190 and 278, the station's section
 // "Gastro" of the host's settings store, the look configuration of the
@@ -229,8 +230,6 @@ inline constexpr int32_t kDefaultColours[8] = {0x8AFFCD, 0xF3DDB4, 0xF0BFFB, 0xF
                                                0xBAFEFC, 0xE6E6E6, 0xFAFAFA, 0x323232};
 
 // Group bit strings <-> one u16 flag (0/1) per group.
-void UnpackGroupBits(const uint8_t* bits, uint16_t* flags, int count);
-void PackGroupBits(const uint16_t* flags, uint8_t* bits, int count);
 
 // The current record of the host's general settings (table 64), or null.
 void* HostGeneralSettingsRecord();

@@ -12,22 +12,6 @@
 
 namespace mesora {
 
-int PackGroupBits(const short* flags, unsigned char* bits, int count) {
-  MESORA_TRACE(-2141);
-  if (!flags) return 1;
-  const int bytes = count / 8 + (count % 8 ? 1 : 0);
-  std::memset(bits, 0, static_cast<size_t>(bytes));
-  for (int i = 0; i < count; ++i)
-    if (flags[i]) bits[i / 8] = static_cast<unsigned char>(bits[i / 8] | (1 << (i % 8)));
-  return 0;
-}
-
-int UnpackGroupBits(short* flags, const unsigned char* bits, int count) {
-  MESORA_TRACE(-2142);
-  if (!bits) return 1;
-  for (int i = 0; i < count; ++i) flags[i] = (bits[i / 8] >> (i % 8)) & 1;
-  return 0;
-}
 
 void SetOrderScreenHappyLabel(const char* text) {
   MESORA_TRACE(-2143);

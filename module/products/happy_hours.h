@@ -1,4 +1,5 @@
 #pragma once
+#include "module/inc/group_bits.h"
 // CHappyDialog: the five happy-hours definitions (configuration record 183)
 // with the questions the catalogue and the order screen ask of them, and
 // the dialog that edits them (template 31893).
@@ -13,8 +14,6 @@ inline constexpr int kHappyHourCount = 5;
 inline constexpr int kHappyMarkSetBase = 111;
 inline constexpr int kHappyTemplate = 31893;
 
-int PackGroupBits(const short* flags, unsigned char* bits, int count);
-int UnpackGroupBits(short* flags, const unsigned char* bits, int count);
 
 class CHappyDialog : public WDialogBase {
  public:

@@ -199,7 +199,7 @@ TEST(GroupBits, PackAndUnpack) {
   short back[450];
   EXPECT_EQ(UnpackGroupBits(back, bits, 450), 0);
   EXPECT_EQ(std::memcmp(back, flags, sizeof flags), 0);
-  EXPECT_EQ(PackGroupBits(nullptr, bits, 450), 1);
+  EXPECT_EQ(PackGroupBits(static_cast<const short*>(nullptr), bits, 450), 1);
   EXPECT_EQ(UnpackGroupBits(back, nullptr, 450), 1);
 }
 
