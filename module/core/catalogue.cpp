@@ -536,6 +536,17 @@ RegisterDescriptor* ModuleDescriptor(int registerId) {
   return nullptr;
 }
 
+RegisterDescriptor* BoundModuleDescriptor(int registerId) {
+  RegisterDescriptor* d = ModuleDescriptor(registerId);
+  if (d) HostInitRegisterBuffer(d, 106);
+  return d;
+}
+
+void* CurrentRecordOf(int registerId) {
+  RegisterDescriptor* d = ModuleDescriptor(registerId);
+  return d ? HostInitRegisterBuffer(d, 106) : nullptr;
+}
+
 int RegisterTypeHook(int type, RegisterDescriptor** descriptor, char* fileName, int number) {
   MESORA_TRACE(-1061);
   const RegisterTypeInfo* t = FindRegisterType(type);

@@ -46,6 +46,10 @@ struct RegisterTypeInfo {
 const RegisterTypeInfo* FindRegisterType(int type);
 // The module's descriptor by register id (1268-1286), or null.
 RegisterDescriptor* ModuleDescriptor(int registerId);
+// The same with its current-record buffer bound by the host (module-wide,
+// one per descriptor), and that buffer itself (null when there is none).
+RegisterDescriptor* BoundModuleDescriptor(int registerId);
+void* CurrentRecordOf(int registerId);
 
 // (type, descriptor out or null, file name out or null, number) -> the type,
 // or the previous hook's answer for types that are not the module's.

@@ -19,11 +19,7 @@ constexpr int kPathSize = 260;
 constexpr int kReservationsDescriptor = 1285;
 constexpr int kGrowBy = 100;
 
-RegisterDescriptor* ReservationsDescriptor() {
-  RegisterDescriptor* d = ModuleDescriptor(kReservationsDescriptor);
-  HostInitRegisterBuffer(d, 106);
-  return d;
-}
+RegisterDescriptor* ReservationsDescriptor() { return BoundModuleDescriptor(kReservationsDescriptor); }
 
 bool ReservationsFileName(char* name) {
   name[0] = 0;

@@ -20,17 +20,9 @@ constexpr int kPathSize = 260;
 constexpr int kTablesDescriptor = 1268;
 constexpr int kWaiterTablesDescriptor = 1272;
 
-RegisterDescriptor* TablesDescriptor() {
-  RegisterDescriptor* d = ModuleDescriptor(kTablesDescriptor);
-  HostInitRegisterBuffer(d, 106);
-  return d;
-}
+RegisterDescriptor* TablesDescriptor() { return BoundModuleDescriptor(kTablesDescriptor); }
 
-RegisterDescriptor* WaiterTablesDescriptor() {
-  RegisterDescriptor* d = ModuleDescriptor(kWaiterTablesDescriptor);
-  HostInitRegisterBuffer(d, 106);
-  return d;
-}
+RegisterDescriptor* WaiterTablesDescriptor() { return BoundModuleDescriptor(kWaiterTablesDescriptor); }
 
 bool TablesFileName(char* name) {
   name[0] = 0;

@@ -52,8 +52,7 @@ bool Mergeable(const OrderItemRecord* list, int count, int at, const OrderItemRe
 }
 
 OrderItemRecord* CurrentLine() {
-  RegisterDescriptor* d = ModuleDescriptor(1270);
-  return d ? static_cast<OrderItemRecord*>(HostInitRegisterBuffer(d, 106)) : nullptr;
+  return static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
 }
 
 }  // namespace

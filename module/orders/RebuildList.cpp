@@ -144,8 +144,7 @@ int DropDuplicateCancelled(OrderItemRecord* list, int count) {
 }
 
 OrderItemRecord* ClearedSharedLine() {
-  RegisterDescriptor* d = ModuleDescriptor(1270);
-  auto* line = d ? static_cast<OrderItemRecord*>(HostInitRegisterBuffer(d, 106)) : nullptr;
+  auto* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
   if (line) std::memset(line, 0, sizeof *line);
   return line;
 }
