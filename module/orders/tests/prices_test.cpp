@@ -343,9 +343,17 @@ TEST_F(Prices, DeliveryCostByThresholdAndZone) {
   EXPECT_EQ(w_->AddDeliveryCostByZone(0, 0), 0);
   EXPECT_EQ(w_->counts[0], 1);
   Lines({Item("A", 1, 100 * M)});
+  L(0).NrTowaru = 4;
+  w_->nrStolika = 12;
   EXPECT_EQ(w_->AddDeliveryCostByZone(0, 0), 0);
   ASSERT_EQ(w_->counts[0], 2);
   EXPECT_NEAR(L(1).WartoscBrutto, 8 * M, 0.5);
+  // The order engine made the line: the window's table, the first price
+  // level, the next item number.
+  EXPECT_EQ(+L(1).NrStolika, 12);
+  EXPECT_EQ(+L(1).NrCeny, 1);
+  EXPECT_EQ(+L(1).NrTowaru, 5);
+  EXPECT_EQ(+L(1).Ilosc, 1000);
   // The zone reprices the existing line; no second line.
   EXPECT_EQ(w_->AddDeliveryCostByZone(2, 0), 0);
   EXPECT_EQ(w_->counts[0], 2);
