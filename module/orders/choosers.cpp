@@ -14,6 +14,7 @@ namespace mesora {
 namespace {
 
 constexpr double kZero = 0.00001;
+constexpr uint16_t kOwnPrice = 0x8000;  // a loaded barcode with a price of its own
 constexpr char kTabs[] = "\x01tl10l32l38p46\x01";
 
 // Gives the rows of one of the window's choice lists to a chooser.
@@ -143,7 +144,9 @@ int CZamowienie2::ChoosePackage(ProductEntry* entry, int priceLevel) {
     BarcodeRecord* r = codes.Collected(i);
     if (r->multiplier != 0 && r->multiplier != 1000) {
       ++options;
-      if (std::fabs(r->price) < kZero && priceLevel >= 0 && priceLevel <= 9)
+      // A package without a price of its own is priced at the level asked
+      // for each time (not at the level of an earlier choice).
+      if (!(r->flags & kOwnPrice) && priceLevel >= 0 && priceLevel <= 9)
         r->price = std::round(r->multiplier * entry->pricesB[priceLevel] / 1000.0 / 100.0) * 100.0;
     } else if (before && std::fabs(r->price - before->price) >= kZero) {
       ++options;

@@ -138,6 +138,13 @@ TEST_F(Packages, PackageChooserAnswers) {
   EXPECT_EQ(+line->Mnoznik, 6000);
   EXPECT_EQ(std::string(line->Symbol), "ZGRZEWKA6");
 
+  // A package without a price of its own is priced at the level asked for.
+  beer->pricesB[1] = 3 * M;
+  HostTestSetDialogScript(nullptr);
+  HostTestSetDialogScript("expect-text 16645 \"ZGRZEWKA6\tZgrzewka\t6szt\t18.00\"\nclick 16643\n");
+  EXPECT_EQ(w.ChoosePackage(beer, 1), 0);
+  EXPECT_EQ(Failures(), "");
+
   // A product with one plain code offers nothing; one without codes: -2.
   HostTestSetDialogScript(nullptr);
   EXPECT_EQ(w.ChoosePackage(catalogue_.FindProduct(2, 0), 0), 0);
