@@ -17,6 +17,7 @@
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
+#include "module/orders/choosers.h"
 
 namespace mesora {
 
@@ -44,15 +45,8 @@ int CDefinedDiscounts::Load() {
 uint16_t CZamowienie2::ChooseDefinedDiscount() {
   MESORA_TRACE(-312131);
   definedDiscounts.Load();
-  std::vector<std::string> texts;
-  texts.emplace_back("\x01" "c\x01" "Wyjdź"_mz);
-  texts.emplace_back("\x01" "c\x01" "Anuluj wszystkie"_mz);
-  for (int i = 0; i < definedDiscounts.Count(); ++i)
-    texts.push_back(std::string("\x01" "c\x01") + definedDiscounts.At(i)->description);
-  std::vector<const char*> rows;
-  for (const auto& t : texts) rows.push_back(t.c_str());
-  const int row = HostChooseRow("Rabaty definiowane"_mz, rows.data(), static_cast<int>(rows.size()));
-  return static_cast<uint16_t>(row < 0 ? 0 : row);
+  const int row = RunWindowChooser(*this, 31, false);
+  return static_cast<uint16_t>(row == dialogs::kCancel || row < 0 ? 0 : row);
 }
 
 int CZamowienie2::ApplyDefinedDiscount() {

@@ -7,6 +7,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
+#include "module/core/catalogue.h"
 #include "module/delivery/na_wynos.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
@@ -25,39 +26,21 @@ OrderItemRecord* FindCostLine(CZamowienie& z, int product, int warehouse) {
   return nullptr;
 }
 
-// A new line of the product with quantity 1 at its level-1 price, added at
-// the end of the current list (the zone's cost replaces the price when given).
-int AddCostLine(CZamowienie& z, const ProductEntry& p, const double* zoneCost) {
-  const int list = z.currentList >= 0 && z.currentList < 3 ? z.currentList : 0;
-  auto* grown = static_cast<OrderItemRecord*>(
-      std::realloc(z.lists[list], sizeof(OrderItemRecord) * static_cast<size_t>(z.counts[list] + 1)));
-  if (!grown) return 1;
-  z.lists[list] = grown;
-  OrderItemRecord& l = grown[z.counts[list]];
-  std::memset(&l, 0, sizeof l);
-  PutText(l.Nazwa, p.name);
-  PutText(l.Symbol, p.symbol);
-  PutText(l.Jm, p.unit);
-  l.Ilosc = 1000;
-  l.Identyfikator = p.productId;
-  l.NrMag = p.warehouse;
-  l.Vat = static_cast<uint16_t>(p.vat);
-  l.Grupa = p.group;
-  l.FlagiTow = static_cast<int16_t>(p.flags);
-  l.TypTow = p.type;
-  l.Status3 = p.priceFlags;
-  l.NrDania = static_cast<int16_t>(list);
-  l.NrCeny = 1;
-  l.CenaBrutto = p.pricesB[0];
-  l.CenaBezRabatu = p.listPrices[0];
-  l.CenaOryginalna = p.pricesB[0];
+// A new line of the product with quantity 1 at its first price level, made
+// by the order engine in the current line record (no stock check) and
+// appended to the current list (the zone's cost replaces the price when
+// given). 1 when the engine refuses the line or the list cannot grow.
+int AddCostLine(CZamowienie2& z, ProductEntry& p, const double* zoneCost) {
+  if (z.PrepareLineFromProduct(&p, 1000, 0, 0) != 0) return 1;
+  RegisterDescriptor* d = ModuleDescriptor(1270);
+  auto* l = d ? static_cast<OrderItemRecord*>(d->currentRecord) : nullptr;
+  if (!l) return 1;
   if (zoneCost) {
-    l.CenaBrutto = l.CenaBezRabatu = *zoneCost;
-    l.NrCeny = 0;
+    l->CenaBrutto = l->CenaBezRabatu = *zoneCost;
+    l->NrCeny = 0;
   }
-  RecalcOrderItem(&l, 0);
-  ++z.counts[list];
-  return 0;
+  RecalcOrderItem(l, 0);
+  return z.InsertItem(-1, l) < 0 ? 1 : 0;
 }
 
 ProductEntry* FindCostProduct(CTowaryGastro* catalogue, int product, int warehouse) {

@@ -3,6 +3,7 @@
 // the operators list with the logged-in waiter (CKelner) and the order
 // (CZamowienie) in one object, built on its caller's stack.
 #include <cstdint>
+#include <string>
 
 #include "hostapi/buttons.h"
 #include "module/core/kelner.h"
@@ -148,6 +149,24 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   bool singleWindow = false;
   // --- end of weights, order helpers and splitting
 
+  // ---- Choosers of the window (choosers.cpp) ----
+  // The course chooser over list `list`: the course chosen (0 the whole
+  // order), 0 when the list has no course separators or nothing was chosen.
+  int ChooseCourse(int list);
+  // The package chooser of the product's barcodes: -2 no barcodes, -1
+  // cancelled, 0 the plain product, 1 a package chosen (the catalogue's
+  // chosen barcode, taken by the next line built from the product).
+  int ChoosePackage(ProductEntry* entry, int priceLevel);
+  // Rows of the window's choice lists (row -1: the count; else a text).
+  intptr_t HandleEvent27(short row, short eventCode);  // packages of a product
+  intptr_t HandleEvent28(short row, short eventCode);  // courses of a list
+  intptr_t HandleEvent31(short row, short eventCode);  // defined discounts
+  // The list the course chooser works on and the product whose packages
+  // are offered (with the collected codes in the catalogue's barcodes).
+  int courseChoiceList = 0;
+  const ProductEntry* packageProduct = nullptr;
+  // ---- end of the choosers
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.
@@ -172,6 +191,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   uint8_t workBlock4_[1683] = {};
   ListaZamowionych* itemLists_[2] = {};
   void* auxiliary_ = nullptr;
+  std::string rowText_;  // the text of the last row given to a choice list
 };
 
 }  // namespace mesora

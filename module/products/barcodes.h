@@ -21,6 +21,7 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
   int CollectCodes(short warehouse, short productId, const ProductEntry* entry);
 
   BarcodeRecord* LastFound() { return found_; }
+  void SetLastFound(BarcodeRecord* record) { found_ = record; }
   BarcodeRecord* Collected(int i) { return i >= 0 && i < collectedCount_ ? collected_[i] : nullptr; }
   int CollectedCount() const { return collectedCount_; }
 

@@ -103,6 +103,12 @@ class CTowaryGastro : public CSpisMag {
   int SetCount() const { return setCount_; }
   ProductSetRecord* SetRecords() { return sets_; }
   int FoundByBarcode() const { return foundByBarcode_; }
+  // The chosen barcode (a package the waiter picked) and the flag that the
+  // next line takes its code; null and 0 clear both.
+  void SetChosenBarcode(BarcodeRecord* code, int found) {
+    barcodes_.SetLastFound(code);
+    foundByBarcode_ = found;
+  }
   CBarkody& Barcodes() { return barcodes_; }
   CGrupyTowaroweDlaGastro& Groups() { return groups; }
   CPromocjeWPamieci* Promotions() { return promotions_; }

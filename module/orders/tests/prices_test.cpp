@@ -18,6 +18,7 @@
 #include "module/orders/CardDiscounts.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
+#include "module/templates/templates.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class Prices : public test::OrderFolderTest {
   void SetUp() override {
     OrderFolderTest::SetUp();
     HostTestSetDialogScript("");
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     w_ = std::make_unique<CZamowienie2>();
     w_->catalogue = &catalogue_;
     w_->windowOperator.number = 1;
@@ -211,13 +213,17 @@ TEST_F(Prices, DefinedDiscountsKeepTheOperatorsRights) {
   RecalcOrderItem(&L(1), 1);
   w_->windowOperator.maxDiscount = 10000;
   // 15 % is above the waiter's maximum; the amount of 5.00 (25 %) too.
-  HostTestSetDialogScript("choose 0 2\nchoose 0 3\n");
+  // The chooser's buttons show the rows (the type-0 record is not offered).
+  HostTestSetDialogScript(
+      "expect-text 16642 \"Wyjdź\"\nexpect-text 16643 \"Anuluj wszystkie\"\n"
+      "expect-text 16644 \"Staly klient\"\nexpect-text 16645 \"Bon\"\nexpect-state 16646 0x800 1\n"
+      "click 16644\nclick 16645\n");
   EXPECT_EQ(w_->ApplyDefinedDiscount(), 1);
   EXPECT_EQ(w_->ApplyDefinedDiscount(), 1);
   EXPECT_EQ(+L(0).Rabat, 0);
-  EXPECT_EQ(std::string(HostTestLastInput(4)), "\x01" "c\x01Wyjdź\n\x01" "c\x01" "Anuluj wszystkie\n\x01" "c\x01Staly klient\n\x01" "c\x01" "Bon\n");
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
   w_->windowOperator.maxDiscount = 30000;
-  HostTestSetDialogScript("choose 0 3\nchoose 0 1\n");
+  HostTestSetDialogScript("click 16645\nclick 16643\n");
   EXPECT_EQ(w_->ApplyDefinedDiscount(), 0);
   EXPECT_NEAR(L(0).WartoscBrutto, 15 * M, 0.5);
   // "Anuluj wszystkie" clears the eligible lines only.
@@ -227,9 +233,14 @@ TEST_F(Prices, DefinedDiscountsKeepTheOperatorsRights) {
   // After the pre-bill the restricted waiter gets nothing.
   w_->status |= kOrderPreBill;
   w_->windowOperator.rights[3] = kRightNoChangeAfterPreBill;
-  HostTestSetDialogScript("choose 0 3\n");
+  HostTestSetDialogScript("click 16645\n");
   EXPECT_EQ(w_->ApplyDefinedDiscount(), 1);
   EXPECT_EQ(+L(0).Rabat, 0);
+  // Cancelling the chooser leaves: nothing is applied.
+  w_->status = 0;
+  HostTestSetDialogScript("click 20482\n");
+  EXPECT_EQ(w_->ChooseDefinedDiscount(), 0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
 }
 
 TEST_F(Prices, AuthorisationAsksForAnotherPerson) {
@@ -332,9 +343,17 @@ TEST_F(Prices, DeliveryCostByThresholdAndZone) {
   EXPECT_EQ(w_->AddDeliveryCostByZone(0, 0), 0);
   EXPECT_EQ(w_->counts[0], 1);
   Lines({Item("A", 1, 100 * M)});
+  L(0).NrTowaru = 4;
+  w_->nrStolika = 12;
   EXPECT_EQ(w_->AddDeliveryCostByZone(0, 0), 0);
   ASSERT_EQ(w_->counts[0], 2);
   EXPECT_NEAR(L(1).WartoscBrutto, 8 * M, 0.5);
+  // The order engine made the line: the window's table, the first price
+  // level, the next item number.
+  EXPECT_EQ(+L(1).NrStolika, 12);
+  EXPECT_EQ(+L(1).NrCeny, 1);
+  EXPECT_EQ(+L(1).NrTowaru, 5);
+  EXPECT_EQ(+L(1).Ilosc, 1000);
   // The zone reprices the existing line; no second line.
   EXPECT_EQ(w_->AddDeliveryCostByZone(2, 0), 0);
   EXPECT_EQ(w_->counts[0], 2);
