@@ -130,22 +130,6 @@ int HostChoosePrice(const char* title, const double* prices, int allowedMask, in
   return -1;
 }
 
-int HostChooseRow(const char* title, const char* const* rows, int count) {
-  {
-    std::lock_guard lock(g_mutex);
-    g_rows.clear();
-    for (int i = 0; rows && i < count; ++i) g_rows += ConvertText(1, 6, rows[i] ? rows[i] : "") + "\n";
-  }
-  Remember(2, title);
-  const InputStep s = NextInputStep();
-  if (s.kind != InputStep::kChoose) return -1;
-  if (s.row < 0 || s.row >= count) {
-    AddDialogScriptFailure(s.line, "no row " + std::to_string(s.row));
-    return -1;
-  }
-  return s.row;
-}
-
 int HostFindRecordByKey(int hostRegister, const char* key, void* record, int size, int mode) {
   if (hostRegister != 213 || !key || !record || size <= 0) return 0;
   std::lock_guard lock(g_mutex);
