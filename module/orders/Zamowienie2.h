@@ -34,6 +34,11 @@ struct WindowCallback {
 // product (reported). The stock found goes to *stock when given.
 int CheckProductStock(short warehouse, int product, int wanted, int* stock, int ask);
 
+// The host's check of a table number typed on the order window: the table's
+// hall, or -1 (no such table) / -2 (the number is in several halls) with the
+// message for the window in `message`.
+int CheckTypedTableNumber(OvAdjustableProxy* window, int table, char* message, int messageSize);
+
 class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZamowienie {
  public:
   explicit CZamowienie2(void* context = nullptr);

@@ -708,3 +708,26 @@ TEST_F(EngineTest, SumsAndCounts) {
 }
 
 }  // namespace
+
+namespace mesora {
+namespace {
+
+TEST_F(EngineTest, TypedTableNumberIsCheckedAgainstTheHalls) {
+  char name[260];
+  HostBuildRegisterFileName(1857, name, "MMM", ".UNR", 85);
+  for (auto [hall, table] : {std::pair{1, 4}, std::pair{2, 7}, std::pair{3, 7}}) {
+    TableRecord t{};
+    t.hall = static_cast<int16_t>(hall);
+    t.table = static_cast<int16_t>(table);
+    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, 1857, ModuleDescriptor(1268), &t, -1), 0);
+  }
+  char message[128] = "x";
+  EXPECT_EQ(CheckTypedTableNumber(nullptr, 4, message, sizeof message), 1);
+  EXPECT_EQ(CheckTypedTableNumber(nullptr, 9, message, sizeof message), -1);
+  EXPECT_STREQ(message, "\x02Nie  ma  takiego  stolika!\x01");
+  EXPECT_EQ(CheckTypedTableNumber(nullptr, 7, message, sizeof message), -2);
+  EXPECT_STREQ(message, "\x02Stolik  znajduje  się\x01\n\x02na  wielu  salach!\x01"_mz);
+}
+
+}  // namespace
+}  // namespace mesora
