@@ -1,7 +1,10 @@
 #include "module/core/opcje.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/host_slots.h"
@@ -472,6 +475,38 @@ bool COpcjeOgolne::HasGeneralDescriptions() const {
   for (const auto& e : data_.descriptions.entries)
     if (!e.text[0]) return false;
   return true;
+}
+
+const char* LoginModeCaption(int mode) {
+  static const char* const kCaptions[kLoginModeCount] = {
+      "Ręcznie - wybór z listy kelnerów"_mz,
+      "Ręcznie - poprzez PIN"_mz,
+      "Karta magnetyczna (czytnik na porcie szeregowym)"_mz,
+      "Kod odczytany z pliku"_mz,
+      "Pastylka DALLAS czytnik klasyczny i-Button"_mz,
+      "Pastylka DALLAS czytnik Dataprocess"_mz,
+      "Pastylka 1-Wire czytnik innego producenta"_mz,
+      "Pastylka DALLAS czytnik Jarltech 1300"_mz,
+      "Ręcznie lub skaner udający klawiaturę"_mz,
+      "Karta zbliżeniowa RFID/Clamshell/Unique 19200 8N1"_mz,
+      "Czytnik-skaner na porcie szeregowym (dowolny)"_mz,
+      "Czytnik LongShine SKH300 (par. 9600 8E1)"_mz,
+      "Karta magnetyczna (czytnik symulujący klawiaturę)"_mz,
+      "Czytnik USB 1-Wire MP00202 (Mera Projekt)"_mz,
+  };
+  return mode >= 0 && mode < kLoginModeCount ? kCaptions[mode] : "";
+}
+
+int COpcjeOgolne::CompareSort(const void* a, const void* b) {
+  MESORA_TRACE(-61320);
+  const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+  return strcasecmp(LoginModeCaption(x), LoginModeCaption(y));
+}
+
+void COpcjeOgolne::SortLoginModes(int order[kLoginModeCount]) {
+  MESORA_TRACE(-61321);
+  for (int i = 0; i < kLoginModeCount; ++i) order[i] = i;
+  std::qsort(order, kLoginModeCount, sizeof(int), &COpcjeOgolne::CompareSort);
 }
 
 }  // namespace mesora

@@ -259,6 +259,10 @@ class CKonfigWygladu {
 // The three rows of the product buttons' fonts (a fresh copy each call).
 void ProductButtonLookRows(LookConfigRow rows[3]);
 
+// The login modes of the operators (0-13) and their captions.
+inline constexpr int kLoginModeCount = 14;
+const char* LoginModeCaption(int mode);
+
 class COpcjeOgolne {
  public:
   COpcjeOgolne();
@@ -268,6 +272,11 @@ class COpcjeOgolne {
 
   void Load();
   void Save();
+  // Orders two login modes (pointers to their int numbers) by their
+  // captions, letter case ignored; sorts the login-mode list.
+  static int CompareSort(const void* a, const void* b);
+  // Fills the list's order table with the modes 0..13 in caption order.
+  static void SortLoginModes(int order[kLoginModeCount]);
   // Reads (mode 8) or writes (mode 11) the station's keys; a key that fails
   // to read gets its default. Answers 0, or the last failing status.
   uint16_t ReadWriteKeys(int mode, OptionsData* data);

@@ -240,3 +240,20 @@ TEST_F(GeneralSettings, GeneralDescriptionsPerStationAndTheOlderKey) {
 }
 
 }  // namespace
+
+namespace mesora {
+namespace {
+
+TEST(LoginModes, TheListIsInCaptionOrder) {
+  int order[kLoginModeCount];
+  COpcjeOgolne::SortLoginModes(order);
+  // "Czytnik LongShine..." < "Czytnik USB..." < "Czytnik-skaner..." ... and
+  // the manual modes last ("Ręcznie - ..." before "Ręcznie lub ...").
+  const int want[kLoginModeCount] = {11, 13, 10, 2, 12, 9, 3, 6, 5, 7, 4, 1, 0, 8};
+  for (int i = 0; i < kLoginModeCount; ++i) EXPECT_EQ(order[i], want[i]) << i;
+  const int a = 0, b = 1;
+  EXPECT_GT(COpcjeOgolne::CompareSort(&a, &b), 0);  // "... wybór" after "... poprzez"
+}
+
+}  // namespace
+}  // namespace mesora
