@@ -56,8 +56,8 @@ using HostRightsHookFn = int (*)(int request, int a, int b, int* handled);
 using HostMenuHookFn = int (*)(int request, int a, int flags, int* handled);
 // A handler of a host window: (event) -> answer.
 using HostWindowHandlerFn = int (*)(int windowId, int event);
-// The module's handler of list commands.
-using HostListCommandHandlerFn = int (*)(int command, void* context);
+// The module's handler of the host's list commands: (list id) -> answer.
+using HostListCommandHandlerFn = int (*)(int listId);
 
 // The host's hall settings record and its small record (their meaning is the host's).
 struct HostHallSettingsRecord {

@@ -148,6 +148,21 @@ int HostRemoveWindowHandler(int handle) {
   return R().windowHandlers.erase(handle) ? 0 : -1;
 }
 
+int HostRunListCommand(int listId) {
+  std::lock_guard lock(g_mutex);
+  R().commandsRun.push_back(-listId);  // lists run are noted with a minus
+  return 0;
+}
+
+int HostTestRunListCommandHandler(int listId) {
+  HostListCommandHandlerFn handler;
+  {
+    std::lock_guard lock(g_mutex);
+    handler = R().listHandler;
+  }
+  return handler ? handler(listId) : -1;
+}
+
 int HostSetListCommandHandler(HostListCommandHandlerFn handler) {
   std::lock_guard lock(g_mutex);
   R().listHandler = handler;
@@ -190,7 +205,7 @@ std::string DescribeRegistry(int what) {
         if (wf.second) s += Format("%d/%d ", wf.second(wf.first, -2), wf.second(wf.first, 7));
       }
       break;
-    case 4:
+    case 4:  // commands run; a list window run is noted as minus its id
       for (int c : r.commandsRun) s += Format("%d ", c);
       break;
     case 5:

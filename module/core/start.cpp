@@ -203,6 +203,22 @@ void PrepareHostForRunMode() {
 
 }  // namespace
 
+int MenuHostList(int listId) {
+  MESORA_TRACE(-1181);
+  // The host's list runs in touch mode with its on-screen keyboard.
+  int32_t& touch = HostTouchScreenFlag();
+  const int32_t saved = touch;
+  touch = 1;
+  if (saved == 0) HostScreenKeyboardInit(0);
+  HostScreenKeyboardPlace(-2);
+  const int answer = HostRunListCommand(listId);
+  if (saved == 0) {
+    HostSelectScreenKeyboard(-1);
+    touch = 0;
+  }
+  return answer;
+}
+
 int CallerIdOn() {
   MESORA_TRACE(-1050);
   // No caller-identification device is configured on this station yet:
@@ -307,6 +323,8 @@ int ModuleStart() {
       st.handler1508 = HostInstallWindowHandler(1508, &WindowHandler1508);
       st.handler103 = HostInstallWindowHandler(103, &WindowHandler103);
     }
+    // 6.15 The module's handler of the host's list commands.
+    HostSetListCommandHandler(&MenuHostList);
   }
   // 7. The host's screen-mode entry, by export number.
   State().screenModeEntry =

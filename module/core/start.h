@@ -16,6 +16,8 @@ int ShowConfigurationHint(void* argument);
 // Switches the configured caller-identification device on (nothing is
 // started while none is configured) and off.
 int CallerIdOn();
+// Opens the host's list window of a register in touch mode.
+int MenuHostList(int listId);
 void CallerIdOff(int deviceType);
 
 void AddOpenBillsToHostList();

@@ -46,6 +46,13 @@ TEST(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_NE(files.find("/DrukLocal.ini|Konfiguracja drukarek w Mesora\n"), std::string::npos) << files;
   EXPECT_NE(files.find("/DrukKuch.ini|Schematy wyglądu wydruków w Mesora\n"), std::string::npos) << files;
   EXPECT_NE(files.find("\nwyrazy.ini|Słownik opisów potraw i komunikatów do kuchni\n"), std::string::npos) << files;
+  // The host's menu opens a register's list through the module, in touch mode.
+  HostTouchScreenFlag() = 0;
+  HostTestScreenCalls(1);
+  EXPECT_EQ(HostTestRunListCommandHandler(1858), 0);
+  EXPECT_EQ(std::string(HostTestScreenCalls(1)), "Init(0);Place(-2);Select(-1);");
+  EXPECT_EQ(HostTouchScreenFlag(), 0);
+  EXPECT_NE(std::string(HostTestModuleRegistry(4)).find("-1858 "), std::string::npos);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
   EXPECT_EQ(std::string(HostTestModuleRegistry(5)), "start=1 stop=1");
