@@ -75,9 +75,8 @@ HOST_EXPORT int lodrik_ord_30006(int code, ...) {
 }
 
 // Export 29999, the screen-mode entry.
-HOST_EXPORT void lodrik_ord_29999(int on) { g_screenMode = on; }
+HOST_EXPORT void lodrik_ord_29999(int on) { g_screenMode = on; }  // the host keeps the mode
 
-int HostScreenModeForTests() { return g_screenMode; }
 
 uint32_t HostPackedDate(const char* buildDateText) {
   return ParseDate(buildDateText ? buildDateText : Settings().hostDate.c_str());

@@ -19,15 +19,6 @@ namespace {
 
 const char* OpenFileText(FILE* f) { return HostFileNameText(f ? HostGetOpenFileName(f) : nullptr); }
 
-void Step(const char* routine, bool ok, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void Step(const char* routine, bool ok, const char* format, ...) {
-  char what[1024];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(what, sizeof what, format, ap);
-  va_end(ap);
-  ModuleLogStep(routine, ok, what);
-}
 
 }  // namespace
 
@@ -62,17 +53,17 @@ int CRachunki::OtworzPlikRachunkow(int registerType) {
   SAFEFILE data;
   int32_t count = 0;
   OpenRegisterFileEx(&data, registerType, name, Descriptor(), &count);
-  Step(kRoutine, data.IsOpen(), "otwarcie '%s'", HostFileNameText(name));
+  ModuleLogStepF(kRoutine, data.IsOpen(), "otwarcie '%s'", HostFileNameText(name));
   if (!data.IsOpen()) return 1;
   SAFEFILE index;
   int32_t* table = nullptr;
   OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  Step(kRoutine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  ModuleLogStepF(kRoutine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
   if (!index.IsOpen()) {
     FILE* d = data.Detach();
     FILE* i = nullptr;
     const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
-    Step(kRoutine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    ModuleLogStepF(kRoutine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
     return 1;
   }
   openData = data.Detach();
@@ -96,7 +87,7 @@ int CRachunki::OdczytajRekordRachunku(int n) {
   MESORA_TRACE(-5107);
   static const char* const kRoutine = "CRachunki::OdczytajRekordRachunku";
   if (!openData) {
-    Step(kRoutine, false, "próba odczytu rekordu z nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "próba odczytu rekordu z nieotwartego pliku");
     return -1;
   }
   if (n < 0 || n >= openCount) {
@@ -105,7 +96,7 @@ int CRachunki::OdczytajRekordRachunku(int n) {
     return 1;
   }
   if (od_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
-    Step(kRoutine, false, "od_fseek(%d)", n);
+    ModuleLogStepF(kRoutine, false, "od_fseek(%d)", n);
     return -1;
   }
   return 0;
@@ -115,7 +106,7 @@ int CRachunki::ZapiszRekordRachunku(int n) {
   MESORA_TRACE(-5108);
   static const char* const kRoutine = "CRachunki::ZapiszRekordRachunku";
   if (!openData) {
-    Step(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
     return -1;
   }
   if (n < 0 || n >= openCount) {
@@ -124,7 +115,7 @@ int CRachunki::ZapiszRekordRachunku(int n) {
     return 1;
   }
   if (za_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
-    Step(kRoutine, false, "za_fseek(%d)", n);
+    ModuleLogStepF(kRoutine, false, "za_fseek(%d)", n);
     return -1;
   }
   return 0;
@@ -144,7 +135,7 @@ int CRachunki::UsunRekordRachunku(int identDok) {
   MESORA_TRACE(-5110);
   static const char* const kRoutine = "CRachunki::UsunRekordRachunku";
   if (identDok == 0 || !openData) {
-    Step(kRoutine, false, "%s", identDok == 0 ? "ponieważ Ident_dok==0" : "próba usunięcia rekordu z nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "%s", identDok == 0 ? "ponieważ Ident_dok==0" : "próba usunięcia rekordu z nieotwartego pliku");
     return 0;
   }
   int n = 0;
@@ -153,19 +144,19 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     if (Current()->IdentDok == identDok) break;
   }
   if (n == openCount) {
-    Step(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
     return 1;
   }
   RegisterDescriptor* d = Descriptor();
   const std::string fileKept = OpenFileText(openData);
   const char* file = fileKept.c_str();
-  if (HostReadRegisterSums(d, openData) != 1) Step(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
+  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   const int deleted = HostDeleteRegisterRecord(openIndexTable, n, d, &openCount, openData, openIndex, 1);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
              "usunięcie rekordu", n, file, deleted == 1 ? "" : "NIE");
   if (deleted != 1) return -1;
   HostUpdateRegisterSums(d, nullptr, -1);
-  if (HostWriteRegisterSums(d, openData) != 1) Step(kRoutine, false, "zapis sumy rekordów do pliku '%s'", file);
+  if (HostWriteRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "zapis sumy rekordów do pliku '%s'", file);
   return 0;
 }
 
@@ -183,7 +174,7 @@ int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2,
     int32_t ignored = 0;
     OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
     if (!own.IsOpen()) {
-      Step(kRoutine, false, "otwarcie '%s'", HostFileNameText(name));
+      ModuleLogStepF(kRoutine, false, "otwarcie '%s'", HostFileNameText(name));
       return -1;
     }
     file = own.Get();

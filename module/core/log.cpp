@@ -197,6 +197,16 @@ void ModuleLogStep(const char* routine, bool ok, const char* what) {
   LogStep(routine, ok, what ? what : "");
 }
 
+void ModuleLogStepF(const char* routine, bool ok, const char* format, ...) {
+  MESORA_TRACE(-3192);
+  char what[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(what, sizeof what, format, ap);
+  va_end(ap);
+  LogStep(routine, ok, what);
+}
+
 void LogOrderLine(const OrderItemRecord* item, const char* text) {
   MESORA_TRACE(-3191);
   if (!text) text = "";

@@ -39,6 +39,8 @@ void ModuleLogSeek(const char* routine, int record, const char* fileText, bool o
 void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size, bool ok);
 // "PC=%s: %c %s %s - %sUDANE" with `what` as the step text.
 void ModuleLogStep(const char* routine, bool ok, const char* what);
+// The same with the step written printf-style.
+void ModuleLogStepF(const char* routine, bool ok, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // One order line in the log: "%-40s - il=%.3f il.storn=%.3f op.storn=%d - %s"
 // (name, quantity and cancelled quantity in units, the operator who

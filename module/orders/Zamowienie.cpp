@@ -44,6 +44,7 @@ void Step(const char* routine, char mark, const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(what, sizeof what, format, ap);
   va_end(ap);
+  // '!' marks a warning line; '+' and 'X' are the step lines of the log.
   if (mark == '!')
     ModuleLogF("PC=%s: ! %s %s", GetCachedComputerName(), routine, what);
   else
