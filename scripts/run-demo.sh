@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, makes the demo restaurant's data folder
 # when it is missing and runs the host with the module on it, headless.
+# Then a short scripted tour of the screens, headless, writes its pictures
+# into build/demo-tour and prints their paths. It always ends by itself;
+# build/bin/orvanta --window opens the same screens in a real window.
 # Usage: scripts/run-demo.sh [host switches...]   e.g. -wh=kuchnia
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,4 +20,14 @@ status=0
 "$top/build/bin/orvanta" --headless "$@" || status=$?
 # What the module's catalogue loaded at start (from the module log).
 grep -h "Katalog" "$data/LOG/MESORA.LOG" 2>/dev/null | tail -1 || true
+# The tour of the screens.
+tour="$top/build/demo-tour"
+mkdir -p "$tour"
+rm -f "$tour"/tour-*.png
+"$top/build/bin/orvanta" --headless --script "$top/demo/scripts/tour.txt" --pictures "$tour" >"$tour/tour.log" 2>&1 ||
+  { cat "$tour/tour.log"; status=1; }
+echo "Obrazy ekranów:"
+for picture in "$tour"/tour-*.png; do
+  [ -e "$picture" ] && echo "  $picture"
+done
 exit $status

@@ -13,6 +13,10 @@
 #include "hostapi/dialogs.h"
 #include "platform/canvas.h"
 
+namespace platform {
+class WindowSystem;
+}
+
 namespace lodrik __attribute__((visibility("default"))) {
 
 struct DialogTemplate;
@@ -65,6 +69,22 @@ std::string DialogJournal(bool clear);
 platform::Image PaintRunningDialog();
 // Paints a template in its initial state, with a data record (may be null).
 platform::Image PaintTemplate(const DialogTemplate& dialog, const void* data);
+
+// The window system dialogs open their windows in (null, the default:
+// headless). With one, each running dialog has a window that shows its
+// painting and takes presses, keys and typed characters as the script's
+// steps do; a script's steps still come first, and where the script ends
+// the dialog waits for the user instead of being cancelled. Closing the
+// window cancels the dialog.
+void SetDialogWindows(platform::WindowSystem* windows);
+platform::WindowSystem* DialogWindows();
+// What the running dialog's window shows, and where it is (empty headless).
+platform::Image GrabRunningDialogWindow();
+RECT RunningDialogWindowPlacement();
+// The host's main window in a window system: buttons for the module's
+// screens, each run with the host's procedure, until it is closed.
+// Returns 0.
+int RunHostDesk();
 
 // Adds to the on-screen keyboard journal (HostTestScreenCalls).
 void JournalScreenCall(const std::string& entry);

@@ -18,6 +18,7 @@
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
+#include "platform/window.h"
 
 WDialogBase::WDialogBase() = default;
 WDialogBase::~WDialogBase() = default;
@@ -62,6 +63,7 @@ std::string g_journal;
 std::vector<uint8_t> g_lastRecord;
 int g_lastResult = 0;
 std::string g_pictureFolder = ".";
+platform::WindowSystem* g_windows = nullptr;  // null: headless
 
 RunningDialog* Top() { return g_stack.empty() ? nullptr : g_stack.back(); }
 
@@ -85,6 +87,9 @@ bool IsTab(const TemplateControl& c) {
 void ApplyAnswer(RunningDialog& d, int answer, short event);
 void RequestEnd(RunningDialog& d, int code);
 void RunScriptStep(RunningDialog& d, const ScriptStep& step);
+void OpenWindow(RunningDialog& d);
+void Refresh(RunningDialog& d);
+void WaitForInput(RunningDialog& d);
 
 }  // namespace
 
@@ -403,16 +408,26 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   if (!d.handlers.empty()) d.autoClose = dynamic_cast<WAutoCloseDialog*>(d.handlers[0].object);
   g_stack.push_back(&d);
   struct Pop {
-    ~Pop() { g_stack.pop_back(); }
-  } pop;
+    RunningDialog& d;
+    ~Pop() {
+      d.window.reset();
+      g_stack.pop_back();
+    }
+  } pop{d};
   ApplyAnswer(d, d.Dispatch(0, dialogs::kStart), dialogs::kStart);
+  OpenWindow(d);
   while (!d.ended) {
+    Refresh(d);
     if (g_signals.exchange(0) > 0) {
       ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
       continue;
     }
     if (AutoCloseDue(d, Clock::NowMs())) continue;
     std::optional<ScriptStep> step = NextStep();
+    if (!step && d.window) {  // in a window the user goes on where the script ends
+      WaitForInput(d);
+      continue;
+    }
     if (!step) {
       RequestEnd(d, dialogs::kCancel);
       if (!d.ended) {  // nothing left to close it: it ends all the same
@@ -433,6 +448,10 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   return d.result;
 }
 }  // namespace
+
+int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure) {
+  return RunDialogWith(source, data, procedure, {});
+}
 
 int RunTemplate(int templateId, void* data, HostDialogProc procedure) {
   const TemplateBlock* block = StoredTemplateBlock();
@@ -473,7 +492,11 @@ bool ParseInt(const std::string& text, int* out) {
 std::string ToMazovia(const std::string& utf8) { return ConvertText(trubek::kUtf8, trubek::kMazovia, utf8); }
 std::string ToUtf8(const std::string& mazovia) { return ConvertText(trubek::kMazovia, trubek::kUtf8, mazovia); }
 
-void Fail(const ScriptStep& s, const std::string& text) { AddDialogScriptFailure(s.line, text); }
+// Input from a window comes as steps of line -1: what it cannot do is
+// simply not done.
+void Fail(const ScriptStep& s, const std::string& text) {
+  if (s.line >= 0) AddDialogScriptFailure(s.line, text);
+}
 
 // The control a step names; a failure when there is none or it takes no input.
 ControlState* Target(RunningDialog& d, const ScriptStep& s, bool input) {
@@ -551,6 +574,30 @@ void Click(RunningDialog& d, ControlState& c) {
   Command(d, t.id, &c);
 }
 
+// A letter: typed into the focused field, else the control whose hot
+// letter it is, else a typed key.
+void PressLetter(RunningDialog& d, const ScriptStep& s, const std::string& mazovia) {
+  const bool inField =
+      d.focus >= 0 && d.controls[static_cast<std::size_t>(d.focus)].source->type == templates::kInputField;
+  const int upper = std::toupper(static_cast<unsigned char>(mazovia[0]));
+  if (!inField)
+    for (ControlState& c : d.controls)
+      if (c.source->hotKey == upper && !(c.state & (dialogs::kDisabled | dialogs::kHidden))) return Click(d, c);
+  TypeCharacter(d, s, mazovia);
+}
+
+// A key: the button with that hot key (or, for a key word, that id), else
+// a command with the code.
+void PressKey(RunningDialog& d, int code) {
+  for (ControlState& c : d.controls)
+    if ((c.source->hotKey == code || (code > 0xFF && c.source->id == code)) && c.source->type == templates::kPushButton &&
+        !(c.state & (dialogs::kDisabled | dialogs::kHidden)))
+      return Click(d, c);
+  Command(d, code, nullptr);
+}
+
+void Pick(RunningDialog& d, ControlState& c, int n);
+
 void Choose(RunningDialog& d, const ScriptStep& s, ControlState& c) {
   int n = 0;
   if (s.args.size() < 2 || !ParseInt(s.args[1], &n) || n < 0) {
@@ -571,6 +618,11 @@ void Choose(RunningDialog& d, const ScriptStep& s, ControlState& c) {
     Fail(s, Format("choose: control %d has %d options", t.id, count));
     return;
   }
+  Pick(d, c, n);
+}
+
+void Pick(RunningDialog& d, ControlState& c, int n) {
+  const TemplateControl& t = *c.source;
   d.SetValue(c, n);
   d.focus = static_cast<int>(&c - d.controls.data());
   if (t.type == templates::kRadioGroup) {
@@ -685,21 +737,9 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (!ok) {
       const std::string m = ToMazovia(k);
       if (m.size() != 1) return Fail(s, "key: \"" + k + "\" is not a key");
-      // A letter: typed into the focused field, else the control whose hot
-      // letter it is, else a typed key.
-      const bool inField =
-          d.focus >= 0 && d.controls[static_cast<std::size_t>(d.focus)].source->type == templates::kInputField;
-      const int upper = std::toupper(static_cast<unsigned char>(m[0]));
-      if (!inField)
-        for (ControlState& c : d.controls)
-          if (c.source->hotKey == upper && !(c.state & (dialogs::kDisabled | dialogs::kHidden))) return Click(d, c);
-      return TypeCharacter(d, s, m);
+      return PressLetter(d, s, m);
     }
-    for (ControlState& c : d.controls)
-      if ((c.source->hotKey == code || (code > 0xFF && c.source->id == code)) && c.source->type == templates::kPushButton &&
-          !(c.state & (dialogs::kDisabled | dialogs::kHidden)))
-        return Click(d, c);
-    Command(d, code, nullptr);
+    PressKey(d, code);
   } else if (v == "tick") {
     Tick(d, s);
   } else if (v == "answer") {
@@ -721,6 +761,130 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     Fail(s, Format("template: dialog %d is still running", d.source->id));
   } else {
     Fail(s, "unknown step \"" + v + "\"");
+  }
+}
+
+// --- in a window -----------------------------------------------------------
+
+// The control under a point of the picture: the last painted one that
+// takes input (hidden controls, labels, frames and plain areas do not).
+ControlState* ControlAt(RunningDialog& d, int x, int y) {
+  for (std::size_t i = d.controls.size(); i-- > 0;) {
+    ControlState& c = d.controls[i];
+    const uint16_t type = c.source->type;
+    if (c.state & dialogs::kHidden) continue;
+    if (!c.object && (type == templates::kLabel || type == templates::kFrame || (type == templates::kArea && !d.IsList(c))))
+      continue;
+    const RECT r = d.Area(c);
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return &c;
+  }
+  return nullptr;
+}
+
+void Press(RunningDialog& d, const ScriptStep& s, int x, int y) {
+  ControlState* c = ControlAt(d, x, y);
+  if (!c || (c->state & dialogs::kDisabled)) return;
+  const uint16_t type = c->source->type;
+  if (!c->object && (type == templates::kRadioGroup || d.IsList(*c))) {
+    const int n = ChoiceAt(d, *c, y);
+    if (n >= 0) Pick(d, *c, n);
+  } else if (!c->object && type == templates::kDropDown) {
+    // A press shows the next option (the options go round).
+    const int count = static_cast<int>(ChoiceOptions(c->caption).size());
+    if (count > 0) Pick(d, *c, (d.Value(*c) + 1) % count);
+  } else {
+    Click(d, *c);
+  }
+  (void)s;
+}
+
+void Erase(RunningDialog& d, const ScriptStep& s) {
+  if (d.focus < 0) return;
+  ControlState& c = d.controls[static_cast<std::size_t>(d.focus)];
+  if (c.source->type != templates::kInputField || c.field < 0) return;
+  std::string text = d.ShownText(c);
+  if (text.empty()) return;
+  text.pop_back();
+  if (!PutText(d, c, text, true)) return Fail(s, "a field refused its text");
+  ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
+}
+
+// A window's event, turned into what the script's steps do. Only the top
+// dialog takes input: a dialog under a message box or another dialog
+// waits, and its procedure is not entered.
+void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
+  if (Top() != &d || d.ended) return;
+  ScriptStep s;
+  s.line = -1;
+  switch (e.kind) {
+    case platform::WindowEvent::Kind::kPress:
+      Press(d, s, e.x, e.y);
+      break;
+    case platform::WindowEvent::Kind::kKey:
+      if (e.key == 0x08) {
+        Erase(d, s);
+      } else {
+        PressKey(d, e.key);
+      }
+      break;
+    case platform::WindowEvent::Kind::kText: {
+      const std::string m = ToMazovia(e.text);
+      if (m.size() == 1) PressLetter(d, s, m);
+      break;
+    }
+    case platform::WindowEvent::Kind::kClose:
+      // The window manager's close answers the dialog as Cancel, and the
+      // dialog ends even when its procedure would keep it.
+      RequestEnd(d, dialogs::kCancel);
+      if (!d.ended) {
+        d.ended = true;
+        d.result = dialogs::kCancel;
+      }
+      break;
+  }
+}
+
+void OpenWindow(RunningDialog& d) {
+  if (!g_windows || d.ended) return;
+  platform::Image picture = PaintDialog(d);
+  platform::WindowOptions o;
+  o.title = ToUtf8(d.title);
+  if (o.title.empty()) o.title = "Orvanta";
+  o.width = picture.Width();
+  o.height = picture.Height();
+  o.monitor = ProgramMonitor(*g_windows);
+  if (d.place.x > 0 || d.place.y > 0) {  // a fixed position in cells
+    o.x = d.place.x * kCellWidth;
+    o.y = d.place.y * kCellHeight;
+  }
+  o.modal = g_stack.size() > 1;
+  // The program's first window covers its monitor in a full-screen run mode.
+  o.fullScreen = g_stack.size() == 1 && FullScreenRunMode();
+  RunningDialog* self = &d;
+  d.window = g_windows->Open(o, [self](const platform::WindowEvent& e) { WindowInput(*self, e); });
+  d.window->Show(picture);
+}
+
+// Shows the dialog's state in its window.
+void Refresh(RunningDialog& d) {
+  if (!d.window || d.ended) return;
+  d.window->Show(PaintDialog(d));
+}
+
+// Waits in the window system's loop for input or for the next timer (the
+// dialog timer and the auto-close time, on the host's clock).
+void WaitForInput(RunningDialog& d) {
+  int64_t next = INT64_MAX;
+  if (d.timerPeriod > 0) next = d.nextTickMs;
+  if (d.autoClose && d.autoClose->AutoCloseDeadline() > 0) next = std::min(next, d.autoClose->AutoCloseDeadline());
+  // A clock fixed by a test moves only by the script: look again now and then.
+  const int64_t now = Clock::NowMs();
+  const int timeout = next == INT64_MAX ? 1000 : static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
+  g_windows->Wait(timeout);
+  if (d.ended) return;
+  if (d.timerPeriod > 0 && Clock::NowMs() >= d.nextTickMs) {
+    d.nextTickMs = Clock::NowMs() + d.timerPeriod;
+    ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
   }
 }
 
@@ -782,6 +946,19 @@ std::string DialogJournal(bool clear) {
   std::string j = g_journal;
   if (clear) g_journal.clear();
   return j;
+}
+
+void SetDialogWindows(platform::WindowSystem* windows) { g_windows = windows; }
+platform::WindowSystem* DialogWindows() { return g_windows; }
+
+platform::Image GrabRunningDialogWindow() {
+  RunningDialog* d = Top();
+  return d && d->window ? d->window->Grab() : platform::Image();
+}
+
+RECT RunningDialogWindowPlacement() {
+  RunningDialog* d = Top();
+  return d && d->window ? d->window->Placement() : RECT{};
 }
 
 platform::Image PaintRunningDialog() {
@@ -984,8 +1161,9 @@ int HostGetControlSelection(int controlId) {
 
 int HostSignalDialog(int) {
   // Another thread may call this: it only leaves a mark the running
-  // dialog takes before its next input.
+  // dialog takes before its next input (and wakes the window's loop).
   g_signals.fetch_add(1);
+  if (platform::WindowSystem* w = g_windows) w->Wake();
   return 0;
 }
 

@@ -189,10 +189,20 @@ void PaintButton(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r
   DrawPlain(cv, inside, c.caption, Align::kCentre, ink);
 }
 
+// The height of one option of a radio group.
+int OptionHeight(const RECT& r, std::size_t options) {
+  return std::max(kCellHeight, RectHeight(r) / static_cast<int>(std::max<std::size_t>(options, 1)));
+}
+
+// Whether a list shows a header row of column titles.
+bool HasHeader(const std::vector<Column>& cols) {
+  return std::any_of(cols.begin(), cols.end(), [](const Column& col) { return !col.title.empty(); });
+}
+
 void PaintRadio(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {
   const std::vector<std::string> options = ChoiceOptions(c.caption);
   if (options.empty()) return;
-  const int rowHeight = std::max(kCellHeight, RectHeight(r) / static_cast<int>(options.size()));
+  const int rowHeight = OptionHeight(r, options.size());
   const int chosen = d.Value(c);
   for (std::size_t i = 0; i < options.size(); ++i) {
     const int top = r.top + static_cast<int>(i) * rowHeight;
@@ -240,8 +250,7 @@ void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, 
     x += w;
   }
   int top = r.top;
-  const bool header = std::any_of(cols.begin(), cols.end(), [](const Column& col) { return !col.title.empty(); });
-  if (header) {
+  if (HasHeader(cols)) {
     cv.FillRect(RECT{r.left, top, r.right, top + kCellHeight}, kListHeader);
     for (std::size_t i = 0; i < cols.size(); ++i)
       DrawPlain(cv, RECT{cells[i].left, top, cells[i].right, top + kCellHeight}, cols[i].title, cols[i].align, ink);
@@ -353,6 +362,21 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
 }
 
 }  // namespace
+
+int ChoiceAt(RunningDialog& d, ControlState& c, int y) {
+  const RECT r = d.Area(c);
+  if (y < r.top || y >= r.bottom) return -1;
+  if (c.source->type == templates::kRadioGroup) {
+    const std::size_t options = ChoiceOptions(c.caption).size();
+    const int n = (y - r.top) / OptionHeight(r, options);
+    return n < static_cast<int>(options) ? n : -1;
+  }
+  if (!d.IsList(c)) return -1;
+  const int top = r.top + (HasHeader(ListColumns(c.caption)) ? kCellHeight : 0);
+  if (y < top) return -1;
+  const int row = c.firstRow + (y - top) / kCellHeight;
+  return row < d.RowCount(c) ? row : -1;
+}
 
 platform::Image PaintDialog(RunningDialog& d) {
   const int width = std::max(1, d.place.width * kCellWidth);

@@ -10,6 +10,7 @@
 #include "host/lodrik/dialog_host.h"
 #include "host/lodrik/templates.h"
 #include "hostapi/control_object.h"
+#include "platform/window.h"
 
 struct HostThunk {
   WDialogBase* object;
@@ -51,6 +52,7 @@ struct RunningDialog {
   bool ended = false;
   int result = 0;
   int repaints = 0;
+  std::unique_ptr<platform::Window> window;  // with a window system only
 
   ControlState* Find(int id);
   int IndexOf(int id) const;
@@ -71,6 +73,18 @@ struct RunningDialog {
 std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* data);
 // The options of a radio group or drop-down (module code page).
 std::vector<std::string> ChoiceOptions(const std::string& caption);
+// Runs a template that is not in the stored block (the host's own).
+int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure);
+// The option of a radio group or the row of a list at a height of the
+// dialog's picture; -1 when there is none.
+int ChoiceAt(RunningDialog& dialog, ControlState& control, int y);
+// The monitor this program's windows open on: the host's screen list
+// (ORVANTA_SCREENS) or else the window system's monitors, the one of this
+// program's screen number (the multi-screen switch "-wh=mesoramulti:N").
+RECT ProgramMonitor(platform::WindowSystem& windows);
+// Whether the run mode shows its main window full screen (restaurant, one
+// program per screen, kitchen terminal, self-service kiosk).
+bool FullScreenRunMode();
 // Paints a dialog into a picture of its size.
 platform::Image PaintDialog(RunningDialog& dialog);
 // The number shown in an input field (module code page).

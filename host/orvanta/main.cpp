@@ -9,11 +9,17 @@
 // module (`template <id>` lines run templates of the module's block; the
 // format is in HACKING.md); --template runs one template first. PNG
 // pictures go into --pictures (default the current folder).
+//
+// The host runs headless unless --window is given: then its dialogs open
+// in windows of the display (GTK); without a script it shows its main
+// window with the module's screens. Programs it starts inherit the window
+// (ORVANTA_WINDOW=1 in their environment).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "host/lodrik/module_registry.h"
 #include "host/lodrik/templates.h"
 #include "platform/library.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -32,7 +39,7 @@ using VerifyFn = int (*)(int);
 
 void Usage() {
   std::puts(
-      "orvanta [--headless] [--data DIR] [--computer NAME] [--plugin PATH] [--answer CODE]...\n"
+      "orvanta [--headless | --window] [--data DIR] [--computer NAME] [--plugin PATH] [--answer CODE]...\n"
       "        [--script FILE [--template ID] [--pictures DIR]] [switches]");
 }
 
@@ -98,6 +105,8 @@ int main(int argc, char** argv) {
   std::string plugin = BesideProgram("libmesora.so");
   std::string script;
   int firstTemplate = 0;
+  const char* inherited = std::getenv("ORVANTA_WINDOW");
+  bool window = inherited && std::strcmp(inherited, "1") == 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -108,6 +117,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--headless") continue;
+    if (a == "--window") { window = true; continue; }
     if (a == "--help") { Usage(); return 0; }
     if (a == "--data") { s.dataFolder = value("--data"); continue; }
     if (a == "--computer") { s.computerName = value("--computer"); continue; }
@@ -119,6 +129,17 @@ int main(int argc, char** argv) {
     s.commandLine.push_back(a);
   }
 
+  std::unique_ptr<platform::WindowSystem> windows;
+  if (window) {
+    std::string why;
+    windows = platform::OpenGtkWindowSystem(&why);
+    if (!windows) {
+      std::fprintf(stderr, "orvanta: --window: %s\n", why.c_str());
+      return 5;
+    }
+    setenv("ORVANTA_WINDOW", "1", 1);
+    lodrik::SetDialogWindows(windows.get());
+  }
   std::printf("Orvanta: dane w %s, stanowisko %s\n", s.dataFolder.c_str(), s.computerName.c_str());
   platform::LibraryHandle lib = platform::OpenLibrary(plugin, "mesora");
   if (!lib) {
@@ -151,6 +172,7 @@ int main(int argc, char** argv) {
   while (auto command = lodrik::TakePostedCommand()) std::printf("Orvanta: polecenie %d\n", *command);
   int scriptCode = 0;
   if (!script.empty()) scriptCode = RunScript(script, firstTemplate);
+  else if (windows) lodrik::RunHostDesk();
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
   for (const char* file : {"MESORA.LOG", "PONDREL.LOG"}) {
@@ -158,5 +180,6 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
   }
   platform::CloseLibrary(lib);
+  lodrik::SetDialogWindows(nullptr);
   return scriptCode;
 }

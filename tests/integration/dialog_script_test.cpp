@@ -2,6 +2,7 @@
 // block from a script and writes its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -19,11 +20,12 @@ struct ScriptRun {
   std::string output;
 };
 
-ScriptRun RunScript(const std::string& folder, const std::string& script) {
-  const std::string cmd = "cd '" + folder + "' && env ORVANTA_DATA='" + folder +
+// Runs the host program in the folder with the options given after
+// `env ... orvanta`.
+ScriptRun RunHost(const std::string& folder, const std::string& environment, const std::string& options) {
+  const std::string cmd = "cd '" + folder + "' && env " + environment + " ORVANTA_DATA='" + folder +
                           "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" + MESORA_SOURCE_DIR +
-                          "/cmake/lsan.supp '" + MESORA_BIN_DIR + "/orvanta' --headless --script '" + script +
-                          "' --pictures '" + folder + "/out' 2>&1";
+                          "/cmake/lsan.supp timeout 60 '" + MESORA_BIN_DIR + "/orvanta' " + options + " 2>&1";
   ScriptRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -33,6 +35,10 @@ ScriptRun RunScript(const std::string& folder, const std::string& script) {
   const int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+ScriptRun RunScript(const std::string& folder, const std::string& script) {
+  return RunHost(folder, "", "--headless --script '" + script + "' --pictures '" + folder + "/out'");
 }
 
 uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
@@ -62,6 +68,41 @@ TEST(DialogScript, DemoScriptPaintsTheTemplate) {
       << r.output;
   EXPECT_NE(r.output.find("template 1 is not in the module's block"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("moduł Mesora zatrzymany (0)"), std::string::npos) << r.output;
+  std::filesystem::remove_all(folder);
+}
+
+// The demo's tour: every screen painted headless, and the run ends by itself.
+TEST(DialogScript, DemoTourWritesItsPicturesAndEnds) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mesora-tour-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "out");
+  const ScriptRun r = RunScript(folder.string(), std::string(MESORA_SOURCE_DIR) + "/demo/scripts/tour.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  int pictures = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder / "out")) {
+    const std::vector<unsigned char> bytes = [&] {
+      std::ifstream png(e.path(), std::ios::binary);
+      return std::vector<unsigned char>{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
+    }();
+    ASSERT_GT(bytes.size(), 24u) << e.path();
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << e.path();
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 6);
+  std::filesystem::remove_all(folder);
+}
+
+// A window asked for without a display: one line, a non-zero end, no wait.
+TEST(DialogScript, WindowWithoutDisplaySaysSoAndEnds) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mesora-nodisplay-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY", "-u WAYLAND_DISPLAY DISPLAY=:4321"}) {
+    const ScriptRun r = RunHost(folder.string(), environment, "--window");
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_EQ(r.output.rfind("orvanta: --window: ", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  }
   std::filesystem::remove_all(folder);
 }
 
