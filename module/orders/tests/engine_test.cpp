@@ -468,7 +468,7 @@ TEST_F(EngineTest, ReadinessChecks) {
     const char* approveText;
   } cases[] = {
       {kItemKitchen, 0, 1000, 1, 1, 1, nullptr},
-      {kItemKitchen, 0, 0, 0, 1, 1, "Lista 2 niewysłana do kuchni!\n\nNie można zatwierdzić ani wydrukować zamówienia."},
+      {kItemKitchen, 0, 0, 0, 1, 1, "Lista 2 niewysłana do\u00A0kuchni!\n\nNie można zatwierdzić ani\u00A0wydrukować\u00A0zamówienia."},
       {kItemNoPreparation, 0, 0, 1, 1, 1, nullptr},
       {kItemNoPreparation | 0x0400, 0, 0, 0, 0, 0,
        "W pozycji 1 (Lista 2):\nkotlet\nNie ustalono dodatków do produktu. Nie można zatwierdzić zamówienia."},
