@@ -581,8 +581,10 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     fseeko(file, SlotOffset(h.recordSize, physical + 1), SEEK_SET);
   }
   // A record stored with another length goes through the record-migration
-  // hook with the register's type; without a hook (or when it does not
-  // answer 1) the reader gets the common part, the rest cleared.
+  // chain with the register's type and a cleared target (the chain's last
+  // link, record_migration.cpp, tells a conversion made in front of it by
+  // that); without a hook (or when it does not answer 1) the reader gets
+  // the common part, the rest cleared.
   if (want != h.recordSize) {
     int type = 0;
     if (HostRecordMigrationHookCell()) {
@@ -592,9 +594,10 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
       if (it != g_typeOfPath.end()) type = it->second;
     }
     if (type > 0) {
-      if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell();
-          migrate && migrate(out, data.data(), type, want, h.recordSize, 0) == 1)
-        return 1;
+      if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell()) {
+        std::memset(out, 0, static_cast<size_t>(want));
+        if (migrate(out, data.data(), type, want, h.recordSize, 0) == 1) return 1;
+      }
     }
   }
   std::memset(out, 0, static_cast<size_t>(want));

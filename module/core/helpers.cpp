@@ -30,33 +30,49 @@ void BytesToHex(const void* bytes, char* output, int length, const char* separat
   *o = 0;
 }
 
+namespace {
+
+// One byte in its printable form; returns its length (1, 2 or 4).
+int EscapeByte(unsigned char c, char* out) {
+  if (c == '\n') {
+    out[0] = '\\', out[1] = 'n';
+    return 2;
+  }
+  if (c == '\r') {
+    out[0] = '\\', out[1] = 'r';
+    return 2;
+  }
+  if (c < 0x20 || c > 0x7F) {
+    out[0] = '\\', out[1] = 'x', out[2] = HexDigit(c >> 4), out[3] = HexDigit(c);
+    return 4;
+  }
+  out[0] = static_cast<char>(c);
+  return 1;
+}
+
+}  // namespace
+
 int EscapeBytesForLog(const void* source, char* destination, int length, int destinationSize) {
   MESORA_TRACE(-1212);
   if (!destination || destinationSize <= 0) return 0;
   const auto* s = static_cast<const unsigned char*>(source);
-  // Room kept at the end for "..." and the zero.
-  const int limit = destinationSize - 4;
+  if (!s) length = 0;
+  char escaped[4];
+  long long whole = 0;
+  for (int i = 0; i < length; ++i) whole += EscapeByte(s[i], escaped);
+  // A text that fits is written whole; a longer one is cut where room for
+  // "..." and the zero is left and gets "..." to show it was cut.
+  const bool cut = whole > destinationSize - 1;
+  const int limit = cut ? destinationSize - 4 : destinationSize - 1;
   int o = 0;
-  for (int i = 0; s && i < length; ++i) {
-    char escaped[5];
-    int n;
-    const unsigned char c = s[i];
-    if (c == '\n') {
-      n = 2, escaped[0] = '\\', escaped[1] = 'n';
-    } else if (c == '\r') {
-      n = 2, escaped[0] = '\\', escaped[1] = 'r';
-    } else if (c < 0x20 || c > 0x7F) {
-      n = 4, escaped[0] = '\\', escaped[1] = 'x', escaped[2] = HexDigit(c >> 4), escaped[3] = HexDigit(c);
-    } else {
-      n = 1, escaped[0] = static_cast<char>(c);
-    }
-    if (o >= destinationSize - 5 || o + n > limit) {
-      for (int k = 0; k < 3 && o < destinationSize - 1; ++k) destination[o++] = '.';
-      break;
-    }
+  for (int i = 0; i < length; ++i) {
+    const int n = EscapeByte(s[i], escaped);
+    if (cut && (o >= destinationSize - 5 || o + n > limit)) break;
     std::memcpy(destination + o, escaped, static_cast<size_t>(n));
     o += n;
   }
+  if (cut)
+    for (int k = 0; k < 3 && o < destinationSize - 1; ++k) destination[o++] = '.';
   destination[o] = 0;
   return o;
 }

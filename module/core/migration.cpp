@@ -183,14 +183,18 @@ int RecordMigration(void* target, const void* stored, int type, int newLength, i
   const bool kitchen = type == 1863 || type == 1870;
   if (!stored || storedLength <= 0) return kitchen ? Previous(target, stored, type, newLength, storedLength, extra) : 1;
   Bytes record(static_cast<const uint8_t*>(stored), static_cast<const uint8_t*>(stored) + storedLength);
-  if (Convert(chain, steps, record)) {
+  const bool converted = Convert(chain, steps, record);
+  if (converted) {
     // The target takes the converted record up to its own length.
     std::memcpy(target, record.data(), record.size() < static_cast<size_t>(newLength) ? record.size()
                                                                                       : static_cast<size_t>(newLength));
-  } else if (!kitchen) {
-    return 1;  // an unknown older length: the record stays empty
   }
-  return kitchen ? Previous(target, stored, type, newLength, storedLength, extra) : 1;
+  if (!kitchen) return 1;  // an unknown older length: the record stays empty
+  // A kitchen record still goes down the chain, converted or not; the link
+  // after this one keeps a converted target as it is. With no link after
+  // this one a converted record is handled here.
+  if (S().previous) return Previous(target, stored, type, newLength, storedLength, extra);
+  return converted ? 1 : 0;
 }
 
 void InstallRecordMigration() {

@@ -295,7 +295,7 @@ int CIdDokZamowienia::WczytajZamowienia(FILE** file, int registerType, int table
   if (result == -2) return -2;
   if (outOfMemory) {
     if (!UnattendedMode())
-      ShowMessageF("Uwaga"_mz, "Zaniechano wczytywania zamówień z rejestru '%s' z powodu braku pamięci."_mz, 0x2001,
+      ShowMessageF("Uwaga"_mz, "Zaniechano wczytywania zamówień z\u00A0rejestru '%s' z\u00A0powodu braku pamięci."_mz, 0x2001,
                    HostFileNameText(name));
     return -1;
   }

@@ -111,7 +111,7 @@ int Readiness(CZamowienie& order, Check check, int show) {
         text = "W pozycji %d (Lista %d):\n%s\nNie zatwierdzono ilości wyliczanej wg czasu. Nie można zatwierdzić ani wydrukować zamówienia."_mz;
       } else if (check == Check::kApprove && !(line.Status & kItemNoPreparation) && line.IloscKuchnia != line.Ilosc) {
         if (messages)
-          ShowMessageBoxF("Uwaga"_mz, "Lista %d niewysłana do kuchni!\n\nNie można zatwierdzić ani wydrukować zamówienia."_mz,
+          ShowMessageBoxF("Uwaga"_mz, "Lista %d niewysłana do\u00A0kuchni!\n\nNie można zatwierdzić ani\u00A0wydrukować\u00A0zamówienia."_mz,
                           0x3c008, l + 1);
         return 0;
       } else {

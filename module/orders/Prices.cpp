@@ -209,7 +209,8 @@ int CZamowienie2::ChangeLinePrice(OrderItemRecord* line) {
   if (pricedSet) {
     catalogue->UpdateSetPrices(p);
   } else {
-    typed = (op.rights[3] & kRightNoTypedPrice) ? 0 : 1;
+    // A pizza-type set is priced from its components: no typed price.
+    typed = ((op.rights[3] & kRightNoTypedPrice) || (line->FlagiTow & kPizzaSet)) ? 0 : 1;
     if (p->priceFlags & kItem3FrozenPrice) typed = 0;
     if (p->flags & kPriceByHand) typed = 1;
   }

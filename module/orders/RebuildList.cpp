@@ -58,7 +58,48 @@ struct Temp {
   }
 };
 
-void PlaceAddOns(OrderItemRecord* list, int count, Temp& t) {
+// Two main items may share an item number (or two sets a set number), for
+// instance after lines were moved in from another order. Each add-on and
+// component still belongs to one owner only: the nearest one above it, else
+// the first one below it. So every line is placed once and none is lost.
+template <class IsOwner>
+int OwnerOf(const OrderItemRecord* list, int count, int at, IsOwner isOwner) {
+  for (int i = at - 1; i >= 0; --i)
+    if (isOwner(list[i])) return i;
+  for (int i = at + 1; i < count; ++i)
+    if (isOwner(list[i])) return i;
+  return -1;
+}
+
+// owner[j]: the index of the set that component j belongs to, -1 without a
+// set. skipAddOns: a set's main item that is an add-on itself owns nothing.
+void FindComponentOwners(const OrderItemRecord* list, int count, int* owner, bool skipAddOns) {
+  for (int j = 0; j < count; ++j)
+    owner[j] = IsComponent(list[j]) ? OwnerOf(list, count, j,
+                                              [&](const OrderItemRecord& m) {
+                                                return (m.Status & kItemSetMain) && !IsComponent(m) &&
+                                                       !(skipAddOns && IsAddOn(m)) &&
+                                                       m.NrZestawu == list[j].NrZestawu;
+                                              })
+                                    : -1;
+}
+
+// Step 2: owner[j] of an add-on is its main item (a set's main item takes
+// add-ons that are themselves set main items too, an ordinary one does not),
+// of a component its set.
+void FindAddOnOwners(const OrderItemRecord* list, int count, int* owner) {
+  FindComponentOwners(list, count, owner, true);
+  for (int j = 0; j < count; ++j) {
+    const OrderItemRecord& a = list[j];
+    if (!IsAddOn(a) || IsComponent(a)) continue;
+    owner[j] = OwnerOf(list, count, j, [&](const OrderItemRecord& m) {
+      return !IsComponent(m) && !IsAddOn(m) && m.NrTowaru == a.NrTowaru &&
+             ((m.Status & kItemSetMain) || !(a.Status & kItemSetMain));
+    });
+  }
+}
+
+void PlaceAddOns(OrderItemRecord* list, int count, const int* owner, Temp& t) {
   for (int i = 0; i < count; ++i) {
     const OrderItemRecord& m = list[i];
     if (IsComponent(m) || IsAddOn(m)) continue;
@@ -66,15 +107,13 @@ void PlaceAddOns(OrderItemRecord* list, int count, Temp& t) {
     const int mainAt = t.count - 1;
     if (m.Status & kItemSetMain) {
       for (int j = 0; j < count; ++j)
-        if (j != i && IsComponent(list[j]) && list[j].NrZestawu == m.NrZestawu) t.Append(list[j]);
+        if (owner[j] == i && IsComponent(list[j])) t.Append(list[j]);
       for (int j = 0; j < count; ++j)
-        if (j != i && IsAddOn(list[j]) && !IsComponent(list[j]) && list[j].NrTowaru == m.NrTowaru) t.Append(list[j]);
+        if (owner[j] == i && !IsComponent(list[j])) t.Append(list[j]);
       continue;
     }
     for (int j = 0; j < count; ++j) {
-      if (j == i || !IsAddOn(list[j]) || (list[j].Status & (kItemSetComponent | kItemSetMain)) ||
-          list[j].NrTowaru != m.NrTowaru)
-        continue;
+      if (owner[j] != i) continue;
       OrderItemRecord a = list[j];
       // The main item has its add-on now.
       t.lines[mainAt].Status &= static_cast<uint16_t>(~0x0400);
@@ -89,31 +128,28 @@ void PlaceAddOns(OrderItemRecord* list, int count, Temp& t) {
   }
 }
 
-void SetComponentQuantities(OrderItemRecord* list, int count) {
+void SetComponentQuantities(OrderItemRecord* list, int count, const int* owner) {
   for (int i = 0; i < count; ++i) {
     OrderItemRecord& c = list[i];
     if (!IsComponent(c)) continue;
-    const OrderItemRecord* main = nullptr;
-    for (int j = 0; j < count && !main; ++j)
-      if (j != i && (list[j].Status & kItemSetMain) && list[j].NrZestawu == c.NrZestawu) main = &list[j];
-    if (!main) {
+    if (owner[i] < 0) {
       std::memset(&c, 0, sizeof c);
       continue;
     }
-    c.Ilosc = (c.Status & kItemCancelled) ? 0 : main->Ilosc;
+    c.Ilosc = (c.Status & kItemCancelled) ? 0 : list[owner[i]].Ilosc;
     c.Status &= static_cast<uint16_t>(~0x0020);
     if ((c.OpcjeSkladnika & 0x0040) && !(c.Status & kItemCancelled)) c.Ilosc = 1000;
   }
 }
 
-void PlaceComponents(OrderItemRecord* list, int count, Temp& t) {
+void PlaceComponents(OrderItemRecord* list, int count, const int* owner, Temp& t) {
   for (int i = 0; i < count; ++i) {
     const OrderItemRecord& m = list[i];
     if (IsComponent(m)) continue;
     if (!t.Append(m)) return;
     if (!(m.Status & kItemSetMain)) continue;
     for (int j = 0; j < count; ++j)
-      if (j != i && IsComponent(list[j]) && list[j].NrZestawu == m.NrZestawu) t.Append(list[j]);
+      if (owner[j] == i) t.Append(list[j]);
   }
 }
 
@@ -160,22 +196,29 @@ double CZamowienie::RebuildCurrentList(OrderItemRecord** lineLists, int* lineCou
   const int start = ls[c] ? cs[c] : 0;
   Temp t{static_cast<OrderItemRecord*>(std::malloc(sizeof(OrderItemRecord) * static_cast<size_t>(start + 1))),
          start};
-  if (!t.lines) return 0;
+  int* owner = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(start + 1)));
+  if (!t.lines || !owner) {
+    std::free(t.lines);
+    std::free(owner);
+    return 0;
+  }
   const GastroOptionsRecord& rec = opcje.Record();
   if (start > 0) {
     OrderItemRecord* list = ls[c];
     // 1. Clean-up; the automatic lines of the previous rebuild go.
     int n = CleanUp(list, start, true, kItemDeducted | kItemSetComponent | kItemCancelled);
     // 2. Add-ons behind their main item.
+    FindAddOnOwners(list, n, owner);
     t.count = 0;
-    PlaceAddOns(list, n, t);
+    PlaceAddOns(list, n, owner, t);
     n = t.count;
     std::memcpy(list, t.lines, sizeof(OrderItemRecord) * static_cast<size_t>(n));
     // 3. Component quantities from their set.
-    SetComponentQuantities(list, n);
+    FindComponentOwners(list, n, owner, false);
+    SetComponentQuantities(list, n, owner);
     // 4. Components behind their set.
     t.count = 0;
-    PlaceComponents(list, n, t);
+    PlaceComponents(list, n, owner, t);
     n = t.count;
     std::memcpy(list, t.lines, sizeof(OrderItemRecord) * static_cast<size_t>(n));
     // 5. Duplicate cancelled components.
@@ -276,6 +319,7 @@ double CZamowienie::RebuildCurrentList(OrderItemRecord** lineLists, int* lineCou
       total = sum(nullptr);
     }
   }
+  std::free(owner);
   std::free(t.lines);
   return total;
 }

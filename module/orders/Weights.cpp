@@ -183,7 +183,7 @@ void CZamowienie::EndTimeCharge() {
       char name[sizeof line.Nazwa + 1] = {};
       std::memcpy(name, line.Nazwa, sizeof line.Nazwa);
       if (ShowMessageF("Uwaga",
-                       "Pozycja %d: %s ma już zatwierdzoną ilość wg czasu.\nCzy naliczyć czas ponownie?"_mz, 0x2009,
+                       "Pozycja %d: %s ma już zatwierdzoną ilość\u00A0wg\u00A0czasu.\nCzy naliczyć czas ponownie?"_mz, 0x2009,
                        i + 1, name) == 0x5009)
         EndTimeChargeOfLine(&line);
     }

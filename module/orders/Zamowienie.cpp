@@ -246,7 +246,7 @@ int CZamowienie::WczytajZamowienie() {
       }
       if (!ok) {
         Step(kReadName, 'X', "alokacja tablicy dań");
-        ErrorBox("Brak pamięci na tablicę dań. Proszę wyjść z programu i uruchomić go ponownie."_mz);
+        ErrorBox("Brak pamięci na tablicę dań. Proszę wyjść z\u00A0programu i uruchomić go ponownie."_mz);
       }
     }
     const std::string fileText = HostFileNameText(HostGetOpenFileName(dataFile));
@@ -254,7 +254,7 @@ int CZamowienie::WczytajZamowienie() {
       OrderItemRecord line;
       if (od_fseek(dataFile, i, indexTable, d, &line) != 1) {
         ModuleLogSeek(kReadName, i, fileText.c_str(), false);
-        ErrorBox("Problemy z wczytaniem zawartości zamówienia nr #%04d. %s"_mz, orderNo, kTryLater);
+        ErrorBox("Problemy z wczytaniem zawartości zamówienia nr\u00A0#%04d. %s"_mz, orderNo, kTryLater);
         ok = false;
         break;
       }

@@ -42,6 +42,14 @@ TEST(CodePages, CompileTimeLiteralMatchesTheLibrary) {
   EXPECT_EQ(std::string("Moduł MESORA"_mz), Convert(trubek::kUtf8, trubek::kMazovia, "Moduł MESORA"));
 }
 
+// The hard space that keeps a short word with the next one is byte 0xFF of
+// Mazovia, a no-break space in Unicode and byte 0xA0 of Windows 1250.
+TEST(CodePages, HardSpaceIsANoBreakSpace) {
+  EXPECT_EQ(std::string("do\u00A0kuchni"_mz), "do\xFF" "kuchni");
+  EXPECT_EQ(Convert(trubek::kMazovia, trubek::kUtf8, "\xFF"), "\u00A0");
+  EXPECT_EQ(Convert(trubek::kUtf8, trubek::kWindows1250, "\u00A0"), "\xA0");
+}
+
 TEST(CodePages, SmallBufferAndUnknownPage) {
   char out[4];
   EXPECT_EQ(trubek_Convert(6, 1, "abcdef", -1, out, sizeof out), -1);

@@ -37,8 +37,11 @@ TEST(EscapeBytesForLog, MakesBytesPrintableAndStopsWhenFull) {
       {std::string("\xFF", 1), 64, "\\xFF"},
       // Printable bytes stop five short of the end, then "...".
       {"0123456789", 10, "01234..."},
-      // Everything fits: no "...".
+      // Everything fits: no "...", up to the last byte before the zero.
       {"0123", 10, "0123"},
+      {"012345", 10, "012345"},
+      {"012345678", 10, "012345678"},
+      {"0\r\n", 6, "0\\r\\n"},
       // An escape that would not leave room for "..." is not started.
       {std::string("0\x01\x02", 3), 8, "0..."},
       {std::string("\x01\x02\x03", 3), 12, "\\x01\\x02..."},

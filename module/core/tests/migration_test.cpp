@@ -1,10 +1,14 @@
 // Records stored in older lengths are converted when read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
 #include "module/core/migration.h"
 
 namespace mesora {
@@ -25,14 +29,16 @@ int Previous(void* target, const void*, int type, int newLength, int, int) {
 class MigrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    hostsOwn_ = HostRecordMigrationHookCell();
     HostRecordMigrationHookCell() = &Previous;
     InstallRecordMigration();
     g_previousCalls = 0;
   }
   void TearDown() override {
     RemoveRecordMigration();
-    HostRecordMigrationHookCell() = nullptr;
+    HostRecordMigrationHookCell() = hostsOwn_;
   }
+  HostRecordMigrationFn hostsOwn_ = nullptr;
   static int Run(int type, const Bytes& stored, Bytes& target) {
     return HostRecordMigrationHookCell()(target.data(), stored.data(), type, static_cast<int>(target.size()),
                                          static_cast<int>(stored.size()), 0);
@@ -144,6 +150,63 @@ TEST_F(MigrationTest, WhatTheModuleDoesNotConvert) {
   EXPECT_EQ(Run(1863, k453, k), 5);
   EXPECT_EQ(g_previousCalls, 1);
   EXPECT_EQ(At<uint32_t>(k, 359), 0xFFFEu);
+  // Without a hook after the module's, the converted kitchen record is
+  // handled; one of an unknown length is not.
+  RemoveRecordMigration();
+  HostRecordMigrationHookCell() = nullptr;
+  InstallRecordMigration();
+  EXPECT_EQ(Run(1870, k453, k), 1);
+  EXPECT_EQ(At<uint32_t>(k, 359), 0xFFFEu);
+  Bytes k400(400, 0x42);
+  EXPECT_EQ(Run(1870, k400, k), 0);
+  EXPECT_EQ(g_previousCalls, 1);
+}
+
+// A kitchen register written by an older version (453-byte records) read
+// through the host with the module's hook in front of the host's own.
+TEST(MigrationThroughTheHost, OldKitchenRecordsAreReadConverted) {
+  char pattern[] = "/tmp/mesora-migration-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  HostTestSetDataFolder(folder.c_str());
+  char name[260] = {};
+  ASSERT_NE(HostBuildRegisterFileName(1274, name, "MMM", ".UNR", 'U'), nullptr);
+  RegisterDescriptor old;
+  old.registerId = 1274;
+  old.recordSize = 453;
+  Bytes stored(453, 0);
+  std::memcpy(&stored[10], "Schabowy", 9);
+  const uint16_t status = 0x8421;
+  std::memcpy(&stored[359], &status, 2);
+  for (size_t i = 361; i < 453; ++i) stored[i] = static_cast<uint8_t>(i);
+  int32_t count = 0;
+  FILE* data = HostOpenRegisterFile(1863, name, &old, &count);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(Nowy_rekord(data, nullptr, nullptr, nullptr, nullptr, 1863, &old, stored.data(), -2), 0);
+  int32_t* table = nullptr;
+  FILE* index = nullptr;
+  HostCloseRegisterFiles(1, &table, &data, &index);
+
+  InstallRecordMigration();
+  RegisterDescriptor current;
+  current.registerId = 1274;
+  current.recordSize = 455;
+  data = HostOpenRegisterFile(1863, name, &current, &count);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(count, 1);
+  Bytes got(455, 0xEE);
+  EXPECT_EQ(od_fseek(data, 0, nullptr, &current, got.data()), 1);
+  HostCloseRegisterFiles(1, &table, &data, &index);
+  RemoveRecordMigration();
+  HostTestSetDataFolder(".");
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+
+  EXPECT_STREQ(reinterpret_cast<const char*>(&got[10]), "Schabowy");
+  uint32_t widened = 0;
+  std::memcpy(&widened, &got[359], 4);
+  EXPECT_EQ(widened, 0x8421u) << "the order status flags widened to 32 bits";
+  for (size_t i = 361; i < 453; ++i) ASSERT_EQ(got[i + 2], static_cast<uint8_t>(i)) << "old byte " << i;
 }
 
 }  // namespace

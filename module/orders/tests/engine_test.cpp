@@ -468,7 +468,7 @@ TEST_F(EngineTest, ReadinessChecks) {
     const char* approveText;
   } cases[] = {
       {kItemKitchen, 0, 1000, 1, 1, 1, nullptr},
-      {kItemKitchen, 0, 0, 0, 1, 1, "Lista 2 niewysłana do kuchni!\n\nNie można zatwierdzić ani wydrukować zamówienia."},
+      {kItemKitchen, 0, 0, 0, 1, 1, "Lista 2 niewysłana do\u00A0kuchni!\n\nNie można zatwierdzić ani\u00A0wydrukować\u00A0zamówienia."},
       {kItemNoPreparation, 0, 0, 1, 1, 1, nullptr},
       {kItemNoPreparation | 0x0400, 0, 0, 0, 0, 0,
        "W pozycji 1 (Lista 2):\nkotlet\nNie ustalono dodatków do produktu. Nie można zatwierdzić zamówienia."},
@@ -668,6 +668,49 @@ TEST_F(EngineTest, RebuildKeepsSetsTogether) {
   EXPECT_STREQ(o.lists[0][2].Nazwa, "zupa");
   EXPECT_EQ(+o.lists[0][2].Ilosc, 2000);
   EXPECT_EQ(+o.lists[0][3].Ilosc, 1000) << "a component of quantity one";
+}
+
+// Lines moved in from another order may share the item number of a main
+// item (or the set number of a set) already here: each add-on and component
+// stays with the nearest owner above it and no line is lost or doubled.
+TEST_F(EngineTest, RebuildPlacesEachLineOnceWhenOwnersShareANumber) {
+  auto line = [](const char* name, int16_t product, int32_t quantity, uint16_t status, int16_t item, int16_t set) {
+    OrderItemRecord l = Line(name, product, quantity, 10000);
+    l.Status = status;
+    l.NrTowaru = item;
+    l.NrZestawu = set;
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<OrderItemRecord> lines;
+    std::vector<std::pair<const char*, int32_t>> expected;  // name, quantity
+  };
+  const Case cases[] = {
+      {"two main items of one number, their add-on, another item",
+       {line("M1", 1, 1000, 0, 1, 0), line("M2", 2, 3000, 0, 1, 0), line("AD", 3, 1000, kItemAddOn, 1, 0),
+        line("C", 4, 2000, 0, 2, 0)},
+       {{"M1", 1000}, {"M2", 3000}, {"AD", 3000}, {"C", 2000}}},
+      {"an add-on above both main items goes to the first",
+       {line("AD", 3, 1000, kItemAddOn, 1, 0), line("M1", 1, 2000, 0, 1, 0), line("M2", 2, 3000, 0, 1, 0)},
+       {{"M1", 2000}, {"AD", 2000}, {"M2", 3000}}},
+      {"two sets of one number, each with its component",
+       {line("S1", 1, 1000, kItemSetMain, 1, 1), line("K1", 2, 1000, kItemSetComponent, 1, 1),
+        line("S2", 3, 2000, kItemSetMain, 2, 1), line("K2", 4, 1000, kItemSetComponent, 2, 1),
+        line("C", 5, 1000, 0, 3, 0)},
+       {{"S1", 1000}, {"K1", 1000}, {"S2", 2000}, {"K2", 2000}, {"C", 1000}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CZamowienie o;
+    Put(o, 0, k.lines);
+    o.RebuildCurrentList();
+    ASSERT_EQ(o.counts[0], static_cast<int>(k.expected.size()));
+    for (size_t i = 0; i < k.expected.size(); ++i) {
+      EXPECT_STREQ(o.lists[0][i].Nazwa, k.expected[i].first) << "line " << i;
+      EXPECT_EQ(+o.lists[0][i].Ilosc, k.expected[i].second) << "line " << i;
+    }
+  }
 }
 
 // ---- sums and queries ----

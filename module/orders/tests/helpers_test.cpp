@@ -183,7 +183,7 @@ TEST_F(Helpers, EndingTheTimeOfALineTwiceAsksFirst) {
   HostTestSetDialogScript("set 16641 \"BIL1\"\nkey F12\nset 16641 \"BIL1\"\nkey F12\nset 16641 \"NONE\"\nkey F12\n");
   HostTestQueueAnswer(0x5009 + 1);  // No
   w.EndTimeCharge();
-  EXPECT_EQ(BoxText(0), "Pozycja 1: Bilard ma już zatwierdzoną ilość wg czasu.\nCzy naliczyć czas ponownie?");
+  EXPECT_EQ(BoxText(0), "Pozycja 1: Bilard ma już zatwierdzoną ilość\u00A0wg\u00A0czasu.\nCzy naliczyć czas ponownie?");
   EXPECT_EQ(Text(w.lists[0][0].Uwagi, 41), "");
   HostTestQueueAnswer(0x5009);
   w.EndTimeCharge();

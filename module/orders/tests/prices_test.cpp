@@ -192,6 +192,48 @@ TEST_F(Prices, RightsRefuseAfterThePreBillAndAboveTheMaximum) {
   EXPECT_EQ(+L(0).NrCeny, 2);
 }
 
+// Whether the price chooser takes a typed price: the waiter's prohibition
+// and a pizza-type set refuse it, a product locked by the host too, a
+// product whose price is typed by hand always takes it.
+TEST_F(Prices, TypedLinePriceFollowsTheRightsAndTheProduct) {
+  struct Case {
+    const char* what;
+    uint16_t lineFlags, productFlags;
+    uint32_t productPriceFlags;
+    uint16_t prohibitions;
+    int expected;  // 0 typed price set, 1 refused
+  } cases[] = {
+      {"an ordinary line", 0, 0, 0, 0, 0},
+      {"the waiter may not change prices", 0, 0, 0, kRightNoTypedPrice, 1},
+      {"a pizza-type set", kPizzaSet, 0, 0, 0, 1},
+      {"locked by the host", 0, 0, 0x1000000, 0, 1},
+      {"price by hand beats the prohibition", 0, kPriceByHand, 0, kRightNoTypedPrice, 0},
+      {"price by hand beats the pizza set", kPizzaSet, kPriceByHand, 0, 0, 0},
+  };
+  int16_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProductEntry e{};
+    e.productId = ++id;
+    e.warehouse = 1;
+    e.group = 1;
+    e.flags = c.productFlags;
+    e.priceFlags = c.productPriceFlags;
+    catalogue_.AddToGroup(&e, 1, 0);
+    OrderItemRecord line = Item("A", id, 10 * M);
+    line.FlagiTow = static_cast<int16_t>(c.lineFlags);
+    Lines({line});
+    w_->windowOperator.rights[3] = c.prohibitions;
+    HostTestSetDialogScript(nullptr);
+    HostTestSetDialogScript("type \"12\"\n");
+    EXPECT_EQ(w_->ChangeLinePrice(&L(0)), c.expected);
+    EXPECT_NEAR(L(0).CenaBrutto, (c.expected ? 10 : 12) * M, 0.5);
+    EXPECT_EQ(std::string(HostTestDialogFailures(0)).find("no typed price") != std::string::npos, c.expected == 1)
+        << "the chooser was offered a typed price";
+  }
+  HostTestSetDialogScript(nullptr);
+}
+
 TEST_F(Prices, DefinedDiscountsKeepTheOperatorsRights) {
   RegisterDescriptor* d = ModuleDescriptor(1286);
   std::vector<DiscountDefinitionRecord> defs(3);
