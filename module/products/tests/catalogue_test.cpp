@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -47,6 +48,8 @@ struct ModeCase {
   int mode;
   int group1, group2, group25, group0, specials;
   bool setPricesZero;
+  // The test's name shows the mode (the padding bytes are never printed).
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 };
 
 class LoadModes : public ProductsTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -247,6 +250,7 @@ struct SortCase {
   std::vector<std::string> symbols;
   std::vector<int> colours;
   std::vector<int> expectedIds;
+  friend void PrintTo(const SortCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 };
 
 class SortModes : public ProductsTest, public ::testing::WithParamInterface<SortCase> {};
