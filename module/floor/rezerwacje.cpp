@@ -247,25 +247,15 @@ int CRezerwacje::LoadAll() {
 
 int CRezerwacje::AddItem(const ReservationRecord* r) {
   MESORA_TRACE(-611410);
-  if (count >= capacity) {
-    auto* grown =
-        static_cast<ReservationRecord*>(std::realloc(items, size_t(capacity + kGrowBy) * sizeof(ReservationRecord)));
-    if (!grown) {
-      ModuleLogRealloc("CRezerwacje::AddItem", "items", unsigned(size_t(capacity + kGrowBy) * sizeof *r), false);
-      return 0;
-    }
-    items = grown;
-    capacity += kGrowBy;
-  }
-  std::memcpy(&items[count++], r, sizeof *r);
+  if (!items.Append(*r, kGrowBy, "CRezerwacje::AddItem", "items")) return 0;
+  count = static_cast<int32_t>(items.size());
   return 1;
 }
 
 void CRezerwacje::FreeItems() {
   MESORA_TRACE(-611411);
-  std::free(items);
-  items = nullptr;
-  count = capacity = 0;
+  items.Free();
+  count = 0;
   loaded = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "module/inc/growable_array.h"
 #include "module/inc/notice_list.h"
 #include "module/inc/reservation_record.h"
 
@@ -84,9 +85,8 @@ class CRezerwacje {
   FILE* indexFile = nullptr;
   int32_t recordCount = 0;
   int32_t* indexTable = nullptr;
-  ReservationRecord* items = nullptr;
+  GrowableArray<ReservationRecord> items;
   int32_t count = 0;
-  int32_t capacity = 0;
   int32_t loaded = 0;
   int32_t dueCount = -1;
 

@@ -10,7 +10,8 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
-#include "module/floor/file_read_buffer.h"
+#include "module/core/register_read.h"
+#include "module/inc/buffered_register_file.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -39,26 +40,21 @@ bool SameTable(const TableRecord& a, const TableRecord& b) {
 }
 
 // Reads every record of an open data file in file order (record 0, then
-// "the next record") through a buffer sized to the file; calls visit for
-// each. Answers false when a read failed before the end.
+// "the next record") through a read-ahead sized to the file; calls visit
+// for each. Answers false when a read failed before the end (logged).
 template <class Record, class Visit>
-bool ScanFile(FILE* file, int32_t count, RegisterDescriptor* descriptor, Visit visit) {
-  FileReadBuffer buffer;
-  buffer.Attach(file, count, static_cast<int>(sizeof(Record)), 0);
-  bool ok = true;
+bool ScanFile(BufferedRegisterFile& file, int32_t count, RegisterDescriptor* descriptor, Visit visit) {
+  file.ReadAhead(count, static_cast<int>(sizeof(Record)));
   Record rec;
   for (int32_t r = 0;; r = hostapi::kNextRecord) {
-    const int got = od_fseek(file, r, nullptr, descriptor, &rec);
-    if (got <= 0) {
-      ok = got == 0;
-      if (!ok) ModuleLogSeek("ScanFile", r, HostFileNameText(HostGetOpenFileName(file)), false);
-      break;
+    const int got = od_fseek(file.get(), r, nullptr, descriptor, &rec);
+    if (got == 0) return true;
+    if (got < 0) {
+      ModuleLogSeek("ScanFile", r, HostFileNameText(HostGetOpenFileName(file.get())), false);
+      return false;
     }
     visit(rec);
   }
-  buffer.Reapply(file, static_cast<int>(sizeof(Record)));
-  buffer.Release();
-  return ok;
 }
 
 // A bounded text copy into a buffer of size bytes (always terminated).
@@ -79,10 +75,7 @@ CStoliki::CStoliki() {
   TablesDescriptor();
 }
 
-CStoliki::~CStoliki() {
-  MESORA_TRACE(-610102);
-  std::free(tables);
-}
+CStoliki::~CStoliki() { MESORA_TRACE(-610102); }
 
 const TableRecord* CStoliki::CurrentRecord() const {
   return static_cast<const TableRecord*>(ModuleDescriptor(kTablesDescriptor)->currentRecord);
@@ -94,7 +87,7 @@ int CStoliki::Open(int force) {
   if (!TablesFileName(name)) return -1;
   int64_t time = 0, size = 0;
   if (!force && HostFileStamp(name, &time, &size) == 1 && time == tablesTime && size == tablesSize) return 0;
-  if (dataFile) Close();
+  if (dataFile.get()) Close();
   RegisterDescriptor* d = TablesDescriptor();
   SAFEFILE data, index;
   OpenRegisterFile(&data, GASTRO_STOLIKI, name, d, &recordCount);
@@ -110,7 +103,7 @@ int CStoliki::Open(int force) {
     recordCount = 0;
     return -1;
   }
-  dataFile = data.Detach();
+  dataFile.Reset(data.Detach());
   indexFile = index.Detach();
   // The stamp of what is about to be read (the open may have made the
   // file). A forced open keeps it aside: only a load of the table array
@@ -127,36 +120,41 @@ int CStoliki::Open(int force) {
 
 void CStoliki::Close() {
   MESORA_TRACE(-610104);
-  if (dataFile || indexFile || indexTable) HostCloseRegisterFiles(1, &indexTable, &dataFile, &indexFile);
-  dataFile = indexFile = nullptr;
+  dataFile.Close(&indexTable, &indexFile);
+  indexFile = nullptr;
 }
 
 int CStoliki::LoadAll(int hall) {
   MESORA_TRACE(-610105);
+  tables.Clear();
   tableCount = 0;
   loadFailed_ = false;
   if (!dataFile) return -1;
   if (recordCount <= 0) return hall == 0 ? 0 : -1;
-  const int32_t capacity = recordCount + 1;
-  auto* grown = static_cast<TableRecord*>(std::realloc(tables, size_t(capacity) * sizeof(TableRecord)));
-  if (!grown) {
-    ModuleLogRealloc("CStoliki::LoadAll", "tables", unsigned(size_t(capacity) * sizeof(TableRecord)), false);
-    std::free(tables);
-    tables = nullptr;
+  const size_t capacity = size_t(recordCount) + 1;
+  if (!tables.Reserve(capacity, "CStoliki::LoadAll", "tables")) {
+    tables.Free();
     return -1;
   }
-  tables = grown;
   const bool ok = ScanFile<TableRecord>(dataFile, recordCount, TablesDescriptor(), [&](const TableRecord& rec) {
     // Another station may have appended since the open: the array holds
     // what was counted then.
-    if (tableCount >= capacity) return;
+    if (tables.size() >= capacity) return;
     if (rec.hall == 0 || rec.table == 0) return;
     if (hall != 0 && rec.hall != hall) return;
-    tables[tableCount] = rec;
-    tables[tableCount].number = 0;  // the assignment mark, set by LoadOperatorTables
-    ++tableCount;
+    TableRecord kept = rec;
+    kept.number = 0;  // the assignment mark, set by LoadOperatorTables
+    tables.Append(kept, 1);
   });
-  loadFailed_ = !ok;
+  if (!ok) {
+    // A register read only in part would show a hall without some of its
+    // tables: nothing is taken.
+    loadFailed_ = true;
+    tables.Clear();
+    ReportUnreadRegister("CStoliki::LoadAll", HostGetOpenFileName(dataFile.get()));
+    return -1;
+  }
+  tableCount = static_cast<int32_t>(tables.size());
   return tableCount;
 }
 
@@ -182,7 +180,7 @@ int CStoliki::Refresh(int hall) {
 int CStoliki::ReadRecord(int i) {
   MESORA_TRACE(-610107);
   if (!dataFile || i < 0 || i >= recordCount) return 1;
-  return od_fseek(dataFile, i, indexTable, TablesDescriptor(), nullptr) > 0 ? 0 : 1;
+  return od_fseek(dataFile.get(), i, indexTable, TablesDescriptor(), nullptr) > 0 ? 0 : 1;
 }
 
 void CStoliki::FindRecord(TableRecord* rec) {
@@ -191,7 +189,7 @@ void CStoliki::FindRecord(TableRecord* rec) {
   RegisterDescriptor* d = TablesDescriptor();
   TableRecord stored;
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (od_fseek(dataFile, i, indexTable, d, &stored) <= 0) return;
+    if (od_fseek(dataFile.get(), i, indexTable, d, &stored) <= 0) return;
     if (SameTable(stored, *rec)) {
       *rec = stored;
       return;
@@ -203,13 +201,13 @@ int CStoliki::SaveTable(const TableRecord* rec) {
   MESORA_TRACE(-610109);
   if (!dataFile || !rec) return -1;
   RegisterDescriptor* d = TablesDescriptor();
-  HostReadRegisterSums(d, dataFile);
+  HostReadRegisterSums(d, dataFile.get());
   bool failed = false;
   int result = 0;
   TableRecord stored;
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (od_fseek(dataFile, i, indexTable, d, &stored) <= 0) {
-      ModuleLogSeek("CStoliki::SaveTable", i, HostFileNameText(HostGetOpenFileName(dataFile)), false);
+    if (od_fseek(dataFile.get(), i, indexTable, d, &stored) <= 0) {
+      ModuleLogSeek("CStoliki::SaveTable", i, HostFileNameText(HostGetOpenFileName(dataFile.get())), false);
       failed = true;
       break;
     }
@@ -221,26 +219,26 @@ int CStoliki::SaveTable(const TableRecord* rec) {
     merged.state = stored.state;
     std::memcpy(merged.reserved, stored.reserved, sizeof merged.reserved);
     HostUpdateRegisterSums(d, &stored, -1);
-    if (za_fseek(dataFile, i, indexTable, d, &merged) > 0) {
+    if (za_fseek(dataFile.get(), i, indexTable, d, &merged) > 0) {
       HostUpdateRegisterSums(d, &merged, 1);
       result = 1;
     } else {
       HostUpdateRegisterSums(d, &stored, 1);
-      ModuleLogLine("CStoliki::SaveTable", "za_fseek", HostFileNameText(HostGetOpenFileName(dataFile)), false);
+      ModuleLogLine("CStoliki::SaveTable", "za_fseek", HostFileNameText(HostGetOpenFileName(dataFile.get())), false);
       result = -1;
     }
     break;
   }
-  HostWriteRegisterSums(d, dataFile);
+  HostWriteRegisterSums(d, dataFile.get());
   if (result != 0) return result;
   // A scan cut short may have missed the stored record: appending would
   // make a second record of the same table.
   if (failed) return -1;
   TableRecord fresh = *rec;
   fresh.number = 0;
-  if (Nowy_rekord(dataFile, indexFile, &indexTable, &recordCount, nullptr, GASTRO_STOLIKI, d, &fresh,
+  if (Nowy_rekord(dataFile.get(), indexFile, &indexTable, &recordCount, nullptr, GASTRO_STOLIKI, d, &fresh,
                   hostapi::kAppendToOpenFiles) < 0) {
-    ModuleLogLine("CStoliki::SaveTable", "Nowy_rekord", HostFileNameText(HostGetOpenFileName(dataFile)), false);
+    ModuleLogLine("CStoliki::SaveTable", "Nowy_rekord", HostFileNameText(HostGetOpenFileName(dataFile.get())), false);
     return -1;
   }
   return 0;
@@ -250,24 +248,24 @@ int CStoliki::DeleteTable(TableRecord* rec) {
   MESORA_TRACE(-610110);
   if (!dataFile || !rec) return -1;
   RegisterDescriptor* d = TablesDescriptor();
-  HostReadRegisterSums(d, dataFile);
+  HostReadRegisterSums(d, dataFile.get());
   int result = 0;
   TableRecord stored;
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (od_fseek(dataFile, i, indexTable, d, &stored) <= 0) break;
+    if (od_fseek(dataFile.get(), i, indexTable, d, &stored) <= 0) break;
     if (!SameTable(stored, *rec)) continue;
     *rec = stored;
-    if (HostDeleteRegisterRecord(indexTable, indexTable[i] - 1, d, &recordCount, dataFile, indexFile, 0) > 0) {
+    if (HostDeleteRegisterRecord(indexTable, indexTable[i] - 1, d, &recordCount, dataFile.get(), indexFile, 0) > 0) {
       HostUpdateRegisterSums(d, &stored, -1);
       result = 1;
     } else {
       ModuleLogLine("CStoliki::DeleteTable", "HostDeleteRegisterRecord",
-                    HostFileNameText(HostGetOpenFileName(dataFile)), false);
+                    HostFileNameText(HostGetOpenFileName(dataFile.get())), false);
       result = -1;
     }
     break;
   }
-  HostWriteRegisterSums(d, dataFile);
+  HostWriteRegisterSums(d, dataFile.get());
   return result;
 }
 
@@ -312,21 +310,24 @@ int CStoliki::LoadOperatorTables(int operatorNo) {
   }
   // The stamp of what is read (the open makes a missing list).
   const bool stamped = HostFileStamp(name, &time, &size) == 1;
-  FILE* file = list.Detach();
+  BufferedRegisterFile file(list.Detach());
   const bool ok = ScanFile<WaiterTableRecord>(file, count, d, [&](const WaiterTableRecord& rec) {
     if (rec.hall == 0 || rec.table == 0) return;
     for (int32_t k = 0; k < tableCount; ++k)
       if (tables[k].hall == rec.hall && tables[k].table == rec.table) tables[k].number = 1;
   });
-  HostCloseRegisterFiles(1, nullptr, &file, nullptr);
-  // A list read only in part is read again on the next call.
-  if (stamped && ok) {
-    operatorListTime = time;
-    operatorListSize = size;
-  } else {
-    operatorListTime = operatorListSize = 0;
-  }
+  file.Close();
   operatorListOwner = operatorNo;
+  if (!ok) {
+    // A list read only in part would take tables away from the waiter:
+    // no table is marked, and the list is read again on the next call.
+    for (int32_t k = 0; k < tableCount; ++k) tables[k].number = 0;
+    operatorListTime = operatorListSize = 0;
+    ReportUnreadRegister("CStoliki::LoadOperatorTables", name);
+    return -1;
+  }
+  operatorListTime = stamped ? time : 0;
+  operatorListSize = stamped ? size : 0;
   return 1;
 }
 
@@ -404,13 +405,12 @@ int CStoliki::IsOperatorTable(int operatorNo, int hall, int table) {
   int32_t count = 0;
   OpenRegisterFile(&list, GASTRO_STOLIKI_OPERATORA, name, d, &count);
   if (!list.IsOpen()) return 0;
-  FILE* file = list.Detach();
+  BufferedRegisterFile file(list.Detach());
   int found = 0;
   const int16_t h = static_cast<int16_t>(hall), t = static_cast<int16_t>(table);
   ScanFile<WaiterTableRecord>(file, count, d, [&](const WaiterTableRecord& rec) {
     if (!found && rec.hall == h && rec.table == t) found = 1;
   });
-  HostCloseRegisterFiles(1, nullptr, &file, nullptr);
   return found;
 }
 

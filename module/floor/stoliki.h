@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "module/inc/buffered_register_file.h"
+#include "module/inc/growable_array.h"
 #include "module/inc/table_records.h"
 
 namespace mesora {
@@ -24,8 +26,9 @@ class CStoliki {
   int Open(int force);
   void Close();
   // With the register open: loads every table of the hall (all halls for
-  // 0) into `tables`. The number loaded, or -1 (array not grown, or an
-  // empty register while a hall was asked for).
+  // 0) into `tables`. The number loaded, or -1 (array not grown, a read
+  // failed before the end: nothing loaded and the user told, or an empty
+  // register while a hall was asked for).
   int LoadAll(int hall);
   // Open (forced for another hall or when nothing is loaded), load, close.
   // 0 nothing changed, the number of tables loaded, or -1.
@@ -48,7 +51,8 @@ class CStoliki {
   int HallMask(uint32_t mask[4]);
   // Marks the loaded tables that are in the operator's list. 0 unchanged
   // since the last call for that operator, 1 marked, -1 the list could not
-  // be opened (all marks 0).
+  // be opened or read to its end (all marks 0; the user is told of a
+  // failed read).
   int LoadOperatorTables(int operatorNumber);
   // Rewrites the list of `operatorNumber` from the marks of the loaded
   // tables: the records of `currentHall` (of every hall when it is
@@ -71,14 +75,15 @@ class CStoliki {
   int64_t tablesTime = 0;
   int64_t tablesSize = 0;
   int32_t loadedHall = -1;
-  FILE* dataFile = nullptr;
+  // The data file, with the read-ahead its scans gave it.
+  BufferedRegisterFile dataFile;
   FILE* indexFile = nullptr;
   int32_t recordCount = 0;
   int32_t* indexTable = nullptr;
   int32_t tableCount = 0;
   int32_t currentHall = 1;
   int32_t operatorNumber = 0;
-  TableRecord* tables = nullptr;
+  GrowableArray<TableRecord> tables;
 
  private:
   // Set by LoadAll when a read failed part-way.

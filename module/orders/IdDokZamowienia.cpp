@@ -22,7 +22,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/runmode.h"
-#include "module/floor/file_read_buffer.h"
+#include "module/inc/buffered_register_file.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
@@ -183,7 +183,7 @@ bool OperatorMayContinueOthersOrders(int waiter) {
   return (rights3 & 0x10) != 0;
 }
 
-int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descriptor, int* result,
+int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescriptor* descriptor, int* result,
                      RecordScanFn callback, const char* callerName, void* context) {
   MESORA_TRACE(-3131);
   int dummy = 0;
@@ -194,7 +194,10 @@ int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descript
   BuildRegisterFileName(registerType, 0, name);
   const std::string fileTextKept = HostFileNameText(name);
   const char* fileText = fileTextKept.c_str();
-  FILE* f = file ? *file : nullptr;
+  // The caller's file, or one of the scan's own closed at the end.
+  BufferedRegisterFile own;
+  BufferedRegisterFile& held = file ? *file : own;
+  FILE* f = held.get();
   if (!f) {
     int64_t stamp = 0;
     if (!HostFileStamp(name, &stamp, nullptr)) {
@@ -211,13 +214,13 @@ int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descript
       *result = -1;
       return 0;
     }
-    if (file) *file = f;
+    held.Reset(f);
   }
   const int32_t count = HostCountRegisterRecords(f);
   const int size = descriptor && descriptor->recordSize ? descriptor->recordSize : 1;
-  // Read ahead: the stream reads whole stretches of records at a time.
-  FileReadBuffer readAhead;
-  readAhead.Attach(f, count, size, kReadAheadBytes);
+  // Read ahead: the stream reads whole stretches of records at a time
+  // (the block stays with the file until it is closed).
+  held.ReadAhead(count, size, kReadAheadBytes);
   std::fseek(f, 0, SEEK_SET);
   int answer = 1;
   int visited = 0;
@@ -241,10 +244,8 @@ int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descript
     ModuleLogF("PC=%s: %c %s('%s') %s W PLIKU '%s' NIE MA REKORDÓW"_mz, GetCachedComputerName(), '+', kScanName,
                callerName, "", fileText);
   }
-  readAhead.Reapply(f, size);
-  readAhead.Release();
   if (!file) {
-    const int closed = std::fclose(f);
+    const int closed = own.Close();
     if (closed != 0) {
       ModuleLogF("PC=%s: X %s %s('%s') - NIEPOWODZENIE ZAMKNIECIA PLIKU", GetCachedComputerName(), kScanName,
                  "_fclosesw", fileText);
@@ -261,10 +262,7 @@ CIdDokZamowienia::~CIdDokZamowienia() {
   Release();
 }
 
-void CIdDokZamowienia::CloseRegister() {
-  if (registerFile) std::fclose(registerFile);
-  registerFile = nullptr;
-}
+void CIdDokZamowienia::CloseRegister() { registerFile.Close(); }
 
 void CIdDokZamowienia::Release() {
   CloseRegister();
@@ -277,7 +275,7 @@ void CIdDokZamowienia::Release() {
   headerCount = headerCapacity = loadedCount = rowCount = markCount = 0;
 }
 
-int CIdDokZamowienia::WczytajZamowienia(FILE** file, int registerType, int table, int hall, int kindFlags,
+int CIdDokZamowienia::WczytajZamowienia(BufferedRegisterFile* file, int registerType, int table, int hall, int kindFlags,
                                         int32_t* recordNumber, int waiterNumber) {
   MESORA_TRACE(-3134);
   critType = registerType;
@@ -457,7 +455,7 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
     // One order: locked at once on the record the scan found.
     char computer[hostapi::kHolderComputerSize] = {};
     char user[hostapi::kHolderUserSize] = {};
-    const int r = HostTryLockRecord(registerFile, record, computer, user);
+    const int r = HostTryLockRecord(registerFile.get(), record, computer, user);
     if (r != 0) {
       CloseRegister();
       if (r > 0) BusyBox(computer);

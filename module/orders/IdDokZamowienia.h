@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "hostapi/register_descriptor.h"
+#include "module/inc/buffered_register_file.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -71,8 +72,8 @@ class CIdDokZamowienia {
   // Loads the matching headers of the register (appending to those loaded):
   // -2 the register file is missing, -1 failure, otherwise the count. The
   // register stays open in *file; *recordNumber is the last match's record.
-  int WczytajZamowienia(FILE** file, int registerType, int table, int hall, int kindFlags, int32_t* recordNumber,
-                        int waiter);
+  int WczytajZamowienia(BufferedRegisterFile* file, int registerType, int table, int hall, int kindFlags,
+                        int32_t* recordNumber, int waiter);
   // Locks the open bill of the identifier for this station: 0 locked (the
   // stored header in the header buffer), > 0 held by the computer named in
   // the buffer, -1 not found or failed.
@@ -103,7 +104,7 @@ class CIdDokZamowienia {
   int sortByWaiter = 0;
   int sortMode = 0;
   int waiter = 0;
-  FILE* registerFile = nullptr;
+  BufferedRegisterFile registerFile;
   // Criteria of the load under way.
   int critTable = -1, critHall = -1, critKind = 0, critWaiter = 0, critType = 0;
   int32_t lastMatch = -1;
@@ -124,7 +125,7 @@ int ZnajdzIdentZamowieniaWgNumeruZamowienia(int orderNumber);
 int FindOpenOrderByItemCode(const char* symbol);
 // The generic register scan: file given (kept open) or null (opened and
 // closed here). Answers the last callback's answer; *result the scan's.
-int PrzegladRekordow(FILE** file, int registerType, RegisterDescriptor* descriptor, int* result,
+int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescriptor* descriptor, int* result,
                      RecordScanFn callback, const char* callerName, void* context);
 
 // Ids of the compound column formats of the list views, and the start step

@@ -35,12 +35,12 @@ int CBarkody::Open() {
   return OpenRegister(kBarcodeRegister, table_, nullptr);
 }
 
-void CBarkody::LoadAll() {
+int CBarkody::LoadAll() {
   MESORA_TRACE(-2133);
   found_ = nullptr;
   position_ = -1;
   collectedCount_ = 0;
-  LoadWith([](BarcodeRecord& r) {
+  return LoadWith([](BarcodeRecord& r) {
     if (r.productId == 0 || (r.flags & 0x0002)) return false;
     r.code[sizeof r.code - 1] = 0;
     r.description[sizeof r.description - 1] = 0;
@@ -90,7 +90,7 @@ BarcodeRecord* CBarkody::FindFirst(short warehouse, short productId) {
   MESORA_TRACE(-2135);
   findWarehouse_ = warehouse;
   findProduct_ = productId;
-  for (int i = 0; i < count_; ++i)
+  for (int i = 0; i < Count(); ++i)
     if (records_[i].warehouse == warehouse && records_[i].productId == productId) {
       position_ = i;
       return &records_[i];
@@ -101,7 +101,7 @@ BarcodeRecord* CBarkody::FindFirst(short warehouse, short productId) {
 BarcodeRecord* CBarkody::FindNext() {
   MESORA_TRACE(-2136);
   if (position_ < 0) return nullptr;
-  for (int i = position_ + 1; i < count_; ++i)
+  for (int i = position_ + 1; i < Count(); ++i)
     if (records_[i].warehouse == findWarehouse_ && records_[i].productId == findProduct_) {
       position_ = i;
       return &records_[i];
@@ -111,7 +111,7 @@ BarcodeRecord* CBarkody::FindNext() {
 
 BarcodeRecord* CBarkody::FindByCodeText(const char* code) {
   MESORA_TRACE(-2137);
-  for (int i = 0; i < count_; ++i)
+  for (int i = 0; i < Count(); ++i)
     if (HostCompareTexts(records_[i].code, code) == 0) {
       found_ = &records_[i];
       return found_;

@@ -11,7 +11,8 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
   static constexpr int kMaxCollected = 200;
   CBarkody();
   int Open();
-  void LoadAll();
+  // kLoaded, kUnread or kNoMemory (then nothing is loaded).
+  int LoadAll();
   void Sort(int order);
   int CompareSort(const void* a, const void* b) override;
   int CompareSearch(const void* key, const void* record) override;

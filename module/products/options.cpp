@@ -10,10 +10,10 @@ int CNoweOpcjeTowarow::Open() {
   return OpenRegister(GASTRO_OPCJE_TOWAROW, ModuleDescriptor(1277), nullptr);
 }
 
-void CNoweOpcjeTowarow::LoadAll() {
+int CNoweOpcjeTowarow::LoadAll() {
   MESORA_TRACE(-2122);
   found_ = nullptr;
-  LoadWith([](const ProductOptionRecord& r) { return r.productId != 0; });
+  return LoadWith([](const ProductOptionRecord& r) { return r.productId != 0; });
 }
 
 int CNoweOpcjeTowarow::CompareSort(const void* a, const void* b) {
@@ -36,10 +36,10 @@ int CNoweZestawyTowarow::Open() {
   return OpenRegister(GASTRO_ZESTAWY, ModuleDescriptor(1278), nullptr);
 }
 
-void CNoweZestawyTowarow::LoadAll() {
+int CNoweZestawyTowarow::LoadAll() {
   MESORA_TRACE(-2124);
   found_ = nullptr;
-  LoadWith([](const ProductSetRecord& r) { return r.productId != 0; });
+  return LoadWith([](const ProductSetRecord& r) { return r.productId != 0; });
 }
 
 int CNoweZestawyTowarow::CompareSort(const void* a, const void* b) {

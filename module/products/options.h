@@ -11,7 +11,8 @@ class CNoweOpcjeTowarow : public RegisterRecordArray<ProductOptionRecord> {
  public:
   CNoweOpcjeTowarow() : RegisterRecordArray(3000) {}
   int Open();
-  void LoadAll();
+  // kLoaded, kUnread or kNoMemory (then nothing is loaded).
+  int LoadAll();
   void Sort() { SortRecords(); }
   ProductOptionRecord* Find(short warehouse, short productId);
   int CompareSort(const void* a, const void* b) override;
@@ -26,7 +27,8 @@ class CNoweZestawyTowarow : public RegisterRecordArray<ProductSetRecord> {
  public:
   CNoweZestawyTowarow() : RegisterRecordArray(100) {}
   int Open();
-  void LoadAll();
+  // kLoaded, kUnread or kNoMemory (then nothing is loaded).
+  int LoadAll();
   void Sort() { SortRecords(); }
   ProductSetRecord* Find(short warehouse, short productId);
   int CompareSort(const void* a, const void* b) override;

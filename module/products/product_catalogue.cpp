@@ -7,6 +7,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/safefile.h"
 #include "module/core/log.h"
+#include "module/core/register_read.h"
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
@@ -73,19 +74,28 @@ CSpisMag::CSpisMag() {
   if (warehouseTable_) warehouseRecord_ = HostInitRegisterBuffer(warehouseTable_, 255);
 }
 
-void CSpisMag::LoadWarehouses() {
+bool CSpisMag::LoadWarehouses() {
   MESORA_TRACE(-2163);
-  if (!warehouseTable_ || !warehouseRecord_) return;
+  if (!warehouseTable_ || !warehouseRecord_) return true;
   char name[300] = {};
-  if (!HostBuildRegisterFileName(3, name, "MMM", ".UNR", 117)) return;
+  if (!HostBuildRegisterFileName(3, name, "MMM", ".UNR", 117)) return true;
   SAFEFILE file;
   int32_t count = 0;
   OpenRegisterFile(&file, 3, name, warehouseTable_, &count);
-  if (!file.IsOpen()) return;
+  if (!file.IsOpen()) return true;
   std::memset(names_, 0, sizeof names_);
   std::memset(exists_, 0, sizeof exists_);
   for (int32_t i = 0; i < count; ++i) {
-    if (od_fseek(file.Get(), i, nullptr, warehouseTable_, nullptr) <= 0) break;
+    if (od_fseek(file.Get(), i, nullptr, warehouseTable_, nullptr) <= 0) {
+      // Warehouses missing from the list would drop their products from
+      // the menu unseen: no warehouse is known, read again next time.
+      std::memset(names_, 0, sizeof names_);
+      std::memset(exists_, 0, sizeof exists_);
+      FILE* data = file.Detach();
+      HostCloseRegisterFiles(0, nullptr, &data, nullptr);
+      ReportUnreadRegister("CSpisMag::LoadWarehouses", name);
+      return false;
+    }
     const auto* r = static_cast<const uint8_t*>(warehouseRecord_);
     const int16_t inUse = At<int16_t>(r, 214), number = At<int16_t>(r, 2);
     if (inUse == 0 || number < 0 || number >= kWarehouseCount) continue;
@@ -95,6 +105,7 @@ void CSpisMag::LoadWarehouses() {
   FILE* data = file.Detach();
   HostCloseRegisterFiles(0, nullptr, &data, nullptr);
   loaded_ = 1;
+  return true;
 }
 
 const char* CSpisMag::WarehouseName(int warehouse) {
@@ -214,7 +225,10 @@ int CTowaryGastro::LoadCatalogue(int mode) {
   }
   for (int w = 0; w < kWarehouseCount; ++w)
     if (warehouseMask_[w] && warehouseMask_[w] != '0') warehouseMask_[w] = '1';
-  LoadWarehouses();
+  if (!LoadWarehouses()) {
+    Empty();
+    return -1;
+  }
   for (int w = 0; w < kWarehouseCount; ++w)
     if (!exists_[w]) warehouseMask_[w] = '0';
     else if (!warehouseMask_[w]) warehouseMask_[w] = '0';
@@ -227,14 +241,21 @@ int CTowaryGastro::LoadCatalogue(int mode) {
   Empty();
 
   MigrateNamedParameters();
-  if (options.Open() == 0) options.LoadAll();
-  options.Close();
+  // A register of options, sets or barcodes read only in part would turn
+  // add-ons into ordinary articles and lose sets and codes unseen: the
+  // catalogue is not loaded then.
+  auto loadWhole = [](auto& reader, const char* routine) {
+    if (reader.Open() != 0) return 0;
+    const int loaded = reader.LoadAll();
+    if (loaded == reader.kUnread) ReportUnreadRegister(routine, reader.FileName());
+    reader.Close();
+    return loaded;
+  };
+  if (const int r = loadWhole(options, "CNoweOpcjeTowarow::LoadAll"); r != 0) return r;
   options.Sort();
-  if (setReader.Open() == 0) setReader.LoadAll();
-  setReader.Close();
+  if (const int r = loadWhole(setReader, "CNoweZestawyTowarow::LoadAll"); r != 0) return r;
   setReader.Sort();
-  if (barcodes_.Open() == 0) barcodes_.LoadAll();
-  barcodes_.Close();
+  if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
   barcodes_.Sort(settings_.barcodeOrder);
 
   namespace hp = host_product;
@@ -252,7 +273,8 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       break;
     }
     auto* r = static_cast<uint8_t*>(productRecord_);
-    while (HostNextRegisterRecord(scan) == 1) {
+    int step;
+    while ((step = HostNextRegisterRecord(scan)) == 1) {
       const int16_t id = At<int16_t>(r, hp::kProductId);
       if (id == 0) continue;
       const int g = GroupSlotOf(At<int16_t>(r, hp::kGroup));
@@ -334,7 +356,13 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       }
     }
     HostCloseRegisterScan(scan);
+    if (result == 0 && step < 0) {
+      // A product file read only in part: the menu would lack products.
+      ReportUnreadRegister("LoadCatalogue", file);
+      result = -1;
+    }
   }
+  if (result < 0) Empty();
   if (result != 0) return result;
 
   if (mode == 0 || mode == 3) {

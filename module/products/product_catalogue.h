@@ -36,7 +36,9 @@ class CSpisMag {
  public:
   CSpisMag();
   virtual ~CSpisMag() = default;
-  void LoadWarehouses();
+  // False when the register could not be read to its end (nothing is
+  // known then; the user is told).
+  bool LoadWarehouses();
   const char* WarehouseName(int warehouse);
   int CountWarehouses();
   bool Exists(int warehouse);

@@ -12,6 +12,7 @@
 #include "hostapi/safefile.h"
 #include "hostapi/sortsearch.h"
 #include "module/core/registers.h"
+#include "module/inc/growable_array.h"
 
 namespace mesora {
 
@@ -21,10 +22,7 @@ class RegisterRecordArray : public CSortSearchBase {
   // markNumbers: the first two bytes of each loaded copy become its
   // position (option and set records; not barcodes, whose code starts there).
   RegisterRecordArray(int growth, bool markNumbers = true) : growth_(growth), markNumbers_(markNumbers) {}
-  ~RegisterRecordArray() override {
-    Close();
-    std::free(records_);
-  }
+  ~RegisterRecordArray() override { Close(); }
   RegisterRecordArray(const RegisterRecordArray&) = delete;
   RegisterRecordArray& operator=(const RegisterRecordArray&) = delete;
 
@@ -57,38 +55,42 @@ class RegisterRecordArray : public CSortSearchBase {
   }
   bool IsOpen() const { return data_ != nullptr; }
 
-  // Reads records 0 .. count-1, stopping at the first failed read; keep()
-  // says which are loaded. A failed growth stops reading.
+  // Answers of LoadWith.
+  static constexpr int kLoaded = 0;
+  static constexpr int kUnread = -1;    // a read failed before the end
+  static constexpr int kNoMemory = 1;   // the array could not grow
+  // Reads records 0 .. count-1; keep() says which are loaded. A register
+  // not read to its end, or not held whole, loads nothing: a record missing
+  // from the array would be taken as one that does not exist.
   template <class Keep>
-  void LoadWith(Keep keep) {
-    std::free(records_);
-    records_ = nullptr;
-    count_ = capacity_ = 0;
-    if (!data_ || !descriptor_) return;
+  int LoadWith(Keep keep) {
+    records_.Free();
+    if (!data_ || !descriptor_) return kLoaded;
     Record r;
     for (int32_t i = 0; i < recordCount_; ++i) {
-      if (od_fseek(data_, i, indexTable_, descriptor_, &r) <= 0) break;
-      if (!keep(r)) continue;
-      if (count_ == capacity_) {
-        void* grown = std::realloc(records_, sizeof(Record) * static_cast<size_t>(capacity_ + growth_));
-        if (!grown) break;
-        records_ = static_cast<Record*>(grown);
-        capacity_ += growth_;
+      if (od_fseek(data_, i, indexTable_, descriptor_, &r) <= 0) {
+        records_.Free();
+        return kUnread;
       }
+      if (!keep(r)) continue;
       if (markNumbers_) {
         const uint16_t marker = static_cast<uint16_t>(i);
         std::memcpy(&r, &marker, 2);
       }
-      records_[count_++] = r;
+      if (!records_.Append(r, size_t(growth_))) {
+        records_.Free();
+        return kNoMemory;
+      }
     }
+    return kLoaded;
   }
-  void SortRecords() { Sort(records_, count_, sizeof(Record)); }
+  void SortRecords() { Sort(records_.data(), Count(), sizeof(Record)); }
   Record* SearchRecord(const Record& key) {
-    return count_ ? static_cast<Record*>(Search(&key, records_, count_, sizeof(Record))) : nullptr;
+    return Count() ? static_cast<Record*>(Search(&key, records_.data(), Count(), sizeof(Record))) : nullptr;
   }
 
-  Record* Records() { return records_; }
-  int Count() const { return count_; }
+  Record* Records() { return records_.data(); }
+  int Count() const { return static_cast<int>(records_.size()); }
   FILE* DataFile() { return data_; }
   FILE* IndexFile() { return index_; }
   int32_t*& IndexTable() { return indexTable_; }
@@ -98,9 +100,7 @@ class RegisterRecordArray : public CSortSearchBase {
   int RegisterType() const { return registerType_; }
 
  protected:
-  Record* records_ = nullptr;
-  int count_ = 0;
-  int capacity_ = 0;
+  GrowableArray<Record> records_;
   int growth_;
   bool markNumbers_;
   FILE* data_ = nullptr;

@@ -23,7 +23,12 @@ void CTowary::LoadSetRecord(short productId, short warehouse) {
 int CTowary::WriteSetRecord(bool showFailure) {
   CNoweZestawyTowarow sets;
   if (sets.Open() == 0) {
-    sets.LoadAll();
+    if (sets.LoadAll() != sets.kLoaded) {
+      // Without the whole register the stored record may not be found: a
+      // second one would be appended.
+      if (showFailure) ShowMessageBox("uwaga", "Błąd zapisu danych o zestawie"_mz, 0x2001);
+      return -1;
+    }
     sets.Sort();
     if (const ProductSetRecord* found = sets.Find(working_.warehouse, working_.productId)) {
       za_fseek(sets.DataFile(), found->marker, sets.IndexTable(), sets.Descriptor(), &working_);
@@ -83,7 +88,9 @@ int CTowary::SaveChangedOptions() {
   if (!any) return 0;
   CNoweOpcjeTowarow options;
   if (options.Open() != 0) return 0;
-  options.LoadAll();
+  // Without the whole register stored options may not be found: second
+  // records would be appended.
+  if (options.LoadAll() != options.kLoaded) return -1;
   options.Sort();
   const int32_t oldCount = options.RecordCount();
   int32_t newCount = oldCount;

@@ -156,6 +156,59 @@ TEST_F(Tables, FailedScanDoesNotAppendADuplicate) {
   EXPECT_EQ(mask[0], 0u);
 }
 
+// A register cut short loads nothing (not a hall with tables missing) and
+// tells the user which register failed; so does a waiter's list cut short,
+// which marks no table. Both are read again once the file is whole.
+TEST_F(Tables, ACutRegisterLoadsNothingAndSaysSo) {
+  Store({Table(1, 1), Table(1, 2), Table(1, 3)});
+  CStoliki s;
+  ASSERT_EQ(s.Refresh(1), 3);
+  for (int k = 0; k < s.tableCount; ++k) s.tables[k].number = 1;
+  s.operatorNumber = 7;
+  ASSERT_EQ(s.SaveOperatorTables(), 1);
+  char list[260];
+  HostBuildRegisterFileName(7, list, "MMM", ".GAS", 'S');
+
+  struct Case {
+    std::string path;
+    const char* what;
+  } cases[] = {{TablesPath(), "tables"}, {list, "waiter's list"}};
+  for (const Case& c : cases) {
+    const auto whole = std::filesystem::file_size(c.path);
+    std::vector<char> keep(whole);
+    FILE* f = std::fopen(c.path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(keep.data(), 1, keep.size(), f), keep.size());
+    std::fclose(f);
+    ASSERT_EQ(::truncate(c.path.c_str(), static_cast<off_t>(whole - 10)), 0);
+    HostTestClearBoxes(0);
+
+    CStoliki cut;
+    if (c.path == TablesPath()) {
+      EXPECT_EQ(cut.Refresh(1), -1) << c.what;
+      EXPECT_EQ(cut.tableCount, 0) << c.what;
+    } else {
+      ASSERT_EQ(cut.Refresh(1), 3);
+      EXPECT_EQ(cut.LoadOperatorTables(7), -1) << c.what;
+      EXPECT_EQ(Marked(cut), std::set<Pair>{}) << c.what;
+    }
+    ASSERT_EQ(HostTestBoxCount(0), 1) << c.what;
+    EXPECT_STREQ(HostTestBoxText(0, 0), "Błąd");
+    EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Problemy z odczytem rejestru"), std::string::npos)
+        << HostTestBoxText(0, 1);
+
+    // Whole again: read at once, although the stamp may look the same.
+    f = std::fopen(c.path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(keep.data(), 1, keep.size(), f), keep.size());
+    std::fclose(f);
+    EXPECT_GE(cut.Refresh(1), 0) << c.what;
+    EXPECT_EQ(cut.tableCount, 3) << c.what;
+    EXPECT_EQ(cut.LoadOperatorTables(7), 1) << c.what;
+    EXPECT_EQ(Marked(cut), (std::set<Pair>{{1, 1}, {1, 2}, {1, 3}})) << c.what;
+  }
+}
+
 // Two stations' objects on one register: the reader reloads exactly when
 // the writer changed the file, also for writes in quick succession.
 TEST_F(Tables, RefreshOnlyAfterAChangeAcrossTwoHandles) {

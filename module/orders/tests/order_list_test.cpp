@@ -144,14 +144,13 @@ TEST_F(OrdersList, KindFlagsChooseWhichHeadersAreLoaded) {
   };
   for (auto& c : cases) {
     CIdDokZamowienia list;
-    FILE* f = nullptr;
+    BufferedRegisterFile f;
     int32_t record = -1;
     EXPECT_EQ(list.WczytajZamowienia(&f, GASTRO_RACHUNKI, -1, -1, c.kind, &record, c.waiter),
               static_cast<int>(c.idents.size()));
     std::vector<int> got;
     for (int i = 0; i < list.headerCount; ++i) got.push_back(+(list.headers[i].IdentDok));
     EXPECT_EQ(got, c.idents) << "kind " << c.kind;
-    if (f) std::fclose(f);
   }
   // The waiter's own orders (and those without a waiter) when no table or
   // hall is given and the operator may not continue another's orders.

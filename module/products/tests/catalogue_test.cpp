@@ -1,8 +1,15 @@
 // Loading the catalogue in its four modes, filters, lookups and sorting.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "module/products/options.h"
 #include "module/products/product_catalogue.h"
 #include "module/products/tests/products_fixture.h"
 
@@ -41,6 +48,8 @@ struct ModeCase {
   int mode;
   int group1, group2, group25, group0, specials;
   bool setPricesZero;
+  // The test's name shows the mode (the padding bytes are never printed).
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 };
 
 class LoadModes : public ProductsTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -161,6 +170,33 @@ TEST_F(ProductsTest, MissingProductFileEndsTheLoad) {
   EXPECT_EQ(cat.Promotions(), nullptr);
 }
 
+// A register cut short (the warehouses, a product file, the options) ends
+// the load with the user told: no menu with products missing or add-ons
+// filed as ordinary articles.
+TEST_F(ProductsTest, ACutRegisterEndsTheLoadAndSaysSo) {
+  std::string options;
+  {
+    ASSERT_TRUE(Menu().Write());
+    CNoweOpcjeTowarow o;
+    ASSERT_EQ(o.Open(), 0);
+    options = o.FileName();
+  }
+  for (const std::string& path : {(folder_ / "MMMu3.UNR").string(), (folder_ / "MMMg0.MGR").string(), options}) {
+    ASSERT_TRUE(Menu().Write());
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size - 10)), 0) << path;
+    HostTestClearBoxes(0);
+    CTowaryGastro cat{CatalogueSettings{}};
+    EXPECT_EQ(cat.LoadCatalogue(0), -1) << path;
+    EXPECT_EQ(cat.NeedsLoading(), 1) << path;
+    EXPECT_EQ(cat.FindProduct(1, 0), nullptr) << path;
+    EXPECT_EQ(cat.FindInGroup(0, 3, 0), nullptr) << path << ": an add-on filed as an article";
+    ASSERT_EQ(HostTestBoxCount(0), 1) << path;
+    EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Problemy z odczytem rejestru"), std::string::npos)
+        << HostTestBoxText(0, 1);
+  }
+}
+
 TEST_F(ProductsTest, SecondLoadInTheSameModeIsSkipped) {
   demo::ProductWorld w = Menu();
   ASSERT_TRUE(w.Write());
@@ -214,6 +250,7 @@ struct SortCase {
   std::vector<std::string> symbols;
   std::vector<int> colours;
   std::vector<int> expectedIds;
+  friend void PrintTo(const SortCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 };
 
 class SortModes : public ProductsTest, public ::testing::WithParamInterface<SortCase> {};

@@ -2,6 +2,8 @@
 // to prices; the conversion of the older parameters; groups; barcodes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <span>
 
@@ -45,6 +47,8 @@ struct WindowCase {
   const char* to;
   uint16_t weekdays;
   bool active;
+  // Printed by its fields (gtest's byte dump would read the padding).
+  friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.date << ' ' << c.time; }
 };
 
 class HappyWindows : public ProductsTest, public ::testing::WithParamInterface<WindowCase> {};
