@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -133,7 +134,8 @@ TEST(ComputerName, TakenOnceCutTo15CharactersInTheModulesCodePage) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv(kFreshProcess, "1", 1);
-    execl("/proc/self/exe", "registers_fresh_process", "--gtest_filter=ComputerName.TakenOnce*",
+    // (By its own name: under valgrind /proc/self/exe is valgrind.)
+    execl(program_invocation_name, program_invocation_name, "--gtest_filter=ComputerName.TakenOnce*",
           static_cast<char*>(nullptr));
     _exit(127);
   }
