@@ -17,7 +17,10 @@ struct Utf8Text {
   }
 };
 
-consteval char32_t DecodeAt(const char* s, std::size_t& i) {
+// constexpr, not consteval: clang 14 refuses consteval calls inside the
+// consteval lambda below; both run at compile time all the same (the
+// literal's data is constexpr).
+constexpr char32_t DecodeAt(const char* s, std::size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);
   int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : 3;
   char32_t c = more == 0 ? b : (b & (0x3F >> more));
@@ -26,7 +29,7 @@ consteval char32_t DecodeAt(const char* s, std::size_t& i) {
   return c;
 }
 
-consteval char ToMazovia(char32_t c) {
+constexpr char ToMazovia(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);
   for (int b = 0; b < 128; ++b)
     if (codepages::kMazovia[b] == c) return static_cast<char>(0x80 + b);

@@ -59,6 +59,10 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   std::vector<std::string> env = BuildEnvironment(options);
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
+  // A missing program is told here: posix_spawn reports a failed exec
+  // through the vfork'ed child, which not every environment keeps
+  // (valgrind runs the child as a plain fork).
+  if (::access(program.c_str(), X_OK) != 0) return -errno;
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (rc != 0) return -rc;

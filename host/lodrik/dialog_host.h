@@ -36,6 +36,12 @@ struct ScriptStep {
 // Reads a script; nothing on a line that cannot be read (the reason, with
 // its line number, in *error).
 std::optional<std::vector<ScriptStep>> ParseDialogScript(const std::string& text, std::string* error);
+// A step's number argument: decimal, or hex after 0x, that fits an int;
+// false for anything else ("12junk", 99999999999999999999).
+bool ScriptNumber(const std::string& text, int* value);
+// A text of a script for a message: one longer than `bytes` is cut (at a
+// character) and marked with "...".
+std::string ScriptTextForMessage(const std::string& text, std::size_t bytes = 80);
 // Appends steps to the pending script.
 void AppendDialogScript(std::vector<ScriptStep> steps);
 // Forgets the pending script, the failures and the journal.

@@ -474,20 +474,13 @@ int KeyCode(const std::string& name, bool* ok) {
                {"F10", 0x4400}, {"F11", 0x8500}, {"F12", 0x8600}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
-  char* end = nullptr;
-  const long v = std::strtol(name.c_str(), &end, 0);
-  if (!name.empty() && end && *end == '\0') return static_cast<int>(v);
+  int v = 0;
+  if (ScriptNumber(name, &v)) return v;
   *ok = false;
   return 0;
 }
 
-bool ParseInt(const std::string& text, int* out) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (text.empty() || !end || *end != '\0') return false;
-  *out = static_cast<int>(v);
-  return true;
-}
+bool ParseInt(const std::string& text, int* out) { return ScriptNumber(text, out); }
 
 std::string ToMazovia(const std::string& utf8) { return ConvertText(trubek::kUtf8, trubek::kMazovia, utf8); }
 std::string ToUtf8(const std::string& mazovia) { return ConvertText(trubek::kMazovia, trubek::kUtf8, mazovia); }
@@ -535,23 +528,25 @@ bool PutText(RunningDialog& d, ControlState& c, const std::string& mazovia, bool
   return true;
 }
 
-void TypeCharacter(RunningDialog& d, const ScriptStep& s, const std::string& mazovia) {
+// False when the character was refused (the failure is recorded).
+bool TypeCharacter(RunningDialog& d, const ScriptStep& s, const std::string& mazovia) {
   const short code = static_cast<short>(static_cast<uint8_t>(mazovia[0]));
   const int answer = d.Dispatch(code, dialogs::kTypedKey);
   if (answer != dialogs::kDefault) {
     ApplyAnswer(d, answer, dialogs::kTypedKey);
-    return;
+    return true;
   }
   if (d.focus < 0 || d.controls[static_cast<std::size_t>(d.focus)].source->type != templates::kInputField) {
     Fail(s, "type: no input field has the focus");
-    return;
+    return false;
   }
   ControlState& c = d.controls[static_cast<std::size_t>(d.focus)];
   if (!PutText(d, c, mazovia, false)) {
     Fail(s, Format("type: control %d takes no \"%s\"", c.source->id, ToUtf8(mazovia).c_str()));
-    return;
+    return false;
   }
   ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
+  return true;
 }
 
 void Click(RunningDialog& d, ControlState& c) {
@@ -728,7 +723,9 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     ApplyAnswer(d, d.Dispatch(static_cast<short>(c->source->id), dialogs::kChange), dialogs::kChange);
   } else if (v == "type") {
     const std::string text = ToMazovia(s.args.empty() ? std::string() : s.args[0]);
-    for (std::size_t i = 0; i < text.size() && !d.ended; ++i) TypeCharacter(d, s, text.substr(i, 1));
+    // One failure for the step: the rest of its text is not typed.
+    for (std::size_t i = 0; i < text.size() && !d.ended; ++i)
+      if (!TypeCharacter(d, s, text.substr(i, 1))) break;
   } else if (v == "key") {
     if (s.args.empty()) return Fail(s, "key: a key is missing");
     const std::string& k = s.args[0];
@@ -744,7 +741,8 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     Tick(d, s);
   } else if (v == "answer") {
     int code = 0;
-    if (s.args.empty() || !ParseInt(s.args[0], &code)) return Fail(s, "answer: a code is missing");
+    if (s.args.empty()) return Fail(s, "answer: a code is missing");
+    if (!ParseInt(s.args[0], &code)) return Fail(s, "answer: \"" + ScriptTextForMessage(s.args[0]) + "\" is not a code");
     QueueAnswer(code);
   } else if (v == "png") {
     const std::string path = SafePicturePath(s.args.empty() ? std::string() : s.args[0]);
@@ -753,7 +751,8 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (!PaintDialog(d).WritePng(path, &error)) Fail(s, "png: " + error);
   } else if (v == "end") {
     int code = 0;
-    if (s.args.empty() || !ParseInt(s.args[0], &code)) return Fail(s, "end: a code is missing");
+    if (s.args.empty()) return Fail(s, "end: a code is missing");
+    if (!ParseInt(s.args[0], &code)) return Fail(s, "end: \"" + ScriptTextForMessage(s.args[0]) + "\" is not a code");
     RequestEnd(d, code);
   } else if (v.rfind("expect-", 0) == 0) {
     Expect(d, s);
@@ -918,7 +917,8 @@ std::vector<std::string> DialogScriptFailures() {
 
 void AddDialogScriptFailure(int line, const std::string& text) {
   std::lock_guard lock(g_mutex);
-  g_failures.push_back(Format("line %d: %s", line, text.c_str()));
+  // A long text of the script is cut in the message.
+  g_failures.push_back(Format("line %d: %s", line, ScriptTextForMessage(text, 240).c_str()));
 }
 
 void SetPictureFolder(const std::string& folder) {

@@ -1,6 +1,9 @@
 // Reading dialog scripts: one step a line, a verb and its arguments
 // separated by blanks; a text with blanks is quoted ("...", with the
 // escapes \" \\ \n \r \t); '#' at the start of a line is a comment.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "host/lodrik/dialog_host.h"
@@ -56,6 +59,24 @@ const Verb kVerbs[] = {{"template", 1}, {"click", 1},        {"hold", 1},       
 
 }  // namespace
 
+bool ScriptNumber(const std::string& text, int* value) {
+  if (text.empty() || text.find_first_of(" \t") == 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 0);
+  if (errno == ERANGE || !end || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+std::string ScriptTextForMessage(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t n = bytes;
+  // Not inside a UTF-8 character.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n) + "...";
+}
+
 std::optional<std::vector<ScriptStep>> ParseDialogScript(const std::string& text, std::string* error) {
   std::vector<ScriptStep> steps;
   std::size_t start = 0;
@@ -82,7 +103,7 @@ std::optional<std::vector<ScriptStep>> ParseDialogScript(const std::string& text
     for (const Verb& v : kVerbs)
       if (words[0] == v.name) verb = &v;
     if (!verb) {
-      if (error) *error = "line " + std::to_string(number) + ": unknown step \"" + words[0] + "\"";
+      if (error) *error = "line " + std::to_string(number) + ": unknown step \"" + ScriptTextForMessage(words[0]) + "\"";
       return std::nullopt;
     }
     if (words.size() - 1 < verb->minArgs) {

@@ -4,6 +4,8 @@
 // the size of the destination buffer), and a scanned "%s" runs to the next
 // comma, not to the next blank.
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -142,6 +144,20 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The longest width a scanned conversion may give.
+constexpr int kMaxScanWidth = 1 << 24;
+
+// Whether a scanned integer (its magnitude and sign) fits the destination:
+// a signed conversion the signed range, an unsigned one the unsigned range
+// of the size (a minus sign negates it there, as the C library does).
+bool FitsDestination(unsigned long long magnitude, bool negative, Size size, bool isSigned) {
+  const int bits = size == Size::kLong64 ? 64 : size == Size::kShort ? 16 : size == Size::kChar ? 8 : 32;
+  const unsigned long long unsignedMax = bits == 64 ? UINT64_MAX : (1ull << bits) - 1;
+  if (!isSigned) return magnitude <= unsignedMax;
+  const unsigned long long signedMax = unsignedMax >> 1;
+  return negative ? magnitude <= signedMax + 1 : magnitude <= signedMax;
+}
+
 // Reads an integer of at most `width` characters (0 = no limit) at *in.
 bool ScanInteger(const char*& in, int width, char type, bool& negative, unsigned long long& magnitude) {
   const char* p = in;
@@ -173,6 +189,8 @@ bool ScanInteger(const char*& in, int width, char type, bool& negative, unsigned
     else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else break;
     if (d >= base) break;
+    // A number beyond 64 bits is not read (rather than wrapped).
+    if (v > (UINT64_MAX - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
     v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
     ++p;
   }
@@ -190,7 +208,9 @@ bool ScanFloat(const char*& in, int width, double& value) {
   size_t skip = (!text.empty() && text[0] == '+') ? 1 : 0;
   // from_chars is locale-free: the host's numbers are always "C" numbers.
   auto r = std::from_chars(text.data() + skip, text.data() + text.size(), value, std::chars_format::general);
-  if (r.ec == std::errc::invalid_argument || r.ptr == text.data() + skip) return false;
+  // A number beyond a double's range (1e999, 1e-999) leaves the value
+  // unset: it is not read.
+  if (r.ec != std::errc() || r.ptr == text.data() + skip) return false;
   in += r.ptr - text.data();
   return true;
 }
@@ -253,12 +273,17 @@ int ScanV(const char* input, const char* format, va_list values) {
       starWidth = true;
       ++f;
     }
-    while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+    bool widthTooLarge = false;
+    for (; *f >= '0' && *f <= '9'; ++f) {
+      if (width > (kMaxScanWidth - (*f - '0')) / 10) widthTooLarge = true;
+      else width = width * 10 + (*f - '0');
+    }
     const bool longModifier = *f == 'l';
     const Size size = ReadLength(f);
     const char type = *f ? *f++ : 0;
     if (starWidth) width = va_arg(values, int);
-    if (type == 0) return assigned;
+    // A format the scanner cannot follow ends the scan there.
+    if (type == 0 || widthTooLarge) return assigned;
 
     if (type == 'n') {
       *va_arg(values, int32_t*) = static_cast<int32_t>(in - input);
@@ -274,6 +299,7 @@ int ScanV(const char* input, const char* format, va_list values) {
         bool negative;
         unsigned long long m;
         if (!ScanInteger(in, starWidth ? 0 : width, type, negative, m)) return assigned;
+        if (!FitsDestination(m, negative, size, type == 'd' || type == 'i')) return assigned;
         const unsigned long long v = negative ? 0ull - m : m;
         void* dest = va_arg(values, void*);
         if (size == Size::kLong64) { int64_t x = static_cast<int64_t>(v); std::memcpy(dest, &x, 8); }
@@ -287,9 +313,14 @@ int ScanV(const char* input, const char* format, va_list values) {
         double d;
         if (!ScanFloat(in, starWidth ? 0 : width, d)) return assigned;
         // "%f" fills a float, "%lf" a double, "%Lf" a long double.
-        if (size == Size::kLongDouble) *va_arg(values, long double*) = d;
-        else if (longModifier || size == Size::kLong64) *va_arg(values, double*) = d;
-        else *va_arg(values, float*) = static_cast<float>(d);
+        if (size == Size::kLongDouble) {
+          *va_arg(values, long double*) = d;
+        } else if (longModifier || size == Size::kLong64) {
+          *va_arg(values, double*) = d;
+        } else {
+          if (std::fabs(d) > FLT_MAX) return assigned;  // beyond a float's range
+          *va_arg(values, float*) = static_cast<float>(d);
+        }
         ++assigned;
         break;
       }

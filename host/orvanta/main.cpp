@@ -77,10 +77,15 @@ int RunScript(const std::string& file, int firstTemplate) {
   lodrik::AppendDialogScript(std::move(*steps));
   if (firstTemplate > 0) RunScriptTemplate(firstTemplate, 0);
   while (auto step = lodrik::TakeDialogScriptStep()) {
-    if (step->verb == "template") {
-      RunScriptTemplate(std::atoi(step->args[0].c_str()), step->line);
+    int number = 0;
+    const bool numbered = lodrik::ScriptNumber(step->args[0], &number);
+    if ((step->verb == "template" || step->verb == "answer") && !numbered) {
+      lodrik::AddDialogScriptFailure(step->line, step->verb + ": \"" + lodrik::ScriptTextForMessage(step->args[0]) +
+                                                     "\" is not a number");
+    } else if (step->verb == "template") {
+      RunScriptTemplate(number, step->line);
     } else if (step->verb == "answer") {
-      lodrik::QueueAnswer(static_cast<int>(std::strtol(step->args[0].c_str(), nullptr, 0)));
+      lodrik::QueueAnswer(number);
     } else {
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
     }
@@ -109,6 +114,15 @@ int main(int argc, char** argv) {
   bool window = inherited && std::strcmp(inherited, "1") == 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    auto number = [&](const char* name, const char* text) {
+      int n = 0;
+      if (!lodrik::ScriptNumber(text, &n)) {
+        std::fprintf(stderr, "orvanta: %s needs a number, not \"%s\"\n", name,
+                     lodrik::ScriptTextForMessage(text).c_str());
+        std::exit(2);
+      }
+      return n;
+    };
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "orvanta: %s needs a value\n", name);
@@ -123,9 +137,9 @@ int main(int argc, char** argv) {
     if (a == "--computer") { s.computerName = value("--computer"); continue; }
     if (a == "--plugin") { plugin = value("--plugin"); continue; }
     if (a == "--script") { script = value("--script"); continue; }
-    if (a == "--template") { firstTemplate = std::atoi(value("--template")); continue; }
+    if (a == "--template") { firstTemplate = number("--template", value("--template")); continue; }
     if (a == "--pictures") { lodrik::SetPictureFolder(value("--pictures")); continue; }
-    if (a == "--answer") { lodrik::QueueAnswer(static_cast<int>(std::strtol(value("--answer"), nullptr, 0))); continue; }
+    if (a == "--answer") { lodrik::QueueAnswer(number("--answer", value("--answer"))); continue; }
     s.commandLine.push_back(a);
   }
 

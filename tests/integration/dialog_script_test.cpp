@@ -106,4 +106,41 @@ TEST(DialogScript, WindowWithoutDisplaySaysSoAndEnds) {
   std::filesystem::remove_all(folder);
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Numbers that do not fit are refused, not wrapped; a huge bad step is one
+// failure with its text cut.
+TEST(DialogScript, BadNumbersAndHugeStepsFailOnceEach) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mesora-script-bad-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "out");
+  const std::string huge(1 << 20, 'x');
+  const std::filesystem::path script = folder / "numbers.txt";
+  std::ofstream(script) << "template 4294999118\nanswer 12junk\ntemplate 31822\nend 99999999999999999999\n"
+                        << "type \"" << huge << "\"\nkey 99999999999\nend 0x5002\n";
+  ScriptRun r = RunScript(folder.string(), script.string());
+  EXPECT_EQ(r.exitCode, 4) << r.output.substr(0, 4000);
+  EXPECT_LT(r.output.size(), 8000u) << r.output.substr(0, 4000);
+  EXPECT_NE(r.output.find("line 1: template: \"4294999118\" is not a number"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("line 2: answer: \"12junk\" is not a number"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("line 4: end: \"99999999999999999999\" is not a code"), std::string::npos) << r.output;
+  EXPECT_EQ(Count(r.output, "line 5: "), 1u) << r.output;
+  EXPECT_NE(r.output.find("line 6: key: \"99999999999\" is not a key"), std::string::npos) << r.output;
+  // Only the third line ran the window, and the last one closed it.
+  EXPECT_EQ(Count(r.output, "okno 31822"), 1u) << r.output;
+  EXPECT_NE(r.output.find("Orvanta: okno 31822 zamknięte (0x5002)"), std::string::npos) << r.output;
+
+  // A huge unknown step: the script is refused with the step's name cut.
+  std::ofstream(script) << huge << "\n";
+  r = RunScript(folder.string(), script.string());
+  EXPECT_EQ(r.exitCode, 2) << r.output.substr(0, 4000);
+  EXPECT_LT(r.output.size(), 2000u) << r.output.substr(0, 4000);
+  EXPECT_NE(r.output.find("line 1: unknown step \"xxxx"), std::string::npos) << r.output.substr(0, 4000);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

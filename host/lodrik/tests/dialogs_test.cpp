@@ -153,6 +153,26 @@ Form SampleForm() {
   return f;
 }
 
+// A step's number is all of its word and fits an int, or it is refused.
+TEST(DialogScriptNumbers, WholeWordsThatFitOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{"0", true, 0},           {"0x5002", true, 0x5002}, {"-7", true, -7},
+               {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+               {"4294999118", false, 0}, {"99999999999999999999", false, 0}, {"12junk", false, 0},
+               {"", false, 0},           {" 5", false, 0},         {"0x", false, 0}};
+  for (const Case& c : cases) {
+    int v = 12345;
+    EXPECT_EQ(lodrik::ScriptNumber(c.text, &v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
+  }
+  // Texts in messages are cut, never inside a character.
+  EXPECT_EQ(lodrik::ScriptTextForMessage(std::string(79, 'a') + "żżż"), std::string(79, 'a') + "...");
+  EXPECT_EQ(lodrik::ScriptTextForMessage("krótki"), "krótki");
+}
+
 TEST_F(DialogsTest, RecordIsShownInTheControlsAndWrittenBackOnOk) {
   Script(R"(
 expect-text 0 "Dane zamówienia"

@@ -115,4 +115,44 @@ TEST(HostScan, CharactersScansetsAndFailures) {
   EXPECT_EQ(v, 5);
 }
 
+// A number that does not fit where it goes, or a width the scanner cannot
+// take, is not read: the destination keeps its value and the count stops
+// before it.
+TEST(HostScan, NumbersThatDoNotFitAreNotRead) {
+  struct Case {
+    const char* input;
+    const char* format;
+    int stored;
+  } cases[] = {
+      {"1e999", "%lf", 0},          {"-1e999", "%lf", 0},       {"1e-999", "%lf", 0},
+      {"1e300", "%f", 0},           {"7,1e999", "%hd,%lf", 1},  {"99999999999999999999", "%I64d", 0},
+      {"2147483648", "%d", 0},      {"-2147483649", "%ld", 0},  {"4294967296", "%u", 0},
+      {"32768", "%hd", 0},          {"256", "%hhu", 0},         {"0x1FFFFFFFF", "%x", 0},
+      {"abc", "%9999999999s", 0},   {"abc", "%99999999999[a-c]", 0},
+  };
+  for (const Case& c : cases) {
+    // One destination wide enough for any of them, marked all through.
+    alignas(16) unsigned char dest[64];
+    int16_t first = -1;
+    std::memset(dest, 0xA5, sizeof dest);
+    const bool two = std::strchr(c.format, ',') != nullptr;
+    const int n = two ? Scan(c.input, c.format, &first, dest) : Scan(c.input, c.format, dest);
+    EXPECT_EQ(n, c.stored) << c.input << " " << c.format;
+    if (two) {
+      EXPECT_EQ(first, 7);
+    }
+    for (unsigned char b : dest) ASSERT_EQ(b, 0xA5) << c.input << " " << c.format;
+  }
+  // The limits themselves are read.
+  int32_t low = 0;
+  uint32_t high = 0;
+  int16_t shortLow = 0;
+  double big = 0;
+  EXPECT_EQ(Scan("-2147483648,4294967295,-32768,1.7e308", "%d,%u,%hd,%lf", &low, &high, &shortLow, &big), 4);
+  EXPECT_EQ(low, INT32_MIN);
+  EXPECT_EQ(high, UINT32_MAX);
+  EXPECT_EQ(shortLow, INT16_MIN);
+  EXPECT_DOUBLE_EQ(big, 1.7e308);
+}
+
 }  // namespace

@@ -89,6 +89,13 @@ TEST_F(IniStore, AFailedReadLeavesTheValues) {
   EXPECT_NE(Store(8, "Gastro", "Tekst", "%d", &number) & 0xFFFF, 0);   // not a number
   EXPECT_STREQ(text, "stare");
   EXPECT_EQ(number, 41);
+  // Numbers beyond what the values hold are not read either.
+  WriteText(Path("Lodrik.INI"), "[Gastro]\nKwota=1e999\nLiczba=99999999999\n");
+  double amount = 2.5;
+  EXPECT_NE(Store(8, "Gastro", "Kwota", "%lf", &amount) & 0xFFFF, 0);
+  EXPECT_NE(Store(8, "Gastro", "Liczba", "%ld", &number) & 0xFFFF, 0);
+  EXPECT_EQ(amount, 2.5);
+  EXPECT_EQ(number, 41);
 }
 
 TEST_F(IniStore, OpenedSectionAndItsKeys) {

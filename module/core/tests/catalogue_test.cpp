@@ -8,6 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/catalogue.h"
 #include "module/core/plugin.h"
+#include "module/core/tests/log_fixture.h"
 #include "platform/library.h"
 
 namespace mesora {
@@ -33,9 +34,10 @@ struct ForeignContext : OvRpcCtx {
   }
 };
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
+    test::DataFolderTest::SetUp();
     HostRegisterTypeHookCell() = &PreviousTypeHook;
     foreign_.next = HostContextChainHead();
     HostContextChainHead() = &foreign_;
@@ -45,6 +47,7 @@ class CatalogueTest : public ::testing::Test {
     PluginEntry(nullptr, nullptr);
     HostContextChainHead() = foreign_.next;
     HostRegisterTypeHookCell() = nullptr;
+    test::DataFolderTest::TearDown();
   }
   ForeignContext foreign_;
 };

@@ -10,6 +10,7 @@
 #include "module/core/binding.h"
 #include "module/core/plugin.h"
 #include "module/core/start.h"
+#include "module/core/tests/log_fixture.h"
 #include "platform/library.h"
 
 namespace mesora {
@@ -26,9 +27,11 @@ HostQueryFn HostQuery() {
   return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
 }
 
-class PluginTest : public ::testing::Test {
+// The module starts in a data folder of its own (its log goes there).
+class PluginTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
+    test::DataFolderTest::SetUp();
     saved_ = Plugin().missingCount;
     HostTestClearBoxes(0);
   }
@@ -41,6 +44,7 @@ class PluginTest : public ::testing::Test {
     p.lastFeatureAnswer = 0xFFFFFFFF;
     ClearRecordSizeMismatches();
     HostTestClearBoxes(0);
+    test::DataFolderTest::TearDown();
   }
   int saved_ = 0;
 };

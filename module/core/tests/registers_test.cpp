@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,21 +108,36 @@ TEST_F(ModuleRegisters, AnotherStationsLockNamesItsComputer) {
   EXPECT_EQ(HostRecordLock(data.Get(), 0, -1), 1);
 }
 
+// The check of a process that has not taken the name yet; its exit code
+// tells what went wrong.
+int CheckFirstComputerName() {
+  HostTestSetComputerName("KASA-ŻÓŁĆ-1234567890");
+  std::vector<std::thread> threads;
+  std::vector<const char*> seen(8);
+  for (int t = 0; t < 8; ++t) threads.emplace_back([&, t] { seen[t] = GetCachedComputerName(); });
+  for (auto& t : threads) t.join();
+  for (const char* s : seen)
+    if (s != seen[0]) return 1;
+  if (std::string(seen[0]) != "KASA-ŻÓŁĆ-12345"_mz) return 2;
+  HostTestSetComputerName("OTHER");
+  if (std::string(GetCachedComputerName()) != "KASA-ŻÓŁĆ-12345"_mz) return 3;
+  return 0;
+}
+
+constexpr const char* kFreshProcess = "MESORA_TEST_FRESH_COMPUTER_NAME";
+
 TEST(ComputerName, TakenOnceCutTo15CharactersInTheModulesCodePage) {
+  if (std::getenv(kFreshProcess)) _exit(CheckFirstComputerName());
+  // The name is taken once per process, and other tests of this process
+  // may have taken it already: the check runs in a fresh run of this
+  // program with this test only.
   pid_t pid = fork();
   if (pid == 0) {
-    // A fresh process: nothing is cached yet.
-    HostTestSetComputerName("KASA-ŻÓŁĆ-1234567890");
-    std::vector<std::thread> threads;
-    std::vector<const char*> seen(8);
-    for (int t = 0; t < 8; ++t) threads.emplace_back([&, t] { seen[t] = GetCachedComputerName(); });
-    for (auto& t : threads) t.join();
-    for (const char* s : seen)
-      if (s != seen[0]) _exit(1);
-    if (std::string(seen[0]) != "KASA-ŻÓŁĆ-12345"_mz) _exit(2);
-    HostTestSetComputerName("OTHER");
-    if (std::string(GetCachedComputerName()) != "KASA-ŻÓŁĆ-12345"_mz) _exit(3);
-    _exit(0);
+    setenv(kFreshProcess, "1", 1);
+    // (By its own name: under valgrind /proc/self/exe is valgrind.)
+    execl(program_invocation_name, program_invocation_name, "--gtest_filter=ComputerName.TakenOnce*",
+          static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);

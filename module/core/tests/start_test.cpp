@@ -2,14 +2,17 @@
 // commands and the host's list of register ids.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/core/plugin.h"
 #include "module/core/runmode.h"
 #include "module/core/start.h"
+#include "module/core/tests/log_fixture.h"
 #include "platform/library.h"
 
 namespace mesora {
@@ -27,7 +30,18 @@ std::vector<std::string> Lines(const char* text) {
   return out;
 }
 
-TEST(ModuleStart, RightsGroupCommandsAndMenus) {
+// The module starts in a data folder of its own (its log goes there).
+class ModuleStart : public test::DataFolderTest {};
+
+// The host's count of start and stop notices since the process began.
+std::pair<int, int> Notices() {
+  int start = -1, stop = -1;
+  std::sscanf(HostTestModuleRegistry(5), "start=%d stop=%d", &start, &stop);
+  return {start, stop};
+}
+
+TEST_F(ModuleStart, RightsGroupCommandsAndMenus) {
+  const auto before = Notices();
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
   EXPECT_EQ(HostTestAskHooks(46, 0), 27);
   auto rights = Lines(HostTestModuleRegistry(0));
@@ -55,10 +69,14 @@ TEST(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_NE(std::string(HostTestModuleRegistry(4)).find("-1858 "), std::string::npos);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
-  EXPECT_EQ(std::string(HostTestModuleRegistry(5)), "start=1 stop=1");
+  // One start and one stop notice for this start and stop (other tests of
+  // the process have sent theirs before).
+  const auto after = Notices();
+  EXPECT_EQ(after.first - before.first, 1);
+  EXPECT_EQ(after.second - before.second, 1);
 }
 
-TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
+TEST_F(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
     // A request the module does not answer reaches the (empty) previous hook
@@ -70,7 +88,7 @@ TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
   }
 }
 
-TEST(ModuleStart, RunModesWithATagInstallTheWindowHandlers) {
+TEST_F(ModuleStart, RunModesWithATagInstallTheWindowHandlers) {
   struct Case {
     const char* sw;
     const char* handlers;
@@ -95,7 +113,7 @@ TEST(ModuleStart, RunModesWithATagInstallTheWindowHandlers) {
   ResetRunModeState();
 }
 
-TEST(ModuleStart, OpenBillsInTheHostsRegisterList) {
+TEST_F(ModuleStart, OpenBillsInTheHostsRegisterList) {
   int32_t* ids = HostRegisterIdList().ids;
   const HostRegisterIdListBlock saved = HostRegisterIdList();
   ids[0] = 24;
