@@ -14,7 +14,6 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
-#include "module/floor/stoliki.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -210,6 +209,13 @@ int CKelner::SaveOperator(const WaiterRecord* record) {
   return status;
 }
 
+namespace {
+OperatorTableAssignments*& TableAssignments() {
+  static OperatorTableAssignments* installed = nullptr;
+  return installed;
+}
+}  // namespace
+
 int CKelner::DeleteOperator(int operatorNumber) {
   MESORA_TRACE(-61606);
   if (OtworzPlikTabeliKelner() != 0) return -1;
@@ -222,7 +228,8 @@ int CKelner::DeleteOperator(int operatorNumber) {
                  : -1;
   WczytajKelnerow(kAllOperatorTypes);
   ZamknijPlikTabeliKelner();
-  if (status == 0) ClearOperatorTables(operatorNumber);
+  if (status == 0 && operatorNumber != 0)
+    if (OperatorTableAssignments* tables = TableAssignments()) tables->ClearOperatorTables(operatorNumber);
   return status;
 }
 
@@ -420,15 +427,12 @@ int CKelner::ReadWorkTimeRecord(int index) {
   return od_fseek(workDataFile_, index, workIndexTable_, workDescriptor_, nullptr) > 0 ? 0 : -1;
 }
 
-// An empty list saved for the operator over every hall removes the
-// operator's assignment (register 1861).
-void ClearOperatorTables(int operatorNumber) {
-  MESORA_TRACE(-61619);
-  if (operatorNumber == 0) return;
-  CStoliki tables;
-  tables.operatorNumber = operatorNumber;
-  tables.currentHall = -1;
-  tables.SaveOperatorTables();
+OperatorTableAssignments* SetOperatorTableAssignments(OperatorTableAssignments* assignments) {
+  OperatorTableAssignments* before = TableAssignments();
+  TableAssignments() = assignments;
+  return before;
 }
+
+OperatorTableAssignments* InstalledOperatorTableAssignments() { return TableAssignments(); }
 
 }  // namespace mesora

@@ -11,8 +11,6 @@
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/registers.h"
-#include "module/floor/stoliki.h"
-#include "module/inc/table_records.h"
 #include "module/core/tests/log_fixture.h"
 
 namespace {
@@ -134,21 +132,33 @@ TEST_F(Operators, SaveOverwritesAppendsAndDropsEmptyRecords) {
   EXPECT_STREQ(got.identifier, "4321");
   EXPECT_EQ(+got.closingWord, 0x1234);
 
-  // Operators 2 and 9 have tables; deleting 2 empties its list only.
-  for (int op : {2, 9}) {
-    char list[260];
-    HostBuildRegisterFileName(op, list, "MMM", ".GAS", 'S');
-    WaiterTableRecord t{};
-    t.hall = 1;
-    t.table = 3;
-    ASSERT_EQ(HostWriteRegisterFile(list, ModuleDescriptor(1272), &t, 1), 1);
-  }
-  ASSERT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(2), 0);
   EXPECT_EQ(Numbers(again), (std::vector<int>{1, 9}));
-  EXPECT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 0);
-  EXPECT_EQ(CStoliki::IsOperatorTable(9, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(5), 1);  // none with that number
+}
+
+// Stands in for the floor's table lists: which operators were emptied.
+struct RecordedTableAssignments : OperatorTableAssignments {
+  std::vector<int> cleared;
+  int ClearOperatorTables(int operatorNumber) override {
+    cleared.push_back(operatorNumber);
+    return 1;
+  }
+};
+
+TEST_F(Operators, DeletingAnOperatorEmptiesItsTableAssignment) {
+  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek"), Operator(9, 1, "Celina")});
+  RecordedTableAssignments tables;
+  OperatorTableAssignments* before = SetOperatorTableAssignments(&tables);
+  CKelner k;
+  EXPECT_EQ(k.DeleteOperator(2), 0);
+  EXPECT_EQ(Numbers(k), (std::vector<int>{1, 9}));
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2}));
+  SetOperatorTableAssignments(before);
+  // With nothing installed the operator still goes.
+  EXPECT_EQ(k.DeleteOperator(9), 0);
+  EXPECT_EQ(Numbers(k), (std::vector<int>{1}));
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2}));
 }
 
 TEST_F(Operators, CodesMatchExactlyAndAnEmptyCodeNeverMatches) {

@@ -1,6 +1,7 @@
 // Module start and stop, and the module-wide services start-up creates.
-#include "module/products/start_catalogue.h"
-#include "module/core/start.h"
+// This layer sits above every subsystem: it wires them into the host and
+// into each other, so that none of them needs to include another above it.
+#include "module/app/start.h"
 
 #include <cstring>
 
@@ -8,14 +9,17 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/core/catalogue.h"
+#include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/core/runmode.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
+#include "module/floor/operator_tables.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
+#include "module/products/start_catalogue.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -77,6 +81,14 @@ StartState& State() {
 }
 
 void EmptyScreenModeEntry(int) {}
+
+// The plug-in's entry starts and stops the module through these, from the
+// moment the library is loaded.
+[[maybe_unused]] const bool kStartWired = [] {
+  Plugin().moduleStart = &ModuleStart;
+  Plugin().moduleStop = &ModuleStop;
+  return true;
+}();
 
 }  // namespace
 
@@ -260,6 +272,8 @@ int ModuleStart() {
   if (!RegisterContext()) {
     // 6.1 The register context with the module's descriptors.
     CreateRegisterContext();
+    // Deleting an operator empties the operator's table list on the floor.
+    SetOperatorTableAssignments(&TheFloorOperatorTables());
     // 6.2 The dialog templates.
     HostSetTemplateBlock(GetDialogTemplateBlock());
     // 6.3 The descriptors the host's lists use (1279 is not among them).
@@ -358,6 +372,7 @@ int ModuleStop() {
     st.previousMenuHook = nullptr;
     RemoveCatalogueHooks();
     RemoveRecordMigration();
+    SetOperatorTableAssignments(nullptr);
     DeleteRegisterContext();
   }
   return 0;

@@ -2,23 +2,24 @@
 // commands and the host's list of register ids.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/kelner.h"
 #include "module/core/plugin.h"
+#include "module/core/tests/plugin_fixture.h"
+#include "module/floor/operator_tables.h"
 #include "module/core/runmode.h"
-#include "module/core/start.h"
-#include "platform/library.h"
+#include "module/app/start.h"
 
 namespace mesora {
 namespace {
 
-HostQueryFn HostQuery() {
-  static platform::LibraryHandle core = platform::LoadedLibrary("liblodrik.so", "lodrik");
-  return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
-}
+using test::HostQuery;
 
 std::vector<std::string> Lines(const char* text) {
   std::vector<std::string> out;
@@ -27,7 +28,15 @@ std::vector<std::string> Lines(const char* text) {
   return out;
 }
 
+// The host's count of the module's start and stop notices.
+std::pair<int, int> Notices() {
+  std::pair<int, int> n{-1, -1};
+  std::sscanf(HostTestModuleRegistry(5), "start=%d stop=%d", &n.first, &n.second);
+  return n;
+}
+
 TEST(ModuleStart, RightsGroupCommandsAndMenus) {
+  const auto before = Notices();
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
   EXPECT_EQ(HostTestAskHooks(46, 0), 27);
   auto rights = Lines(HostTestModuleRegistry(0));
@@ -55,7 +64,15 @@ TEST(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_NE(std::string(HostTestModuleRegistry(4)).find("-1858 "), std::string::npos);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
-  EXPECT_EQ(std::string(HostTestModuleRegistry(5)), "start=1 stop=1");
+  EXPECT_EQ(Notices(), std::make_pair(before.first + 1, before.second + 1));
+}
+
+TEST(ModuleStart, DeletedOperatorsReachTheFloorsTableListsWhileTheModuleRuns) {
+  ASSERT_EQ(InstalledOperatorTableAssignments(), nullptr);
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(InstalledOperatorTableAssignments(), &TheFloorOperatorTables());
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(InstalledOperatorTableAssignments(), nullptr);
 }
 
 TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
