@@ -136,7 +136,9 @@ int CKelner::WczytajKelnerow(int typeMask) {
     WaiterRecord rec;
     if (!ReadAt(dataFile_, i, indexTable_, waiterDescriptor_, &rec)) {
       ModuleLogSeek("CKelner::WczytajKelnerow", i, HostGetOpenFileName(dataFile_), false);
-      ShowMessageBox("Uwaga", "Lista kelnerów niekompletna!"_mz, 0x2001);
+      // Unattended (the handheld service) nobody could answer a box: the
+      // log line above tells what happened.
+      if (HandheldServiceCounter().load() == 0) ShowMessageBox("Uwaga", "Lista kelnerów niekompletna!"_mz, 0x2001);
       result = 0;
       break;
     }
@@ -228,7 +230,9 @@ int CKelner::DeleteOperator(int operatorNumber) {
                  : -1;
   WczytajKelnerow(kAllOperatorTypes);
   ZamknijPlikTabeliKelner();
-  if (status == 0 && operatorNumber != 0)
+  // The operator's table list goes too, also when its record was already
+  // gone (another station deleted it): no list outlives its operator.
+  if (status >= 0 && operatorNumber != 0)
     if (OperatorTableAssignments* tables = TableAssignments()) tables->ClearOperatorTables(operatorNumber);
   return status;
 }

@@ -1,6 +1,9 @@
 // The operators register and CKelner: loading by type mask, saving,
 // look-ups, login stamps and the shift's work time.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,11 +157,34 @@ TEST_F(Operators, DeletingAnOperatorEmptiesItsTableAssignment) {
   EXPECT_EQ(k.DeleteOperator(2), 0);
   EXPECT_EQ(Numbers(k), (std::vector<int>{1, 9}));
   EXPECT_EQ(tables.cleared, (std::vector<int>{2}));
+  // An operator whose record is already gone keeps no table list either.
+  EXPECT_EQ(k.DeleteOperator(5), 1);
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2, 5}));
   SetOperatorTableAssignments(before);
   // With nothing installed the operator still goes.
   EXPECT_EQ(k.DeleteOperator(9), 0);
   EXPECT_EQ(Numbers(k), (std::vector<int>{1}));
-  EXPECT_EQ(tables.cleared, (std::vector<int>{2}));
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2, 5}));
+}
+
+TEST_F(Operators, AnUnreadableRecordEndsTheListWithABoxOnlyWhenAttended) {
+  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek")});
+  char name[260];
+  HostBuildRegisterFileName(1860, name, "MMM", ".UNR", 85);
+  // The second record is cut short.
+  const auto size = std::filesystem::file_size(name);
+  ASSERT_EQ(::truncate(name, static_cast<off_t>(size - sizeof(WaiterRecord) / 2)), 0);
+  for (int unattended : {0, 1}) {
+    HandheldServiceCounter() = unattended;
+    HostTestClearBoxes(0);
+    CKelner k;
+    EXPECT_EQ(k.LoadState(), -1) << unattended;
+    EXPECT_EQ(Numbers(k), (std::vector<int>{1})) << unattended;
+    EXPECT_EQ(HostTestBoxCount(0), unattended ? 0 : 1) << unattended;
+    if (!unattended) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), "Lista kelnerów niekompletna!");
+  }
+  HandheldServiceCounter() = 0;
+  EXPECT_NE(Read(LogFile()).find("X CKelner::WczytajKelnerow od_fseek(1,"), std::string::npos) << Read(LogFile());
 }
 
 TEST_F(Operators, CodesMatchExactlyAndAnEmptyCodeNeverMatches) {
