@@ -13,6 +13,7 @@
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/core/runmode.h"
+#include "module/core/settings_store.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
@@ -238,7 +239,24 @@ int CallerIdOn() {
   return 0;
 }
 
-void CallerIdOff(int deviceType) { MESORA_TRACE(-1051); }
+namespace {
+int g_callerIdOffType = -1;
+}  // namespace
+
+void CallerIdOff(int deviceType) {
+  MESORA_TRACE(-1051);
+  // No device runs yet: switching off is only noted.
+  g_callerIdOffType = deviceType;
+}
+
+int CallerIdSwitchedOffType() { return g_callerIdOffType; }
+
+int ConfiguredCallerIdDeviceType() {
+  MESORA_TRACE(-1058);
+  int type = 0;
+  if ((IniFileCall(8, "CallerID", "Param", "%d", &type) & 0xFFFF) != 0) return 0;
+  return type;
+}
 
 int ShowConfigurationHint(void*) {
   MESORA_TRACE(-1043);
@@ -358,7 +376,7 @@ int ModuleStop() {
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);
   HookHostRegister49(0);
-  CallerIdOff(0);
+  CallerIdOff(ConfiguredCallerIdDeviceType());
   HostModuleStopNotify(0);
   if (st.handler1508) HostRemoveWindowHandler(st.handler1508);
   if (st.handler103) HostRemoveWindowHandler(st.handler103);

@@ -1,8 +1,10 @@
 // Module start and stop against the stand-in host: hooks, menus, rights,
 // commands and the host's list of register ids.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "module/core/tests/plugin_fixture.h"
 #include "module/floor/operator_tables.h"
 #include "module/core/runmode.h"
+#include "module/core/settings_store.h"
 #include "module/app/start.h"
 
 namespace mesora {
@@ -73,6 +76,22 @@ TEST(ModuleStart, DeletedOperatorsReachTheFloorsTableListsWhileTheModuleRuns) {
   EXPECT_EQ(InstalledOperatorTableAssignments(), &TheFloorOperatorTables());
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(InstalledOperatorTableAssignments(), nullptr);
+}
+
+TEST(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
+  char pattern[] = "/tmp/mesora-app-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  HostTestSetDataFolder(pattern);
+  for (int type : {0, 4, 7}) {
+    if (type) ASSERT_EQ(IniFileCall(9, "CallerID", "Param", "%d,%s,%s", type, "t01s.txt", "baza.mdb") & 0xFFFF, 0);
+    EXPECT_EQ(ConfiguredCallerIdDeviceType(), type);
+    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+    ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+    EXPECT_EQ(CallerIdSwitchedOffType(), type);
+  }
+  HostTestSetDataFolder(".");
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
 }
 
 TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
