@@ -20,7 +20,6 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
-#include "module/products/start_catalogue.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -365,7 +364,6 @@ int ModuleStart() {
   // 8.
   p.configEntry = &ShowConfigurationHint;
   ModuleLogF("Start modułu %s (%s)"_mz, "Mesora", p.moduleFileName);
-  LogCatalogueAtStart();
   return 0;
 }
 
