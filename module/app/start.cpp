@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/core/catalogue.h"
+#include "module/core/helpers.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
@@ -217,18 +218,10 @@ void PrepareHostForRunMode() {
 
 int MenuHostList(int listId) {
   MESORA_TRACE(-1181);
-  // The host's list runs in touch mode with its on-screen keyboard.
-  int32_t& touch = HostTouchScreenFlag();
-  const int32_t saved = touch;
-  touch = 1;
-  if (saved == 0) HostScreenKeyboardInit(0);
-  HostScreenKeyboardPlace(-2);
-  const int answer = HostRunListCommand(listId);
-  if (saved == 0) {
-    HostSelectScreenKeyboard(-1);
-    touch = 0;
-  }
-  return answer;
+  // The host's list runs in touch mode with its on-screen keyboard; the
+  // host's screen state comes back however the list ends.
+  ScreenStateGuard touch;
+  return HostRunListCommand(listId);
 }
 
 int CallerIdOn() {

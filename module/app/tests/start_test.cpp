@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/binding.h"
 #include "module/core/kelner.h"
 #include "module/core/plugin.h"
 #include "module/core/tests/plugin_fixture.h"
@@ -92,6 +93,21 @@ TEST(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
   HostTestSetDataFolder(".");
   std::error_code ec;
   std::filesystem::remove_all(pattern, ec);
+}
+
+TEST(ModuleStart, TheHostsListLeavesTouchModeAlsoWhenItFails) {
+  int slot = -1;
+  for (int i = 0; i < hostapi::kSlotCount; ++i)
+    if (hostapi::kSlotInfo[i].ordinal == 34699) slot = i;
+  ASSERT_GE(slot, 0);
+  void* kept = hostapi::g_hostSlots[slot];
+  hostapi::g_hostSlots[slot] = nullptr;
+  HostTouchScreenFlag() = 0;
+  HostTestScreenCalls(1);
+  EXPECT_THROW(MenuHostList(1858), UnboundHostFunction);
+  hostapi::g_hostSlots[slot] = kept;
+  EXPECT_EQ(HostTouchScreenFlag(), 0);
+  EXPECT_EQ(std::string(HostTestScreenCalls(1)), "Init(0);Place(-2);Select(-1);");
 }
 
 TEST(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
