@@ -96,9 +96,7 @@ TEST(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
 }
 
 TEST(ModuleStart, TheHostsListLeavesTouchModeAlsoWhenItFails) {
-  int slot = -1;
-  for (int i = 0; i < hostapi::kSlotCount; ++i)
-    if (hostapi::kSlotInfo[i].ordinal == 34699) slot = i;
+  const int slot = test::SlotOfOrdinal(34699);
   ASSERT_GE(slot, 0);
   void* kept = hostapi::g_hostSlots[slot];
   hostapi::g_hostSlots[slot] = nullptr;

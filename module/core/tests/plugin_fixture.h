@@ -23,6 +23,13 @@ inline HostQueryFn HostQuery() {
   return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
 }
 
+// The slot of a host function by its ordinal, -1 when none binds it.
+inline int SlotOfOrdinal(unsigned ordinal) {
+  for (int i = 0; i < hostapi::kSlotCount; ++i)
+    if (hostapi::kSlotInfo[i].ordinal == ordinal) return i;
+  return -1;
+}
+
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -71,9 +71,7 @@ TEST(Binding, TimeSourceAsksTheHostOnce) {
 }
 
 TEST(Binding, CallThroughAnEmptySlotNamesTheOrdinal) {
-  int slot = -1;
-  for (int i = 0; i < hostapi::kSlotCount; ++i)
-    if (hostapi::kSlotInfo[i].ordinal == 52006) slot = i;
+  const int slot = test::SlotOfOrdinal(52006);
   ASSERT_GE(slot, 0);
   void* kept = hostapi::g_hostSlots[slot];
   hostapi::g_hostSlots[slot] = nullptr;
