@@ -1,18 +1,44 @@
 // Writes the demo restaurant's menu into a data folder through the host's
 // own functions: two warehouses, product groups, products with options,
-// sets and barcodes, and the "Gastro" settings that switch them on.
+// sets and barcodes, and the "Gastro" settings that switch them on. With
+// --show it loads the folder's catalogue as the order screen does when it
+// opens, which writes what the catalogue holds to the module log.
 //   mesora_make_demo FOLDER
+//   mesora_make_demo --show FOLDER
 #include <cstdio>
 #include <string>
 
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "module/core/catalogue.h"
+#include "module/core/log.h"
 #include "module/core/settings_store.h"
+#include "module/products/order_screen_catalogue.h"
+#include "module/products/product_catalogue.h"
+
+namespace {
+
+int ShowCatalogue(const char* folder) {
+  HostTestSetDataFolder(folder);
+  mesora::ReopenLogPaths();
+  mesora::InstallRegisterTypeHook();
+  mesora::CTowaryGastro catalogue;
+  const int result = mesora::LoadOrderScreenCatalogue(catalogue);
+  mesora::ReleaseLogPaths();
+  if (result != 0) {
+    std::fprintf(stderr, "mesora_make_demo: the catalogue of %s could not be loaded (%d)\n", folder, result);
+    return 1;
+  }
+  std::printf("Catalogue loaded: %d products\n", catalogue.ProductTotal());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--show") return ShowCatalogue(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: mesora_make_demo FOLDER\n");
+    std::fprintf(stderr, "usage: mesora_make_demo [--show] FOLDER\n");
     return 2;
   }
   HostTestSetDataFolder(argv[1]);

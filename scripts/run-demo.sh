@@ -18,8 +18,11 @@ fi
 export ORVANTA_DATA="$data"
 status=0
 "$top/build/bin/orvanta" --headless "$@" || status=$?
-# What the module's catalogue loaded at start (from the module log).
-grep -h "Katalog" "$data/LOG/MESORA.LOG" 2>/dev/null | tail -1 || true
+# The demo's catalogue as the order screen loads it when it opens (the
+# module log's line about it).
+if "$top/build/bin/mesora_make_demo" --show "$data" >/dev/null; then
+  grep -h "Katalog" "$data/LOG/MESORA.LOG" 2>/dev/null | tail -1 || true
+fi
 # The tour of the screens.
 tour="$top/build/demo-tour"
 mkdir -p "$tour"

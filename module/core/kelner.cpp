@@ -14,7 +14,6 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
-#include "module/floor/stoliki.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -137,7 +136,9 @@ int CKelner::WczytajKelnerow(int typeMask) {
     WaiterRecord rec;
     if (!ReadAt(dataFile_, i, indexTable_, waiterDescriptor_, &rec)) {
       ModuleLogSeek("CKelner::WczytajKelnerow", i, HostGetOpenFileName(dataFile_), false);
-      ShowMessageBox("Uwaga", "Lista kelnerów niekompletna!"_mz, 0x2001);
+      // Unattended (the handheld service) nobody could answer a box: the
+      // log line above tells what happened.
+      if (HandheldServiceCounter().load() == 0) ShowMessageBox("Uwaga", "Lista kelnerów niekompletna!"_mz, 0x2001);
       result = 0;
       break;
     }
@@ -210,6 +211,13 @@ int CKelner::SaveOperator(const WaiterRecord* record) {
   return status;
 }
 
+namespace {
+OperatorTableAssignments*& TableAssignments() {
+  static OperatorTableAssignments* installed = nullptr;
+  return installed;
+}
+}  // namespace
+
 int CKelner::DeleteOperator(int operatorNumber) {
   MESORA_TRACE(-61606);
   if (OtworzPlikTabeliKelner() != 0) return -1;
@@ -222,7 +230,10 @@ int CKelner::DeleteOperator(int operatorNumber) {
                  : -1;
   WczytajKelnerow(kAllOperatorTypes);
   ZamknijPlikTabeliKelner();
-  if (status == 0) ClearOperatorTables(operatorNumber);
+  // The operator's table list goes too, also when its record was already
+  // gone (another station deleted it): no list outlives its operator.
+  if (status >= 0 && operatorNumber != 0)
+    if (OperatorTableAssignments* tables = TableAssignments()) tables->ClearOperatorTables(operatorNumber);
   return status;
 }
 
@@ -420,15 +431,12 @@ int CKelner::ReadWorkTimeRecord(int index) {
   return od_fseek(workDataFile_, index, workIndexTable_, workDescriptor_, nullptr) > 0 ? 0 : -1;
 }
 
-// An empty list saved for the operator over every hall removes the
-// operator's assignment (register 1861).
-void ClearOperatorTables(int operatorNumber) {
-  MESORA_TRACE(-61619);
-  if (operatorNumber == 0) return;
-  CStoliki tables;
-  tables.operatorNumber = operatorNumber;
-  tables.currentHall = -1;
-  tables.SaveOperatorTables();
+OperatorTableAssignments* SetOperatorTableAssignments(OperatorTableAssignments* assignments) {
+  OperatorTableAssignments* before = TableAssignments();
+  TableAssignments() = assignments;
+  return before;
 }
+
+OperatorTableAssignments* InstalledOperatorTableAssignments() { return TableAssignments(); }
 
 }  // namespace mesora

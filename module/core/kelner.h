@@ -154,8 +154,19 @@ class CKelner {
   int loadState_ = -1;
 };
 
-// Gives the operator an empty table assignment (called when the operator
-// is deleted).
-void ClearOperatorTables(int operatorNumber);
+// The operators' table assignments belong to the floor, above this layer:
+// the operators register reaches them through this interface, which the
+// floor implements and the module's start-up wiring installs.
+class OperatorTableAssignments {
+ public:
+  virtual ~OperatorTableAssignments() = default;
+  // Saves an empty table assignment for the operator. 1 written, 0 nothing
+  // to do (operator 0), -1 the list could not be written.
+  virtual int ClearOperatorTables(int operatorNumber) = 0;
+};
+// Installs the assignments (null: none, operators are deleted without
+// touching any table list) and answers the one installed before.
+OperatorTableAssignments* SetOperatorTableAssignments(OperatorTableAssignments* assignments);
+OperatorTableAssignments* InstalledOperatorTableAssignments();
 
 }  // namespace mesora

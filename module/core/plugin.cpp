@@ -12,7 +12,6 @@
 #include "hostapi/mazovia.h"
 #include "module/core/binding.h"
 #include "module/core/messages.h"
-#include "module/core/start.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -196,12 +195,12 @@ void RunCompatibilityChecks() {
 
 int PluginEntry(HostQueryFn query, ModuleNameRecord* record) {
   MESORA_TRACE(-1001);
-  if (!query) return ModuleStop();
   PluginState& p = Plugin();
+  if (!query) return p.moduleStop ? p.moduleStop() : 0;
   p.hostQuery = query;
   if (record) std::memcpy(record->name, kModuleName, 7);
-  if (p.loadRefused) return -1;
-  return ModuleStart();
+  if (p.loadRefused || !p.moduleStart) return -1;
+  return p.moduleStart();
 }
 
 int PluginVerify(int show) {

@@ -23,6 +23,10 @@ struct PluginState {
   HostQueryFn hostQuery = nullptr;
   int (*runEntry)() = nullptr;
   int (*configEntry)(void*) = nullptr;
+  // The module's start and stop, installed by the start-up wiring above the
+  // subsystems when the library loads; without them the entry refuses.
+  int (*moduleStart)() = nullptr;
+  int (*moduleStop)() = nullptr;
   bool startAttempted = false;
   uint32_t lastFeatureAnswer = 0xFFFFFFFF;
   int missingCount = 0;

@@ -7,16 +7,24 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/catalogue.h"
-#include "module/core/plugin.h"
+#include "module/core/migration.h"
 #include "module/core/tests/log_fixture.h"
-#include "platform/library.h"
 
 namespace mesora {
 namespace {
 
-HostQueryFn HostQuery() {
-  static platform::LibraryHandle core = platform::LoadedLibrary("liblodrik.so", "lodrik");
-  return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
+// What the module's start and stop do with the catalogue.
+void StartCatalogue() {
+  CreateRegisterContext();
+  RegisterDescriptorsWithHost();
+  InstallRegisterTypeHook();
+  InstallRecordMigration();
+  InstallRecordSizeHooks();
+}
+void StopCatalogue() {
+  RemoveCatalogueHooks();
+  RemoveRecordMigration();
+  DeleteRegisterContext();
 }
 
 int g_previousCalls = 0;
@@ -41,10 +49,10 @@ class CatalogueTest : public test::DataFolderTest {
     HostRegisterTypeHookCell() = &PreviousTypeHook;
     foreign_.next = HostContextChainHead();
     HostContextChainHead() = &foreign_;
-    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+    StartCatalogue();
   }
   void TearDown() override {
-    PluginEntry(nullptr, nullptr);
+    StopCatalogue();
     HostContextChainHead() = foreign_.next;
     HostRegisterTypeHookCell() = nullptr;
     test::DataFolderTest::TearDown();
@@ -131,12 +139,12 @@ TEST_F(CatalogueTest, CopiesForOwnDescriptorsForeignOnesPassDown) {
 }
 
 TEST_F(CatalogueTest, StopTakesTheHooksAndTheContextOut) {
-  PluginEntry(nullptr, nullptr);
+  StopCatalogue();
   EXPECT_EQ(HostRegisterTypeHookCell(), &PreviousTypeHook);
   EXPECT_NE(HostLayoutHookCellB(), &RecordSizeHook);
   EXPECT_EQ(HostContextChainHead(), &foreign_);
   EXPECT_EQ(RegisterContext(), nullptr);
-  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  StartCatalogue();
   g_previousCalls = 0;
   EXPECT_EQ(HostRegisterTypeHookCell()(1900, nullptr, nullptr, 0), -1900);
   EXPECT_EQ(g_previousCalls, 1);

@@ -1,6 +1,9 @@
 // The operators register and CKelner: loading by type mask, saving,
 // look-ups, login stamps and the shift's work time.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,6 @@
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/registers.h"
-#include "module/floor/stoliki.h"
-#include "module/inc/table_records.h"
 #include "module/core/tests/log_fixture.h"
 
 namespace {
@@ -134,21 +135,56 @@ TEST_F(Operators, SaveOverwritesAppendsAndDropsEmptyRecords) {
   EXPECT_STREQ(got.identifier, "4321");
   EXPECT_EQ(+got.closingWord, 0x1234);
 
-  // Operators 2 and 9 have tables; deleting 2 empties its list only.
-  for (int op : {2, 9}) {
-    char list[260];
-    HostBuildRegisterFileName(op, list, "MMM", ".GAS", 'S');
-    WaiterTableRecord t{};
-    t.hall = 1;
-    t.table = 3;
-    ASSERT_EQ(HostWriteRegisterFile(list, ModuleDescriptor(1272), &t, 1), 1);
-  }
-  ASSERT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(2), 0);
   EXPECT_EQ(Numbers(again), (std::vector<int>{1, 9}));
-  EXPECT_EQ(CStoliki::IsOperatorTable(2, 1, 3), 0);
-  EXPECT_EQ(CStoliki::IsOperatorTable(9, 1, 3), 1);
   EXPECT_EQ(again.DeleteOperator(5), 1);  // none with that number
+}
+
+// Stands in for the floor's table lists: which operators were emptied.
+struct RecordedTableAssignments : OperatorTableAssignments {
+  std::vector<int> cleared;
+  int ClearOperatorTables(int operatorNumber) override {
+    cleared.push_back(operatorNumber);
+    return 1;
+  }
+};
+
+TEST_F(Operators, DeletingAnOperatorEmptiesItsTableAssignment) {
+  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek"), Operator(9, 1, "Celina")});
+  RecordedTableAssignments tables;
+  OperatorTableAssignments* before = SetOperatorTableAssignments(&tables);
+  CKelner k;
+  EXPECT_EQ(k.DeleteOperator(2), 0);
+  EXPECT_EQ(Numbers(k), (std::vector<int>{1, 9}));
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2}));
+  // An operator whose record is already gone keeps no table list either.
+  EXPECT_EQ(k.DeleteOperator(5), 1);
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2, 5}));
+  SetOperatorTableAssignments(before);
+  // With nothing installed the operator still goes.
+  EXPECT_EQ(k.DeleteOperator(9), 0);
+  EXPECT_EQ(Numbers(k), (std::vector<int>{1}));
+  EXPECT_EQ(tables.cleared, (std::vector<int>{2, 5}));
+}
+
+TEST_F(Operators, AnUnreadableRecordEndsTheListWithABoxOnlyWhenAttended) {
+  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek")});
+  char name[260];
+  HostBuildRegisterFileName(1860, name, "MMM", ".UNR", 85);
+  // The second record is cut short.
+  const auto size = std::filesystem::file_size(name);
+  ASSERT_EQ(::truncate(name, static_cast<off_t>(size - sizeof(WaiterRecord) / 2)), 0);
+  for (int unattended : {0, 1}) {
+    HandheldServiceCounter() = unattended;
+    HostTestClearBoxes(0);
+    CKelner k;
+    EXPECT_EQ(k.LoadState(), -1) << unattended;
+    EXPECT_EQ(Numbers(k), (std::vector<int>{1})) << unattended;
+    EXPECT_EQ(HostTestBoxCount(0), unattended ? 0 : 1) << unattended;
+    if (!unattended) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), "Lista kelnerów niekompletna!");
+  }
+  HandheldServiceCounter() = 0;
+  EXPECT_NE(Read(LogFile()).find("X CKelner::WczytajKelnerow od_fseek(1,"), std::string::npos) << Read(LogFile());
 }
 
 TEST_F(Operators, CodesMatchExactlyAndAnEmptyCodeNeverMatches) {

@@ -2,90 +2,26 @@
 // stand-in host.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "hostapi/trubek.h"
 #include "module/core/binding.h"
 #include "module/core/plugin.h"
-#include "module/core/start.h"
-#include "module/core/tests/log_fixture.h"
-#include "platform/library.h"
+#include "module/core/tests/plugin_fixture.h"
 
 namespace mesora {
 namespace {
 
-std::string Utf8(const char* mazovia) {
-  char out[4096];
-  int n = trubek_Convert(trubek::kMazovia, trubek::kUtf8, mazovia, -1, out, sizeof out);
-  return std::string(out, n < 0 ? 0 : n);
-}
+using test::HostQuery;
+using test::PluginTest;
+using test::Utf8;
 
-HostQueryFn HostQuery() {
-  static platform::LibraryHandle core = platform::LoadedLibrary("liblodrik.so", "lodrik");
-  return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
-}
-
-// The module starts in a data folder of its own (its log goes there).
-class PluginTest : public test::DataFolderTest {
- protected:
-  void SetUp() override {
-    test::DataFolderTest::SetUp();
-    saved_ = Plugin().missingCount;
-    HostTestClearBoxes(0);
-  }
-  void TearDown() override {
-    ModuleStop();
-    PluginState& p = Plugin();
-    p.missingCount = saved_;
-    p.startAttempted = false;
-    p.configEntry = nullptr;
-    p.lastFeatureAnswer = 0xFFFFFFFF;
-    ClearRecordSizeMismatches();
-    HostTestClearBoxes(0);
-    test::DataFolderTest::TearDown();
-  }
-  int saved_ = 0;
-};
-
-TEST_F(PluginTest, EveryHostFunctionBindsAndTheModuleStarts) {
-  EXPECT_EQ(Plugin().missingCount, 0);
+TEST_F(PluginTest, WithoutTheStartWiringTheEntryRefusesAndStopsNothing) {
+  // The module's start and stop live above the core; these tests link none.
+  ASSERT_EQ(Plugin().moduleStart, nullptr);
   ModuleNameRecord name{};
-  EXPECT_EQ(PluginEntry(HostQuery(), &name), 0);
+  EXPECT_EQ(PluginEntry(HostQuery(), &name), -1);
   EXPECT_STREQ(name.name, "Mesora");
-  EXPECT_EQ(HostTestBoxCount(0), 0);
   EXPECT_EQ(PluginEntry(nullptr, nullptr), 0);
-}
-
-TEST_F(PluginTest, ConfigurationEntryBeforeAndAfterStart) {
-  EXPECT_EQ(static_cast<uint32_t>(PluginConfigEntry(nullptr)), 0xB669FD2Eu);
-  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
-  EXPECT_EQ(PluginConfigEntry(nullptr), 0);
-  ASSERT_EQ(HostTestBoxCount(0), 1);
-  EXPECT_EQ(std::string(HostTestBoxText(0, 0)), "UWAGA");
-  EXPECT_EQ(std::string(HostTestBoxText(0, 1)), "Opcje konfiguracji Mesora są dostępne\nz poziomu menu głównego!");
-  EXPECT_EQ(PluginProbe(123), -1);
-  EXPECT_EQ(PluginRunEntry(), 0);
-}
-
-TEST_F(PluginTest, NineMissingFunctionsListEightAscending) {
-  Plugin().missingCount = 0;
-  for (unsigned o : {52028u, 40101u, 35804u, 52006u, 33153u, 21609u, 30017u, 52256u, 21602u}) RecordMissingOrdinal(o);
-  char text[3072];
-  EXPECT_EQ(CheckMissingHostFunctions(text, sizeof text), 9);
-  EXPECT_EQ(CheckMissingHostFunctions(nullptr, 0), -9);
-  EXPECT_EQ(Utf8(text),
-            "Wtyczka \"Mesora\" potrzebuje zaimportować\nfunkcje o numerach 21609, 30017, 33153, 35804, 40101, 52006, "
-            "52028, 52256, z modułu głównego,\njednak moduł główny ich nie posiada. Aby naprawić tę sytuację\n"
-            "zainstaluj aktualizację programu oraz wtyczki.\n\nWTYCZKA NIE ZOSTANIE ZAŁADOWANA!!!\n");
-  // The start is refused, and the report names them.
-  Plugin().startAttempted = false;
-  EXPECT_EQ(PluginEntry(HostQuery(), nullptr), -1);
-  PluginVerify(1);
-  ASSERT_EQ(HostTestBoxCount(0), 1);
-  EXPECT_EQ(std::string(HostTestBoxText(0, 0)), "STOP!!!");
-  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("funkcje o numerach 21609,"), std::string::npos);
 }
 
 TEST_F(PluginTest, FeatureCheckKeepsTheLastAnswer) {
@@ -125,23 +61,6 @@ TEST_F(PluginTest, RecordSizeMismatchIsAddedOnce) {
   EXPECT_EQ(CheckModuleBuildDate(), -1);
 }
 
-TEST_F(PluginTest, ProductRegisterHookPassesEveryCodeOn) {
-  RegisterDescriptor* d = HostGetRegisterDescriptor(49);
-  ASSERT_NE(d, nullptr);
-  static int seen = 0;
-  d->browse = [](int code, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
-    seen = code;
-    return 7;
-  };
-  ASSERT_EQ(HookHostRegister49(1), 0);
-  EXPECT_EQ(d->browse, &ProductRegisterHook);
-  EXPECT_EQ(d->browse(13, 49, nullptr, nullptr, nullptr, d, nullptr, nullptr, nullptr, 0, nullptr), 7);
-  EXPECT_EQ(seen, 13);
-  HookHostRegister49(0);
-  EXPECT_NE(d->browse, &ProductRegisterHook);
-  d->browse = nullptr;
-}
-
 TEST(Binding, TimeSourceAsksTheHostOnce) {
   const int before = Time64SourceBindings();
   int64_t a = Time64();
@@ -152,9 +71,7 @@ TEST(Binding, TimeSourceAsksTheHostOnce) {
 }
 
 TEST(Binding, CallThroughAnEmptySlotNamesTheOrdinal) {
-  int slot = -1;
-  for (int i = 0; i < hostapi::kSlotCount; ++i)
-    if (hostapi::kSlotInfo[i].ordinal == 52006) slot = i;
+  const int slot = test::SlotOfOrdinal(52006);
   ASSERT_GE(slot, 0);
   void* kept = hostapi::g_hostSlots[slot];
   hostapi::g_hostSlots[slot] = nullptr;

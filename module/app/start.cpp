@@ -1,6 +1,7 @@
 // Module start and stop, and the module-wide services start-up creates.
-#include "module/products/start_catalogue.h"
-#include "module/core/start.h"
+// This layer sits above every subsystem: it wires them into the host and
+// into each other, so that none of them needs to include another above it.
+#include "module/app/start.h"
 
 #include <cstring>
 
@@ -8,11 +9,15 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/core/catalogue.h"
+#include "module/core/helpers.h"
+#include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/core/runmode.h"
+#include "module/core/settings_store.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
+#include "module/floor/operator_tables.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
@@ -77,6 +82,14 @@ StartState& State() {
 }
 
 void EmptyScreenModeEntry(int) {}
+
+// The plug-in's entry starts and stops the module through these, from the
+// moment the library is loaded.
+[[maybe_unused]] const bool kStartWired = [] {
+  Plugin().moduleStart = &ModuleStart;
+  Plugin().moduleStop = &ModuleStop;
+  return true;
+}();
 
 }  // namespace
 
@@ -205,18 +218,10 @@ void PrepareHostForRunMode() {
 
 int MenuHostList(int listId) {
   MESORA_TRACE(-1181);
-  // The host's list runs in touch mode with its on-screen keyboard.
-  int32_t& touch = HostTouchScreenFlag();
-  const int32_t saved = touch;
-  touch = 1;
-  if (saved == 0) HostScreenKeyboardInit(0);
-  HostScreenKeyboardPlace(-2);
-  const int answer = HostRunListCommand(listId);
-  if (saved == 0) {
-    HostSelectScreenKeyboard(-1);
-    touch = 0;
-  }
-  return answer;
+  // The host's list runs in touch mode with its on-screen keyboard; the
+  // host's screen state comes back however the list ends.
+  ScreenStateGuard touch;
+  return HostRunListCommand(listId);
 }
 
 int CallerIdOn() {
@@ -226,7 +231,24 @@ int CallerIdOn() {
   return 0;
 }
 
-void CallerIdOff(int deviceType) { MESORA_TRACE(-1051); }
+namespace {
+int g_callerIdOffType = -1;
+}  // namespace
+
+void CallerIdOff(int deviceType) {
+  MESORA_TRACE(-1051);
+  // No device runs yet: switching off is only noted.
+  g_callerIdOffType = deviceType;
+}
+
+int CallerIdSwitchedOffType() { return g_callerIdOffType; }
+
+int ConfiguredCallerIdDeviceType() {
+  MESORA_TRACE(-1058);
+  int type = 0;
+  if ((IniFileCall(8, "CallerID", "Param", "%d", &type) & 0xFFFF) != 0) return 0;
+  return type;
+}
 
 int ShowConfigurationHint(void*) {
   MESORA_TRACE(-1043);
@@ -260,6 +282,8 @@ int ModuleStart() {
   if (!RegisterContext()) {
     // 6.1 The register context with the module's descriptors.
     CreateRegisterContext();
+    // Deleting an operator empties the operator's table list on the floor.
+    SetOperatorTableAssignments(&TheFloorOperatorTables());
     // 6.2 The dialog templates.
     HostSetTemplateBlock(GetDialogTemplateBlock());
     // 6.3 The descriptors the host's lists use (1279 is not among them).
@@ -333,7 +357,6 @@ int ModuleStart() {
   // 8.
   p.configEntry = &ShowConfigurationHint;
   ModuleLogF("Start modułu %s (%s)"_mz, "Mesora", p.moduleFileName);
-  LogCatalogueAtStart();
   return 0;
 }
 
@@ -344,7 +367,7 @@ int ModuleStop() {
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);
   HookHostRegister49(0);
-  CallerIdOff(0);
+  CallerIdOff(ConfiguredCallerIdDeviceType());
   HostModuleStopNotify(0);
   if (st.handler1508) HostRemoveWindowHandler(st.handler1508);
   if (st.handler103) HostRemoveWindowHandler(st.handler103);
@@ -358,6 +381,7 @@ int ModuleStop() {
     st.previousMenuHook = nullptr;
     RemoveCatalogueHooks();
     RemoveRecordMigration();
+    SetOperatorTableAssignments(nullptr);
     DeleteRegisterContext();
   }
   return 0;

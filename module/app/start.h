@@ -18,7 +18,13 @@ int ShowConfigurationHint(void* argument);
 int CallerIdOn();
 // Opens the host's list window of a register in touch mode.
 int MenuHostList(int listId);
+// Switches the caller-identification device of that type off.
 void CallerIdOff(int deviceType);
+// The station's configured caller-identification device type (settings
+// section "CallerID", the first value of "Param"; 0 none or unreadable).
+int ConfiguredCallerIdDeviceType();
+// The device type CallerIdOff was last given (-1 before the first).
+int CallerIdSwitchedOffType();
 
 void AddOpenBillsToHostList();
 void RemoveOpenBillsFromHostList();

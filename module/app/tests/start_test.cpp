@@ -1,27 +1,30 @@
 // Module start and stop against the stand-in host: hooks, menus, rights,
 // commands and the host's list of register ids.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/binding.h"
+#include "module/core/kelner.h"
 #include "module/core/plugin.h"
-#include "module/core/runmode.h"
-#include "module/core/start.h"
 #include "module/core/tests/log_fixture.h"
-#include "platform/library.h"
+#include "module/core/tests/plugin_fixture.h"
+#include "module/floor/operator_tables.h"
+#include "module/core/runmode.h"
+#include "module/core/settings_store.h"
+#include "module/app/start.h"
 
 namespace mesora {
 namespace {
 
-HostQueryFn HostQuery() {
-  static platform::LibraryHandle core = platform::LoadedLibrary("liblodrik.so", "lodrik");
-  return reinterpret_cast<HostQueryFn>(platform::GetProcAddress(core, 30006u));
-}
+using test::HostQuery;
 
 std::vector<std::string> Lines(const char* text) {
   std::vector<std::string> out;
@@ -30,14 +33,14 @@ std::vector<std::string> Lines(const char* text) {
   return out;
 }
 
+// The host's count of the module's start and stop notices.
 // The module starts in a data folder of its own (its log goes there).
 class ModuleStart : public test::DataFolderTest {};
 
-// The host's count of start and stop notices since the process began.
 std::pair<int, int> Notices() {
-  int start = -1, stop = -1;
-  std::sscanf(HostTestModuleRegistry(5), "start=%d stop=%d", &start, &stop);
-  return {start, stop};
+  std::pair<int, int> n{-1, -1};
+  std::sscanf(HostTestModuleRegistry(5), "start=%d stop=%d", &n.first, &n.second);
+  return n;
 }
 
 TEST_F(ModuleStart, RightsGroupCommandsAndMenus) {
@@ -69,11 +72,38 @@ TEST_F(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_NE(std::string(HostTestModuleRegistry(4)).find("-1858 "), std::string::npos);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(std::string(HostTestMenuEntries(0)), "");
-  // One start and one stop notice for this start and stop (other tests of
-  // the process have sent theirs before).
-  const auto after = Notices();
-  EXPECT_EQ(after.first - before.first, 1);
-  EXPECT_EQ(after.second - before.second, 1);
+  EXPECT_EQ(Notices(), std::make_pair(before.first + 1, before.second + 1));
+}
+
+TEST_F(ModuleStart, DeletedOperatorsReachTheFloorsTableListsWhileTheModuleRuns) {
+  ASSERT_EQ(InstalledOperatorTableAssignments(), nullptr);
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(InstalledOperatorTableAssignments(), &TheFloorOperatorTables());
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(InstalledOperatorTableAssignments(), nullptr);
+}
+
+TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
+  for (int type : {0, 4, 7}) {
+    if (type) ASSERT_EQ(IniFileCall(9, "CallerID", "Param", "%d,%s,%s", type, "t01s.txt", "baza.mdb") & 0xFFFF, 0);
+    EXPECT_EQ(ConfiguredCallerIdDeviceType(), type);
+    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+    ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+    EXPECT_EQ(CallerIdSwitchedOffType(), type);
+  }
+}
+
+TEST_F(ModuleStart, TheHostsListLeavesTouchModeAlsoWhenItFails) {
+  const int slot = test::SlotOfOrdinal(34699);
+  ASSERT_GE(slot, 0);
+  void* kept = hostapi::g_hostSlots[slot];
+  hostapi::g_hostSlots[slot] = nullptr;
+  HostTouchScreenFlag() = 0;
+  HostTestScreenCalls(1);
+  EXPECT_THROW(MenuHostList(1858), UnboundHostFunction);
+  hostapi::g_hostSlots[slot] = kept;
+  EXPECT_EQ(HostTouchScreenFlag(), 0);
+  EXPECT_EQ(std::string(HostTestScreenCalls(1)), "Init(0);Place(-2);Select(-1);");
 }
 
 TEST_F(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {

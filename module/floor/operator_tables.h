@@ -1,0 +1,16 @@
+#pragma once
+// The floor's side of the operators' table assignments (register 1861).
+#include "module/core/kelner.h"
+
+namespace mesora {
+
+class FloorOperatorTables final : public OperatorTableAssignments {
+ public:
+  // An empty list saved for the operator over every hall.
+  int ClearOperatorTables(int operatorNumber) override;
+};
+
+// The one instance the start-up wiring installs.
+FloorOperatorTables& TheFloorOperatorTables();
+
+}  // namespace mesora
