@@ -56,9 +56,14 @@ class GrowableArray {
     capacity_ = capacity;
     return true;
   }
+  // Room for one more record, growing by `step` records when full (an
+  // append after it cannot fail).
+  bool MakeRoom(size_t step, const char* routine = nullptr, const char* bufferName = nullptr) {
+    return size_ < capacity_ || Reserve(capacity_ + (step ? step : 1), routine, bufferName);
+  }
   // Appends a copy of the record, growing by `step` records when full.
   bool Append(const T& record, size_t step, const char* routine = nullptr, const char* bufferName = nullptr) {
-    if (size_ == capacity_ && !Reserve(capacity_ + (step ? step : 1), routine, bufferName)) return false;
+    if (!MakeRoom(step, routine, bufferName)) return false;
     std::memcpy(static_cast<void*>(data_ + size_), &record, sizeof(T));
     ++size_;
     return true;
@@ -66,8 +71,7 @@ class GrowableArray {
   // Inserts a copy of the record before position i (i <= size()).
   bool Insert(size_t i, const T& record, size_t step, const char* routine = nullptr,
               const char* bufferName = nullptr) {
-    if (i > size_) return false;
-    if (size_ == capacity_ && !Reserve(capacity_ + (step ? step : 1), routine, bufferName)) return false;
+    if (i > size_ || !MakeRoom(step, routine, bufferName)) return false;
     std::memmove(static_cast<void*>(data_ + i + 1), data_ + i, (size_ - i) * sizeof(T));
     std::memcpy(static_cast<void*>(data_ + i), &record, sizeof(T));
     ++size_;

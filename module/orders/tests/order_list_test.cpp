@@ -149,7 +149,7 @@ TEST_F(OrdersList, KindFlagsChooseWhichHeadersAreLoaded) {
     EXPECT_EQ(list.WczytajZamowienia(&f, GASTRO_RACHUNKI, -1, -1, c.kind, &record, c.waiter),
               static_cast<int>(c.idents.size()));
     std::vector<int> got;
-    for (int i = 0; i < list.headerCount; ++i) got.push_back(+(list.headers[i].IdentDok));
+    for (const OrderHeaderRecord& h : list.headers) got.push_back(+h.IdentDok);
     EXPECT_EQ(got, c.idents) << "kind " << c.kind;
   }
   // The waiter's own orders (and those without a waiter) when no table or
