@@ -18,6 +18,14 @@ inline GrowthLog& GrowthLogHook() {
   return hook;
 }
 
+// How record blocks are reallocated: std::realloc, or in tests one that
+// fails. Order line lists (raw blocks of the order) grow through it too.
+using GrowthRealloc = void* (*)(void* block, size_t bytes);
+inline GrowthRealloc& GrowthReallocHook() {
+  static GrowthRealloc reallocate = [](void* block, size_t bytes) { return std::realloc(block, bytes); };
+  return reallocate;
+}
+
 template <class T>
 class GrowableArray {
   static_assert(std::is_trivially_copyable_v<T>, "stored records are copied by value");
@@ -47,7 +55,7 @@ class GrowableArray {
   bool Reserve(size_t capacity, const char* routine = nullptr, const char* bufferName = nullptr) {
     if (capacity <= capacity_) return true;
     const size_t bytes = capacity * sizeof(T);
-    void* grown = std::realloc(static_cast<void*>(data_), bytes);
+    void* grown = GrowthReallocHook()(static_cast<void*>(data_), bytes);
     if (!grown) {
       if (routine && GrowthLogHook()) GrowthLogHook()(routine, bufferName ? bufferName : "", unsigned(bytes), false);
       return false;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hostapi/host_slots.h"
+#include "module/inc/growable_array.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
@@ -54,7 +55,7 @@ void PutTextAt(void* record, size_t offset, const char* text, size_t width) {
 }  // namespace
 
 bool GrowOrderLines(OrderItemRecord*& list, int wanted) {
-  void* p = std::realloc(list, static_cast<size_t>(wanted > 0 ? wanted : 1) * sizeof(OrderItemRecord));
+  void* p = GrowthReallocHook()(list, static_cast<size_t>(wanted > 0 ? wanted : 1) * sizeof(OrderItemRecord));
   if (!p) return false;
   list = static_cast<OrderItemRecord*>(p);
   return true;
