@@ -347,7 +347,8 @@ int CIdDokZamowienia::HandleEvent22(int row, char* text, int size) const {
     std::snprintf(place, sizeof place, ", Stolik %d/%d", h.NrStolika, h.NrSali);
   else
     std::snprintf(place, sizeof place, ", Stolik %d", h.NrStolika);
-  std::snprintf(text, size_t(size), "%s%d\r%.2f\r%d%s\r", size_t(index) < marks.size() && marks[index] ? kMarked : kUnmarked, h.NrZamowienia,
+  const bool marked = size_t(index) < marks.size() && marks[size_t(index)];
+  std::snprintf(text, size_t(size), "%s%d\r%.2f\r%d%s\r", marked ? kMarked : kUnmarked, h.NrZamowienia,
                 h.Wartosc / 10000.0, h.NrOperatora, place);
   return 1;
 }

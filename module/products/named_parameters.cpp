@@ -115,7 +115,9 @@ int CTowaryParametryDodatkoweGastro::CompareSort(const void* a, const void* b) {
   return ByteCompare(x.name, y.name);
 }
 
-void CTowaryParametryDodatkoweGastro::Sort() { CSortSearchBase::Sort(records_.data(), Count(), sizeof(HostParameterRecord)); }
+void CTowaryParametryDodatkoweGastro::Sort() {
+  CSortSearchBase::Sort(records_.data(), Count(), sizeof(HostParameterRecord));
+}
 
 HostParameterRecord* CTowaryParametryDodatkoweGastro::FindParameter(short warehouse, int productId, const char* name,
                                                                     short type) {

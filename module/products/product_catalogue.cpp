@@ -441,7 +441,8 @@ void CTowaryGastro::SortGroupEntries(int group) {
 void CTowaryGastro::SortSpecialEntries() {
   MESORA_TRACE(-2175);
   if (!MakeIndex(specials_)) return;
-  if (settings_.addOnOrder != 0) PositionSorter(this, true).Sort(specials_.sortIndex.data(), specials_.count(), sizeof(int));
+  if (settings_.addOnOrder != 0)
+    PositionSorter(this, true).Sort(specials_.sortIndex.data(), specials_.count(), sizeof(int));
 }
 
 int CTowaryGastro::GroupSortedIndex(int index, int group) {

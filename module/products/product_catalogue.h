@@ -101,7 +101,9 @@ class CTowaryGastro : public CSpisMag {
 
   // What the catalogue holds.
   int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0; }
-  ProductEntry* GroupEntries(int group) { return group >= 0 && group < kGroupSlots ? groups_[group].entries.data() : nullptr; }
+  ProductEntry* GroupEntries(int group) {
+    return group >= 0 && group < kGroupSlots ? groups_[group].entries.data() : nullptr;
+  }
   int SpecialCount() const { return specials_.count(); }
   ProductEntry* SpecialEntries() { return specials_.entries.data(); }
   int SetCount() const { return static_cast<int>(sets_.size()); }

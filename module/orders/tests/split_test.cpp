@@ -119,7 +119,8 @@ TEST_F(Split, ListsThatCannotGrowKeepEveryLine) {
     int (*run)(CZamowienie& o, OrderItemRecord** target, int* targetCounts);
   } cases[] = {
       {"insert", [](CZamowienie& o, OrderItemRecord**, int*) { return o.InsertItem(-1, &o.lists[0][1]); }},
-      {"insert at", [](CZamowienie& o, OrderItemRecord**, int*) { return o.InsertItemAt(0, &o.lists[0][1], nullptr, nullptr); }},
+      {"insert at",
+       [](CZamowienie& o, OrderItemRecord**, int*) { return o.InsertItemAt(0, &o.lists[0][1], nullptr, nullptr); }},
       {"move", [](CZamowienie& o, OrderItemRecord** t, int* tc) {
          return o.MoveItemQuantity(1000, 1, 0, o.lists, o.counts, t, tc);
        }},
@@ -132,7 +133,8 @@ TEST_F(Split, ListsThatCannotGrowKeepEveryLine) {
     CZamowienie o;
     OrderItemRecord* target[kOrderLists] = {};
     int targetCounts[kOrderLists] = {};
-    Put(o.lists, o.counts, 0, {Item("Stek", 7, 1, 3000), Item("Sos", 90, 1, 3000, kItemAddOn), Item("Kawa", 3, 2, 1000)});
+    Put(o.lists, o.counts, 0,
+        {Item("Stek", 7, 1, 3000), Item("Sos", 90, 1, 3000, kItemAddOn), Item("Kawa", 3, 2, 1000)});
     {
       FailingGrowth noMemory;
       EXPECT_EQ(c.run(o, target, targetCounts), -1) << c.what;
