@@ -9,6 +9,10 @@ class __attribute__((visibility("default"))) OvRpcCtx {
  public:
   OvRpcCtx() = default;
   virtual ~OvRpcCtx();
+  // A link is where the chain points: a copy would be a second link with
+  // the same next and none pointing at it.
+  OvRpcCtx(const OvRpcCtx&) = delete;
+  OvRpcCtx& operator=(const OvRpcCtx&) = delete;
   // Makes the private copies the request flags ask for; 1 when done.
   virtual int RequestCopiesA(RegisterDescriptor* descriptor, int flags);
   virtual int ForwardA(RegisterDescriptor* descriptor, int flags);

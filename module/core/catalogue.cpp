@@ -1,8 +1,10 @@
 // The module's register catalogue and its list descriptors.
 #include "module/core/catalogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -635,25 +637,12 @@ OvRpcCtxWtyka::~OvRpcCtxWtyka() {
     }
   } catch (...) {
   }
-  std::free(items_);
 }
 
-int OvRpcCtxWtyka::Add(RegisterDescriptor* descriptor) {
-  if (count_ == capacity_) {
-    auto* grown = static_cast<RegisterDescriptor**>(
-        std::realloc(items_, sizeof(RegisterDescriptor*) * static_cast<size_t>(capacity_ + 10)));
-    if (!grown) return 0;
-    items_ = grown;
-    capacity_ += 10;
-  }
-  items_[count_++] = descriptor;
-  return 1;
-}
+int OvRpcCtxWtyka::Add(RegisterDescriptor* descriptor) { return items_.Append(descriptor, 10) ? 1 : 0; }
 
 bool OvRpcCtxWtyka::Owns(const RegisterDescriptor* descriptor) const {
-  for (int i = 0; i < count_; ++i)
-    if (items_[i] == descriptor) return true;
-  return false;
+  return std::find(items_.begin(), items_.end(), descriptor) != items_.end();
 }
 
 // Makes the private copies the flags ask for, each only while its pointer
@@ -740,17 +729,19 @@ int OvRpcCtxWtyka::ForwardB(RegisterDescriptor* descriptor, int flags) {
 }
 
 void OvRpcCtxWtyka::Relink() {
-  std::free(items_);
-  items_ = nullptr;
-  count_ = capacity_ = 0;
+  items_.Free();
   next = HostContextChainHead();
   HostContextChainHead() = this;
 }
 
-OvRpcCtxWtyka*& RegisterContext() {
-  static OvRpcCtxWtyka* context = nullptr;
+namespace {
+std::unique_ptr<OvRpcCtxWtyka>& ContextOwner() {
+  static std::unique_ptr<OvRpcCtxWtyka> context;
   return context;
 }
+}  // namespace
+
+OvRpcCtxWtyka* RegisterContext() { return ContextOwner().get(); }
 
 void CreateRegisterContext() {
   MESORA_TRACE(-1069);
@@ -759,15 +750,14 @@ void CreateRegisterContext() {
                                    1277, 1278, 1282, 1280, 1281, 1283};
   RegisterDescriptor* list[15];
   for (int i = 0; i < 15; ++i) list[i] = ModuleDescriptor(kInContext[i]);
-  auto* context = new OvRpcCtxWtyka(list, 15);
+  auto context = std::make_unique<OvRpcCtxWtyka>(list, 15);
   for (int id : {1284, 1285, 1286}) context->Add(ModuleDescriptor(id));
-  RegisterContext() = context;
+  ContextOwner() = std::move(context);
 }
 
 void DeleteRegisterContext() {
   MESORA_TRACE(-1070);
-  delete RegisterContext();
-  RegisterContext() = nullptr;
+  ContextOwner().reset();
 }
 
 void RegisterDescriptorsWithHost() {

@@ -6,6 +6,7 @@
 
 #include "hostapi/ovrpcctx.h"
 #include "hostapi/register_descriptor.h"
+#include "module/inc/growable_array.h"
 
 namespace mesora {
 
@@ -67,6 +68,8 @@ class OvRpcCtxWtyka : public OvRpcCtx {
  public:
   OvRpcCtxWtyka(RegisterDescriptor* const* descriptors, int count);
   ~OvRpcCtxWtyka() override;
+  OvRpcCtxWtyka(const OvRpcCtxWtyka&) = delete;
+  OvRpcCtxWtyka& operator=(const OvRpcCtxWtyka&) = delete;
   int RequestCopiesA(RegisterDescriptor* descriptor, int flags) override;
   int ForwardA(RegisterDescriptor* descriptor, int flags) override;
   int ForwardB(RegisterDescriptor* descriptor, int flags) override;
@@ -78,13 +81,11 @@ class OvRpcCtxWtyka : public OvRpcCtx {
 
  private:
   int MakeCopies(RegisterDescriptor* descriptor, int& flags);
-  RegisterDescriptor** items_ = nullptr;
-  int count_ = 0;
-  int capacity_ = 0;
+  GrowableArray<RegisterDescriptor*> items_;
 };
 
 // The register context: created at the first start, deleted at stop.
-OvRpcCtxWtyka*& RegisterContext();
+OvRpcCtxWtyka* RegisterContext();
 // Creates the context with the module's descriptors and registers the
 // descriptors with the host (the once-per-load part of the start).
 void CreateRegisterContext();

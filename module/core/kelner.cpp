@@ -99,7 +99,6 @@ CKelner::CKelner() {
 CKelner::~CKelner() {
   ZamknijPlikTabeliKelner();
   CloseWorkTimeFile();
-  std::free(operators_);
 }
 
 int CKelner::OtworzPlikTabeliKelner() {
@@ -117,19 +116,12 @@ int CKelner::ZamknijPlikTabeliKelner() {
 int CKelner::WczytajKelnerow(int typeMask) {
   MESORA_TRACE(-61604);
   const int32_t count = dataFile_ ? recordCount_ : 0;
-  const size_t bytes = sizeof(WaiterRecord) * static_cast<size_t>(count + 1);
-  auto* grown = static_cast<WaiterRecord*>(std::realloc(operators_, bytes));
-  if (!grown) {
-    ModuleLogRealloc("CKelner::WczytajKelnerow", "kelx", static_cast<unsigned>(bytes), false);
-    std::free(operators_);
-    operators_ = nullptr;
-    loaded_ = 0;
+  operators_.Clear();
+  if (!operators_.Reserve(static_cast<size_t>(count) + 1, "CKelner::WczytajKelnerow", "kelx")) {
+    operators_.Free();
     current_ = 0;
     return -1;
   }
-  operators_ = grown;
-  std::memset(operators_, 0, bytes);
-  loaded_ = 0;
   int result = 1;
   // The index gives the register's list order.
   for (int32_t i = 0; i < count; ++i) {
@@ -144,23 +136,22 @@ int CKelner::WczytajKelnerow(int typeMask) {
     }
     // Types above 5 pass every mask.
     if (rec.number == 0 || (rec.type <= 5 && !(OperatorTypeMaskBit(rec.type) & typeMask))) continue;
-    std::memcpy(&operators_[loaded_++], &rec, sizeof rec);
+    operators_.Append(rec, 1);
   }
-  if (loaded_ == 0) {
-    WaiterRecord& d = operators_[0];
-    std::memset(&d, 0, sizeof d);
+  if (operators_.empty()) {
+    WaiterRecord d{};
     d.number = 1;
     std::strcpy(d.name, "Operator domyślny"_mz);
     d.type = kOperatorManager;
     d.allowedPrices = 255;
     std::memcpy(d.rights, kDefaultRights, sizeof d.rights);
-    loaded_ = 1;
+    operators_.Append(d, 1);
   }
   bool manager = false;
-  for (int i = 0; i < loaded_ && !manager; ++i) manager = operators_[i].type == kOperatorManager;
+  for (int i = 0; i < LoadedCount() && !manager; ++i) manager = operators_[i].type == kOperatorManager;
   // In the list only: somebody must be able to manage the station.
-  if (loaded_ == 1 || !manager) operators_[0].type = kOperatorManager;
-  if (current_ >= loaded_) current_ = 0;
+  if (LoadedCount() == 1 || !manager) operators_[0].type = kOperatorManager;
+  if (current_ >= LoadedCount()) current_ = 0;
   return result;
 }
 
@@ -205,7 +196,7 @@ int CKelner::SaveOperator(const WaiterRecord* record) {
     ModuleLogLine("CKelner::SaveOperator", "Nowy_rekord", FileText(fileName_), status == 0);
   }
   WczytajKelnerow(kAllOperatorTypes);
-  for (int i = 0; i < loaded_; ++i)
+  for (int i = 0; i < LoadedCount(); ++i)
     if (operators_[i].number == copy.number) current_ = i;
   ZamknijPlikTabeliKelner();
   return status;
@@ -239,7 +230,7 @@ int CKelner::DeleteOperator(int operatorNumber) {
 
 WaiterRecord* CKelner::GetOperator(int index) {
   MESORA_TRACE(-61607);
-  if (index <= 0 || !operators_ || index > loaded_) return nullptr;
+  if (index <= 0 || index > LoadedCount()) return nullptr;
   return &operators_[index - 1];
 }
 
@@ -251,15 +242,15 @@ int CKelner::GetOperatorNumber(int index) {
 
 int CKelner::GetCurrentOperator(WaiterRecord* out) {
   MESORA_TRACE(-61609);
-  if (!operators_ || loaded_ == 0) return 1;
+  if (operators_.empty()) return 1;
   if (out) std::memcpy(out, &operators_[current_], sizeof *out);
   return 0;
 }
 
 int CKelner::NextOperator() {
   MESORA_TRACE(-61610);
-  if (!operators_ || loaded_ == 0) return 0;
-  if (current_ + 1 < loaded_) ++current_;
+  if (operators_.empty()) return 0;
+  if (current_ + 1 < LoadedCount()) ++current_;
   return operators_[current_].number;
 }
 
@@ -267,10 +258,10 @@ int CKelner::FindOperatorByCode(WaiterRecord* out, const char* code) {
   MESORA_TRACE(-61611);
   // An empty code is nobody's: an operator without an identifier is never
   // logged in by an empty read.
-  if (!code || !*code || !operators_) return 0;
+  if (!code || !*code || operators_.empty()) return 0;
   const size_t length = std::strlen(code);
   if (length >= sizeof(WaiterRecord::identifier)) return 0;
-  for (int i = 0; i < loaded_; ++i) {
+  for (int i = 0; i < LoadedCount(); ++i) {
     const WaiterRecord& w = operators_[i];
     if (strnlen(w.identifier, sizeof w.identifier) == length && std::memcmp(w.identifier, code, length) == 0) {
       current_ = i;
@@ -282,9 +273,9 @@ int CKelner::FindOperatorByCode(WaiterRecord* out, const char* code) {
 }
 
 int CKelner::FirstFreeNumber() const {
-  if (!operators_ || loaded_ == 0) return 1;
+  if (operators_.empty()) return 1;
   std::vector<int> numbers;
-  for (int i = 0; i < loaded_; ++i) numbers.push_back(operators_[i].number);
+  for (int i = 0; i < LoadedCount(); ++i) numbers.push_back(operators_[i].number);
   std::sort(numbers.begin(), numbers.end());
   for (size_t i = 1; i < numbers.size(); ++i)
     if (numbers[i] - numbers[i - 1] > 1) return numbers[i - 1] + 1;
@@ -294,8 +285,8 @@ int CKelner::FirstFreeNumber() const {
 int CKelner::FindOperatorByNumber(WaiterRecord* out, int number) {
   MESORA_TRACE(-61612);
   if (number < 0) return FirstFreeNumber();
-  if (!operators_) return 0;
-  for (int i = 0; i < loaded_; ++i) {
+  if (operators_.empty()) return 0;
+  for (int i = 0; i < LoadedCount(); ++i) {
     if (operators_[i].number == number) {
       current_ = i;
       if (out) std::memcpy(out, &operators_[i], sizeof *out);
@@ -308,9 +299,9 @@ int CKelner::FindOperatorByNumber(WaiterRecord* out, int number) {
 char* CKelner::GetOperatorName(int number, char* out) {
   MESORA_TRACE(-61613);
   out[0] = 0;
-  if (!operators_) return out;
+  if (operators_.empty()) return out;
   if (number < 0) number = FirstFreeNumber() - 1;
-  for (int i = 0; i < loaded_; ++i) {
+  for (int i = 0; i < LoadedCount(); ++i) {
     if (operators_[i].number == number) {
       const size_t n = strnlen(operators_[i].name, 40);
       std::memcpy(out, operators_[i].name, n);

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "hostapi/register_descriptor.h"
+#include "module/inc/growable_array.h"
 
 namespace mesora {
 
@@ -127,7 +128,7 @@ class CKelner {
   // last record, -1 when the register cannot be opened or read.
   int ReadWorkTimeRecord(int index);
 
-  int LoadedCount() const { return loaded_; }
+  int LoadedCount() const { return static_cast<int>(operators_.size()); }
   int LoadState() const { return loadState_; }
 
  private:
@@ -147,8 +148,7 @@ class CKelner {
   FILE* workIndexFile_ = nullptr;
   int32_t workRecordCount_ = 0;
   int32_t* workIndexTable_ = nullptr;
-  int loaded_ = 0;
-  WaiterRecord* operators_ = nullptr;
+  GrowableArray<WaiterRecord> operators_;
   int current_ = 0;
   int loggedIn_ = 0;
   int loadState_ = -1;

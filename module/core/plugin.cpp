@@ -44,19 +44,12 @@ void BindHostCore() {
 
 void AddRecordSizeMismatch(int32_t moduleSize, int32_t hostSize, const char* tableName) {
   PluginState& p = Plugin();
-  RecordSizeMismatch** tail = &p.sizeMismatches;
-  for (; *tail; tail = &(*tail)->next)
-    if (std::strcmp((*tail)->tableName, tableName) == 0) return;
-  *tail = new RecordSizeMismatch{moduleSize, hostSize, tableName, nullptr};
+  for (const RecordSizeMismatch& m : p.sizeMismatches)
+    if (std::strcmp(m.tableName, tableName) == 0) return;
+  p.sizeMismatches.push_back({moduleSize, hostSize, tableName});
 }
 
-void ClearRecordSizeMismatches() {
-  PluginState& p = Plugin();
-  while (RecordSizeMismatch* n = p.sizeMismatches) {
-    p.sizeMismatches = n->next;
-    delete n;
-  }
-}
+void ClearRecordSizeMismatches() { Plugin().sizeMismatches.clear(); }
 
 int CheckHostFeatures(int mask, char* out, int size) {
   MESORA_TRACE(-1021);
@@ -112,7 +105,7 @@ int CheckMissingHostFunctions(char* out, int size) {
 int CheckRecordSizes(char* out, int size) {
   MESORA_TRACE(-1023);
   PluginState& p = Plugin();
-  if (!p.sizeMismatches) return 0;
+  if (p.sizeMismatches.empty()) return 0;
   if (out && size > 0) {
     std::string text;
     char line[512];
@@ -121,11 +114,11 @@ int CheckRecordSizes(char* out, int size) {
                   "\x01tl18l33\x01TABELA\tWE WTYCZCE\tW PROGRAMIE\n"_mz,
                   kModuleName, p.moduleFileName);
     text += line;
-    for (RecordSizeMismatch* n = p.sizeMismatches; n; n = n->next) {
+    for (const RecordSizeMismatch& n : p.sizeMismatches) {
       char hostSize[16];
-      if (n->hostSize) std::snprintf(hostSize, sizeof hostSize, "%d", n->hostSize);
+      if (n.hostSize) std::snprintf(hostSize, sizeof hostSize, "%d", n.hostSize);
       else std::snprintf(hostSize, sizeof hostSize, "brak");
-      std::snprintf(line, sizeof line, "\x01tp25p40\x01%s\t%d\t%s\n", n->tableName, n->moduleSize, hostSize);
+      std::snprintf(line, sizeof line, "\x01tp25p40\x01%s\t%d\t%s\n", n.tableName, n.moduleSize, hostSize);
       text += line;
     }
     std::snprintf(line, sizeof line, "\nModuł \x02%s\x01\nNIE zostanie załadowany!"_mz, p.moduleFileName);

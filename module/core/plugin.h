@@ -2,6 +2,7 @@
 // The plug-in's outer face: module-wide state, the exports by ordinal and the
 // compatibility checks.
 #include <cstdint>
+#include <vector>
 
 #include "hostapi/types.h"
 #include "platform/library.h"
@@ -12,7 +13,6 @@ struct RecordSizeMismatch {
   int32_t moduleSize;
   int32_t hostSize;  // 0 when the host has no such table
   const char* tableName;
-  RecordSizeMismatch* next;
 };
 
 struct PluginState {
@@ -31,7 +31,7 @@ struct PluginState {
   uint32_t lastFeatureAnswer = 0xFFFFFFFF;
   int missingCount = 0;
   uint16_t missingOrdinals[8] = {};
-  RecordSizeMismatch* sizeMismatches = nullptr;
+  std::vector<RecordSizeMismatch> sizeMismatches;
   bool loadRefused = false;  // the host refused the key-field table at load
 };
 

@@ -18,6 +18,14 @@ inline GrowthLog& GrowthLogHook() {
   return hook;
 }
 
+// How record blocks are reallocated: std::realloc, or in tests one that
+// fails. Order line lists (raw blocks of the order) grow through it too.
+using GrowthRealloc = void* (*)(void* block, size_t bytes);
+inline GrowthRealloc& GrowthReallocHook() {
+  static GrowthRealloc reallocate = [](void* block, size_t bytes) { return std::realloc(block, bytes); };
+  return reallocate;
+}
+
 template <class T>
 class GrowableArray {
   static_assert(std::is_trivially_copyable_v<T>, "stored records are copied by value");
@@ -47,7 +55,7 @@ class GrowableArray {
   bool Reserve(size_t capacity, const char* routine = nullptr, const char* bufferName = nullptr) {
     if (capacity <= capacity_) return true;
     const size_t bytes = capacity * sizeof(T);
-    void* grown = std::realloc(static_cast<void*>(data_), bytes);
+    void* grown = GrowthReallocHook()(static_cast<void*>(data_), bytes);
     if (!grown) {
       if (routine && GrowthLogHook()) GrowthLogHook()(routine, bufferName ? bufferName : "", unsigned(bytes), false);
       return false;
@@ -56,9 +64,14 @@ class GrowableArray {
     capacity_ = capacity;
     return true;
   }
+  // Room for one more record, growing by `step` records when full (an
+  // append after it cannot fail).
+  bool MakeRoom(size_t step, const char* routine = nullptr, const char* bufferName = nullptr) {
+    return size_ < capacity_ || Reserve(capacity_ + (step ? step : 1), routine, bufferName);
+  }
   // Appends a copy of the record, growing by `step` records when full.
   bool Append(const T& record, size_t step, const char* routine = nullptr, const char* bufferName = nullptr) {
-    if (size_ == capacity_ && !Reserve(capacity_ + (step ? step : 1), routine, bufferName)) return false;
+    if (!MakeRoom(step, routine, bufferName)) return false;
     std::memcpy(static_cast<void*>(data_ + size_), &record, sizeof(T));
     ++size_;
     return true;
@@ -66,8 +79,7 @@ class GrowableArray {
   // Inserts a copy of the record before position i (i <= size()).
   bool Insert(size_t i, const T& record, size_t step, const char* routine = nullptr,
               const char* bufferName = nullptr) {
-    if (i > size_) return false;
-    if (size_ == capacity_ && !Reserve(capacity_ + (step ? step : 1), routine, bufferName)) return false;
+    if (i > size_ || !MakeRoom(step, routine, bufferName)) return false;
     std::memmove(static_cast<void*>(data_ + i + 1), data_ + i, (size_ - i) * sizeof(T));
     std::memcpy(static_cast<void*>(data_ + i), &record, sizeof(T));
     ++size_;

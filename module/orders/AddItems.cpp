@@ -10,6 +10,7 @@
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
+#include "module/orders/OrderHelpers.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/products/order_line.h"
 
@@ -65,11 +66,9 @@ int CZamowienie::InsertItem(short mode, const OrderItemRecord* item, OrderItemRe
   const int c = currentList;
   if (c < 0 || c >= kOrderLists) return -1;
   const int count = cs[c];
-  void* grown = std::realloc(ls[c], sizeof(OrderItemRecord) * static_cast<size_t>(count + 1));
-  if (!grown) return -1;
-  ls[c] = static_cast<OrderItemRecord*>(grown);
+  OrderItemRecord copy = *item;  // the item may lie in the list itself
+  if (!GrowOrderLines(ls[c], count + 1)) return -1;
   OrderItemRecord* list = ls[c];
-  OrderItemRecord copy = *item;
   if (mode != -2) {
     // The numbers are those of the list being filled (also when the caller
     // passes arrays of its own).

@@ -123,20 +123,11 @@ int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBu
   }
   if (l.critHall >= 0 && h.NrSali != l.critHall) return 1;
   if (l.critTable >= 0 && h.NrStolika != l.critTable) return 1;
-  if (l.headerCount == l.headerCapacity) {
-    const int grown = l.headerCapacity + kGrowBy;
-    auto* more = static_cast<OrderHeaderRecord*>(std::realloc(l.headers, size_t(grown) * sizeof(OrderHeaderRecord)));
-    ModuleLogRealloc("WczytajZamowienia_cb", "cid.rg", unsigned(size_t(grown) * sizeof(OrderHeaderRecord)),
-                     more != nullptr);
-    if (!more) {
-      l.outOfMemory = true;
-      *result = -1;
-      return 0;
-    }
-    l.headers = more;
-    l.headerCapacity = grown;
+  if (!l.headers.Append(h, kGrowBy, "WczytajZamowienia_cb", "cid.rg")) {
+    l.outOfMemory = true;
+    *result = -1;
+    return 0;
   }
-  l.headers[l.headerCount++] = h;
   l.lastMatch = place.record;
   ++*result;
   return 1;
@@ -266,13 +257,11 @@ void CIdDokZamowienia::CloseRegister() { registerFile.Close(); }
 
 void CIdDokZamowienia::Release() {
   CloseRegister();
-  std::free(headers);
-  std::free(loaded);
-  std::free(display);
-  std::free(marks);
-  headers = loaded = nullptr;
-  display = marks = nullptr;
-  headerCount = headerCapacity = loadedCount = rowCount = markCount = 0;
+  headers.Free();
+  loaded.Free();
+  display.clear();
+  marks.clear();
+  rowCount = markCount = 0;
 }
 
 int CIdDokZamowienia::WczytajZamowienia(BufferedRegisterFile* file, int registerType, int table, int hall, int kindFlags,
@@ -304,14 +293,13 @@ int CIdDokZamowienia::WczytajZamowienia(BufferedRegisterFile* file, int register
     return -1;
   }
   // The headers as loaded.
-  auto* copy = static_cast<OrderHeaderRecord*>(std::malloc(size_t(headerCount ? headerCount : 1) * sizeof(OrderHeaderRecord)));
-  ModuleLogRealloc(kLoadName, "rg_all", unsigned(size_t(headerCount) * sizeof(OrderHeaderRecord)), copy != nullptr);
-  if (!copy) return -1;
-  if (headerCount) std::memcpy(copy, headers, size_t(headerCount) * sizeof(OrderHeaderRecord));
-  std::free(loaded);
-  loaded = copy;
-  loadedCount = headerCount;
-  return headerCount;
+  GrowableArray<OrderHeaderRecord> copy;
+  const bool copied = copy.Reserve(headers.empty() ? 1 : headers.size());
+  ModuleLogRealloc(kLoadName, "rg_all", unsigned(headers.size() * sizeof(OrderHeaderRecord)), copied);
+  if (!copied) return -1;
+  for (const OrderHeaderRecord& h : headers) copy.Append(h, 1);
+  loaded = std::move(copy);
+  return static_cast<int>(headers.size());
 }
 
 int CIdDokZamowienia::CompareSort(const OrderHeaderRecord& a, const OrderHeaderRecord& b) const {
@@ -338,31 +326,29 @@ int CIdDokZamowienia::CompareSort(const OrderHeaderRecord& a, const OrderHeaderR
 }
 
 void CIdDokZamowienia::BuildDisplay() {
-  std::free(display);
-  display = static_cast<int*>(std::malloc(size_t(headerCount ? headerCount : 1) * sizeof(int)));
-  rowCount = 0;
-  if (!display) return;
-  for (int i = 0; i < headerCount; ++i) {
+  display.clear();
+  for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
     const int n = headers[i].NrZamowienia;
     if (highestNumber > 0 && (n < lowestNumber || n > highestNumber)) continue;
-    display[rowCount++] = i;
+    display.push_back(i);
   }
-  std::free(marks);
-  marks = static_cast<int*>(std::calloc(size_t(headerCount ? headerCount : 1), sizeof(int)));
+  rowCount = static_cast<int>(display.size());
+  marks.assign(headers.size(), 0);
 }
 
 int CIdDokZamowienia::HandleEvent22(int row, char* text, int size) const {
   MESORA_TRACE(-3136);
   if (row == -1) return rowCount;
   if (row < 0 || row >= rowCount || !text || size <= 0) return 0;
-  const int index = display ? display[row] : row;
+  const int index = HeaderOfRow(row);
   const OrderHeaderRecord& h = headers[index];
   char place[48];
   if (severalHalls && h.NrSali != 1)
     std::snprintf(place, sizeof place, ", Stolik %d/%d", h.NrStolika, h.NrSali);
   else
     std::snprintf(place, sizeof place, ", Stolik %d", h.NrStolika);
-  std::snprintf(text, size_t(size), "%s%d\r%.2f\r%d%s\r", marks && marks[index] ? kMarked : kUnmarked, h.NrZamowienia,
+  const bool marked = size_t(index) < marks.size() && marks[size_t(index)];
+  std::snprintf(text, size_t(size), "%s%d\r%.2f\r%d%s\r", marked ? kMarked : kUnmarked, h.NrZamowienia,
                 h.Wartosc / 10000.0, h.NrOperatora, place);
   return 1;
 }
@@ -421,13 +407,7 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
   auto finish = [&](int value) {
     CloseRegister();
     if (!taken) std::memset(buffer, 0, sizeof *buffer);
-    std::free(headers);
-    std::free(loaded);
-    std::free(display);
-    std::free(marks);
-    headers = loaded = nullptr;
-    display = marks = nullptr;
-    headerCount = headerCapacity = loadedCount = rowCount = 0;
+    Release();
     return value;
   };
   int registerType = GASTRO_RACHUNKI;
@@ -443,15 +423,15 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
   }
   const int loadedNow = WczytajZamowienia(&registerFile, registerType, table, hall, kindFlags, &record, waiter);
   if (loadedNow == -1) return finish(-1);
-  if (loadedNow == -2 && headerCount == 0) return finish(0);
+  if (loadedNow == -2 && headers.empty()) return finish(0);
   // Rows in list order.
-  std::vector<OrderHeaderRecord> sorted(headers, headers + headerCount);
+  std::vector<OrderHeaderRecord> sorted(headers.begin(), headers.end());
   for (size_t i = 1; i < sorted.size(); ++i)
     for (size_t j = i; j > 0 && CompareSort(sorted[j], sorted[j - 1]) < 0; --j) std::swap(sorted[j], sorted[j - 1]);
-  if (!sorted.empty()) std::memcpy(headers, sorted.data(), sorted.size() * sizeof(OrderHeaderRecord));
+  if (!sorted.empty()) std::memcpy(headers.data(), sorted.data(), sorted.size() * sizeof(OrderHeaderRecord));
 
   const bool alwaysShow = (displayFlagsGiven & kDisplayAlways) != 0;
-  if (headerCount == 1 && lock && !alwaysShow && registerFile && record >= 0) {
+  if (headers.size() == 1 && lock && !alwaysShow && registerFile && record >= 0) {
     // One order: locked at once on the record the scan found.
     char computer[hostapi::kHolderComputerSize] = {};
     char user[hostapi::kHolderUserSize] = {};
@@ -465,9 +445,9 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
     taken = true;
     return finish(headers[0].IdentDok);
   }
-  const bool showList = headerCount > 1 || alwaysShow || (kindFlags & kKindUnsettled) || (kindFlags & 0x3) == 0x2 ||
-                        (headerCount == 0 && hall == -1);
-  if (headerCount == 0 && !showList) return finish(0);
+  const bool showList = headers.size() > 1 || alwaysShow || (kindFlags & kKindUnsettled) || (kindFlags & 0x3) == 0x2 ||
+                        (headers.empty() && hall == -1);
+  if (headers.empty() && !showList) return finish(0);
   CloseRegister();
   if (showList) {
     BuildDisplay();
@@ -476,7 +456,7 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
     const int r = (g_runner ? g_runner : &BuiltInRunner)(*this, templateId);
     if (r == kListNew) return finish(0);
     if (r != kListOk || chosenRow < 0 || chosenRow >= rowCount) return finish(-1);
-    answer = Take(display[chosenRow], lock);
+    answer = Take(HeaderOfRow(chosenRow), lock);
   } else {
     answer = Take(0, lock);
   }

@@ -7,9 +7,11 @@
 // Also the generic register scan and the lookups of an open order.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "hostapi/register_descriptor.h"
 #include "module/inc/buffered_register_file.h"
+#include "module/inc/growable_array.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -83,18 +85,17 @@ class CIdDokZamowienia {
   // Row text of a displayed row into text; row -1 answers the row count.
   int HandleEvent22(int row, char* text, int size) const;
   int RowCount() const { return rowCount; }
-  const OrderHeaderRecord& RowHeader(int row) const { return headers[display ? display[row] : row]; }
+  const OrderHeaderRecord& RowHeader(int row) const { return headers[HeaderOfRow(row)]; }
+  // The header index of a displayed row.
+  int HeaderOfRow(int row) const { return display.empty() ? row : display[size_t(row)]; }
 
   int16_t chosenRow = 0;
   int lowestNumber = 0, highestNumber = 0;
-  OrderHeaderRecord* headers = nullptr;
-  int headerCount = 0;
-  int headerCapacity = 0;
-  OrderHeaderRecord* loaded = nullptr;
-  int loadedCount = 0;
-  int* display = nullptr;
+  GrowableArray<OrderHeaderRecord> headers;
+  GrowableArray<OrderHeaderRecord> loaded;
+  std::vector<int> display;
   int rowCount = 0;
-  int* marks = nullptr;
+  std::vector<int> marks;
   int markCount = 0;
   int maxMarks = 0;
   int passThrough = 0;

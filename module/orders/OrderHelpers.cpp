@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hostapi/host_slots.h"
+#include "module/inc/growable_array.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
@@ -21,14 +22,6 @@ constexpr uint16_t kComponentQuantityOne = 0x0040;
 constexpr uint16_t kComponentHidden = 0x0080;
 
 bool IsAddOn(const OrderItemRecord& l) { return (l.Status & kItemAddOn) != 0; }
-
-bool Grow(OrderItemRecord*& list, int count, int wanted) {
-  if (wanted <= count && list) return true;
-  void* p = std::realloc(list, static_cast<size_t>(wanted > 0 ? wanted : 1) * sizeof(OrderItemRecord));
-  if (!p) return false;
-  list = static_cast<OrderItemRecord*>(p);
-  return true;
-}
 
 // A line that may be joined with an equal one.
 bool IsPlain(const OrderItemRecord& l) {
@@ -60,6 +53,13 @@ void PutTextAt(void* record, size_t offset, const char* text, size_t width) {
 }
 
 }  // namespace
+
+bool GrowOrderLines(OrderItemRecord*& list, int wanted) {
+  void* p = GrowthReallocHook()(list, static_cast<size_t>(wanted > 0 ? wanted : 1) * sizeof(OrderItemRecord));
+  if (!p) return false;
+  list = static_cast<OrderItemRecord*>(p);
+  return true;
+}
 
 int32_t AuxiliaryComponentQuantity(int32_t componentQuantity, int32_t setQuantity) {
   MESORA_TRACE(-31240);
@@ -122,7 +122,7 @@ int CZamowienie::InsertItemAt(int position, const OrderItemRecord* line, OrderIt
   const int count = cs[l];
   if (!line || position < 0 || position > count) return -1;
   const OrderItemRecord copy = *line;  // the line may lie in the list itself
-  if (!Grow(ls[l], count, count + 1)) return -1;
+  if (!GrowOrderLines(ls[l], count + 1)) return -1;
   int16_t highest = 0;
   for (int i = 0; i < count; ++i)
     if (ls[l][i].NrTowaru > highest) highest = ls[l][i].NrTowaru;

@@ -22,6 +22,11 @@ class CSzybkieWczytanieWagiDialog : public WDialogBase {
   int size_;
 };
 
+// Room for `wanted` lines (at least one) in one of an order's line lists,
+// a block of the C heap that the order frees with std::free. False when
+// memory ran out: the list stays as it was.
+bool GrowOrderLines(OrderItemRecord*& list, int wanted);
+
 // Sizes of the host's sales document.
 inline constexpr int kDocumentHeaderSize = 1469;
 inline constexpr int kDocumentLineSize = 515;

@@ -28,13 +28,6 @@ constexpr int kMoveToTarget = 16702;
 constexpr int kMoveToSource = 16703;
 constexpr const char* kSplitName = "PodzialZamowienia";
 
-bool Grow(OrderItemRecord*& list, int wanted) {
-  void* p = std::realloc(list, static_cast<size_t>(wanted > 0 ? wanted : 1) * sizeof(OrderItemRecord));
-  if (!p) return false;
-  list = static_cast<OrderItemRecord*>(p);
-  return true;
-}
-
 bool SameTargetLine(const OrderItemRecord& a, const OrderItemRecord& b) {
   return a.NrTowaru == b.NrTowaru && a.NrMag == b.NrMag && a.Identyfikator == b.Identyfikator &&
          a.CenaBrutto == b.CenaBrutto && a.NrOperatora == b.NrOperatora && a.NrSali == b.NrSali &&
@@ -81,7 +74,7 @@ int CZamowienie::MoveItemQuantity(int32_t quantity, int itemNumber, int setNumbe
   MESORA_TRACE(-31200);
   const int l = currentList;
   const int n = sourceCounts[l];
-  if (!Grow(target[l], targetCounts[l] + n)) return -1;
+  if (!GrowOrderLines(target[l], targetCounts[l] + n)) return -1;
   OrderItemRecord* src = source[l];
   const OrderItemRecord* main = nullptr;
   for (int i = 0; i < n && !main; ++i)
@@ -131,7 +124,7 @@ void CZamowienie::PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* 
   MESORA_TRACE(-31201);
   if (!line) return;
   const OrderItemRecord copy = *line;  // the line may lie in a list that moves
-  if (!Grow(lists[3], counts[3] + 1)) return;
+  if (!GrowOrderLines(lists[3], counts[3] + 1)) return;
   OrderItemRecord& c = lists[3][counts[3]];
   c = copy;
   c.IloscStorno = before - after;

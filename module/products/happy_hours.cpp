@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -217,10 +218,9 @@ int CHappyDialog::Run() {
 int OpenHappyHoursDefinition(int definition) {
   MESORA_TRACE(-2153);
   ScreenStateGuard guard;
-  auto* dialog = new CHappyDialog;
+  auto dialog = std::make_unique<CHappyDialog>();
   dialog->SetCurrent(definition);
   dialog->Run();
-  delete dialog;
   return 0;
 }
 

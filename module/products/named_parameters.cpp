@@ -54,7 +54,7 @@ int ByteCompare(const char* a, const char* b) {
 
 CTowaryParametryDodatkoweGastro::CTowaryParametryDodatkoweGastro() : table_(kParameterTableFile) {}
 
-CTowaryParametryDodatkoweGastro::~CTowaryParametryDodatkoweGastro() { std::free(records_); }
+CTowaryParametryDodatkoweGastro::~CTowaryParametryDodatkoweGastro() = default;
 
 int CTowaryParametryDodatkoweGastro::AddParameter(short warehouse, const char* name, short type) {
   MESORA_TRACE(-2191);
@@ -89,9 +89,7 @@ void CTowaryParametryDodatkoweGastro::LoadAll() {
   RegisterDescriptor* d = HostGetRegisterDescriptor(kParameterRegister);
   if (!d) return;
   HostInitRegisterBuffer(d, 255);
-  std::free(records_);
-  records_ = nullptr;
-  count_ = capacity_ = 0;
+  records_.Free();
   HostParameterRecord r;
   for (int32_t i = 0; i < tableCount_; ++i) {
     if (progress_) {
@@ -103,13 +101,7 @@ void CTowaryParametryDodatkoweGastro::LoadAll() {
     if (r.productId == 0) continue;
     if (definitionCount_ && !Matches(r)) continue;
     r.recordNumber = i;
-    if (count_ == capacity_) {
-      void* grown = std::realloc(records_, sizeof(HostParameterRecord) * static_cast<size_t>(capacity_ + 1000));
-      if (!grown) break;
-      records_ = static_cast<HostParameterRecord*>(grown);
-      capacity_ += 1000;
-    }
-    records_[count_++] = r;
+    if (!records_.Append(r, 1000)) break;
   }
 }
 
@@ -123,7 +115,9 @@ int CTowaryParametryDodatkoweGastro::CompareSort(const void* a, const void* b) {
   return ByteCompare(x.name, y.name);
 }
 
-void CTowaryParametryDodatkoweGastro::Sort() { CSortSearchBase::Sort(records_, count_, sizeof(HostParameterRecord)); }
+void CTowaryParametryDodatkoweGastro::Sort() {
+  CSortSearchBase::Sort(records_.data(), Count(), sizeof(HostParameterRecord));
+}
 
 HostParameterRecord* CTowaryParametryDodatkoweGastro::FindParameter(short warehouse, int productId, const char* name,
                                                                     short type) {
@@ -132,7 +126,8 @@ HostParameterRecord* CTowaryParametryDodatkoweGastro::FindParameter(short wareho
   key_.warehouse = warehouse;
   key_.type = type;
   HostCopyText(key_.name, name, 40);
-  found_ = count_ ? static_cast<HostParameterRecord*>(Search(&key_, records_, count_, sizeof key_)) : nullptr;
+  found_ = records_.empty() ? nullptr
+                            : static_cast<HostParameterRecord*>(Search(&key_, records_.data(), Count(), sizeof key_));
   return found_;
 }
 

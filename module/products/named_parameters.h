@@ -4,6 +4,7 @@
 // option and set registers.
 #include "hostapi/memtabfile.h"
 #include "hostapi/sortsearch.h"
+#include "module/inc/growable_array.h"
 #include "module/products/product_records.h"
 
 namespace mesora {
@@ -25,17 +26,15 @@ class CTowaryParametryDodatkoweGastro : public CSortSearchBase {
   HostParameterRecord* FindParameter(short warehouse, int productId, const char* name, short type);
   int CompareSort(const void* a, const void* b) override;
 
-  int Count() const { return count_; }
-  HostParameterRecord* Records() { return records_; }
+  int Count() const { return static_cast<int>(records_.size()); }
+  HostParameterRecord* Records() { return records_.data(); }
 
  private:
   bool Matches(const HostParameterRecord& r) const;
 
   HostParameterRecord key_{};
   HostParameterRecord* found_ = nullptr;
-  HostParameterRecord* records_ = nullptr;
-  int count_ = 0;
-  int capacity_ = 0;
+  GrowableArray<HostParameterRecord> records_;
   HostParameterRecord definitions_[kMaxDefinitions] = {};
   int definitionCount_ = 0;
   MemTabFile table_;

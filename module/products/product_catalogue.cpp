@@ -136,39 +136,12 @@ CTowaryGastro::CTowaryGastro(const CatalogueSettings& settings) : settings_(sett
   SetFilter(nullptr, nullptr, nullptr);
 }
 
-CTowaryGastro::~CTowaryGastro() {
-  Empty();
-  delete promotions_;
-}
+CTowaryGastro::~CTowaryGastro() = default;
 
 void CTowaryGastro::Empty() {
-  for (EntryList& g : groups_) {
-    std::free(g.entries);
-    std::free(g.sortIndex);
-    g = EntryList{};
-  }
-  std::free(specials_.entries);
-  std::free(specials_.sortIndex);
+  for (EntryList& g : groups_) g = EntryList{};
   specials_ = EntryList{};
-  std::free(sets_);
-  sets_ = nullptr;
-  setCount_ = setCapacity_ = 0;
-}
-
-bool CTowaryGastro::Grow(EntryList& list, int by) {
-  void* grown = std::realloc(list.entries, sizeof(ProductEntry) * static_cast<size_t>(list.capacity + by));
-  if (!grown) return false;
-  list.entries = static_cast<ProductEntry*>(grown);
-  list.capacity += by;
-  return true;
-}
-
-bool CTowaryGastro::GrowSets() {
-  void* grown = std::realloc(sets_, sizeof(ProductSetRecord) * static_cast<size_t>(setCapacity_ + kSetGrowth));
-  if (!grown) return false;
-  sets_ = static_cast<ProductSetRecord*>(grown);
-  setCapacity_ += kSetGrowth;
-  return true;
+  sets_.Free();
 }
 
 void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap) {
@@ -181,9 +154,9 @@ void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFla
 
 int CTowaryGastro::ProductTotal() const {
   int n = 0;
-  for (int g = 1; g < kGroupSlots; ++g) n += groups_[g].count;
+  for (int g = 1; g < kGroupSlots; ++g) n += groups_[g].count();
   // Group 0 holds its own products and, in the selling modes, copies.
-  for (int i = 0; i < groups_[0].count; ++i) n += GroupSlotOf(groups_[0].entries[i].group) == 0;
+  for (const ProductEntry& e : groups_[0].entries) n += GroupSlotOf(e.group) == 0;
   return n;
 }
 
@@ -284,15 +257,16 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) continue;
       }
       EntryList& list = groups_[g];
-      if ((list.count == list.capacity && !Grow(list, kEntryGrowth)) ||
-          (specials_.count == specials_.capacity && !Grow(specials_, kEntryGrowth)) ||
-          (setCount_ == setCapacity_ && !GrowSets())) {
+      // Room first: the appends below cannot fail then.
+      if (!list.entries.MakeRoom(kEntryGrowth) || !specials_.entries.MakeRoom(kEntryGrowth) ||
+          !sets_.MakeRoom(kSetGrowth)) {
         result = 1;
         break;
       }
       HostCopyText(name, reinterpret_cast<const char*>(r + hp::kName), 120);
       ApplyNameCase(name, settings_.letterCase);
-      ProductEntry* e = &list.entries[list.count];
+      ProductEntry entry;
+      ProductEntry* e = &entry;
       MakeProductEntry(e, static_cast<short>(w), r);
       std::memcpy(e->name, name, sizeof name);
       if (const ProductOptionRecord* o = options.Find(static_cast<short>(w), id)) {
@@ -329,30 +303,25 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         }
         if (e->availability == 1 || (flagWord & hp::kNotForSale)) continue;
       }
-      if (const ProductSetRecord* s = setReader.Find(static_cast<short>(w), id)) sets_[setCount_++] = *s;
+      if (const ProductSetRecord* s = setReader.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
       if (mode == 1) {
-        ++list.count;
+        list.entries.Append(*e, kEntryGrowth);
         continue;
       }
       if (e->type == 5 || e->type == 6)
         for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
       if (IsAddOnType(e->type)) {
-        specials_.entries[specials_.count++] = *e;
+        specials_.entries.Append(*e, kEntryGrowth);
         if (e->type == 3) {
           e->type = 0;
-          ++list.count;
+          list.entries.Append(*e, kEntryGrowth);
         }
         continue;
       }
-      ++list.count;
-      if (!settings_.NoGroupZeroCopies() && mode != 2 && g != 0) {
-        EntryList& zero = groups_[0];
-        if (zero.count == zero.capacity && !Grow(zero, kEntryGrowth)) {
-          result = 1;
-          break;
-        }
-        // The entry may have moved if group 0 is its own list: it is not (g != 0).
-        zero.entries[zero.count++] = list.entries[list.count - 1];
+      list.entries.Append(*e, kEntryGrowth);
+      if (!settings_.NoGroupZeroCopies() && mode != 2 && g != 0 && !groups_[0].entries.Append(*e, kEntryGrowth)) {
+        result = 1;
+        break;
       }
     }
     HostCloseRegisterScan(scan);
@@ -367,11 +336,11 @@ int CTowaryGastro::LoadCatalogue(int mode) {
 
   if (mode == 0 || mode == 3) {
     int counts[kGroupCount];
-    for (int g = 0; g < kGroupCount; ++g) counts[g] = groups_[g].count;
+    for (int g = 0; g < kGroupCount; ++g) counts[g] = groups_[g].count();
     groups.Reload(counts, 0);
   }
   needsLoading_ = 0;
-  if (!promotions_) promotions_ = new CPromocjeWPamieci;
+  if (!promotions_) promotions_ = std::make_unique<CPromocjeWPamieci>();
   promotions_->Load(0);
   return 0;
 }
@@ -386,9 +355,8 @@ ProductEntry* CTowaryGastro::FindProduct(short productId, short warehouse) {
 
 ProductEntry* CTowaryGastro::FindSpecial(short productId, short warehouse) {
   MESORA_TRACE(-2172);
-  for (int i = 0; i < specials_.count; ++i)
-    if (specials_.entries[i].productId == productId && specials_.entries[i].warehouse == warehouse)
-      return &specials_.entries[i];
+  for (ProductEntry& e : specials_.entries)
+    if (e.productId == productId && e.warehouse == warehouse) return &e;
   return nullptr;
 }
 
@@ -397,8 +365,8 @@ ProductEntry* CTowaryGastro::FindInGroup(int group, short productId, short wareh
   auto search = [&](int g) -> ProductEntry* {
     if (g < 0 || g >= kGroupSlots) return nullptr;
     EntryList& l = groups_[g];
-    for (int i = 0; i < l.count; ++i)
-      if (l.entries[i].productId == productId && l.entries[i].warehouse == warehouse) return &l.entries[i];
+    for (ProductEntry& e : l.entries)
+      if (e.productId == productId && e.warehouse == warehouse) return &e;
     return nullptr;
   };
   if (group != -1) return search(group);
@@ -428,11 +396,11 @@ int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int
 
 int CTowaryGastro::CompareGroupEntries(const int* a, const int* b) {
   if (currentGroup_ < 0 || currentGroup_ >= kGroupSlots) return 0;
-  return CompareEntries(settings_.productOrder, groups_[currentGroup_].entries, *a, *b);
+  return CompareEntries(settings_.productOrder, groups_[currentGroup_].entries.data(), *a, *b);
 }
 
 int CTowaryGastro::CompareCatalogueEntries(const int* a, const int* b) {
-  return CompareEntries(settings_.addOnOrder, specials_.entries, *a, *b);
+  return CompareEntries(settings_.addOnOrder, specials_.entries.data(), *a, *b);
 }
 
 namespace {
@@ -452,11 +420,11 @@ class PositionSorter : public CSortSearchBase {
   bool specials_;
 };
 
+// A list without an index gets one in array order.
 bool MakeIndex(EntryList& l) {
-  if (l.sortIndex) return true;
-  l.sortIndex = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(l.count > 0 ? l.count : 1)));
-  if (!l.sortIndex) return false;
-  for (int i = 0; i < l.count; ++i) l.sortIndex[i] = i;
+  if (!l.sortIndex.empty()) return true;
+  if (!l.sortIndex.Reserve(l.entries.size())) return false;
+  for (int i = 0; i < l.count(); ++i) l.sortIndex.Append(i, 1);
   return true;
 }
 }  // namespace
@@ -467,21 +435,22 @@ void CTowaryGastro::SortGroupEntries(int group) {
   EntryList& l = groups_[group];
   if (!MakeIndex(l)) return;
   currentGroup_ = group;
-  if (settings_.productOrder != 0) PositionSorter(this, false).Sort(l.sortIndex, l.count, sizeof(int));
+  if (settings_.productOrder != 0) PositionSorter(this, false).Sort(l.sortIndex.data(), l.count(), sizeof(int));
 }
 
 void CTowaryGastro::SortSpecialEntries() {
   MESORA_TRACE(-2175);
   if (!MakeIndex(specials_)) return;
-  if (settings_.addOnOrder != 0) PositionSorter(this, true).Sort(specials_.sortIndex, specials_.count, sizeof(int));
+  if (settings_.addOnOrder != 0)
+    PositionSorter(this, true).Sort(specials_.sortIndex.data(), specials_.count(), sizeof(int));
 }
 
 int CTowaryGastro::GroupSortedIndex(int index, int group) {
   MESORA_TRACE(-2176);
   if (group < 0 || group >= kGroupSlots) return 0;
   EntryList& l = groups_[group];
-  if (!l.sortIndex) SortGroupEntries(group);
-  if (!l.sortIndex || index < 0 || index >= l.count) return 0;
+  if (l.sortIndex.empty()) SortGroupEntries(group);
+  if (index < 0 || index >= static_cast<int>(l.sortIndex.size())) return 0;
   return l.sortIndex[index];
 }
 
@@ -489,8 +458,8 @@ ProductEntry* CTowaryGastro::EntryOfGroup(int index, int group) {
   MESORA_TRACE(-2177);
   if (group < 0 || group >= kGroupSlots) return nullptr;
   EntryList& l = groups_[group];
-  if (!l.entries || l.count == 0 || index < 0) return nullptr;
-  if (index >= l.count) index = l.count - 1;
+  if (l.entries.empty() || index < 0) return nullptr;
+  if (index >= l.count()) index = l.count() - 1;
   return &l.entries[GroupSortedIndex(index, group)];
 }
 
@@ -498,7 +467,7 @@ int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2178);
   if (group < 0 || group >= kGroupSlots) return -1;
   EntryList& l = groups_[group];
-  for (int i = 0; i < l.count; ++i) {
+  for (int i = 0; i < l.count(); ++i) {
     const ProductEntry& e = l.entries[GroupSortedIndex(i, group)];
     if (e.productId == productId && e.warehouse == warehouse) return i;
   }
@@ -507,10 +476,10 @@ int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
 
 ProductEntry* CTowaryGastro::SpecialEntryAt(int index) {
   MESORA_TRACE(-2179);
-  if (!specials_.entries || specials_.count == 0 || index < 0) return nullptr;
-  if (index >= specials_.count) index = specials_.count - 1;
-  if (!specials_.sortIndex) SortSpecialEntries();
-  return &specials_.entries[specials_.sortIndex ? specials_.sortIndex[index] : index];
+  if (specials_.entries.empty() || index < 0) return nullptr;
+  if (index >= specials_.count()) index = specials_.count() - 1;
+  if (specials_.sortIndex.empty()) SortSpecialEntries();
+  return &specials_.entries[specials_.sortIndex.empty() ? index : specials_.sortIndex[index]];
 }
 
 ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
@@ -519,9 +488,9 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   const bool byPlu = settings_.FindByPlu();
   auto matches = [&](const ProductEntry& e) { return HostCompareTexts(byPlu ? e.code : e.symbol, code) == 0; };
   auto search = [&](int g) -> ProductEntry* {
-    if (g < 0 || g >= kGroupSlots || !groups_[g].entries) return nullptr;
-    for (int i = 0; i < groups_[g].count; ++i)
-      if (matches(groups_[g].entries[i])) return &groups_[g].entries[i];
+    if (g < 0 || g >= kGroupSlots) return nullptr;
+    for (ProductEntry& e : groups_[g].entries)
+      if (matches(e)) return &e;
     return nullptr;
   };
   if (ProductEntry* e = search(group)) return e;
@@ -530,8 +499,8 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
     if (g == group) continue;
     if (ProductEntry* e = search(g)) return e;
   }
-  for (int i = 0; i < specials_.count; ++i)
-    if (matches(specials_.entries[i])) return &specials_.entries[i];
+  for (ProductEntry& e : specials_.entries)
+    if (matches(e)) return &e;
   if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
     foundByBarcode_ = 1;
     return FindProduct(b->productId, b->warehouse);
@@ -541,8 +510,8 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
 
 ProductSetRecord* CTowaryGastro::FindSet(short productId, short warehouse) {
   MESORA_TRACE(-2181);
-  for (int i = 0; i < setCount_; ++i)
-    if (sets_[i].productId == productId && sets_[i].warehouse == warehouse) return &sets_[i];
+  for (ProductSetRecord& s : sets_)
+    if (s.productId == productId && s.warehouse == warehouse) return &s;
   return nullptr;
 }
 
@@ -552,9 +521,7 @@ int CTowaryGastro::StoreSetRecord(const ProductSetRecord& record) {
     *s = record;
     return 0;
   }
-  if (setCount_ == setCapacity_ && !GrowSets()) return -1;
-  sets_[setCount_++] = record;
-  return 0;
+  return sets_.Append(record, kSetGrowth) ? 0 : -1;
 }
 
 namespace {
@@ -574,23 +541,13 @@ int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) 
   MESORA_TRACE(-2182);
   if (!entry || group < 0 || group >= kGroupSlots) return -1;
   EntryList& l = groups_[group];
-  void* index = std::realloc(l.sortIndex, sizeof(int) * static_cast<size_t>(l.count + 1));
-  if (!index) return -1;
-  // A list without an index gets one now, in array order.
-  const bool hadIndex = l.sortIndex != nullptr;
-  l.sortIndex = static_cast<int*>(index);
-  if (!hadIndex)
-    for (int i = 0; i < l.count; ++i) l.sortIndex[i] = i;
-  if (l.count == l.capacity && !Grow(l, 10)) return -1;
-  l.entries[l.count] = *entry;
-  l.sortIndex[l.count] = l.count;
-  const int position = l.count++;
+  if (!MakeIndex(l) || !l.sortIndex.Reserve(l.entries.size() + 1) || !l.entries.Append(*entry, 10)) return -1;
+  const int position = l.count() - 1;
+  l.sortIndex.Append(position, 1);
   if (noSort) return position;
-  std::free(l.sortIndex);
-  l.sortIndex = nullptr;
+  l.sortIndex.Clear();
   SortGroupEntries(group);
-  if (!l.sortIndex) return 0;
-  for (int i = 0; i < l.count; ++i)
+  for (int i = 0; i < static_cast<int>(l.sortIndex.size()); ++i)
     if (l.sortIndex[i] == position) return i;
   return 0;
 }
@@ -600,11 +557,9 @@ int CTowaryGastro::RemoveFromGroup(int index, int group) {
   if (group < 0 || group >= kGroupSlots) return 0;
   const int p = GroupSortedIndex(index, group);
   EntryList& l = groups_[group];
-  if (l.count > 0 && p < l.count) {
-    --l.count;
-    std::free(l.sortIndex);
-    l.sortIndex = nullptr;
-    std::memmove(&l.entries[p], &l.entries[p + 1], sizeof(ProductEntry) * static_cast<size_t>(l.count - p));
+  if (p < l.count()) {
+    l.sortIndex.Clear();
+    l.entries.Erase(static_cast<size_t>(p));
     SortGroupEntries(group);
   }
   return index > 0 ? index - 1 : 0;

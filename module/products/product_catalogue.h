@@ -3,9 +3,11 @@
 // (CSpisMag) and the catalogue (CTowaryGastro) with its groups, add-on
 // list, set list and barcodes, its loading and its lookups.
 #include <cstdint>
+#include <memory>
 
 #include "hostapi/promotions.h"
 #include "hostapi/register_descriptor.h"
+#include "module/inc/growable_array.h"
 #include "module/products/barcodes.h"
 #include "module/products/catalogue_settings.h"
 #include "module/products/groups.h"
@@ -52,10 +54,10 @@ class CSpisMag {
 };
 
 struct EntryList {
-  int count = 0;
-  int capacity = 0;
-  ProductEntry* entries = nullptr;
-  int* sortIndex = nullptr;
+  GrowableArray<ProductEntry> entries;
+  // Positions of the entries in display order; empty until sorted.
+  GrowableArray<int> sortIndex;
+  int count() const { return static_cast<int>(entries.size()); }
 };
 
 class CTowaryGastro : public CSpisMag {
@@ -98,12 +100,14 @@ class CTowaryGastro : public CSpisMag {
   void UpdateSetPrices(ProductEntry* set);
 
   // What the catalogue holds.
-  int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count : 0; }
-  ProductEntry* GroupEntries(int group) { return group >= 0 && group < kGroupSlots ? groups_[group].entries : nullptr; }
-  int SpecialCount() const { return specials_.count; }
-  ProductEntry* SpecialEntries() { return specials_.entries; }
-  int SetCount() const { return setCount_; }
-  ProductSetRecord* SetRecords() { return sets_; }
+  int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0; }
+  ProductEntry* GroupEntries(int group) {
+    return group >= 0 && group < kGroupSlots ? groups_[group].entries.data() : nullptr;
+  }
+  int SpecialCount() const { return specials_.count(); }
+  ProductEntry* SpecialEntries() { return specials_.entries.data(); }
+  int SetCount() const { return static_cast<int>(sets_.size()); }
+  ProductSetRecord* SetRecords() { return sets_.data(); }
   int FoundByBarcode() const { return foundByBarcode_; }
   // The chosen barcode (a package the waiter picked) and the flag that the
   // next line takes its code; null and 0 clear both.
@@ -113,7 +117,7 @@ class CTowaryGastro : public CSpisMag {
   }
   CBarkody& Barcodes() { return barcodes_; }
   CGrupyTowaroweDlaGastro& Groups() { return groups; }
-  CPromocjeWPamieci* Promotions() { return promotions_; }
+  CPromocjeWPamieci* Promotions() { return promotions_.get(); }
   CatalogueSettings& Settings() { return settings_; }
   const char* WarehouseMask() const { return warehouseMask_; }
   int LoadedMode() const { return loadedMode_; }
@@ -122,8 +126,6 @@ class CTowaryGastro : public CSpisMag {
 
  private:
   void Empty();
-  static bool Grow(EntryList& list, int by);
-  bool GrowSets();
   int CompareEntries(int mode, const ProductEntry* list, int a, int b);
   void SortIndex(EntryList& list, int mode);
 
@@ -144,10 +146,8 @@ class CTowaryGastro : public CSpisMag {
   int foundByBarcode_ = 0;
   EntryList groups_[kGroupSlots];
   EntryList specials_;
-  int setCount_ = 0;
-  int setCapacity_ = 0;
-  ProductSetRecord* sets_ = nullptr;
-  CPromocjeWPamieci* promotions_ = nullptr;
+  GrowableArray<ProductSetRecord> sets_;
+  std::unique_ptr<CPromocjeWPamieci> promotions_;
   const short* filterWarehouses_ = nullptr;
   const short* filterGroups_ = nullptr;
   const char* filterCategories_ = nullptr;

@@ -14,6 +14,7 @@
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/registers.h"
+#include "module/inc/tests/failing_growth.h"
 #include "module/core/tests/log_fixture.h"
 
 namespace {
@@ -107,6 +108,28 @@ TEST_F(Operators, LoadMasksAndTheManagerInMemory) {
   CKelner again;
   again.FindOperatorByNumber(&stored, 4);
   EXPECT_EQ(+stored.type, kOperatorDriver);
+}
+
+TEST_F(Operators, AListThatCannotGrowIsLoggedAndLeftEmpty) {
+  CKelner k;  // an empty register: room for one operator
+  Store({Operator(2, 1, "Kelner"), Operator(3, 2, "Menedzer")});
+  ASSERT_EQ(k.OtworzPlikTabeliKelner(), 0);
+  {
+    test::FailingGrowth noMemory;
+    EXPECT_EQ(k.WczytajKelnerow(31), -1);
+  }
+  EXPECT_EQ(k.LoadedCount(), 0);
+  EXPECT_EQ(k.GetOperator(1), nullptr);
+  EXPECT_EQ(k.GetCurrentOperator(nullptr), 1);
+  EXPECT_EQ(k.NextOperator(), 0);
+  EXPECT_EQ(k.FindOperatorByCode(nullptr, "1234"), 0);
+  const std::string line = "X CKelner::WczytajKelnerow safe_realloc(&kelx," + std::to_string(3 * sizeof(WaiterRecord)) +
+                           ") - NIEUDANE";
+  EXPECT_NE(Read(LogFile()).find(line), std::string::npos) << Read(LogFile());
+  // With memory again the whole list comes back.
+  EXPECT_EQ(k.WczytajKelnerow(31), 1);
+  EXPECT_EQ(Numbers(k), (std::vector<int>{2, 3}));
+  k.ZamknijPlikTabeliKelner();
 }
 
 TEST_F(Operators, SaveOverwritesAppendsAndDropsEmptyRecords) {

@@ -55,8 +55,7 @@ TEST_F(PluginTest, ModuleDates) {
 TEST_F(PluginTest, RecordSizeMismatchIsAddedOnce) {
   AddRecordSizeMismatch(1024, 1000, "k9");
   AddRecordSizeMismatch(1024, 1000, "k9");
-  ASSERT_NE(Plugin().sizeMismatches, nullptr);
-  EXPECT_EQ(Plugin().sizeMismatches->next, nullptr);
+  EXPECT_EQ(Plugin().sizeMismatches.size(), 1u);
   EXPECT_EQ(CheckRecordSizes(nullptr, 0), -1);
   EXPECT_EQ(CheckModuleBuildDate(), -1);
 }

@@ -266,6 +266,23 @@ TEST_F(EngineTest, RepeatedProductMergesOnlyWhenEqual) {
   }
 }
 
+TEST_F(EngineTest, InsertingALineOfTheListItselfCopiesItBeforeTheListGrows) {
+  CZamowienie o;
+  constexpr int kLines = 40;
+  for (int i = 0; i < kLines; ++i) {
+    OrderItemRecord l = Line("zupa", static_cast<int16_t>(i + 1), 1000 * (i + 1), 10000);
+    ASSERT_EQ(o.InsertItem(-2, &l), i);
+  }
+  // Every insert grows the block by one line, so it moves now and then.
+  for (int i = 0; i < kLines; ++i) ASSERT_EQ(o.InsertItem(-2, &o.lists[0][i]), kLines + i);
+  ASSERT_EQ(o.counts[0], 2 * kLines);
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_EQ(+o.lists[0][kLines + i].NrTowaru, +o.lists[0][i].NrTowaru);
+    EXPECT_EQ(+o.lists[0][kLines + i].Ilosc, 1000 * (i + 1));
+    EXPECT_STREQ(o.lists[0][kLines + i].Nazwa, "zupa");
+  }
+}
+
 TEST_F(EngineTest, ItemNumbering) {
   CZamowienie o;
   OrderItemRecord a = Line("schabowy", 1, 1000, 30000);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "module/core/kelner.h"
+#include "module/inc/tests/failing_growth.h"
 #include "module/orders/IdDokZamowienia.h"
 #include "module/templates/templates.h"
 #include "module/orders/Zamowienie.h"
@@ -123,6 +124,29 @@ TEST_F(OrdersList, TheListWindowRunsOnTheHostsDialogRuntime) {
   EXPECT_EQ(Choose(-1, -1, kKindTable), -1) << "a script that ran out cancels";
 }
 
+TEST_F(OrdersList, AListThatCannotGrowIsAbandonedAndSaysSo) {
+  AppendHeader(Header(41, 1, 1, 1, 1));
+  CIdDokZamowienia list;
+  BufferedRegisterFile f;
+  int32_t record = -1;
+  {
+    mesora::test::FailingGrowth noMemory;
+    EXPECT_EQ(list.WczytajZamowienia(&f, GASTRO_RACHUNKI, -1, -1, kKindTable, &record, 0), -1);
+  }
+  EXPECT_TRUE(list.headers.empty());
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0).rfind("Zaniechano wczytywania zamówień z", 0), 0u) << BoxText(0);
+  EXPECT_TRUE(BoxText(0).ends_with("powodu braku pamięci.")) << BoxText(0);
+  std::ifstream in(folder_ / "LOG" / "MESORA.LOG", std::ios::binary);
+  std::stringstream log;
+  log << in.rdbuf();
+  const std::string line =
+      "X WczytajZamowienia_cb safe_realloc(&cid.rg," + std::to_string(100 * sizeof(OrderHeaderRecord)) + ") - NIEUDANE";
+  EXPECT_NE(log.str().find(line), std::string::npos) << log.str();
+  // With memory again the same list loads.
+  EXPECT_EQ(list.WczytajZamowienia(&f, GASTRO_RACHUNKI, -1, -1, kKindTable, &record, 0), 1);
+}
+
 TEST_F(OrdersList, KindFlagsChooseWhichHeadersAreLoaded) {
   AppendHeader(Header(31, 1, 1, 1, 1));
   AppendHeader(Header(32, 2, 1, 2, 2, kOrderTakeaway));
@@ -149,7 +173,7 @@ TEST_F(OrdersList, KindFlagsChooseWhichHeadersAreLoaded) {
     EXPECT_EQ(list.WczytajZamowienia(&f, GASTRO_RACHUNKI, -1, -1, c.kind, &record, c.waiter),
               static_cast<int>(c.idents.size()));
     std::vector<int> got;
-    for (int i = 0; i < list.headerCount; ++i) got.push_back(+(list.headers[i].IdentDok));
+    for (const OrderHeaderRecord& h : list.headers) got.push_back(+h.IdentDok);
     EXPECT_EQ(got, c.idents) << "kind " << c.kind;
   }
   // The waiter's own orders (and those without a waiter) when no table or

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
+#include "module/inc/tests/failing_growth.h"
 #include "module/orders/OrderHelpers.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
@@ -110,6 +111,40 @@ TEST_F(Split, KitchenQuantityMovesAndTheSameTargetLineGrows) {
   EXPECT_EQ(+o.lists[0][0].Ilosc, 1000);
   EXPECT_EQ(+o.lists[0][0].IloscKuchnia, 1000);
   for (auto* l : target) std::free(l);
+}
+
+TEST_F(Split, ListsThatCannotGrowKeepEveryLine) {
+  struct Case {
+    const char* what;
+    int (*run)(CZamowienie& o, OrderItemRecord** target, int* targetCounts);
+  } cases[] = {
+      {"insert", [](CZamowienie& o, OrderItemRecord**, int*) { return o.InsertItem(-1, &o.lists[0][1]); }},
+      {"insert at",
+       [](CZamowienie& o, OrderItemRecord**, int*) { return o.InsertItemAt(0, &o.lists[0][1], nullptr, nullptr); }},
+      {"move", [](CZamowienie& o, OrderItemRecord** t, int* tc) {
+         return o.MoveItemQuantity(1000, 1, 0, o.lists, o.counts, t, tc);
+       }},
+      {"cancel", [](CZamowienie& o, OrderItemRecord**, int*) {
+         o.PrzeniesPozycjeZamowieniaDoAnulowanych(&o.lists[0][0], 3000, 1000);
+         return o.counts[3] == 0 ? -1 : o.counts[3];
+       }},
+  };
+  for (const Case& c : cases) {
+    CZamowienie o;
+    OrderItemRecord* target[kOrderLists] = {};
+    int targetCounts[kOrderLists] = {};
+    Put(o.lists, o.counts, 0,
+        {Item("Stek", 7, 1, 3000), Item("Sos", 90, 1, 3000, kItemAddOn), Item("Kawa", 3, 2, 1000)});
+    {
+      FailingGrowth noMemory;
+      EXPECT_EQ(c.run(o, target, targetCounts), -1) << c.what;
+    }
+    EXPECT_EQ(Quantities(o.lists, o.counts, 0), (std::vector<int32_t>{3000, 3000, 1000})) << c.what;
+    EXPECT_STREQ(o.lists[0][2].Nazwa, "Kawa") << c.what;
+    EXPECT_EQ(o.counts[3], 0) << c.what;
+    EXPECT_EQ(targetCounts[0], 0) << c.what;
+    for (auto* l : target) std::free(l);
+  }
 }
 
 TEST_F(Split, AReducedLineLeavesACancelledCopy) {
