@@ -228,7 +228,7 @@ int PluginProbe(int32_t) { return -1; }
 }  // namespace mesora
 
 // The exports by ordinal. Nothing may unwind into the host: an exception
-// has been reported by the trace frames on its way out and ends as a refusal.
+// stops at the host edge, is reported to the host and ends as a refusal.
 #define MESORA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
