@@ -15,8 +15,8 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/billing/Rachunki.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
+#include "module/inc/register_files.h"
 #include "module/orders/IdDokZamowienia.h"
 #include "module/orders/Zamowienie.h"
 

@@ -18,6 +18,7 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
@@ -107,7 +108,7 @@ int HookHostRegister49(int on) {
   if (d && d->recordSize == kProductRecordSize) {
     s.register49 = d;
     s.register49Browse = d->browse;
-    d->browse = &ProductRegisterHook;
+    d->browse = HostEdge<&ProductRegisterHook>;
     return 0;
   }
   AddRecordSizeMismatch(kProductRecordSize, d ? d->recordSize : 0, "k9");
@@ -306,9 +307,9 @@ int ModuleStart() {
     InitOrdersListGlobals();
     // 6.10 The rights group and the module's commands.
     st.previousRightsHook = HostRightsHookCell();
-    HostRightsHookCell() = &HostRightsHook;
+    HostRightsHookCell() = HostEdge<&HostRightsHook>;
     st.previousMenuHook = HostMenuHookCell();
-    HostMenuHookCell() = &HostMenuHook;
+    HostMenuHookCell() = HostEdge<&HostMenuHook>;
     // 6.11 The printing configuration files in the host's list.
     RegisterPrintingConfigFiles();
     // 6.12 The run mode and the first screen command.
@@ -344,11 +345,11 @@ int ModuleStart() {
     }
     // 6.14 The host windows of a run mode with a tag.
     if (RunModeTag(ScreenNumber())) {
-      st.handler1508 = HostInstallWindowHandler(1508, &WindowHandler1508);
-      st.handler103 = HostInstallWindowHandler(103, &WindowHandler103);
+      st.handler1508 = HostInstallWindowHandler(1508, HostEdge<&WindowHandler1508>);
+      st.handler103 = HostInstallWindowHandler(103, HostEdge<&WindowHandler103>);
     }
     // 6.15 The module's handler of the host's list commands.
-    HostSetListCommandHandler(&MenuHostList);
+    HostSetListCommandHandler(HostEdge<&MenuHostList, -1>);
   }
   // 7. The host's screen-mode entry, by export number.
   State().screenModeEntry =
@@ -375,8 +376,8 @@ int ModuleStop() {
   if (RegisterContext()) {
     // The hooks come out of the host's cells again: a later start would
     // otherwise keep its own hook as the previous one and loop.
-    if (HostRightsHookCell() == &HostRightsHook) HostRightsHookCell() = st.previousRightsHook;
-    if (HostMenuHookCell() == &HostMenuHook) HostMenuHookCell() = st.previousMenuHook;
+    if (HostRightsHookCell() == HostEdge<&HostRightsHook>) HostRightsHookCell() = st.previousRightsHook;
+    if (HostMenuHookCell() == HostEdge<&HostMenuHook>) HostMenuHookCell() = st.previousMenuHook;
     st.previousRightsHook = nullptr;
     st.previousMenuHook = nullptr;
     RemoveCatalogueHooks();

@@ -8,10 +8,11 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -41,7 +42,7 @@ CRachunki::CRachunki() {
 
 CRachunki::~CRachunki() {
   MESORA_TRACE(-5104);
-  ZamknijPlikRachunkow();
+  GuardedCallback([&] { ZamknijPlikRachunkow(); });
 }
 
 int CRachunki::OtworzPlikRachunkow(int registerType) {

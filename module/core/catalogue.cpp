@@ -9,6 +9,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -589,9 +590,9 @@ int InstallRecordSizeHooks() {
   h.previousA = *cells[0];
   h.previousB = *cells[1];
   h.previousC = *cells[2];
-  *cells[0] = &LayoutPassA;
-  *cells[1] = &RecordSizeHook;
-  *cells[2] = &LayoutPassC;
+  *cells[0] = HostEdge<&LayoutPassA>;
+  *cells[1] = HostEdge<&RecordSizeHook>;
+  *cells[2] = HostEdge<&LayoutPassC>;
   h.layoutHooksInstalled = true;
   return 1;
 }
@@ -601,19 +602,19 @@ void InstallRegisterTypeHook() {
   Hooks& h = TheHooks();
   if (h.typeHookInstalled) return;
   h.previousTypeHook = HostRegisterTypeHookCell();
-  HostRegisterTypeHookCell() = &RegisterTypeHook;
+  HostRegisterTypeHookCell() = HostEdge<&RegisterTypeHook>;
   h.typeHookInstalled = true;
 }
 
 void RemoveCatalogueHooks() {
   MESORA_TRACE(-1065);
   Hooks& h = TheHooks();
-  if (h.typeHookInstalled && HostRegisterTypeHookCell() == &RegisterTypeHook) HostRegisterTypeHookCell() = h.previousTypeHook;
+  if (h.typeHookInstalled && HostRegisterTypeHookCell() == HostEdge<&RegisterTypeHook>) HostRegisterTypeHookCell() = h.previousTypeHook;
   h.typeHookInstalled = false;
   if (h.layoutHooksInstalled) {
-    if (HostLayoutHookCellA() == &LayoutPassA) HostLayoutHookCellA() = h.previousA;
-    if (HostLayoutHookCellB() == &RecordSizeHook) HostLayoutHookCellB() = h.previousB;
-    if (HostLayoutHookCellC() == &LayoutPassC) HostLayoutHookCellC() = h.previousC;
+    if (HostLayoutHookCellA() == HostEdge<&LayoutPassA>) HostLayoutHookCellA() = h.previousA;
+    if (HostLayoutHookCellB() == HostEdge<&RecordSizeHook>) HostLayoutHookCellB() = h.previousB;
+    if (HostLayoutHookCellC() == HostEdge<&LayoutPassC>) HostLayoutHookCellC() = h.previousC;
     h.layoutHooksInstalled = false;
   }
 }
@@ -636,6 +637,7 @@ OvRpcCtxWtyka::~OvRpcCtxWtyka() {
       }
     }
   } catch (...) {
+    ReportStoppedException();
   }
 }
 
@@ -710,28 +712,34 @@ int OvRpcCtxWtyka::MakeCopies(RegisterDescriptor* d, int& flags) {
 
 int OvRpcCtxWtyka::RequestCopiesA(RegisterDescriptor* descriptor, int flags) {
   MESORA_TRACE(-1067);
-  if (Owns(descriptor) && MakeCopies(descriptor, flags)) return 1;
-  return next ? next->RequestCopiesA(descriptor, flags) : OvRpcCtx::RequestCopiesA(descriptor, flags);
+  return GuardedCallback(0, [&] {
+    if (Owns(descriptor) && MakeCopies(descriptor, flags)) return 1;
+    return next ? next->RequestCopiesA(descriptor, flags) : OvRpcCtx::RequestCopiesA(descriptor, flags);
+  });
 }
 
 int OvRpcCtxWtyka::RequestCopiesB(RegisterDescriptor* descriptor, int flags) {
   MESORA_TRACE(-1068);
-  if (Owns(descriptor) && MakeCopies(descriptor, flags)) return 1;
-  return next ? next->RequestCopiesB(descriptor, flags) : OvRpcCtx::RequestCopiesB(descriptor, flags);
+  return GuardedCallback(0, [&] {
+    if (Owns(descriptor) && MakeCopies(descriptor, flags)) return 1;
+    return next ? next->RequestCopiesB(descriptor, flags) : OvRpcCtx::RequestCopiesB(descriptor, flags);
+  });
 }
 
 int OvRpcCtxWtyka::ForwardA(RegisterDescriptor* descriptor, int flags) {
-  return next ? next->ForwardA(descriptor, flags) : OvRpcCtx::ForwardA(descriptor, flags);
+  return GuardedCallback(0, [&] { return next ? next->ForwardA(descriptor, flags) : OvRpcCtx::ForwardA(descriptor, flags); });
 }
 
 int OvRpcCtxWtyka::ForwardB(RegisterDescriptor* descriptor, int flags) {
-  return next ? next->ForwardB(descriptor, flags) : OvRpcCtx::ForwardB(descriptor, flags);
+  return GuardedCallback(0, [&] { return next ? next->ForwardB(descriptor, flags) : OvRpcCtx::ForwardB(descriptor, flags); });
 }
 
 void OvRpcCtxWtyka::Relink() {
   items_.Free();
-  next = HostContextChainHead();
-  HostContextChainHead() = this;
+  GuardedCallback([&] {
+    next = HostContextChainHead();
+    HostContextChainHead() = this;
+  });
 }
 
 namespace {

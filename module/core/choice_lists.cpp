@@ -5,6 +5,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -29,6 +30,10 @@ OvSelectOperator::OvSelectOperator(HostThunk* rows, CKelner* owner)
 OvSelectOperator::~OvSelectOperator() = default;
 
 int OvSelectOperator::HandleEvent(short controlId, short eventCode) {
+  return GuardedDialogEvent(controlId, eventCode, [&] { return Event(controlId, eventCode); });
+}
+
+int OvSelectOperator::Event(short controlId, short eventCode) {
   MESORA_TRACE(-111903);
   const int answer = OvSelectCombo::HandleEvent(controlId, eventCode);
   if (eventCode == dialogs::kStart && HostElementPanelLock() != 0) {
@@ -40,6 +45,10 @@ int OvSelectOperator::HandleEvent(short controlId, short eventCode) {
 }
 
 intptr_t OvSelectOperator::RowText(int row) {
+  return GuardedCallback<intptr_t>(0, [&] { return Row(row); });
+}
+
+intptr_t OvSelectOperator::Row(int row) {
   MESORA_TRACE(-111904);
   auto* owner = static_cast<CKelner*>(Owner());
   if (!owner) return 0;

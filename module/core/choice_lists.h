@@ -33,6 +33,8 @@ class OvSelectOperator : public OvSelectCombo {
   intptr_t RowText(int row) override;
 
  private:
+  int Event(short controlId, short eventCode);
+  intptr_t Row(int row);
   char text_[64] = {};
 };
 

@@ -7,6 +7,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -19,7 +20,7 @@ class Record183Lock {
  public:
   Record183Lock() : held_(HostLockConfigRecord(kGastroOptionsRecordNo) == 0) {}
   ~Record183Lock() {
-    if (held_) HostUnlockConfigRecord(kGastroOptionsRecordNo);
+    if (held_) GuardedCallback([] { HostUnlockConfigRecord(kGastroOptionsRecordNo); });
   }
   Record183Lock(const Record183Lock&) = delete;
   Record183Lock& operator=(const Record183Lock&) = delete;

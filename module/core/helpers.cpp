@@ -4,6 +4,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -100,7 +101,7 @@ ScreenStateGuard::~ScreenStateGuard() {
     if (saved_ == 0) HostSelectScreenKeyboard(-1);
   } catch (const UnboundHostFunction&) {
   }
-  HostTouchScreenFlag() = saved_;
+  GuardedCallback([&] { HostTouchScreenFlag() = saved_; });
 }
 
 std::recursive_mutex& ModuleCriticalSection() {

@@ -14,6 +14,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -97,8 +98,8 @@ CKelner::CKelner() {
 }
 
 CKelner::~CKelner() {
-  ZamknijPlikTabeliKelner();
-  CloseWorkTimeFile();
+  GuardedCallback([&] { ZamknijPlikTabeliKelner(); });
+  GuardedCallback([&] { CloseWorkTimeFile(); });
 }
 
 int CKelner::OtworzPlikTabeliKelner() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -202,7 +203,7 @@ void InstallRecordMigration() {
   State& s = S();
   if (s.installed) return;
   s.previous = HostRecordMigrationHookCell();
-  HostRecordMigrationHookCell() = &RecordMigration;
+  HostRecordMigrationHookCell() = HostEdge<&RecordMigration>;
   s.installed = true;
 }
 
@@ -210,7 +211,7 @@ void RemoveRecordMigration() {
   MESORA_TRACE(-1113);
   State& s = S();
   if (!s.installed) return;
-  if (HostRecordMigrationHookCell() == &RecordMigration) HostRecordMigrationHookCell() = s.previous;
+  if (HostRecordMigrationHookCell() == HostEdge<&RecordMigration>) HostRecordMigrationHookCell() = s.previous;
   s.previous = nullptr;
   s.installed = false;
 }

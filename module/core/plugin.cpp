@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "build_date.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/binding.h"
 #include "module/core/messages.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -219,20 +221,13 @@ int PluginProbe(int32_t) { return -1; }
 }  // namespace mesora
 
 // The exports by ordinal. Nothing may unwind into the host: an exception
-// has been reported by the trace frames on its way out and ends as a refusal.
+// stops at the host edge, is reported to the host and ends as a refusal.
 #define MESORA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 template <class F>
 int Guarded(F&& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Mesora: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "Mesora: unknown exception\n");
-  }
-  return -1;
+  return mesora::GuardedCallback(-1, std::forward<F>(body));
 }
 }  // namespace
 

@@ -3,9 +3,9 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/registers.h"
+#include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

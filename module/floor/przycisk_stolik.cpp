@@ -11,6 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "module/core/binding.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"
 
@@ -244,10 +245,12 @@ OvStolikButton::OvStolikButton(void* parent, int controlId, int variant_, int se
 }
 
 OvStolikButton::~OvStolikButton() {
-  for (int i = 0; i < 2; ++i) {
-    HostDestroyIcon(stateIcon_[i]);
-    HostDestroyIcon(takeawayIcon_[i]);
-  }
+  GuardedCallback([&] {
+    for (int i = 0; i < 2; ++i) {
+      HostDestroyIcon(stateIcon_[i]);
+      HostDestroyIcon(takeawayIcon_[i]);
+    }
+  });
 }
 
 void OvStolikButton::SetOrderInfo(int index, const TableButtonState* state) {
@@ -336,6 +339,10 @@ void OvStolikButton::PlaceAt(const RECT* planArea, int x, int y) {
 // --- painting
 
 void OvStolikButton::Paint(platform::Canvas& dc, int state, RECT* r) {
+  GuardedCallback([&] { PaintFace(dc, state, r); });
+}
+
+void OvStolikButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   MESORA_TRACE(-60808);
   RECT rect = Rect();
   if (seats < 0) {
@@ -383,6 +390,10 @@ void OvStolikButton::Paint(platform::Canvas& dc, int state, RECT* r) {
 }
 
 void OvStolikButton::PaintBackground(platform::Canvas& dc, int state, RECT* r) {
+  GuardedCallback([&] { PaintUnder(dc, state, r); });
+}
+
+void OvStolikButton::PaintUnder(platform::Canvas& dc, int state, RECT* r) {
   MESORA_TRACE(-60809);
   if (variant != 0 || !r) return;
   if (backgroundColour != kNoColour) {
@@ -686,6 +697,10 @@ std::string OvStolikButton::OrdersFormText(int width) const {
 }
 
 int OvStolikButton::GetText(char* out, int outSize, int width, int lines) {
+  return GuardedCallback(0, [&] { return Text(out, outSize, width, lines); });
+}
+
+int OvStolikButton::Text(char* out, int outSize, int width, int lines) {
   MESORA_TRACE(-60815);
   if (!out || outSize <= 0) return 1;
   std::string text = OrdersShown() ? OrdersFormText(width) : TableFormText(width);

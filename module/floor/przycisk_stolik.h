@@ -152,6 +152,10 @@ class OvStolikButton : public OvCustomButton {
   TableButtonState orders[2];
 
  private:
+  // The bodies of the host's calls above (behind the host edge).
+  void PaintFace(platform::Canvas& dc, int state, RECT* r);
+  void PaintUnder(platform::Canvas& dc, int state, RECT* r);
+  int Text(char* out, int outSize, int width, int lines);
   void DrawShape(platform::Canvas& dc, int state, RECT* r, COLORREF face, COLORREF second);
   void DrawCaption(platform::Canvas& dc, int state, RECT* area);
   void DrawOrders(platform::Canvas& dc, int state, RECT* area);

@@ -10,6 +10,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -170,7 +171,7 @@ CRezerwacje::CRezerwacje() {
 CRezerwacje::~CRezerwacje() {
   MESORA_TRACE(-611406);
   FreeItems();
-  Close();
+  GuardedCallback([&] { Close(); });
 }
 
 int CRezerwacje::Open(int registerNumber) {

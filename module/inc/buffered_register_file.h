@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/inc/file_read_buffer.h"
+#include "module/inc/host_edge.h"
 
 namespace mesora {
 
@@ -16,7 +17,7 @@ class BufferedRegisterFile {
   BufferedRegisterFile() = default;
   explicit BufferedRegisterFile(FILE* file, FileReadBuffer::BlockFree blockFree = &std::free)
       : file_(file), buffer_(blockFree) {}
-  ~BufferedRegisterFile() { Close(); }
+  ~BufferedRegisterFile() { GuardedCallback([&] { Close(); }); }
   BufferedRegisterFile(const BufferedRegisterFile&) = delete;
   BufferedRegisterFile& operator=(const BufferedRegisterFile&) = delete;
 

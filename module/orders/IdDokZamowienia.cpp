@@ -16,13 +16,14 @@
 #include "module/core/kelner.h"
 #include "hostapi/registers.h"
 #include "module/billing/Rachunki.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/runmode.h"
 #include "module/inc/buffered_register_file.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
@@ -53,8 +54,10 @@ class OrdersListWindow : public WDialogBase {
   explicit OrdersListWindow(CIdDokZamowienia& list) : list_(list) {}
   intptr_t HandleSlot(int slot, short a, short b) override {
     if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
-    if (a == -1) return list_.RowCount();
-    return list_.HandleEvent22(a, row_, sizeof row_) ? reinterpret_cast<intptr_t>(row_) : 0;
+    return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
+      if (a == -1) return list_.RowCount();
+      return list_.HandleEvent22(a, row_, sizeof row_) ? reinterpret_cast<intptr_t>(row_) : 0;
+    });
   }
 
  private:
@@ -250,7 +253,7 @@ CIdDokZamowienia::CIdDokZamowienia() { MESORA_TRACE(-3132); }
 
 CIdDokZamowienia::~CIdDokZamowienia() {
   MESORA_TRACE(-3133);
-  Release();
+  GuardedCallback([&] { Release(); });
 }
 
 void CIdDokZamowienia::CloseRegister() { registerFile.Close(); }

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/registers.h"
+#include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 

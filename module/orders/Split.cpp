@@ -11,6 +11,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/IdDokZamowienia.h"
 #include "module/orders/OrderHelpers.h"
@@ -56,10 +57,12 @@ void LogFailure(const char* what) {
 class MoveItemsWindow : public WDialogBase {
  public:
   explicit MoveItemsWindow(CZamowienie2& w) : w_(w) {}
-  int HandleEvent(short controlId, short eventCode) override { return w_.MoveItemsEvent(controlId, eventCode); }
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.MoveItemsEvent(controlId, eventCode); });
+  }
   intptr_t HandleSlot(int slot, short a, short b) override {
-    if (slot == 2) return w_.MoveItemsRow(0, a);
-    if (slot == 3) return w_.MoveItemsRow(1, a);
+    if (slot == 2) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(0, a); });
+    if (slot == 3) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(1, a); });
     return WDialogBase::HandleSlot(slot, a, b);
   }
 

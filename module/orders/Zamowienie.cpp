@@ -11,11 +11,12 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/memtabfile.h"
 #include "hostapi/registers.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -88,7 +89,7 @@ CZamowienie::~CZamowienie() {
   }
   if (auxiliary != nullptr && auxiliary != reinterpret_cast<void*>(1)) std::free(auxiliary);
   // An order file left open by the caller is closed with the object.
-  ZamknijPlikZamowienia();
+  GuardedCallback([&] { ZamknijPlikZamowienia(); });
 }
 
 void CZamowienie::FreeLists() {

@@ -7,6 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
@@ -22,6 +23,11 @@ class WindowRows : public WDialogBase {
  public:
   WindowRows(CZamowienie2& window, int list) : window_(window), list_(list) {}
   intptr_t HandleSlot(int slot, short a, short b) override {
+    return GuardedCallback<intptr_t>(0, [&] { return Rows(slot, a, b); });
+  }
+
+ private:
+  intptr_t Rows(int slot, short a, short b) {
     if (slot != list_) return WDialogBase::HandleSlot(slot, a, b);
     switch (list_) {
       case 27: return window_.HandleEvent27(a, b);
@@ -31,7 +37,6 @@ class WindowRows : public WDialogBase {
     }
   }
 
- private:
   CZamowienie2& window_;
   int list_;
 };

@@ -8,6 +8,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/helpers.h"
 #include "module/core/messages.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/products/catalogue_settings.h"
 
@@ -172,6 +173,10 @@ void CHappyDialog::ShowDefinition() {
 }
 
 int CHappyDialog::HandleEvent(short controlId, short eventCode) {
+  return GuardedDialogEvent(controlId, eventCode, [&] { return Event(controlId, eventCode); });
+}
+
+int CHappyDialog::Event(short controlId, short eventCode) {
   MESORA_TRACE(-2151);
   if (eventCode == dialogs::kStart) {
     ShowDefinition();

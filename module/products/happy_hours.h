@@ -30,7 +30,7 @@ class CHappyDialog : public WDialogBase {
   // "not for home delivery" (each definition judged by its own option).
   int ActiveForHomeDelivery() const;
   int Run();
-  int HandleEvent(short controlId, short eventCode) override;
+  int HandleEvent(short controlId, short eventCode) override;  // behind the host edge: Event
   // Writes the five definitions into record 183 (the rest of the record as
   // it is stored now); 0 when written.
   int SaveDefinitions();
@@ -44,6 +44,7 @@ class CHappyDialog : public WDialogBase {
   int NoticeShown() const { return noticeShown_; }
 
  private:
+  int Event(short controlId, short eventCode);
   bool Covers(int k, const ProductEntry* product) const;
   bool AppliesNow(int k, const char* today, const char* now, const char* yesterday, int weekday) const;
   void ShowDefinition();

@@ -13,6 +13,7 @@
 #include "hostapi/sortsearch.h"
 #include "module/core/registers.h"
 #include "module/inc/growable_array.h"
+#include "module/inc/host_edge.h"
 
 namespace mesora {
 
@@ -22,7 +23,7 @@ class RegisterRecordArray : public CSortSearchBase {
   // markNumbers: the first two bytes of each loaded copy become its
   // position (option and set records; not barcodes, whose code starts there).
   RegisterRecordArray(int growth, bool markNumbers = true) : growth_(growth), markNumbers_(markNumbers) {}
-  ~RegisterRecordArray() override { Close(); }
+  ~RegisterRecordArray() override { GuardedCallback([&] { Close(); }); }
   RegisterRecordArray(const RegisterRecordArray&) = delete;
   RegisterRecordArray& operator=(const RegisterRecordArray&) = delete;
 

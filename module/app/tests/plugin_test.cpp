@@ -7,6 +7,7 @@
 #include "module/core/binding.h"
 #include "module/core/plugin.h"
 #include "module/core/tests/plugin_fixture.h"
+#include "module/inc/host_edge.h"
 #include "module/app/start.h"
 
 namespace mesora {
@@ -64,11 +65,11 @@ TEST_F(PluginTest, ProductRegisterHookPassesEveryCodeOn) {
     return 7;
   };
   ASSERT_EQ(HookHostRegister49(1), 0);
-  EXPECT_EQ(d->browse, &ProductRegisterHook);
+  EXPECT_EQ(d->browse, HostEdge<&ProductRegisterHook>);
   EXPECT_EQ(d->browse(13, 49, nullptr, nullptr, nullptr, d, nullptr, nullptr, nullptr, 0, nullptr), 7);
   EXPECT_EQ(seen, 13);
   HookHostRegister49(0);
-  EXPECT_NE(d->browse, &ProductRegisterHook);
+  EXPECT_NE(d->browse, HostEdge<&ProductRegisterHook>);
   d->browse = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,39 @@ TEST_F(ModuleStart, TheHostsListLeavesTouchModeAlsoWhenItFails) {
   hostapi::g_hostSlots[slot] = kept;
   EXPECT_EQ(HostTouchScreenFlag(), 0);
   EXPECT_EQ(std::string(HostTestScreenCalls(1)), "Init(0);Place(-2);Select(-1);");
+}
+
+int FailingRightsHook(int, int, int, int*) { throw std::runtime_error("inny hak uprawnień"); }
+int FailingMenuHook(int, int, int, int*) { throw std::runtime_error("inny hak menu"); }
+
+// The module's callbacks stop what fails under them: a hook of another
+// plug-in below the module's hooks, the host's list command missing. The
+// host's calls get the failure answers and the module keeps running.
+TEST_F(ModuleStart, TheHostsCallsOfTheModulesCallbacksSeeFailuresAsAnswers) {
+  const HostRightsHookFn rights = HostRightsHookCell();
+  const HostMenuHookFn menu = HostMenuHookCell();
+  HostRightsHookCell() = &FailingRightsHook;
+  HostMenuHookCell() = &FailingMenuHook;
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(HostTestAskHooks(46, 0), 27);  // the module's own request still answered
+  EXPECT_EQ(HostTestAskHooks(47, 0), 0);
+  EXPECT_EQ(HostTestAskHooks(47, 1), 0);
+  const int slot = test::SlotOfOrdinal(34699);
+  ASSERT_GE(slot, 0);
+  void* kept = hostapi::g_hostSlots[slot];
+  hostapi::g_hostSlots[slot] = nullptr;
+  HostTouchScreenFlag() = 0;
+  EXPECT_EQ(HostTestRunListCommandHandler(1858), -1);
+  hostapi::g_hostSlots[slot] = kept;
+  EXPECT_EQ(HostTouchScreenFlag(), 0);
+  EXPECT_EQ(HostTestAskHooks(46, 0), 27);
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(HostRightsHookCell(), &FailingRightsHook);
+  HostRightsHookCell() = rights;
+  HostMenuHookCell() = menu;
+  const std::string log = Read(folder_ / "LOG" / "ORVANTA.EXC");
+  for (const char* what : {"inny hak uprawnień", "inny hak menu", "34699"})
+    EXPECT_NE(log.find(what), std::string::npos) << what << "\n" << log;
 }
 
 TEST_F(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {

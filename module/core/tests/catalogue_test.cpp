@@ -9,6 +9,7 @@
 #include "module/core/catalogue.h"
 #include "module/core/migration.h"
 #include "module/core/tests/log_fixture.h"
+#include "module/inc/host_edge.h"
 
 namespace mesora {
 namespace {
@@ -62,7 +63,7 @@ class CatalogueTest : public test::DataFolderTest {
 
 TEST_F(CatalogueTest, TypesOutsideTheModuleGoToThePreviousHook) {
   HostRegisterTypeHookFn hook = HostRegisterTypeHookCell();
-  ASSERT_EQ(hook, &RegisterTypeHook);
+  ASSERT_EQ(hook, HostEdge<&RegisterTypeHook>);
   g_previousCalls = 0;
   EXPECT_EQ(hook(1856, nullptr, nullptr, 0), -1856);
   EXPECT_EQ(hook(1878, nullptr, nullptr, 0), -1878);
@@ -112,7 +113,7 @@ TEST_F(CatalogueTest, DescriptorsAsTheHostSeesThem) {
 
 TEST_F(CatalogueTest, RecordSizeHookAnswersForTheBillRegisters) {
   HostRecordLayoutHookFn hook = HostLayoutHookCellB();
-  ASSERT_EQ(hook, &RecordSizeHook);
+  ASSERT_EQ(hook, HostEdge<&RecordSizeHook>);
   int a = 0, b = 0, c = 0;
   EXPECT_EQ(hook(1858, 0, &a, &b, &c), 1);
   EXPECT_EQ(a * 10000 + b * 100 + c, 436 * 10000 + 26 * 100 + 64);
@@ -141,7 +142,7 @@ TEST_F(CatalogueTest, CopiesForOwnDescriptorsForeignOnesPassDown) {
 TEST_F(CatalogueTest, StopTakesTheHooksAndTheContextOut) {
   StopCatalogue();
   EXPECT_EQ(HostRegisterTypeHookCell(), &PreviousTypeHook);
-  EXPECT_NE(HostLayoutHookCellB(), &RecordSizeHook);
+  EXPECT_NE(HostLayoutHookCellB(), HostEdge<&RecordSizeHook>);
   EXPECT_EQ(HostContextChainHead(), &foreign_);
   EXPECT_EQ(RegisterContext(), nullptr);
   StartCatalogue();

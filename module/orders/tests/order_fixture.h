@@ -12,10 +12,10 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/billing/Rachunki.h"
-#include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
+#include "module/inc/register_files.h"
 
 namespace mesora::test {
 

@@ -1,4 +1,4 @@
-#include "module/billing/register_files.h"
+#include "module/inc/register_files.h"
 
 #include <cstddef>
 
