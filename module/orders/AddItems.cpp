@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 #include "module/products/order_line.h"
@@ -16,7 +17,6 @@
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr int kProductRegister = 49;
 constexpr uint16_t kNoMerge = kItemAddOn | kItemSetComponent | kItemSetMain | kItemCourseSeparator;
 
