@@ -11,6 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "module/core/binding.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"
 
@@ -23,8 +24,6 @@ constexpr int kNumberWidthPercent = 90;
 constexpr int kCaptionLimit = 200;
 constexpr int kOrderTextLimit = 100;
 constexpr COLORREF kWindowText = RGB(0, 0, 0);
-
-bool IsZeroAmount(double amount) { return std::fabs(amount) < 0.00001; }
 
 // Module code page to UTF-8.
 std::string FromModuleText(const char* text, size_t maxBytes) {
@@ -132,7 +131,7 @@ COLORREF TableStateColour(uint32_t flags) {
   };
   for (const Entry& e : kColours)
     if (flags & e.bit) return e.colour;
-  if (flags == kOrderPreBillPrinted) return 0xB4FFB4;
+  if (flags == kOrderPreBill) return 0xB4FFB4;
   return 0x88C0FF;
 }
 
@@ -349,8 +348,8 @@ void OvStolikButton::Paint(platform::Canvas& dc, int state, RECT* r) {
   } else {
     if (stateFlags != 0) {
       face = StatePicture(stateFlags);
-      if ((stateFlags & kOrderPreBillPrinted) && stateFlags != kOrderPreBillPrinted)
-        second = StatePicture(kOrderPreBillPrinted);
+      if ((stateFlags & kOrderPreBill) && stateFlags != kOrderPreBill)
+        second = StatePicture(kOrderPreBill);
     }
     // An order without any status bit yet: occupied.
     if (stateFlags == 0 && orders[0].orderNumber != 0) face = StatePicture(0);
@@ -553,9 +552,9 @@ void OvStolikButton::DrawOrder(platform::Canvas& dc, RECT* area, int index, int 
   const int middle = (area->top + area->bottom) / 2;
   dc.FillRect(RECT{area->left, middle, area->right, area->bottom},
               fixedColour != kNoColour ? fixedColour : StatePicture(static_cast<int>(status)));
-  if (status & kOrderPreBillPrinted)
+  if (status & kOrderPreBill)
     dc.FillRect(RECT{area->left, area->top, area->right, middle - 1},
-                fixedColour != kNoColour ? fixedColour : StatePicture(kOrderPreBillPrinted));
+                fixedColour != kNoColour ? fixedColour : StatePicture(kOrderPreBill));
 
   RECT box{area->left + 2, area->top + h, area->right - 2, area->top + 2 * h};
   if (iconWidth == 0) {
