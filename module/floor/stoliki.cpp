@@ -11,6 +11,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/floor/file_read_buffer.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -59,17 +60,6 @@ bool ScanFile(FILE* file, int32_t count, RegisterDescriptor* descriptor, Visit v
   buffer.Reapply(file, static_cast<int>(sizeof(Record)));
   buffer.Release();
   return ok;
-}
-
-// A bounded text copy into a buffer of size bytes (always terminated).
-void CopyText(char* out, int size, const char* text) {
-  if (!out || size <= 0) return;
-  int n = 0;
-  while (n < size - 1 && text[n]) {
-    out[n] = text[n];
-    ++n;
-  }
-  out[n] = 0;
 }
 
 }  // namespace
@@ -444,7 +434,7 @@ int FindHallOfTable(int table, char* message, int messageSize) {
   } else {
     std::snprintf(formatted, sizeof formatted, "Brak stolika o numerze %d"_mz, table);
   }
-  CopyText(text, size, formatted);
+  if (size > 0) PutText(text, static_cast<size_t>(size), formatted);
   if (!message) ShowMessageBox("Ostrzeżenie"_mz, own, 0x4001);
   return found > 1 ? -2 : -1;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "module/inc/text_field.h"
+
 namespace mesora {
 
 #pragma pack(push, 1)
@@ -224,13 +226,5 @@ inline constexpr uint32_t kOrderPreBill = 0x0020;  // pre-bill printed
 inline constexpr uint32_t kOrderTakeaway = 0x0100;
 inline constexpr uint32_t kOrderMarked = 0x0400;
 inline constexpr uint32_t kOrderStoredAuthoritative = 0x8000;
-
-// Puts a text into a fixed field, cut to fit, zero-ended.
-template <size_t N>
-inline void PutText(char (&field)[N], const char* text) {
-  const size_t n = text ? strnlen(text, N - 1) : 0;
-  std::memcpy(field, text ? text : "", n);
-  field[n] = 0;
-}
 
 }  // namespace mesora
