@@ -27,7 +27,6 @@ bool ReservationsFileName(char* name) {
   return HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
 }
 
-// At most n characters of text into out (n + 1 bytes), always terminated.
 bool Blank(const char* text) { return !text || !*text; }
 
 // date and time ("HH:MM") moved by the given minutes (negative = earlier),
