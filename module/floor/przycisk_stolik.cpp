@@ -25,6 +25,16 @@ constexpr int kCaptionLimit = 200;
 constexpr int kOrderTextLimit = 100;
 constexpr COLORREF kWindowText = RGB(0, 0, 0);
 
+// Moves the rectangle 3 pixels in on every side and fills it with the
+// colour and the focus frame; false (nothing drawn) for no colour.
+bool FillInset(platform::Canvas& dc, RECT* q, COLORREF fill) {
+  InflateRect(q, -3, -3);
+  if (fill == kNoColour) return false;
+  dc.FillRect(*q, fill);
+  dc.DrawFocusRect(*q);
+  return true;
+}
+
 // Module code page to UTF-8.
 std::string FromModuleText(const char* text, size_t maxBytes) {
   if (!text || !*text) return {};
@@ -474,12 +484,7 @@ void OvStolikButton::DrawCaption(platform::Canvas& dc, int state, RECT* area) {
   if (seats < 0) return;
   if (reservationNumber != 0) {
     RECT q = *area;
-    InflateRect(&q, -3, -3);
-    COLORREF fill = fixedColour != kNoColour ? fixedColour : faceColour;
-    if (fill != kNoColour) {
-      dc.FillRect(q, fill);
-      dc.DrawFocusRect(q);
-    }
+    FillInset(dc, &q, fixedColour != kNoColour ? fixedColour : faceColour);
   }
   std::string text = TableCaptionText(variant, seats, reservationNumber, description);
   RECT t = *area;
@@ -495,13 +500,7 @@ void OvStolikButton::DrawCaption(platform::Canvas& dc, int state, RECT* area) {
 void OvStolikButton::DrawOrders(platform::Canvas& dc, int state, RECT* area) {
   MESORA_TRACE(-60812);
   RECT q = *area;
-  InflateRect(&q, -3, -3);
-  COLORREF fill = fixedColour != kNoColour ? fixedColour : faceColour;
-  if (fill != kNoColour) {
-    dc.FillRect(q, fill);
-    dc.DrawFocusRect(q);
-    InflateRect(&q, -1, -1);
-  }
+  if (FillInset(dc, &q, fixedColour != kNoColour ? fixedColour : faceColour)) InflateRect(&q, -1, -1);
   if (tableNumber == -1) return;
   int present = (orders[0].openedAt != 0 ? 1 : 0) | (orders[1].openedAt != 0 ? 2 : 0);
   if (present == 3) {
