@@ -61,11 +61,9 @@ constexpr size_t SharedFieldSize() {
   static_assert(std::is_same_v<RecordField, DataField>, "a shared field has one type in both places");
   return sizeof(RecordField);
 }
-#define SHARED_FIELD(recordField, dataField)                                    \
-  SharedOptionField {                                                           \
-    offsetof(GastroOptionsRecord, recordField), offsetof(OptionsData, dataField), \
-        SharedFieldSize<decltype(GastroOptionsRecord::recordField), decltype(OptionsData::dataField)>() \
-  }
+#define SHARED_FIELD(recordField, dataField)                                  \
+  SharedOptionField{offsetof(GastroOptionsRecord, recordField), offsetof(OptionsData, dataField), \
+                    SharedFieldSize<decltype(GastroOptionsRecord::recordField), decltype(OptionsData::dataField)>()}
 constexpr SharedOptionField kSharedOptionFields[] = {
     SHARED_FIELD(maxOrderNumber, global.maxOrderNumber),
     SHARED_FIELD(numberingFlags, global.numberingFlags),
