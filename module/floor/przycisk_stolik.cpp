@@ -136,8 +136,8 @@ COLORREF TableStateColour(uint32_t flags) {
     COLORREF colour;
   };
   static constexpr Entry kColours[] = {
-      {kOrderFinishedWaiting, 0xF0F0F0}, {kOrderKitchenReprint, 0xF088FF}, {kOrderAllServed, 0xB4FFB4},
-      {kOrderDishCarried, 0xA0A0A0},     {kOrderKitchenPrinted, 0xFFC088}, {kOrderToPrepare, 0x88FFA0},
+      {kOrderFinishedWaiting, 0xF0F0F0}, {kOrderPrintAgain, 0xF088FF}, {kOrderHandedOut, 0xB4FFB4},
+      {kOrderDishCarried, 0xA0A0A0},     {kOrderPrinted, 0xFFC088},    {kOrderKitchen, 0x88FFA0},
   };
   for (const Entry& e : kColours)
     if (flags & e.bit) return e.colour;
