@@ -2,8 +2,10 @@
 #include "module/core/catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,18 @@ struct ColumnDef {
   uint16_t type;
   uint8_t width;
 };
+
+// One column list made of several parts, in order.
+template <size_t... N>
+constexpr std::array<ColumnDef, (N + ...)> Join(const ColumnDef (&... parts)[N]) {
+  std::array<ColumnDef, (N + ...)> out{};
+  size_t k = 0;
+  auto append = [&](const auto& part) {
+    for (const ColumnDef& c : part) out[k++] = c;
+  };
+  (append(parts), ...);
+  return out;
+}
 
 const ColumnDef kColumns1268[] = {
     {" Lp."_mz, 0, 0x41, 4},
@@ -86,8 +100,9 @@ const ColumnDef kColumns1269[] = {
     {"Bon"_mz, 0, 0x2004, 10},
     {"Czek"_mz, 0, 0x2004, 10},
 };
-const ColumnDef kColumns1270[] = {
-    {"Lp."_mz, 0, 0x41, 3},
+// The columns of an order line, shared by the order contents and the
+// closed bills' lines.
+constexpr ColumnDef kOrderLineColumns[] = {
     {"Nazwa produktu"_mz, 0, 8, 40},
     {"Symbol\nproduktu"_mz, 0, 8, 8},
     {"Ilość"_mz, 0, 0x103, 9},
@@ -112,39 +127,46 @@ const ColumnDef kColumns1270[] = {
     {"Data\nstorno"_mz, 0, 0x208, 8},
     {"Godz\nstorno"_mz, 0, 0x408, 8},
     {"Mnożnik"_mz, 0, 7, 7},
-    {"GTU"_mz, 0, 9, 13},
-    {"PLU"_mz, 0, 8, 16},
-    {nullptr, 0, 8, 50},
-    {nullptr, 0, 2, 11},
-    {nullptr, 0, 2, 11},
-    {nullptr, 0, 2, 11},
-    {nullptr, 0, 2, 11},
-    {nullptr, 0, 0x2004, 10},
-    {nullptr, 0, 0x2004, 10},
-    {nullptr, 0, 0x2004, 10},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 1, 6},
-    {nullptr, 403, 9, 6},
-    {nullptr, 1000, 9, 20},
-    {nullptr, 0, 1, 10},
-    {"Drukuj\nnadrukarkach"_mz, 0, 9, 12},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 1, 6},
-    {nullptr, 362, 8, 14},
-    {nullptr, 0, 1, 6},
-    {nullptr, 0, 0x2004, 11},
-    {nullptr, 0, 1, 6},
-    {nullptr, 1455, 9, 32},
-    {nullptr, 1001, 9, 25},
-    {nullptr, 0, 1, 11},
-    {"Ilość\nwydana\nklientowi"_mz, 0, 2, 11},
-    {"Godz\nzmian"_mz, 0, 0x408, 8},
-    {nullptr, 390, 9, 10},
-    {"Wydrukowano\nna\ndrukarkach"_mz, 0, 9, 12},
 };
+constexpr auto kColumns1270 = Join(
+    {
+        {"Lp."_mz, 0, 0x41, 3},
+    },
+    kOrderLineColumns,
+    {
+        {"GTU"_mz, 0, 9, 13},
+        {"PLU"_mz, 0, 8, 16},
+        {nullptr, 0, 8, 50},
+        {nullptr, 0, 2, 11},
+        {nullptr, 0, 2, 11},
+        {nullptr, 0, 2, 11},
+        {nullptr, 0, 2, 11},
+        {nullptr, 0, 0x2004, 10},
+        {nullptr, 0, 0x2004, 10},
+        {nullptr, 0, 0x2004, 10},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 1, 6},
+        {nullptr, 403, 9, 6},
+        {nullptr, 1000, 9, 20},
+        {nullptr, 0, 1, 10},
+        {"Drukuj\nnadrukarkach"_mz, 0, 9, 12},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 1, 6},
+        {nullptr, 362, 8, 14},
+        {nullptr, 0, 1, 6},
+        {nullptr, 0, 0x2004, 11},
+        {nullptr, 0, 1, 6},
+        {nullptr, 1455, 9, 32},
+        {nullptr, 1001, 9, 25},
+        {nullptr, 0, 1, 11},
+        {"Ilość\nwydana\nklientowi"_mz, 0, 2, 11},
+        {"Godz\nzmian"_mz, 0, 0x408, 8},
+        {nullptr, 390, 9, 10},
+        {"Wydrukowano\nna\ndrukarkach"_mz, 0, 9, 12},
+    });
 const ColumnDef kColumns1271[] = {
     {"Lp."_mz, 0, 0x41, 4},
     {"Operator"_mz, 0, 1, 9},
@@ -300,40 +322,20 @@ const ColumnDef kColumns1279[] = {
     {"Plik lokalny"_mz, 0, 8, 20},
     {"Opcje"_mz, 0, 1, 7},
 };
-const ColumnDef kColumns1280[] = {
-    {"Lp."_mz, 0, 0x41, 4},
-    {"Data"_mz, 0, 0x208, 8},
-    {"Godz"_mz, 0, 0x408, 8},
-    {"Nr\ndokumentu\nksięgowego"_mz, 0, 8, 16},
-    {"Nr\ndokumentu\ndodatkowego"_mz, 0, 8, 16},
-    {"Nazwa produktu"_mz, 0, 8, 40},
-    {"Symbol\nproduktu"_mz, 0, 8, 8},
-    {"Ilość"_mz, 0, 0x103, 9},
-    {"Ilość\nstorno-\nwana"_mz, 0, 0x103, 9},
-    {"Jm."_mz, 0, 8, 5},
-    {"Cena\nbrutto"_mz, 0, 0x2004, 10},
-    {"Rabat\nproc."_mz, 0, 7, 6},
-    {"Wartość\nbrutto"_mz, 0, 0x2104, 10},
-    {"Wartość\nstornowana"_mz, 0, 0x2104, 10},
-    {"Stan"_mz, 0, 9, 16},
-    {"Ilość\nzlecona\nkuchni"_mz, 0, 0x103, 9},
-    {"Nr\ndania"_mz, 0, 1, 9},
-    {"Data"_mz, 0, 0x208, 8},
-    {"Godz"_mz, 0, 0x408, 8},
-    {"Nr\nsali"_mz, 0, 1, 7},
-    {"Nr\nstolika"_mz, 0, 1, 7},
-    {"Operator"_mz, 0, 1, 9},
-    {"Nr\nzamów."_mz, 0, 1, 7},
-    {"Nr\nceny"_mz, 0, 9, 4},
-    {"Uwagi\ndla\nkuchni"_mz, 0, 8, 40},
-    {"Operator\nktóry\nstornował"_mz, 0, 1, 9},
-    {"Data\nstorno"_mz, 0, 0x208, 8},
-    {"Godz\nstorno"_mz, 0, 0x408, 8},
-    {"Mnożnik"_mz, 0, 7, 7},
-    {nullptr, 1000, 9, 32},
-    {nullptr, 1001, 9, 20},
-    {"Nazwa kelnera"_mz, 0, 8, 40},
-};
+constexpr auto kColumns1280 = Join(
+    {
+        {"Lp."_mz, 0, 0x41, 4},
+        {"Data"_mz, 0, 0x208, 8},
+        {"Godz"_mz, 0, 0x408, 8},
+        {"Nr\ndokumentu\nksięgowego"_mz, 0, 8, 16},
+        {"Nr\ndokumentu\ndodatkowego"_mz, 0, 8, 16},
+    },
+    kOrderLineColumns,
+    {
+        {nullptr, 1000, 9, 32},
+        {nullptr, 1001, 9, 20},
+        {"Nazwa kelnera"_mz, 0, 8, 40},
+    });
 const ColumnDef kColumns1281[] = {
     {"Lp."_mz, 0, 0x41, 4},
     {"Nr\nstrefy"_mz, 0, 1, 6},
@@ -408,7 +410,7 @@ struct DescriptorDef {
   int tableLength;  // entries of the type and format tables
 };
 
-#define COLS(id) kColumns##id, static_cast<int>(sizeof kColumns##id / sizeof kColumns##id[0])
+#define COLS(id) std::data(kColumns##id), static_cast<int>(std::size(kColumns##id))
 const DescriptorDef kDescriptorDefs[] = {
     {1268, "Restauracja - stoliki"_mz, 260, 24, 4, 3, COLS(1268), 0},
     {1269, "Rachunki otwarte"_mz, 746, 144, 5, 1, COLS(1269), 0},

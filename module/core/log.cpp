@@ -199,12 +199,28 @@ void ModuleLogStep(const char* routine, bool ok, const char* what) {
 
 void ModuleLogStepF(const char* routine, bool ok, const char* format, ...) {
   MESORA_TRACE(-3192);
-  char what[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(what, sizeof what, format, ap);
+  ModuleLogStepV(routine, ok ? '+' : 'X', format, ap);
   va_end(ap);
-  LogStep(routine, ok, what);
+}
+
+void ModuleLogStepF(const char* routine, char mark, const char* format, ...) {
+  MESORA_TRACE(-3193);
+  va_list ap;
+  va_start(ap, format);
+  ModuleLogStepV(routine, mark, format, ap);
+  va_end(ap);
+}
+
+void ModuleLogStepV(const char* routine, char mark, const char* format, va_list values) {
+  MESORA_TRACE(-3194);
+  char what[1024];
+  std::vsnprintf(what, sizeof what, format ? format : "", values);
+  if (mark == '!')
+    ModuleLogF("PC=%s: ! %s %s", GetCachedComputerName(), routine ? routine : "", what);
+  else
+    LogStep(routine, mark == '+', what);
 }
 
 void LogOrderLine(const OrderItemRecord* item, const char* text) {

@@ -41,6 +41,10 @@ void ModuleLogRealloc(const char* routine, const char* bufferName, unsigned size
 void ModuleLogStep(const char* routine, bool ok, const char* what);
 // The same with the step written printf-style.
 void ModuleLogStepF(const char* routine, bool ok, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same by mark: '+' a done step, 'X' a failed one, '!' a warning line
+// "PC=%s: ! <routine> <what>" (no outcome at its end).
+void ModuleLogStepF(const char* routine, char mark, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void ModuleLogStepV(const char* routine, char mark, const char* format, va_list values);
 
 // One order line in the log: "%-40s - il=%.3f il.storn=%.3f op.storn=%d - %s"
 // (name, quantity and cancelled quantity in units, the operator who

@@ -31,15 +31,6 @@ int ShowTimedMessageF(int timeoutMs, const char* caption, const char* format, in
   return r;
 }
 
-int ShowMessageF(const char* caption, const char* format, int style, ...) {
-  MESORA_TRACE(-1201);
-  va_list ap;
-  va_start(ap, style);
-  int r = HostMessageBoxV(0, caption, format, style, ap);
-  va_end(ap);
-  return r;
-}
-
 int ShowButtonsMessage(const char* caption, const char* text, int style, ...) {
   MESORA_TRACE(-1202);
   std::vector<const char*> buttons;

@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -46,62 +48,65 @@ void TextFromFlags(const uint16_t* flags, int count, char* text) {
   text[count] = 0;
 }
 
+// The fields record 183 and the options hold alike: read into the options
+// on loading and written back on saving (the counters and the shift start
+// are read only; see RecordToData).
+struct SharedOptionField {
+  size_t record;  // offset in GastroOptionsRecord
+  size_t data;    // offset in OptionsData
+  size_t size;
+};
+template <typename RecordField, typename DataField>
+constexpr size_t SharedFieldSize() {
+  static_assert(std::is_same_v<RecordField, DataField>, "a shared field has one type in both places");
+  return sizeof(RecordField);
+}
+#define SHARED_FIELD(recordField, dataField)                                  \
+  SharedOptionField{offsetof(GastroOptionsRecord, recordField), offsetof(OptionsData, dataField), \
+                    SharedFieldSize<decltype(GastroOptionsRecord::recordField), decltype(OptionsData::dataField)>()}
+constexpr SharedOptionField kSharedOptionFields[] = {
+    SHARED_FIELD(maxOrderNumber, global.maxOrderNumber),
+    SHARED_FIELD(numberingFlags, global.numberingFlags),
+    SHARED_FIELD(restaurantOptions, global.restaurantOptions),
+    SHARED_FIELD(fiscalErrorMode, global.fiscalErrorMode),
+    SHARED_FIELD(modulePrinter, global.modulePrinter),
+    SHARED_FIELD(handheldPrinter, global.handheldPrinter),
+    SHARED_FIELD(setOptions, global.setOptions),
+    SHARED_FIELD(auxSetPriceLevel, global.auxSetPriceLevel),
+    SHARED_FIELD(zoneCommissionThreshold, global.zoneCommissionThreshold),
+    SHARED_FIELD(deliveryCostThreshold, global.deliveryCostThreshold),
+    SHARED_FIELD(deliveryOptions, global.deliveryOptions),
+    SHARED_FIELD(keyCommands, global.keyCommands),
+    SHARED_FIELD(disabledKeys, global.disabledKeys),
+    SHARED_FIELD(deliveryProduct, deliveryProduct),
+    SHARED_FIELD(deliveryWarehouse, deliveryWarehouse),
+    SHARED_FIELD(timeOptions, global.timeOptions),
+    SHARED_FIELD(tariffs, global.tariffs),
+    SHARED_FIELD(colours, colours),
+    SHARED_FIELD(tipPercent, global.tipPercent),
+    SHARED_FIELD(tipExemption, global.tipExemption),
+};
+#undef SHARED_FIELD
+
 // Record fields shared with the global page (all but the restart date).
 void RecordToData(const GastroOptionsRecord& r, OptionsData& d) {
+  for (const SharedOptionField& f : kSharedOptionFields)
+    std::memcpy(reinterpret_cast<char*>(&d) + f.data, reinterpret_cast<const char*>(&r) + f.record, f.size);
   GlobalOptionsPage& g = d.global;
   g.orderNumber = r.orderCounter;
-  g.maxOrderNumber = r.maxOrderNumber;
   g.shiftNumber = r.shiftNumber;
   g.reservationNumber = r.reservationCounter;
   std::memcpy(g.shiftStartDate, r.shiftStartDate, 8);
   g.shiftStartDate[8] = 0;
   std::memcpy(g.shiftStartTime, r.shiftStartTime, 8);
   g.shiftStartTime[8] = 0;
-  g.numberingFlags = r.numberingFlags;
-  g.restaurantOptions = r.restaurantOptions;
-  g.fiscalErrorMode = r.fiscalErrorMode;
-  g.modulePrinter = r.modulePrinter;
-  g.handheldPrinter = r.handheldPrinter;
-  g.setOptions = r.setOptions;
-  g.auxSetPriceLevel = r.auxSetPriceLevel;
-  g.zoneCommissionThreshold = r.zoneCommissionThreshold;
-  g.deliveryCostThreshold = r.deliveryCostThreshold;
-  g.deliveryOptions = r.deliveryOptions;
-  std::memcpy(g.keyCommands, r.keyCommands, sizeof g.keyCommands);
-  g.disabledKeys = r.disabledKeys;
-  d.deliveryProduct = r.deliveryProduct;
-  d.deliveryWarehouse = r.deliveryWarehouse;
-  g.timeOptions = r.timeOptions;
-  std::memcpy(g.tariffs, r.tariffs, sizeof g.tariffs);
-  std::memcpy(d.colours, r.colours, sizeof d.colours);
-  g.tipPercent = r.tipPercent;
-  g.tipExemption = r.tipExemption;
 }
 
 // The same back, except the shift start (changed only by the shift
 // operations) and the counters, which the caller decides about.
 void DataToRecord(const OptionsData& d, GastroOptionsRecord& r) {
-  const GlobalOptionsPage& g = d.global;
-  r.maxOrderNumber = g.maxOrderNumber;
-  r.numberingFlags = g.numberingFlags;
-  r.restaurantOptions = g.restaurantOptions;
-  r.fiscalErrorMode = g.fiscalErrorMode;
-  r.modulePrinter = g.modulePrinter;
-  r.handheldPrinter = g.handheldPrinter;
-  r.setOptions = g.setOptions;
-  r.auxSetPriceLevel = g.auxSetPriceLevel;
-  r.zoneCommissionThreshold = g.zoneCommissionThreshold;
-  r.deliveryCostThreshold = g.deliveryCostThreshold;
-  r.deliveryOptions = g.deliveryOptions;
-  std::memcpy(r.keyCommands, g.keyCommands, sizeof r.keyCommands);
-  r.disabledKeys = g.disabledKeys;
-  r.deliveryProduct = d.deliveryProduct;
-  r.deliveryWarehouse = d.deliveryWarehouse;
-  r.timeOptions = g.timeOptions;
-  std::memcpy(r.tariffs, g.tariffs, sizeof r.tariffs);
-  std::memcpy(r.colours, d.colours, sizeof r.colours);
-  r.tipPercent = g.tipPercent;
-  r.tipExemption = g.tipExemption;
+  for (const SharedOptionField& f : kSharedOptionFields)
+    std::memcpy(reinterpret_cast<char*>(&r) + f.record, reinterpret_cast<const char*>(&d) + f.data, f.size);
 }
 
 }  // namespace

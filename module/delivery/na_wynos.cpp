@@ -4,6 +4,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/core/catalogue.h"
+#include "module/core/register_scan.h"
 #include "module/core/registers.h"
 #include "module/inc/register_files.h"
 #include "module/inc/trace.h"
@@ -20,20 +21,12 @@ CKlasaNaWynos::~CKlasaNaWynos() = default;
 void CKlasaNaWynos::LoadDeliveryZones() {
   MESORA_TRACE(-811302);
   zones_.clear();
-  RegisterDescriptor* d = ModuleDescriptor(1281);
-  SAFEFILE data;
-  int32_t count = 0;
   char name[260] = {};
   if (!BuildRegisterFileName(GASTRO_STREFY_DOSTAW, 0, name)) return;
-  OpenRegisterFile(&data, GASTRO_STREFY_DOSTAW, name, d, &count);
-  if (!data.IsOpen()) return;
-  DeliveryZoneRecord r;
-  for (int32_t i = 0; i < count; ++i) {
-    const int got = od_fseek(data.Get(), i, nullptr, d, &r);
-    if (got < 0) break;
-    if (got == 0 || r.name[0] == 0) continue;
-    zones_.push_back(r);
-  }
+  ScanRegisterRecords<DeliveryZoneRecord>(GASTRO_STREFY_DOSTAW, name, ModuleDescriptor(1281),
+                                          [&](const DeliveryZoneRecord& r) {
+                                            if (r.name[0] != 0) zones_.push_back(r);
+                                          });
 }
 
 const DeliveryZoneRecord* CKlasaNaWynos::FindZone(int number) const {

@@ -12,6 +12,7 @@
 #include "hostapi/trubek.h"
 #include "module/core/binding.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"
 
@@ -25,7 +26,15 @@ constexpr int kCaptionLimit = 200;
 constexpr int kOrderTextLimit = 100;
 constexpr COLORREF kWindowText = RGB(0, 0, 0);
 
-bool IsZeroAmount(double amount) { return std::fabs(amount) < 0.00001; }
+// Moves the rectangle 3 pixels in on every side and fills it with the
+// colour and the focus frame; false (nothing drawn) for no colour.
+bool FillInset(platform::Canvas& dc, RECT* q, COLORREF fill) {
+  InflateRect(q, -3, -3);
+  if (fill == kNoColour) return false;
+  dc.FillRect(*q, fill);
+  dc.DrawFocusRect(*q);
+  return true;
+}
 
 // Module code page to UTF-8.
 std::string FromModuleText(const char* text, size_t maxBytes) {
@@ -128,12 +137,12 @@ COLORREF TableStateColour(uint32_t flags) {
     COLORREF colour;
   };
   static constexpr Entry kColours[] = {
-      {kOrderFinishedWaiting, 0xF0F0F0}, {kOrderKitchenReprint, 0xF088FF}, {kOrderAllServed, 0xB4FFB4},
-      {kOrderDishCarried, 0xA0A0A0},     {kOrderKitchenPrinted, 0xFFC088}, {kOrderToPrepare, 0x88FFA0},
+      {kOrderFinishedWaiting, 0xF0F0F0}, {kOrderPrintAgain, 0xF088FF}, {kOrderHandedOut, 0xB4FFB4},
+      {kOrderDishCarried, 0xA0A0A0},     {kOrderPrinted, 0xFFC088},    {kOrderKitchen, 0x88FFA0},
   };
   for (const Entry& e : kColours)
     if (flags & e.bit) return e.colour;
-  if (flags == kOrderPreBillPrinted) return 0xB4FFB4;
+  if (flags == kOrderPreBill) return 0xB4FFB4;
   return 0x88C0FF;
 }
 
@@ -356,8 +365,8 @@ void OvStolikButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   } else {
     if (stateFlags != 0) {
       face = StatePicture(stateFlags);
-      if ((stateFlags & kOrderPreBillPrinted) && stateFlags != kOrderPreBillPrinted)
-        second = StatePicture(kOrderPreBillPrinted);
+      if ((stateFlags & kOrderPreBill) && stateFlags != kOrderPreBill)
+        second = StatePicture(kOrderPreBill);
     }
     // An order without any status bit yet: occupied.
     if (stateFlags == 0 && orders[0].orderNumber != 0) face = StatePicture(0);
@@ -486,12 +495,7 @@ void OvStolikButton::DrawCaption(platform::Canvas& dc, int state, RECT* area) {
   if (seats < 0) return;
   if (reservationNumber != 0) {
     RECT q = *area;
-    InflateRect(&q, -3, -3);
-    COLORREF fill = fixedColour != kNoColour ? fixedColour : faceColour;
-    if (fill != kNoColour) {
-      dc.FillRect(q, fill);
-      dc.DrawFocusRect(q);
-    }
+    FillInset(dc, &q, fixedColour != kNoColour ? fixedColour : faceColour);
   }
   std::string text = TableCaptionText(variant, seats, reservationNumber, description);
   RECT t = *area;
@@ -507,13 +511,7 @@ void OvStolikButton::DrawCaption(platform::Canvas& dc, int state, RECT* area) {
 void OvStolikButton::DrawOrders(platform::Canvas& dc, int state, RECT* area) {
   MESORA_TRACE(-60812);
   RECT q = *area;
-  InflateRect(&q, -3, -3);
-  COLORREF fill = fixedColour != kNoColour ? fixedColour : faceColour;
-  if (fill != kNoColour) {
-    dc.FillRect(q, fill);
-    dc.DrawFocusRect(q);
-    InflateRect(&q, -1, -1);
-  }
+  if (FillInset(dc, &q, fixedColour != kNoColour ? fixedColour : faceColour)) InflateRect(&q, -1, -1);
   if (tableNumber == -1) return;
   int present = (orders[0].openedAt != 0 ? 1 : 0) | (orders[1].openedAt != 0 ? 2 : 0);
   if (present == 3) {
@@ -564,9 +562,9 @@ void OvStolikButton::DrawOrder(platform::Canvas& dc, RECT* area, int index, int 
   const int middle = (area->top + area->bottom) / 2;
   dc.FillRect(RECT{area->left, middle, area->right, area->bottom},
               fixedColour != kNoColour ? fixedColour : StatePicture(static_cast<int>(status)));
-  if (status & kOrderPreBillPrinted)
+  if (status & kOrderPreBill)
     dc.FillRect(RECT{area->left, area->top, area->right, middle - 1},
-                fixedColour != kNoColour ? fixedColour : StatePicture(kOrderPreBillPrinted));
+                fixedColour != kNoColour ? fixedColour : StatePicture(kOrderPreBill));
 
   RECT box{area->left + 2, area->top + h, area->right - 2, area->top + 2 * h};
   if (iconWidth == 0) {

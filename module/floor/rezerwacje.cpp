@@ -11,6 +11,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -25,13 +26,6 @@ RegisterDescriptor* ReservationsDescriptor() { return BoundModuleDescriptor(kRes
 bool ReservationsFileName(char* name) {
   name[0] = 0;
   return HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
-}
-
-// At most n characters of text into out (n + 1 bytes), always terminated.
-void CopyText(char* out, const char* text, size_t n) {
-  size_t i = 0;
-  for (; text && i < n && text[i]; ++i) out[i] = text[i];
-  out[i] = 0;
 }
 
 bool Blank(const char* text) { return !text || !*text; }
@@ -96,11 +90,11 @@ int AddReservationNumbered(const char* startDate, const char* startTime, const c
   RegisterDescriptor* d = ReservationsDescriptor();
   auto* r = static_cast<ReservationRecord*>(d->currentRecord);
   std::memset(r, 0, sizeof *r);
-  CopyText(r->startDate, startDate, 8);
-  CopyText(r->startTime, Blank(startTime) ? "00:00" : startTime, 8);
-  CopyText(r->endDate, endDate, 8);
-  CopyText(r->endTime, Blank(endTime) ? "23:59" : endTime, 8);
-  CopyText(r->name, name, 50);
+  PutText(r->startDate, startDate);
+  PutText(r->startTime, Blank(startTime) ? "00:00" : startTime);
+  PutText(r->endDate, endDate);
+  PutText(r->endTime, Blank(endTime) ? "23:59" : endTime);
+  PutText(r->name, name);
   r->number = static_cast<int16_t>(number);
   r->shift = static_cast<int16_t>(shift);
   r->hall = static_cast<int16_t>(hall);

@@ -11,7 +11,9 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/register_read.h"
+#include "module/floor/file_read_buffer.h"
 #include "module/inc/buffered_register_file.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -55,17 +57,6 @@ bool ScanFile(BufferedRegisterFile& file, int32_t count, RegisterDescriptor* des
     }
     visit(rec);
   }
-}
-
-// A bounded text copy into a buffer of size bytes (always terminated).
-void CopyText(char* out, int size, const char* text) {
-  if (!out || size <= 0) return;
-  int n = 0;
-  while (n < size - 1 && text[n]) {
-    out[n] = text[n];
-    ++n;
-  }
-  out[n] = 0;
 }
 
 }  // namespace
@@ -444,7 +435,7 @@ int FindHallOfTable(int table, char* message, int messageSize) {
   } else {
     std::snprintf(formatted, sizeof formatted, "Brak stolika o numerze %d"_mz, table);
   }
-  CopyText(text, size, formatted);
+  if (size > 0) PutText(text, static_cast<size_t>(size), formatted);
   if (!message) ShowMessageBox("Ostrzeżenie"_mz, own, 0x4001);
   return found > 1 ? -2 : -1;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "module/inc/text_field.h"
+
 namespace mesora {
 
 #pragma pack(push, 1)
@@ -215,22 +217,15 @@ inline constexpr int16_t kProductDiscountLocked = 0x0400;
 inline constexpr uint32_t kItemSpecialPriceList = 0x10000;
 inline constexpr uint16_t kVatNeverDiscounted = 8;
 
-// Order status flags (StatusZam).
-inline constexpr uint32_t kOrderKitchen = 0x0001;
-inline constexpr uint32_t kOrderHandedOut = 0x0002;
-inline constexpr uint32_t kOrderPrinted = 0x0004;
-inline constexpr uint32_t kOrderPrintAgain = 0x0008;
-inline constexpr uint32_t kOrderPreBill = 0x0020;  // pre-bill printed
-inline constexpr uint32_t kOrderTakeaway = 0x0100;
+// Order status flags (StatusZam); the other bits are OrderStateFlags
+// (table_button_state.h).
+inline constexpr uint32_t kOrderKitchen = 0x0001;     // items to prepare in the kitchen
+inline constexpr uint32_t kOrderHandedOut = 0x0002;   // every item handed out
+inline constexpr uint32_t kOrderPrinted = 0x0004;     // printed in the kitchen or bar
+inline constexpr uint32_t kOrderPrintAgain = 0x0008;  // the kitchen must print again
+inline constexpr uint32_t kOrderPreBill = 0x0020;     // pre-bill printed
+inline constexpr uint32_t kOrderTakeaway = 0x0100;    // a takeaway ("do domu") order
 inline constexpr uint32_t kOrderMarked = 0x0400;
 inline constexpr uint32_t kOrderStoredAuthoritative = 0x8000;
-
-// Puts a text into a fixed field, cut to fit, zero-ended.
-template <size_t N>
-inline void PutText(char (&field)[N], const char* text) {
-  const size_t n = text ? strnlen(text, N - 1) : 0;
-  std::memcpy(field, text ? text : "", n);
-  field[n] = 0;
-}
 
 }  // namespace mesora

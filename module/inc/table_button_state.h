@@ -4,20 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module/inc/order_records.h"
+
 namespace mesora {
 
 // Bits of an order's status word, one per check box of the order status
-// dialog.
+// dialog. The bits that order taking sets are the constants of
+// order_records.h, named in the comments here.
 enum OrderStateFlags : uint32_t {
-  kOrderToPrepare = 0x1,            // items to prepare
-  kOrderAllServed = 0x2,            // all items served
-  kOrderKitchenPrinted = 0x4,       // printed in the kitchen or bar
-  kOrderKitchenReprint = 0x8,       // the kitchen must print again
+  // 0x1 kOrderKitchen: items to prepare
+  // 0x2 kOrderHandedOut: all items served
+  // 0x4 kOrderPrinted: printed in the kitchen or bar
+  // 0x8 kOrderPrintAgain: the kitchen must print again
   kOrderFromInternet = 0x10,        // an internet order
-  kOrderPreBillPrinted = 0x20,      // the pre-bill was printed
+  // 0x20 kOrderPreBill: the pre-bill was printed
   kOrderKitchenReady = 0x40,        // the kitchen reported the order ready
   kOrderDishCarried = 0x80,         // the dish was carried to the table
-  kOrderTakeaway = 0x100,           // a takeaway ("do domu") order
+  // 0x100 kOrderTakeaway: a takeaway ("do domu") order
   kOrderTakeawayUnsettled = 0x200,  // takeaway not settled with the driver
   kOrderItemTakeaway = 0x400,       // one of the items is to take away
   kOrderTakeawayOnTheWay = 0x800,   // takeaway on the way

@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/OrderHelpers.h"
 #include "module/orders/Zamowienie2.h"
@@ -17,7 +18,6 @@
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr int kProductRegister = 49;
 constexpr uint16_t kNoMerge = kItemAddOn | kItemSetComponent | kItemSetMain | kItemCourseSeparator;
 

@@ -7,13 +7,13 @@
 #include <initializer_list>
 
 #include "hostapi/host_slots.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr int kCardRegister = 213;
 constexpr int kGroupValues = 451;
 

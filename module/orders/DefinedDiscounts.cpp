@@ -13,6 +13,7 @@
 #include "module/core/authorise.h"
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
+#include "module/core/register_scan.h"
 #include "module/core/registers.h"
 #include "module/inc/register_files.h"
 #include "module/inc/trace.h"
@@ -24,22 +25,15 @@ namespace mesora {
 int CDefinedDiscounts::Load() {
   MESORA_TRACE(-312130);
   items_.clear();
-  RegisterDescriptor* d = ModuleDescriptor(1286);
-  SAFEFILE data;
-  int32_t count = 0;
   char name[260] = {};
   if (!BuildRegisterFileName(GASTRO_RABATY, 0, name)) return -1;
-  OpenRegisterFile(&data, GASTRO_RABATY, name, d, &count);
-  if (!data.IsOpen()) return -1;
-  DiscountDefinitionRecord r;
-  for (int32_t i = 0; i < count; ++i) {
-    const int got = od_fseek(data.Get(), i, nullptr, d, &r);
-    if (got < 0) break;
-    if (got == 0 || r.type == 0) continue;
-    r.description[sizeof r.description - 1] = 0;
-    items_.push_back(r);
-  }
-  return Count();
+  const bool opened = ScanRegisterRecords<DiscountDefinitionRecord>(
+      GASTRO_RABATY, name, ModuleDescriptor(1286), [&](const DiscountDefinitionRecord& r) {
+        if (r.type == 0) return;
+        items_.push_back(r);
+        items_.back().description[sizeof r.description - 1] = 0;
+      });
+  return opened ? Count() : -1;
 }
 
 uint16_t CZamowienie2::ChooseDefinedDiscount() {

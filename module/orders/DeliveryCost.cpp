@@ -9,13 +9,12 @@
 #include "module/core/messages.h"
 #include "module/core/catalogue.h"
 #include "module/delivery/na_wynos.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
 namespace mesora {
 namespace {
-
-constexpr double kZero = 0.00001;
 
 OrderItemRecord* FindCostLine(CZamowienie& z, int product, int warehouse) {
   for (int list = 0; list < 3; ++list)

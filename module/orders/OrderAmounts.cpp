@@ -7,14 +7,13 @@
 #include "hostapi/host_slots.h"
 #include "module/core/catalogue.h"
 #include "module/core/registers.h"
+#include "module/inc/money.h"
 #include "module/inc/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
 namespace mesora {
 namespace {
-
-constexpr double kZero = 0.00001;
 
 // Money (x 10,000) to the grosz (100 units) with the host's rounding.
 double ToGrosz(double money) { return HostRoundMoney(money / 100.0, 1) * 100.0; }

@@ -9,13 +9,12 @@
 
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
 namespace mesora {
 namespace {
-
-constexpr double kZero = 0.00001;
 
 struct Lists {
   OrderItemRecord* const* ls;

@@ -10,6 +10,7 @@
 #include "module/core/authorise.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/DefinedDiscounts.h"
 #include "module/orders/Zamowienie.h"
@@ -18,7 +19,6 @@
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr double kGrosz = 100.0;  // 0.01 in money x 10,000
 
 double R2(double money) { return HostRoundMoney(money / 100.0, 1) * 100.0; }

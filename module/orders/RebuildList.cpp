@@ -10,13 +10,13 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie.h"
 
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr uint16_t kOptionService = 0x0200;
 constexpr uint16_t kOptionCompensation = 0x0400;
 

@@ -21,7 +21,6 @@ namespace mesora {
 namespace {
 
 constexpr int16_t kWeighedProduct = 0x0004;  // FlagiTow
-constexpr uint32_t kPreBillPrinted = 0x20;
 constexpr uint16_t kRightSplitOthers = 0x20;  // rights word 3
 constexpr int kSourceList = 16700;
 constexpr int kTargetList = 16701;
@@ -258,7 +257,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
     return finish();
   }
   OrderHeaderRecord* h = CRachunki::Current();
-  h->StatusZam = (h->StatusZam & ~kPreBillPrinted) | (source.StatusZam & kPreBillPrinted);
+  h->StatusZam = (h->StatusZam & ~kOrderPreBill) | (source.StatusZam & kOrderPreBill);
   if (h->NrZamowienia == 0) h->NrZamowienia = source.NrZamowienia ? source.NrZamowienia : window.nrZamowienia;
   if (h->NrOperatora == 0) h->NrOperatora = static_cast<int16_t>(operatorNumber);
   if (window.ZapiszNaglowekZamowieniaWOtwartych(1, 0) != 0) LogFailure("ZapiszNaglowekZamowieniaWOtwartych");

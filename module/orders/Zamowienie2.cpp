@@ -7,6 +7,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/screen_object.h"
 #include "module/floor/stoliki.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -67,12 +68,12 @@ CZamowienie2::~CZamowienie2() {
 
 double CZamowienie2::EnteredPriceOr(double defaultPrice) const {
   MESORA_TRACE(-3602);
-  return (enteredPrice >= 0.00001 || enteredPrice <= -0.00001) ? enteredPrice * 10000.0 : defaultPrice;
+  return !IsZeroAmount(enteredPrice) ? enteredPrice * 10000.0 : defaultPrice;
 }
 
 double CZamowienie2::EnteredQuantityOrOne() const {
   MESORA_TRACE(-3603);
-  return (enteredQuantity >= 0.00001 || enteredQuantity <= -0.00001) ? enteredQuantity : 1.0;
+  return !IsZeroAmount(enteredQuantity) ? enteredQuantity : 1.0;
 }
 
 }  // namespace mesora

@@ -8,13 +8,13 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/Zamowienie2.h"
 
 namespace mesora {
 namespace {
 
-constexpr double kZero = 0.00001;
 constexpr uint16_t kOwnPrice = 0x8000;  // a loaded barcode with a price of its own
 constexpr char kTabs[] = "\x01tl10l32l38p46\x01";
 

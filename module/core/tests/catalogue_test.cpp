@@ -111,6 +111,31 @@ TEST_F(CatalogueTest, DescriptorsAsTheHostSeesThem) {
   EXPECT_EQ(HostGetRegisterDescriptor(1279), nullptr);  // reached through the type hook only
 }
 
+// The order contents (1270) and the closed bills' lines (1280) show an
+// order line with the same columns, after one and five columns of their own.
+TEST_F(CatalogueTest, OrderLineColumnsAlikeInBothLineLists) {
+  const RegisterDescriptor* items = ModuleDescriptor(1270);
+  const RegisterDescriptor* closed = ModuleDescriptor(1280);
+  ASSERT_NE(items, nullptr);
+  ASSERT_NE(closed, nullptr);
+  EXPECT_EQ(items->columnCount, 57);
+  EXPECT_EQ(closed->columnCount, 32);
+  EXPECT_EQ(items->widths[0], 3);
+  EXPECT_EQ(closed->widths[0], 4);
+  EXPECT_EQ(items->types[items->columnCount - 1], 9);   // "Wydrukowano na drukarkach"
+  EXPECT_EQ(items->widths[items->columnCount - 1], 12);
+  EXPECT_EQ(closed->widths[closed->columnCount - 1], 40);  // "Nazwa kelnera"
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(items->types[1 + k], closed->types[5 + k]);
+    EXPECT_EQ(items->widths[1 + k], closed->widths[5 + k]);
+    EXPECT_EQ(std::memcmp(items->columns + 6 * (1 + k) + 4, closed->columns + 6 * (5 + k) + 4, 2), 0);
+  }
+  EXPECT_EQ(items->widths[1], 40);   // "Nazwa produktu"
+  EXPECT_EQ(items->types[24], 7);    // "Mnożnik"
+  EXPECT_EQ(closed->types[29], 9);   // a host text after the order line
+}
+
 TEST_F(CatalogueTest, RecordSizeHookAnswersForTheBillRegisters) {
   HostRecordLayoutHookFn hook = HostLayoutHookCellB();
   ASSERT_EQ(hook, HostEdge<&RecordSizeHook>);

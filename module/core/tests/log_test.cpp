@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <thread>
@@ -65,15 +66,22 @@ TEST_F(ModuleLog, FileStepLines) {
   ModuleLogLine("CKelner::OtworzPlikTabeliKelner", "otwarcie pliku indeksów do"_mz, "KEL.UNR", false);
   ModuleLogSeek("CKelner::WczytajKelnerow", 17, "KEL.UNR", false);
   ModuleLogRealloc("CKelner::WczytajKelnerow", "tab", 1278u, true);
+  ModuleLogStepF("CZamowienie::Zapisz", true, "zapis pliku '%s'", "Z7.GAS");
+  ModuleLogStepF("CZamowienie::Zapisz", 'X', "za_fseek(%d,'%s')", 3, "R.UNR");
+  ModuleLogStepF("CZamowienie::Zapisz", '!', "otwarty plik innego zamowienia %d", 7);
   const auto lines = Lines(Read(LogFile()));
-  ASSERT_EQ(lines.size(), 4u);
   const char* expected[] = {
       "+ CKelner::OtworzPlikTabeliKelner otwarcie 'KEL.UNR' - UDANE",
       "X CKelner::OtworzPlikTabeliKelner otwarcie pliku indeksów do 'KEL.UNR' - NIEUDANE",
       "X CKelner::WczytajKelnerow od_fseek(17,'KEL.UNR') - NIEUDANE",
       "+ CKelner::WczytajKelnerow safe_realloc(&tab,1278) - UDANE",
+      "+ CZamowienie::Zapisz zapis pliku 'Z7.GAS' - UDANE",
+      "X CZamowienie::Zapisz za_fseek(3,'R.UNR') - NIEUDANE",
+      "! CZamowienie::Zapisz otwarty plik innego zamowienia 7",
   };
-  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(lines[i].ends_with(": " + pc + expected[i])) << lines[i];
+  ASSERT_EQ(lines.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_TRUE(lines[i].ends_with(": " + pc + expected[i])) << lines[i];
 }
 
 TEST_F(ModuleLog, RotatesAtExactlyTenMebibytes) {

@@ -193,6 +193,29 @@ TEST_F(GeneralSettings, SaveWritesEveryStoreAndLoadReadsItBack) {
   EXPECT_STREQ(d.descriptions.entries[1].text, "Usługa gastronomiczna");
 }
 
+// Every byte of record 183 comes back as it was after a load and a save
+// with no change: each field the options hold goes back where it came from.
+TEST_F(GeneralSettings, ARecordLoadedAndSavedUnchangedStaysByteForByte) {
+  GastroOptionsRecord r;
+  auto* bytes = reinterpret_cast<unsigned char*>(&r);
+  for (size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+  std::memcpy(r.restartDate, "26.12.17", 9);
+  std::memcpy(r.shiftStartDate, "26.12.18", 9);
+  std::memcpy(r.shiftStartTime, "08:00:00", 9);
+  r.tipPercent = 12.5;
+  r.zoneCommissionThreshold = 300000;
+  r.deliveryCostThreshold = 150000;
+  for (TimeTariff& t : r.tariffs) t.multiplier = 1.5;
+  Write183(r);
+  {
+    COpcjeOgolne o;
+    o.Save();
+  }
+  const GastroOptionsRecord after = Read183();
+  const auto* stored = reinterpret_cast<const unsigned char*>(&after);
+  for (size_t i = 0; i < sizeof r; ++i) EXPECT_EQ(+stored[i], +bytes[i]) << "offset " << i;
+}
+
 TEST_F(GeneralSettings, SaveNeverTouchesTheShiftStartNorTakesBackNumbersDrawnMeanwhile) {
   GastroOptionsRecord r{};
   r.orderCounter = 10;

@@ -21,23 +21,8 @@ namespace {
 
 constexpr double M = 10000.0;
 
-class Choosers : public OrderFolderTest {
+class Choosers : public OrderDialogTest {
  protected:
-  void SetUp() override {
-    OrderFolderTest::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-  }
-  void TearDown() override {
-    HostTestSetDialogScript(nullptr);
-    OrderFolderTest::TearDown();
-  }
-  static void Put(CZamowienie& o, int list, const std::vector<OrderItemRecord>& lines) {
-    std::free(o.lists[list]);
-    o.lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
-    for (size_t i = 0; i < lines.size(); ++i) o.lists[list][i] = lines[i];
-    o.counts[list] = static_cast<int>(lines.size());
-  }
   static OrderItemRecord Separator() {
     OrderItemRecord l{};
     l.Status = kItemCourseSeparator;

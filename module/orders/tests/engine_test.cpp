@@ -22,12 +22,6 @@ using namespace mesora;
 class EngineTest : public test::OrderFolderTest {
  protected:
   static std::string Box(int i) { return HostTestBoxText(i, 1) ? HostTestBoxText(i, 1) : ""; }
-  static void Put(CZamowienie& o, int list, std::vector<OrderItemRecord> lines) {
-    std::free(o.lists[list]);
-    o.lists[list] = static_cast<OrderItemRecord*>(std::malloc(sizeof(OrderItemRecord) * (lines.size() + 1)));
-    if (!lines.empty()) std::memcpy(o.lists[list], lines.data(), sizeof(OrderItemRecord) * lines.size());
-    o.counts[list] = static_cast<int>(lines.size());
-  }
   static ProductEntry Entry(int16_t id, uint16_t flags = 0, int16_t type = 0) {
     ProductEntry e{};
     std::snprintf(e.name, sizeof e.name, "Produkt %d", id);

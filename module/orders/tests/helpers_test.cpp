@@ -35,24 +35,12 @@ std::string WrongCheckDigit(std::string code) {
 
 std::string Scan(const std::string& code) { return "set 16641 \"" + code + "\"\nkey F12\n"; }
 
-class Helpers : public OrderFolderTest {
+class Helpers : public OrderDialogTest {
  protected:
-  void SetUp() override {
-    OrderFolderTest::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-  }
   void TearDown() override {
-    HostTestSetDialogScript(nullptr);
     HostTestPassedDocumentCount(1);
     HostTestPlayedSounds(1);
-    OrderFolderTest::TearDown();
-  }
-  static void Put(CZamowienie& o, int list, const std::vector<OrderItemRecord>& lines) {
-    std::free(o.lists[list]);
-    o.lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
-    for (size_t i = 0; i < lines.size(); ++i) o.lists[list][i] = lines[i];
-    o.counts[list] = static_cast<int>(lines.size());
+    OrderDialogTest::TearDown();
   }
   static std::string Text(const char* field, size_t n) { return std::string(field, strnlen(field, n)); }
 };

@@ -25,15 +25,11 @@ class OrderFiles : public OrderFolderTest {
     z.stoliki.currentHall = 2;
     z.stoliki.operatorNumber = 3;
     z.nrZamowienia = 41;
-    Fill(z, 0, first);
-    Fill(z, 1, second);
+    Put(z, 0, first);
+    Put(z, 1, second);
     EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(1, 0), 0);
     return z.Ident_dok;
-  }
-  static void Fill(CZamowienie& z, int list, const std::vector<OrderItemRecord>& lines) {
-    z.lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
-    for (const auto& l : lines) z.lists[list][z.counts[list]++] = l;
   }
   static std::vector<std::string> Names(const CZamowienie& z, int list) {
     std::vector<std::string> out;
@@ -221,7 +217,7 @@ TEST_F(OrderFiles, HeaderWriteLeavesAnAuthoritativeStoredHeaderAndAppendsAMissin
 TEST_F(OrderFiles, ANewOrderWhoseHeaderCannotBeAppendedIsReportedAndKeepsItsLines) {
   HostTestFixClock(1700000000);
   CZamowienie z;
-  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  Put(z, 0, {Line("Zupa", 1, 1000, 100000)});
   HostTestInjectFailures(3, 7);
   EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveHeaderNotAdded);
   EXPECT_EQ(z.Ident_dok, 0);
@@ -237,9 +233,9 @@ TEST_F(OrderFiles, ANewOrderWhoseHeaderCannotBeAppendedIsReportedAndKeepsItsLine
 
 TEST_F(OrderFiles, RewriteAppendsOnlyLinesWithAQuantity) {
   CZamowienie z;
-  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  Put(z, 0, {Line("Zupa", 1, 1000, 100000)});
   OrderItemRecord cancelled = Line("Anulowana", 2, 0, 50000);
-  Fill(z, 3, {cancelled});
+  Put(z, 3, {cancelled});
   const int id = z.RewriteItemRecords(nullptr, nullptr, 0);
   ASSERT_GT(id, 0);
   CZamowienie r;
@@ -292,7 +288,7 @@ TEST_F(OrderFiles, IdentifiersRiseAndACounterLeftBehindGivesNone) {
   EXPECT_EQ(NextIdentDok(), 0);
   HostTestSetCounter(24, c - 5000);
   CZamowienie z;
-  Fill(z, 0, {Line("Zupa", 1, 1000, 100000)});
+  Put(z, 0, {Line("Zupa", 1, 1000, 100000)});
   EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveNoIdentifier);
   EXPECT_EQ(z.Ident_dok, 0);
   EXPECT_TRUE(StoredHeaders().empty());

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary data folder with the order registers, and small builders of
-// order lines.
+// order lines; OrderDialogTest adds the dialog templates and an empty
+// dialog script for tests that run the order dialogs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
 #include "module/inc/register_files.h"
+#include "module/orders/Zamowienie.h"
+#include "module/templates/templates.h"
 
 namespace mesora::test {
 
@@ -101,8 +104,32 @@ class OrderFolderTest : public ::testing::Test {
     const char* t = HostTestBoxText(i, 1);
     return t ? t : "";
   }
+  // Makes the lines list `list` of lists/counts (freed with std::free,
+  // one zeroed record after the last).
+  static void Put(OrderItemRecord** lists, int* counts, int list, const std::vector<OrderItemRecord>& lines) {
+    std::free(lists[list]);
+    lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
+    for (size_t i = 0; i < lines.size(); ++i) lists[list][i] = lines[i];
+    counts[list] = static_cast<int>(lines.size());
+  }
+  static void Put(CZamowienie& o, int list, const std::vector<OrderItemRecord>& lines) {
+    Put(o.lists, o.counts, list, lines);
+  }
 
   std::filesystem::path folder_;
+};
+
+class OrderDialogTest : public OrderFolderTest {
+ protected:
+  void SetUp() override {
+    OrderFolderTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    OrderFolderTest::TearDown();
+  }
 };
 
 }  // namespace mesora::test

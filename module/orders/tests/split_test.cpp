@@ -17,23 +17,8 @@
 namespace mesora::test {
 namespace {
 
-class Split : public OrderFolderTest {
+class Split : public OrderDialogTest {
  protected:
-  void SetUp() override {
-    OrderFolderTest::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-  }
-  void TearDown() override {
-    HostTestSetDialogScript(nullptr);
-    OrderFolderTest::TearDown();
-  }
-  static void Put(OrderItemRecord** lists, int* counts, int list, const std::vector<OrderItemRecord>& lines) {
-    std::free(lists[list]);
-    lists[list] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
-    for (size_t i = 0; i < lines.size(); ++i) lists[list][i] = lines[i];
-    counts[list] = static_cast<int>(lines.size());
-  }
   static OrderItemRecord Item(const char* name, int16_t product, int16_t item, int32_t q, uint16_t status = 0,
                               int16_t flags = 0) {
     OrderItemRecord l = Line(name, product, q, 100000);
