@@ -11,7 +11,6 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/register_read.h"
-#include "module/floor/file_read_buffer.h"
 #include "module/inc/buffered_register_file.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
