@@ -185,20 +185,22 @@ const char* const kKeyRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBN
 
 SideWindow g_keyboard;
 
+// Four rows of keys two cells high, each row three cells further right;
+// backspace beside the first row, Enter beside the third.
 DialogTemplate KeyboardTemplate() {
   DialogTemplate t;
   t.id = kKeyboardTemplate;
   t.title = Mazovia("Klawiatura ekranowa");
-  t.width = 2 + 6 * 11 + 1;
+  t.width = 77;
   for (int r = 0; r < 4; ++r)
     for (int k = 0; kKeyRows[r][k]; ++k) {
       const char ch = kKeyRows[r][k];
-      t.controls.push_back(HostButton(kKeyFirst + static_cast<unsigned char>(ch), 1 + 3 * r + 6 * k, 1 + 3 * r, 5, 3,
+      t.controls.push_back(HostButton(kKeyFirst + static_cast<unsigned char>(ch), 1 + 3 * r + 6 * k, 1 + 2 * r, 5, 2,
                                       ch == ' ' ? "" : std::string(1, ch)));
     }
-  t.controls.push_back(HostButton(kKeyBackspace, 61, 1, 8, 3, "<-"));
-  t.controls.push_back(HostButton(kKeyEnter, 61, 7, 8, 3, "Enter"));
-  t.height = 13;
+  t.controls.push_back(HostButton(kKeyBackspace, 63, 1, 9, 2, "<-"));
+  t.controls.push_back(HostButton(kKeyEnter, 63, 5, 9, 2, "Enter"));
+  t.height = 10;
   return t;
 }
 

@@ -50,6 +50,18 @@ struct TestDisplay {
  private:
   TestDisplay() {
     if (!testsupport::StartXvfb("1280x480x24", &error).empty()) windows = platform::OpenGtkWindowSystem(&error);
+    if (!windows) return;
+    // The first text and the first window take long (fonts, the display's
+    // set-up), longer than some tests' timers under the sanitizers: both
+    // happen here, once.
+    platform::Canvas text(40, 20);
+    text.TextOut(0, 0, "Zażółć");
+    platform::WindowOptions o;
+    o.title = "Rozgrzewka";
+    o.width = o.height = 20;
+    auto first = windows->Open(o, [](const platform::WindowEvent&) {});
+    first->Show(platform::Image(20, 20));
+    windows->Wait(200);
   }
 };
 
@@ -281,6 +293,49 @@ TEST_F(DialogWindowTest, NumberPadTakesTypedDigitsAndPresses) {
     Shell("xdotool key Return");
   }, [] { return lodrik::HostNumberPad("Liczba gości"_mz, 500, 0, 2); });
   EXPECT_EQ(number, 142);
+}
+
+// Shows the on-screen keyboard as the module's touch screens ask for it.
+int KeyboardProcedure(short, short event) {
+  if (event == dialogs::kStart) lodrik::HostScreenKeyboardInit(0);
+  if (event == dialogs::kClosing) lodrik::HostSelectScreenKeyboard(-1);
+  return dialogs::kDefault;
+}
+
+TEST_F(DialogWindowTest, ScreenKeyboardTypesIntoTheFocusedField) {
+  // The field of 40101 at cells 2..22 of row 1; the keyboard's "A" starts
+  // its third row of keys (rows two cells high, the first key at cell 7 of
+  // row 5).
+  std::vector<uint8_t> record;
+  RunWithUser(40101, &KeyboardProcedure, "Podrzędne", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 38 56 click 1");
+    const std::string keyboard = WindowNamed("Klawiatura ekranowa");
+    ASSERT_FALSE(keyboard.empty());
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseLikeTheWindowManager(w);
+  }, &record);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), 2), "AA");
+  EXPECT_FALSE(lodrik::ScreenKeyboardWindowShown());
+}
+
+TEST_F(DialogWindowTest, ProgressWindowCancelledByItsButton) {
+  // "Przerwij" at cells 15..29 of row 4.
+  int reached = 0;
+  const int cancelled = WithUser("Przeliczanie", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 200 126 click 1");
+  }, [&] {
+    lodrik::HostProgressBegin("Przeliczanie", 0, 1000);
+    for (reached = 0; reached < 1000 && !lodrik::HostProgressCancelled(0); ++reached) {
+      lodrik::HostProgressSetPosition(reached);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    lodrik::HostProgressEnd(0);
+    return lodrik::HostProgressCancelled(0);
+  });
+  EXPECT_LT(reached, 1000);
+  EXPECT_EQ(cancelled, 0);  // ended: nothing left to cancel
 }
 
 }  // namespace
