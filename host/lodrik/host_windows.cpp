@@ -3,10 +3,12 @@
 #include "host/lodrik/host_windows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "host/lodrik/clock.h"
 #include "host/lodrik/dialogs_runtime.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
@@ -52,13 +54,25 @@ std::vector<BoxButton> ButtonsOfStyle(int style) {
   return {{"OK", dialogs::kOk, 0}};
 }
 
-int g_boxTimeoutMs = 0;  // of the box being started
+// The time-outs of the boxes shown (a box may open over another), and
+// when the top one ends (0: never).
+struct BoxTime {
+  int timeoutMs;
+  int64_t deadlineMs;
+};
+std::vector<BoxTime> g_boxTimes;
 
-// A timed box ends on its first tick, as after OK; every button ends it
+// A timed box ends on its timer as after OK (a tick that another thread's
+// signal gives the dialog on top does not end it); every button ends it
 // with its code (the host's default for push buttons).
 int BoxProcedure(short, short event) {
-  if (event == dialogs::kStart && g_boxTimeoutMs > 0) HostSetDialogTimer(g_boxTimeoutMs);
-  if (event == dialogs::kTick) return dialogs::kEndAsOk;
+  if (g_boxTimes.empty()) return dialogs::kDefault;
+  BoxTime& t = g_boxTimes.back();
+  if (event == dialogs::kStart && t.timeoutMs > 0) {
+    t.deadlineMs = Clock::NowMs() + t.timeoutMs;
+    HostSetDialogTimer(t.timeoutMs);
+  }
+  if (event == dialogs::kTick && t.deadlineMs > 0 && Clock::NowMs() >= t.deadlineMs) return dialogs::kEndAsOk;
   return dialogs::kDefault;
 }
 
@@ -254,10 +268,12 @@ int RunBoxWindow(const ShownBox& box, bool scripted) {
     x += widths[i] + 2;
   }
   t.height = static_cast<uint16_t>(y + 3);
-  g_boxTimeoutMs = box.timeoutMs;
+  g_boxTimes.push_back({box.timeoutMs, 0});
   HostDialogOptions o;
   o.scripted = scripted;
-  return RunDialogTemplate(t, nullptr, &BoxProcedure, o);
+  const int answer = RunDialogTemplate(t, nullptr, &BoxProcedure, o);
+  g_boxTimes.pop_back();
+  return answer;
 }
 
 int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted) {

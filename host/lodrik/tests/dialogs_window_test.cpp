@@ -272,7 +272,11 @@ TEST_F(DialogWindowTest, QuestionBoxAnsweredByAClick) {
 TEST_F(DialogWindowTest, TimedBoxClosesByItself) {
   bool seen = false;
   std::chrono::steady_clock::duration open{};
-  const int answer = WithUser("Komunikat", [&](const std::string&) { seen = true; }, [&] {
+  // Another thread's signal to the dialog on top does not end the box early.
+  const int answer = WithUser("Komunikat", [&](const std::string&) {
+    seen = true;
+    lodrik::HostSignalDialog(0);
+  }, [&] {
     const auto start = std::chrono::steady_clock::now();
     const int a = lodrik::HostTimedMessageBox(2500, "Komunikat", "Zamknie się samo"_mz, 1);
     open = std::chrono::steady_clock::now() - start;
