@@ -458,8 +458,6 @@ int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc p
   return RunDialogWith(source, data, procedure, {}, options);
 }
 
-RunningDialog* TopDialog() { return Top(); }
-
 TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey) {
   TemplateControl c;
   c.type = templates::kPushButton;
@@ -1019,6 +1017,7 @@ void SetDialogWindows(platform::WindowSystem* windows) {
 void WindowInputToTop(const platform::WindowEvent& event) {
   if (RunningDialog* d = Top()) WindowInput(*d, event);
 }
+
 platform::WindowSystem* DialogWindows() { return g_windows; }
 
 platform::Image GrabRunningDialogWindow() {

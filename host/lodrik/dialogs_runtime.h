@@ -98,8 +98,6 @@ TemplateControl HostLabel(int id, int x, int y, int width, const std::string& ca
 // A window event given to the dialog on top as if its own window had it
 // (the on-screen keyboard types so).
 void WindowInputToTop(const platform::WindowEvent& event);
-// The running dialog on top, null when none runs.
-RunningDialog* TopDialog();
 // The option of a radio group or the row of a list at a height of the
 // dialog's picture; -1 when there is none.
 int ChoiceAt(RunningDialog& dialog, ControlState& control, int y);
