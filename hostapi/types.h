@@ -58,6 +58,20 @@ using HostMenuHookFn = int (*)(int request, int a, int flags, int* handled);
 using HostWindowHandlerFn = int (*)(int windowId, int event);
 // The module's handler of the host's list commands: (list id) -> answer.
 using HostListCommandHandlerFn = int (*)(int listId);
+// A handler of a module menu entry: (the entry's parameter) -> answer.
+using HostMenuHandlerFn = int (*)(int parameter);
+
+// One entry of the module's menu tables, which the host shows under its
+// main-menu entry of the module and whose handlers it calls (a native
+// structure; the tables stay the module's). A submenu's caption ends with
+// a tab and the byte 0x10. A table ends with an entry without caption.
+struct HostMenuItem {
+  const char* caption;          // module code page, ~ around the hot letter
+  HostMenuHandlerFn handler;    // null for a submenu
+  int32_t parameter;            // given to the handler
+  int32_t command;              // the entry's command, 0 when it has none
+  const HostMenuItem* submenu;  // null for an entry with a handler
+};
 
 // The host's hall settings record and its small record (their meaning is the host's).
 struct HostHallSettingsRecord {

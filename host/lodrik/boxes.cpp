@@ -7,6 +7,8 @@
 
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
+#include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 
 namespace lodrik {
@@ -47,20 +49,30 @@ void ClearBoxes() {
   g_answers.clear();
 }
 
-int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs) {
+int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
+            const std::vector<std::string>& buttons) {
   ShownBox box;
+  box.buttons = buttons;
   box.caption = ConvertText(trubek::kMazovia, trubek::kUtf8, caption ? caption : "");
   box.text = ConvertText(trubek::kMazovia, trubek::kUtf8, text);
   box.style = style;
   box.timeoutMs = timeoutMs;
+  bool queued = false;
   {
     std::lock_guard lock(g_mutex);
     if (!g_answers.empty()) {
       box.answer = g_answers.front();
       g_answers.pop_front();
+      queued = true;
     } else {
       box.answer = (IsQuestion(style) && timeoutMs <= 0) ? kCancel : kOk;
     }
+  }
+  // In a window a person answers what no queued answer did; a timed box
+  // closes by itself with the answer it has headless.
+  if (!queued && DialogWindows()) box.answer = RunBoxWindow(box);
+  {
+    std::lock_guard lock(g_mutex);
     g_boxes.push_back(box);
   }
   if (Settings().echoBoxes) {
@@ -92,12 +104,16 @@ int HostMessageBoxV(int timeoutMs, const char* caption, const char* format, int 
 
 int HostMessageBoxButtons(const char* caption, const char* text, int style, const char* const* buttons) {
   std::string t = text ? text : "";
+  std::vector<std::string> own;
   if (buttons) {
     t += "\n";
     int i = 0;
-    for (const char* const* b = buttons; *b; ++b, ++i) t += Format("[%d:%s]", i, *b);
+    for (const char* const* b = buttons; *b; ++b, ++i) {
+      t += Format("[%d:%s]", i, *b);
+      own.push_back(ConvertText(trubek::kMazovia, trubek::kUtf8, *b));
+    }
   }
-  return ShowBox(caption, t, style, 0);
+  return ShowBox(caption, t, style, 0, own);
 }
 
 void HostTestQueueAnswer(int answer) { QueueAnswer(answer); }

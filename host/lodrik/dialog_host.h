@@ -87,10 +87,12 @@ platform::WindowSystem* DialogWindows();
 // What the running dialog's window shows, and where it is (empty headless).
 platform::Image GrabRunningDialogWindow();
 RECT RunningDialogWindowPlacement();
-// The host's main window in a window system: buttons for the module's
-// screens, each run with the host's procedure, until it is closed.
-// Returns 0.
-int RunHostDesk();
+// The host's main window in a window system, until it is closed: the
+// host's main-menu entries (the module's entry opens the module's menu
+// tables, whose entries call the module's handlers), the run mode's first
+// screen commands (run at once when the module's menus have them) and a
+// preview of the module's screens with the host's procedure. Returns 0.
+int RunHostDesk(const std::vector<int>& firstCommands);
 
 // Adds to the on-screen keyboard journal (HostTestScreenCalls).
 void JournalScreenCall(const std::string& entry);

@@ -15,6 +15,7 @@
 
 #include "host/lodrik/clock.h"
 #include "host/lodrik/dialogs_runtime.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
@@ -400,10 +401,13 @@ void Command(RunningDialog& d, int id, const ControlState* button) {
 }  // namespace
 
 namespace {
-int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc procedure, std::vector<HostThunk> handlers) {
+int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc procedure, std::vector<HostThunk> handlers,
+                  const HostDialogOptions& options = {}) {
   std::unique_ptr<RunningDialog> owned = MakeDialog(source, data);
   RunningDialog& d = *owned;
   d.procedure = procedure;
+  d.scripted = options.scripted;
+  d.at = options.at;
   d.handlers = std::move(handlers);
   if (!d.handlers.empty()) d.autoClose = dynamic_cast<WAutoCloseDialog*>(d.handlers[0].object);
   g_stack.push_back(&d);
@@ -423,7 +427,7 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
       continue;
     }
     if (AutoCloseDue(d, Clock::NowMs())) continue;
-    std::optional<ScriptStep> step = NextStep();
+    std::optional<ScriptStep> step = d.scripted ? NextStep() : std::nullopt;
     if (!step && d.window) {  // in a window the user goes on where the script ends
       WaitForInput(d);
       continue;
@@ -449,8 +453,28 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
 }
 }  // namespace
 
-int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure) {
-  return RunDialogWith(source, data, procedure, {});
+int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure,
+                      const HostDialogOptions& options) {
+  return RunDialogWith(source, data, procedure, {}, options);
+}
+
+TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey) {
+  TemplateControl c;
+  c.type = templates::kPushButton;
+  c.id = static_cast<uint16_t>(id);
+  c.hotKey = static_cast<uint16_t>(hotKey);
+  c.x = static_cast<int16_t>(x);
+  c.y = static_cast<int16_t>(y);
+  c.width = static_cast<int16_t>(width);
+  c.height = static_cast<int16_t>(height);
+  c.caption = ConvertText(trubek::kUtf8, trubek::kMazovia, caption);
+  return c;
+}
+
+TemplateControl HostLabel(int id, int x, int y, int width, const std::string& caption) {
+  TemplateControl c = HostButton(id, x, y, width, 1, caption);
+  c.type = templates::kLabel;
+  return c;
 }
 
 int RunTemplate(int templateId, void* data, HostDialogProc procedure) {
@@ -780,6 +804,38 @@ ControlState* ControlAt(RunningDialog& d, int x, int y) {
   return nullptr;
 }
 
+// A drop-down's options in a list window of their own under the control,
+// one row a finger high (each row a button that ends the list with its
+// id); the row chosen, or -1 when the list was closed.
+constexpr int kPopupFirstRow = 0x4100;
+
+int ChooseFromPopup(RunningDialog& d, ControlState& c) {
+  const std::vector<std::string> options = ChoiceOptions(c.caption);
+  if (options.empty()) return -1;
+  DialogTemplate list;
+  list.id = kPopupTemplate;
+  int width = std::max<int>(c.place.width, 8);
+  for (const std::string& o : options) width = std::max<int>(width, static_cast<int>(ToUtf8(o).size()) + 2);
+  list.width = static_cast<uint16_t>(width);
+  list.title = ToMazovia("Wybierz");
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    list.controls.push_back(HostButton(kPopupFirstRow + static_cast<int>(i), 0, static_cast<int>(2 * i), width, 2,
+                                       ToUtf8(options[i])));
+  }
+  list.height = static_cast<uint16_t>(2 * options.size());
+  HostDialogOptions o;
+  o.scripted = false;
+  if (d.window) {
+    const RECT parent = d.window->Placement();
+    const RECT monitor = ProgramMonitor(*g_windows);
+    const RECT area = d.Area(c);
+    o.at = POINT{parent.left - monitor.left + area.left, parent.top - monitor.top + area.bottom};
+  }
+  const int answer = RunDialogTemplate(list, nullptr, nullptr, o);
+  return answer >= kPopupFirstRow && answer < kPopupFirstRow + static_cast<int>(options.size()) ? answer - kPopupFirstRow
+                                                                                                 : -1;
+}
+
 void Press(RunningDialog& d, const ScriptStep& s, int x, int y) {
   ControlState* c = ControlAt(d, x, y);
   if (!c || (c->state & dialogs::kDisabled)) return;
@@ -788,9 +844,8 @@ void Press(RunningDialog& d, const ScriptStep& s, int x, int y) {
     const int n = ChoiceAt(d, *c, y);
     if (n >= 0) Pick(d, *c, n);
   } else if (!c->object && type == templates::kDropDown) {
-    // A press shows the next option (the options go round).
-    const int count = static_cast<int>(ChoiceOptions(c->caption).size());
-    if (count > 0) Pick(d, *c, (d.Value(*c) + 1) % count);
+    const int n = ChooseFromPopup(d, *c);
+    if (n >= 0) Pick(d, *c, n);
   } else {
     Click(d, *c);
   }
@@ -852,7 +907,10 @@ void OpenWindow(RunningDialog& d) {
   o.width = picture.Width();
   o.height = picture.Height();
   o.monitor = ProgramMonitor(*g_windows);
-  if (d.place.x > 0 || d.place.y > 0) {  // a fixed position in cells
+  if (d.at) {
+    o.x = d.at->x;
+    o.y = d.at->y;
+  } else if (d.place.x > 0 || d.place.y > 0) {  // a fixed position in cells
     o.x = d.place.x * kCellWidth;
     o.y = d.place.y * kCellHeight;
   }
@@ -948,7 +1006,18 @@ std::string DialogJournal(bool clear) {
   return j;
 }
 
-void SetDialogWindows(platform::WindowSystem* windows) { g_windows = windows; }
+void SetDialogWindows(platform::WindowSystem* windows) {
+  if (windows != g_windows) {  // the host's side windows belong to the old system
+    ProgressWindowEnd();
+    ScreenKeyboardWindow(false);
+  }
+  g_windows = windows;
+}
+
+void WindowInputToTop(const platform::WindowEvent& event) {
+  if (RunningDialog* d = Top()) WindowInput(*d, event);
+}
+
 platform::WindowSystem* DialogWindows() { return g_windows; }
 
 platform::Image GrabRunningDialogWindow() {

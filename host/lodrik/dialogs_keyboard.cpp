@@ -1,6 +1,7 @@
-// The on-screen keyboard calls of the dialogs. Headless there is no
-// keyboard: the calls go to the on-screen keyboard journal.
+// The on-screen keyboard calls of the dialogs. They go to the on-screen
+// keyboard journal; with a window system the keyboard's window shows too.
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -8,6 +9,9 @@ namespace lodrik {
 
 void HostSetScreenKeyboardLayout(int layout, int option) { JournalScreenCall(Format("Layout(%d,%d);", layout, option)); }
 void HostPlaceScreenKeyboard(int x, int y) { JournalScreenCall(Format("PlaceAt(%d,%d);", x, y)); }
-void HostShowScreenKeyboard(int show) { JournalScreenCall(Format("Show(%d);", show)); }
+void HostShowScreenKeyboard(int show) {
+  JournalScreenCall(Format("Show(%d);", show));
+  ScreenKeyboardWindow(show != 0);
+}
 
 }  // namespace lodrik

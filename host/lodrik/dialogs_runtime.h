@@ -53,6 +53,8 @@ struct RunningDialog {
   int result = 0;
   int repaints = 0;
   std::unique_ptr<platform::Window> window;  // with a window system only
+  bool scripted = true;            // takes the script's steps (the host's own windows may not)
+  std::optional<POINT> at;         // a pixel position inside the monitor (popups)
 
   ControlState* Find(int id);
   int IndexOf(int id) const;
@@ -73,8 +75,29 @@ struct RunningDialog {
 std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* data);
 // The options of a radio group or drop-down (module code page).
 std::vector<std::string> ChoiceOptions(const std::string& caption);
+// The ids of the host's own templates (in the journal as any other).
+inline constexpr int kDeskTemplate = 1;
+inline constexpr int kBoxTemplate = 2;
+inline constexpr int kNumberPadTemplate = 3;
+inline constexpr int kPopupTemplate = 4;
+inline constexpr int kProgressTemplate = 5;
+inline constexpr int kKeyboardTemplate = 6;
+
+// How the host runs a template of its own.
+struct HostDialogOptions {
+  bool scripted = true;     // false: only the user answers it (a window's message box)
+  std::optional<POINT> at;  // pixels inside the monitor; none: the template's place
+};
 // Runs a template that is not in the stored block (the host's own).
-int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure);
+int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure,
+                      const HostDialogOptions& options = {});
+// A push button of the host's own templates (caption UTF-8), in cells.
+TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey = 0);
+// A label of the host's own templates (caption UTF-8), one row high.
+TemplateControl HostLabel(int id, int x, int y, int width, const std::string& caption);
+// A window event given to the dialog on top as if its own window had it
+// (the on-screen keyboard types so).
+void WindowInputToTop(const platform::WindowEvent& event);
 // The option of a radio group or the row of a list at a height of the
 // dialog's picture; -1 when there is none.
 int ChoiceAt(RunningDialog& dialog, ControlState& control, int y);

@@ -51,11 +51,13 @@ struct ShownBox {
   int style = 0;
   int timeoutMs = 0;
   int answer = 0;
+  std::vector<std::string> buttons;  // the caller's own buttons (UTF-8), in order
 };
 std::vector<ShownBox> ShownBoxes();
 void QueueAnswer(int answer);
 void ClearBoxes();
-int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs);
+int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
+            const std::vector<std::string>& buttons = {});
 
 // The host's answer to the class-version registrations, for the report.
 struct ClassRegistration {

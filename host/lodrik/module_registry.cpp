@@ -22,6 +22,7 @@ struct Registry {
   std::map<int, std::pair<int, HostWindowHandlerFn>> windowHandlers;
   int nextHandle = 1;
   HostListCommandHandlerFn listHandler = nullptr;
+  const HostMenuItem* moduleMenu = nullptr;
   int hallMode = 0;
   int startNotices = 0;
   int stopNotices = 0;
@@ -168,6 +169,29 @@ int HostSetListCommandHandler(HostListCommandHandlerFn handler) {
   R().listHandler = handler;
   return 0;
 }
+
+int HostSetModuleMenu(const HostMenuItem* topMenu) {
+  std::lock_guard lock(g_mutex);
+  R().moduleMenu = topMenu;
+  return 0;
+}
+
+const HostMenuItem* ModuleMenu() {
+  std::lock_guard lock(g_mutex);
+  return R().moduleMenu;
+}
+
+namespace {
+const HostMenuItem* FindCommand(const HostMenuItem* table, int command) {
+  for (const HostMenuItem* e = table; e && e->caption; ++e) {
+    if (e->command == command && e->handler) return e;
+    if (const HostMenuItem* inner = FindCommand(e->submenu, command)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const HostMenuItem* ModuleMenuCommand(int command) { return command ? FindCommand(ModuleMenu(), command) : nullptr; }
 
 std::vector<MenuEntry> MenuEntries() {
   std::lock_guard lock(g_mutex);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostapi/register_descriptor.h"
+#include "hostapi/types.h"
 
 namespace lodrik __attribute__((visibility("default"))) {
 
@@ -19,6 +20,10 @@ struct MenuEntry {
 };
 
 std::vector<MenuEntry> MenuEntries();
+// The module's menu tables (HostSetModuleMenu), null when none.
+const HostMenuItem* ModuleMenu();
+// The entry of a command in the module's menu tables, null when none.
+const HostMenuItem* ModuleMenuCommand(int command);
 // The next command posted to the message loop, if any.
 std::optional<int> TakePostedCommand();
 // Asks the hook in the rights (which 0) or menu (which 1) cell, as the host

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
@@ -226,13 +228,17 @@ int PlaySoundA(const char* sound, void* /*module*/, uint32_t flags) {
 }
 
 int HostNumberPad(const char* prompt, int maximum, int /*templateId*/, int preset) {
-  std::lock_guard lock(g_mutex);
+  std::unique_lock lock(g_mutex);
   ++g_padCount;
   g_report[3] = prompt ? ConvertText(1, 6, prompt) : "";
   int answer = preset;
   if (!g_padAnswers.empty()) {
     answer = g_padAnswers.front();
     g_padAnswers.pop_front();
+  } else if (DialogWindows()) {  // in a window a person types the number
+    const std::string shown = g_report[3];
+    lock.unlock();
+    answer = RunNumberPadWindow(shown, maximum, preset);
   }
   if (answer < 0) return -1;
   if (maximum > 0 && answer > maximum) answer = maximum;
@@ -270,24 +276,36 @@ int HostShowReportFile(const char* path, const char* title, const char* columns)
   return path && fs::is_regular_file(path, ec) ? 0 : -1;
 }
 
-int HostProgressBegin(const char* /*title*/, int from, int /*to*/) {
-  std::lock_guard lock(g_mutex);
-  g_progressPos = from;
+// The progress window shows with a window system (the user may cancel it
+// there); headless a test's cancel position stands in for the user.
+int HostProgressBegin(const char* title, int from, int to) {
+  {
+    std::lock_guard lock(g_mutex);
+    g_progressPos = from;
+  }
+  ProgressWindowBegin(title ? ConvertText(1, 6, title) : std::string(), from, to);
   return 0;
 }
 
 int HostProgressSetPosition(int position) {
-  std::lock_guard lock(g_mutex);
-  g_progressPos = position;
+  {
+    std::lock_guard lock(g_mutex);
+    g_progressPos = position;
+  }
+  ProgressWindowPosition(position);
   return 0;
 }
 
 int HostProgressCancelled(int /*reserved*/) {
+  if (ProgressWindowCancelled()) return 1;
   std::lock_guard lock(g_mutex);
   return g_cancelAt >= 0 && g_progressPos >= g_cancelAt ? 1 : 0;
 }
 
-int HostProgressEnd(int /*reserved*/) { return 0; }
+int HostProgressEnd(int /*reserved*/) {
+  ProgressWindowEnd();
+  return 0;
+}
 
 const char* HostTestPlayedSounds(int clear) {
   static thread_local std::string copy;

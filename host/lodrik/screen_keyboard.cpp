@@ -1,9 +1,11 @@
-// The host's touch-screen flag and on-screen keyboard. Headless there is no
-// keyboard to show: every call is recorded in a journal that tests read.
+// The host's touch-screen flag and on-screen keyboard. Every call is
+// recorded in a journal that tests read; with a window system the keyboard
+// also shows as a window (Init shows it, Select with a negative kind hides it).
 #include <mutex>
 #include <string>
 
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -23,9 +25,15 @@ void JournalScreenCall(const std::string& entry) {
   g_journal += entry;
 }
 
-void HostScreenKeyboardInit(int mode) { Record("Init", mode); }
+void HostScreenKeyboardInit(int mode) {
+  Record("Init", mode);
+  ScreenKeyboardWindow(true);
+}
 void HostScreenKeyboardPlace(int place) { Record("Place", place); }
-void HostSelectScreenKeyboard(int kind) { Record("Select", kind); }
+void HostSelectScreenKeyboard(int kind) {
+  Record("Select", kind);
+  if (kind < 0) ScreenKeyboardWindow(false);
+}
 
 const char* HostTestScreenCalls(int clear) {
   thread_local std::string keep;

@@ -11,9 +11,10 @@
 // pictures go into --pictures (default the current folder).
 //
 // The host runs headless unless --window is given: then its dialogs open
-// in windows of the display (GTK); without a script it shows its main
-// window with the module's screens. Programs it starts inherit the window
-// (ORVANTA_WINDOW=1 in their environment).
+// in windows of the display (GTK), and so do the host's message boxes and
+// number pad; without a script it shows its main window with the host's
+// menu entries, and through them the module's menus. Programs it starts
+// inherit the window (ORVANTA_WINDOW=1 in their environment).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "hostapi/types.h"
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/module_registry.h"
 #include "host/lodrik/templates.h"
@@ -59,6 +61,25 @@ void RunScriptTemplate(int templateId, int line) {
   std::printf("Orvanta: okno %d zamknięte (0x%X)\n", templateId, static_cast<unsigned>(result));
 }
 
+// A message box (`box "<caption>" "<text>" <style> [<ms>]`) or the number
+// pad (`numberpad "<prompt>" <maximum> <preset>`) run by the script, as the
+// host shows them in a window: the next steps drive and paint them.
+void RunScriptHostWindow(const lodrik::ScriptStep& step) {
+  auto number = [&](std::size_t i) {
+    return i < step.args.size() ? static_cast<int>(std::strtol(step.args[i].c_str(), nullptr, 0)) : 0;
+  };
+  if (step.verb == "box") {
+    lodrik::ShownBox box;
+    box.caption = step.args[0];
+    box.text = step.args[1];
+    box.style = number(2);
+    box.timeoutMs = number(3);
+    std::printf("Orvanta: okno komunikatu (0x%X)\n", static_cast<unsigned>(lodrik::RunBoxWindow(box, true)));
+  } else {
+    std::printf("Orvanta: klawiatura numeryczna (%d)\n", lodrik::RunNumberPadWindow(step.args[0], number(1), number(2), true));
+  }
+}
+
 // The script's lines outside dialogs: templates to run and answers to queue.
 int RunScript(const std::string& file, int firstTemplate) {
   std::ifstream in(file, std::ios::binary);
@@ -84,6 +105,8 @@ int RunScript(const std::string& file, int firstTemplate) {
                                                      "\" is not a number");
     } else if (step->verb == "template") {
       RunScriptTemplate(number, step->line);
+    } else if (step->verb == "box" || step->verb == "numberpad") {
+      RunScriptHostWindow(*step);
     } else if (step->verb == "answer") {
       lodrik::QueueAnswer(number);
     } else {
@@ -183,10 +206,14 @@ int main(int argc, char** argv) {
   }
   // The message loop, headless: the commands posted so far are handed on
   // until none is left.
-  while (auto command = lodrik::TakePostedCommand()) std::printf("Orvanta: polecenie %d\n", *command);
+  std::vector<int> posted;
+  while (auto command = lodrik::TakePostedCommand()) {
+    std::printf("Orvanta: polecenie %d\n", *command);
+    posted.push_back(*command);
+  }
   int scriptCode = 0;
   if (!script.empty()) scriptCode = RunScript(script, firstTemplate);
-  else if (windows) lodrik::RunHostDesk();
+  else if (windows) lodrik::RunHostDesk(posted);
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);
   for (const char* file : {"MESORA.LOG", "PONDREL.LOG"}) {

@@ -22,6 +22,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
 #include "module/orders/IdDokZamowienia.h"
+#include "module/products/happy_hours.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -76,6 +77,32 @@ const char* const kRights[] = {
 const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 25006, 25012,
                                25016, 28090, 25011, 25010, 0,     25021, 28180, 25025, 25039,
                                25042, 25050, 26160, 25047, 31941, 25051, 28202, 28236, -1};
+
+// The module's menu tables, as far as their handlers exist.
+#define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
+const HostMenuItem kHappyHoursMenu[] = {{"Rabat nr ~1~", HostEdge<&OpenHappyHoursDefinition>, 0, 0, nullptr},
+                                        {"Rabat nr ~2~", HostEdge<&OpenHappyHoursDefinition>, 1, 0, nullptr},
+                                        {"Rabat nr ~3~", HostEdge<&OpenHappyHoursDefinition>, 2, 0, nullptr},
+                                        {"Rabat nr ~4~", HostEdge<&OpenHappyHoursDefinition>, 3, 0, nullptr},
+                                        {"Rabat nr ~5~", HostEdge<&OpenHappyHoursDefinition>, 4, 0, nullptr},
+                                        {}};
+const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
+                                           MESORA_LIST("~D~efinicja sali", 1857),
+                                           MESORA_LIST("~E~lementy wystroju sali", 1875),
+                                           MESORA_LIST("Rabaty definiowane", 1877),
+                                           {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
+                                           {}};
+const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
+                                 MESORA_LIST("~Z~amkniete rachunki", 1862),
+                                 MESORA_LIST("~N~ierozliczone rachunki z kierowcami", 1868),
+                                 MESORA_LIST("R~e~zerwacje stolików"_mz, 1876),
+                                 {"Konfi~g~uracja\t\x10", nullptr, 0, 25039, kConfigurationMenu},
+                                 MESORA_LIST("Arc~h~iwum raportów"_mz, 1865),
+                                 MESORA_LIST("Raport rach~u~nków zamkniętych"_mz, 1871),
+                                 {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
+                                 {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
+                                 {}};
+#undef MESORA_LIST
 
 StartState& State() {
   static StartState s;
@@ -350,6 +377,8 @@ int ModuleStart() {
     }
     // 6.15 The module's handler of the host's list commands.
     HostSetListCommandHandler(HostEdge<&MenuHostList, -1>);
+    // The module's menu under the host's entry " Mesora ".
+    HostSetModuleMenu(kTopMenu);
   }
   // 7. The host's screen-mode entry, by export number.
   State().screenModeEntry =
@@ -367,6 +396,7 @@ int ModuleStop() {
   StartState& st = State();
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);
+  HostSetModuleMenu(nullptr);
   HookHostRegister49(0);
   CallerIdOff(ConfiguredCallerIdDeviceType());
   HostModuleStopNotify(0);

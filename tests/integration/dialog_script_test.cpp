@@ -13,32 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host_run.h"
+
 namespace {
 
-struct ScriptRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-// Runs the host program in the folder with the options given after
-// `env ... orvanta`.
-ScriptRun RunHost(const std::string& folder, const std::string& environment, const std::string& options) {
-  const std::string cmd = "cd '" + folder + "' && env " + environment + " ORVANTA_DATA='" + folder +
-                          "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" + MESORA_SOURCE_DIR +
-                          "/cmake/lsan.supp timeout 60 '" + MESORA_BIN_DIR + "/orvanta' " + options + " 2>&1";
-  ScriptRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t got;
-  while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), got);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using ScriptRun = itest::CommandRun;
+using itest::RunHostIn;
 
 ScriptRun RunScript(const std::string& folder, const std::string& script) {
-  return RunHost(folder, "", "--headless --script '" + script + "' --pictures '" + folder + "/out'");
+  return RunHostIn(folder, "", "--headless --script '" + script + "' --pictures '" + folder + "/out'");
 }
 
 uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
@@ -88,7 +71,9 @@ TEST(DialogScript, DemoTourWritesItsPicturesAndEnds) {
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << e.path();
     ++pictures;
   }
-  EXPECT_EQ(pictures, 6);
+  EXPECT_EQ(pictures, 8);  // six screens, a message box and the number pad
+  EXPECT_NE(r.output.find("Orvanta: okno komunikatu (0x5009)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Orvanta: klawiatura numeryczna (42)"), std::string::npos) << r.output;
   std::filesystem::remove_all(folder);
 }
 
@@ -98,7 +83,7 @@ TEST(DialogScript, WindowWithoutDisplaySaysSoAndEnds) {
       std::filesystem::temp_directory_path() / ("mesora-nodisplay-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY", "-u WAYLAND_DISPLAY DISPLAY=:4321"}) {
-    const ScriptRun r = RunHost(folder.string(), environment, "--window");
+    const ScriptRun r = RunHostIn(folder.string(), environment, "--window");
     EXPECT_EQ(r.exitCode, 5) << r.output;
     EXPECT_EQ(r.output.rfind("orvanta: --window: ", 0), 0u) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "host_run.h"
+
 namespace {
 
 struct HostRun {
@@ -26,13 +28,11 @@ HostRun RunHost(const std::string& env, const std::string& args = "") {
   const std::string cmd = "env ORVANTA_DATA='" + data + "' ORVANTA_COMPUTER=KASA1 " + env + " '" +
                           MESORA_BIN_DIR + "/orvanta' --headless " + args + " 2>&1";
   HostRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
+  const itest::CommandRun run = itest::RunCommand(cmd);
+  r.exitCode = run.exitCode;
+  r.output = run.output;
   std::array<char, 4096> buf{};
   size_t got;
-  while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), got);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (FILE* f = std::fopen((data + "/LOG/MESORA.LOG").c_str(), "r")) {
     while ((got = fread(buf.data(), 1, buf.size(), f)) > 0) r.log.append(buf.data(), got);
     std::fclose(f);

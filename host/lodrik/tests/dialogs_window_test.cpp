@@ -5,11 +5,6 @@
 // window opens on the monitor of its screen number.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,35 +19,26 @@
 
 #include "host/lodrik/clock.h"
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/templates.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/mazovia.h"
 #include "platform/window.h"
+#include "tests/support/xvfb.h"
 
 // After our headers: X11's macros would spoil their names.
 #include <X11/Xlib.h>
 
 namespace {
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= all.size();) {
-    std::size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    if (access((all.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
+using testsupport::OnPath;
+using testsupport::Shell;
+using testsupport::WindowNamed;
 
-// One Xvfb for the whole test program, on a display number it picks
-// itself; GTK is initialised on it once and the server ends with the
-// program.
+// One Xvfb for the whole test program; GTK is initialised on it once.
 struct TestDisplay {
-  pid_t server = -1;
-  std::string name;
   std::unique_ptr<platform::WindowSystem> windows;
   std::string error;
 
@@ -63,64 +49,21 @@ struct TestDisplay {
 
  private:
   TestDisplay() {
-    if (!OnPath("Xvfb")) {
-      error = "Xvfb is not installed";
-      return;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error = "no pipe";
-      return;
-    }
-    server = fork();
-    if (server == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x480x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    if (number.empty()) {
-      error = "Xvfb did not start";
-      return;
-    }
-    name = ":" + number;
-    setenv("DISPLAY", name.c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the tests
-    setenv("GTK_A11Y", "none", 1);
-    windows = platform::OpenGtkWindowSystem(&error);
-    std::atexit([] {
-      TestDisplay& d = Get();
-      if (d.server > 0) {
-        kill(d.server, SIGTERM);
-        waitpid(d.server, nullptr, 0);
-      }
-    });
+    if (!testsupport::StartXvfb("1280x480x24", &error).empty()) windows = platform::OpenGtkWindowSystem(&error);
+    if (!windows) return;
+    // The first text and the first window take long (fonts, the display's
+    // set-up), longer than some tests' timers under the sanitizers: both
+    // happen here, once.
+    platform::Canvas text(40, 20);
+    text.TextOut(0, 0, "Zażółć");
+    platform::WindowOptions o;
+    o.title = "Rozgrzewka";
+    o.width = o.height = 20;
+    auto first = windows->Open(o, [](const platform::WindowEvent&) {});
+    first->Show(platform::Image(20, 20));
+    windows->Wait(200);
   }
 };
-
-// Runs a command (xdotool) with the test's display; its output.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-std::string WindowNamed(const std::string& title) {
-  return Shell("timeout 10 xdotool search --sync --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
-}
 
 // What a window manager sends when the user closes a window.
 void CloseLikeTheWindowManager(const std::string& windowId) {
@@ -182,10 +125,11 @@ class DialogWindowTest : public ::testing::Test {
     lodrik::Settings().echoBoxes = true;
     lodrik::Clock::Release();
   }
-  // Runs a template in a window while another thread acts as the user;
-  // a dialog still open after the user is done is closed, so nothing hangs.
-  int RunWithUser(int templateId, HostDialogProc procedure, const std::string& title,
-                  const std::function<void(const std::string& window)>& user, std::vector<uint8_t>* record) {
+  // Runs something that opens a window while another thread acts as the
+  // user in the window of that title; a window still open after the user
+  // is done is closed, so nothing hangs.
+  int WithUser(const std::string& title, const std::function<void(const std::string& window)>& user,
+               const std::function<int()>& run) {
     lodrik::SetDialogWindows(TestDisplay::Get().windows.get());
     std::atomic<bool> done{false};
     std::thread person([&] {
@@ -194,12 +138,16 @@ class DialogWindowTest : public ::testing::Test {
       for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (!done && !w.empty()) CloseLikeTheWindowManager(w);
     });
-    record->assign(64, 0);
-    const int result = lodrik::RunTemplate(templateId, record->data(), procedure);
+    const int result = run();
     done = true;
     person.join();
     lodrik::SetDialogWindows(nullptr);
     return result;
+  }
+  int RunWithUser(int templateId, HostDialogProc procedure, const std::string& title,
+                  const std::function<void(const std::string& window)>& user, std::vector<uint8_t>* record) {
+    record->assign(64, 0);
+    return WithUser(title, user, [&] { return lodrik::RunTemplate(templateId, record->data(), procedure); });
   }
 
   std::vector<uint8_t> block_;
@@ -262,6 +210,136 @@ TEST_F(DialogWindowTest, ProgramOfSecondScreenOpensFullScreenOnIt) {
   lodrik::HostRunMode() = 0;
   lodrik::HostTestSetCommandLine(nullptr, 0);
   unsetenv("ORVANTA_SCREENS");
+}
+
+// The journal without the entries of the host's own windows (a popup list).
+std::string ModuleJournal(const std::string& journal) {
+  std::string kept;
+  for (std::size_t start = 0; start < journal.size();) {
+    std::size_t end = journal.find(';', start);
+    if (end == std::string::npos) end = journal.size();
+    const std::string entry = journal.substr(start, end - start + 1);
+    if (std::atoi(entry.c_str()) > 10) kept += entry;
+    start = end + 1;
+  }
+  return kept;
+}
+
+TEST_F(DialogWindowTest, DropDownListWindowGivesTheChoiceOfTheScript) {
+  std::string error;
+  auto steps = lodrik::ParseDialogScript("choose 16400 1\nkey Esc\n", &error);
+  ASSERT_TRUE(steps) << error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  std::vector<uint8_t> headless(64, 0);
+  EXPECT_EQ(lodrik::RunTemplate(40100, headless.data(), nullptr), dialogs::kCancel);
+  const std::string expected = lodrik::DialogJournal(true);
+  const std::vector<uint8_t> expectedRecord = lodrik::LastDialogRecord();
+
+  // The drop-down lies at cells 2..22 of row 13; its list opens under it,
+  // the second option in the list's second row (two cells high).
+  std::vector<uint8_t> shown;
+  RunWithUser(40100, nullptr, "Dane zamówienia", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 60 296 click 1");
+    const std::string list = WindowNamed("Wybierz");
+    ASSERT_FALSE(list.empty());
+    const std::string parent = Shell("xdotool getwindowgeometry " + w), popup = Shell("xdotool getwindowgeometry " + list);
+    EXPECT_NE(popup, parent);
+    Shell("xdotool mousemove --window " + list + " 40 86 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool mousemove --window " + w + " 10 10 key Escape");
+  }, &shown);
+  EXPECT_EQ(ModuleJournal(lodrik::DialogJournal(true)), expected);
+  EXPECT_EQ(lodrik::LastDialogRecord(), expectedRecord);
+}
+
+TEST_F(DialogWindowTest, QuestionBoxAnsweredByAClick) {
+  // "Tak" is the first of two buttons under the one line of text: cells
+  // 2..12 of row 3.
+  const int answer = WithUser("Pytanie", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 60 106 click 1");
+  }, [] { return lodrik::HostMessageBox("Pytanie", "Czy zamknąć rachunek?"_mz, 9); });
+  EXPECT_EQ(answer, 0x5009);
+  ASSERT_FALSE(lodrik::ShownBoxes().empty());
+  EXPECT_EQ(lodrik::ShownBoxes().back().answer, 0x5009);
+  EXPECT_EQ(lodrik::ShownBoxes().back().text, "Czy zamknąć rachunek?");
+  // A queued answer still comes first, with no window.
+  lodrik::QueueAnswer(0x5002);
+  lodrik::SetDialogWindows(TestDisplay::Get().windows.get());
+  EXPECT_EQ(lodrik::HostMessageBox("Pytanie", "Czy?", 9), 0x5002);
+  lodrik::SetDialogWindows(nullptr);
+}
+
+TEST_F(DialogWindowTest, TimedBoxClosesByItself) {
+  bool seen = false;
+  std::chrono::steady_clock::duration open{};
+  // Another thread's signal to the dialog on top does not end the box early.
+  const int answer = WithUser("Komunikat", [&](const std::string&) {
+    seen = true;
+    lodrik::HostSignalDialog(0);
+  }, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const int a = lodrik::HostTimedMessageBox(2500, "Komunikat", "Zamknie się samo"_mz, 1);
+    open = std::chrono::steady_clock::now() - start;
+    return a;
+  });
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(answer, dialogs::kOk);
+  EXPECT_GE(open, std::chrono::milliseconds(2400));
+  EXPECT_LT(open, std::chrono::seconds(8));
+}
+
+TEST_F(DialogWindowTest, NumberPadTakesTypedDigitsAndPresses) {
+  // Typed digits press the pad's keys; the pad's "1" (cells 1..8 of row 9
+  // of a 26-cell pad) is pressed with the pointer; Enter takes the number.
+  const int number = WithUser("Liczba go", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 20 216 click 1");
+    Shell("xdotool type --delay 50 42");
+    Shell("xdotool key Return");
+  }, [] { return lodrik::HostNumberPad("Liczba gości"_mz, 500, 0, 2); });
+  EXPECT_EQ(number, 142);
+}
+
+// Shows the on-screen keyboard as the module's touch screens ask for it.
+int KeyboardProcedure(short, short event) {
+  if (event == dialogs::kStart) lodrik::HostScreenKeyboardInit(0);
+  if (event == dialogs::kClosing) lodrik::HostSelectScreenKeyboard(-1);
+  return dialogs::kDefault;
+}
+
+TEST_F(DialogWindowTest, ScreenKeyboardTypesIntoTheFocusedField) {
+  // The field of 40101 at cells 2..22 of row 1; the keyboard's "A" starts
+  // its third row of keys (rows two cells high, the first key at cell 7 of
+  // row 5).
+  std::vector<uint8_t> record;
+  RunWithUser(40101, &KeyboardProcedure, "Podrzędne", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 38 56 click 1");
+    const std::string keyboard = WindowNamed("Klawiatura ekranowa");
+    ASSERT_FALSE(keyboard.empty());
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseLikeTheWindowManager(w);
+  }, &record);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), 2), "AA");
+  EXPECT_FALSE(lodrik::ScreenKeyboardWindowShown());
+}
+
+TEST_F(DialogWindowTest, ProgressWindowCancelledByItsButton) {
+  // "Przerwij" at cells 15..29 of row 4.
+  int reached = 0;
+  const int cancelled = WithUser("Przeliczanie", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 200 126 click 1");
+  }, [&] {
+    lodrik::HostProgressBegin("Przeliczanie", 0, 1000);
+    for (reached = 0; reached < 1000 && !lodrik::HostProgressCancelled(0); ++reached) {
+      lodrik::HostProgressSetPosition(reached);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    lodrik::HostProgressEnd(0);
+    return lodrik::HostProgressCancelled(0);
+  });
+  EXPECT_LT(reached, 1000);
+  EXPECT_EQ(cancelled, 0);  // ended: nothing left to cancel
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// orvanta --window under Xvfb (started by the test), acted on as a person
+// would with xdotool: the host's main window leads through the module's
+// menus to a module screen that runs with the module's procedure and
+// saves, and the launcher of one program per screen puts each program's
+// window full screen on its own monitor of a wide screen split in two.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "../support/xvfb.h"
+#include "host_run.h"
+
+namespace {
+
+using testsupport::Shell;
+using testsupport::WindowNamed;
+
+using HostRun = itest::CommandRun;
+
+HostRun RunHost(const std::string& folder, const std::string& environment, const std::string& options) {
+  return itest::RunHostIn(folder, environment, options);
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::string error;
+    static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+    if (error == "Xvfb is not installed") GTEST_SKIP() << error;
+    ASSERT_FALSE(display.empty()) << error;
+    if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    folder_ = std::filesystem::temp_directory_path() /
+              ("mesora-window-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+};
+
+// A button of the host's menu windows: one a row two cells high from row
+// 1, under the 26-pixel title bar (20 pixels a row).
+void ClickEntry(const std::string& window, int entry) {
+  Shell("xdotool mousemove --window " + window + " 40 " + std::to_string(66 + 40 * entry) + " click 1");
+}
+
+// Esc in a window (each program gives its newest window the keyboard).
+void CloseWithEscape(const std::string& window) { Shell("xdotool windowfocus --sync " + window + " key Escape"); }
+
+// Whether a window of the title is shown now (no waiting).
+bool Shown(const std::string& title) {
+  return !Shell("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null").empty();
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves) {
+  auto host = std::async(std::launch::async, [&] { return RunHost(folder_.string(), "", "--window"); });
+  const std::string desk = WindowNamed("^Orvanta - Mesora$");
+  ASSERT_FALSE(desk.empty());
+  ClickEntry(desk, 0);  // " ~M~esora ": the module's top menu
+  const std::string top = WindowNamed("^ Mesora $");
+  ASSERT_FALSE(top.empty());
+  ClickEntry(top, 4);  // "Konfi~g~uracja"
+  const std::string configuration = WindowNamed("^Konfiguracja$");
+  ASSERT_FALSE(configuration.empty());
+  ClickEntry(configuration, 4);  // "~R~abaty czasowe Happy Hours"
+  const std::string happyHours = WindowNamed("^Rabaty czasowe Happy Hours$");
+  ASSERT_FALSE(happyHours.empty());
+  ClickEntry(happyHours, 0);  // "Rabat nr ~1~"
+  // The module's procedure names the definition in the title.
+  const std::string screen = WindowNamed("^Rabat Happy Hours nr 1$");
+  ASSERT_FALSE(screen.empty());
+  // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
+  Shell("xdotool mousemove --window " + screen + " 164 56 click 1");
+  Shell("xdotool type --delay 40 12:00");
+  Shell("xdotool key F12");
+  for (int i = 0; i < 50 && Shown("^Rabat Happy Hours"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00"), std::string::npos);
+  CloseWithEscape(desk);
+  const HostRun r = host.get();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("moduł Mesora zatrzymany (0)"), std::string::npos) << r.output;
+}
+
+TEST_F(WindowHostTest, LauncherPutsEachScreensProgramOnItsMonitor) {
+  auto host = std::async(std::launch::async, [&] {
+    return RunHost(folder_.string(), "ORVANTA_SCREENS=640x480+0+0,640x480+640+0", "--window -wh=mesoramulti");
+  });
+  std::vector<std::string> windows;
+  for (int i = 0; i < 100 && windows.size() < 2; ++i) {
+    windows.clear();
+    std::istringstream ids(testsupport::WindowsNamed("^Orvanta - Mesora$"));
+    for (std::string id; std::getline(ids, id);)
+      if (!id.empty()) windows.push_back(id);
+    if (windows.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(windows.size(), 2u);
+  std::set<std::string> places;
+  for (const std::string& w : windows) {
+    const std::string geometry = Shell("xdotool getwindowgeometry " + w + " 2>&1");
+    EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;  // full screen
+    places.insert(geometry.substr(geometry.find("Position: "), geometry.find(" (screen") - geometry.find("Position: ")));
+  }
+  EXPECT_EQ(places, (std::set<std::string>{"Position: 0,0", "Position: 640,0"}));
+  for (const std::string& w : windows) CloseWithEscape(w);
+  const HostRun r = host.get();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::size_t programs = 0;
+  for (std::size_t at = r.output.find("zatrzymany (0)"); at != std::string::npos; at = r.output.find("zatrzymany (0)", at + 1))
+    ++programs;
+  EXPECT_EQ(programs, 3u) << r.output;  // the launcher and the two screens' programs
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// Tests with a display: one Xvfb per test program, started on a display
+// number it picks itself and ended with the program, and the xdotool
+// commands the tests act through as a person would.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace testsupport {
+
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= all.size();) {
+    std::size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    if (access((all.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Starts Xvfb with one screen of the given size ("1280x480x24") and sets
+// DISPLAY for the program and what it starts; the display's name, or empty
+// with the reason in *error. The server ends when the program does.
+inline std::string StartXvfb(const char* screen, std::string* error) {
+  static pid_t server = -1;
+  if (!OnPath("Xvfb")) {
+    *error = "Xvfb is not installed";
+    return {};
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *error = "no pipe";
+    return {};
+  }
+  server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char ch;
+  while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  close(fds[0]);
+  if (number.empty()) {
+    *error = "Xvfb did not start";
+    return {};
+  }
+  const std::string name = ":" + number;
+  setenv("DISPLAY", name.c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the tests
+  setenv("GTK_A11Y", "none", 1);
+  std::atexit([] {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  });
+  return name;
+}
+
+// Runs a command (xdotool) with the test's display; its output without
+// the last line end.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The visible windows of a title (waits up to ten seconds for the first),
+// one X id a line.
+inline std::string WindowsNamed(const std::string& title) {
+  return Shell("timeout 10 xdotool search --sync --onlyvisible --name '" + title + "' 2>/dev/null");
+}
+
+inline std::string WindowNamed(const std::string& title) {
+  const std::string all = WindowsNamed(title);
+  return all.substr(0, all.find('\n'));
+}
+
+}  // namespace testsupport
