@@ -91,13 +91,18 @@ int HostMessageBoxV(int timeoutMs, const char* caption, const char* format, int 
 }
 
 int HostMessageBoxButtons(const char* caption, const char* text, int style, const char* const* buttons) {
+  return HostTimedMessageBoxButtons(0, caption, text, style, buttons);
+}
+
+int HostTimedMessageBoxButtons(int timeoutMs, const char* caption, const char* text, int style,
+                               const char* const* buttons) {
   std::string t = text ? text : "";
   if (buttons) {
     t += "\n";
     int i = 0;
     for (const char* const* b = buttons; *b; ++b, ++i) t += Format("[%d:%s]", i, *b);
   }
-  return ShowBox(caption, t, style, 0);
+  return ShowBox(caption, t, style, timeoutMs);
 }
 
 void HostTestQueueAnswer(int answer) { QueueAnswer(answer); }

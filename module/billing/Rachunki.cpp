@@ -2,6 +2,7 @@
 #include "module/billing/Rachunki.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -160,6 +161,13 @@ int CRachunki::UsunRekordRachunku(int identDok) {
   return 0;
 }
 
+int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser) {
+  MESORA_TRACE(-5113);
+  const int32_t key = identDok;
+  return HostTryLockRecordKeyed(file, record, static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
+                                sizeof key, holderComputer, holderUser);
+}
+
 int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2, OrderHeaderRecord* copy) {
   MESORA_TRACE(-5111);
   static const char* const kRoutine = "CRachunki::LockBillRecord";
@@ -179,17 +187,25 @@ int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2,
     }
     file = own.Get();
   }
-  const int32_t count = HostCountRegisterRecords(file);
-  if (count <= 0) return -1;
-  OrderHeaderRecord h;
-  for (int32_t r = 0; r < count; ++r) {
-    if (od_fseek(file, r, nullptr, Descriptor(), &h) != 1) {
-      ModuleLogSeek(kRoutine, r, OpenFileText(file), false);
-      return -1;
+  // The scan takes no lock: the bill found may move (another station's
+  // delete) before it is locked, then it is found again.
+  for (int attempt = 0; attempt < kBillLockRetries; ++attempt) {
+    const int32_t count = HostCountRegisterRecords(file);
+    if (count <= 0) return -1;
+    OrderHeaderRecord h;
+    int held = -3;  // not found
+    for (int32_t r = 0; r < count; ++r) {
+      if (od_fseek(file, r, nullptr, Descriptor(), &h) != 1) {
+        ModuleLogSeek(kRoutine, r, OpenFileText(file), false);
+        return -1;
+      }
+      if (h.IdentDok != identDok) continue;
+      held = TryLockBillAt(file, r, identDok, holderText, holderText2);
+      if (held == 0 && copy) *copy = h;
+      break;
     }
-    if (h.IdentDok != identDok) continue;
-    const int held = HostTryLockRecord(file, r, holderText, holderText2);
-    if (held == 0 && copy) *copy = h;
+    if (held == -3) return -2;
+    if (held == -2) continue;  // it moved: found again
     return held < 0 ? -1 : held;
   }
   return -2;

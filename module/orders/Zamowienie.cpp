@@ -1,6 +1,7 @@
 // The order object and its order files.
 #include "module/orders/Zamowienie.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,7 @@ int CZamowienie::WczytajZamowienie() {
     }
     if (ok) {
       contentsComplete_ = true;
+      MendHeaderTotals();
       return 0;
     }
     // Failure: nothing half-read stays.
@@ -296,6 +298,19 @@ int CZamowienie::WczytajZamowienie() {
     }
     openedHere = true;
   }
+}
+
+void CZamowienie::MendHeaderTotals() {
+  // A save killed between the lines and the header leaves the header's
+  // totals behind its lines: the header read with the order is brought to
+  // the lines it now has.
+  OrderHeaderRecord* h = CRachunki::Current();
+  if (h->IdentDok != Ident_dok || (h->StatusZam & kOrderStoredAuthoritative)) return;
+  OrderHeaderRecord fresh = *h;
+  RecalcOrderHeaderTotals(&fresh);
+  if (std::fabs(fresh.Wartosc - h->Wartosc) < 0.5 && std::fabs(fresh.WartoscStorn - h->WartoscStorn) < 0.5) return;
+  Step(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
+  ZapiszNaglowekZamowieniaWOtwartych(0, 1);
 }
 
 int CZamowienie::WriteLines(OrderItemRecord* const* ls, const int* cs, int n, const char* name) {
@@ -359,6 +374,25 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     h->NrZmiany = static_cast<uint16_t>(ShiftNumberForNewOrder());
     h->NrStanowiska = static_cast<int16_t>(StationNumberForNewOrder());
     h->IdentDok = id;
+    if (dataFile || indexFile) {
+      ZamknijPlikZamowienia();
+      Step(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
+    }
+    // The lines first, then the header: an order shows in the open bills
+    // only once its lines are stored (a kill in between leaves an order
+    // file that no header names, which nobody sees).
+    // A new order that could not be stored leaves nothing on the disk; its
+    // lines stay in the object, and a later save starts it again.
+    auto notStored = [&](int code, const char* text) {
+      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE", GetCachedComputerName(), kLinesName, id);
+      ErrorBox("%s\nZamówienie NIE ZOSTAŁO ZAPISANE (nie zapisano ani nagłówka, ani pozycji). %s"_mz, text, kTryLater);
+      h->IdentDok = 0;
+      return code;
+    };
+    char name[260] = {};
+    const int written = BuildRegisterFileName(GASTRO_ZAMOWIENIE, id, name) ? WriteLines(ls, cs, n, name) : kSaveNotOpened;
+    if (written != 0) return notStored(written, "Błąd zapisu pozycji nowego zamówienia."_mz);
+    RecalcOrderHeaderTotals(h);
     char billsName[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);
     bool added = false;
@@ -369,33 +403,21 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       if (!added) Step(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
     }
     if (!added) {
-      // Nothing of the order is stored: its lines stay in the object, and
-      // a later save starts it again.
-      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE", GetCachedComputerName(), kLinesName, id);
-      ErrorBox("Nie można dopisać nowego zamówienia do rejestru rachunków otwartych.\nZamówienie NIE ZOSTAŁO "
-               "ZAPISANE. %s"_mz,
-               kTryLater);
-      h->IdentDok = 0;
-      return kSaveHeaderNotAdded;
-    }
-    if (dataFile || indexFile) {
-      ZamknijPlikZamowienia();
-      Step(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
+      HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
+      return notStored(kSaveHeaderNotAdded, "Nie można dopisać nowego zamówienia do rejestru rachunków otwartych."_mz);
     }
     Ident_dok = id;
     contentsComplete_ = true;
+    recordCount = n;
+    return 0;
   }
 
   char name[260] = {};
   if (!BuildRegisterFileName(GASTRO_ZAMOWIENIE, Ident_dok, name)) return kSaveNotOpened;
   int code = 0;
   if (!dataFile) {
-    int r = -1;
-    for (int t = 0; t < kSaveTries; ++t) {
-      if (t) HostWaitMs(kSaveWaitMs);
-      r = OtworzPlikZamowienia(Ident_dok);
-      if (r != 0 || dataFile) break;  // failed, or open; Ignore leaves nothing open
-    }
+    // One open (with its own retry question); Ignore leaves nothing open.
+    OtworzPlikZamowienia(Ident_dok);
     if (!dataFile) code = kSaveNotOpened;
   }
   if (code == 0) {
@@ -412,10 +434,14 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       std::snprintf(place + std::strlen(place), sizeof place - std::strlen(place), " na sali %d", h->NrSali);
     Step(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)");
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "Błąd zapisu zamówienia #%d%s.\nZmiany NIE ZOSTAŁY ZAPISANE; zamówienie zachowało poprzednią "
-                  "zawartość."_mz,
-                  Ident_dok, place);
+    if (code == -100)  // the lines are stored; only the old file's close failed
+      std::snprintf(text, sizeof text, "Błąd zamknięcia pliku zamówienia #%d%s.\nZmiany ZOSTAŁY ZAPISANE."_mz,
+                    Ident_dok, place);
+    else
+      std::snprintf(text, sizeof text,
+                    "Błąd zapisu zamówienia #%d%s.\nZmiany NIE ZOSTAŁY ZAPISANE; zamówienie zachowało poprzednią "
+                    "zawartość."_mz,
+                    Ident_dok, place);
     ModuleLogF("%s", text);
     if (!unattended) HostMessageBox("Uwaga", text, 0x2001);
     return code;
@@ -484,9 +510,11 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
         HostWriteRegisterSums(d, openData);
       }
       const int closed = ZamknijPlikRachunkow();
+      bool closeFailed = false;
       if (closed != 0) {
         Step(kHeaderName, 'X', "do_fclose_like('%s')", registerName);
         if (!quiet) ErrorBox("%s '%s'."_mz, "Problemy z zamknięciem rejestru"_mz, registerName);
+        closeFailed = true;
       }
       if (!failed && !found) {
         *h = copy;
@@ -502,6 +530,7 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
         }
       }
       if (!ok && problem && !quiet) ErrorBox("%s '%s'. %s"_mz, problem, registerName, kTryLater);
+      if (closeFailed) ok = false;  // a failed close is a failed write
     }
     if (ok) return 0;
     *h = copy;
@@ -511,8 +540,9 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       HostWaitMs(kRetryWaitMs);
       continue;
     }
-    const int answer = ShowButtonsMessage("Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz,
-                                          0x3A868, "~P~onów"_mz, "~I~gnoruj", "~N~ie zapisuj", nullptr);
+    const char* const buttons[] = {"~P~onów"_mz, "~I~gnoruj", "~N~ie zapisuj", nullptr};
+    const int answer = HostTimedMessageBoxButtons(
+        kRetryWaitMs, "Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz, 0x3A868, buttons);
     if (answer == kAnswerRetry) continue;
     return answer == kAnswerIgnore ? 0 : 1;
   }

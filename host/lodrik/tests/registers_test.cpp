@@ -190,14 +190,26 @@ TEST_F(Registers, RunningSumsFollowTheSummedFields) {
     Rec r = MakeRec(n);
     HostUpdateRegisterSums(&desc_, &r, 1);
   }
+  // The stored sums follow the records with every change; a caller's own
+  // count that went astray (a record taken out that is still there) does
+  // not overwrite them, it is brought back to the records.
   Rec gone = MakeRec(4);
   HostUpdateRegisterSums(&desc_, &gone, -1);
   ASSERT_EQ(HostWriteRegisterSums(&desc_, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&desc_, 1), 12);
   RegisterDescriptor other = desc_;
   ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&other, 0), 3);
+  EXPECT_EQ(HostRegisterSum(&other, 1), 12);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 18.0);
+  // In-place writes and deletes change them in the same step.
+  Rec changed = MakeRec(10);
+  ASSERT_EQ(za_fseek(data_, 1, nullptr, &desc_, &changed), 1);
+  ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, &desc_, &count_, data_, index_, 1), 1);
+  ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
   EXPECT_EQ(HostRegisterSum(&other, 0), 2);
-  EXPECT_EQ(HostRegisterSum(&other, 1), 8);
-  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 12.0);
+  EXPECT_EQ(HostRegisterSum(&other, 1), 16);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 24.0);
 }
 
 TEST_F(Registers, WholeFileReplacedAsideAndHeaderWrites) {
