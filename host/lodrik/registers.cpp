@@ -401,6 +401,10 @@ void RepairCut(const std::string& path, int fd) {
 // Opens a data file, creating an empty one when it is missing and the
 // record size is known.
 FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
+  struct stat js {};
+  if (stat(JournalPathOf(path).c_str(), &js) == 0 && js.st_size > 0) {
+    ShortLock finish(path);  // a change left by a killed writer is finished
+  }
   FILE* f = std::fopen(path.c_str(), "rb+");
   if (!f && errno == ENOENT && recordSize > 0) {
     if (!WriteFileAside(path, EmptyFileImage(recordSize), true)) return nullptr;

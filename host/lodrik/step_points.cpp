@@ -49,7 +49,11 @@ bool Point(Kind kind, const char* name) {
   const int n = ++g_passed;
   {
     std::lock_guard lock(g_namesMutex);
-    if (g_names->size() < kNamesKept) g_names->push_back(name ? name : "");
+    // Kept with the kind's letter in front: W write, R rename, S sync,
+    // T truncation, D removal.
+    static const char kLetters[] = "?WRSTD";
+    if (g_names->size() < kNamesKept)
+      g_names->push_back(std::string(1, kLetters[kind >= 1 && kind <= 5 ? kind : 0]) + " " + (name ? name : ""));
   }
   if (n != KillAt()) return false;
   if (kind == kWrite && g_mode.load() == kTearWrite) return true;

@@ -35,7 +35,8 @@ bool Pwrite(int fd, const void* buf, size_t size, off_t at, const char* name);
 // The knobs: points are counted from the call on; killAt 0 only counts.
 void Arm(int killAt, int mode);
 int Passed();
-// The name of point n (1-based) of this process since Arm, "" when none.
+// The name of point n (1-based) of this process since Arm, "" when none,
+// after the kind's letter and a blank ("W rejestr: nagłówek").
 std::string NameOf(int n);
 
 }  // namespace steps
