@@ -49,7 +49,7 @@ int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
   const std::string path = reg::CanonicalPath(fileName);
   int result = 1;
   if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
-  for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path)})
+  for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path), reg::JournalPathOf(path)})
     if (std::remove(beside.c_str()) != 0 && errno != ENOENT) result = -1;
   return result;
 }

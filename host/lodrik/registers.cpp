@@ -794,6 +794,108 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   return 1;
 }
 
+namespace {
+
+// Writes record `physical` in place (the short lock held); when the sums
+// change with it, record and header in one step.
+bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t physical,
+                 const void* in, int key) {
+  std::vector<char> old(static_cast<size_t>(h.recordSize));
+  NextCopy next;
+  if (!PlanSlotWrite(fd, h.recordSize, physical, in, next, old.data())) return false;
+  Header after = h;
+  if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
+  ChangeSums(after.sums, key, in, h.recordSize, 1);
+  after.sums[0] = h.sums[0];
+  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) return WriteCopy(fd, next);
+  Change change;
+  change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  return change.Commit(path, fd, lock.fd());
+}
+
+// The physical record whose key bytes are `key` (the hint first), -1 when
+// none has them, -2 when a record cannot be read (the short lock held).
+int32_t FindKeyed(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
+  if (keyOffset < 0 || keySize <= 0 || keyOffset + keySize > h.recordSize) return -2;
+  const off_t slot = SlotSize(h.recordSize);
+  std::vector<char> bytes(static_cast<size_t>(slot));
+  if (hint >= 0 && hint < h.recordCount && PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, hint))) {
+    const char* r = SlotRecord(bytes.data(), h.recordSize);
+    if (r && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return hint;
+  }
+  const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
+  for (int32_t first = 0; first < h.recordCount; first += chunk) {
+    const int32_t n = std::min(chunk, h.recordCount - first);
+    bytes.resize(static_cast<size_t>(n * slot));
+    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
+    for (int32_t i = 0; i < n; ++i) {
+      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      if (!r) return -2;
+      if (std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return first + i;
+    }
+  }
+  return -1;
+}
+
+bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
+                  int key, std::vector<int32_t>* index);
+bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
+                  std::vector<int32_t>& entries);
+
+}  // namespace
+
+namespace {
+// Finds the record of the key under the register's short lock and runs
+// body(lock, path, fd, header, record (-1 none has the key), sum key);
+// -1 when the register or a record cannot be read.
+template <class Body>
+int WithKeyedRecord(FILE* dataFile, RegisterDescriptor* descriptor, int32_t record, int32_t keyOffset,
+                    const void* key, int32_t keySize, Body body) {
+  if (!dataFile || !key) return -1;
+  const std::string path = PathOfFile(dataFile);
+  if (path.empty()) return -1;
+  const int fd = fileno(dataFile);
+  const int sumKey = SumKeyFor(path, descriptor);
+  ShortLock lock(path);
+  Header h;
+  if (!lock.ok() || !ReadHeader(fd, h)) return -1;
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
+  const int32_t at = FindKeyed(fd, h, record, keyOffset, key, keySize);
+  if (at < -1) return -1;
+  std::fflush(dataFile);
+  const int result = body(lock, path, fd, h, at, sumKey);
+  std::fflush(dataFile);  // what the stream had read ahead is stale now
+  return result;
+}
+}  // namespace
+
+int HostWriteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
+                         RegisterDescriptor* descriptor, const void* buffer, int appendWhenMissing) {
+  const void* in = RecordOf(descriptor, buffer);
+  if (!in) return -1;
+  return WithKeyedRecord(dataFile, descriptor, record, keyOffset, key, keySize,
+                         [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t at,
+                             int sumKey) {
+                           if (at >= 0) return WriteLocked(lock, path, fd, h, at, in, sumKey) ? 1 : -1;
+                           if (!appendWhenMissing) return 0;
+                           return AppendRecord(lock, path, fd, in, h.recordSize, sumKey, nullptr) ? 2 : -1;
+                         });
+}
+
+int HostDeleteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
+                          RegisterDescriptor* descriptor) {
+  return WithKeyedRecord(dataFile, descriptor, record, keyOffset, key, keySize,
+                         [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t at,
+                             int sumKey) {
+                           if (at < 0) return 0;
+                           std::vector<int32_t> entries = ReadIndexEntries(path);
+                           RepairIndex(entries, h.recordCount);
+                           return DeleteLocked(lock, path, fd, h, at, sumKey, entries) ? 1 : -1;
+                         });
+}
+
 int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
              const void* buffer) {
   if (!file || record == hostapi::kNextRecord) return -1;
@@ -812,24 +914,7 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   const int32_t physical = Physical(file, record, indexTable, h);
   if (physical < 0) return 0;
   std::fflush(file);
-  std::vector<char> old(static_cast<size_t>(h.recordSize));
-  NextCopy next;
-  if (!PlanSlotWrite(fd, h.recordSize, physical, in, next, old.data())) return -1;
-  // The sums change with the record: record and header in one step.
-  Header after = h;
-  if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
-  ChangeSums(after.sums, key, in, h.recordSize, 1);
-  after.sums[0] = h.sums[0];
-  bool ok;
-  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) {
-    ok = WriteCopy(fd, next);
-  } else {
-    Change change;
-    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
-    const std::vector<char> header = HeaderImage(after);
-    change.WriteData(0, header.data(), header.size());
-    ok = change.Commit(path, fd, lock.fd());
-  }
+  const bool ok = WriteLocked(lock, path, fd, h, physical, in, key);
   std::fflush(file);  // what the stream had read ahead is stale now
   return ok ? 1 : -1;
 }
@@ -928,24 +1013,7 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
   if (p < 0 || p >= h.recordCount) return 0;
   const int32_t last = h.recordCount - 1;
   std::fflush(dataFile);
-  // The last record moves into the hole, so records stay 0 .. count - 1;
-  // moved record, header, length, index and locks change in one step.
-  Change change;
-  std::vector<char> gone(static_cast<size_t>(h.recordSize));
-  if (!ReadSlot(fd, h.recordSize, p, gone.data())) return -1;
-  if (p != last) {
-    std::vector<char> moved(static_cast<size_t>(h.recordSize));
-    if (!ReadSlot(fd, h.recordSize, last, moved.data())) return -1;
-    NextCopy next;
-    if (!PlanSlotWrite(fd, h.recordSize, p, moved.data(), next, nullptr)) return -1;
-    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
-  }
-  Header after = h;
-  after.recordCount = last;
-  ChangeSums(after.sums, key, gone.data(), h.recordSize, -1);
-  const std::vector<char> header = HeaderImage(after);
-  change.WriteData(0, header.data(), header.size());
-  change.Truncate(SlotOffset(h.recordSize, last));
+  if (!DeleteLocked(lock, path, fd, h, p, key, entries)) return -1;
   auto fix = [&](int32_t* table, int32_t n) {
     int32_t out = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -956,11 +1024,6 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
     }
     return out;
   };
-  const int32_t kept = fix(entries.data(), static_cast<int32_t>(entries.size()));
-  entries.resize(static_cast<size_t>(kept));
-  change.Index(entries);
-  PlanDeleteRecordLocks(lock, p, last, change);
-  if (!change.Commit(path, fd, lock.fd())) return -1;
   if (indexTable && recordCount) {
     *recordCount = fix(indexTable, *recordCount);
   } else if (recordCount) {
@@ -969,6 +1032,43 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
   std::fflush(dataFile);
   return 1;
 }
+
+namespace {
+
+// Deletes record p (the short lock held): the last record moves into the
+// hole, so records stay 0 .. count - 1; moved record, header, length,
+// index and locks change in one step. `entries` is the index as stored.
+bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
+                  std::vector<int32_t>& entries) {
+  const int32_t last = h.recordCount - 1;
+  Change change;
+  std::vector<char> gone(static_cast<size_t>(h.recordSize));
+  if (!ReadSlot(fd, h.recordSize, p, gone.data())) return false;
+  if (p != last) {
+    std::vector<char> moved(static_cast<size_t>(h.recordSize));
+    if (!ReadSlot(fd, h.recordSize, last, moved.data())) return false;
+    NextCopy next;
+    if (!PlanSlotWrite(fd, h.recordSize, p, moved.data(), next, nullptr)) return false;
+    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+  }
+  Header after = h;
+  after.recordCount = last;
+  ChangeSums(after.sums, key, gone.data(), h.recordSize, -1);
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  change.Truncate(SlotOffset(h.recordSize, last));
+  int32_t out = 0;
+  for (int32_t e : entries) {
+    if (e == p + 1) continue;
+    entries[static_cast<size_t>(out++)] = e == last + 1 ? p + 1 : e;
+  }
+  entries.resize(static_cast<size_t>(out));
+  change.Index(entries);
+  PlanDeleteRecordLocks(lock, p, last, change);
+  return change.Commit(path, fd, lock.fd());
+}
+
+}  // namespace
 
 int32_t HostCountRegisterRecords(FILE* dataFile) {
   Header h;

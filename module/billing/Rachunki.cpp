@@ -151,13 +151,25 @@ int CRachunki::UsunRekordRachunku(int identDok) {
   RegisterDescriptor* d = Descriptor();
   const std::string fileKept = OpenFileText(openData);
   const char* file = fileKept.c_str();
-  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
-  const int deleted = HostDeleteRegisterRecord(openIndexTable, n, d, &openCount, openData, openIndex, 1);
+  // The bill is deleted where it is when the delete happens: another
+  // station's delete may have moved it since the scan. The host takes it
+  // out of the register's sums in the same step.
+  const int32_t key = identDok;
+  const int deleted = HostDeleteRecordKeyed(openData, openIndexTable ? openIndexTable[n] - 1 : n,
+                                            static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
+                                            sizeof key, d);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
              "usunięcie rekordu", n, file, deleted == 1 ? "" : "NIE");
+  // The register as it is now.
+  const int32_t count = HostCountRegisterRecords(openData);
+  if (count >= 0 && count <= openCount) {
+    openCount = count;
+    if (openIndexTable && !HostReadIndex(openIndexTable, openCount, openIndex, 0, 0, 0))
+      for (int32_t i = 0; i < openCount; ++i) openIndexTable[i] = i + 1;
+  }
+  if (deleted == 0) return 1;  // deleted meanwhile by another station
   if (deleted != 1) return -1;
-  HostUpdateRegisterSums(d, nullptr, -1);
-  if (HostWriteRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "zapis sumy rekordów do pliku '%s'", file);
+  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   return 0;
 }
 

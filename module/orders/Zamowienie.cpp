@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -489,25 +490,30 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
           break;
         }
       }
-      if (!failed && found) {
-        if (h->StatusZam & kOrderStoredAuthoritative) {
-          ok = true;  // the stored header stays, and stays in the buffer
-        } else {
-          HostReadRegisterSums(d, openData);
-          HostUpdateRegisterSums(d, h, -1);
-          *h = copy;
-          RecalcOrderHeaderTotals(h);
-          if (za_fseek(openData, at, nullptr, d, h) == 1) {
-            HostUpdateRegisterSums(d, h, 1);
-            ok = true;
-          } else {
-            Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
-            problem = "Problemy z zapisem do rejestru"_mz;
-          }
+      // The header is written to the record that holds this order when the
+      // write happens (another station's delete may have moved it since the
+      // scan, or the scan may have missed it moving), appended only when no
+      // record holds it; the host changes the register's sums in the same
+      // step.
+      const int32_t key = Ident_dok;
+      const int32_t keyOffset = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
+      if (!failed && found && (h->StatusZam & kOrderStoredAuthoritative)) {
+        ok = true;  // the stored header stays, and stays in the buffer
+      } else if (!failed && (found || appendWhenMissing)) {
+        *h = copy;
+        RecalcOrderHeaderTotals(h);
+        const int w = HostWriteRecordKeyed(openData, at, keyOffset, &key, sizeof key, d, h, appendWhenMissing);
+        ok = w == 1 || w == 2 || (w == 0 && !appendWhenMissing);
+        if (w < 0 && found) {
+          Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
+          problem = "Problemy z zapisem do rejestru"_mz;
+        } else if (w < 0) {
+          Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
+          problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
         }
-      }
-      if (!failed && ok) {
-        HostWriteRegisterSums(d, openData);
+      } else if (!failed) {
+        *h = copy;
+        ok = true;
       }
       const int closed = ZamknijPlikRachunkow();
       bool closeFailed = false;
@@ -515,19 +521,6 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
         Step(kHeaderName, 'X', "do_fclose_like('%s')", registerName);
         if (!quiet) ErrorBox("%s '%s'."_mz, "Problemy z zamknięciem rejestru"_mz, registerName);
         closeFailed = true;
-      }
-      if (!failed && !found) {
-        *h = copy;
-        ok = true;
-        if (appendWhenMissing) {
-          RecalcOrderHeaderTotals(h);
-          if (Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, d, h,
-                          hostapi::kAppendOpenByHost) != 0) {
-            Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
-            problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
-            ok = false;
-          }
-        }
       }
       if (!ok && problem && !quiet) ErrorBox("%s '%s'. %s"_mz, problem, registerName, kTryLater);
       if (closeFailed) ok = false;  // a failed close is a failed write

@@ -83,7 +83,10 @@ bool InChild(const std::function<std::vector<std::string>()>& work, int killAt, 
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   lines = Lines(text);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!completed && killAt == 0)
+    std::fprintf(stderr, "killharness: a child not to be killed ended with status 0x%x\n", static_cast<unsigned>(status));
+  return completed;
 }
 
 std::string RegisterFile(int type, int number) {
@@ -268,7 +271,9 @@ void BecomeStation(const std::string& computer) {
   HostTestSetComputerName(computer.c_str());
   mesora::HandheldServiceCounter() = 1;  // unattended: no boxes, retries on their own
   HostTestFixClock(1700000000);          // waits move the clock on instead of sleeping
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // MESORA_KILLHARNESS_VERBOSE keeps what the children print.
+  const char* verbose = std::getenv("MESORA_KILLHARNESS_VERBOSE");
+  const int null = verbose && *verbose ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, STDOUT_FILENO);
     close(null);
