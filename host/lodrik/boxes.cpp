@@ -112,7 +112,7 @@ const char* HostTestBoxText(int index, int field) {
   auto boxes = ShownBoxes();
   if (index < 0 || index >= static_cast<int>(boxes.size())) return nullptr;
   const ShownBox& b = boxes[static_cast<size_t>(index)];
-  keep = field == 0 ? b.caption : field == 1 ? b.text : Format("%d", b.style);
+  keep = field == 0 ? b.caption : field == 1 ? b.text : Format("%d", field == 3 ? b.timeoutMs : b.style);
   return keep.c_str();
 }
 void HostTestClearBoxes(int) { ClearBoxes(); }

@@ -21,7 +21,7 @@
 namespace lodrik {
 namespace reg {
 namespace {
-std::array<std::atomic<int>, 5> g_injected{};
+std::array<std::atomic<int>, 6> g_injected{};
 }  // namespace
 
 bool InjectedFailure(int kind) {
@@ -36,7 +36,7 @@ bool InjectedFailure(int kind) {
 }  // namespace reg
 
 void HostTestInjectFailures(int kind, int count) {
-  if (kind >= 1 && kind < 5) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
+  if (kind >= 1 && kind < 6) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
 }
 
 int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {

@@ -717,7 +717,7 @@ int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile,
         std::lock_guard lock(g_stateMutex);
         g_lastPosition.erase(*f);
       }
-      if (std::fclose(*f) != 0) ++failures;
+      if (std::fclose(*f) != 0 || InjectedFailure(5)) ++failures;
       *f = nullptr;
     }
   }

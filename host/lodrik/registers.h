@@ -164,7 +164,7 @@ void CheckLocks(const std::string& dataPath, int dataFd, int32_t recordCount, in
 
 // Failures a test asked for (HostTestInjectFailures): true when the next
 // operation of the kind is to fail (1 reads, 2 memory-table writes,
-// 3 appends, 4 opens), counting it off.
+// 3 appends, 4 opens, 5 closes), counting it off.
 bool InjectedFailure(int kind);
 
 // The current copy of a record slot read whole (SlotSize bytes): its
