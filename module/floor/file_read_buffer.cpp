@@ -41,6 +41,10 @@ void FileReadBuffer::Attach(FILE* file, int count, int recordSize, int limit) {
 int FileReadBuffer::Reapply(FILE* file, int recordSize) {
   MESORA_TRACE(-611803);
   if (!block_ || !file) return 0;
+  // A stream keeps a buffer it was given when asked for one of its own
+  // (the C library only allocates when it has none): it is made to drop
+  // the block first, which is freed after this.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return std::setvbuf(file, nullptr, _IOFBF, recordSize > 0 ? static_cast<size_t>(recordSize) : BUFSIZ);
 }
 
