@@ -328,17 +328,24 @@ void ChangeSums(double* sums, int key, const void* record, int32_t recordSize, i
   std::copy(s.begin(), s.end(), sums);
 }
 
+size_t SummedFieldCount(int key) {
+  std::lock_guard lock(g_stateMutex);
+  auto it = g_sumFields.find(key);
+  return it == g_sumFields.end() ? 0 : it->second.size();
+}
+
 // The sums of records 0 .. count - 1, read in large chunks: false when a
 // record cannot be read. Sums the process knows no field of keep their
-// stored value.
-bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out) {
+// stored value; with no summed field known only the count is taken (the
+// records are read only to verify them).
+bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false) {
   Sums s{};
   std::copy(h.sums, h.sums + hostapi::kRegisterSumCount, s.begin());
-  size_t known = 0;
-  {
-    std::lock_guard lock(g_stateMutex);
-    auto it = g_sumFields.find(key);
-    known = it == g_sumFields.end() ? 0 : it->second.size();
+  const size_t known = SummedFieldCount(key);
+  if (known == 0 && !verify) {
+    std::copy(s.begin(), s.end(), out);
+    out[0] = count;
+    return true;
   }
   for (size_t i = 0; i <= known; ++i) s[i] = 0;
   const off_t slot = SlotSize(h.recordSize);
@@ -392,7 +399,7 @@ void RepairCut(const std::string& path, int fd) {
   std::vector<int32_t> entries = ReadIndexEntries(path);
   RepairIndex(entries, whole);
   change.Index(entries);
-  for (int32_t r = whole; r < before; ++r) PlanDropRecordLocks(lock, r, change);
+  PlanDropRecordLocks(lock, whole, before, change);
   const bool ok = change.Commit(path, fd, lock.fd());
   LogRepair(path, Format("%s rejestr ucięty: %d rekordów z %d całych", ok ? "naprawiono" : "nie naprawiono", whole,
                          before));
@@ -630,7 +637,7 @@ namespace {
 void CheckSumsAtOpen(FILE* f, const RegisterDescriptor* known, Header& h) {
   const std::string path = PathOfFile(f);
   const int key = SumKeyFor(path, known);
-  if (path.empty() || key == 0) return;
+  if (path.empty() || SummedFieldCount(key) == 0) return;  // nothing to compare without reading
   double derived[hostapi::kRegisterSumCount];
   if (!DeriveSums(fileno(f), h, h.recordCount, key, derived) || SameSums(derived, h.sums)) return;
   ShortLock lock(path);
@@ -942,7 +949,7 @@ bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const 
   entries.push_back(n + 1);
   change.Index(entries);
   // A lock left on the new number belongs to no record of it.
-  PlanDropRecordLocks(lock, n, change);
+  PlanDropRecordLocks(lock, n, n + 1, change);
   if (!change.Commit(path, fd, lock.fd())) return false;
   if (index) index->swap(entries);
   return true;
@@ -1119,7 +1126,7 @@ int HostWriteRegisterHeader(FILE* dataFile, int32_t recordCount) {
   const std::vector<char> header = HeaderImage(after);
   change.WriteData(0, header.data(), header.size());
   if (end < st.st_size) change.Truncate(end);
-  for (int32_t r = recordCount; r < h.recordCount; ++r) PlanDropRecordLocks(lock, r, change);
+  if (recordCount < h.recordCount) PlanDropRecordLocks(lock, recordCount, h.recordCount, change);
   return change.Commit(path, fd, lock.fd()) ? 1 : -1;
 }
 
@@ -1325,7 +1332,7 @@ std::vector<std::string> CheckRegister(const std::string& dataPath, int register
   if (st.st_size < SlotOffset(h.recordSize, h.recordCount))
     problems.push_back(Format("plik krótszy niż %d rekordów", h.recordCount));
   double derived[hostapi::kRegisterSumCount];
-  if (!DeriveSums(fd, h, h.recordCount, registerKey, derived))
+  if (!DeriveSums(fd, h, h.recordCount, registerKey, derived, true))
     problems.push_back("rekord nieczytelny");
   else if (!SameSums(derived, h.sums) || h.sums[0] != h.recordCount)
     for (int i = 0; i < hostapi::kRegisterSumCount; ++i)

@@ -147,9 +147,10 @@ class Change {
 // Finishes what a killed writer left in the journal (the short lock held).
 bool Recover(const std::string& dataPath, int lockFd);
 
-// Record-lock bookkeeping (the short lock held): locks on `record` are
-// dropped; on a delete the locks of the last record follow it into the hole.
-void PlanDropRecordLocks(const ShortLock& lock, int32_t record, Change& change);
+// Record-lock bookkeeping (the short lock held): locks on records from ..
+// to - 1 are dropped; on a delete the locks of the last record follow it
+// into the hole.
+void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change);
 void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change);
 
 // A line in REJESTRY.LOG of the data folder (repairs made at open).

@@ -294,10 +294,10 @@ int LockWaitMs() {
 
 }  // namespace
 
-void PlanDropRecordLocks(const ShortLock& lock, int32_t record, Change& change) {
+void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change) {
   Entries t = ReadEntries(lock.fd());
   for (size_t i = 0; i < t.items.size(); ++i)
-    if (t.items[i].used && t.items[i].record == record) PlanEntry(change, i, LockEntry{});
+    if (t.items[i].used && t.items[i].record >= from && t.items[i].record < to) PlanEntry(change, i, LockEntry{});
 }
 
 void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change) {

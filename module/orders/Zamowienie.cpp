@@ -306,10 +306,13 @@ void CZamowienie::MendHeaderTotals() {
   // totals behind its lines: the header read with the order is brought to
   // the lines it now has.
   OrderHeaderRecord* h = CRachunki::Current();
-  if (h->IdentDok != Ident_dok || (h->StatusZam & kOrderStoredAuthoritative)) return;
-  OrderHeaderRecord fresh = *h;
-  RecalcOrderHeaderTotals(&fresh);
-  if (std::fabs(fresh.Wartosc - h->Wartosc) < 0.5 && std::fabs(fresh.WartoscStorn - h->WartoscStorn) < 0.5) return;
+  if (h->IdentDok != Ident_dok || (h->StatusZam & kOrderStoredAuthoritative) || !dataFile) return;
+  // The order file's running sums are those of its lines.
+  RegisterDescriptor* d = ItemDescriptor();
+  if (HostReadRegisterSums(d, dataFile) != 1) return;
+  if (std::fabs(HostRegisterSum(d, kItemSumValue) - h->Wartosc) < 0.5 &&
+      std::fabs(HostRegisterSum(d, kItemSumCancelledValue) - h->WartoscStorn) < 0.5)
+    return;
   Step(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
   ZapiszNaglowekZamowieniaWOtwartych(0, 1);
 }
