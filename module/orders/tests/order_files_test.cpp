@@ -355,4 +355,25 @@ TEST_F(OrderFiles, LineWriterOpensOnceHeaderQuestionIsTimedAndAFailedCloseFails)
   EXPECT_EQ(StoredHeaders().size(), 1u);
 }
 
+// A cut in the open bills (a crash of the disk, a copy broken off) costs
+// the record that is no longer whole, never the others.
+TEST_F(OrderFiles, OneByteCutFromTheOpenBillsHidesOnlyTheLastOrder) {
+  const int a = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  const int b = SaveNewOrder({Line("Kawa", 2, 1000, 50000)});
+  const int c = SaveNewOrder({Line("Deser", 3, 1000, 80000)});
+  ASSERT_EQ(StoredHeaders().size(), 3u);
+  char bills[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, bills);
+  fs::resize_file(bills, fs::file_size(bills) - 1);
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(+headers[0].IdentDok, a);
+  EXPECT_EQ(+headers[1].IdentDok, b);
+  EXPECT_NE(c, 0);
+  CRachunki list;
+  ASSERT_EQ(list.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  EXPECT_EQ(list.openCount, 2);
+  EXPECT_EQ(list.FindBillByIdent(b), 1);
+}
+
 }  // namespace

@@ -215,7 +215,9 @@ class Stations : public mesora::test::OrderFolderTest {
       shared_->dying[kills % 64] = st->Pid();
       st->Kill();
       const int status = st->Wait();
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a station ended by itself: " << status;
+      // (A station may just have reached the end of its time.)
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << "a station ended by itself: " << status;
       ++kills;
       start(i);
     }
