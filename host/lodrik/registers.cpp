@@ -1315,6 +1315,10 @@ int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {
 namespace lodrik {
 namespace reg {
 
+int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
+  return FindKeyed(fd, h, hint, keyOffset, key, keySize);
+}
+
 std::vector<std::string> CheckRegister(const std::string& dataPath, int registerKey) {
   std::vector<std::string> problems;
   int fd = open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -144,6 +144,10 @@ class Change {
   std::vector<char> actions_;
 };
 
+// The physical record whose key bytes are `key` (record `hint` looked at
+// first): -1 when none has them, -2 when a record cannot be read.
+int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize);
+
 // Finishes what a killed writer left in the journal (the short lock held).
 bool Recover(const std::string& dataPath, int lockFd);
 

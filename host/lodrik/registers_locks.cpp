@@ -352,12 +352,17 @@ int TryLock(FILE* dataFile, int32_t record, const Key& key, char* holderComputer
   if (holderComputer) holderComputer[0] = 0;
   if (holderUser) holderUser[0] = 0;
   const std::string path = RegisterPath(dataFile);
-  if (path.empty() || record < 0) return -1;
+  if (path.empty() || (record < 0 && !key.size)) return -1;
   const Self self = EnsureStation();
   ShortLock lock(path);
   if (!lock.ok()) return -1;
   Header h;
   if (!ReadHeader(fileno(dataFile), h)) return -1;
+  if (record < 0) {
+    // No number given: the record that holds the key now.
+    record = FindKeyedRecord(fileno(dataFile), h, -1, key.offset, key.bytes, key.size);
+    if (record < 0) return record == -1 ? -2 : -1;
+  }
   if (record >= h.recordCount) return -2;
   if (key.size) {
     std::vector<char> slot(static_cast<size_t>(SlotSize(h.recordSize)));

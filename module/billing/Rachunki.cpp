@@ -144,18 +144,17 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     if (OdczytajRekordRachunku(n) != 0) return -1;
     if (Current()->IdentDok == identDok) break;
   }
-  if (n == openCount) {
-    ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
-    return 1;
-  }
   RegisterDescriptor* d = Descriptor();
   const std::string fileKept = OpenFileText(openData);
   const char* file = fileKept.c_str();
   // The bill is deleted where it is when the delete happens: another
   // station's delete may have moved it since the scan. The host takes it
   // out of the register's sums in the same step.
+  // (The scan takes no lock: a bill it did not see, because it moved
+  // meanwhile, is still looked for under the register's lock.)
   const int32_t key = identDok;
-  const int deleted = HostDeleteRecordKeyed(openData, openIndexTable ? openIndexTable[n] - 1 : n,
+  const int32_t hint = n == openCount ? -1 : openIndexTable ? openIndexTable[n] - 1 : n;
+  const int deleted = HostDeleteRecordKeyed(openData, hint,
                                             static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
                                             sizeof key, d);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
@@ -167,7 +166,10 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     if (openIndexTable && !HostReadIndex(openIndexTable, openCount, openIndex, 0, 0, 0))
       for (int32_t i = 0; i < openCount; ++i) openIndexTable[i] = i + 1;
   }
-  if (deleted == 0) return 1;  // deleted meanwhile by another station
+  if (deleted == 0) {
+    ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
+    return 1;
+  }
   if (deleted != 1) return -1;
   if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   return 0;
@@ -216,7 +218,19 @@ int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2,
       if (held == 0 && copy) *copy = h;
       break;
     }
-    if (held == -3) return -2;
+    if (held == -3) {
+      // Not seen by the scan (it may have moved past it): looked for under
+      // the register's lock.
+      held = TryLockBillAt(file, -1, identDok, holderText, holderText2);
+      if (held == 0 && copy) {
+        // Held now, so it stays where it is: read from its record.
+        const int32_t now = HostCountRegisterRecords(file);
+        for (int32_t r = 0; r < now; ++r)
+          if (od_fseek(file, r, nullptr, Descriptor(), copy) == 1 && copy->IdentDok == identDok) break;
+        if (copy->IdentDok != identDok) std::memset(copy, 0, sizeof *copy);
+      }
+      return held == -2 ? -2 : held < 0 ? -1 : held;
+    }
     if (held == -2) continue;  // it moved: found again
     return held < 0 ? -1 : held;
   }

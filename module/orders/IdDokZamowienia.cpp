@@ -391,6 +391,20 @@ int CIdDokZamowienia::ZablokujRekord(int identDok, char* computerName, char* oth
   }
   if (c.answer > 0) return c.answer;
   if (c.answer == kMoved) return -1;
+  if (c.answer == -1 && result >= 0) {
+    // Not seen by the scan, which takes no lock: looked for again under
+    // the register's lock.
+    CRachunki bills;
+    OrderHeaderRecord stored;
+    const int r = bills.LockBillRecord(identDok, computer, user, &stored);
+    if (computerName) std::memcpy(computerName, computer, sizeof computer);
+    if (other) std::memcpy(other, user, sizeof user);
+    if (r == 0) {
+      *CRachunki::Current() = stored;
+      return 0;
+    }
+    if (r > 0) return r;
+  }
   if (result >= 0) {
     char name[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);

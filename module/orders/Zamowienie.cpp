@@ -502,11 +502,12 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       const int32_t keyOffset = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
       if (!failed && found && (h->StatusZam & kOrderStoredAuthoritative)) {
         ok = true;  // the stored header stays, and stays in the buffer
-      } else if (!failed && (found || appendWhenMissing)) {
+      } else if (!failed) {
         *h = copy;
         RecalcOrderHeaderTotals(h);
         const int w = HostWriteRecordKeyed(openData, at, keyOffset, &key, sizeof key, d, h, appendWhenMissing);
         ok = w == 1 || w == 2 || (w == 0 && !appendWhenMissing);
+        if (w == 0) *h = copy;  // not stored, nothing written
         if (w < 0 && found) {
           Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
           problem = "Problemy z zapisem do rejestru"_mz;
@@ -514,9 +515,6 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
           Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
           problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
         }
-      } else if (!failed) {
-        *h = copy;
-        ok = true;
       }
       const int closed = ZamknijPlikRachunkow();
       bool closeFailed = false;
