@@ -410,6 +410,11 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
       return notStored(kSaveHeaderNotAdded, "Nie można dopisać nowego zamówienia do rejestru rachunków otwartych."_mz);
     }
+    // The new order is this station's from its first header on (released
+    // with the station's other locks), so another station cannot close it
+    // between this header and the next header write.
+    if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
+      Step(kLinesName, '!', "blokada nowego zamówienia %d", id);
     Ident_dok = id;
     contentsComplete_ = true;
     recordCount = n;

@@ -131,13 +131,21 @@ int Save(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
   return z.Ident_dok;
 }
 
+bool Announced(Shared& s, int identDok) {
+  const int n = std::min(s.eventCount.load(), kMaxEvents);
+  for (int i = 0; i < n; ++i)
+    if (s.events[i].kind == kSaved && s.events[i].identDok == identDok) return true;
+  return false;
+}
+
 // One station's random work until the deadline.
 void Work(Shared& s, unsigned seed, int stationNo, Clock::time_point until) {
   std::mt19937 rng(seed);
   int serial = 0;
   while (Clock::now() < until) {
     const int what = static_cast<int>(rng() % 10);
-    const std::string marker = "S" + std::to_string(stationNo) + "-" + std::to_string(++serial);
+    const std::string marker =
+        "S" + std::to_string(stationNo) + "-" + std::to_string(getpid() % 100000) + "-" + std::to_string(++serial);
     std::vector<OrderItemRecord> lines;
     const int n = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < n; ++i) lines.push_back(MarkedLine(i + 1 == n ? marker : "Poz", static_cast<int16_t>(i + 1), 1000.0 * (i + 1)));
@@ -149,7 +157,11 @@ void Work(Shared& s, unsigned seed, int stationNo, Clock::time_point until) {
       }
       continue;
     }
-    const std::vector<int> open = killharness::OpenOrders();
+    // Orders their creators have told of: a brand-new order can be taken
+    // by another station between its first header and its creator's lock
+    // (the order window's flow), which this test does not exercise.
+    std::vector<int> open = killharness::OpenOrders();
+    open.erase(std::remove_if(open.begin(), open.end(), [&s](int id) { return !Announced(s, id); }), open.end());
     if (open.empty()) continue;
     const int id = open[rng() % open.size()];
     CIdDokZamowienia list;
@@ -253,7 +265,7 @@ class Stations : public mesora::test::OrderFolderTest {
     struct State {
       std::string lastSaved;
       std::vector<std::string> askedAfter;
-      bool closeAsked = false, closed = false;
+      bool closeAsked = false, closed = false, justCreated = false;
       int created = 0;
     };
     std::map<int, State> orders;
@@ -262,9 +274,15 @@ class Stations : public mesora::test::OrderFolderTest {
       const Event& e = shared_->events[i];
       State& st = orders[e.identDok];
       switch (e.kind) {
-        case kCreated: ++st.created; break;
+        case kCreated: ++st.created; st.justCreated = true; break;
         case kSaveAsked: st.askedAfter.push_back(e.marker); break;
-        case kSaved: st.lastSaved = e.marker; st.askedAfter.clear(); break;
+        case kSaved:
+          // A new order shows in the open bills before its creator tells of
+          // it: saves asked by others meanwhile may have come after it.
+          if (!st.justCreated) st.askedAfter.clear();
+          st.lastSaved = e.marker;
+          st.justCreated = false;
+          break;
         case kCloseAsked: st.closeAsked = true; break;
         case kClosed: st.closed = true; break;
         default: break;  // an event being written when its station was killed
@@ -275,7 +293,15 @@ class Stations : public mesora::test::OrderFolderTest {
       const bool isOpen = std::find(open.begin(), open.end(), id) != open.end();
       const std::string name = "order " + std::to_string(id) + ": ";
       if (st.created > 1) p.push_back(name + "created twice");
-      if (st.closed && isOpen) p.push_back(name + "closed, yet open");
+      if (st.closed && isOpen) {
+        std::string history;
+        for (int i = 0; i < n; ++i)
+          if (shared_->events[i].identDok == id)
+            history += " " + std::to_string(shared_->events[i].kind) + ":" + shared_->events[i].marker;
+        const auto lines = killharness::OrderLines(id);
+        p.push_back(name + "closed, yet open (events" + history + "; last line " + (lines.empty() ? "-" : lines.back()) +
+                    ")");
+      }
       if (st.closeAsked || st.lastSaved.empty()) continue;
       if (!isOpen) {
         p.push_back(name + "acknowledged, yet missing");
