@@ -103,6 +103,11 @@ int HostMessageBoxV(int timeoutMs, const char* caption, const char* format, int 
 }
 
 int HostMessageBoxButtons(const char* caption, const char* text, int style, const char* const* buttons) {
+  return HostTimedMessageBoxButtons(0, caption, text, style, buttons);
+}
+
+int HostTimedMessageBoxButtons(int timeoutMs, const char* caption, const char* text, int style,
+                               const char* const* buttons) {
   std::string t = text ? text : "";
   std::vector<std::string> own;
   if (buttons) {
@@ -113,7 +118,7 @@ int HostMessageBoxButtons(const char* caption, const char* text, int style, cons
       own.push_back(ConvertText(trubek::kMazovia, trubek::kUtf8, *b));
     }
   }
-  return ShowBox(caption, t, style, 0, own);
+  return ShowBox(caption, t, style, timeoutMs, own);
 }
 
 void HostTestQueueAnswer(int answer) { QueueAnswer(answer); }
@@ -123,7 +128,7 @@ const char* HostTestBoxText(int index, int field) {
   auto boxes = ShownBoxes();
   if (index < 0 || index >= static_cast<int>(boxes.size())) return nullptr;
   const ShownBox& b = boxes[static_cast<size_t>(index)];
-  keep = field == 0 ? b.caption : field == 1 ? b.text : Format("%d", b.style);
+  keep = field == 0 ? b.caption : field == 1 ? b.text : Format("%d", field == 3 ? b.timeoutMs : b.style);
   return keep.c_str();
 }
 void HostTestClearBoxes(int) { ClearBoxes(); }

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/step_points.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
@@ -51,7 +52,9 @@ int64_t WithCounter(int counter, Change change) {
       int64_t next = change(value);
       if (next >= 0) {
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(next) >> (8 * i));
-        if (::pwrite(fd, bytes, 8, at) == 8 && ::fdatasync(fd) == 0) result = next;
+        if (steps::Pwrite(fd, bytes, 8, at, "licznik: zapis") &&
+            (steps::Point(steps::kSync, "licznik: fdatasync"), ::fdatasync(fd) == 0))
+          result = next;
       }
     }
   }

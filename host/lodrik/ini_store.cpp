@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/lodrik/step_points.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
@@ -189,6 +190,10 @@ bool ReplaceFile(const std::string& path, const std::string& contents) {
   int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = true;
+  if (steps::Point(steps::kWrite, "plik obok: zapis")) {
+    (void)::write(fd, contents.data(), contents.size() / 2);
+    steps::Die();
+  }
   for (size_t done = 0; ok && done < contents.size();) {
     ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -197,15 +202,16 @@ bool ReplaceFile(const std::string& path, const std::string& contents) {
   }
   struct stat old {};
   if (ok && ::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && (steps::Point(steps::kSync, "plik obok: fsync"), ::fsync(fd) != 0)) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(aside.c_str(), path.c_str()) != 0) ok = false;
+  if (ok && (steps::Point(steps::kRename, "plik obok: rename"), ::rename(aside.c_str(), path.c_str()) != 0)) ok = false;
   if (!ok) {
     ::unlink(aside.c_str());
     return false;
   }
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
+    steps::Point(steps::kSync, "folder: fsync");
     ::fsync(dir);
     ::close(dir);
   }

@@ -21,7 +21,7 @@
 namespace lodrik {
 namespace reg {
 namespace {
-std::array<std::atomic<int>, 5> g_injected{};
+std::array<std::atomic<int>, 6> g_injected{};
 }  // namespace
 
 bool InjectedFailure(int kind) {
@@ -36,7 +36,7 @@ bool InjectedFailure(int kind) {
 }  // namespace reg
 
 void HostTestInjectFailures(int kind, int count) {
-  if (kind >= 1 && kind < 5) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
+  if (kind >= 1 && kind < 6) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
 }
 
 int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
@@ -49,7 +49,7 @@ int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
   const std::string path = reg::CanonicalPath(fileName);
   int result = 1;
   if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
-  for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path)})
+  for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path), reg::JournalPathOf(path)})
     if (std::remove(beside.c_str()) != 0 && errno != ENOENT) result = -1;
   return result;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,17 +65,8 @@ bool PreadAll(int fd, void* buf, size_t size, off_t at) {
   return true;
 }
 
-bool PwriteAll(int fd, const void* buf, size_t size, off_t at) {
-  const char* p = static_cast<const char*>(buf);
-  while (size > 0) {
-    ssize_t n = pwrite(fd, p, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
+bool PwriteAll(int fd, const void* buf, size_t size, off_t at, const char* step) {
+  return steps::Pwrite(fd, buf, size, at, step);
 }
 
 bool ValidCopy(const HeaderCopy& c) {
@@ -92,6 +84,18 @@ HeaderCopy MakeCopy(const Header& h) {
   std::memcpy(c.sums, h.sums, sizeof c.sums);
   c.crc = Crc(&c, offsetof(HeaderCopy, crc));
   return c;
+}
+
+// Both header copies with the header's next generation: a header written
+// as one repeatable action of a change.
+std::vector<char> HeaderImage(const Header& h) {
+  Header next = h;
+  next.generation = h.generation + 1 == 0 ? 1 : h.generation + 1;
+  HeaderCopy c = MakeCopy(next);
+  std::vector<char> bytes(kHeaderSize);
+  std::memcpy(bytes.data(), &c, sizeof c);
+  std::memcpy(bytes.data() + kHeaderCopySize, &c, sizeof c);
+  return bytes;
 }
 
 std::vector<char> EmptyFileImage(int32_t recordSize) {
@@ -144,29 +148,45 @@ bool TornWriteRequested() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
-// Writes one record into slot n over its older copy. With `fresh` the
-// slot is new: copy 0 gets generation 1 and copy 1 is cleared.
-bool WriteSlot(int fd, int32_t recordSize, int32_t n, const void* record, bool fresh) {
+// A new slot: copy 0 holds the record with generation 1, copy 1 is clear.
+std::vector<char> FreshSlot(int32_t recordSize, const void* record) {
+  std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)), 0);
+  FillCopy(slot.data(), record, recordSize, 1);
+  return slot;
+}
+
+// The record's next copy for slot n, over the older (or broken) copy: its
+// bytes and where they go; the record the slot held before (null when
+// neither copy was whole) into `old`.
+struct NextCopy {
+  std::vector<char> bytes;
+  off_t at = 0;
+  bool hadRecord = false;
+};
+bool PlanSlotWrite(int fd, int32_t recordSize, int32_t n, const void* record, NextCopy& next, void* old) {
   const off_t copySize = recordSize + kTrailerSize;
   std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)), 0);
   const off_t at = SlotOffset(recordSize, n);
-  if (fresh) {
-    FillCopy(slot.data(), record, recordSize, 1);
-    return PwriteAll(fd, slot.data(), slot.size(), at);
-  }
   if (!PreadAll(fd, slot.data(), slot.size(), at)) return false;
   uint32_t gen = 0;
   const int current = CurrentCopy(slot.data(), recordSize, &gen);
+  next.hadRecord = current >= 0;
+  if (old && current >= 0) std::memcpy(old, slot.data() + current * copySize, static_cast<size_t>(recordSize));
   const int target = current == 0 ? 1 : 0;
-  std::vector<char> copy(static_cast<size_t>(copySize));
-  FillCopy(copy.data(), record, recordSize, gen + 1 == 0 ? 1 : gen + 1);
-  const off_t where = at + target * copySize;
+  next.bytes.assign(static_cast<size_t>(copySize), 0);
+  FillCopy(next.bytes.data(), record, recordSize, gen + 1 == 0 ? 1 : gen + 1);
+  next.at = at + target * copySize;
+  return true;
+}
+
+// Writes one record copy in place (a slot copy is whole or fails its CRC,
+// so this one write is atomic against a kill).
+bool WriteCopy(int fd, const NextCopy& next) {
   if (TornWriteRequested()) {
-    PwriteAll(fd, copy.data(), copy.size() / 2, where);
-    fsync(fd);
-    raise(SIGKILL);
+    (void)pwrite(fd, next.bytes.data(), next.bytes.size() / 2, next.at);
+    steps::Die();
   }
-  return PwriteAll(fd, copy.data(), copy.size(), where);
+  return PwriteAll(fd, next.bytes.data(), next.bytes.size(), next.at, "rejestr: rekord w miejscu");
 }
 
 // Reads the current copy of slot n into out (recordSize bytes).
@@ -180,6 +200,8 @@ bool ReadSlot(int fd, int32_t recordSize, int32_t n, void* out) {
   return true;
 }
 
+}  // namespace
+
 std::vector<char> IndexImage(const std::vector<int32_t>& entries) {
   std::vector<char> bytes(kIndexHeaderSize + entries.size() * 4);
   const int32_t count = static_cast<int32_t>(entries.size());
@@ -192,8 +214,10 @@ std::vector<char> IndexImage(const std::vector<int32_t>& entries) {
 }
 
 bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries) {
-  return WriteFileAside(IndexPathOf(dataPath), IndexImage(entries));
+  return WriteFileAside(IndexPathOf(dataPath), IndexImage(entries), false, false);
 }
+
+namespace {
 
 // Makes the entries a list of exactly the physical records 0 .. count - 1:
 // entries outside the range and repeated ones go, missing records are
@@ -247,14 +271,147 @@ std::map<int, std::vector<int32_t>> g_sumFields;
 // Record buffers bound to descriptors live as long as the process.
 std::vector<void*>* g_recordBuffers = new std::vector<void*>;
 
+std::map<std::string, int> g_sumKeyOfPath;
+
+int SumKey(const RegisterDescriptor* d) { return d ? (d->registerId & ~0x80000) : 0; }
+
+using Sums = std::array<double, hostapi::kRegisterSumCount>;
+
+// Adds one record to the sums (the state mutex held).
+void AddToSums(Sums& s, int registerKey, const char* r, int32_t recordSize, int sign) {
+  s[0] += sign;
+  auto it = g_sumFields.find(registerKey);
+  if (it == g_sumFields.end()) return;
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    const int32_t offset = it->second[i] & 0xFFFFFF, kind = it->second[i] >> 24;
+    double v = 0;
+    if (kind == hostapi::kSumInt16 && offset + 2 <= recordSize) {
+      int16_t x;
+      std::memcpy(&x, r + offset, 2);
+      v = x;
+    } else if (kind == hostapi::kSumInt32 && offset + 4 <= recordSize) {
+      int32_t x;
+      std::memcpy(&x, r + offset, 4);
+      v = x;
+    } else if (kind == hostapi::kSumDouble && offset + 8 <= recordSize) {
+      std::memcpy(&v, r + offset, 8);
+    } else if (kind == hostapi::kSumInt64 && offset + 8 <= recordSize) {
+      int64_t x;
+      std::memcpy(&x, r + offset, 8);
+      v = static_cast<double>(x);
+    }
+    s[i + 1] += sign * v;
+  }
+}
+
+// The summed-field key of a register file: the descriptor's, remembered
+// for the file's path, else the one remembered (0 when none is known).
+int SumKeyFor(const std::string& path, const RegisterDescriptor* d) {
+  std::lock_guard lock(g_stateMutex);
+  if (d && d->registerId) {
+    const int key = SumKey(d);
+    g_sumKeyOfPath[path] = key;
+    return key;
+  }
+  auto it = g_sumKeyOfPath.find(path);
+  return it == g_sumKeyOfPath.end() ? 0 : it->second;
+}
+
+// Changes stored sums by one record in or out.
+void ChangeSums(double* sums, int key, const void* record, int32_t recordSize, int sign) {
+  Sums s;
+  std::copy(sums, sums + hostapi::kRegisterSumCount, s.begin());
+  {
+    std::lock_guard lock(g_stateMutex);
+    AddToSums(s, key, static_cast<const char*>(record), recordSize, sign);
+  }
+  std::copy(s.begin(), s.end(), sums);
+}
+
+size_t SummedFieldCount(int key) {
+  std::lock_guard lock(g_stateMutex);
+  auto it = g_sumFields.find(key);
+  return it == g_sumFields.end() ? 0 : it->second.size();
+}
+
+// The sums of records 0 .. count - 1, read in large chunks: false when a
+// record cannot be read. Sums the process knows no field of keep their
+// stored value; with no summed field known only the count is taken (the
+// records are read only to verify them).
+bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false) {
+  Sums s{};
+  std::copy(h.sums, h.sums + hostapi::kRegisterSumCount, s.begin());
+  const size_t known = SummedFieldCount(key);
+  if (known == 0 && !verify) {
+    std::copy(s.begin(), s.end(), out);
+    out[0] = count;
+    return true;
+  }
+  for (size_t i = 0; i <= known; ++i) s[i] = 0;
+  const off_t slot = SlotSize(h.recordSize);
+  const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
+  std::vector<char> bytes;
+  for (int32_t first = 0; first < count; first += chunk) {
+    const int32_t n = std::min(chunk, count - first);
+    bytes.resize(static_cast<size_t>(n * slot));
+    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return false;
+    std::lock_guard lock(g_stateMutex);
+    for (int32_t i = 0; i < n; ++i) {
+      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      if (!r) return false;
+      AddToSums(s, key, r, h.recordSize, 1);
+    }
+  }
+  std::copy(s.begin(), s.end(), out);
+  return true;
+}
+
+bool SameSums(const double* a, const double* b) {
+  for (int i = 0; i < hostapi::kRegisterSumCount; ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(a[i]))) return false;
+  return true;
+}
+
 void* RecordOf(RegisterDescriptor* d, const void* record) {
   if (record) return const_cast<void*>(record);
   return d ? d->currentRecord : nullptr;
 }
 
+// A data file cut short (its last slot or more missing): the register is
+// made of the records that are whole, its sums and index with them.
+void RepairCut(const std::string& path, int fd) {
+  ShortLock lock(path);
+  Header h;
+  struct stat st {};
+  if (!lock.ok() || !ReadHeader(fd, h) || fstat(fd, &st) != 0) return;
+  if (st.st_size >= SlotOffset(h.recordSize, h.recordCount)) return;  // repaired meanwhile
+  const int32_t whole =
+      st.st_size <= kHeaderSize ? 0 : static_cast<int32_t>((st.st_size - kHeaderSize) / SlotSize(h.recordSize));
+  const int32_t before = h.recordCount;
+  const int key = SumKeyFor(CanonicalPath(path), nullptr);
+  Header next = h;
+  next.recordCount = whole;
+  if (!DeriveSums(fd, h, whole, key, next.sums)) next.sums[0] = whole;
+  Change change;
+  const std::vector<char> header = HeaderImage(next);
+  change.WriteData(0, header.data(), header.size());
+  change.Truncate(SlotOffset(h.recordSize, whole));
+  std::vector<int32_t> entries = ReadIndexEntries(path);
+  RepairIndex(entries, whole);
+  change.Index(entries);
+  PlanDropRecordLocks(lock, whole, before, change);
+  const bool ok = change.Commit(path, fd, lock.fd());
+  LogRepair(path, Format("%s rejestr ucięty: %d rekordów z %d całych", ok ? "naprawiono" : "nie naprawiono", whole,
+                         before));
+}
+
 // Opens a data file, creating an empty one when it is missing and the
 // record size is known.
 FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
+  struct stat js {};
+  if (stat(JournalPathOf(path).c_str(), &js) == 0 && js.st_size > 0) {
+    ShortLock finish(path);  // a change left by a killed writer is finished
+  }
   FILE* f = std::fopen(path.c_str(), "rb+");
   if (!f && errno == ENOENT && recordSize > 0) {
     if (!WriteFileAside(path, EmptyFileImage(recordSize), true)) return nullptr;
@@ -267,6 +424,8 @@ FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
     std::fclose(f);
     return nullptr;
   }
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && st.st_size < SlotOffset(h.recordSize, h.recordCount)) RepairCut(path, fileno(f));
   return f;
 }
 
@@ -322,34 +481,52 @@ bool WriteHeader(int fd, Header& h) {
   h.generation = h.generation + 1 == 0 ? 1 : h.generation + 1;
   const int target = h.copy == 0 ? 1 : 0;
   HeaderCopy c = MakeCopy(h);
-  if (!PwriteAll(fd, &c, sizeof c, off_t(target) * kHeaderCopySize)) return false;
+  if (!PwriteAll(fd, &c, sizeof c, off_t(target) * kHeaderCopySize, "rejestr: nagłówek")) return false;
   h.copy = target;
   return true;
 }
 
-bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, bool keepExisting) {
+std::string WriteAside(const std::string& path, const std::vector<char>& bytes, bool sync) {
   const std::string aside = path + ".new." + std::to_string(getpid()) + "." + std::to_string(++g_asideCounter);
   int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = PwriteAll(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  if (fd < 0) return {};
+  bool ok = PwriteAll(fd, bytes.data(), bytes.size(), 0, "plik obok: zapis");
+  if (ok && sync) {
+    steps::Point(steps::kSync, "plik obok: fsync");
+    ok = fsync(fd) == 0;
+  }
   ok = close(fd) == 0 && ok;
-  if (ok) {
-    if (keepExisting) {
-      ok = link(aside.c_str(), path.c_str()) == 0 || errno == EEXIST;
-      unlink(aside.c_str());
-    } else {
-      ok = rename(aside.c_str(), path.c_str()) == 0;
-    }
+  if (!ok) {
+    unlink(aside.c_str());
+    return {};
+  }
+  return aside;
+}
+
+void SyncFolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    steps::Point(steps::kSync, "folder: fsync");
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
+bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, bool keepExisting, bool sync) {
+  const std::string aside = WriteAside(path, bytes, sync);
+  if (aside.empty()) return false;
+  bool ok;
+  if (keepExisting) {
+    steps::Point(steps::kRename, "plik obok: dowiązanie");
+    ok = link(aside.c_str(), path.c_str()) == 0 || errno == EEXIST;
+    unlink(aside.c_str());
+  } else {
+    steps::Point(steps::kRename, "plik obok: rename");
+    ok = rename(aside.c_str(), path.c_str()) == 0;
   }
   if (!ok) unlink(aside.c_str());
-  if (ok) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      fsync(dfd);
-      close(dfd);
-    }
-  }
+  if (ok && sync) SyncFolderOf(path);
   return ok;
 }
 
@@ -367,6 +544,8 @@ ShortLock::ShortLock(const std::string& dataPath) {
     fd_ = -1;
     return;
   }
+  // A change a killed writer left half-done is finished first.
+  Recover(dataPath, fd_);
 }
 
 ShortLock::~ShortLock() {
@@ -452,6 +631,25 @@ void* HostInitRegisterBuffer(RegisterDescriptor* descriptor, int mode) {
   return descriptor->currentRecord;
 }
 
+namespace {
+// Sums that disagree with the records (a change made by an older program,
+// or lost with the disk) are written again, and the repair logged.
+void CheckSumsAtOpen(FILE* f, const RegisterDescriptor* known, Header& h) {
+  const std::string path = PathOfFile(f);
+  const int key = SumKeyFor(path, known);
+  if (path.empty() || SummedFieldCount(key) == 0) return;  // nothing to compare without reading
+  double derived[hostapi::kRegisterSumCount];
+  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived) || SameSums(derived, h.sums)) return;
+  ShortLock lock(path);
+  if (!lock.ok() || !ReadHeader(fileno(f), h)) return;
+  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived) || SameSums(derived, h.sums)) return;
+  const double was = h.sums[1];
+  std::copy(derived, derived + hostapi::kRegisterSumCount, h.sums);
+  if (WriteHeader(fileno(f), h))
+    LogRepair(path, Format("naprawiono sumy rejestru (suma 1: %.4f zamiast %.4f)", derived[1], was));
+}
+}  // namespace
+
 FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescriptor* descriptor,
                            int32_t* recordCount) {
   if (recordCount) *recordCount = 0;
@@ -469,6 +667,7 @@ FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescr
   if (!f) return nullptr;
   Header h;
   ReadHeader(fileno(f), h);
+  CheckSumsAtOpen(f, known, h);
   if (recordCount) *recordCount = h.recordCount;
   if (registerType > 0) {
     std::lock_guard lock(g_stateMutex);
@@ -525,7 +724,7 @@ int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile,
         std::lock_guard lock(g_stateMutex);
         g_lastPosition.erase(*f);
       }
-      if (std::fclose(*f) != 0) ++failures;
+      if (std::fclose(*f) != 0 || InjectedFailure(5)) ++failures;
       *f = nullptr;
     }
   }
@@ -605,6 +804,108 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   return 1;
 }
 
+namespace {
+
+// Writes record `physical` in place (the short lock held); when the sums
+// change with it, record and header in one step.
+bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t physical,
+                 const void* in, int key) {
+  std::vector<char> old(static_cast<size_t>(h.recordSize));
+  NextCopy next;
+  if (!PlanSlotWrite(fd, h.recordSize, physical, in, next, old.data())) return false;
+  Header after = h;
+  if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
+  ChangeSums(after.sums, key, in, h.recordSize, 1);
+  after.sums[0] = h.sums[0];
+  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) return WriteCopy(fd, next);
+  Change change;
+  change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  return change.Commit(path, fd, lock.fd());
+}
+
+// The physical record whose key bytes are `key` (the hint first), -1 when
+// none has them, -2 when a record cannot be read (the short lock held).
+int32_t FindKeyed(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
+  if (keyOffset < 0 || keySize <= 0 || keyOffset + keySize > h.recordSize) return -2;
+  const off_t slot = SlotSize(h.recordSize);
+  std::vector<char> bytes(static_cast<size_t>(slot));
+  if (hint >= 0 && hint < h.recordCount && PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, hint))) {
+    const char* r = SlotRecord(bytes.data(), h.recordSize);
+    if (r && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return hint;
+  }
+  const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
+  for (int32_t first = 0; first < h.recordCount; first += chunk) {
+    const int32_t n = std::min(chunk, h.recordCount - first);
+    bytes.resize(static_cast<size_t>(n * slot));
+    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
+    for (int32_t i = 0; i < n; ++i) {
+      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      if (!r) return -2;
+      if (std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return first + i;
+    }
+  }
+  return -1;
+}
+
+bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
+                  int key, std::vector<int32_t>* index);
+bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
+                  std::vector<int32_t>& entries);
+
+}  // namespace
+
+namespace {
+// Finds the record of the key under the register's short lock and runs
+// body(lock, path, fd, header, record (-1 none has the key), sum key);
+// -1 when the register or a record cannot be read.
+template <class Body>
+int WithKeyedRecord(FILE* dataFile, RegisterDescriptor* descriptor, int32_t record, int32_t keyOffset,
+                    const void* key, int32_t keySize, Body body) {
+  if (!dataFile || !key) return -1;
+  const std::string path = PathOfFile(dataFile);
+  if (path.empty()) return -1;
+  const int fd = fileno(dataFile);
+  const int sumKey = SumKeyFor(path, descriptor);
+  ShortLock lock(path);
+  Header h;
+  if (!lock.ok() || !ReadHeader(fd, h)) return -1;
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
+  const int32_t at = FindKeyed(fd, h, record, keyOffset, key, keySize);
+  if (at < -1) return -1;
+  std::fflush(dataFile);
+  const int result = body(lock, path, fd, h, at, sumKey);
+  std::fflush(dataFile);  // what the stream had read ahead is stale now
+  return result;
+}
+}  // namespace
+
+int HostWriteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
+                         RegisterDescriptor* descriptor, const void* buffer, int appendWhenMissing) {
+  const void* in = RecordOf(descriptor, buffer);
+  if (!in) return -1;
+  return WithKeyedRecord(dataFile, descriptor, record, keyOffset, key, keySize,
+                         [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t at,
+                             int sumKey) {
+                           if (at >= 0) return WriteLocked(lock, path, fd, h, at, in, sumKey) ? 1 : -1;
+                           if (!appendWhenMissing) return 0;
+                           return AppendRecord(lock, path, fd, in, h.recordSize, sumKey, nullptr) ? 2 : -1;
+                         });
+}
+
+int HostDeleteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
+                          RegisterDescriptor* descriptor) {
+  return WithKeyedRecord(dataFile, descriptor, record, keyOffset, key, keySize,
+                         [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t at,
+                             int sumKey) {
+                           if (at < 0) return 0;
+                           std::vector<int32_t> entries = ReadIndexEntries(path);
+                           RepairIndex(entries, h.recordCount);
+                           return DeleteLocked(lock, path, fd, h, at, sumKey, entries) ? 1 : -1;
+                         });
+}
+
 int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
              const void* buffer) {
   if (!file || record == hostapi::kNextRecord) return -1;
@@ -613,6 +914,7 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   const std::string path = PathOfFile(file);
   if (path.empty()) return -1;
   const int fd = fileno(file);
+  const int key = SumKeyFor(path, descriptor);
   ShortLock lock(path);
   if (!lock.ok()) return -1;
   Header h;
@@ -622,27 +924,36 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   const int32_t physical = Physical(file, record, indexTable, h);
   if (physical < 0) return 0;
   std::fflush(file);
-  if (!WriteSlot(fd, h.recordSize, physical, in, false)) return -1;
+  const bool ok = WriteLocked(lock, path, fd, h, physical, in, key);
   std::fflush(file);  // what the stream had read ahead is stale now
-  return 1;
+  return ok ? 1 : -1;
 }
 
 namespace {
 
-// Appends one record to an open data file and its index (short lock held).
-bool AppendRecord(const std::string& path, int fd, const void* record, int32_t recordSize,
-                  std::vector<int32_t>* index) {
+// Appends one record to an open data file and its index (short lock held),
+// slot, header with its count and sums, and index in one step.
+bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
+                  int key, std::vector<int32_t>* index) {
   Header h;
   if (!ReadHeader(fd, h)) return false;
   if (recordSize && recordSize != h.recordSize) return false;
   const int32_t n = h.recordCount;
-  if (!WriteSlot(fd, h.recordSize, n, record, true)) return false;
-  h.recordCount = n + 1;
-  if (!WriteHeader(fd, h)) return false;
+  Change change;
+  const std::vector<char> slot = FreshSlot(h.recordSize, record);
+  change.WriteData(SlotOffset(h.recordSize, n), slot.data(), slot.size());
+  Header after = h;
+  after.recordCount = n + 1;
+  ChangeSums(after.sums, key, record, h.recordSize, 1);
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
   std::vector<int32_t> entries = ReadIndexEntries(path);
   RepairIndex(entries, n);
   entries.push_back(n + 1);
-  if (!WriteIndexEntries(path, entries)) return false;
+  change.Index(entries);
+  // A lock left on the new number belongs to no record of it.
+  PlanDropRecordLocks(lock, n, n + 1, change);
+  if (!change.Commit(path, fd, lock.fd())) return false;
   if (index) index->swap(entries);
   return true;
 }
@@ -672,10 +983,11 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
   int result = -1;
   const std::string path = PathOfFile(f);
   if (in && !path.empty()) {
+    const int key = SumKeyFor(path, known);
     ShortLock lock(path);
     std::vector<int32_t> entries;
     std::fflush(f);
-    if (lock.ok() && AppendRecord(path, fileno(f), in, known ? known->recordSize : 0, &entries)) {
+    if (lock.ok() && AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries)) {
       result = 0;
       if (!own) HandOutTable(indexTable, recordCount, entries);
     }
@@ -691,6 +1003,7 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
   const std::string path = PathOfFile(dataFile);
   if (path.empty()) return -1;
   const int fd = fileno(dataFile);
+  const int key = SumKeyFor(path, descriptor);
   ShortLock lock(path);
   if (!lock.ok()) return -1;
   Header h;
@@ -710,17 +1023,7 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
   if (p < 0 || p >= h.recordCount) return 0;
   const int32_t last = h.recordCount - 1;
   std::fflush(dataFile);
-  // The last record moves into the hole, so records stay 0 .. count - 1.
-  DropRecordLocks(lock, p);
-  if (p != last) {
-    std::vector<char> moved(static_cast<size_t>(h.recordSize));
-    if (!ReadSlot(fd, h.recordSize, last, moved.data())) return -1;
-    if (!WriteSlot(fd, h.recordSize, p, moved.data(), false)) return -1;
-    MoveRecordLocks(lock, last, p);
-  }
-  h.recordCount = last;
-  if (!WriteHeader(fd, h)) return -1;
-  if (ftruncate(fd, SlotOffset(h.recordSize, last)) != 0) return -1;
+  if (!DeleteLocked(lock, path, fd, h, p, key, entries)) return -1;
   auto fix = [&](int32_t* table, int32_t n) {
     int32_t out = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -731,9 +1034,6 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
     }
     return out;
   };
-  const int32_t kept = fix(entries.data(), static_cast<int32_t>(entries.size()));
-  entries.resize(static_cast<size_t>(kept));
-  if (!WriteIndexEntries(path, entries)) return -1;
   if (indexTable && recordCount) {
     *recordCount = fix(indexTable, *recordCount);
   } else if (recordCount) {
@@ -742,6 +1042,43 @@ int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescri
   std::fflush(dataFile);
   return 1;
 }
+
+namespace {
+
+// Deletes record p (the short lock held): the last record moves into the
+// hole, so records stay 0 .. count - 1; moved record, header, length,
+// index and locks change in one step. `entries` is the index as stored.
+bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
+                  std::vector<int32_t>& entries) {
+  const int32_t last = h.recordCount - 1;
+  Change change;
+  std::vector<char> gone(static_cast<size_t>(h.recordSize));
+  if (!ReadSlot(fd, h.recordSize, p, gone.data())) return false;
+  if (p != last) {
+    std::vector<char> moved(static_cast<size_t>(h.recordSize));
+    if (!ReadSlot(fd, h.recordSize, last, moved.data())) return false;
+    NextCopy next;
+    if (!PlanSlotWrite(fd, h.recordSize, p, moved.data(), next, nullptr)) return false;
+    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+  }
+  Header after = h;
+  after.recordCount = last;
+  ChangeSums(after.sums, key, gone.data(), h.recordSize, -1);
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  change.Truncate(SlotOffset(h.recordSize, last));
+  int32_t out = 0;
+  for (int32_t e : entries) {
+    if (e == p + 1) continue;
+    entries[static_cast<size_t>(out++)] = e == last + 1 ? p + 1 : e;
+  }
+  entries.resize(static_cast<size_t>(out));
+  change.Index(entries);
+  PlanDeleteRecordLocks(lock, p, last, change);
+  return change.Commit(path, fd, lock.fd());
+}
+
+}  // namespace
 
 int32_t HostCountRegisterRecords(FILE* dataFile) {
   Header h;
@@ -753,6 +1090,7 @@ int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const v
   const void* in = RecordOf(descriptor, record);
   if (!dataFile || !in) return -1;
   const std::string path = PathOfFile(dataFile);
+  SumKeyFor(path, descriptor);
   ShortLock lock(path);
   if (!lock.ok()) return -1;
   const int fd = fileno(dataFile);
@@ -763,12 +1101,17 @@ int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const v
   // After the last whole slot of the file; the header is written later.
   const off_t slots = st.st_size <= kHeaderSize ? 0 : (st.st_size - kHeaderSize) / SlotSize(h.recordSize);
   std::fflush(dataFile);
-  return WriteSlot(fd, h.recordSize, static_cast<int32_t>(slots), in, true) ? 1 : -1;
+  const std::vector<char> slot = FreshSlot(h.recordSize, in);
+  return PwriteAll(fd, slot.data(), slot.size(), SlotOffset(h.recordSize, static_cast<int32_t>(slots)),
+                   "rejestr: rekord za nagłówkiem")
+             ? 1
+             : -1;
 }
 
 int HostWriteRegisterHeader(FILE* dataFile, int32_t recordCount) {
   if (!dataFile || recordCount < 0) return -1;
   const std::string path = PathOfFile(dataFile);
+  const int key = SumKeyFor(path, nullptr);
   ShortLock lock(path);
   if (!lock.ok()) return -1;
   const int fd = fileno(dataFile);
@@ -777,11 +1120,17 @@ int HostWriteRegisterHeader(FILE* dataFile, int32_t recordCount) {
   if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return -1;
   const off_t end = SlotOffset(h.recordSize, recordCount);
   if (end > st.st_size) return -1;  // more records than the file holds
-  h.recordCount = recordCount;
   std::fflush(dataFile);
-  if (!WriteHeader(fd, h)) return -1;
-  if (end < st.st_size && ftruncate(fd, end) != 0) return -1;
-  return 1;
+  // Count, sums of the records it now counts and the length in one step.
+  Header after = h;
+  after.recordCount = recordCount;
+  if (!DeriveSums(fd, h, recordCount, key, after.sums)) return -1;
+  Change change;
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  if (end < st.st_size) change.Truncate(end);
+  if (recordCount < h.recordCount) PlanDropRecordLocks(lock, recordCount, h.recordCount, change);
+  return change.Commit(path, fd, lock.fd()) ? 1 : -1;
 }
 
 namespace {
@@ -825,9 +1174,6 @@ int HostReadIndex(int32_t* indexTable, int32_t recordCount, FILE* indexFile, int
   return 1;
 }
 
-namespace {
-int SumKey(const RegisterDescriptor* d) { return d ? (d->registerId & ~0x80000) : 0; }
-}  // namespace
 
 int HostSetRegisterSumFields(int registerId, const int32_t* fields, int count) {
   if (count < 0 || count > hostapi::kRegisterSumCount - 1 || (count && !fields)) return 0;
@@ -845,36 +1191,6 @@ int HostReadRegisterSums(RegisterDescriptor* descriptor, FILE* dataFile) {
   return 1;
 }
 
-namespace {
-using Sums = std::array<double, hostapi::kRegisterSumCount>;
-
-// Adds one record to the sums (the state mutex held).
-void AddToSums(Sums& s, int registerKey, const char* r, int32_t recordSize, int sign) {
-  s[0] += sign;
-  auto it = g_sumFields.find(registerKey);
-  if (it == g_sumFields.end()) return;
-  for (size_t i = 0; i < it->second.size(); ++i) {
-    const int32_t offset = it->second[i] & 0xFFFFFF, kind = it->second[i] >> 24;
-    double v = 0;
-    if (kind == hostapi::kSumInt16 && offset + 2 <= recordSize) {
-      int16_t x;
-      std::memcpy(&x, r + offset, 2);
-      v = x;
-    } else if (kind == hostapi::kSumInt32 && offset + 4 <= recordSize) {
-      int32_t x;
-      std::memcpy(&x, r + offset, 4);
-      v = x;
-    } else if (kind == hostapi::kSumDouble && offset + 8 <= recordSize) {
-      std::memcpy(&v, r + offset, 8);
-    } else if (kind == hostapi::kSumInt64 && offset + 8 <= recordSize) {
-      int64_t x;
-      std::memcpy(&x, r + offset, 8);
-      v = static_cast<double>(x);
-    }
-    s[i + 1] += sign * v;
-  }
-}
-}  // namespace
 
 int HostUpdateRegisterSums(RegisterDescriptor* descriptor, const void* record, int sign) {
   const char* r = static_cast<const char*>(RecordOf(descriptor, record));
@@ -887,15 +1203,23 @@ int HostUpdateRegisterSums(RegisterDescriptor* descriptor, const void* record, i
 int HostWriteRegisterSums(RegisterDescriptor* descriptor, FILE* dataFile) {
   if (!descriptor || !dataFile) return 0;
   const std::string path = PathOfFile(dataFile);
+  const int key = SumKeyFor(path, descriptor);
   ShortLock lock(path);
   if (!lock.ok()) return 0;
   Header h;
   if (!ReadHeader(fileno(dataFile), h)) return 0;
+  // The stored sums are those of the records, kept with every record
+  // change; what the caller added up follows them, so a caller that saw
+  // an older state never writes it over a newer one.
+  double derived[hostapi::kRegisterSumCount];
+  if (!DeriveSums(fileno(dataFile), h, h.recordCount, key, derived)) return 0;
   {
     std::lock_guard guard(g_stateMutex);
     auto& s = g_sums[descriptor];
-    std::copy(s.begin(), s.end(), h.sums);
+    std::copy(derived, derived + hostapi::kRegisterSumCount, s.begin());
   }
+  if (SameSums(derived, h.sums)) return 1;
+  std::copy(derived, derived + hostapi::kRegisterSumCount, h.sums);
   return WriteHeader(fileno(dataFile), h) ? 1 : 0;
 }
 
@@ -920,6 +1244,7 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
     return 0;
   const int32_t size = descriptor->recordSize;
   const std::string path = CanonicalPath(fileName);
+  const int key = SumKeyFor(path, descriptor);
   ShortLock lock(path);
   if (!lock.ok()) return 0;
   Header h;
@@ -934,16 +1259,38 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
   {
     Sums sums{};
     std::lock_guard guard(g_stateMutex);
-    for (int32_t i = 0; i < recordCount; ++i) AddToSums(sums, SumKey(descriptor), r + size_t(i) * size_t(size), size, 1);
+    for (int32_t i = 0; i < recordCount; ++i) AddToSums(sums, key, r + size_t(i) * size_t(size), size, 1);
     std::copy(sums.begin(), sums.end(), h.sums);
   }
   HeaderCopy c = MakeCopy(h);
   std::memcpy(bytes.data(), &c, sizeof c);
   std::memcpy(bytes.data() + kHeaderCopySize, &c, sizeof c);
-  if (!WriteFileAside(path, bytes)) return 0;
+  // Data and index are written aside (the data synced), then both renames
+  // are one change: a kill leaves the old pair or, finished at the next
+  // open, the new one. Answers 1 once the new data is in place.
   std::vector<int32_t> entries;
   RepairIndex(entries, recordCount);
-  return WriteIndexEntries(path, entries) ? 1 : 0;
+  const std::string dataAside = WriteAside(path, bytes, true);
+  const std::string indexAside = dataAside.empty() ? std::string() : WriteAside(IndexPathOf(path), IndexImage(entries), false);
+  if (indexAside.empty()) {
+    if (!dataAside.empty()) unlink(dataAside.c_str());
+    return 0;
+  }
+  Change change;
+  change.Rename(dataAside, path);
+  change.Rename(indexAside, IndexPathOf(path));
+  const bool done = change.Commit(path, -1, lock.fd());
+  struct stat st {};
+  const bool dataReplaced = done || stat(dataAside.c_str(), &st) != 0;
+  if (!dataReplaced) {
+    // Nothing replaced: the journal is dropped with the files aside.
+    unlink(dataAside.c_str());
+    unlink(indexAside.c_str());
+    Recover(path, lock.fd());
+    return 0;
+  }
+  SyncFolderOf(path);
+  return 1;
 }
 
 const char* HostGetOpenFileName(FILE* file) {
@@ -964,6 +1311,71 @@ int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {
   if (modifiedNs) *modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   if (size) *size = st.st_size;
   return 1;
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+namespace reg {
+
+int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
+  return FindKeyed(fd, h, hint, keyOffset, key, keySize);
+}
+
+std::vector<std::string> CheckRegister(const std::string& dataPath, int registerKey) {
+  std::vector<std::string> problems;
+  int fd = open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    problems.push_back("brak pliku danych");
+    return problems;
+  }
+  Header h;
+  struct stat st {};
+  if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) {
+    problems.push_back("nagłówek nieczytelny");
+    close(fd);
+    return problems;
+  }
+  if (st.st_size < SlotOffset(h.recordSize, h.recordCount))
+    problems.push_back(Format("plik krótszy niż %d rekordów", h.recordCount));
+  double derived[hostapi::kRegisterSumCount];
+  if (!DeriveSums(fd, h, h.recordCount, registerKey, derived, true))
+    problems.push_back("rekord nieczytelny");
+  else if (!SameSums(derived, h.sums) || h.sums[0] != h.recordCount)
+    for (int i = 0; i < hostapi::kRegisterSumCount; ++i)
+      if (!SameSums(derived, h.sums) ? std::fabs(derived[i] - h.sums[i]) > 1e-6 * std::max(1.0, std::fabs(derived[i]))
+                                     : i == 0)
+        problems.push_back(Format("suma %d: zapisana %.4f, rekordów %.4f", i, h.sums[i], derived[i]));
+  bool valid = false;
+  std::vector<int32_t> entries = ReadIndexEntries(dataPath, &valid);
+  if (valid) {
+    std::vector<int32_t> repaired = entries;
+    if (RepairIndex(repaired, h.recordCount)) problems.push_back("indeks nie jest listą rekordów rejestru");
+  } else if (h.recordCount > 0 || access(IndexPathOf(dataPath).c_str(), F_OK) == 0) {
+    problems.push_back("indeks nieczytelny");
+  }
+  struct stat js {};
+  if (stat(JournalPathOf(dataPath).c_str(), &js) == 0 && js.st_size != 0)
+    problems.push_back("dziennik niedokończonej zmiany");
+  CheckLocks(dataPath, fd, h.recordCount, h.recordSize, problems);
+  close(fd);
+  return problems;
+}
+
+}  // namespace reg
+
+int HostTestCheckRegister(const char* dataPath, int registerId, char* report, int size) {
+  if (report && size > 0) report[0] = 0;
+  if (!dataPath) return 1;
+  const std::vector<std::string> problems = reg::CheckRegister(reg::CanonicalPath(dataPath), registerId & ~0x80000);
+  std::string text;
+  for (const std::string& p : problems) text += p + "\n";
+  if (report && size > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(report, text.data(), n);
+    report[n] = 0;
+  }
+  return static_cast<int>(problems.size());
 }
 
 }  // namespace lodrik

@@ -19,6 +19,36 @@
 //   (an open-file-description fcntl lock) under which the entries and every
 //   structural change of the register (append, delete, header, index,
 //   record writes) are made; readers take no lock.
+//   An entry names the key of the record it was taken on (bytes of the
+//   record, e.g. an order's Ident_dok), so a lock is confirmed against the
+//   record's content: a record that moved away under a lock is never
+//   handed out by its old number.
+// Journal (data file name + ".JNL"): how each operation survives a kill.
+//   Every change that touches more than one place (append: slot, header
+//   with count and sums, index, stale locks; delete: the moved last record,
+//   header, truncation, index, moved locks; an in-place write that changes
+//   the sums: slot and header; a header write; a whole file replaced:
+//   two renames) is first described in the journal as absolute, repeatable
+//   actions (bytes at an offset, a length, a new index, a rename), written
+//   whole with a CRC under the short lock; then the actions are carried
+//   out and the journal is emptied. Whoever takes the short lock next (and
+//   every open) finds a journal left by a writer that was killed: a whole
+//   one is carried out again (every action can be repeated), a torn one is
+//   dropped (nothing had been changed yet). So after a kill a register
+//   reads as before or after an operation, never between. An in-place
+//   write that leaves the sums as they are is one slot copy and needs no
+//   journal. The journal is not synced to disk: it covers a killed
+//   process, and after a power loss the checks at open (below) repair
+//   what the disk lost.
+// Checks at open: a data file whose last slot is short (cut) is repaired
+//   to its whole records; the running sums are compared with the sums of
+//   the records (over the summed fields known to the process) and written
+//   again when they differ; both repairs are logged in REJESTRY.LOG of the
+//   data folder. A missing or broken index becomes the records in file
+//   order.
+// Syncs: a file replaced whole is synced before its rename and the folder
+//   after it (two fsyncs); index files, journals and records written in
+//   place are not synced.
 // Stations file (data folder/STATIONS.LCK): one 64-byte slot per running
 //   process, each held with an fcntl lock for the process's life, so that
 //   the lock of a station that died can be told and reclaimed.
@@ -30,6 +60,7 @@
 #include <vector>
 
 #include "hostapi/registers.h"
+#include "host/lodrik/step_points.h"
 
 namespace lodrik::reg {
 
@@ -66,7 +97,15 @@ bool WriteHeader(int fd, Header& h);  // the next generation, into the other cop
 
 // Writes a whole file aside and renames it over the path; with
 // keepExisting an existing file is left as it is (and that is success).
-bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, bool keepExisting = false);
+bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, bool keepExisting = false,
+                    bool sync = true);
+// Writes bytes into a new file beside path and answers its name ("" on
+// failure), synced when asked; the caller renames it.
+std::string WriteAside(const std::string& path, const std::vector<char>& bytes, bool sync);
+// The index image of entries, and its write (aside and renamed, not synced:
+// a lost index is rebuilt at open).
+bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries);
+std::vector<char> IndexImage(const std::vector<int32_t>& entries);
 
 // The short lock of one register, held for the life of the object.
 class ShortLock {
@@ -82,13 +121,55 @@ class ShortLock {
   int fd_ = -1;
 };
 
-// Record-lock bookkeeping a delete needs (the short lock held).
-void DropRecordLocks(const ShortLock& lock, int32_t record);
-void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to);
+std::string JournalPathOf(const std::string& dataPath);
+
+// One change of a register as repeatable actions (see the journal above).
+class Change {
+ public:
+  void WriteData(off_t at, const void* bytes, size_t size);
+  void WriteLocks(off_t at, const void* bytes, size_t size);
+  void Truncate(off_t length);
+  void Index(const std::vector<int32_t>& entries);
+  void Rename(const std::string& aside, const std::string& target);
+  bool Empty() const { return actions_.empty(); }
+  // Writes the journal, carries the change out and empties the journal
+  // (the short lock held); false when it could not be done (a journal
+  // written stays and is finished by the next holder of the short lock).
+  bool Commit(const std::string& dataPath, int dataFd, int lockFd) const;
+  // Carries out actions read back from a journal.
+  static bool Apply(const std::string& dataPath, int dataFd, int lockFd, const char* actions, size_t size);
+
+ private:
+  void Add(int kind, off_t at, const void* bytes, size_t size);
+  std::vector<char> actions_;
+};
+
+// The physical record whose key bytes are `key` (record `hint` looked at
+// first): -1 when none has them, -2 when a record cannot be read.
+int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize);
+
+// Finishes what a killed writer left in the journal (the short lock held).
+bool Recover(const std::string& dataPath, int lockFd);
+
+// Record-lock bookkeeping (the short lock held): locks on records from ..
+// to - 1 are dropped; on a delete the locks of the last record follow it
+// into the hole.
+void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change);
+void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change);
+
+// A line in REJESTRY.LOG of the data folder (repairs made at open).
+void LogRepair(const std::string& path, const std::string& what);
+
+// Problems of a register as stored (the HostTestCheckRegister knob).
+std::vector<std::string> CheckRegister(const std::string& dataPath, int registerKey);
+// Problems of the register's lock table: entries outside the register or
+// whose key is not the key of their record.
+void CheckLocks(const std::string& dataPath, int dataFd, int32_t recordCount, int32_t recordSize,
+                std::vector<std::string>& problems);
 
 // Failures a test asked for (HostTestInjectFailures): true when the next
 // operation of the kind is to fail (1 reads, 2 memory-table writes,
-// 3 appends, 4 opens), counting it off.
+// 3 appends, 4 opens, 5 closes), counting it off.
 bool InjectedFailure(int kind);
 
 // The current copy of a record slot read whole (SlotSize bytes): its

@@ -45,9 +45,11 @@ struct LockEntry {
   int64_t nonce;
   int64_t time;
   char computer[32];
-  char user[24];
+  char user[16];
+  int16_t keyOffset;  // the key the lock was taken on: keySize bytes of
+  int16_t keySize;    // the record at keyOffset (keySize 0: no key)
+  char key[8];
   uint32_t crc;
-  uint32_t reserved;
 };
 struct StationSlot {
   char computer[32];
@@ -173,9 +175,29 @@ Entries ReadEntries(int fd) {
   return out;
 }
 
+off_t EntryOffset(size_t i) { return kTableHeaderSize + off_t(i) * off_t(sizeof(LockEntry)); }
+
 bool WriteEntry(int fd, size_t i, LockEntry e) {
   e.crc = EntryCrc(e);
-  return pwrite(fd, &e, sizeof e, kTableHeaderSize + off_t(i) * off_t(sizeof e)) == static_cast<ssize_t>(sizeof e);
+  return steps::Pwrite(fd, &e, sizeof e, EntryOffset(i), "blokady: wpis");
+}
+
+// An entry written as part of a register change.
+void PlanEntry(Change& change, size_t i, LockEntry e) {
+  e.crc = EntryCrc(e);
+  change.WriteLocks(EntryOffset(i), &e, sizeof e);
+}
+
+// The key a record lock names.
+struct Key {
+  int16_t offset = 0;
+  int16_t size = 0;
+  char bytes[8] = {};
+};
+
+bool KeyMatches(const LockEntry& e, const Key& k) {
+  return e.keySize == 0 || k.size == 0 ||
+         (e.keyOffset == k.offset && e.keySize == k.size && std::memcmp(e.key, k.bytes, size_t(k.size)) == 0);
 }
 
 bool FreeEntry(int fd, size_t i) {
@@ -183,8 +205,11 @@ bool FreeEntry(int fd, size_t i) {
   return WriteEntry(fd, i, e);
 }
 
-LockEntry OwnEntry(int32_t record, const Self& self) {
+LockEntry OwnEntry(int32_t record, const Self& self, const Key& key = Key{}) {
   LockEntry e{};
+  e.keyOffset = key.offset;
+  e.keySize = key.size;
+  std::memcpy(e.key, key.bytes, sizeof e.key);
   e.used = 1;
   e.record = record;
   e.pid = self.pid;
@@ -203,7 +228,7 @@ struct Holder {
 
 // Takes the lock on `record` for this computer: true when it holds it now;
 // false when another running station holds it (named in holder).
-bool Take(const ShortLock& lock, int32_t record, const Self& self, Holder* holder) {
+bool Take(const ShortLock& lock, int32_t record, const Self& self, Holder* holder, const Key& key = Key{}) {
   Entries t = ReadEntries(lock.fd());
   size_t freeSlot = t.items.size();
   for (size_t i = 0; i < t.items.size(); ++i) {
@@ -213,11 +238,18 @@ bool Take(const ShortLock& lock, int32_t record, const Self& self, Holder* holde
       continue;
     }
     if (e.record != record) continue;
+    if (!KeyMatches(e, key)) {
+      // Taken on another record that was at this number then: not a lock
+      // on the record here now.
+      FreeEntry(lock.fd(), i);
+      if (freeSlot == t.items.size() || i < freeSlot) freeSlot = i;
+      continue;
+    }
     const bool alive = HolderAlive(e, self);
     if (OwnEntryOf(e, self) || (!alive && SameComputer(e.computer, self.computer))) {
       // Ours already; one left by a process of ours that ended becomes this
       // process's, so that it stays alive with us.
-      if (!alive) WriteEntry(lock.fd(), i, OwnEntry(record, self));
+      if (!alive || (key.size && e.keySize == 0)) WriteEntry(lock.fd(), i, OwnEntry(record, self, key));
       return true;
     }
     if (alive) {
@@ -228,7 +260,7 @@ bool Take(const ShortLock& lock, int32_t record, const Self& self, Holder* holde
     FreeEntry(lock.fd(), i);  // the holder is gone: reclaimed
     if (freeSlot == t.items.size() || i < freeSlot) freeSlot = i;
   }
-  return WriteEntry(lock.fd(), freeSlot, OwnEntry(record, self));
+  return WriteEntry(lock.fd(), freeSlot, OwnEntry(record, self, key));
 }
 
 // Releases this computer's locks: one record, every record (-1), or the
@@ -262,20 +294,49 @@ int LockWaitMs() {
 
 }  // namespace
 
-void DropRecordLocks(const ShortLock& lock, int32_t record) {
+void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change) {
   Entries t = ReadEntries(lock.fd());
   for (size_t i = 0; i < t.items.size(); ++i)
-    if (t.items[i].used && t.items[i].record == record) FreeEntry(lock.fd(), i);
+    if (t.items[i].used && t.items[i].record >= from && t.items[i].record < to) PlanEntry(change, i, LockEntry{});
 }
 
-void MoveRecordLocks(const ShortLock& lock, int32_t from, int32_t to) {
+void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change) {
   Entries t = ReadEntries(lock.fd());
-  for (size_t i = 0; i < t.items.size(); ++i)
-    if (t.items[i].used && t.items[i].record == from) {
-      LockEntry e = t.items[i];
-      e.record = to;
-      WriteEntry(lock.fd(), i, e);
+  for (size_t i = 0; i < t.items.size(); ++i) {
+    const LockEntry& e = t.items[i];
+    if (!e.used) continue;
+    if (e.record == hole) {
+      PlanEntry(change, i, LockEntry{});
+    } else if (e.record == last && hole != last) {
+      LockEntry moved = e;
+      moved.record = hole;
+      PlanEntry(change, i, moved);
     }
+  }
+}
+
+void CheckLocks(const std::string& dataPath, int dataFd, int32_t recordCount, int32_t recordSize,
+                std::vector<std::string>& problems) {
+  int fd = open(LockTablePathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  Entries t = ReadEntries(fd);
+  close(fd);
+  std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)));
+  for (const LockEntry& e : t.items) {
+    if (!e.used || e.record < 0) continue;
+    const std::string who(e.computer, strnlen(e.computer, sizeof e.computer));
+    if (e.record >= recordCount) {
+      problems.push_back(Format("blokada %s na rekordzie %d poza rejestrem (%d rekordów)", who.c_str(), e.record,
+                                recordCount));
+      continue;
+    }
+    if (e.keySize <= 0) continue;
+    const char* r = nullptr;
+    if (pread(dataFd, slot.data(), slot.size(), SlotOffset(recordSize, e.record)) == static_cast<ssize_t>(slot.size()))
+      r = SlotRecord(slot.data(), recordSize);
+    if (!r || e.keyOffset + e.keySize > recordSize || std::memcmp(r + e.keyOffset, e.key, size_t(e.keySize)) != 0)
+      problems.push_back(Format("blokada %s na rekordzie %d, który nie jest już tym rekordem", who.c_str(), e.record));
+  }
 }
 
 }  // namespace reg
@@ -284,18 +345,55 @@ using namespace reg;
 
 void HostSetLockScope(int perProgram) { g_programScope = perProgram ? 1 : 0; }
 
-int HostTryLockRecord(FILE* dataFile, int32_t record, char* holderComputer, char* holderUser) {
+namespace {
+// The record lock, confirmed under the short lock: -2 when the record is
+// outside the register or no longer holds the key.
+int TryLock(FILE* dataFile, int32_t record, const Key& key, char* holderComputer, char* holderUser) {
   if (holderComputer) holderComputer[0] = 0;
   if (holderUser) holderUser[0] = 0;
   const std::string path = RegisterPath(dataFile);
-  if (path.empty() || record < 0) return -1;
+  if (path.empty() || (record < 0 && !key.size)) return -1;
   const Self self = EnsureStation();
   ShortLock lock(path);
   if (!lock.ok()) return -1;
+  Header h;
+  if (!ReadHeader(fileno(dataFile), h)) return -1;
+  if (record < 0) {
+    // No number given: the record that holds the key now.
+    record = FindKeyedRecord(fileno(dataFile), h, -1, key.offset, key.bytes, key.size);
+    if (record < 0) return record == -1 ? -2 : -1;
+  }
+  if (record >= h.recordCount) return -2;
+  if (key.size) {
+    std::vector<char> slot(static_cast<size_t>(SlotSize(h.recordSize)));
+    if (pread(fileno(dataFile), slot.data(), slot.size(), SlotOffset(h.recordSize, record)) !=
+        static_cast<ssize_t>(slot.size()))
+      return -1;
+    const char* r = SlotRecord(slot.data(), h.recordSize);
+    if (!r) return -1;
+    if (key.offset + key.size > h.recordSize || std::memcmp(r + key.offset, key.bytes, size_t(key.size)) != 0)
+      return -2;
+  }
   Holder holder;
-  if (Take(lock, record, self, &holder)) return 0;
+  if (Take(lock, record, self, &holder, key)) return 0;
   HolderTexts(holder, holderComputer, holderUser);
   return 1;
+}
+}  // namespace
+
+int HostTryLockRecord(FILE* dataFile, int32_t record, char* holderComputer, char* holderUser) {
+  const int r = TryLock(dataFile, record, Key{}, holderComputer, holderUser);
+  return r == -2 ? -1 : r;  // a record outside the register is refused
+}
+
+int HostTryLockRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
+                           char* holderComputer, char* holderUser) {
+  if (!key || keySize < 1 || keySize > 8 || keyOffset < 0 || keyOffset > INT16_MAX) return -1;
+  Key k;
+  k.offset = static_cast<int16_t>(keyOffset);
+  k.size = static_cast<int16_t>(keySize);
+  std::memcpy(k.bytes, key, size_t(keySize));
+  return TryLock(dataFile, record, k, holderComputer, holderUser);
 }
 
 int HostRecordLock(FILE* dataFile, int flag, int32_t record) {
@@ -304,7 +402,11 @@ int HostRecordLock(FILE* dataFile, int flag, int32_t record) {
   const Self self = EnsureStation();
   ShortLock lock(path);
   if (!lock.ok()) return 0;
-  if (flag) return record >= 0 && Take(lock, record, self, nullptr) ? 1 : 0;
+  if (flag) {
+    Header h;
+    if (record < 0 || !ReadHeader(fileno(dataFile), h) || record >= h.recordCount) return 0;
+    return Take(lock, record, self, nullptr) ? 1 : 0;
+  }
   if (record < -1) return 0;
   Release(lock, record, self);
   return 1;
@@ -372,5 +474,4 @@ void HostTestSetComputerName(const char* name) { Settings().computerName = name 
 
 }  // namespace lodrik
 
-namespace lodrik {
-}  // namespace lodrik
+

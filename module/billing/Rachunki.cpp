@@ -2,6 +2,7 @@
 #include "module/billing/Rachunki.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,21 +145,42 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     if (OdczytajRekordRachunku(n) != 0) return -1;
     if (Current()->IdentDok == identDok) break;
   }
-  if (n == openCount) {
-    ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
-    return 1;
-  }
   RegisterDescriptor* d = Descriptor();
   const std::string fileKept = OpenFileText(openData);
   const char* file = fileKept.c_str();
-  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
-  const int deleted = HostDeleteRegisterRecord(openIndexTable, n, d, &openCount, openData, openIndex, 1);
+  // The bill is deleted where it is when the delete happens: another
+  // station's delete may have moved it since the scan. The host takes it
+  // out of the register's sums in the same step.
+  // (The scan takes no lock: a bill it did not see, because it moved
+  // meanwhile, is still looked for under the register's lock.)
+  const int32_t key = identDok;
+  const int32_t hint = n == openCount ? -1 : openIndexTable ? openIndexTable[n] - 1 : n;
+  const int deleted = HostDeleteRecordKeyed(openData, hint,
+                                            static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
+                                            sizeof key, d);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
              "usunięcie rekordu", n, file, deleted == 1 ? "" : "NIE");
+  // The register as it is now.
+  const int32_t count = HostCountRegisterRecords(openData);
+  if (count >= 0 && count <= openCount) {
+    openCount = count;
+    if (openIndexTable && !HostReadIndex(openIndexTable, openCount, openIndex, 0, 0, 0))
+      for (int32_t i = 0; i < openCount; ++i) openIndexTable[i] = i + 1;
+  }
+  if (deleted == 0) {
+    ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d", identDok);
+    return 1;
+  }
   if (deleted != 1) return -1;
-  HostUpdateRegisterSums(d, nullptr, -1);
-  if (HostWriteRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "zapis sumy rekordów do pliku '%s'", file);
+  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   return 0;
+}
+
+int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser) {
+  MESORA_TRACE(-5113);
+  const int32_t key = identDok;
+  return HostTryLockRecordKeyed(file, record, static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
+                                sizeof key, holderComputer, holderUser);
 }
 
 int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2, OrderHeaderRecord* copy) {
@@ -180,17 +202,37 @@ int CRachunki::LockBillRecord(int identDok, char* holderText, char* holderText2,
     }
     file = own.Get();
   }
-  const int32_t count = HostCountRegisterRecords(file);
-  if (count <= 0) return -1;
-  OrderHeaderRecord h;
-  for (int32_t r = 0; r < count; ++r) {
-    if (od_fseek(file, r, nullptr, Descriptor(), &h) != 1) {
-      ModuleLogSeek(kRoutine, r, OpenFileText(file), false);
-      return -1;
+  // The scan takes no lock: the bill found may move (another station's
+  // delete) before it is locked, then it is found again.
+  for (int attempt = 0; attempt < kBillLockRetries; ++attempt) {
+    const int32_t count = HostCountRegisterRecords(file);
+    if (count <= 0) return -1;
+    OrderHeaderRecord h;
+    int held = -3;  // not found
+    for (int32_t r = 0; r < count; ++r) {
+      if (od_fseek(file, r, nullptr, Descriptor(), &h) != 1) {
+        ModuleLogSeek(kRoutine, r, OpenFileText(file), false);
+        return -1;
+      }
+      if (h.IdentDok != identDok) continue;
+      held = TryLockBillAt(file, r, identDok, holderText, holderText2);
+      if (held == 0 && copy) *copy = h;
+      break;
     }
-    if (h.IdentDok != identDok) continue;
-    const int held = HostTryLockRecord(file, r, holderText, holderText2);
-    if (held == 0 && copy) *copy = h;
+    if (held == -3) {
+      // Not seen by the scan (it may have moved past it): looked for under
+      // the register's lock.
+      held = TryLockBillAt(file, -1, identDok, holderText, holderText2);
+      if (held == 0 && copy) {
+        // Held now, so it stays where it is: read from its record.
+        const int32_t now = HostCountRegisterRecords(file);
+        for (int32_t r = 0; r < now; ++r)
+          if (od_fseek(file, r, nullptr, Descriptor(), copy) == 1 && copy->IdentDok == identDok) break;
+        if (copy->IdentDok != identDok) std::memset(copy, 0, sizeof *copy);
+      }
+      return held == -2 ? -2 : held < 0 ? -1 : held;
+    }
+    if (held == -2) continue;  // it moved: found again
     return held < 0 ? -1 : held;
   }
   return -2;

@@ -11,6 +11,16 @@
 
 namespace mesora {
 
+// Locks the open bill at physical record `record` of the open file when
+// that record still is the bill of identDok (the host confirms the key
+// under the register's lock): 0 locked for this station, > 0 held by
+// another station (its computer and user in the texts), -2 the record
+// holds another bill now or is gone (find the bill again), -1 failure.
+// Record -1: the record that holds the bill now (-2: none does).
+int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser);
+// How often a lock is tried again on a bill found anew after it moved.
+inline constexpr int kBillLockRetries = 8;
+
 class CRachunki {
  public:
   CRachunki();

@@ -136,6 +136,9 @@ int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBu
   return 1;
 }
 
+// The bill moved between the scan and its lock: scanned again.
+constexpr int kMoved = -3;
+
 struct LockContext {
   int identDok;
   char* computer;
@@ -157,8 +160,8 @@ int LockCallback(int*, const char*, const RecordPlace& place, char* logBuffer, v
   const OrderHeaderRecord& h = *CRachunki::Current();
   if (h.IdentDok != c.identDok) return 1;
   c.header = h;
-  const int r = HostTryLockRecord(place.file, place.record, c.computer, c.other);
-  c.answer = r < 0 ? -1 : r;
+  const int r = TryLockBillAt(place.file, place.record, c.identDok, c.computer, c.other);
+  c.answer = r == -2 ? kMoved : r < 0 ? -1 : r;
   return 0;
 }
 
@@ -360,9 +363,13 @@ int CIdDokZamowienia::ZablokujRekord(int identDok, char* computerName, char* oth
   MESORA_TRACE(-3137);
   char computer[hostapi::kHolderComputerSize] = {};
   char user[hostapi::kHolderUserSize] = {};
-  LockContext c{identDok, computer, user, -1, {}};
+  LockContext c{identDok, computer, user, kMoved, {}};
   int result = 0;
-  PrzegladRekordow(nullptr, GASTRO_RACHUNKI, CRachunki::Descriptor(), &result, &LockCallback, kLockName, &c);
+  for (int attempt = 0; attempt < kBillLockRetries && c.answer == kMoved; ++attempt) {
+    c.answer = -1;
+    result = 0;
+    PrzegladRekordow(nullptr, GASTRO_RACHUNKI, CRachunki::Descriptor(), &result, &LockCallback, kLockName, &c);
+  }
   if (computerName) std::memcpy(computerName, computer, sizeof computer);
   if (other) std::memcpy(other, user, sizeof user);
   if (c.answer == 0) {
@@ -370,6 +377,21 @@ int CIdDokZamowienia::ZablokujRekord(int identDok, char* computerName, char* oth
     return 0;
   }
   if (c.answer > 0) return c.answer;
+  if (c.answer == kMoved) return -1;
+  if (c.answer == -1 && result >= 0) {
+    // Not seen by the scan, which takes no lock: looked for again under
+    // the register's lock.
+    CRachunki bills;
+    OrderHeaderRecord stored;
+    const int r = bills.LockBillRecord(identDok, computer, user, &stored);
+    if (computerName) std::memcpy(computerName, computer, sizeof computer);
+    if (other) std::memcpy(other, user, sizeof user);
+    if (r == 0) {
+      *CRachunki::Current() = stored;
+      return 0;
+    }
+    if (r > 0) return r;
+  }
   if (result >= 0) {
     char name[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
@@ -435,10 +457,16 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
 
   const bool alwaysShow = (displayFlagsGiven & kDisplayAlways) != 0;
   if (headers.size() == 1 && lock && !alwaysShow && registerFile && record >= 0) {
-    // One order: locked at once on the record the scan found.
+    // One order: locked at once on the record the scan found, when it still
+    // is that order's; when it moved meanwhile it is found again.
     char computer[hostapi::kHolderComputerSize] = {};
     char user[hostapi::kHolderUserSize] = {};
-    const int r = HostTryLockRecord(registerFile.get(), record, computer, user);
+    int r = TryLockBillAt(registerFile.get(), record, headers[0].IdentDok, computer, user);
+    if (r == -2) {
+      CloseRegister();
+      r = ZablokujRekord(headers[0].IdentDok, computer, user);
+      if (r == 0) headers[0] = *buffer;  // the order as stored now
+    }
     if (r != 0) {
       CloseRegister();
       if (r > 0) BusyBox(computer);

@@ -1,7 +1,9 @@
 // The order object and its order files.
 #include "module/orders/Zamowienie.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +270,7 @@ int CZamowienie::WczytajZamowienie() {
     }
     if (ok) {
       contentsComplete_ = true;
+      MendHeaderTotals();
       return 0;
     }
     // Failure: nothing half-read stays.
@@ -297,6 +300,22 @@ int CZamowienie::WczytajZamowienie() {
     }
     openedHere = true;
   }
+}
+
+void CZamowienie::MendHeaderTotals() {
+  // A save killed between the lines and the header leaves the header's
+  // totals behind its lines: the header read with the order is brought to
+  // the lines it now has.
+  OrderHeaderRecord* h = CRachunki::Current();
+  if (h->IdentDok != Ident_dok || (h->StatusZam & kOrderStoredAuthoritative) || !dataFile) return;
+  // The order file's running sums are those of its lines.
+  RegisterDescriptor* d = ItemDescriptor();
+  if (HostReadRegisterSums(d, dataFile) != 1) return;
+  if (std::fabs(HostRegisterSum(d, kItemSumValue) - h->Wartosc) < 0.5 &&
+      std::fabs(HostRegisterSum(d, kItemSumCancelledValue) - h->WartoscStorn) < 0.5)
+    return;
+  Step(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
+  ZapiszNaglowekZamowieniaWOtwartych(0, 1);
 }
 
 int CZamowienie::WriteLines(OrderItemRecord* const* ls, const int* cs, int n, const char* name) {
@@ -360,6 +379,25 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     h->NrZmiany = static_cast<uint16_t>(ShiftNumberForNewOrder());
     h->NrStanowiska = static_cast<int16_t>(StationNumberForNewOrder());
     h->IdentDok = id;
+    if (dataFile || indexFile) {
+      ZamknijPlikZamowienia();
+      Step(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
+    }
+    // The lines first, then the header: an order shows in the open bills
+    // only once its lines are stored (a kill in between leaves an order
+    // file that no header names, which nobody sees).
+    // A new order that could not be stored leaves nothing on the disk; its
+    // lines stay in the object, and a later save starts it again.
+    auto notStored = [&](int code, const char* text) {
+      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE", GetCachedComputerName(), kLinesName, id);
+      ErrorBox("%s\nZamówienie NIE ZOSTAŁO ZAPISANE (nie zapisano ani nagłówka, ani pozycji). %s"_mz, text, kTryLater);
+      h->IdentDok = 0;
+      return code;
+    };
+    char name[260] = {};
+    const int written = BuildRegisterFileName(GASTRO_ZAMOWIENIE, id, name) ? WriteLines(ls, cs, n, name) : kSaveNotOpened;
+    if (written != 0) return notStored(written, "Błąd zapisu pozycji nowego zamówienia."_mz);
+    RecalcOrderHeaderTotals(h);
     char billsName[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);
     bool added = false;
@@ -370,33 +408,26 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       if (!added) Step(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
     }
     if (!added) {
-      // Nothing of the order is stored: its lines stay in the object, and
-      // a later save starts it again.
-      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE", GetCachedComputerName(), kLinesName, id);
-      ErrorBox("Nie można dopisać nowego zamówienia do rejestru rachunków otwartych.\nZamówienie NIE ZOSTAŁO "
-               "ZAPISANE. %s"_mz,
-               kTryLater);
-      h->IdentDok = 0;
-      return kSaveHeaderNotAdded;
+      HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
+      return notStored(kSaveHeaderNotAdded, "Nie można dopisać nowego zamówienia do rejestru rachunków otwartych."_mz);
     }
-    if (dataFile || indexFile) {
-      ZamknijPlikZamowienia();
-      Step(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
-    }
+    // The new order is this station's from its first header on (released
+    // with the station's other locks), so another station cannot close it
+    // between this header and the next header write.
+    if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
+      Step(kLinesName, '!', "blokada nowego zamówienia %d", id);
     Ident_dok = id;
     contentsComplete_ = true;
+    recordCount = n;
+    return 0;
   }
 
   char name[260] = {};
   if (!BuildRegisterFileName(GASTRO_ZAMOWIENIE, Ident_dok, name)) return kSaveNotOpened;
   int code = 0;
   if (!dataFile) {
-    int r = -1;
-    for (int t = 0; t < kSaveTries; ++t) {
-      if (t) HostWaitMs(kSaveWaitMs);
-      r = OtworzPlikZamowienia(Ident_dok);
-      if (r != 0 || dataFile) break;  // failed, or open; Ignore leaves nothing open
-    }
+    // One open (with its own retry question); Ignore leaves nothing open.
+    OtworzPlikZamowienia(Ident_dok);
     if (!dataFile) code = kSaveNotOpened;
   }
   if (code == 0) {
@@ -413,10 +444,14 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       std::snprintf(place + std::strlen(place), sizeof place - std::strlen(place), " na sali %d", h->NrSali);
     Step(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)");
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "Błąd zapisu zamówienia #%d%s.\nZmiany NIE ZOSTAŁY ZAPISANE; zamówienie zachowało poprzednią "
-                  "zawartość."_mz,
-                  Ident_dok, place);
+    if (code == -100)  // the lines are stored; only the old file's close failed
+      std::snprintf(text, sizeof text, "Błąd zamknięcia pliku zamówienia #%d%s.\nZmiany ZOSTAŁY ZAPISANE."_mz,
+                    Ident_dok, place);
+    else
+      std::snprintf(text, sizeof text,
+                    "Błąd zapisu zamówienia #%d%s.\nZmiany NIE ZOSTAŁY ZAPISANE; zamówienie zachowało poprzednią "
+                    "zawartość."_mz,
+                    Ident_dok, place);
     ModuleLogF("%s", text);
     if (!unattended) HostMessageBox("Uwaga", text, 0x2001);
     return code;
@@ -464,45 +499,38 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
           break;
         }
       }
-      if (!failed && found) {
-        if (h->StatusZam & kOrderStoredAuthoritative) {
-          ok = true;  // the stored header stays, and stays in the buffer
-        } else {
-          HostReadRegisterSums(d, openData);
-          HostUpdateRegisterSums(d, h, -1);
-          *h = copy;
-          RecalcOrderHeaderTotals(h);
-          if (za_fseek(openData, at, nullptr, d, h) == 1) {
-            HostUpdateRegisterSums(d, h, 1);
-            ok = true;
-          } else {
-            Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
-            problem = "Problemy z zapisem do rejestru"_mz;
-          }
+      // The header is written to the record that holds this order when the
+      // write happens (another station's delete may have moved it since the
+      // scan, or the scan may have missed it moving), appended only when no
+      // record holds it; the host changes the register's sums in the same
+      // step.
+      const int32_t key = Ident_dok;
+      const int32_t keyOffset = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
+      if (!failed && found && (h->StatusZam & kOrderStoredAuthoritative)) {
+        ok = true;  // the stored header stays, and stays in the buffer
+      } else if (!failed) {
+        *h = copy;
+        RecalcOrderHeaderTotals(h);
+        const int w = HostWriteRecordKeyed(openData, at, keyOffset, &key, sizeof key, d, h, appendWhenMissing);
+        ok = w == 1 || w == 2 || (w == 0 && !appendWhenMissing);
+        if (w == 0) *h = copy;  // not stored, nothing written
+        if (w < 0 && found) {
+          Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
+          problem = "Problemy z zapisem do rejestru"_mz;
+        } else if (w < 0) {
+          Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
+          problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
         }
       }
-      if (!failed && ok) {
-        HostWriteRegisterSums(d, openData);
-      }
       const int closed = ZamknijPlikRachunkow();
+      bool closeFailed = false;
       if (closed != 0) {
         Step(kHeaderName, 'X', "do_fclose_like('%s')", registerName);
         if (!quiet) ErrorBox("%s '%s'."_mz, "Problemy z zamknięciem rejestru"_mz, registerName);
-      }
-      if (!failed && !found) {
-        *h = copy;
-        ok = true;
-        if (appendWhenMissing) {
-          RecalcOrderHeaderTotals(h);
-          if (Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, d, h,
-                          hostapi::kAppendOpenByHost) != 0) {
-            Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
-            problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
-            ok = false;
-          }
-        }
+        closeFailed = true;
       }
       if (!ok && problem && !quiet) ErrorBox("%s '%s'. %s"_mz, problem, registerName, kTryLater);
+      if (closeFailed) ok = false;  // a failed close is a failed write
     }
     if (ok) return 0;
     *h = copy;
@@ -512,8 +540,9 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       HostWaitMs(kRetryWaitMs);
       continue;
     }
-    const int answer = ShowButtonsMessage("Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz,
-                                          0x3A868, "~P~onów"_mz, "~I~gnoruj", "~N~ie zapisuj", nullptr);
+    const char* const buttons[] = {"~P~onów"_mz, "~I~gnoruj", "~N~ie zapisuj", nullptr};
+    const int answer = HostTimedMessageBoxButtons(
+        kRetryWaitMs, "Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz, 0x3A868, buttons);
     if (answer == kAnswerRetry) continue;
     return answer == kAnswerIgnore ? 0 : 1;
   }

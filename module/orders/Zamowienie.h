@@ -196,6 +196,8 @@ class CZamowienie : public CRachunki {
   void FreeLists();
   int OpenOnce(const char* name);
   int WriteLines(OrderItemRecord* const* lists, const int* counts, int n, const char* name);
+  // Writes the header again when its totals are not those of the lines read.
+  void MendHeaderTotals();
   bool contentsComplete_ = true;
 };
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -190,14 +192,26 @@ TEST_F(Registers, RunningSumsFollowTheSummedFields) {
     Rec r = MakeRec(n);
     HostUpdateRegisterSums(&desc_, &r, 1);
   }
+  // The stored sums follow the records with every change; a caller's own
+  // count that went astray (a record taken out that is still there) does
+  // not overwrite them, it is brought back to the records.
   Rec gone = MakeRec(4);
   HostUpdateRegisterSums(&desc_, &gone, -1);
   ASSERT_EQ(HostWriteRegisterSums(&desc_, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&desc_, 1), 12);
   RegisterDescriptor other = desc_;
   ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&other, 0), 3);
+  EXPECT_EQ(HostRegisterSum(&other, 1), 12);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 18.0);
+  // In-place writes and deletes change them in the same step.
+  Rec changed = MakeRec(10);
+  ASSERT_EQ(za_fseek(data_, 1, nullptr, &desc_, &changed), 1);
+  ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, &desc_, &count_, data_, index_, 1), 1);
+  ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
   EXPECT_EQ(HostRegisterSum(&other, 0), 2);
-  EXPECT_EQ(HostRegisterSum(&other, 1), 8);
-  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 12.0);
+  EXPECT_EQ(HostRegisterSum(&other, 1), 16);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), 24.0);
 }
 
 TEST_F(Registers, WholeFileReplacedAsideAndHeaderWrites) {
@@ -368,6 +382,111 @@ TEST_F(Registers, ComputerNameForTheModule) {
   EXPECT_EQ(HostGetComputerName(w, 32), 5);
   EXPECT_EQ(std::u16string(w), u"KASA1");
   EXPECT_EQ(HostGetComputerName(w, 3), 0) << "too small";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Registers, ALockIsConfirmedAgainstTheRecordItNames) {
+  Open();
+  for (int n = 0; n < 4; ++n) Append(n);
+  char computer[16], user[32];
+  EXPECT_EQ(HostTryLockRecord(data_, 4, computer, user), -1) << "no record 4";
+  const int32_t three = 3, two = 2;
+  EXPECT_EQ(HostTryLockRecordKeyed(data_, 4, 0, &three, 4, computer, user), -2);
+  EXPECT_EQ(HostTryLockRecordKeyed(data_, 2, 0, &three, 4, computer, user), -2) << "record 2 is not number 3";
+  // Another station locks number 3; a delete moves it into the hole of
+  // record 0, and its lock goes with it.
+  const std::string name = name_;
+  RegisterDescriptor* d = &desc_;
+  ASSERT_EQ(InChild("BAR2",
+                    [&] {
+                      FILE* f = std::fopen(name.c_str(), "rb+");
+                      char c[16], u[32];
+                      const int r = HostTryLockRecordKeyed(f, 3, 0, &three, 4, c, u);
+                      std::fclose(f);
+                      return r == 0 ? 0 : 10 + r;
+                    }),
+            0);
+  // The holder ended: its lock is reclaimable, so a living holder is made here.
+  ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, d, &count_, data_, index_, 0), 1);
+  EXPECT_EQ(HostTryLockRecordKeyed(data_, 3, 0, &three, 4, computer, user), -2) << "number 3 moved to record 0";
+  EXPECT_EQ(HostTryLockRecordKeyed(data_, 0, 0, &three, 4, computer, user), 0);
+  EXPECT_EQ(HostTryLockRecordKeyed(data_, 2, 0, &two, 4, computer, user), 0);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  // Keyed writes and deletes find the record where it is.
+  Rec r = MakeRec(3);
+  r.amount = 99;
+  EXPECT_EQ(HostWriteRecordKeyed(data_, 2, 0, &three, 4, &desc_, &r, 0), 1) << "written at record 0, not 2";
+  EXPECT_EQ(ReadNumber(0, nullptr), 3);
+  EXPECT_EQ(ReadNumber(2, nullptr), 2);
+  const int32_t nine = 9;
+  Rec fresh = MakeRec(9);
+  EXPECT_EQ(HostWriteRecordKeyed(data_, -1, 0, &nine, 4, &desc_, &fresh, 0), 0);
+  EXPECT_EQ(HostWriteRecordKeyed(data_, -1, 0, &nine, 4, &desc_, &fresh, 1), 2);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 4);
+  EXPECT_EQ(HostDeleteRecordKeyed(data_, 0, 0, &two, 4, &desc_), 1);
+  EXPECT_EQ(HostDeleteRecordKeyed(data_, 0, 0, &two, 4, &desc_), 0);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 3);
+}
+
+TEST_F(Registers, ACutDataFileKeepsItsWholeRecordsAndSumsAreRepairedAtOpen) {
+  RegisterDescriptor own = desc_;
+  own.registerId = 1291;
+  data_ = HostOpenRegisterFile(1291, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  for (int n = 1; n <= 4; ++n) {
+    Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(data_, nullptr, nullptr, nullptr, nullptr, 1291, &own, &r, -2), 0);
+  }
+  CloseAll();
+  // The summed field was not known when the records were written: the
+  // sums are brought to the records at the next open.
+  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1291, fields, 1), 1);
+  data_ = HostOpenRegisterFile(1291, name_, &own, &count_);
+  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0);
+  CloseAll();
+  // One byte short: the last record goes, the three before it stay.
+  fs::resize_file(name_, fs::file_size(name_) - 1);
+  data_ = HostOpenRegisterFile(1291, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  EXPECT_EQ(count_, 3);
+  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+  EXPECT_EQ(HostRegisterSum(&own, 0), 3);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 9.0);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1291, report, sizeof report), 0) << report;
+  std::ifstream log(fs::path(folder_) / "REJESTRY.LOG");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("ucięty: 3 rekordów z 4"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("naprawiono sumy"), std::string::npos) << text.str();
+}
+
+TEST_F(Registers, AWholeFileWhoseIndexCannotBeRenamedReportsTheNewData) {
+  Open();
+  for (int n = 0; n < 3; ++n) Append(n);
+  CloseAll();
+  // The index's name is taken by a folder: the data is replaced, the
+  // index follows once it can.
+  fs::remove(std::string(name_) + ".IDX");
+  fs::create_directory(std::string(name_) + ".IDX");
+  std::vector<Rec> recs = {MakeRec(7)};
+  EXPECT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 1), 1);
+  data_ = HostOpenRegisterFile(1290, name_, &desc_, &count_);
+  ASSERT_NE(data_, nullptr);
+  EXPECT_EQ(count_, 1);
+  EXPECT_EQ(ReadNumber(0, nullptr), 7);
+  CloseAll();
+  fs::remove(std::string(name_) + ".IDX");
+  Open();
+  EXPECT_EQ(table_[0], 1);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
 }
 
 }  // namespace

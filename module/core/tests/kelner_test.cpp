@@ -16,6 +16,7 @@
 #include "module/core/registers.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/core/tests/log_fixture.h"
+#include "module/inc/tests/broken_file.h"
 
 namespace {
 
@@ -191,12 +192,14 @@ TEST_F(Operators, DeletingAnOperatorEmptiesItsTableAssignment) {
 }
 
 TEST_F(Operators, AnUnreadableRecordEndsTheListWithABoxOnlyWhenAttended) {
-  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek")});
   char name[260];
   HostBuildRegisterFileName(1860, name, "MMM", ".UNR", 85);
-  // The second record is cut short.
-  const auto size = std::filesystem::file_size(name);
-  ASSERT_EQ(::truncate(name, static_cast<off_t>(size - sizeof(WaiterRecord) / 2)), 0);
+  Store({Operator(1, 2, "Anna")});
+  const auto one = std::filesystem::file_size(name);
+  Store({Operator(1, 2, "Anna"), Operator(2, 1, "Bartek")});
+  // The second record's slot (both copies) is broken in place.
+  const auto slot = std::filesystem::file_size(name) - one;
+  ASSERT_TRUE(test::BreakFileTail(name, static_cast<long>(slot)));
   for (int unattended : {0, 1}) {
     HandheldServiceCounter() = unattended;
     HostTestClearBoxes(0);

@@ -13,6 +13,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
 #include "module/floor/stoliki.h"
+#include "module/inc/tests/broken_file.h"
 
 namespace {
 
@@ -140,17 +141,27 @@ TEST_F(Tables, FailedScanDoesNotAppendADuplicate) {
   Store({Table(1, 2)});
   const auto two = std::filesystem::file_size(TablesPath());
   const auto slot = two - one;
-  // The second record is cut short: its slot can no longer be read.
-  ASSERT_EQ(::truncate(TablesPath().c_str(), static_cast<off_t>(two - slot + 1)), 0);
+  Store({Table(1, 3)});
+  // The second record's slot is overwritten (both copies): it can no
+  // longer be read. (A file cut short is repaired to its whole records
+  // when it is opened.)
+  {
+    const std::string zeros(slot, '\0');
+    FILE* f = std::fopen(TablesPath().c_str(), "rb+");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>(one), SEEK_SET);
+    std::fwrite(zeros.data(), 1, zeros.size(), f);
+    std::fclose(f);
+  }
 
   CStoliki s;
   ASSERT_EQ(s.Open(1), 1);
-  ASSERT_EQ(s.recordCount, 2);
-  TableRecord rec = Table(1, 2, 8);
+  ASSERT_EQ(s.recordCount, 3);
+  TableRecord rec = Table(1, 3, 8);
   EXPECT_EQ(s.SaveTable(&rec), -1);
-  EXPECT_EQ(s.recordCount, 2);
+  EXPECT_EQ(s.recordCount, 3);
   s.Close();
-  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(Count(), 3);
   uint32_t mask[4] = {};
   EXPECT_EQ(s.HallMask(mask), -1);
   EXPECT_EQ(mask[0], 0u);
@@ -180,7 +191,7 @@ TEST_F(Tables, ACutRegisterLoadsNothingAndSaysSo) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fread(keep.data(), 1, keep.size(), f), keep.size());
     std::fclose(f);
-    ASSERT_EQ(::truncate(c.path.c_str(), static_cast<off_t>(whole - 10)), 0);
+    ASSERT_TRUE(test::BreakFileTail(c.path, static_cast<long>(whole / 3)));
     HostTestClearBoxes(0);
 
     CStoliki cut;

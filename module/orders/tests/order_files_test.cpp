@@ -223,8 +223,10 @@ TEST_F(OrderFiles, ANewOrderWhoseHeaderCannotBeAppendedIsReportedAndKeepsItsLine
   EXPECT_EQ(z.Ident_dok, 0);
   EXPECT_EQ(z.counts[0], 1);
   ASSERT_EQ(HostTestBoxCount(0), 1);
-  EXPECT_NE(BoxText(0).find("NIE ZOSTAŁO ZAPISANE"), std::string::npos);
+  EXPECT_NE(BoxText(0).find("NIE ZOSTAŁO ZAPISANE (nie zapisano ani nagłówka, ani pozycji)"), std::string::npos);
   EXPECT_TRUE(StoredHeaders().empty());
+  for (const auto& e : fs::directory_iterator(folder_))
+    EXPECT_NE(e.path().extension(), ".GAS") << "the lines written before the header went with it";
   // The next save stores it.
   EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_GT(z.Ident_dok, 0);
@@ -296,6 +298,78 @@ TEST_F(OrderFiles, IdentifiersRiseAndACounterLeftBehindGivesNone) {
   EXPECT_NE(BoxText(2).find("Nie można nadać zamówieniu identyfikatora"), std::string::npos);
   HostTestSetCounter(24, c + 10);
   EXPECT_GT(NextIdentDok(), c);
+}
+
+// The faults of the order store, mended: the line writer opens once, the
+// header's retry question is the timed three-answer box, and a failed
+// close of the register is a failed header write.
+TEST_F(OrderFiles, LineWriterOpensOnceHeaderQuestionIsTimedAndAFailedCloseFails) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  ASSERT_GT(id, 0);
+  HostTestFixClock(1700000000);
+  char d0[16], t0[16], d1[16], t1[16];
+  auto elapsed = [&] {
+    HostTodayDate(d1);
+    HostCurrentTime(t1);
+    return HostDateTimeDiff(d0, d1, t0, t1);
+  };
+  HostTodayDate(d0);
+  HostCurrentTime(t0);
+  {
+    HandheldServiceCounter() = 1;
+    CZamowienie z;
+    z.Ident_dok = id;
+    Put(z, 0, {Line("Kawa", 2, 1000, 50000)});
+    HostTestInjectFailures(4, 3);  // the open's three unattended attempts
+    EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), kSaveNotOpened);
+    EXPECT_EQ(elapsed(), 11) << "the open's own two waits, no more tries";
+    HandheldServiceCounter() = 0;
+  }
+  {
+    CZamowienie z;
+    z.Ident_dok = id;
+    HostTestClearBoxes(0);
+    HostTestInjectFailures(4, 1);       // the register does not open
+    HostTestQueueAnswer(0x5001);        // the error box
+    HostTestQueueAnswer(20486);         // "Ignoruj"
+    EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(0, 0), 0);
+    ASSERT_EQ(HostTestBoxCount(0), 2);
+    EXPECT_STREQ(HostTestBoxText(1, 3), "5501");
+    EXPECT_STREQ(HostTestBoxText(1, 2), std::to_string(0x3A868).c_str());
+    EXPECT_NE(BoxText(1).find("[0:~P~onów][1:~I~gnoruj][2:~N~ie zapisuj]"), std::string::npos) << BoxText(1);
+  }
+  {
+    CZamowienie z;
+    z.Ident_dok = id;
+    HostTodayDate(d0);
+    HostCurrentTime(t0);
+    HostTestInjectFailures(5, 1);  // the first close of the register fails
+    EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(0, 1), 0);
+    EXPECT_EQ(elapsed(), 5) << "written again after one wait";
+    HostTestInjectFailures(5, 0);
+  }
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+}
+
+// A cut in the open bills (a crash of the disk, a copy broken off) costs
+// the record that is no longer whole, never the others.
+TEST_F(OrderFiles, OneByteCutFromTheOpenBillsHidesOnlyTheLastOrder) {
+  const int a = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  const int b = SaveNewOrder({Line("Kawa", 2, 1000, 50000)});
+  const int c = SaveNewOrder({Line("Deser", 3, 1000, 80000)});
+  ASSERT_EQ(StoredHeaders().size(), 3u);
+  char bills[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, bills);
+  fs::resize_file(bills, fs::file_size(bills) - 1);
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(+headers[0].IdentDok, a);
+  EXPECT_EQ(+headers[1].IdentDok, b);
+  EXPECT_NE(c, 0);
+  CRachunki list;
+  ASSERT_EQ(list.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  EXPECT_EQ(list.openCount, 2);
+  EXPECT_EQ(list.FindBillByIdent(b), 1);
 }
 
 }  // namespace

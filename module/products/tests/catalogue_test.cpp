@@ -12,6 +12,7 @@
 #include "module/products/options.h"
 #include "module/products/product_catalogue.h"
 #include "module/products/tests/products_fixture.h"
+#include "module/inc/tests/broken_file.h"
 
 namespace mesora::test {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(ProductsTest, ACutRegisterEndsTheLoadAndSaysSo) {
   for (const std::string& path : {(folder_ / "MMMu3.UNR").string(), (folder_ / "MMMg0.MGR").string(), options}) {
     ASSERT_TRUE(Menu().Write());
     const auto size = std::filesystem::file_size(path);
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size - 10)), 0) << path;
+    ASSERT_TRUE(test::BreakFileTail(path, static_cast<long>(size / 3))) << path;
     HostTestClearBoxes(0);
     CTowaryGastro cat{CatalogueSettings{}};
     EXPECT_EQ(cat.LoadCatalogue(0), -1) << path;

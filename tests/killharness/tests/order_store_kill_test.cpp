@@ -1,0 +1,237 @@
+// Store operations killed at each of their step points: afterwards the
+// data folder reads as before or after the operation, and the order
+// store's invariants hold.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/registers.h"
+#include "module/billing/Rachunki.h"
+#include "module/inc/register_files.h"
+#include "module/core/catalogue.h"
+#include "module/core/settings_store.h"
+#include "module/inc/order_records.h"
+#include "module/orders/Zamowienie.h"
+#include "module/orders/tests/order_fixture.h"
+#include "tests/killharness/killharness.h"
+
+namespace {
+
+using namespace mesora;
+using killharness::Problems;
+
+// Saves the order's lines (list 0) and then its header, as the order
+// window does: its identifier, 0 when the save failed.
+int SaveOrder(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
+  CZamowienie z;
+  z.Ident_dok = identDok;
+  z.nrStolika = table;
+  z.stoliki.currentHall = 1;
+  z.nrZamowienia = static_cast<int16_t>(table);
+  if (identDok) {
+    std::vector<OrderHeaderRecord> found;
+    CRachunki bills;
+    if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0 && bills.FindBillByIdent(identDok) < 0) return 0;
+  }
+  z.lists[0] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
+  for (const auto& l : lines) z.lists[0][z.counts[0]++] = l;
+  if (z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0) return 0;
+  if (z.ZapiszNaglowekZamowieniaWOtwartych(1, 1) != 0) return 0;
+  return z.Ident_dok;
+}
+
+int CloseOrder(int identDok) {
+  CZamowienie z;
+  z.Ident_dok = identDok;
+  return z.UsunPlikZamowienia();
+}
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + ",";
+  return s;
+}
+
+std::string Report(const Problems& p) {
+  std::string s;
+  for (const auto& x : p) s += x + "\n";
+  return s;
+}
+
+class KilledStoreOperations : public mesora::test::OrderFolderTest {
+ protected:
+  void SetUp() override {
+    OrderFolderTest::SetUp();
+    harness_ = std::make_unique<killharness::DataFolder>(OrderFolderTest::folder_.string());
+    EnsureBillSumFields();
+  }
+  void TearDown() override {
+    harness_.reset();
+    OrderFolderTest::TearDown();
+  }
+  // The invariants plus what the operation's before and after allow.
+  Problems Check(const std::function<std::string()>& beforeOrAfter) {
+    Problems p = killharness::CheckOrderStore();
+    const std::string extra = beforeOrAfter();
+    if (!extra.empty()) p.push_back(extra);
+    return p;
+  }
+  std::unique_ptr<killharness::DataFolder> harness_;
+};
+
+TEST_F(KilledStoreOperations, CreatingAnOrder) {
+  harness_->Snapshot();
+  Problems problems;
+  const int points = killharness::KillAtEveryPoint(
+      *harness_, [] { return SaveOrder(0, {Line("Zupa", 1, 1000, 100000), Line("Kawa", 2, 2000, 50000)}, 4) ? 0 : 1; },
+      [&] {
+        return Check([] {
+          const auto open = killharness::OpenOrders();
+          if (open.empty()) return std::string();
+          if (open.size() != 1) return "open orders: " + std::to_string(open.size());
+          const std::string lines = Join(killharness::OrderLines(open[0]));
+          return lines == "Zupa,Kawa," ? std::string() : "lines " + lines;
+        });
+      },
+      problems);
+  EXPECT_GT(points, 3);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
+TEST_F(KilledStoreOperations, ReSavingAnOrder) {
+  const int id = SaveOrder(0, {Line("Zupa", 1, 1000, 100000)}, 4);
+  ASSERT_GT(id, 0);
+  harness_->Snapshot();
+  Problems problems;
+  killharness::KillAtEveryPoint(
+      *harness_, [id] { return SaveOrder(id, {Line("Zupa", 1, 1000, 100000), Line("Kawa", 2, 1000, 70000)}, 4) ? 0 : 1; },
+      [&] {
+        return Check([id] {
+          if (killharness::OpenOrders() != std::vector<int>{id}) return std::string("the order is not open once");
+          const std::string lines = Join(killharness::OrderLines(id));
+          return lines == "Zupa," || lines == "Zupa,Kawa," ? std::string() : "lines " + lines;
+        });
+      },
+      problems);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
+TEST_F(KilledStoreOperations, ClosingTheFirstMiddleAndLastOfThreeOrders) {
+  const std::vector<int> ids = {SaveOrder(0, {Line("A", 1, 1000, 10000)}, 1), SaveOrder(0, {Line("B", 2, 1000, 20000)}, 2),
+                                SaveOrder(0, {Line("C", 3, 1000, 40000)}, 3)};
+  ASSERT_EQ(killharness::OpenOrders(), ids);
+  harness_->Snapshot();
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE("closing order " + std::to_string(which));
+    const int id = ids[static_cast<size_t>(which)];
+    std::vector<int> after = ids;
+    after.erase(after.begin() + which);
+    Problems problems;
+    killharness::KillAtEveryPoint(
+        *harness_, [id] { return CloseOrder(id); },
+        [&] {
+          return Check([&] {
+            std::vector<int> open = killharness::OpenOrders();
+            std::sort(open.begin(), open.end());
+            std::vector<int> sortedAfter = after;
+            std::sort(sortedAfter.begin(), sortedAfter.end());
+            return open == ids || open == sortedAfter ? std::string() : "open orders neither before nor after";
+          });
+        },
+        problems);
+    EXPECT_TRUE(problems.empty()) << Report(problems);
+  }
+}
+
+// Appends and deletes in the open bills itself, with another station's
+// lock on the record that a delete moves.
+TEST_F(KilledStoreOperations, AppendAndDeleteInTheBillsRegisterKeepLocksOnTheirRecords) {
+  char bills[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, bills);
+  auto header = [](int id, double value) {
+    OrderHeaderRecord h{};
+    h.IdentDok = id;
+    h.Wartosc = value;
+    return h;
+  };
+  auto append = [&](int id) {
+    OrderHeaderRecord h = header(id, id * 100.0);
+    return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, bills, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1);
+  };
+  for (int id : {11, 12, 13}) ASSERT_EQ(append(id), 0);
+  // The last bill is held by this process's station through the test.
+  {
+    CRachunki b;
+    OrderHeaderRecord copy;
+    ASSERT_EQ(b.LockBillRecord(13, nullptr, nullptr, &copy), 0);
+  }
+  harness_->Snapshot();
+  auto registerOnly = [&](std::vector<std::vector<int>> allowed) {
+    Problems p;
+    const auto open = killharness::OpenOrders();  // opened as a program started now does
+    char report[4096] = {};
+    if (HostTestCheckRegister(bills, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
+    if (std::find(allowed.begin(), allowed.end(), open) == allowed.end())
+      p.push_back("bills neither before nor after: " + std::to_string(open.size()));
+    return p;
+  };
+  Problems problems;
+  killharness::KillAtEveryPoint(
+      *harness_, [&] { return append(14); }, [&] { return registerOnly({{11, 12, 13}, {11, 12, 13, 14}}); }, problems);
+  killharness::KillAtEveryPoint(
+      *harness_,
+      [] {
+        CRachunki b;
+        return b.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0 ? b.UsunRekordRachunku(11) : 1;
+      },
+      [&] { return registerOnly({{11, 12, 13}, {13, 12}}); }, problems);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
+TEST_F(KilledStoreOperations, CountersAndTheIniStore) {
+  HostTestSetCounter(24, 41);
+  ASSERT_EQ(IniFileValueF("KILL.INI", 9, "Sekcja", "Klucz", "%ld", 1) & 0xFFFF, 0);
+  harness_->Snapshot();
+  const std::string counters = harness_->Path() + "/NUMERY.DAT";
+  const std::string ini = harness_->Path() + "/KILL.INI";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  Problems problems;
+  killharness::KillAtEveryPoint(
+      *harness_, [] { return HostNextNumber(24) == 42 ? 0 : 1; },
+      [&]() -> Problems {
+        const std::string bytes = read(counters);
+        int64_t value = -1;
+        if (bytes.size() >= 25 * 8) std::memcpy(&value, bytes.data() + 24 * 8, 8);
+        if (value == 41 || value == 42) return {};
+        return {"counter " + std::to_string(value)};
+      },
+      problems);
+  const std::string before = read(ini);
+  killharness::KillAtEveryPoint(
+      *harness_, [] { return IniFileValueF("KILL.INI", 9, "Sekcja", "Klucz", "%ld", 2) & 0xFFFF; },
+      [&]() -> Problems {
+        const std::string now = read(ini);
+        if (now == before || now.find("Klucz=2") != std::string::npos) return {};
+        return {"INI: " + now};
+      },
+      problems);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
+}  // namespace
