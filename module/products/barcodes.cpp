@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "module/inc/trace.h"
 
@@ -11,6 +12,12 @@ namespace {
 constexpr int kBarcodeTable = 117;
 constexpr int kBarcodeRegister = 154;
 }  // namespace
+
+std::string FoldedText(const char* text, size_t maxLength) {
+  std::string folded(text ? text : "", text ? strnlen(text, maxLength) : 0);
+  HostFoldCase(folded.data());
+  return folded;
+}
 
 int64_t LeadingNumber(const char* text) {
   if (!text) return 0;
@@ -35,27 +42,31 @@ int CBarkody::Open() {
   return OpenRegister(kBarcodeRegister, table_, nullptr);
 }
 
+bool CBarkody::KeepLoaded(BarcodeRecord& r) {
+  if (r.productId == 0 || (r.flags & 0x0002)) return false;
+  r.code[sizeof r.code - 1] = 0;
+  r.description[sizeof r.description - 1] = 0;
+  if (std::fabs(r.price) >= 0.00001)
+    r.flags |= 0x8000;
+  else
+    r.flags &= static_cast<uint16_t>(~0x8000);
+  return true;
+}
+
 void CBarkody::LoadAll() {
   MESORA_TRACE(-2133);
   found_ = nullptr;
   position_ = -1;
   collectedCount_ = 0;
-  LoadWith([](BarcodeRecord& r) {
-    if (r.productId == 0 || (r.flags & 0x0002)) return false;
-    r.code[sizeof r.code - 1] = 0;
-    r.description[sizeof r.description - 1] = 0;
-    if (std::fabs(r.price) >= 0.00001)
-      r.flags |= 0x8000;
-    else
-      r.flags &= static_cast<uint16_t>(~0x8000);
-    return true;
-  });
+  CodesChanged();
+  LoadScanned(&CBarkody::KeepLoaded);
 }
 
 void CBarkody::Sort(int order) {
   MESORA_TRACE(-2134);
   order_ = order;
   SortRecords();
+  CodesChanged();
 }
 
 int CBarkody::CompareSort(const void* a, const void* b) {
@@ -109,13 +120,31 @@ BarcodeRecord* CBarkody::FindNext() {
   return nullptr;
 }
 
+void CBarkody::IndexCodes() {
+  MESORA_TRACE(-2139);
+  codeIndex_.clear();
+  codeIndex_.reserve(static_cast<size_t>(count_));
+  // The first record of a code keeps its place.
+  for (int i = 0; i < count_; ++i) codeIndex_.emplace(FoldedText(records_[i].code, sizeof records_[i].code), i);
+  indexed_ = records_;
+  indexedCount_ = count_;
+}
+
 BarcodeRecord* CBarkody::FindByCodeText(const char* code) {
   MESORA_TRACE(-2137);
-  for (int i = 0; i < count_; ++i)
-    if (HostCompareTexts(records_[i].code, code) == 0) {
-      found_ = &records_[i];
+  if (!code) code = "";
+  if (count_ == 0) return nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (indexed_ != records_ || indexedCount_ != count_) IndexCodes();
+    const auto it = codeIndex_.find(FoldedText(code));
+    if (it == codeIndex_.end()) return nullptr;
+    if (HostCompareTexts(records_[it->second].code, code) == 0) {
+      found_ = &records_[it->second];
       return found_;
     }
+    // A code changed under the index: built again once.
+    CodesChanged();
+  }
   return nullptr;
 }
 

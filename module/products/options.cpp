@@ -13,7 +13,7 @@ int CNoweOpcjeTowarow::Open() {
 void CNoweOpcjeTowarow::LoadAll() {
   MESORA_TRACE(-2122);
   found_ = nullptr;
-  LoadWith([](const ProductOptionRecord& r) { return r.productId != 0; });
+  LoadScanned([](const ProductOptionRecord& r) { return r.productId != 0; });
 }
 
 int CNoweOpcjeTowarow::CompareSort(const void* a, const void* b) {

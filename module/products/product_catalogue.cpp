@@ -131,6 +131,7 @@ CTowaryGastro::~CTowaryGastro() {
 }
 
 void CTowaryGastro::Empty() {
+  CodesChanged();
   for (EntryList& g : groups_) {
     std::free(g.entries);
     std::free(g.sortIndex);
@@ -485,25 +486,59 @@ ProductEntry* CTowaryGastro::SpecialEntryAt(int index) {
   return &specials_.entries[specials_.sortIndex ? specials_.sortIndex[index] : index];
 }
 
+void CTowaryGastro::IndexCodes(bool byPlu) {
+  MESORA_TRACE(-2190);
+  codeIndex_.clear();
+  auto add = [&](int list, const EntryList& l) {
+    for (int i = 0; i < l.count; ++i) {
+      const ProductEntry& e = l.entries[i];
+      const char* text = byPlu ? e.code : e.symbol;
+      codeIndex_[FoldedText(text, sizeof e.code)].push_back({list, i});
+    }
+  };
+  for (int g = 0; g < kGroupSlots; ++g) add(g, groups_[g]);
+  add(-1, specials_);
+  codeIndexBuilt_ = true;
+  codeIndexByPlu_ = byPlu;
+}
+
+// The entry the search in the order of FindByCode meets first.
+ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code) {
+  const auto it = codeIndex_.find(FoldedText(code));
+  if (it == codeIndex_.end()) return nullptr;
+  const std::vector<CodeHit>& hits = it->second;
+  auto firstIn = [&](int list) -> const CodeHit* {
+    for (const CodeHit& h : hits)
+      if (h.list == list) return &h;
+    return nullptr;
+  };
+  if (group >= 0 && group < kGroupSlots)
+    if (const CodeHit* h = firstIn(group)) return EntryAt(*h);
+  bool elsewhere = false;
+  for (const CodeHit& h : hits) elsewhere = elsewhere || (h.list >= 0 && h.list != group);
+  if (elsewhere)
+    for (int i = 0; i < groups.Count(); ++i) {
+      const int g = groups.GroupAt(i);
+      if (g == group) continue;
+      if (const CodeHit* h = firstIn(g)) return EntryAt(*h);
+    }
+  if (const CodeHit* h = firstIn(-1)) return EntryAt(*h);
+  return nullptr;
+}
+
 ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   MESORA_TRACE(-2180);
   foundByBarcode_ = 0;
+  if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
-  auto matches = [&](const ProductEntry& e) { return HostCompareTexts(byPlu ? e.code : e.symbol, code) == 0; };
-  auto search = [&](int g) -> ProductEntry* {
-    if (g < 0 || g >= kGroupSlots || !groups_[g].entries) return nullptr;
-    for (int i = 0; i < groups_[g].count; ++i)
-      if (matches(groups_[g].entries[i])) return &groups_[g].entries[i];
-    return nullptr;
-  };
-  if (ProductEntry* e = search(group)) return e;
-  for (int i = 0; i < groups.Count(); ++i) {
-    const int g = groups.GroupAt(i);
-    if (g == group) continue;
-    if (ProductEntry* e = search(g)) return e;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!codeIndexBuilt_ || codeIndexByPlu_ != byPlu) IndexCodes(byPlu);
+    ProductEntry* e = FirstByCode(group, code);
+    if (!e) break;
+    if (HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0) return e;
+    // An entry changed under the index: built again once.
+    CodesChanged();
   }
-  for (int i = 0; i < specials_.count; ++i)
-    if (matches(specials_.entries[i])) return &specials_.entries[i];
   if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
     foundByBarcode_ = 1;
     return FindProduct(b->productId, b->warehouse);
@@ -556,6 +591,7 @@ int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) 
   if (l.count == l.capacity && !Grow(l, 10)) return -1;
   l.entries[l.count] = *entry;
   l.sortIndex[l.count] = l.count;
+  CodesChanged();
   const int position = l.count++;
   if (noSort) return position;
   std::free(l.sortIndex);
@@ -577,6 +613,7 @@ int CTowaryGastro::RemoveFromGroup(int index, int group) {
     std::free(l.sortIndex);
     l.sortIndex = nullptr;
     std::memmove(&l.entries[p], &l.entries[p + 1], sizeof(ProductEntry) * static_cast<size_t>(l.count - p));
+    CodesChanged();
     SortGroupEntries(group);
   }
   return index > 0 ? index - 1 : 0;

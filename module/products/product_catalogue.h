@@ -3,6 +3,9 @@
 // (CSpisMag) and the catalogue (CTowaryGastro) with its groups, add-on
 // list, set list and barcodes, its loading and its lookups.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "hostapi/promotions.h"
 #include "hostapi/register_descriptor.h"
@@ -83,7 +86,15 @@ class CTowaryGastro : public CSpisMag {
   void SortSpecialEntries();
   int CompareCatalogueEntries(const int* a, const int* b);
   int CompareGroupEntries(const int* a, const int* b);
+  // The first product whose symbol (its PLU code with that option on)
+  // equals the code under the host's comparison, in the group given, then
+  // the groups in display order, then the add-ons; else the product of the
+  // first barcode with that code (FoundByBarcode then 1). Through an index
+  // of the codes built on first use after the lists changed.
   ProductEntry* FindByCode(int group, const char* code);
+  // Drops the index of the codes: for a caller that changed an entry's
+  // symbol or code in place (the catalogue's own changes drop it).
+  void CodesChanged() { codeIndex_.clear(); codeIndexBuilt_ = false; }
   ProductSetRecord* FindSet(short productId, short warehouse);
   int AddToGroup(const ProductEntry* entry, int group, int noSort);
   int RemoveFromGroup(int index, int group);
@@ -119,6 +130,18 @@ class CTowaryGastro : public CSpisMag {
   int ProductTotal() const;
 
  private:
+  // Where an entry with a code is: its group slot (-1: the add-on list)
+  // and its position there; the hits of a code in list order.
+  struct CodeHit {
+    int list;
+    int index;
+  };
+  void IndexCodes(bool byPlu);
+  ProductEntry* FirstByCode(int group, const char* code);
+  ProductEntry* EntryAt(const CodeHit& hit) {
+    return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];
+  }
+
   void Empty();
   static bool Grow(EntryList& list, int by);
   bool GrowSets();
@@ -149,6 +172,9 @@ class CTowaryGastro : public CSpisMag {
   const short* filterWarehouses_ = nullptr;
   const short* filterGroups_ = nullptr;
   const char* filterCategories_ = nullptr;
+  std::unordered_map<std::string, std::vector<CodeHit>> codeIndex_;
+  bool codeIndexBuilt_ = false;
+  bool codeIndexByPlu_ = false;
 };
 
 }  // namespace mesora

@@ -3,9 +3,11 @@
 // of the option, set and barcode readers. Records are read through the
 // register's index (list positions); the first two bytes of each loaded
 // copy become its position, so a write goes back to the same record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/register_descriptor.h"
@@ -61,13 +63,52 @@ class RegisterRecordArray : public CSortSearchBase {
   // says which are loaded. A failed growth stops reading.
   template <class Keep>
   void LoadWith(Keep keep) {
+    LoadThrough([this](int32_t i, Record& r) { return od_fseek(data_, i, indexTable_, descriptor_, &r) > 0; }, keep);
+  }
+  // The same from one scan of the whole file in large reads, the records
+  // then taken in index order. For registers whose records need no
+  // conversion of an older length: the scan gives the common part of the
+  // stored and the current length, the rest cleared.
+  template <class Keep>
+  void LoadScanned(Keep keep) {
+    std::vector<Record> stored;
+    if (data_ && descriptor_ && descriptor_->currentRecord) {
+      const size_t size = std::min(sizeof(Record), static_cast<size_t>(descriptor_->recordSize > 0 ? descriptor_->recordSize
+                                                                                                : int32_t(sizeof(Record))));
+      // The scan reads into the current record: kept as it was.
+      std::vector<char> current(size);
+      std::memcpy(current.data(), descriptor_->currentRecord, size);
+      if (void* scan = HostOpenRegisterScan(fileName_, descriptor_, 4)) {
+        stored.reserve(static_cast<size_t>(recordCount_ > 0 ? recordCount_ : 0));
+        while (HostNextRegisterRecord(scan) == 1) {
+          Record r{};
+          std::memcpy(&r, descriptor_->currentRecord, size);
+          stored.push_back(r);
+        }
+        HostCloseRegisterScan(scan);
+      }
+      std::memcpy(descriptor_->currentRecord, current.data(), size);
+    }
+    LoadThrough(
+        [&](int32_t i, Record& r) {
+          const int32_t p = indexTable_ ? indexTable_[i] - 1 : i;
+          if (p < 0 || static_cast<size_t>(p) >= stored.size()) return false;
+          r = stored[static_cast<size_t>(p)];
+          return true;
+        },
+        keep);
+  }
+  // Records 0 .. count-1 as read() gives them, stopping at the first it
+  // cannot give; keep() says which are loaded. A failed growth stops.
+  template <class Read, class Keep>
+  void LoadThrough(Read read, Keep keep) {
     std::free(records_);
     records_ = nullptr;
     count_ = capacity_ = 0;
     if (!data_ || !descriptor_) return;
     Record r;
     for (int32_t i = 0; i < recordCount_; ++i) {
-      if (od_fseek(data_, i, indexTable_, descriptor_, &r) <= 0) break;
+      if (!read(i, r)) break;
       if (!keep(r)) continue;
       if (count_ == capacity_) {
         void* grown = std::realloc(records_, sizeof(Record) * static_cast<size_t>(capacity_ + growth_));
