@@ -1,5 +1,6 @@
 #include "module/products/product_catalogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -359,24 +360,27 @@ ProductEntry* CTowaryGastro::FindProduct(short productId, short warehouse) {
 
 ProductEntry* CTowaryGastro::FindSpecial(short productId, short warehouse) {
   MESORA_TRACE(-2172);
-  for (int i = 0; i < specials_.count; ++i)
-    if (specials_.entries[i].productId == productId && specials_.entries[i].warehouse == warehouse)
-      return &specials_.entries[i];
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Hits* hits = KeyHits(productId, warehouse);
+    const CodeHit* h = hits ? FirstInList(*hits, -1) : nullptr;
+    if (!h) return nullptr;
+    if (ProductEntry* e = EntryAt(*h); IsKey(e, productId, warehouse)) return e;
+    CodesChanged();
+  }
   return nullptr;
 }
 
 ProductEntry* CTowaryGastro::FindInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2173);
-  auto search = [&](int g) -> ProductEntry* {
-    if (g < 0 || g >= kGroupSlots) return nullptr;
-    EntryList& l = groups_[g];
-    for (int i = 0; i < l.count; ++i)
-      if (l.entries[i].productId == productId && l.entries[i].warehouse == warehouse) return &l.entries[i];
-    return nullptr;
-  };
-  if (group != -1) return search(group);
-  for (int i = 0; i < groups.Count(); ++i)
-    if (ProductEntry* e = search(groups.GroupAt(i))) return e;
+  // Any group but -1 is that group alone; -1 the groups in display order.
+  if (group != -1 && (group < 0 || group >= kGroupSlots)) return nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Hits* hits = KeyHits(productId, warehouse);
+    const CodeHit* h = !hits ? nullptr : group != -1 ? FirstInList(*hits, group) : FirstInDisplayOrder(*hits, -1);
+    if (!h) return nullptr;
+    if (ProductEntry* e = EntryAt(*h); IsKey(e, productId, warehouse)) return e;
+    CodesChanged();
+  }
   return nullptr;
 }
 
@@ -486,43 +490,79 @@ ProductEntry* CTowaryGastro::SpecialEntryAt(int index) {
   return &specials_.entries[specials_.sortIndex ? specials_.sortIndex[index] : index];
 }
 
-void CTowaryGastro::IndexCodes(bool byPlu) {
+namespace {
+uint32_t KeyOf(short productId, short warehouse) {
+  return uint32_t(uint16_t(warehouse)) << 16 | uint16_t(productId);
+}
+}  // namespace
+
+void CTowaryGastro::IndexEntries(bool byPlu) {
   MESORA_TRACE(-2190);
   codeIndex_.clear();
+  keyIndex_.clear();
+  lastKeyHits_ = nullptr;
   auto add = [&](int list, const EntryList& l) {
     for (int i = 0; i < l.count; ++i) {
       const ProductEntry& e = l.entries[i];
       const char* text = byPlu ? e.code : e.symbol;
       codeIndex_[FoldedText(text, sizeof e.code)].push_back({list, i});
+      keyIndex_[KeyOf(e.productId, e.warehouse)].push_back({list, i});
     }
   };
   for (int g = 0; g < kGroupSlots; ++g) add(g, groups_[g]);
   add(-1, specials_);
-  codeIndexBuilt_ = true;
+  indexBuilt_ = true;
   codeIndexByPlu_ = byPlu;
 }
 
-// The entry the search in the order of FindByCode meets first.
+void CTowaryGastro::EnsureIndexes() {
+  if (!indexBuilt_) IndexEntries(settings_.FindByPlu());
+}
+
+const CTowaryGastro::Hits* CTowaryGastro::KeyHits(short productId, short warehouse) {
+  EnsureIndexes();
+  const uint32_t key = KeyOf(productId, warehouse);
+  if (lastKeyHits_ && lastKey_ == key) return lastKeyHits_;
+  const auto it = keyIndex_.find(key);
+  if (it == keyIndex_.end()) return nullptr;
+  lastKey_ = key;
+  lastKeyHits_ = &it->second;
+  return lastKeyHits_;
+}
+
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInList(const Hits& hits, int list) {
+  for (const CodeHit& h : hits)
+    if (h.list == list) return &h;
+  return nullptr;
+}
+
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(const Hits& hits, int skip) {
+  if (!positionsBuilt_ || groupsVersion_ != groups.OrderVersion()) {
+    std::fill(std::begin(displayPosition_), std::end(displayPosition_), kNotShown);
+    for (int i = groups.Count() - 1; i >= 0; --i) {
+      const int g = groups.GroupAt(i);
+      if (g >= 0 && g < kGroupSlots) displayPosition_[g] = i;
+    }
+    groupsVersion_ = groups.OrderVersion();
+    positionsBuilt_ = true;
+  }
+  const CodeHit* best = nullptr;
+  for (const CodeHit& h : hits)
+    if (h.list >= 0 && h.list != skip && displayPosition_[h.list] != kNotShown &&
+        (!best || displayPosition_[h.list] < displayPosition_[best->list]))
+      best = &h;
+  return best;
+}
+
+// The entry the walk in the order of FindByCode meets first.
 ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code) {
   const auto it = codeIndex_.find(FoldedText(code));
   if (it == codeIndex_.end()) return nullptr;
-  const std::vector<CodeHit>& hits = it->second;
-  auto firstIn = [&](int list) -> const CodeHit* {
-    for (const CodeHit& h : hits)
-      if (h.list == list) return &h;
-    return nullptr;
-  };
+  const Hits& hits = it->second;
   if (group >= 0 && group < kGroupSlots)
-    if (const CodeHit* h = firstIn(group)) return EntryAt(*h);
-  bool elsewhere = false;
-  for (const CodeHit& h : hits) elsewhere = elsewhere || (h.list >= 0 && h.list != group);
-  if (elsewhere)
-    for (int i = 0; i < groups.Count(); ++i) {
-      const int g = groups.GroupAt(i);
-      if (g == group) continue;
-      if (const CodeHit* h = firstIn(g)) return EntryAt(*h);
-    }
-  if (const CodeHit* h = firstIn(-1)) return EntryAt(*h);
+    if (const CodeHit* h = FirstInList(hits, group)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInDisplayOrder(hits, group)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInList(hits, -1)) return EntryAt(*h);
   return nullptr;
 }
 
@@ -532,7 +572,7 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!codeIndexBuilt_ || codeIndexByPlu_ != byPlu) IndexCodes(byPlu);
+    if (!indexBuilt_ || codeIndexByPlu_ != byPlu) IndexEntries(byPlu);
     ProductEntry* e = FirstByCode(group, code);
     if (!e) break;
     if (HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0) return e;

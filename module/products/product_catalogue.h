@@ -74,7 +74,9 @@ class CTowaryGastro : public CSpisMag {
   void SetNeedsLoading() { needsLoading_ = 1; }
   int NeedsLoading() const { return needsLoading_; }
 
-  // Lookups.
+  // Lookups. Products by key and by code are found through indexes of the
+  // lists (built on first use after the lists changed) with the answers of
+  // a walk over the lists in the order each lookup names.
   ProductEntry* FindProduct(short productId, short warehouse);
   ProductEntry* FindSpecial(short productId, short warehouse);
   ProductEntry* FindInGroup(int group, short productId, short warehouse);
@@ -92,9 +94,14 @@ class CTowaryGastro : public CSpisMag {
   // first barcode with that code (FoundByBarcode then 1). Through an index
   // of the codes built on first use after the lists changed.
   ProductEntry* FindByCode(int group, const char* code);
-  // Drops the index of the codes: for a caller that changed an entry's
-  // symbol or code in place (the catalogue's own changes drop it).
-  void CodesChanged() { codeIndex_.clear(); codeIndexBuilt_ = false; }
+  // Drops the indexes: for a caller that changed an entry's key, symbol or
+  // code in place (the catalogue's own changes drop them).
+  void CodesChanged() {
+    codeIndex_.clear();
+    keyIndex_.clear();
+    lastKeyHits_ = nullptr;
+    indexBuilt_ = false;
+  }
   ProductSetRecord* FindSet(short productId, short warehouse);
   int AddToGroup(const ProductEntry* entry, int group, int noSort);
   int RemoveFromGroup(int index, int group);
@@ -136,10 +143,20 @@ class CTowaryGastro : public CSpisMag {
     int list;
     int index;
   };
-  void IndexCodes(bool byPlu);
+  using Hits = std::vector<CodeHit>;
+  void IndexEntries(bool byPlu);
+  void EnsureIndexes();
+  const Hits* KeyHits(short productId, short warehouse);
+  // The first hit in a list, and the first in the groups' display order
+  // (a group left out: `skip`).
+  static const CodeHit* FirstInList(const Hits& hits, int list);
+  const CodeHit* FirstInDisplayOrder(const Hits& hits, int skip);
   ProductEntry* FirstByCode(int group, const char* code);
   ProductEntry* EntryAt(const CodeHit& hit) {
     return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];
+  }
+  bool IsKey(const ProductEntry* e, short productId, short warehouse) const {
+    return e->productId == productId && e->warehouse == warehouse;
   }
 
   void Empty();
@@ -172,9 +189,19 @@ class CTowaryGastro : public CSpisMag {
   const short* filterWarehouses_ = nullptr;
   const short* filterGroups_ = nullptr;
   const char* filterCategories_ = nullptr;
-  std::unordered_map<std::string, std::vector<CodeHit>> codeIndex_;
-  bool codeIndexBuilt_ = false;
+  std::unordered_map<std::string, Hits> codeIndex_;
+  std::unordered_map<uint32_t, Hits> keyIndex_;
+  bool indexBuilt_ = false;
   bool codeIndexByPlu_ = false;
+  // The key looked up last (a product lookup asks for it twice).
+  uint32_t lastKey_ = 0;
+  const Hits* lastKeyHits_ = nullptr;
+  // First display position of each group slot (kNotShown: none), for the
+  // display order of groupsVersion_.
+  static constexpr int kNotShown = 1 << 30;
+  int displayPosition_[kGroupSlots] = {};
+  unsigned groupsVersion_ = 0;
+  bool positionsBuilt_ = false;
 };
 
 }  // namespace mesora

@@ -240,6 +240,26 @@ ProductEntry* WalkForCode(CTowaryGastro& cat, int group, const char* code, int* 
   return nullptr;
 }
 
+// Products by key as a walk: the add-on list, then the groups in display
+// order (or the one group given).
+ProductEntry* WalkForKey(CTowaryGastro& cat, int group, short id, short warehouse, bool specialsFirst) {
+  auto search = [&](int g) -> ProductEntry* {
+    if (g < 0 || g >= kGroupSlots) return nullptr;
+    for (int i = 0; i < cat.GroupCount(g); ++i)
+      if (cat.GroupEntries(g)[i].productId == id && cat.GroupEntries(g)[i].warehouse == warehouse)
+        return &cat.GroupEntries(g)[i];
+    return nullptr;
+  };
+  if (specialsFirst)
+    for (int i = 0; i < cat.SpecialCount(); ++i)
+      if (cat.SpecialEntries()[i].productId == id && cat.SpecialEntries()[i].warehouse == warehouse)
+        return &cat.SpecialEntries()[i];
+  if (group != -1) return search(group);
+  for (int i = 0; i < cat.groups.Count(); ++i)
+    if (ProductEntry* e = search(cat.groups.GroupAt(i))) return e;
+  return nullptr;
+}
+
 // The indexed lookup answers what the walk answers, entry and barcode
 // alike, for duplicates across and within groups and the add-on list,
 // letter case, missing codes, both code fields and after list changes.
@@ -277,7 +297,21 @@ TEST_F(ProductsTest, IndexedCodeLookupAnswersAsTheWalkOverEveryList) {
         EXPECT_EQ(cat.FoundByBarcode(), walkBarcode);
       }
   };
+  auto compareKeys = [&](const char* when) {
+    for (short id = 0; id <= 12; ++id)
+      for (short warehouse : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << when << " product " << id << "/" << warehouse);
+        EXPECT_EQ(cat.FindProduct(id, warehouse), WalkForKey(cat, -1, id, warehouse, true));
+        for (int group : {-1, 0, 1, 2, 25, 449, 451, -5})
+          EXPECT_EQ(cat.FindInGroup(group, id, warehouse), WalkForKey(cat, group, id, warehouse, false));
+      }
+  };
   compareAll("symbols");
+  compareKeys("loaded");
+  cat.groups.Settings().groupOrder = cat.groups.Settings().groupOrder ? 0 : 1;
+  cat.groups.BuildOrder();
+  compareAll("another group order");
+  compareKeys("another group order");
   cat.Settings().restaurantOptions = 0x800;
   compareAll("PLU codes");
   cat.Settings().restaurantOptions = 0;
@@ -289,6 +323,7 @@ TEST_F(ProductsTest, IndexedCodeLookupAnswersAsTheWalkOverEveryList) {
   cat.RemoveFromGroup(0, 1);
   cat.RemoveFromGroup(0, 25);
   compareAll("after removals");
+  compareKeys("after removals");
   cat.SetNeedsLoading();
   ASSERT_EQ(cat.LoadCatalogue(0), 0);
   EXPECT_EQ(cat.FindByCode(1, "nowy"), nullptr);
