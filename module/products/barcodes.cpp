@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "module/inc/trace.h"
 
@@ -122,10 +125,11 @@ BarcodeRecord* CBarkody::FindNext() {
 
 void CBarkody::IndexCodes() {
   MESORA_TRACE(-2139);
-  codeIndex_.clear();
-  codeIndex_.reserve(static_cast<size_t>(count_));
-  // The first record of a code keeps its place.
-  for (int i = 0; i < count_; ++i) codeIndex_.emplace(FoldedText(records_[i].code, sizeof records_[i].code), i);
+  std::vector<std::pair<uint64_t, int>> codes;
+  codes.reserve(static_cast<size_t>(count_));
+  for (int i = 0; i < count_; ++i)
+    codes.push_back({std::hash<std::string>{}(FoldedText(records_[i].code, sizeof records_[i].code)), i});
+  codeIndex_.Build(std::move(codes));
   indexed_ = records_;
   indexedCount_ = count_;
 }
@@ -134,17 +138,13 @@ BarcodeRecord* CBarkody::FindByCodeText(const char* code) {
   MESORA_TRACE(-2137);
   if (!code) code = "";
   if (count_ == 0) return nullptr;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (indexed_ != records_ || indexedCount_ != count_) IndexCodes();
-    const auto it = codeIndex_.find(FoldedText(code));
-    if (it == codeIndex_.end()) return nullptr;
-    if (HostCompareTexts(records_[it->second].code, code) == 0) {
-      found_ = &records_[it->second];
+  if (indexed_ != records_ || indexedCount_ != count_) IndexCodes();
+  // Positions in array order; a code of the same hash is passed over.
+  for (const int i : codeIndex_.Find(std::hash<std::string>{}(FoldedText(code))))
+    if (HostCompareTexts(records_[i].code, code) == 0) {
+      found_ = &records_[i];
       return found_;
     }
-    // A code changed under the index: built again once.
-    CodesChanged();
-  }
   return nullptr;
 }
 

@@ -2,8 +2,8 @@
 // CBarkody: the host's barcodes of products (register 154) in memory, so
 // that a scanned code becomes a product and a product's codes can be listed.
 #include <string>
-#include <unordered_map>
 
+#include "module/products/flat_index.h"
 #include "module/products/product_records.h"
 #include "module/products/record_reader.h"
 
@@ -29,7 +29,10 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
   BarcodeRecord* FindByCodeText(const char* code);
   // Drops the index of the codes: for a caller that changed a record's code
   // in the array (loading and sorting drop it themselves).
-  void CodesChanged() { codeIndex_.clear(); indexed_ = nullptr; }
+  void CodesChanged() {
+    codeIndex_.Clear();
+    indexed_ = nullptr;
+  }
   int CollectCodes(short warehouse, short productId, const ProductEntry* entry);
 
   BarcodeRecord* LastFound() { return found_; }
@@ -41,9 +44,9 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
   void IndexCodes();
 
   BarcodeRecord* found_ = nullptr;
-  // Folded code -> first position; built for the array at indexed_ with
-  // indexedCount_ records.
-  std::unordered_map<std::string, int> codeIndex_;
+  // Positions by the hash of their folded code, built for the array at
+  // indexed_ with indexedCount_ records.
+  FlatIndex<int> codeIndex_;
   const BarcodeRecord* indexed_ = nullptr;
   int indexedCount_ = 0;
   RegisterDescriptor* table_ = nullptr;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/safefile.h"
@@ -354,34 +358,34 @@ int CTowaryGastro::LoadCatalogue(int mode) {
 
 ProductEntry* CTowaryGastro::FindProduct(short productId, short warehouse) {
   MESORA_TRACE(-2171);
-  if (ProductEntry* e = FindSpecial(productId, warehouse)) return e;
-  return FindInGroup(-1, productId, warehouse);
+  return ProductByKey(productId, warehouse);
+}
+
+// The add-on list's entry of the product, else the first in the groups'
+// display order.
+ProductEntry* CTowaryGastro::ProductByKey(short productId, short warehouse) {
+  const Hits hits = KeyHits(productId, warehouse);
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = FirstInList(hits, -1, same);
+  if (!h) h = FirstInDisplayOrder(hits, -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 ProductEntry* CTowaryGastro::FindSpecial(short productId, short warehouse) {
   MESORA_TRACE(-2172);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Hits* hits = KeyHits(productId, warehouse);
-    const CodeHit* h = hits ? FirstInList(*hits, -1) : nullptr;
-    if (!h) return nullptr;
-    if (ProductEntry* e = EntryAt(*h); IsKey(e, productId, warehouse)) return e;
-    CodesChanged();
-  }
-  return nullptr;
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = FirstInList(KeyHits(productId, warehouse), -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 ProductEntry* CTowaryGastro::FindInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2173);
   // Any group but -1 is that group alone; -1 the groups in display order.
   if (group != -1 && (group < 0 || group >= kGroupSlots)) return nullptr;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Hits* hits = KeyHits(productId, warehouse);
-    const CodeHit* h = !hits ? nullptr : group != -1 ? FirstInList(*hits, group) : FirstInDisplayOrder(*hits, -1);
-    if (!h) return nullptr;
-    if (ProductEntry* e = EntryAt(*h); IsKey(e, productId, warehouse)) return e;
-    CodesChanged();
-  }
-  return nullptr;
+  const Hits hits = KeyHits(productId, warehouse);
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = group != -1 ? FirstInList(hits, group, same) : FirstInDisplayOrder(hits, -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int b) {
@@ -494,49 +498,48 @@ namespace {
 uint32_t KeyOf(short productId, short warehouse) {
   return uint32_t(uint16_t(warehouse)) << 16 | uint16_t(productId);
 }
+uint64_t CodeKey(const std::string& folded) { return std::hash<std::string>{}(folded); }
 }  // namespace
 
 void CTowaryGastro::IndexEntries(bool byPlu) {
   MESORA_TRACE(-2190);
-  codeIndex_.clear();
-  keyIndex_.clear();
-  lastKeyHits_ = nullptr;
+  std::vector<std::pair<uint64_t, CodeHit>> codes, keys;
   auto add = [&](int list, const EntryList& l) {
     for (int i = 0; i < l.count; ++i) {
       const ProductEntry& e = l.entries[i];
-      const char* text = byPlu ? e.code : e.symbol;
-      codeIndex_[FoldedText(text, sizeof e.code)].push_back({list, i});
-      keyIndex_[KeyOf(e.productId, e.warehouse)].push_back({list, i});
+      codes.push_back({CodeKey(FoldedText(byPlu ? e.code : e.symbol, sizeof e.code)), {list, i}});
+      keys.push_back({KeyOf(e.productId, e.warehouse), {list, i}});
     }
   };
   for (int g = 0; g < kGroupSlots; ++g) add(g, groups_[g]);
   add(-1, specials_);
+  codeIndex_.Build(std::move(codes));
+  keyIndex_.Build(std::move(keys));
+  lastKeyValid_ = false;
   indexBuilt_ = true;
   codeIndexByPlu_ = byPlu;
 }
 
-void CTowaryGastro::EnsureIndexes() {
+CTowaryGastro::Hits CTowaryGastro::KeyHits(short productId, short warehouse) {
   if (!indexBuilt_) IndexEntries(settings_.FindByPlu());
-}
-
-const CTowaryGastro::Hits* CTowaryGastro::KeyHits(short productId, short warehouse) {
-  EnsureIndexes();
   const uint32_t key = KeyOf(productId, warehouse);
-  if (lastKeyHits_ && lastKey_ == key) return lastKeyHits_;
-  const auto it = keyIndex_.find(key);
-  if (it == keyIndex_.end()) return nullptr;
-  lastKey_ = key;
-  lastKeyHits_ = &it->second;
+  if (!lastKeyValid_ || lastKey_ != key) {
+    lastKeyHits_ = keyIndex_.Find(key);
+    lastKey_ = key;
+    lastKeyValid_ = true;
+  }
   return lastKeyHits_;
 }
 
-const CTowaryGastro::CodeHit* CTowaryGastro::FirstInList(const Hits& hits, int list) {
+template <class Keep>
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInList(Hits hits, int list, Keep keep) {
   for (const CodeHit& h : hits)
-    if (h.list == list) return &h;
+    if (h.list == list && keep(h)) return &h;
   return nullptr;
 }
 
-const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(const Hits& hits, int skip) {
+template <class Keep>
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(Hits hits, int skip, Keep keep) {
   if (!positionsBuilt_ || groupsVersion_ != groups.OrderVersion()) {
     std::fill(std::begin(displayPosition_), std::end(displayPosition_), kNotShown);
     for (int i = groups.Count() - 1; i >= 0; --i) {
@@ -546,23 +549,33 @@ const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(const Hits& hit
     groupsVersion_ = groups.OrderVersion();
     positionsBuilt_ = true;
   }
-  const CodeHit* best = nullptr;
-  for (const CodeHit& h : hits)
-    if (h.list >= 0 && h.list != skip && displayPosition_[h.list] != kNotShown &&
-        (!best || displayPosition_[h.list] < displayPosition_[best->list]))
-      best = &h;
-  return best;
+  // The earliest candidate, then the next earliest while keep() refuses.
+  std::vector<const CodeHit*> refused;
+  for (;;) {
+    const CodeHit* best = nullptr;
+    for (const CodeHit& h : hits)
+      if (h.list >= 0 && h.list != skip && displayPosition_[h.list] != kNotShown &&
+          (!best || displayPosition_[h.list] < displayPosition_[best->list]) &&
+          std::find(refused.begin(), refused.end(), &h) == refused.end())
+        best = &h;
+    if (!best || keep(*best)) return best;
+    refused.push_back(best);
+  }
 }
 
 // The entry the walk in the order of FindByCode meets first.
 ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code) {
-  const auto it = codeIndex_.find(FoldedText(code));
-  if (it == codeIndex_.end()) return nullptr;
-  const Hits& hits = it->second;
+  const bool byPlu = codeIndexByPlu_;
+  auto same = [&](const CodeHit& h) {
+    const ProductEntry* e = EntryAt(h);
+    return HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0;
+  };
+  const Hits hits = codeIndex_.Find(CodeKey(FoldedText(code)));
+  if (hits.empty()) return nullptr;
   if (group >= 0 && group < kGroupSlots)
-    if (const CodeHit* h = FirstInList(hits, group)) return EntryAt(*h);
-  if (const CodeHit* h = FirstInDisplayOrder(hits, group)) return EntryAt(*h);
-  if (const CodeHit* h = FirstInList(hits, -1)) return EntryAt(*h);
+    if (const CodeHit* h = FirstInList(hits, group, same)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInDisplayOrder(hits, group, same)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInList(hits, -1, same)) return EntryAt(*h);
   return nullptr;
 }
 
@@ -571,17 +584,11 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   foundByBarcode_ = 0;
   if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!indexBuilt_ || codeIndexByPlu_ != byPlu) IndexEntries(byPlu);
-    ProductEntry* e = FirstByCode(group, code);
-    if (!e) break;
-    if (HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0) return e;
-    // An entry changed under the index: built again once.
-    CodesChanged();
-  }
+  if (!indexBuilt_ || codeIndexByPlu_ != byPlu) IndexEntries(byPlu);
+  if (ProductEntry* e = FirstByCode(group, code)) return e;
   if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
     foundByBarcode_ = 1;
-    return FindProduct(b->productId, b->warehouse);
+    return ProductByKey(b->productId, b->warehouse);
   }
   return nullptr;
 }

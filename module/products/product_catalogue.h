@@ -3,14 +3,13 @@
 // (CSpisMag) and the catalogue (CTowaryGastro) with its groups, add-on
 // list, set list and barcodes, its loading and its lookups.
 #include <cstdint>
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <span>
 
 #include "hostapi/promotions.h"
 #include "hostapi/register_descriptor.h"
 #include "module/products/barcodes.h"
 #include "module/products/catalogue_settings.h"
+#include "module/products/flat_index.h"
 #include "module/products/groups.h"
 #include "module/products/product_records.h"
 
@@ -97,9 +96,9 @@ class CTowaryGastro : public CSpisMag {
   // Drops the indexes: for a caller that changed an entry's key, symbol or
   // code in place (the catalogue's own changes drop them).
   void CodesChanged() {
-    codeIndex_.clear();
-    keyIndex_.clear();
-    lastKeyHits_ = nullptr;
+    codeIndex_.Clear();
+    keyIndex_.Clear();
+    lastKeyValid_ = false;
     indexBuilt_ = false;
   }
   ProductSetRecord* FindSet(short productId, short warehouse);
@@ -143,15 +142,17 @@ class CTowaryGastro : public CSpisMag {
     int list;
     int index;
   };
-  using Hits = std::vector<CodeHit>;
+  using Hits = std::span<const CodeHit>;
   void IndexEntries(bool byPlu);
-  void EnsureIndexes();
-  const Hits* KeyHits(short productId, short warehouse);
-  // The first hit in a list, and the first in the groups' display order
-  // (a group left out: `skip`).
-  static const CodeHit* FirstInList(const Hits& hits, int list);
-  const CodeHit* FirstInDisplayOrder(const Hits& hits, int skip);
+  Hits KeyHits(short productId, short warehouse);
+  // The first hit in a list that keep() takes, and the first in the
+  // groups' display order (a group left out: `skip`).
+  template <class Keep>
+  static const CodeHit* FirstInList(Hits hits, int list, Keep keep);
+  template <class Keep>
+  const CodeHit* FirstInDisplayOrder(Hits hits, int skip, Keep keep);
   ProductEntry* FirstByCode(int group, const char* code);
+  ProductEntry* ProductByKey(short productId, short warehouse);
   ProductEntry* EntryAt(const CodeHit& hit) {
     return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];
   }
@@ -189,13 +190,15 @@ class CTowaryGastro : public CSpisMag {
   const short* filterWarehouses_ = nullptr;
   const short* filterGroups_ = nullptr;
   const char* filterCategories_ = nullptr;
-  std::unordered_map<std::string, Hits> codeIndex_;
-  std::unordered_map<uint32_t, Hits> keyIndex_;
+  // Entries by the hash of their folded code, and by product key.
+  FlatIndex<CodeHit> codeIndex_;
+  FlatIndex<CodeHit> keyIndex_;
   bool indexBuilt_ = false;
   bool codeIndexByPlu_ = false;
-  // The key looked up last (a product lookup asks for it twice).
+  // The key looked up last (a product lookup may ask for it twice).
   uint32_t lastKey_ = 0;
-  const Hits* lastKeyHits_ = nullptr;
+  bool lastKeyValid_ = false;
+  Hits lastKeyHits_;
   // First display position of each group slot (kNotShown: none), for the
   // display order of groupsVersion_.
   static constexpr int kNotShown = 1 << 30;
