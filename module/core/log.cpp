@@ -1,5 +1,6 @@
 #include "module/core/log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,8 @@ OpenLog* OpenLogFor(const char16_t* path) {
     SAFEFILE holder = OpenSharedFileW(path, "at", kShareDenyNone);
     if (!holder.IsOpen()) return nullptr;
     FILE* file = holder.Detach();
+    // Kept open: programs this process starts do not inherit it.
+    ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
     struct stat st {};
     if (::fstat(::fileno(file), &st) != 0) {
       HostCloseFile(file);
