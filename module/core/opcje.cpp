@@ -305,13 +305,14 @@ namespace {
 // and that time lay well before the load began; a file written within
 // that margin may change again within the same tick of the file system's
 // clock without its stamp showing it, so it is read again every time
-// until its stamp is older.
+// until its stamp is older. The margin is above the longest tick of the
+// kernel's coarse clock that file times take (10 ms at 100 Hz).
 struct FileStamp {
   int found = 0;
   int64_t modifiedNs = 0, size = 0;
   bool operator==(const FileStamp&) const = default;
 };
-constexpr int64_t kStampMarginNs = 100'000'000;
+constexpr int64_t kStampMarginNs = 20'000'000;
 
 struct LoadedSettings {
   bool valid = false;
