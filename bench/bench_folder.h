@@ -18,18 +18,20 @@
 namespace bench {
 
 inline const std::string& Root() {
-  static const std::string root = [] {
+  // Never freed: the clean-up at exit still needs it.
+  static const std::string* const root = [] {
     std::string base = "/tmp";
     if (const char* data = std::getenv("ORVANTA_DATA"); data && *data) base = data;
     std::string pattern = base + "/mesora-bench-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Root(), ec);
-    });
-    return pattern;
+    return new std::string(pattern);
   }();
-  return root;
+  static const bool cleanUp = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(Root(), ec);
+  }) == 0;
+  (void)cleanUp;
+  return *root;
 }
 
 // Makes the subfolder the host's data folder; answers its path.
