@@ -1,6 +1,15 @@
-// Order store: saving and re-reading an order of 50 lines, and choosing an
-// open order among 5,000 open bills, each beside the raw file I/O of the
-// same bytes.
+// Order store: saving and re-reading an order of 50 lines (with an empty
+// and with a full register of 5,000 open bills), and choosing an open order
+// among 5,000 and 50,000 open bills (one table, and a whole hall), each
+// beside a floor: the same bytes on disk with the same syncs, or a plain
+// read of the whole register file.
+//
+// One save of our path (strace -f -e trace=fsync,rename on one iteration):
+// the order's data file is written aside, synced, renamed and its folder
+// synced; its index file the same; the bill's record and the register
+// header are written in place, unsynced. The floor keeps what durability
+// asks for: the data file aside, one sync, the rename, the folder's sync,
+// the bill's record copy and one header copy in place, and the read back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/billing/Rachunki.h"
@@ -24,16 +33,10 @@ namespace {
 
 using namespace mesora;
 
-std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/mesora-bench-orders-XXXXXX";
-    std::string f = ::mkdtemp(pattern);
-    HostTestSetDataFolder(f.c_str());
-    HostTestSetComputerName("BENCH");
-    return f;
-  }();
-  return folder;
-}
+// Stored record copy and header copy of the bills register, as written in
+// place by one header save.
+constexpr size_t kBillCopyBytes = sizeof(OrderHeaderRecord) + 8;
+constexpr size_t kHeaderCopyBytes = 256;
 
 OrderItemRecord Line(int i) {
   OrderItemRecord l{};
@@ -48,29 +51,55 @@ OrderItemRecord Line(int i) {
   return l;
 }
 
-// The raw cost: the same bytes written aside, synced, renamed, read back.
-void RawWriteRead(const std::string& path, const std::vector<char>& bytes, std::vector<char>& back) {
-  const std::string aside = path + ".tmp";
-  int fd = ::open(aside.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-  ::fsync(fd);
-  ::close(fd);
-  std::rename(aside.c_str(), path.c_str());
-  fd = ::open(path.c_str(), O_RDONLY);
-  if (::read(fd, back.data(), back.size()) != static_cast<ssize_t>(back.size())) std::abort();
-  ::close(fd);
+std::string BillsFile() {
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+  return name;
 }
 
-void BM_SaveAndReadOrderOf50Lines(benchmark::State& state) {
-  Folder();
+// Open bills: hall 1 + i % 5, table 1 + i / 5.
+void FillOpenBills(int count) {
+  std::vector<OrderHeaderRecord> bills(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    OrderHeaderRecord& h = bills[size_t(i)];
+    std::memset(&h, 0, sizeof h);
+    h.IdentDok = 1000000 + i;
+    h.NrZamowienia = static_cast<int16_t>(i % 30000);
+    h.NrSali = static_cast<int16_t>(1 + i % 5);
+    h.NrStolika = static_cast<int16_t>(1 + i / 5);
+    h.NrOperatora = 1;
+    h.Wartosc = 10000.0 * i;
+  }
+  EnsureBillSumFields();
+  if (!HostWriteRegisterFile(BillsFile().c_str(), CRachunki::Descriptor(), bills.data(), count)) std::abort();
+}
+
+// A folder with `bills` open bills and one order of 50 lines saved in it;
+// answers the order's Ident_dok.
+int OrderFolder(int bills, std::vector<OrderItemRecord>& lines, std::string* dataFile) {
+  bench::UseFolder("save-" + std::to_string(bills));
+  HostTestSetComputerName("BENCH");
+  if (bills > 0) FillOpenBills(bills);
   CZamowienie z;
   z.nrStolika = 4;
   z.stoliki.currentHall = 1;
   z.lists[0] = static_cast<OrderItemRecord*>(std::calloc(50, sizeof(OrderItemRecord)));
   for (int i = 0; i < 50; ++i) z.lists[0][z.counts[0]++] = Line(i);
-  if (z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0) state.SkipWithError("first save");
-  const int id = z.Ident_dok;
-  std::vector<OrderItemRecord> keep(z.lists[0], z.lists[0] + 50);
+  if (z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0 ||
+      z.ZapiszNaglowekZamowieniaWOtwartych(1, 1) != 0)
+    std::abort();
+  lines.assign(z.lists[0], z.lists[0] + 50);
+  if (dataFile) {
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_ZAMOWIENIE, z.Ident_dok, name);
+    *dataFile = name;
+  }
+  return z.Ident_dok;
+}
+
+void BM_SaveAndReadOrderOf50Lines(benchmark::State& state) {
+  std::vector<OrderItemRecord> keep;
+  const int id = OrderFolder(int(state.range(0)), keep, nullptr);
   for (auto _ : state) {
     CZamowienie w;
     w.Ident_dok = id;
@@ -88,47 +117,76 @@ void BM_SaveAndReadOrderOf50Lines(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 50 * int64_t(sizeof(OrderItemRecord)));
 }
-BENCHMARK(BM_SaveAndReadOrderOf50Lines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAndReadOrderOf50Lines)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-void BM_RawWriteReadOf50Lines(benchmark::State& state) {
-  const std::string path = Folder() + "/raw50.bin";
-  std::vector<char> bytes(50 * sizeof(OrderItemRecord), 'x'), back(bytes.size());
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+}
+
+// The floor of one save and re-read: the order file's bytes as stored
+// (both copies of every record slot) written aside, synced, renamed, the
+// folder synced; the bill's record copy and a header copy written in place
+// in the bills register; the order file read back.
+void BM_Floor_SaveAndReadOrderOf50Lines(benchmark::State& state) {
+  std::vector<OrderItemRecord> keep;
+  std::string dataFile;
+  OrderFolder(int(state.range(0)), keep, &dataFile);
+  const std::string folder = std::filesystem::path(dataFile).parent_path().string();
+  const int64_t size = bench::FileSize(dataFile);
+  const std::string bills = BillsFile();
+  const int64_t billsSize = bench::FileSize(bills);
+  if (size <= 0 || billsSize <= 0) {
+    state.SkipWithError("no files");
+    return;
+  }
+  const std::string path = folder + "/floor.dat", aside = path + ".new";
+  std::vector<char> bytes(static_cast<size_t>(size), 'x'), back(static_cast<size_t>(size)), record(kBillCopyBytes, 'r');
+  const off_t recordAt = billsSize - off_t(2 * kBillCopyBytes);
+  const int billsFd = ::open(bills.c_str(), O_RDWR | O_CLOEXEC);
   for (auto _ : state) {
-    RawWriteRead(path, bytes, back);
+    int fd = ::open(aside.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+      std::abort();
+    ::close(fd);
+    if (std::rename(aside.c_str(), path.c_str()) != 0) std::abort();
+    SyncFolder(folder);
+    if (::pwrite(billsFd, record.data(), record.size(), recordAt) != static_cast<ssize_t>(record.size()) ||
+        ::pwrite(billsFd, record.data(), kHeaderCopyBytes, 0) != static_cast<ssize_t>(kHeaderCopyBytes))
+      std::abort();
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (::read(fd, back.data(), back.size()) != static_cast<ssize_t>(back.size())) std::abort();
+    ::close(fd);
     benchmark::DoNotOptimize(back.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  ::close(billsFd);
+  state.counters["file_bytes"] = double(size);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 50 * int64_t(sizeof(OrderItemRecord)));
 }
-BENCHMARK(BM_RawWriteReadOf50Lines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_SaveAndReadOrderOf50Lines)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-constexpr int kOpenBills = 5000;
-
-void FillOpenBills() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::vector<OrderHeaderRecord> bills(kOpenBills);
-  for (int i = 0; i < kOpenBills; ++i) {
-    OrderHeaderRecord& h = bills[size_t(i)];
-    std::memset(&h, 0, sizeof h);
-    h.IdentDok = 1000000 + i;
-    h.NrZamowienia = static_cast<int16_t>(i % 30000);
-    h.NrSali = static_cast<int16_t>(1 + i % 5);
-    h.NrStolika = static_cast<int16_t>(1 + i / 5);
-    h.NrOperatora = 1;
-    h.Wartosc = 10000.0 * i;
-  }
-  char name[260] = {};
-  BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
-  EnsureBillSumFields();
-  if (!HostWriteRegisterFile(name, CRachunki::Descriptor(), bills.data(), kOpenBills)) std::abort();
+// The list window answers its first row.
+int TakeFirstRow(CIdDokZamowienia& list, int) {
+  list.chosenRow = 0;
+  return kListOk;
 }
 
-void BM_ChooseOpenOrderAmong5000(benchmark::State& state) {
-  Folder();
-  FillOpenBills();
+void ChooseFolder(int bills) {
+  static int filled = -1;
+  bench::UseFolder("choose-" + std::to_string(bills));
+  HostTestSetComputerName("BENCH");
+  if (filled != bills) FillOpenBills(bills);
+  filled = bills;
+  SetOrdersListRunner(&TakeFirstRow);
+}
+
+// One table (one bill matches), or every table of hall 3 (a fifth of the
+// bills, shown in the list and the first row taken).
+void Choose(benchmark::State& state, bool wholeHall) {
+  ChooseFolder(int(state.range(0)));
   OrderChoiceCriteria c;
-  c.table = 700;
+  c.table = wholeHall ? -1 : 700;
   c.hall = 3;
   c.kindFlags = kKindTable;
   c.lock = 1;
@@ -136,23 +194,29 @@ void BM_ChooseOpenOrderAmong5000(benchmark::State& state) {
     if (ChooseOpenOrder(c) <= 0) state.SkipWithError("choose");
     CRachunki().UnlockBillRecords();
   }
+  state.counters["bills"] = double(state.range(0));
 }
-BENCHMARK(BM_ChooseOpenOrderAmong5000)->Unit(benchmark::kMicrosecond);
 
-void BM_RawReadOf5000Headers(benchmark::State& state) {
-  Folder();
-  FillOpenBills();
-  char name[260] = {};
-  BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
-  std::vector<char> back(size_t(kOpenBills) * sizeof(OrderHeaderRecord));
+void BM_ChooseOpenOrder(benchmark::State& state) { Choose(state, false); }
+BENCHMARK(BM_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// Bounded: once quadratic in the bills loaded, a few runs are enough.
+void BM_ChooseOverTheWholeHall(benchmark::State& state) { Choose(state, true); }
+BENCHMARK(BM_ChooseOverTheWholeHall)->Arg(5000)->Arg(50000)->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// The floor of a choice: the whole bills register file read in large reads.
+void BM_Floor_ChooseOpenOrder(benchmark::State& state) {
+  ChooseFolder(int(state.range(0)));
+  const std::string bills = BillsFile();
+  std::vector<char> buffer;
+  int64_t bytes = 0;
   for (auto _ : state) {
-    int fd = ::open(name, O_RDONLY);
-    if (::read(fd, back.data(), back.size()) <= 0) std::abort();
-    ::close(fd);
-    benchmark::DoNotOptimize(back.data());
+    bytes = bench::ReadWhole(bills, buffer);
+    benchmark::DoNotOptimize(buffer.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(back.size()));
+  state.counters["file_bytes"] = double(bytes);
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
-BENCHMARK(BM_RawReadOf5000Headers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The product catalogue: a load of 50,000 products over 5 warehouses with
-// options, sets and 20,000 barcodes, and a barcode lookup, beside the raw
-// read of the same files (the host's scan of every product file and the
-// register reads of the option, set and barcode records).
+// options, sets and 20,000 barcodes, beside its floor (a plain read of
+// every file of that product world in large reads), and a barcode lookup.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "bench_folder.h"
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "module/core/catalogue.h"
@@ -24,17 +25,7 @@ void MakeWorld() {
   static bool made = false;
   if (made) return;
   made = true;
-  // Inside the data folder the benchmark command gives, else a fresh one.
-  std::string folder;
-  if (const char* data = std::getenv("ORVANTA_DATA"); data && *data) {
-    folder = std::string(data) + "/products";
-    std::filesystem::create_directories(folder);
-  } else {
-    char pattern[] = "/tmp/mesora-bench-products-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    folder = pattern;
-  }
-  HostTestSetDataFolder(folder.c_str());
+  bench::UseFolder("products");
   mesora::InstallRegisterTypeHook();
   mesora::IniFileCall(2, "Gastro", "Magazyny", "%s", "11111");
   demo::ProductWorld w;
@@ -79,37 +70,23 @@ void BM_LoadCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
-// The same files read raw: every product record through the host's scan,
-// every option, set and barcode record through the register reads.
-void BM_RawReadOfTheSameFiles(benchmark::State& state) {
+// The floor: every file of the product world read whole in large reads.
+void BM_Floor_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
-  RegisterDescriptor* products = HostGetRegisterDescriptor(49);
-  HostInitRegisterBuffer(products, 255);
-  long records = 0;
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(bench::Root() + "/products"))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  std::vector<char> buffer;
+  int64_t bytes = 0;
   for (auto _ : state) {
-    records = 0;
-    char name[300];
-    for (int h = 0; h < kWarehouses; ++h) {
-      HostBuildRegisterFileName(h, name, "MMM", ".MGR", 103);
-      void* scan = HostOpenRegisterScan(name, products, 4);
-      while (HostNextRegisterRecord(scan) == 1) ++records;
-      HostCloseRegisterScan(scan);
-    }
-    mesora::CNoweOpcjeTowarow options;
-    options.Open();
-    options.LoadAll();
-    mesora::CNoweZestawyTowarow sets;
-    sets.Open();
-    sets.LoadAll();
-    mesora::CBarkody barcodes;
-    barcodes.Open();
-    barcodes.LoadAll();
-    records += options.Count() + sets.Count() + barcodes.Count();
-    benchmark::DoNotOptimize(records);
+    bytes = 0;
+    for (const std::string& f : files) bytes += bench::ReadWhole(f, buffer);
+    benchmark::DoNotOptimize(buffer.data());
   }
-  state.counters["records"] = static_cast<double>(records);
+  state.counters["file_bytes"] = double(bytes);
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
-BENCHMARK(BM_RawReadOfTheSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
 void BM_BarcodeLookup(benchmark::State& state) {
   MakeWorld();

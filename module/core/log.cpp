@@ -1,5 +1,7 @@
 #include "module/core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -88,6 +91,72 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Log files stay open between lines (appending, so every write lands at
+// the end whoever else appends). Before each line the path is looked up
+// once: when another process moved the file aside or removed it, the path
+// names another file or none, and the log is opened anew.
+struct OpenLog {
+  std::u16string path;
+  std::string linuxPath;
+  FILE* file = nullptr;
+  dev_t device = 0;
+  ino_t inode = 0;
+  unsigned lastUse = 0;
+};
+// A few at a time: the two module logs and any other file appended to.
+constexpr size_t kOpenLogs = 4;
+// Never freed, so lines written while the process ends still find them.
+OpenLog* const g_open = new OpenLog[kOpenLogs];
+unsigned g_useCounter = 0;
+
+void CloseLog(OpenLog& log) {
+  if (log.file) HostCloseFile(log.file);
+  log = OpenLog{};
+}
+
+// The open log of the path, opened when it is not open or its path now
+// names another file; null when it cannot be opened. Under g_writeLock.
+OpenLog* OpenLogFor(const char16_t* path) {
+  OpenLog* slot = nullptr;
+  for (OpenLog& log : std::span(g_open, kOpenLogs))
+    if (log.file && log.path == path) slot = &log;
+  if (slot) {
+    struct stat st {};
+    if (::stat(slot->linuxPath.c_str(), &st) != 0 || st.st_dev != slot->device || st.st_ino != slot->inode)
+      CloseLog(*slot);
+  }
+  if (!slot || !slot->file) {
+    if (!slot) {
+      slot = &g_open[0];
+      for (OpenLog& log : std::span(g_open, kOpenLogs))
+        if (!log.file || log.lastUse < slot->lastUse) slot = &log;
+      CloseLog(*slot);
+    }
+    SAFEFILE holder = OpenSharedFileW(path, "at", kShareDenyNone);
+    if (!holder.IsOpen()) return nullptr;
+    FILE* file = holder.Detach();
+    // Kept open: programs this process starts do not inherit it.
+    ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0) {
+      HostCloseFile(file);
+      return nullptr;
+    }
+    slot->path = path;
+    slot->linuxPath = NativePath(path);
+    slot->file = file;
+    slot->device = st.st_dev;
+    slot->inode = st.st_ino;
+  }
+  slot->lastUse = ++g_useCounter;
+  return slot;
+}
+
+void CloseOpenLogs() {
+  std::lock_guard lock(g_writeLock);
+  for (OpenLog& log : std::span(g_open, kOpenLogs)) CloseLog(log);
+}
+
 // Moves the log aside under the host's dated back-up name.
 int MoveLogAside(const char16_t* path) {
   char16_t aside[kPathUnits] = {};
@@ -132,17 +201,22 @@ int AppendToLogFile(int sourceCodePage, int flags, const char16_t* path, const c
   if (flags & 1) bytes.push_back('\n');
 
   std::lock_guard lock(g_writeLock);
-  SAFEFILE holder = OpenSharedFileW(path, "at", 64);
-  if (!holder.IsOpen()) return -1;
-  FILE* file = holder.Detach();
+  OpenLog* log = OpenLogFor(path);
+  if (!log) return -1;
   // The whole text in one write, so lines of other processes appending to
   // the same file never land inside it.
-  const bool written = WriteAll(::fileno(file), bytes);
-  const off_t size = ::lseek(::fileno(file), 0, SEEK_CUR);
-  const int closed = HostCloseFile(file);
-  if (!written || size <= 0) return -1;
-  if (closed != 0) return closed;
-  if (size >= kLogRotateBytes && MoveLogAside(path) != 0) return -1;
+  const int fd = ::fileno(log->file);
+  const bool written = WriteAll(fd, bytes);
+  const off_t size = ::lseek(fd, 0, SEEK_CUR);
+  if (!written || size <= 0) {
+    // Opened afresh for the next line.
+    CloseLog(*log);
+    return -1;
+  }
+  if (size >= kLogRotateBytes) {
+    CloseLog(*log);
+    if (MoveLogAside(path) != 0) return -1;
+  }
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
@@ -236,8 +310,14 @@ void LogOrderLine(const OrderItemRecord* item, const char* text) {
              item->NrOperatoraStorno, text);
 }
 
-void ReleaseLogPaths() { ResetCells(CellState::kOff); }
+void ReleaseLogPaths() {
+  ResetCells(CellState::kOff);
+  CloseOpenLogs();
+}
 
-void ReopenLogPaths() { ResetCells(CellState::kOn); }
+void ReopenLogPaths() {
+  ResetCells(CellState::kOn);
+  CloseOpenLogs();
+}
 
 }  // namespace mesora

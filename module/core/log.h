@@ -55,14 +55,17 @@ void LogOrderLine(const OrderItemRecord* item, const char* text);
 // UTF-8 (code page 6, unchanged when it is 6 already); flags bit 0 adds a
 // line end. Returns the file's size after the write (at most 0x7FFFFFFF),
 // -1 when the path is empty, the open or the write failed, or the file
-// could not be moved aside, or the close status when closing failed.
+// could not be moved aside. The file stays open for the next text (a few
+// files at a time); it is opened anew after it was moved aside here or by
+// another process, or removed, and after a failed write.
 int AppendToLogFile(int sourceCodePage, int flags, const char16_t* path, const char* text);
 
-// Frees the two log path cells and turns logging off; registered to run
-// when the process ends.
+// Frees the two log path cells, closes the open log files and turns
+// logging off; registered to run when the process ends.
 void ReleaseLogPaths();
-// Frees the two log path cells and turns logging on again: the next line
-// builds its path anew (after the data folder changed).
+// Frees the two log path cells, closes the open log files and turns
+// logging on again: the next line builds its path anew (after the data
+// folder changed).
 void ReopenLogPaths();
 
 }  // namespace mesora

@@ -1,17 +1,22 @@
 #include "module/core/opcje.h"
 
 #include <strings.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/settings_store.h"
+#include "module/core/shared_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -297,8 +302,97 @@ uint16_t COpcjeOgolne::ReadWriteKeys(int mode, OptionsData* data) {
   return last;
 }
 
+namespace {
+
+// What one load of the settings found, kept for the process: a later load
+// takes it while none of the files it came from changed. A file counts as
+// unchanged when its nanosecond modification time and size are the same
+// and that time lay well before the load began; a file written within
+// that margin may change again within the same tick of the file system's
+// clock without its stamp showing it, so it is read again every time
+// until its stamp is older. The margin is above the longest tick of the
+// kernel's coarse clock that file times take (10 ms at 100 Hz).
+struct FileStamp {
+  int found = 0;
+  int64_t modifiedNs = 0, size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+constexpr int64_t kStampMarginNs = 20'000'000;
+
+struct LoadedSettings {
+  bool valid = false;
+  bool recent = false;
+  std::vector<std::string> files;
+  std::vector<FileStamp> stamps;
+  GastroOptionsRecord record{};
+  OptionsData data{};
+};
+std::mutex g_loadedLock;
+// Never freed: settings objects may be built while the process ends.
+LoadedSettings* const g_loaded = new LoadedSettings;
+
+// The files a load reads: records 183, 190 and 278, the host's general
+// settings record and the INI store (the look configuration and the keys).
+std::vector<std::string> SettingsFiles() {
+  std::vector<std::string> files;
+  for (const char* name : {"CONFIG/REC00183.CFG", "CONFIG/REC00190.CFG", "CONFIG/REC00278.CFG", "CONFIG/HOST0064.CFG"}) {
+    char16_t path[300];
+    files.push_back(HostBuildDataPath(path, 300, 0, name) > 0 ? NativePath(path) : std::string());
+  }
+  const char* ini = HostIniFolder();
+  files.push_back(std::string(ini ? ini : "") + "/Lodrik.INI");
+  return files;
+}
+
+std::vector<FileStamp> StampsOf(const std::vector<std::string>& files) {
+  std::vector<FileStamp> stamps(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i].empty()) stamps[i].found = HostFileStamp(files[i].c_str(), &stamps[i].modifiedNs, &stamps[i].size);
+  return stamps;
+}
+
+// The file system's clock (file times come from it, not from the host's).
+int64_t FileClockNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+void COpcjeOgolne::ForgetLoaded() {
+  MESORA_TRACE(-61330);
+  std::lock_guard lock(g_loadedLock);
+  g_loaded->valid = false;
+}
+
 void COpcjeOgolne::Load() {
   MESORA_TRACE(-61309);
+  const std::vector<std::string> files = SettingsFiles();
+  const std::vector<FileStamp> stamps = StampsOf(files);
+  std::lock_guard lock(g_loadedLock);
+  LoadedSettings& kept = *g_loaded;
+  if (kept.valid && !kept.recent && kept.files == files && kept.stamps == stamps) {
+    record_ = kept.record;
+    data_ = kept.data;
+  } else {
+    const int64_t started = FileClockNs();
+    ReadStores();
+    kept.valid = true;
+    kept.recent = false;
+    for (const FileStamp& s : stamps) kept.recent = kept.recent || (s.found && s.modifiedNs >= started - kStampMarginNs);
+    kept.files = files;
+    kept.stamps = stamps;
+    kept.record = record_;
+    kept.data = data_;
+  }
+  loadedOrderNumber_ = record_.orderCounter;
+  loadedShiftNumber_ = record_.shiftNumber;
+  loadedReservationNumber_ = record_.reservationCounter;
+}
+
+void COpcjeOgolne::ReadStores() {
+  MESORA_TRACE(-61331);
   std::memset(&data_, 0, sizeof data_);
 
   // The product buttons' fonts from the look configuration.
@@ -356,9 +450,6 @@ void COpcjeOgolne::Load() {
 
   ReadRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
   RecordToData(record_, data_);
-  loadedOrderNumber_ = record_.orderCounter;
-  loadedShiftNumber_ = record_.shiftNumber;
-  loadedReservationNumber_ = record_.reservationCounter;
   for (int i = 0; i < 8; ++i)
     if (data_.colours[i] == 0) data_.colours[i] = kDefaultColours[i];
 
@@ -397,6 +488,7 @@ void COpcjeOgolne::Load() {
 
 void COpcjeOgolne::Save() {
   MESORA_TRACE(-61310);
+  ForgetLoaded();
   // Record 183 under its lock: the counters are written back only when they
   // were changed on the page, the shift start never.
   const bool locked = HostLockConfigRecord(kGastroOptionsRecordNo) == 0;

@@ -7,7 +7,9 @@
 // settings record (table 64).
 //
 // A COpcjeOgolne is built wherever a setting is needed: building it reads
-// everything, and nothing is written back unless Save is called.
+// everything, and nothing is written back unless Save is called. What was
+// read is kept for the process and taken again while none of the files it
+// came from changed (a look at their stamps, no read).
 #include <cstddef>
 #include <cstdint>
 
@@ -272,6 +274,8 @@ class COpcjeOgolne {
 
   void Load();
   void Save();
+  // The next load reads the stores again (Save does this itself).
+  static void ForgetLoaded();
   // Orders two login modes (pointers to their int numbers) by their
   // captions, letter case ignored; sorts the login-mode list.
   static int CompareSort(const void* a, const void* b);
@@ -303,6 +307,9 @@ class COpcjeOgolne {
   GastroOptionsRecord& Record() { return record_; }
 
  private:
+  // Reads every store into record_ and data_.
+  void ReadStores();
+
   int16_t loginModeOrder_[14] = {};
   GastroOptionsRecord record_{};
   OptionsData data_{};

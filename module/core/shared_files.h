@@ -1,5 +1,7 @@
 #pragma once
 // Files opened through the host's shared open, held in the host's SAFEFILE.
+#include <string>
+
 #include "hostapi/safefile.h"
 
 namespace mesora {
@@ -15,5 +17,9 @@ inline constexpr int kShareExclusive = 16;
 SAFEFILE OpenSharedFile(const char* path, const char* mode, int shareFlag, int option = 0, int limit = -1);
 // The same for a wide (UTF-16) path.
 SAFEFILE OpenSharedFileW(const char16_t* path, const char* mode, int shareFlag, int option = 0, int limit = -1);
+
+// A wide path of the host's as the path Linux takes (UTF-8, '/' between
+// parts), for looking at a file without opening it.
+std::string NativePath(const char16_t* path);
 
 }  // namespace mesora

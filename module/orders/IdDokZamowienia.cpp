@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,51 @@ int CIdDokZamowienia::CompareSort(const OrderHeaderRecord& a, const OrderHeaderR
   return 0;
 }
 
+void CIdDokZamowienia::SortRows() {
+  MESORA_TRACE(-3148);
+  const size_t n = headers.size();
+  if (n < 2) return;
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  // By opening time: each header's moment once, as seconds from a fixed
+  // point, instead of two date conversions per comparison. A date or time
+  // the host cannot read compares equal to every other one, which no
+  // ordering can keep: such lists take the row-by-row insertion.
+  std::vector<int64_t> moments;
+  bool insertion = false;
+  if (sortMode == 1 || sortMode == 2) {
+    moments.resize(n);
+    for (size_t i = 0; i < n && !insertion; ++i) {
+      char date[10], time[10];
+      PutText(date, headers[i].DataOtwarcia);
+      PutText(time, headers[i].GodzOtwarcia);
+      const int fromFirst = HostDateTimeDiff("50.01.01", date, "00:00:00", time);
+      const int fromSecond = HostDateTimeDiff("50.01.02", date, "00:00:00", time);
+      insertion = (fromFirst == 0 && fromSecond == 0) || fromFirst == INT32_MAX || fromFirst == INT32_MIN;
+      moments[i] = fromFirst;
+    }
+  }
+  if (insertion) {
+    for (size_t i = 1; i < n; ++i)
+      for (size_t j = i; j > 0 && CompareSort(headers[order[j]], headers[order[j - 1]]) < 0; --j)
+        std::swap(order[j], order[j - 1]);
+  } else {
+    auto less = [&](int x, int y) {
+      const OrderHeaderRecord& a = headers[x];
+      const OrderHeaderRecord& b = headers[y];
+      if (!moments.empty() && !(sortByWaiter && a.NrOperatora != b.NrOperatora)) {
+        // Earlier first in mode 1, later first in mode 2.
+        return sortMode == 1 ? moments[size_t(x)] < moments[size_t(y)] : moments[size_t(x)] > moments[size_t(y)];
+      }
+      return CompareSort(a, b) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), less);
+  }
+  std::vector<OrderHeaderRecord> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = headers[order[i]];
+  std::memcpy(headers.data(), sorted.data(), n * sizeof(OrderHeaderRecord));
+}
+
 void CIdDokZamowienia::BuildDisplay() {
   display.clear();
   for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
@@ -449,11 +497,7 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
   const int loadedNow = WczytajZamowienia(&registerFile, registerType, table, hall, kindFlags, &record, waiter);
   if (loadedNow == -1) return finish(-1);
   if (loadedNow == -2 && headers.empty()) return finish(0);
-  // Rows in list order.
-  std::vector<OrderHeaderRecord> sorted(headers.begin(), headers.end());
-  for (size_t i = 1; i < sorted.size(); ++i)
-    for (size_t j = i; j > 0 && CompareSort(sorted[j], sorted[j - 1]) < 0; --j) std::swap(sorted[j], sorted[j - 1]);
-  if (!sorted.empty()) std::memcpy(headers.data(), sorted.data(), sorted.size() * sizeof(OrderHeaderRecord));
+  SortRows();
 
   const bool alwaysShow = (displayFlagsGiven & kDisplayAlways) != 0;
   if (headers.size() == 1 && lock && !alwaysShow && registerFile && record >= 0) {

@@ -82,6 +82,9 @@ class CIdDokZamowienia {
   int ZablokujRekord(int identDok, char* computerName, char* other);
   // Order of two headers for the list.
   int CompareSort(const OrderHeaderRecord& a, const OrderHeaderRecord& b) const;
+  // Puts the loaded headers in list order; headers that compare equal keep
+  // the order they were loaded in.
+  void SortRows();
   // Row text of a displayed row into text; row -1 answers the row count.
   int HandleEvent22(int row, char* text, int size) const;
   int RowCount() const { return rowCount; }

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "module/inc/trace.h"
 
@@ -11,6 +15,12 @@ namespace {
 constexpr int kBarcodeTable = 117;
 constexpr int kBarcodeRegister = 154;
 }  // namespace
+
+std::string FoldedText(const char* text, size_t maxLength) {
+  std::string folded(text ? text : "", text ? strnlen(text, maxLength) : 0);
+  HostFoldCase(folded.data());
+  return folded;
+}
 
 int64_t LeadingNumber(const char* text) {
   if (!text) return 0;
@@ -35,27 +45,31 @@ int CBarkody::Open() {
   return OpenRegister(kBarcodeRegister, table_, nullptr);
 }
 
+bool CBarkody::KeepLoaded(BarcodeRecord& r) {
+  if (r.productId == 0 || (r.flags & 0x0002)) return false;
+  r.code[sizeof r.code - 1] = 0;
+  r.description[sizeof r.description - 1] = 0;
+  if (std::fabs(r.price) >= 0.00001)
+    r.flags |= 0x8000;
+  else
+    r.flags &= static_cast<uint16_t>(~0x8000);
+  return true;
+}
+
 int CBarkody::LoadAll() {
   MESORA_TRACE(-2133);
   found_ = nullptr;
   position_ = -1;
   collectedCount_ = 0;
-  return LoadWith([](BarcodeRecord& r) {
-    if (r.productId == 0 || (r.flags & 0x0002)) return false;
-    r.code[sizeof r.code - 1] = 0;
-    r.description[sizeof r.description - 1] = 0;
-    if (std::fabs(r.price) >= 0.00001)
-      r.flags |= 0x8000;
-    else
-      r.flags &= static_cast<uint16_t>(~0x8000);
-    return true;
-  });
+  CodesChanged();
+  return LoadScanned(&CBarkody::KeepLoaded);
 }
 
 void CBarkody::Sort(int order) {
   MESORA_TRACE(-2134);
   order_ = order;
   SortRecords();
+  CodesChanged();
 }
 
 int CBarkody::CompareSort(const void* a, const void* b) {
@@ -109,9 +123,24 @@ BarcodeRecord* CBarkody::FindNext() {
   return nullptr;
 }
 
+void CBarkody::IndexCodes() {
+  MESORA_TRACE(-2139);
+  std::vector<std::pair<uint64_t, int>> codes;
+  codes.reserve(records_.size());
+  for (int i = 0; i < Count(); ++i)
+    codes.push_back({std::hash<std::string>{}(FoldedText(records_[i].code, sizeof records_[i].code)), i});
+  codeIndex_.Build(std::move(codes));
+  indexed_ = records_.data();
+  indexedCount_ = Count();
+}
+
 BarcodeRecord* CBarkody::FindByCodeText(const char* code) {
   MESORA_TRACE(-2137);
-  for (int i = 0; i < Count(); ++i)
+  if (!code) code = "";
+  if (Count() == 0) return nullptr;
+  if (indexed_ != records_.data() || indexedCount_ != Count()) IndexCodes();
+  // Positions in array order; a code of the same hash is passed over.
+  for (const int i : codeIndex_.Find(std::hash<std::string>{}(FoldedText(code))))
     if (HostCompareTexts(records_[i].code, code) == 0) {
       found_ = &records_[i];
       return found_;

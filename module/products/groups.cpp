@@ -41,6 +41,7 @@ CGrupyTowaroweDlaGastro::~CGrupyTowaroweDlaGastro() { std::free(order_); }
 void CGrupyTowaroweDlaGastro::LoadNamesAndFlags(const int* counts) {
   MESORA_TRACE(-2113);
   HostOpenProductGroups(-1, 0);
+  ++orderVersion_;
   count_ = kGroupCount;
   std::memset(enabled_, 0, sizeof enabled_);
   // The host reads "%*s" with the buffer's size: 451 keeps group 449.
@@ -66,6 +67,7 @@ void CGrupyTowaroweDlaGastro::Reload(const int* counts, int withReorderGroup) {
   MESORA_TRACE(-2114);
   std::free(order_);
   order_ = nullptr;
+  ++orderVersion_;
   std::memset(names_, 0, sizeof names_);
   LoadNamesAndFlags(counts);
   if (withReorderGroup) {
@@ -76,10 +78,12 @@ void CGrupyTowaroweDlaGastro::Reload(const int* counts, int withReorderGroup) {
   int i = 1;
   while (i < kGroupCount && *GroupNameAt(i)) ++i;
   count_ = i;
+  ++orderVersion_;
 }
 
 void CGrupyTowaroweDlaGastro::BuildOrder() {
   MESORA_TRACE(-2115);
+  ++orderVersion_;
   std::free(order_);
   order_ = static_cast<int*>(std::calloc(static_cast<size_t>(count_ > 0 ? count_ : 1), sizeof(int)));
   if (!order_) return;

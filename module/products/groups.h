@@ -35,12 +35,15 @@ class CGrupyTowaroweDlaGastro : public CSortSearchBase {
   int CompareSort(const void* a, const void* b) override;
 
   int Count() const { return count_; }
+  // Changes whenever the display order may have changed.
+  unsigned OrderVersion() const { return orderVersion_; }
   bool IsOn(int group) const { return group >= 0 && group < kGroupCount && enabled_[group] == '1'; }
   CatalogueSettings& Settings() { return settings_; }
 
  private:
   int count_ = 0;
   int* order_ = nullptr;
+  unsigned orderVersion_ = 0;
   char enabled_[452] = {};
   CatalogueSettings settings_;
   char names_[451][33] = {};

@@ -13,7 +13,7 @@ int CNoweOpcjeTowarow::Open() {
 int CNoweOpcjeTowarow::LoadAll() {
   MESORA_TRACE(-2122);
   found_ = nullptr;
-  return LoadWith([](const ProductOptionRecord& r) { return r.productId != 0; });
+  return LoadScanned([](const ProductOptionRecord& r) { return r.productId != 0; });
 }
 
 int CNoweOpcjeTowarow::CompareSort(const void* a, const void* b) {

@@ -1,8 +1,13 @@
 #include "module/products/product_catalogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/safefile.h"
@@ -139,6 +144,7 @@ CTowaryGastro::CTowaryGastro(const CatalogueSettings& settings) : settings_(sett
 CTowaryGastro::~CTowaryGastro() = default;
 
 void CTowaryGastro::Empty() {
+  CodesChanged();
   for (EntryList& g : groups_) g = EntryList{};
   specials_ = EntryList{};
   sets_.Free();
@@ -349,30 +355,34 @@ int CTowaryGastro::LoadCatalogue(int mode) {
 
 ProductEntry* CTowaryGastro::FindProduct(short productId, short warehouse) {
   MESORA_TRACE(-2171);
-  if (ProductEntry* e = FindSpecial(productId, warehouse)) return e;
-  return FindInGroup(-1, productId, warehouse);
+  return ProductByKey(productId, warehouse);
+}
+
+// The add-on list's entry of the product, else the first in the groups'
+// display order.
+ProductEntry* CTowaryGastro::ProductByKey(short productId, short warehouse) {
+  const Hits hits = KeyHits(productId, warehouse);
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = FirstInList(hits, -1, same);
+  if (!h) h = FirstInDisplayOrder(hits, -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 ProductEntry* CTowaryGastro::FindSpecial(short productId, short warehouse) {
   MESORA_TRACE(-2172);
-  for (ProductEntry& e : specials_.entries)
-    if (e.productId == productId && e.warehouse == warehouse) return &e;
-  return nullptr;
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = FirstInList(KeyHits(productId, warehouse), -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 ProductEntry* CTowaryGastro::FindInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2173);
-  auto search = [&](int g) -> ProductEntry* {
-    if (g < 0 || g >= kGroupSlots) return nullptr;
-    EntryList& l = groups_[g];
-    for (ProductEntry& e : l.entries)
-      if (e.productId == productId && e.warehouse == warehouse) return &e;
-    return nullptr;
-  };
-  if (group != -1) return search(group);
-  for (int i = 0; i < groups.Count(); ++i)
-    if (ProductEntry* e = search(groups.GroupAt(i))) return e;
-  return nullptr;
+  // Any group but -1 is that group alone; -1 the groups in display order.
+  if (group != -1 && (group < 0 || group >= kGroupSlots)) return nullptr;
+  const Hits hits = KeyHits(productId, warehouse);
+  auto same = [&](const CodeHit& h) { return IsKey(EntryAt(h), productId, warehouse); };
+  const CodeHit* h = group != -1 ? FirstInList(hits, group, same) : FirstInDisplayOrder(hits, -1, same);
+  return h ? EntryAt(*h) : nullptr;
 }
 
 int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int b) {
@@ -482,28 +492,101 @@ ProductEntry* CTowaryGastro::SpecialEntryAt(int index) {
   return &specials_.entries[specials_.sortIndex.empty() ? index : specials_.sortIndex[index]];
 }
 
+namespace {
+uint32_t KeyOf(short productId, short warehouse) {
+  return uint32_t(uint16_t(warehouse)) << 16 | uint16_t(productId);
+}
+uint64_t CodeKey(const std::string& folded) { return std::hash<std::string>{}(folded); }
+}  // namespace
+
+void CTowaryGastro::IndexEntries(bool byPlu) {
+  MESORA_TRACE(-2190);
+  std::vector<std::pair<uint64_t, CodeHit>> codes, keys;
+  auto add = [&](int list, const EntryList& l) {
+    for (int i = 0; i < l.count(); ++i) {
+      const ProductEntry& e = l.entries[i];
+      codes.push_back({CodeKey(FoldedText(byPlu ? e.code : e.symbol, sizeof e.code)), {list, i}});
+      keys.push_back({KeyOf(e.productId, e.warehouse), {list, i}});
+    }
+  };
+  for (int g = 0; g < kGroupSlots; ++g) add(g, groups_[g]);
+  add(-1, specials_);
+  codeIndex_.Build(std::move(codes));
+  keyIndex_.Build(std::move(keys));
+  lastKeyValid_ = false;
+  indexBuilt_ = true;
+  codeIndexByPlu_ = byPlu;
+}
+
+CTowaryGastro::Hits CTowaryGastro::KeyHits(short productId, short warehouse) {
+  if (!indexBuilt_) IndexEntries(settings_.FindByPlu());
+  const uint32_t key = KeyOf(productId, warehouse);
+  if (!lastKeyValid_ || lastKey_ != key) {
+    lastKeyHits_ = keyIndex_.Find(key);
+    lastKey_ = key;
+    lastKeyValid_ = true;
+  }
+  return lastKeyHits_;
+}
+
+template <class Keep>
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInList(Hits hits, int list, Keep keep) {
+  for (const CodeHit& h : hits)
+    if (h.list == list && keep(h)) return &h;
+  return nullptr;
+}
+
+template <class Keep>
+const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(Hits hits, int skip, Keep keep) {
+  if (!positionsBuilt_ || groupsVersion_ != groups.OrderVersion()) {
+    std::fill(std::begin(displayPosition_), std::end(displayPosition_), kNotShown);
+    for (int i = groups.Count() - 1; i >= 0; --i) {
+      const int g = groups.GroupAt(i);
+      if (g >= 0 && g < kGroupSlots) displayPosition_[g] = i;
+    }
+    groupsVersion_ = groups.OrderVersion();
+    positionsBuilt_ = true;
+  }
+  // The earliest candidate, then the next earliest while keep() refuses.
+  std::vector<const CodeHit*> refused;
+  for (;;) {
+    const CodeHit* best = nullptr;
+    for (const CodeHit& h : hits)
+      if (h.list >= 0 && h.list != skip && displayPosition_[h.list] != kNotShown &&
+          (!best || displayPosition_[h.list] < displayPosition_[best->list]) &&
+          std::find(refused.begin(), refused.end(), &h) == refused.end())
+        best = &h;
+    if (!best || keep(*best)) return best;
+    refused.push_back(best);
+  }
+}
+
+// The entry the walk in the order of FindByCode meets first.
+ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code) {
+  const bool byPlu = codeIndexByPlu_;
+  auto same = [&](const CodeHit& h) {
+    const ProductEntry* e = EntryAt(h);
+    return HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0;
+  };
+  const Hits hits = codeIndex_.Find(CodeKey(FoldedText(code)));
+  if (hits.empty()) return nullptr;
+  if (group >= 0 && group < kGroupSlots)
+    if (const CodeHit* h = FirstInList(hits, group, same)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInDisplayOrder(hits, group, same)) return EntryAt(*h);
+  if (const CodeHit* h = FirstInList(hits, -1, same)) return EntryAt(*h);
+  return nullptr;
+}
+
 ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   MESORA_TRACE(-2180);
   foundByBarcode_ = 0;
+  if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
-  auto matches = [&](const ProductEntry& e) { return HostCompareTexts(byPlu ? e.code : e.symbol, code) == 0; };
-  auto search = [&](int g) -> ProductEntry* {
-    if (g < 0 || g >= kGroupSlots) return nullptr;
-    for (ProductEntry& e : groups_[g].entries)
-      if (matches(e)) return &e;
-    return nullptr;
-  };
-  if (ProductEntry* e = search(group)) return e;
-  for (int i = 0; i < groups.Count(); ++i) {
-    const int g = groups.GroupAt(i);
-    if (g == group) continue;
-    if (ProductEntry* e = search(g)) return e;
-  }
-  for (ProductEntry& e : specials_.entries)
-    if (matches(e)) return &e;
+  if (!indexBuilt_ || codeIndexByPlu_ != byPlu) IndexEntries(byPlu);
+  if (ProductEntry* e = FirstByCode(group, code)) return e;
   if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
     foundByBarcode_ = 1;
-    return FindProduct(b->productId, b->warehouse);
+    return ProductByKey(b->productId, b->warehouse);
   }
   return nullptr;
 }
@@ -542,6 +625,7 @@ int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) 
   if (!entry || group < 0 || group >= kGroupSlots) return -1;
   EntryList& l = groups_[group];
   if (!MakeIndex(l) || !l.sortIndex.Reserve(l.entries.size() + 1) || !l.entries.Append(*entry, 10)) return -1;
+  CodesChanged();
   const int position = l.count() - 1;
   l.sortIndex.Append(position, 1);
   if (noSort) return position;
@@ -560,6 +644,7 @@ int CTowaryGastro::RemoveFromGroup(int index, int group) {
   if (p < l.count()) {
     l.sortIndex.Clear();
     l.entries.Erase(static_cast<size_t>(p));
+    CodesChanged();
     SortGroupEntries(group);
   }
   return index > 0 ? index - 1 : 0;

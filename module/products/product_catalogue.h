@@ -4,12 +4,14 @@
 // list, set list and barcodes, its loading and its lookups.
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "hostapi/promotions.h"
 #include "hostapi/register_descriptor.h"
 #include "module/inc/growable_array.h"
 #include "module/products/barcodes.h"
 #include "module/products/catalogue_settings.h"
+#include "module/products/flat_index.h"
 #include "module/products/groups.h"
 #include "module/products/product_records.h"
 
@@ -75,7 +77,9 @@ class CTowaryGastro : public CSpisMag {
   void SetNeedsLoading() { needsLoading_ = 1; }
   int NeedsLoading() const { return needsLoading_; }
 
-  // Lookups.
+  // Lookups. Products by key and by code are found through indexes of the
+  // lists (built on first use after the lists changed) with the answers of
+  // a walk over the lists in the order each lookup names.
   ProductEntry* FindProduct(short productId, short warehouse);
   ProductEntry* FindSpecial(short productId, short warehouse);
   ProductEntry* FindInGroup(int group, short productId, short warehouse);
@@ -87,7 +91,20 @@ class CTowaryGastro : public CSpisMag {
   void SortSpecialEntries();
   int CompareCatalogueEntries(const int* a, const int* b);
   int CompareGroupEntries(const int* a, const int* b);
+  // The first product whose symbol (its PLU code with that option on)
+  // equals the code under the host's comparison, in the group given, then
+  // the groups in display order, then the add-ons; else the product of the
+  // first barcode with that code (FoundByBarcode then 1). Through an index
+  // of the codes built on first use after the lists changed.
   ProductEntry* FindByCode(int group, const char* code);
+  // Drops the indexes: for a caller that changed an entry's key, symbol or
+  // code in place (the catalogue's own changes drop them).
+  void CodesChanged() {
+    codeIndex_.Clear();
+    keyIndex_.Clear();
+    lastKeyValid_ = false;
+    indexBuilt_ = false;
+  }
   ProductSetRecord* FindSet(short productId, short warehouse);
   int AddToGroup(const ProductEntry* entry, int group, int noSort);
   int RemoveFromGroup(int index, int group);
@@ -125,6 +142,30 @@ class CTowaryGastro : public CSpisMag {
   int ProductTotal() const;
 
  private:
+  // Where an entry with a code is: its group slot (-1: the add-on list)
+  // and its position there; the hits of a code in list order.
+  struct CodeHit {
+    int list;
+    int index;
+  };
+  using Hits = std::span<const CodeHit>;
+  void IndexEntries(bool byPlu);
+  Hits KeyHits(short productId, short warehouse);
+  // The first hit in a list that keep() takes, and the first in the
+  // groups' display order (a group left out: `skip`).
+  template <class Keep>
+  static const CodeHit* FirstInList(Hits hits, int list, Keep keep);
+  template <class Keep>
+  const CodeHit* FirstInDisplayOrder(Hits hits, int skip, Keep keep);
+  ProductEntry* FirstByCode(int group, const char* code);
+  ProductEntry* ProductByKey(short productId, short warehouse);
+  ProductEntry* EntryAt(const CodeHit& hit) {
+    return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];
+  }
+  bool IsKey(const ProductEntry* e, short productId, short warehouse) const {
+    return e->productId == productId && e->warehouse == warehouse;
+  }
+
   void Empty();
   int CompareEntries(int mode, const ProductEntry* list, int a, int b);
   void SortIndex(EntryList& list, int mode);
@@ -151,6 +192,21 @@ class CTowaryGastro : public CSpisMag {
   const short* filterWarehouses_ = nullptr;
   const short* filterGroups_ = nullptr;
   const char* filterCategories_ = nullptr;
+  // Entries by the hash of their folded code, and by product key.
+  FlatIndex<CodeHit> codeIndex_;
+  FlatIndex<CodeHit> keyIndex_;
+  bool indexBuilt_ = false;
+  bool codeIndexByPlu_ = false;
+  // The key looked up last (a product lookup may ask for it twice).
+  uint32_t lastKey_ = 0;
+  bool lastKeyValid_ = false;
+  Hits lastKeyHits_;
+  // First display position of each group slot (kNotShown: none), for the
+  // display order of groupsVersion_.
+  static constexpr int kNotShown = 1 << 30;
+  int displayPosition_[kGroupSlots] = {};
+  unsigned groupsVersion_ = 0;
+  bool positionsBuilt_ = false;
 };
 
 }  // namespace mesora

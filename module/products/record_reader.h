@@ -3,6 +3,7 @@
 // of the option, set and barcode readers. Records are read through the
 // register's index (list positions); the first two bytes of each loaded
 // copy become its position, so a write goes back to the same record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "module/core/registers.h"
 #include "module/inc/growable_array.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
 
 namespace mesora {
 
@@ -56,7 +58,7 @@ class RegisterRecordArray : public CSortSearchBase {
   }
   bool IsOpen() const { return data_ != nullptr; }
 
-  // Answers of LoadWith.
+  // Answers of LoadWith and LoadScanned.
   static constexpr int kLoaded = 0;
   static constexpr int kUnread = -1;    // a read failed before the end
   static constexpr int kNoMemory = 1;   // the array could not grow
@@ -65,11 +67,67 @@ class RegisterRecordArray : public CSortSearchBase {
   // from the array would be taken as one that does not exist.
   template <class Keep>
   int LoadWith(Keep keep) {
+    return LoadThrough([this](int32_t i, Record& r) { return od_fseek(data_, i, indexTable_, descriptor_, &r) > 0; },
+                       keep);
+  }
+  // The same from one scan of the whole file in large reads, the records
+  // then taken in index order. For registers whose records need no
+  // conversion of an older length: the scan gives the common part of the
+  // stored and the current length, the rest cleared.
+  template <class Keep>
+  int LoadScanned(Keep keep) {
+    MESORA_TRACE(-2195);
+    records_.Free();
+    if (!data_ || !descriptor_) return kLoaded;
+    if (!descriptor_->currentRecord) return kUnread;
+    GrowableArray<Record> stored;
+    if (recordCount_ > 0 && !stored.Reserve(size_t(recordCount_))) return kNoMemory;
+    const size_t size = std::min(sizeof(Record), static_cast<size_t>(descriptor_->recordSize > 0 ? descriptor_->recordSize
+                                                                                              : int32_t(sizeof(Record))));
+    {
+      // The scan reads into the current record: it is given back as it was,
+      // and the scan closed, on every way out.
+      struct Scan {
+        void* handle;
+        void* record;
+        char kept[sizeof(Record)];
+        size_t size;
+        ~Scan() {
+          GuardedCallback([&] {
+            if (handle) HostCloseRegisterScan(handle);
+          });
+          std::memcpy(record, kept, size);
+        }
+      } scan{nullptr, descriptor_->currentRecord, {}, size};
+      std::memcpy(scan.kept, scan.record, size);
+      scan.handle = HostOpenRegisterScan(fileName_, descriptor_, 4);
+      if (!scan.handle) return kUnread;
+      int step;
+      while ((step = HostNextRegisterRecord(scan.handle)) == 1) {
+        Record r{};
+        std::memcpy(&r, descriptor_->currentRecord, size);
+        if (!stored.Append(r, size_t(growth_))) return kNoMemory;
+      }
+      if (step < 0) return kUnread;
+    }
+    return LoadThrough(
+        [&](int32_t i, Record& r) {
+          const int32_t p = indexTable_ ? indexTable_[i] - 1 : i;
+          if (p < 0 || static_cast<size_t>(p) >= stored.size()) return false;
+          r = stored[static_cast<size_t>(p)];
+          return true;
+        },
+        keep);
+  }
+  // Records 0 .. count-1 as read() gives them; keep() says which are
+  // loaded. Nothing is loaded when a read or the array's growth fails.
+  template <class Read, class Keep>
+  int LoadThrough(Read read, Keep keep) {
     records_.Free();
     if (!data_ || !descriptor_) return kLoaded;
     Record r;
     for (int32_t i = 0; i < recordCount_; ++i) {
-      if (od_fseek(data_, i, indexTable_, descriptor_, &r) <= 0) {
+      if (!read(i, r)) {
         records_.Free();
         return kUnread;
       }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -176,6 +177,68 @@ TEST_F(ModuleLog, PathThatCannotBeBuiltTurnsLoggingOff) {
   ReopenLogPaths();
   ModuleLogF("on again");
   EXPECT_TRUE(Read(LogFile()).ends_with(": on again\n"));
+}
+
+// The log stays open between lines; a file moved aside or removed by
+// another process is followed by a new one under the log's name.
+TEST_F(ModuleLog, LinesGoToTheFileUnderTheLogsNameAfterAMoveOrRemoval) {
+  ModuleLogF("first");
+  const auto moved = folder_ / "moved.log";
+  std::filesystem::rename(LogFile(), moved);
+  ModuleLogF("after move");
+  std::filesystem::remove(LogFile());
+  ModuleLogF("after removal");
+  ModuleLogF("next");
+  EXPECT_EQ(Lines(Read(moved)).size(), 1u);
+  const auto lines = Lines(Read(LogFile()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(": after removal"));
+  EXPECT_TRUE(lines[1].ends_with(": next"));
+}
+
+// Processes appending to one log: every line whole, each process's lines
+// in the order written, also while one of them moves the log aside.
+TEST_F(ModuleLog, ProcessesAppendWholeLinesInOrder) {
+  constexpr int kProcesses = 4, kLines = 300;
+  ModuleLogF("start");
+  const auto aside = folder_ / "aside.log";
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::string body(500 + p * 200, static_cast<char>('a' + p));
+      for (int i = 0; i < kLines; ++i) {
+        ModuleLogF("P%d L%d %s", p, i, body.c_str());
+        if (p == 0 && i == kLines / 2) std::filesystem::rename(LogFile(), aside);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<int> next(kProcesses, 0);
+  size_t count = 0;
+  for (const auto& file : {aside, LogFile()}) {
+    std::vector<int> seen(kProcesses, -1);
+    for (const auto& line : Lines(Read(file))) {
+      if (line.ends_with(": start")) continue;
+      int p = -1, i = -1, used = 0;
+      const size_t at = line.find(": P");
+      ASSERT_NE(at, std::string::npos) << line.substr(0, 80);
+      ASSERT_EQ(std::sscanf(line.c_str() + at, ": P%d L%d %n", &p, &i, &used), 2) << line.substr(0, 80);
+      ASSERT_TRUE(p >= 0 && p < kProcesses);
+      EXPECT_EQ(line.substr(at + static_cast<size_t>(used)), std::string(500 + p * 200, static_cast<char>('a' + p)));
+      EXPECT_GT(i, seen[p]) << "out of order in " << file;
+      seen[p] = i;
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, static_cast<size_t>(kProcesses * kLines));
 }
 
 TEST_F(ModuleLog, ConcurrentWritersLoseAndMixNoLine) {

@@ -1,5 +1,10 @@
 // General settings: what a station reads from the stores when it builds the
 // settings object, and what Save writes back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+
 #include <cstring>
 #include <string>
 
@@ -214,6 +219,52 @@ TEST_F(GeneralSettings, ARecordLoadedAndSavedUnchangedStaysByteForByte) {
   const GastroOptionsRecord after = Read183();
   const auto* stored = reinterpret_cast<const unsigned char*>(&after);
   for (size_t i = 0; i < sizeof r; ++i) EXPECT_EQ(+stored[i], +bytes[i]) << "offset " << i;
+}
+
+// A settings object takes what an earlier one read while the files keep
+// their stamps (nothing is read: a same-size rewrite that keeps the old
+// time goes unseen), and reads again once a file's stamp moved, also for
+// rewrites within one tick of the file clock and for another process.
+TEST_F(GeneralSettings, SettingsAreTakenAgainUntilAFileChanges) {
+  const auto ini = folder_ / "Lodrik.INI";
+  auto setTime = [&](const timespec& t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+  };
+  WriteIni("[Gastro]\nPrzyciskTowarowy=3\n");
+  timespec old{};
+  ::clock_gettime(CLOCK_REALTIME, &old);
+  old.tv_sec -= 10;
+  setTime(old);
+  EXPECT_EQ(+COpcjeOgolne().Data().local.productButtonContent, 3);
+  WriteIni("[Gastro]\nPrzyciskTowarowy=4\n");
+  setTime(old);
+  EXPECT_EQ(+COpcjeOgolne().Data().local.productButtonContent, 3) << "the stamps are the same";
+  old.tv_sec += 1;
+  setTime(old);
+  EXPECT_EQ(+COpcjeOgolne().Data().local.productButtonContent, 4);
+
+  // Rewrites through the host one right after another, each seen at once.
+  for (int value = 5; value <= 9; ++value) {
+    ASSERT_EQ(IniFileCall(2, "Gastro", "PrzyciskTowarowy", "%d", value) & 0xFFFF, 0);
+    EXPECT_EQ(+COpcjeOgolne().Data().local.productButtonContent, value);
+  }
+
+  // Record 183 written by another process.
+  GastroOptionsRecord r{};
+  r.tipPercent = 7.5;
+  Write183(r);
+  EXPECT_EQ(+COpcjeOgolne().Data().global.tipPercent, 7.5);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    r.tipPercent = 8.5;
+    ::_exit(HostReadWriteConfigRecord(1, 183, &r, sizeof r) > 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(+COpcjeOgolne().Data().global.tipPercent, 8.5);
 }
 
 TEST_F(GeneralSettings, SaveNeverTouchesTheShiftStartNorTakesBackNumbersDrawnMeanwhile) {

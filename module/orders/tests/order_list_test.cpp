@@ -351,6 +351,49 @@ TEST_F(OrdersList, SortModesAndRowMarks) {
   EXPECT_LT(list.CompareSort(early, late), 0) << "then by waiter number";
 }
 
+// The list order is the one a row-by-row insertion by CompareSort gives,
+// for every sort mode, with the waiter's orders first or not, with ties
+// (equal keys keep their load order) and with dates the host cannot read.
+TEST_F(OrdersList, SortedRowsMatchAnInsertionByCompareSort) {
+  struct Case {
+    int mode, byWaiter;
+    bool badDate;
+  };
+  const char* dates[] = {"24.03.15", "24.03.14", "2024.03.16", "99.12.31", "00.01.01"};
+  const char* times[] = {"10:00:00", "12:00:00", "10:00", "23:59:59", ""};
+  for (const Case c : {Case{0, 0, false}, Case{0, 1, false}, Case{1, 0, false}, Case{2, 0, false},
+                       Case{1, 1, false}, Case{2, 1, true}, Case{1, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " waiter " << c.byWaiter << " bad " << c.badDate);
+    std::vector<OrderHeaderRecord> input;
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    for (int i = 0; i < 300; ++i) {
+      // Few distinct keys, so most headers tie with others.
+      OrderHeaderRecord h = Header(i + 1, int(next(6)), 1 + int(next(3)), 1 + int(next(4)), 1 + int(next(4)));
+      PutText(h.DataOtwarcia, dates[next(5)]);
+      PutText(h.GodzOtwarcia, times[next(5)]);
+      input.push_back(h);
+    }
+    if (c.badDate) PutText(input[150].DataOtwarcia, "");
+    CIdDokZamowienia list;
+    list.sortMode = c.mode;
+    list.sortByWaiter = c.byWaiter;
+    list.waiter = 3;
+    std::vector<OrderHeaderRecord> expected = input;
+    for (size_t i = 1; i < expected.size(); ++i)
+      for (size_t j = i; j > 0 && list.CompareSort(expected[j], expected[j - 1]) < 0; --j)
+        std::swap(expected[j], expected[j - 1]);
+    for (const OrderHeaderRecord& h : input) ASSERT_TRUE(list.headers.Append(h, input.size()));
+    list.SortRows();
+    std::vector<int> got, want;
+    for (size_t i = 0; i < input.size(); ++i) {
+      got.push_back(+list.headers[i].IdentDok);
+      want.push_back(+expected[i].IdentDok);
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(OrderPeriods, OverlapWhenTheLaterStartsBeforeTheOtherEnds) {
   auto period = [](const char* d0, const char* t0, const char* d1, const char* t1) {
     std::vector<char> p(40, 0);

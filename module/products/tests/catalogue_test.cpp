@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/inc/tests/failing_growth.h"
 #include "module/products/options.h"
 #include "module/products/product_catalogue.h"
 #include "module/products/tests/products_fixture.h"
@@ -244,6 +247,184 @@ TEST_F(ProductsTest, CodeLookupFindsSymbolsThenBarcodes) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(+e->productId, 1);
   EXPECT_EQ(cat.FoundByBarcode(), 0);
+}
+
+// The code lookup as a walk over every list, in the lookup's order.
+ProductEntry* WalkForCode(CTowaryGastro& cat, int group, const char* code, int* byBarcode) {
+  *byBarcode = 0;
+  const bool byPlu = cat.Settings().FindByPlu();
+  auto matches = [&](const ProductEntry& e) { return HostCompareTexts(byPlu ? e.code : e.symbol, code) == 0; };
+  auto search = [&](int g) -> ProductEntry* {
+    if (g < 0 || g >= kGroupSlots) return nullptr;
+    for (int i = 0; i < cat.GroupCount(g); ++i)
+      if (matches(cat.GroupEntries(g)[i])) return &cat.GroupEntries(g)[i];
+    return nullptr;
+  };
+  if (ProductEntry* e = search(group)) return e;
+  for (int i = 0; i < cat.groups.Count(); ++i)
+    if (cat.groups.GroupAt(i) != group)
+      if (ProductEntry* e = search(cat.groups.GroupAt(i))) return e;
+  for (int i = 0; i < cat.SpecialCount(); ++i)
+    if (matches(cat.SpecialEntries()[i])) return &cat.SpecialEntries()[i];
+  for (int i = 0; i < cat.Barcodes().Count(); ++i) {
+    const BarcodeRecord& b = cat.Barcodes().Records()[i];
+    if (HostCompareTexts(b.code, code) == 0) {
+      *byBarcode = 1;
+      return cat.FindProduct(b.productId, b.warehouse);
+    }
+  }
+  return nullptr;
+}
+
+// Products by key as a walk: the add-on list, then the groups in display
+// order (or the one group given).
+ProductEntry* WalkForKey(CTowaryGastro& cat, int group, short id, short warehouse, bool specialsFirst) {
+  auto search = [&](int g) -> ProductEntry* {
+    if (g < 0 || g >= kGroupSlots) return nullptr;
+    for (int i = 0; i < cat.GroupCount(g); ++i)
+      if (cat.GroupEntries(g)[i].productId == id && cat.GroupEntries(g)[i].warehouse == warehouse)
+        return &cat.GroupEntries(g)[i];
+    return nullptr;
+  };
+  if (specialsFirst)
+    for (int i = 0; i < cat.SpecialCount(); ++i)
+      if (cat.SpecialEntries()[i].productId == id && cat.SpecialEntries()[i].warehouse == warehouse)
+        return &cat.SpecialEntries()[i];
+  if (group != -1) return search(group);
+  for (int i = 0; i < cat.groups.Count(); ++i)
+    if (ProductEntry* e = search(cat.groups.GroupAt(i))) return e;
+  return nullptr;
+}
+
+// The indexed lookup answers what the walk answers, entry and barcode
+// alike, for duplicates across and within groups and the add-on list,
+// letter case, missing codes, both code fields and after list changes.
+TEST_F(ProductsTest, IndexedCodeLookupAnswersAsTheWalkOverEveryList) {
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "Kuchnia");
+  w.AddWarehouse(1, "Bar");
+  for (int g : {1, 2, 25}) w.AddGroup(static_cast<int16_t>(g), "G" + std::to_string(g));
+  const char* symbols[] = {"A1", "a1", "ŻUR", "B7", "A1", "żur", "C3", "B7", "D4", "ĄĆ"};
+  const int16_t groupsOf[] = {1, 2, 25, 1, 25, 1, 2, 2, 1, 25};
+  for (int16_t i = 0; i < 10; ++i)
+    for (int16_t h = 0; h < 2; ++h) w.AddProduct(P(h, static_cast<int16_t>(i + 1), groupsOf[i], "P", 10000, symbols[i]));
+  w.AddOption(demo::Option(0, 4, 3));  // an article and an add-on
+  w.AddOption(demo::Option(1, 9, 1));  // an add-on only
+  w.AddBarcode(0, 1, "5900001", 1000);
+  w.AddBarcode(1, 3, "5900001", 2000);  // the same code again: the first wins
+  w.AddBarcode(0, 77, "5900077", 1000);  // a product outside the catalogue
+  w.AddBarcode(1, 2, "c3", 1000);        // a symbol as another product's barcode
+  w.AddBarcode(0, 5, "plu4", 1000);
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  ASSERT_GT(cat.SpecialCount(), 0);
+  const std::vector<std::string> codes = {"A1",      "a1",      "żur"_mz, "ŻUR"_mz,  "ąć"_mz,   "B7",   "b7",
+                                          "C3",      "D4",      "PLU4",   "plu1",    "5900001", "5900077",
+                                          "nic",     "",        "A",      "A1 ",     "PLU10",   "ĄĆĄĆĄĆĄĆĄĆĄĆĄĆĄĆĄĆ"_mz};
+  auto compareAll = [&](const char* when) {
+    for (int group : {-1, 0, 1, 2, 25, 449})
+      for (const std::string& code : codes) {
+        SCOPED_TRACE(testing::Message() << when << " group " << group << " code " << code);
+        int walkBarcode = 0;
+        ProductEntry* expected = WalkForCode(cat, group, code.c_str(), &walkBarcode);
+        ProductEntry* got = cat.FindByCode(group, code.c_str());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(cat.FoundByBarcode(), walkBarcode);
+      }
+  };
+  auto compareKeys = [&](const char* when) {
+    for (short id = 0; id <= 12; ++id)
+      for (short warehouse : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << when << " product " << id << "/" << warehouse);
+        EXPECT_EQ(cat.FindProduct(id, warehouse), WalkForKey(cat, -1, id, warehouse, true));
+        for (int group : {-1, 0, 1, 2, 25, 449, 451, -5})
+          EXPECT_EQ(cat.FindInGroup(group, id, warehouse), WalkForKey(cat, group, id, warehouse, false));
+      }
+  };
+  compareAll("symbols");
+  compareKeys("loaded");
+  cat.groups.Settings().groupOrder = cat.groups.Settings().groupOrder ? 0 : 1;
+  cat.groups.BuildOrder();
+  compareAll("another group order");
+  compareKeys("another group order");
+  cat.Settings().restaurantOptions = 0x800;
+  compareAll("PLU codes");
+  cat.Settings().restaurantOptions = 0;
+  ProductEntry extra = cat.GroupEntries(1)[0];
+  std::snprintf(extra.symbol, sizeof extra.symbol, "%s", "NOWY");
+  cat.AddToGroup(&extra, 2, 0);
+  compareAll("after an addition");
+  EXPECT_NE(cat.FindByCode(1, "nowy"), nullptr);
+  cat.RemoveFromGroup(0, 1);
+  cat.RemoveFromGroup(0, 25);
+  compareAll("after removals");
+  compareKeys("after removals");
+  cat.SetNeedsLoading();
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  EXPECT_EQ(cat.FindByCode(1, "nowy"), nullptr);
+  compareAll("after a reload");
+}
+
+// Options and barcodes read in one scan of their file are the records the
+// reads one by one through the index give, in the same order, also when
+// deletions moved records away from their place in the file.
+TEST_F(ProductsTest, ScannedLoadGivesWhatTheReadsByPositionGive) {
+  demo::ProductWorld w;
+  for (int16_t i = 1; i <= 40; ++i) {
+    w.AddOption(demo::Option(static_cast<int16_t>(i % 3), i, i % 4, 0, 1));
+    w.AddBarcode(static_cast<int16_t>(i % 2), i, "59" + std::to_string(100 + i), 1000, i % 5 ? 0 : 1.5, i == 7 ? 2 : 0);
+  }
+  w.AddOption(demo::Option(0, 0, 1));  // no product: left out
+  ASSERT_TRUE(w.Write());
+  auto deleteSome = [](auto& reader) {
+    ASSERT_EQ(reader.Open(), 0);
+    for (int32_t position : {3, 0, 17})
+      ASSERT_EQ(HostDeleteRegisterRecord(reader.IndexTable(), position, reader.Descriptor(), &reader.RecordCount(),
+                                         reader.DataFile(), reader.IndexFile(), 1),
+                1);
+    reader.Close();
+  };
+  auto sameBytes = [](auto& scanned, auto& read) {
+    ASSERT_EQ(scanned.Count(), read.Count());
+    ASSERT_GT(scanned.Count(), 30);
+    EXPECT_EQ(std::memcmp(scanned.Records(), read.Records(), sizeof *scanned.Records() * size_t(read.Count())), 0);
+  };
+  {
+    CNoweOpcjeTowarow scanned, read;
+    deleteSome(scanned);
+    ASSERT_EQ(scanned.Open(), 0);
+    ASSERT_EQ(scanned.LoadAll(), scanned.kLoaded);
+    ASSERT_EQ(read.Open(), 0);
+    read.LoadWith([](const ProductOptionRecord& r) { return r.productId != 0; });
+    sameBytes(scanned, read);
+  }
+  {
+    CBarkody scanned, read;
+    deleteSome(scanned);
+    ASSERT_EQ(scanned.Open(), 0);
+    ASSERT_EQ(scanned.LoadAll(), scanned.kLoaded);
+    ASSERT_EQ(read.Open(), 0);
+    read.LoadWith(&CBarkody::KeepLoaded);
+    sameBytes(scanned, read);
+
+    // Out of memory halfway: nothing is loaded, and the register's current
+    // record, which the scan reads into, is as it was.
+    const std::string code = scanned.Records()[5].code;
+    ASSERT_NE(scanned.FindByCodeText(code.c_str()), nullptr);
+    auto* current = static_cast<BarcodeRecord*>(scanned.Descriptor()->currentRecord);
+    std::memset(current, 0x5A, sizeof *current);
+    const BarcodeRecord before = *current;
+    {
+      test::FailingGrowth noMemory;
+      EXPECT_EQ(scanned.LoadAll(), scanned.kNoMemory);
+    }
+    EXPECT_EQ(scanned.Count(), 0);
+    EXPECT_EQ(scanned.FindByCodeText(code.c_str()), nullptr);
+    EXPECT_EQ(std::memcmp(current, &before, sizeof before), 0);
+    ASSERT_EQ(scanned.LoadAll(), scanned.kLoaded);
+    EXPECT_NE(scanned.FindByCodeText(code.c_str()), nullptr);
+  }
 }
 
 struct SortCase {
