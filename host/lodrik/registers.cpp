@@ -3,10 +3,10 @@
 #include "host/lodrik/registers.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +25,11 @@
 
 namespace lodrik {
 namespace reg {
+
+uint32_t Crc32(const void* data, size_t size, uint32_t start) {
+  return static_cast<uint32_t>(libdeflate_crc32(start, data, size));
+}
+
 namespace {
 
 constexpr char kDataMagic[8] = {'O', 'R', 'V', 'R', 'E', 'G', '1', 0};
@@ -46,9 +51,6 @@ struct HeaderCopy {
 #pragma pack(pop)
 static_assert(sizeof(HeaderCopy) == kHeaderCopySize);
 
-uint32_t Crc(const void* data, size_t size, uint32_t start = 0) {
-  return static_cast<uint32_t>(crc32(start, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
-}
 
 bool Newer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
@@ -71,7 +73,7 @@ bool PwriteAll(int fd, const void* buf, size_t size, off_t at, const char* step)
 
 bool ValidCopy(const HeaderCopy& c) {
   return std::memcmp(c.magic, kDataMagic, 8) == 0 && c.recordSize > 0 && c.recordCount >= 0 &&
-         c.crc == Crc(&c, offsetof(HeaderCopy, crc));
+         c.crc == Crc32(&c, offsetof(HeaderCopy, crc));
 }
 
 HeaderCopy MakeCopy(const Header& h) {
@@ -82,7 +84,7 @@ HeaderCopy MakeCopy(const Header& h) {
   c.recordCount = h.recordCount;
   c.generation = h.generation;
   std::memcpy(c.sums, h.sums, sizeof c.sums);
-  c.crc = Crc(&c, offsetof(HeaderCopy, crc));
+  c.crc = Crc32(&c, offsetof(HeaderCopy, crc));
   return c;
 }
 
@@ -113,7 +115,7 @@ std::vector<char> EmptyFileImage(int32_t recordSize) {
 void FillCopy(char* out, const void* record, int32_t size, uint32_t generation) {
   std::memcpy(out, record, static_cast<size_t>(size));
   std::memcpy(out + size, &generation, 4);
-  uint32_t crc = Crc(out, static_cast<size_t>(size) + 4);
+  uint32_t crc = Crc32(out, static_cast<size_t>(size) + 4);
   std::memcpy(out + size + 4, &crc, 4);
 }
 
@@ -121,25 +123,24 @@ bool CopyValid(const char* copy, int32_t size, uint32_t* generation) {
   uint32_t gen, crc;
   std::memcpy(&gen, copy + size, 4);
   std::memcpy(&crc, copy + size + 4, 4);
-  if (gen == 0 || crc != Crc(copy, static_cast<size_t>(size) + 4)) return false;
+  if (gen == 0 || crc != Crc32(copy, static_cast<size_t>(size) + 4)) return false;
   *generation = gen;
   return true;
 }
 
 // The current copy of a slot read into `slot` (SlotSize bytes): 0 or 1,
-// -1 when neither copy is whole.
+// -1 when neither copy is whole. The copy with the newer generation is
+// checked first and the other only when it fails (a cleared copy has
+// generation 0), which picks what checking both would: the valid copy
+// with the newer generation, copy 0 on a tie.
 int CurrentCopy(const char* slot, int32_t size, uint32_t* generation) {
   const off_t copySize = size + kTrailerSize;
-  uint32_t g0 = 0, g1 = 0;
-  const bool v0 = CopyValid(slot, size, &g0), v1 = CopyValid(slot + copySize, size, &g1);
-  if (v0 && (!v1 || !Newer(g1, g0))) {
-    *generation = g0;
-    return 0;
-  }
-  if (v1) {
-    *generation = g1;
-    return 1;
-  }
+  uint32_t g0, g1;
+  std::memcpy(&g0, slot + size, 4);
+  std::memcpy(&g1, slot + copySize + size, 4);
+  const int first = g1 != 0 && (g0 == 0 || Newer(g1, g0)) ? 1 : 0;
+  for (int c : {first, 1 - first})
+    if (CopyValid(slot + c * copySize, size, generation)) return c;
   return -1;
 }
 
@@ -189,15 +190,124 @@ bool WriteCopy(int fd, const NextCopy& next) {
   return PwriteAll(fd, next.bytes.data(), next.bytes.size(), next.at, "rejestr: rekord w miejscu");
 }
 
+// A slot-sized buffer of the thread, kept between reads.
+char* SlotBuffer(size_t size) {
+  thread_local std::vector<char> buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+// The current copy of slot n (recordSize bytes, in the thread's slot
+// buffer until its next read), or null.
+const char* ReadSlotRecord(int fd, int32_t recordSize, int32_t n) {
+  const size_t size = static_cast<size_t>(SlotSize(recordSize));
+  char* slot = SlotBuffer(size);
+  if (!PreadAll(fd, slot, size, SlotOffset(recordSize, n))) return nullptr;
+  uint32_t gen = 0;
+  const int c = CurrentCopy(slot, recordSize, &gen);
+  return c < 0 ? nullptr : slot + c * (recordSize + kTrailerSize);
+}
+
 // Reads the current copy of slot n into out (recordSize bytes).
 bool ReadSlot(int fd, int32_t recordSize, int32_t n, void* out) {
-  std::vector<char> slot(static_cast<size_t>(SlotSize(recordSize)));
-  if (!PreadAll(fd, slot.data(), slot.size(), SlotOffset(recordSize, n))) return false;
-  uint32_t gen = 0;
-  const int c = CurrentCopy(slot.data(), recordSize, &gen);
-  if (c < 0) return false;
-  std::memcpy(out, slot.data() + c * (recordSize + kTrailerSize), static_cast<size_t>(recordSize));
+  const char* r = ReadSlotRecord(fd, recordSize, n);
+  if (r) std::memcpy(out, r, static_cast<size_t>(recordSize));
+  return r != nullptr;
+}
+
+// What reads through one stream keep between calls.
+// - Where the last read of "the next record" in file order left the
+//   stream, and the header it read at the start of that run of reads: the
+//   next read from that very position goes on with the same header (a scan
+//   reads the header once, and again at its end or when the file turned
+//   out shorter).
+// - For reads by number: the header and a stretch of slots read ahead
+//   (growing while the reads go on in file order), kept while the file's
+//   length is the same and its modification time is older than the
+//   coarse clock when they were read: every write after that (any
+//   process) stamps the file with that time or a later one.
+// - The stream position a read by number leaves for a following read of
+//   the next record, set only when that read comes (no seek per record).
+struct ScanState {
+  int fd = -1;
+  off_t next = -1;
+  int32_t recordSize = 0;
+  int32_t recordCount = 0;
+  std::vector<char> slot;
+
+  bool haveHeader = false;
+  Header header;
+  timespec readAt{};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t fileSize = 0;
+  std::vector<char> ahead;
+  int32_t aheadFirst = 0, aheadCount = 0, aheadWant = 0, lastPhysical = -2;
+
+  off_t pendingNext = -1, pendingFrom = -1;
+};
+
+// The clock the file system stamps modifications with.
+timespec CoarseNow() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return t;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The header for a read by number through `s` (read again when the file
+// may have changed since the last one), false when it cannot be read.
+bool HeaderForRead(ScanState& s, int fd, Header& h) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (!(s.haveHeader && s.fd == fd && st.st_dev == s.dev && st.st_ino == s.ino && st.st_size == s.fileSize &&
+        Before(st.st_mtim, s.readAt))) {
+    s.haveHeader = false;
+    s.aheadCount = 0;
+    s.aheadWant = 0;
+    s.readAt = CoarseNow();
+    if (fstat(fd, &st) != 0 || !ReadHeader(fd, s.header)) return false;
+    s.fd = fd;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.fileSize = st.st_size;
+    s.haveHeader = true;
+  }
+  h = s.header;
   return true;
+}
+
+constexpr int32_t kFirstReadAhead = 8;
+constexpr off_t kMostReadAhead = 1 << 20;
+
+// The current copy of slot n for a read by number through `s` (h its
+// header): from the stretch read ahead, else read (ahead, when the reads
+// go on in file order).
+const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n) {
+  const off_t slot = SlotSize(h.recordSize);
+  const bool inOrder = n == s.lastPhysical + 1;
+  s.lastPhysical = n;
+  if (n < s.aheadFirst || n >= s.aheadFirst + s.aheadCount) {
+    s.aheadCount = 0;
+    if (!inOrder) {
+      s.aheadWant = 0;
+      return ReadSlotRecord(fd, h.recordSize, n);
+    }
+    const int32_t most = std::max<int32_t>(1, static_cast<int32_t>(kMostReadAhead / slot));
+    s.aheadWant = std::min(most, std::max(kFirstReadAhead, 2 * s.aheadWant));
+    const int32_t count = std::min(s.aheadWant, h.recordCount - n);
+    s.ahead.resize(static_cast<size_t>(count * slot));
+    if (count <= 0 || !PreadAll(fd, s.ahead.data(), s.ahead.size(), SlotOffset(h.recordSize, n)))
+      return ReadSlotRecord(fd, h.recordSize, n);
+    s.aheadFirst = n;
+    s.aheadCount = count;
+  }
+  const char* r = SlotRecord(s.ahead.data() + (n - s.aheadFirst) * slot, h.recordSize);
+  // A copy was being written as it was read ahead: read it afresh.
+  return r ? r : ReadSlotRecord(fd, h.recordSize, n);
 }
 
 }  // namespace
@@ -205,7 +315,7 @@ bool ReadSlot(int fd, int32_t recordSize, int32_t n, void* out) {
 std::vector<char> IndexImage(const std::vector<int32_t>& entries) {
   std::vector<char> bytes(kIndexHeaderSize + entries.size() * 4);
   const int32_t count = static_cast<int32_t>(entries.size());
-  const uint32_t crc = Crc(entries.data(), entries.size() * 4);
+  const uint32_t crc = Crc32(entries.data(), entries.size() * 4);
   std::memcpy(bytes.data(), kIndexMagic, 8);
   std::memcpy(bytes.data() + 8, &count, 4);
   std::memcpy(bytes.data() + 12, &crc, 4);
@@ -262,6 +372,32 @@ std::atomic<unsigned> g_asideCounter{0};
 // for reads of "the next record" through an index.
 std::mutex g_stateMutex;
 std::map<FILE*, int32_t> g_lastPosition;
+std::map<FILE*, ScanState> g_scans;
+std::atomic<unsigned> g_scansForgotten{0};
+
+// A stream the host opens or closes starts without a scan of its own (a
+// freed FILE may come back at the same address).
+void ForgetStream(FILE* f) {
+  std::lock_guard lock(g_stateMutex);
+  g_lastPosition.erase(f);
+  g_scans.erase(f);
+  ++g_scansForgotten;
+}
+
+// The read state of a stream (the thread's last one kept at hand).
+ScanState& StateOf(FILE* f) {
+  thread_local FILE* lastFile = nullptr;
+  thread_local ScanState* last = nullptr;
+  thread_local unsigned lastForgotten = 0;
+  const unsigned forgotten = g_scansForgotten.load();
+  if (lastFile != f || lastForgotten != forgotten || !last) {
+    std::lock_guard lock(g_stateMutex);
+    last = &g_scans[f];
+    lastFile = f;
+    lastForgotten = forgotten;
+  }
+  return *last;
+}
 // The register type each data file was opened under (by canonical path),
 // given to the record-migration hook when a stored record's length is not
 // the descriptor's.
@@ -272,6 +408,85 @@ std::map<int, std::vector<int32_t>> g_sumFields;
 std::vector<void*>* g_recordBuffers = new std::vector<void*>;
 
 std::map<std::string, int> g_sumKeyOfPath;
+unsigned g_sumFieldsVersion = 0;
+
+// A data file whose sums this process found to be those of its records, as
+// it then stood: while the file and its header stay as they were, the
+// check at open need not read the records again. A change this process
+// makes under the short lock to a file it had found so keeps it found.
+// Only a file last modified before the coarse clock's time when it was
+// found so counts: every later write stamps it with that time or a later
+// one, so no writer (of any program) goes unseen.
+struct VerifiedFile {
+  timespec at{};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  uint32_t generation = 0;
+  int32_t recordCount = 0;
+  double sums[hostapi::kRegisterSumCount] = {};
+  int key = 0;
+  unsigned fieldsVersion = 0;
+};
+std::map<std::string, VerifiedFile> g_verified;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The file as it stands now (false when it cannot be told).
+bool StandingOf(int fd, int key, VerifiedFile& v) {
+  struct stat st {};
+  Header h;
+  if (fstat(fd, &st) != 0 || !ReadHeader(fd, h)) return false;
+  v.dev = st.st_dev;
+  v.ino = st.st_ino;
+  v.size = st.st_size;
+  v.mtime = st.st_mtim;
+  v.ctime = st.st_ctim;
+  v.generation = h.generation;
+  v.recordCount = h.recordCount;
+  std::memcpy(v.sums, h.sums, sizeof v.sums);
+  v.key = key;
+  v.at = {};
+  std::lock_guard lock(g_stateMutex);
+  v.fieldsVersion = g_sumFieldsVersion;
+  return true;
+}
+
+bool StillVerified(const std::string& path, int fd, int key) {
+  VerifiedFile now;
+  if (path.empty() || !StandingOf(fd, key, now)) return false;
+  std::lock_guard lock(g_stateMutex);
+  auto it = g_verified.find(path);
+  if (it == g_verified.end()) return false;
+  const VerifiedFile& v = it->second;
+  return Before(v.mtime, v.at) && v.dev == now.dev && v.ino == now.ino && v.size == now.size && SameTime(v.mtime, now.mtime) &&
+         SameTime(v.ctime, now.ctime) && v.generation == now.generation && v.recordCount == now.recordCount &&
+         std::memcmp(v.sums, now.sums, sizeof v.sums) == 0 && v.key == now.key && v.fieldsVersion == now.fieldsVersion;
+}
+
+// Remembers the file as it stands, found so from the time `at` on (when
+// its header still has the generation `expected`, unless that is 0).
+void MarkVerified(const std::string& path, int fd, int key, const timespec& at, uint32_t expected = 0) {
+  VerifiedFile now;
+  const bool known = !path.empty() && StandingOf(fd, key, now) && (expected == 0 || now.generation == expected);
+  now.at = at;
+  std::lock_guard lock(g_stateMutex);
+  if (known)
+    g_verified[path] = now;
+  else
+    g_verified.erase(path);
+}
+
+// Runs a change of this process (the short lock held) and keeps a file
+// found verified before it found so after it.
+template <class Body>
+auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
+  const bool verified = StillVerified(path, fd, key);
+  auto result = body();
+  if (verified) MarkVerified(path, fd, key, CoarseNow());
+  return result;
+}
 
 int SumKey(const RegisterDescriptor* d) { return d ? (d->registerId & ~0x80000) : 0; }
 
@@ -426,6 +641,7 @@ FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
   }
   struct stat st {};
   if (fstat(fileno(f), &st) == 0 && st.st_size < SlotOffset(h.recordSize, h.recordCount)) RepairCut(path, fileno(f));
+  ForgetStream(f);
   return f;
 }
 
@@ -466,6 +682,15 @@ std::string LockTablePathOf(const std::string& dataPath) { return dataPath + ".L
 bool ReadHeader(int fd, Header& h) {
   HeaderCopy c[2];
   if (!PreadAll(fd, c, sizeof c, 0)) return false;
+  // The same bytes as the last header this thread read give the same
+  // header: its copies' CRCs are not checked again.
+  thread_local HeaderCopy lastBytes[2];
+  thread_local Header last;
+  thread_local bool haveLast = false;
+  if (haveLast && std::memcmp(c, lastBytes, sizeof c) == 0) {
+    h = last;
+    return true;
+  }
   const bool v0 = ValidCopy(c[0]), v1 = ValidCopy(c[1]);
   int pick = v0 && (!v1 || !Newer(c[1].generation, c[0].generation)) ? 0 : v1 ? 1 : -1;
   if (pick < 0) return false;
@@ -474,6 +699,9 @@ bool ReadHeader(int fd, Header& h) {
   h.generation = c[pick].generation;
   std::memcpy(h.sums, c[pick].sums, sizeof h.sums);
   h.copy = pick;
+  std::memcpy(lastBytes, c, sizeof c);
+  last = h;
+  haveLast = true;
   return true;
 }
 
@@ -572,7 +800,7 @@ std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid) 
     if (count >= 0) {
       entries.resize(static_cast<size_t>(count));
       if (count == 0 || PreadAll(fd, entries.data(), entries.size() * 4, kIndexHeaderSize)) {
-        if (Crc(entries.data(), entries.size() * 4) == crc) {
+        if (Crc32(entries.data(), entries.size() * 4) == crc) {
           if (valid) *valid = true;
         } else {
           entries.clear();
@@ -638,15 +866,28 @@ void CheckSumsAtOpen(FILE* f, const RegisterDescriptor* known, Header& h) {
   const std::string path = PathOfFile(f);
   const int key = SumKeyFor(path, known);
   if (path.empty() || SummedFieldCount(key) == 0) return;  // nothing to compare without reading
+  if (StillVerified(path, fileno(f), key)) return;
+  const timespec at = CoarseNow();
   double derived[hostapi::kRegisterSumCount];
-  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived) || SameSums(derived, h.sums)) return;
+  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived)) return;
+  if (SameSums(derived, h.sums)) {
+    // Every change of the sums writes the header with a new generation: a
+    // header that still has the generation read holds the sums found.
+    Header now;
+    if (ReadHeader(fileno(f), now) && now.generation == h.generation)
+      MarkVerified(path, fileno(f), key, at, h.generation);
+    return;
+  }
   ShortLock lock(path);
   if (!lock.ok() || !ReadHeader(fileno(f), h)) return;
-  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived) || SameSums(derived, h.sums)) return;
-  const double was = h.sums[1];
-  std::copy(derived, derived + hostapi::kRegisterSumCount, h.sums);
-  if (WriteHeader(fileno(f), h))
+  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived)) return;
+  if (!SameSums(derived, h.sums)) {
+    const double was = h.sums[1];
+    std::copy(derived, derived + hostapi::kRegisterSumCount, h.sums);
+    if (!WriteHeader(fileno(f), h)) return;
     LogRepair(path, Format("naprawiono sumy rejestru (suma 1: %.4f zamiast %.4f)", derived[1], was));
+  }
+  MarkVerified(path, fileno(f), key, at);
 }
 }  // namespace
 
@@ -720,10 +961,7 @@ int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile,
   int failures = 0;
   for (FILE** f : {dataFile, indexFile}) {
     if (f && *f) {
-      {
-        std::lock_guard lock(g_stateMutex);
-        g_lastPosition.erase(*f);
-      }
+      ForgetStream(*f);
       if (std::fclose(*f) != 0 || InjectedFailure(5)) ++failures;
       *f = nullptr;
     }
@@ -741,44 +979,75 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   if (!out) return -1;
   const int fd = fileno(file);
   Header h;
-  if (!ReadHeader(fd, h)) return -1;
-  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
-  std::vector<char> data(static_cast<size_t>(h.recordSize));
-  int32_t physical = -1;
+  const char* stored = nullptr;  // the record's bytes as stored (h.recordSize)
   if (record == hostapi::kNextRecord && !indexTable) {
     // The next record in file order, through the stream (and its buffer).
+    ScanState* scan = &StateOf(file);
     off_t pos = ftello(file);
-    const off_t slot = SlotSize(h.recordSize);
-    int32_t n = pos <= kHeaderSize ? 0 : static_cast<int32_t>((pos - kHeaderSize + slot - 1) / slot);
-    if (n >= h.recordCount) return 0;
-    if (pos != SlotOffset(h.recordSize, n) && fseeko(file, SlotOffset(h.recordSize, n), SEEK_SET) != 0) return -1;
-    std::vector<char> bytes(static_cast<size_t>(slot));
-    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return -1;
-    uint32_t gen = 0;
-    const int c = CurrentCopy(bytes.data(), h.recordSize, &gen);
-    if (c < 0) {
-      // A copy was being written as the buffer was filled: read it afresh.
-      if (!ReadSlot(fd, h.recordSize, n, data.data())) return -1;
-    } else {
-      std::memcpy(data.data(), bytes.data() + c * (h.recordSize + kTrailerSize), data.size());
+    if (scan->pendingNext >= 0) {
+      // Goes on after the last read by number unless the stream was moved.
+      if (pos == scan->pendingFrom) pos = scan->pendingNext;
+      scan->pendingNext = -1;
+    }
+    bool fresh = scan->fd != fd || scan->next != pos || pos <= kHeaderSize;
+    scan->fd = fd;
+    for (;;) {
+      if (fresh) {
+        if (!ReadHeader(fd, h)) return -1;
+        scan->recordSize = h.recordSize;
+        scan->recordCount = h.recordCount;
+      } else {
+        h.recordSize = scan->recordSize;
+        h.recordCount = scan->recordCount;
+      }
+      scan->next = -1;
+      const off_t slot = SlotSize(h.recordSize);
+      const int32_t n = pos <= kHeaderSize ? 0 : static_cast<int32_t>((pos - kHeaderSize + slot - 1) / slot);
+      if (n >= h.recordCount) {
+        if (fresh) return 0;
+        fresh = true;  // records added since the scan began are read too
+        continue;
+      }
+      const off_t at = SlotOffset(h.recordSize, n);
+      if ((ftello(file) != at && fseeko(file, at, SEEK_SET) != 0)) return -1;
+      scan->slot.resize(static_cast<size_t>(slot));
+      if (std::fread(scan->slot.data(), 1, scan->slot.size(), file) != scan->slot.size()) {
+        if (fresh) return -1;
+        std::clearerr(file);
+        fresh = true;  // the file is shorter than when the scan began
+        continue;
+      }
+      stored = SlotRecord(scan->slot.data(), h.recordSize);
+      if (!stored) {
+        // A copy was being written as the buffer was filled: read it afresh.
+        stored = ReadSlotRecord(fd, h.recordSize, n);
+        if (!stored) return -1;
+      }
+      scan->next = at + slot;
+      break;
     }
   } else {
+    ScanState& state = StateOf(file);
+    if (!HeaderForRead(state, fd, h)) return -1;
     int32_t position = record;
     if (record == hostapi::kNextRecord) {
       std::lock_guard lock(g_stateMutex);
       auto it = g_lastPosition.find(file);
       position = it == g_lastPosition.end() ? 0 : it->second + 1;
     }
-    physical = Physical(file, position, indexTable, h);
+    const int32_t physical = Physical(file, position, indexTable, h);
     if (physical < 0) return 0;
-    if (!ReadSlot(fd, h.recordSize, physical, data.data())) return -1;
+    stored = RecordForRead(state, fd, h, physical);
+    if (!stored) return -1;
     if (indexTable) {
       std::lock_guard lock(g_stateMutex);
       g_lastPosition[file] = position;
     }
     // Later reads of the next record go on after this one.
-    fseeko(file, SlotOffset(h.recordSize, physical + 1), SEEK_SET);
+    state.pendingNext = SlotOffset(h.recordSize, physical + 1);
+    state.pendingFrom = ftello(file);
   }
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
   // A record stored with another length goes through the record-migration
   // chain with the register's type and a cleared target (the chain's last
   // link, record_migration.cpp, tells a conversion made in front of it by
@@ -795,12 +1064,12 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     if (type > 0) {
       if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell()) {
         std::memset(out, 0, static_cast<size_t>(want));
-        if (migrate(out, data.data(), type, want, h.recordSize, 0) == 1) return 1;
+        if (migrate(out, stored, type, want, h.recordSize, 0) == 1) return 1;
       }
     }
+    std::memset(out, 0, static_cast<size_t>(want));
   }
-  std::memset(out, 0, static_cast<size_t>(want));
-  std::memcpy(out, data.data(), static_cast<size_t>(std::min(want, h.recordSize)));
+  std::memcpy(out, stored, static_cast<size_t>(std::min(want, h.recordSize)));
   return 1;
 }
 
@@ -875,7 +1144,7 @@ int WithKeyedRecord(FILE* dataFile, RegisterDescriptor* descriptor, int32_t reco
   const int32_t at = FindKeyed(fd, h, record, keyOffset, key, keySize);
   if (at < -1) return -1;
   std::fflush(dataFile);
-  const int result = body(lock, path, fd, h, at, sumKey);
+  const int result = KeepingVerified(path, fd, sumKey, [&] { return body(lock, path, fd, h, at, sumKey); });
   std::fflush(dataFile);  // what the stream had read ahead is stale now
   return result;
 }
@@ -924,7 +1193,7 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   const int32_t physical = Physical(file, record, indexTable, h);
   if (physical < 0) return 0;
   std::fflush(file);
-  const bool ok = WriteLocked(lock, path, fd, h, physical, in, key);
+  const bool ok = KeepingVerified(path, fd, key, [&] { return WriteLocked(lock, path, fd, h, physical, in, key); });
   std::fflush(file);  // what the stream had read ahead is stale now
   return ok ? 1 : -1;
 }
@@ -987,7 +1256,9 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     ShortLock lock(path);
     std::vector<int32_t> entries;
     std::fflush(f);
-    if (lock.ok() && AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries)) {
+    if (lock.ok() && KeepingVerified(path, fileno(f), key, [&] {
+          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries);
+        })) {
       result = 0;
       if (!own) HandOutTable(indexTable, recordCount, entries);
     }
@@ -1179,6 +1450,7 @@ int HostSetRegisterSumFields(int registerId, const int32_t* fields, int count) {
   if (count < 0 || count > hostapi::kRegisterSumCount - 1 || (count && !fields)) return 0;
   std::lock_guard lock(g_stateMutex);
   g_sumFields[registerId & ~0x80000].assign(fields, fields + count);
+  ++g_sumFieldsVersion;
   return 1;
 }
 

@@ -83,6 +83,10 @@ struct Header {
   int copy = -1;  // the copy it was read from
 };
 
+// The CRC-32 of the stored files (the zlib polynomial, computed with the
+// processor's carry-less multiply where it has one).
+uint32_t Crc32(const void* data, size_t size, uint32_t start = 0);
+
 inline off_t SlotSize(int32_t recordSize) { return 2 * (off_t(recordSize) + kTrailerSize); }
 inline off_t SlotOffset(int32_t recordSize, int32_t n) { return kHeaderSize + off_t(n) * SlotSize(recordSize); }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,10 +33,6 @@ struct ActionHead {
 };
 #pragma pack(pop)
 static_assert(sizeof(ActionHead) == 16);
-
-uint32_t Crc(const void* data, size_t size) {
-  return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
-}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -123,7 +118,7 @@ bool Change::Commit(const std::string& dataPath, int dataFd, int lockFd) const {
   int jfd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (jfd < 0) return false;
   std::vector<char> image(kJournalHead + actions_.size());
-  const uint32_t size = static_cast<uint32_t>(actions_.size()), crc = Crc(actions_.data(), actions_.size());
+  const uint32_t size = static_cast<uint32_t>(actions_.size()), crc = Crc32(actions_.data(), actions_.size());
   std::memcpy(image.data(), kJournalMagic, 8);
   std::memcpy(image.data() + 8, &size, 4);
   std::memcpy(image.data() + 12, &crc, 4);
@@ -157,7 +152,7 @@ bool Recover(const std::string& dataPath, int lockFd) {
   if (whole) {
     std::memcpy(&size, image.data() + 8, 4);
     std::memcpy(&crc, image.data() + 12, 4);
-    whole = kJournalHead + size <= image.size() && Crc(image.data() + kJournalHead, size) == crc;
+    whole = kJournalHead + size <= image.size() && Crc32(image.data() + kJournalHead, size) == crc;
   }
   bool ok = true;
   if (whole) {

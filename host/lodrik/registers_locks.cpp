@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,7 +63,7 @@ static_assert(sizeof(LockEntry) == 96);
 static_assert(sizeof(StationSlot) == kStationSlotSize);
 
 uint32_t EntryCrc(const LockEntry& e) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&e), offsetof(LockEntry, crc)));
+  return Crc32(&e, offsetof(LockEntry, crc));
 }
 
 // This process as a running station.

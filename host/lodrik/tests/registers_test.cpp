@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
@@ -490,3 +491,94 @@ TEST_F(Registers, AWholeFileWhoseIndexCannotBeRenamedReportsTheNewData) {
 }
 
 }  // namespace
+
+// A second stream of the same process stands for another station: it has
+// a descriptor and a read-ahead of its own.
+TEST_F(Registers, ReadsByNumberSeeWhatAnotherStreamWroteOrDeletedSince) {
+  Open();
+  for (int n = 1; n <= 20; ++n) Append(n);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(ReadNumber(i, nullptr), i + 1);  // 5 and on read ahead
+  int32_t otherCount = 0;
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &otherCount);
+  ASSERT_NE(other, nullptr);
+  const Rec changed = MakeRec(105);
+  ASSERT_EQ(za_fseek(other, 5, nullptr, &desc_, &changed), 1);
+  EXPECT_EQ(ReadNumber(5, nullptr), 105) << "a record read ahead was written since";
+  // The last record goes, then record 3 (the last one, 19, moves there).
+  ASSERT_EQ(HostDeleteRegisterRecord(nullptr, 19, &desc_, nullptr, other, nullptr, 0), 1);
+  ASSERT_EQ(HostDeleteRegisterRecord(nullptr, 3, &desc_, nullptr, other, nullptr, 0), 1);
+  for (int i = 10; i < 18; ++i) EXPECT_EQ(ReadNumber(i, nullptr), i + 1);
+  EXPECT_EQ(ReadNumber(3, nullptr), 19);
+  EXPECT_EQ(ReadNumber(18, nullptr), -1) << "no record 18 any more";
+  Rec r{};
+  EXPECT_EQ(od_fseek(data_, 18, nullptr, &desc_, &r), 0);
+  // A read of the next record after a read by number goes on after it,
+  // unless the stream was moved in between.
+  ASSERT_EQ(ReadNumber(15, nullptr), 16);
+  EXPECT_EQ(ReadNumber(kNextRecord, nullptr), 17);
+  ASSERT_EQ(ReadNumber(2, nullptr), 3);
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
+  EXPECT_EQ(ReadNumber(kNextRecord, nullptr), 1);
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
+  Open();
+  for (int n = 1; n <= 5; ++n) Append(n);
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) seen.push_back(ReadNumber(kNextRecord, nullptr));
+  for (int n = 6; n <= 7; ++n) {
+    Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(other, nullptr, nullptr, nullptr, nullptr, 1290, &desc_, &r, -2), 0);
+  }
+  for (int r; (r = ReadNumber(kNextRecord, nullptr)) >= 0;) seen.push_back(r);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  Rec last{};
+  EXPECT_EQ(od_fseek(data_, kNextRecord, nullptr, &desc_, &last), 0) << "the end, not a failure";
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+// Sums found right at one open are not trusted at the next when a record
+// changed behind the host's back (an older program writing in place).
+TEST_F(Registers, SumsFoundRightAtOpenAreCheckedAgainAfterAWriteBehindTheHost) {
+  RegisterDescriptor own = desc_;
+  own.registerId = 1292;
+  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1292, fields, 1), 1);
+  data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  for (int n = 1; n <= 4; ++n) {
+    Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(data_, nullptr, nullptr, nullptr, nullptr, 1292, &own, &r, -2), 0);
+  }
+  for (int round = 0; round < 2; ++round) {  // found right, then remembered
+    CloseAll();
+    data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+    ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+    EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0);
+  }
+  CloseAll();
+  // Copy 1 of record 0 (copy 0 has generation 1) with another amount; its
+  // CRC made by zlib, as every stored file's CRC-32 has always been.
+  Rec changed = MakeRec(1);
+  changed.amount = 100;
+  char copy[sizeof(Rec) + lodrik::reg::kTrailerSize];
+  const uint32_t generation = 2;
+  std::memcpy(copy, &changed, sizeof changed);
+  std::memcpy(copy + sizeof changed, &generation, 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(copy), sizeof changed + 4));
+  std::memcpy(copy + sizeof changed + 4, &crc, 4);
+  {
+    std::fstream f(name_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(lodrik::reg::SlotOffset(sizeof(Rec), 0) + off_t(sizeof copy));
+    f.write(copy, sizeof copy);
+  }
+  data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0 - 1.5 + 100);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1292, report, sizeof report), 0) << report;
+}
