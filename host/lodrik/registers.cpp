@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
@@ -983,7 +984,7 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   if (record == hostapi::kNextRecord && !indexTable) {
     // The next record in file order, through the stream (and its buffer).
     ScanState* scan = &StateOf(file);
-    off_t pos = ftello(file);
+    off_t actual = ftello(file), pos = actual;
     if (scan->pendingNext >= 0) {
       // Goes on after the last read by number unless the stream was moved.
       if (pos == scan->pendingFrom) pos = scan->pendingNext;
@@ -1009,11 +1010,12 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
         continue;
       }
       const off_t at = SlotOffset(h.recordSize, n);
-      if ((ftello(file) != at && fseeko(file, at, SEEK_SET) != 0)) return -1;
+      if (actual != at && fseeko(file, at, SEEK_SET) != 0) return -1;
       scan->slot.resize(static_cast<size_t>(slot));
       if (std::fread(scan->slot.data(), 1, scan->slot.size(), file) != scan->slot.size()) {
         if (fresh) return -1;
         std::clearerr(file);
+        actual = -1;
         fresh = true;  // the file is shorter than when the scan began
         continue;
       }
@@ -1094,30 +1096,6 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
   return change.Commit(path, fd, lock.fd());
 }
 
-// The physical record whose key bytes are `key` (the hint first), -1 when
-// none has them, -2 when a record cannot be read (the short lock held).
-int32_t FindKeyed(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
-  if (keyOffset < 0 || keySize <= 0 || keyOffset + keySize > h.recordSize) return -2;
-  const off_t slot = SlotSize(h.recordSize);
-  std::vector<char> bytes(static_cast<size_t>(slot));
-  if (hint >= 0 && hint < h.recordCount && PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, hint))) {
-    const char* r = SlotRecord(bytes.data(), h.recordSize);
-    if (r && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return hint;
-  }
-  const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  for (int32_t first = 0; first < h.recordCount; first += chunk) {
-    const int32_t n = std::min(chunk, h.recordCount - first);
-    bytes.resize(static_cast<size_t>(n * slot));
-    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
-    for (int32_t i = 0; i < n; ++i) {
-      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
-      if (!r) return -2;
-      if (std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) return first + i;
-    }
-  }
-  return -1;
-}
-
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
                   int key, std::vector<int32_t>* index);
 bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
@@ -1126,6 +1104,107 @@ bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const 
 }  // namespace
 
 namespace {
+
+// Where each key is, per register file (by path), as found by the last
+// scan of it. A key found through it is confirmed against the record;
+// a key it does not have is taken as absent only while the file stands as
+// it did (device, inode, length, modification time older than the coarse
+// clock's time of the scan, header generation and count), else the
+// register is scanned again.
+struct KeyIndex {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, at{};
+  uint32_t generation = 0;
+  int32_t recordCount = 0, recordSize = 0, keyOffset = 0, keySize = 0;
+  std::unordered_map<std::string, int32_t> where;
+};
+std::mutex g_keyMutex;
+std::map<std::string, KeyIndex> g_keyIndexes;
+
+// The record n if its key bytes are `key` (copied to out), else null.
+const char* KeyedAt(int fd, const Header& h, int32_t n, int32_t keyOffset, const void* key, int32_t keySize) {
+  if (n < 0 || n >= h.recordCount) return nullptr;
+  const char* r = ReadSlotRecord(fd, h.recordSize, n);
+  return r && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0 ? r : nullptr;
+}
+
+// The physical record whose key bytes are `key` (record `hint` looked at
+// first), its bytes into out (recordSize, may be null): -1 when none has
+// them, -2 when a record cannot be read.
+int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32_t hint, int32_t keyOffset,
+                         const void* key, int32_t keySize, void* out) {
+  if (keyOffset < 0 || keySize <= 0 || keyOffset + keySize > h.recordSize) return -2;
+  const auto answer = [&](int32_t n, const char* r) {
+    if (out) std::memcpy(out, r, size_t(h.recordSize));
+    return n;
+  };
+  if (const char* r = KeyedAt(fd, h, hint, keyOffset, key, keySize)) return answer(hint, r);
+  const std::string wanted(static_cast<const char*>(key), size_t(keySize));
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return -2;
+  {
+    int32_t candidate = -1;
+    bool absent = false;
+    {
+      std::lock_guard lock(g_keyMutex);
+      auto it = g_keyIndexes.find(path);
+      if (it != g_keyIndexes.end()) {
+        const KeyIndex& x = it->second;
+        if (x.dev == st.st_dev && x.ino == st.st_ino && x.recordSize == h.recordSize && x.keyOffset == keyOffset &&
+            x.keySize == keySize) {
+          auto at = x.where.find(wanted);
+          if (at != x.where.end())
+            candidate = at->second;
+          else
+            absent = x.size == st.st_size && SameTime(x.mtime, st.st_mtim) && Before(x.mtime, x.at) &&
+                     x.generation == h.generation && x.recordCount == h.recordCount;
+        }
+      }
+    }
+    if (candidate != hint)
+      if (const char* r = KeyedAt(fd, h, candidate, keyOffset, key, keySize)) return answer(candidate, r);
+    if (absent) return -1;
+  }
+  // Scanned again: the index of every key, the first record of a key
+  // taken (as a scan in file order finds it).
+  KeyIndex x;
+  x.at = CoarseNow();
+  if (fstat(fd, &st) != 0) return -2;
+  x.dev = st.st_dev;
+  x.ino = st.st_ino;
+  x.size = st.st_size;
+  x.mtime = st.st_mtim;
+  x.generation = h.generation;
+  x.recordCount = h.recordCount;
+  x.recordSize = h.recordSize;
+  x.keyOffset = keyOffset;
+  x.keySize = keySize;
+  x.where.reserve(size_t(h.recordCount));
+  int32_t found = -1;
+  const off_t slot = SlotSize(h.recordSize);
+  const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
+  std::vector<char> bytes;
+  for (int32_t first = 0; first < h.recordCount; first += chunk) {
+    const int32_t n = std::min(chunk, h.recordCount - first);
+    bytes.resize(static_cast<size_t>(n * slot));
+    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
+    for (int32_t i = 0; i < n; ++i) {
+      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      if (!r) return -2;
+      x.where.emplace(std::string(r + keyOffset, size_t(keySize)), first + i);
+      if (found < 0 && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) {
+        found = first + i;
+        if (out) std::memcpy(out, r, size_t(h.recordSize));
+      }
+    }
+  }
+  std::lock_guard lock(g_keyMutex);
+  g_keyIndexes[path] = std::move(x);
+  return found;
+}
+
 // Finds the record of the key under the register's short lock and runs
 // body(lock, path, fd, header, record (-1 none has the key), sum key);
 // -1 when the register or a record cannot be read.
@@ -1141,7 +1220,7 @@ int WithKeyedRecord(FILE* dataFile, RegisterDescriptor* descriptor, int32_t reco
   Header h;
   if (!lock.ok() || !ReadHeader(fd, h)) return -1;
   if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
-  const int32_t at = FindKeyed(fd, h, record, keyOffset, key, keySize);
+  const int32_t at = FindThroughIndex(path, fd, h, record, keyOffset, key, keySize, nullptr);
   if (at < -1) return -1;
   std::fflush(dataFile);
   const int result = KeepingVerified(path, fd, sumKey, [&] { return body(lock, path, fd, h, at, sumKey); });
@@ -1161,6 +1240,18 @@ int HostWriteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, cons
                            if (!appendWhenMissing) return 0;
                            return AppendRecord(lock, path, fd, in, h.recordSize, sumKey, nullptr) ? 2 : -1;
                          });
+}
+
+int32_t HostReadRecordKeyed(FILE* dataFile, int32_t keyOffset, const void* key, int32_t keySize,
+                            RegisterDescriptor* descriptor, void* buffer) {
+  void* out = buffer ? buffer : descriptor ? HostInitRegisterBuffer(descriptor, 106) : nullptr;
+  if (!dataFile || !key || !out || InjectedFailure(1)) return -2;
+  const std::string path = PathOfFile(dataFile);
+  const int fd = fileno(dataFile);
+  Header h;
+  if (path.empty() || !ReadHeader(fd, h)) return -2;
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -2;
+  return FindThroughIndex(path, fd, h, -1, keyOffset, key, keySize, out);
 }
 
 int HostDeleteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, const void* key, int32_t keySize,
@@ -1590,8 +1681,9 @@ int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {
 namespace lodrik {
 namespace reg {
 
-int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize) {
-  return FindKeyed(fd, h, hint, keyOffset, key, keySize);
+int32_t FindKeyedRecord(const std::string& dataPath, int fd, const Header& h, int32_t hint, int32_t keyOffset,
+                        const void* key, int32_t keySize) {
+  return FindThroughIndex(dataPath, fd, h, hint, keyOffset, key, keySize, nullptr);
 }
 
 std::vector<std::string> CheckRegister(const std::string& dataPath, int registerKey) {

@@ -49,6 +49,17 @@
 // Syncs: a file replaced whole is synced before its rename and the folder
 //   after it (two fsyncs); index files, journals and records written in
 //   place are not synced.
+// What a process keeps between reads (never trusted past a change):
+//   a scan in file order reads the header once (again at its end, or when
+//   the file turned out shorter); reads by number read slots ahead while
+//   they go on in file order; the sums found right at open, and the index
+//   of keys behind the keyed reads and writes, are kept per file. Whatever
+//   is kept holds only while the file has the same inode, length and
+//   modification time, and that time is older than the coarse clock's
+//   time when it was read: every later write stamps the file with that
+//   time or a later one. A key found through the index is confirmed
+//   against its record; only its absence relies on the stamp. (Stations
+//   on other machines need clocks that agree for that.)
 // Stations file (data folder/STATIONS.LCK): one 64-byte slot per running
 //   process, each held with an fcntl lock for the process's life, so that
 //   the lock of a station that died can be told and reclaimed.
@@ -149,8 +160,10 @@ class Change {
 };
 
 // The physical record whose key bytes are `key` (record `hint` looked at
-// first): -1 when none has them, -2 when a record cannot be read.
-int32_t FindKeyedRecord(int fd, const Header& h, int32_t hint, int32_t keyOffset, const void* key, int32_t keySize);
+// first, then the index of keys kept with the register at `dataPath`): -1
+// when none has them, -2 when a record cannot be read.
+int32_t FindKeyedRecord(const std::string& dataPath, int fd, const Header& h, int32_t hint, int32_t keyOffset,
+                        const void* key, int32_t keySize);
 
 // Finishes what a killed writer left in the journal (the short lock held).
 bool Recover(const std::string& dataPath, int lockFd);

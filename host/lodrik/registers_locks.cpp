@@ -359,7 +359,7 @@ int TryLock(FILE* dataFile, int32_t record, const Key& key, char* holderComputer
   if (!ReadHeader(fileno(dataFile), h)) return -1;
   if (record < 0) {
     // No number given: the record that holds the key now.
-    record = FindKeyedRecord(fileno(dataFile), h, -1, key.offset, key.bytes, key.size);
+    record = FindKeyedRecord(path, fileno(dataFile), h, -1, key.offset, key.bytes, key.size);
     if (record < 0) return record == -1 ? -2 : -1;
   }
   if (record >= h.recordCount) return -2;

@@ -91,6 +91,9 @@ const char* OrderWord(int n) {
   return "zamówień"_mz;
 }
 
+// The record buffer the scan of WczytajZamowienia reads into.
+thread_local const OrderHeaderRecord* t_scanned = nullptr;
+
 int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBuffer, void* context) {
   auto& l = *static_cast<CIdDokZamowienia*>(context);
   char name[260] = {};
@@ -113,7 +116,7 @@ int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBu
                     static_cast<unsigned short>(l.critKind));
     return 1;
   }
-  const OrderHeaderRecord& h = *CRachunki::Current();
+  const OrderHeaderRecord& h = t_scanned ? *t_scanned : *CRachunki::Current();
   if (h.IdentDok == 0) return 1;
   const int kind = l.critKind;
   const uint32_t st = h.StatusZam;
@@ -286,7 +289,9 @@ int CIdDokZamowienia::WczytajZamowienia(BufferedRegisterFile* file, int register
   int result = 0;
   char name[260] = {};
   BuildRegisterFileName(registerType, 0, name);
+  t_scanned = CRachunki::Current();
   PrzegladRekordow(file, registerType, CRachunki::Descriptor(), &result, &LoadCallback, kLoadName, this);
+  t_scanned = nullptr;
   if (recordNumber) *recordNumber = lastMatch;
   if (result == -2) return -2;
   if (outOfMemory) {

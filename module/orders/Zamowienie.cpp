@@ -482,30 +482,16 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       if (!quiet) ErrorBox("Nieudane otwarcie rejestru '%s'.\n%s"_mz, registerName, kTryLater);
       problem = nullptr;
     } else {
-      bool found = false, failed = false;
-      int32_t at = -1;
-      const int32_t count = HostCountRegisterRecords(openData);
-      // Physical order through the stream's read-ahead buffer.
-      std::fseek(openData, 0, SEEK_SET);
-      for (int32_t r = 0; r < count; ++r) {
-        if (od_fseek(openData, hostapi::kNextRecord, nullptr, d, h) != 1) {
-          ModuleLogSeek(kHeaderName, r, registerName, false);
-          failed = true;
-          break;
-        }
-        if (h->IdentDok == Ident_dok) {
-          found = true;
-          at = r;
-          break;
-        }
-      }
-      // The header is written to the record that holds this order when the
-      // write happens (another station's delete may have moved it since the
-      // scan, or the scan may have missed it moving), appended only when no
-      // record holds it; the host changes the register's sums in the same
-      // step.
       const int32_t key = Ident_dok;
       const int32_t keyOffset = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
+      // The stored header of this order, found by its key.
+      const int32_t at = HostReadRecordKeyed(openData, keyOffset, &key, sizeof key, d, h);
+      const bool found = at >= 0, failed = at < -1;
+      if (failed) ModuleLogSeek(kHeaderName, 0, registerName, false);
+      // The header is written to the record that holds this order when the
+      // write happens (another station's delete may have moved it since it
+      // was read), appended only when no record holds it; the host changes
+      // the register's sums in the same step.
       if (!failed && found && (h->StatusZam & kOrderStoredAuthoritative)) {
         ok = true;  // the stored header stays, and stays in the buffer
       } else if (!failed) {

@@ -582,3 +582,39 @@ TEST_F(Registers, SumsFoundRightAtOpenAreCheckedAgainAfterAWriteBehindTheHost) {
   char report[1024];
   EXPECT_EQ(HostTestCheckRegister(name_, 1292, report, sizeof report), 0) << report;
 }
+
+TEST_F(Registers, ARecordReadByKeyFollowsMovesAndWritesOfAnotherStream) {
+  Open();
+  for (int n = 1; n <= 10; ++n) Append(n);
+  const auto byKey = [&](int32_t key) {
+    Rec r{};
+    const int32_t at = HostReadRecordKeyed(data_, offsetof(Rec, number), &key, sizeof key, &desc_, &r);
+    if (at >= 0) EXPECT_EQ(r.number, key) << "the record read is the key's";
+    return at;
+  };
+  EXPECT_EQ(byKey(7), 6);
+  EXPECT_EQ(byKey(10), 9);
+  EXPECT_EQ(byKey(11), -1);
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, nullptr);
+  ASSERT_NE(other, nullptr);
+  // Record 2 deleted: the last one (10) moves there.
+  ASSERT_EQ(HostDeleteRegisterRecord(nullptr, 2, &desc_, nullptr, other, nullptr, 0), 1);
+  EXPECT_EQ(byKey(10), 2);
+  EXPECT_EQ(byKey(3), -1);
+  EXPECT_EQ(byKey(7), 6);
+  // Record 4 (key 5) written over with key 77, in place.
+  const Rec changed = MakeRec(77);
+  ASSERT_EQ(za_fseek(other, 4, nullptr, &desc_, &changed), 1);
+  EXPECT_EQ(byKey(77), 4);
+  EXPECT_EQ(byKey(5), -1);
+  // Written by key through the same index, then read by key again.
+  int32_t key = 42;
+  Rec appended = MakeRec(42);
+  EXPECT_EQ(HostWriteRecordKeyed(other, -1, offsetof(Rec, number), &key, sizeof key, &desc_, &appended, 1), 2);
+  EXPECT_EQ(byKey(42), 9);
+  Rec wrongLength{};
+  RegisterDescriptor other8 = desc_;
+  other8.recordSize = 8;
+  EXPECT_EQ(HostReadRecordKeyed(data_, 0, &key, sizeof key, &other8, &wrongLength), -2);
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
