@@ -65,20 +65,21 @@ std::optional<std::string> KeyName(const std::string& line) {
 
 }  // namespace
 
+// A line ends at "\r\n", "\n" or a bare "\r" (an editor shows each as a line
+// break, so no key may hide behind one); a file is written back with the
+// line end of its first line.
 void IniDocument::Parse(const std::string& text) {
   lines_.clear();
-  const size_t firstBreak = text.find('\n');
-  crlf_ = firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+  const size_t firstBreak = text.find_first_of("\r\n");
+  crlf_ = firstBreak != std::string::npos && text.compare(firstBreak, 2, "\r\n") == 0;
   size_t start = 0;
   while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
+    const size_t end = text.find_first_of("\r\n", start);
+    lines_.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  endsWithNewline_ = text.empty() || text.back() == '\n';
+  endsWithNewline_ = text.empty() || text.back() == '\n' || text.back() == '\r';
 }
 
 std::string IniDocument::Text() const {

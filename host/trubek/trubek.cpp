@@ -50,6 +50,11 @@ std::u32string Decode(int cp, const void* in, int inBytes) {
         if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
         c = (c << 6) | (s[i + k] & 0x3F);
       }
+      // A longer form than the character needs (C0 8A for a line feed), a
+      // surrogate or a value past U+10FFFF is no character: text checked
+      // byte by byte must not turn into another text here.
+      static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+      if (ok && (c < kLeast[more] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)) ok = false;
       if (!ok) { out.push_back(U'?'); ++i; continue; }
       out.push_back(c);
       i += more + 1;

@@ -53,12 +53,16 @@ TEST_F(Helpers, WeightFromBarcodeSetsTheQuantityOfTheMatchingLineOnly) {
     std::string script;
     int result;
     int32_t quantity;
-    const char* box;
+    std::string box;
   } cases[] = {
       {Scan(WeightCode("09999", 450)), 1, 1000, "Zdekodowany kod:09999 nie\u00A0pasuje\ndo\nkodu produktu:01234"},
       {Scan("5901234123457"), 1, 1000, "Kod:5901234123457 nie jest kodem wagowym."},
-      {"key Esc\n", 1, 1000, nullptr},
-      {Scan(WeightCode("01234", 450)), 0, 450, nullptr},
+      // A line feed written in two bytes (C0 8A) after a good code is no
+      // line feed: the code is refused as the scanner gave it.
+      {Scan(WeightCode("01234", 450) + "\xC0\x8A"), 1, 1000,
+       "Kod:" + WeightCode("01234", 450) + "?? nie jest kodem wagowym."},
+      {"key Esc\n", 1, 1000, ""},
+      {Scan(WeightCode("01234", 450)), 0, 450, ""},
       {Scan(WeightCode("01234", 700)), 1, 450, "Towar ma już wprowadzoną ilość\npoprzez kod wagowy."},
   };
   for (const Case& c : cases) {
@@ -66,7 +70,7 @@ TEST_F(Helpers, WeightFromBarcodeSetsTheQuantityOfTheMatchingLineOnly) {
     ASSERT_EQ(HostTestSetDialogScript(c.script.c_str()), 0);
     EXPECT_EQ(+w.WeightFromBarcode(&line), c.result) << c.script;
     EXPECT_EQ(+line.Ilosc, c.quantity) << c.script;
-    if (c.box) {
+    if (!c.box.empty()) {
       ASSERT_EQ(HostTestBoxCount(0), 1) << c.script;
       EXPECT_EQ(BoxText(0), c.box);
     } else {
