@@ -87,10 +87,12 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   const std::string screen = WindowNamed("^Rabat Happy Hours nr 1$");
   ASSERT_FALSE(screen.empty());
   // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
-  Shell("xdotool mousemove --window " + screen + " 164 56 click 1");
-  Shell("xdotool type --delay 40 12:00");
-  Shell("xdotool key F12");
-  for (int i = 0; i < 50 && Shown("^Rabat Happy Hours"); ++i)
+  // The screen has the keyboard before the typing (a loaded machine maps
+  // and focuses windows late).
+  Shell("xdotool windowfocus --sync " + screen + " mousemove --window " + screen + " 164 56 click 1");
+  Shell("xdotool windowfocus --sync " + screen + " type --delay 40 12:00");
+  Shell("xdotool windowfocus --sync " + screen + " key F12");
+  for (int i = 0; i < 300 && Shown("^Rabat Happy Hours"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00"), std::string::npos);
   CloseWithEscape(desk);
