@@ -20,7 +20,7 @@
 #include "module/floor/operator_tables.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
-#include "module/orders/IdDokZamowienia.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/templates/templates.h"
 
 namespace mesora {

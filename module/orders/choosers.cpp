@@ -8,7 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

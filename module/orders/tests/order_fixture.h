@@ -11,7 +11,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"

@@ -8,8 +8,8 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
-#include "module/orders/OrderHelpers.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/order_helpers.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/order_records.h"

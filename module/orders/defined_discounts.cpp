@@ -1,6 +1,6 @@
 // The defined discounts of register 1877 and the order window's command
 // that offers them.
-#include "module/orders/DefinedDiscounts.h"
+#include "module/orders/defined_discounts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/choosers.h"
 
 namespace mesora {

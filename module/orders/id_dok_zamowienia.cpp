@@ -1,6 +1,6 @@
 // The open-orders list, its record locks, the register scan and the
 // lookups of open orders.
-#include "module/orders/IdDokZamowienia.h"
+#include "module/orders/id_dok_zamowienia.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/billing/register_files.h"
 #include "module/core/catalogue.h"
 #include "module/core/log.h"
@@ -24,7 +24,7 @@
 #include "module/core/runmode.h"
 #include "module/inc/buffered_register_file.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {

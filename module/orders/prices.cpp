@@ -11,9 +11,9 @@
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
-#include "module/orders/DefinedDiscounts.h"
-#include "module/orders/Zamowienie.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/defined_discounts.h"
+#include "module/orders/zamowienie.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

@@ -10,7 +10,7 @@
 #include "module/core/catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 #include "module/products/order_line.h"
 
 namespace mesora {

@@ -1,7 +1,7 @@
 // Small operations of the order object and the order window: inserting,
 // ordering and joining lines, set components, rows of a folded list, and
 // the order handed to the host as a temporary sales document.
-#include "module/orders/OrderHelpers.h"
+#include "module/orders/order_helpers.h"
 
 #include <climits>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

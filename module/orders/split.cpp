@@ -12,9 +12,9 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
-#include "module/orders/IdDokZamowienia.h"
-#include "module/orders/OrderHelpers.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_helpers.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

@@ -10,7 +10,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

@@ -1,4 +1,4 @@
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 
 #include <cstdio>
 #include <cstdlib>

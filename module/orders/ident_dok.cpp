@@ -7,7 +7,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {

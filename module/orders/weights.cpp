@@ -9,8 +9,8 @@
 #include "module/core/messages.h"
 #include "module/core/time_charges.h"
 #include "module/inc/trace.h"
-#include "module/orders/OrderHelpers.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/order_helpers.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

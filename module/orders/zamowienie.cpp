@@ -1,5 +1,5 @@
 // The order object and its order files.
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The customer card's group discounts (host register 213) and the payment
 // amounts of a bill paid partly with points.
-#include "module/orders/CardDiscounts.h"
+#include "module/orders/card_discounts.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {

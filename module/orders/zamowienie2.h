@@ -8,8 +8,8 @@
 #include "hostapi/buttons.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
-#include "module/orders/DefinedDiscounts.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/defined_discounts.h"
+#include "module/orders/zamowienie.h"
 #include "module/products/happy_hours.h"
 #include "module/products/product_catalogue.h"
 

@@ -1,5 +1,5 @@
 // The bill registers: open and unsettled bills in the open slots.
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 
 #include <cstdarg>
 #include <cstdio>

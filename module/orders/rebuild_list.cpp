@@ -11,7 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/catalogue.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {
