@@ -60,8 +60,8 @@ class CZamowienie : public CRachunki {
   // description, payment method, delivery data).
   void CopyToHeader(OrderHeaderRecord* header) const;
 
-  // --- Weights, order helpers and splitting (Weights.cpp, OrderHelpers.cpp,
-  // Split.cpp): CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
+  // --- Weights, order helpers and splitting (weights.cpp, order_helpers.cpp,
+  // split.cpp): CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
   // MergeSimilarLines, MoveItemQuantity, PrzeniesPozycjeZamowieniaDoAnulowanych.
   // The object's fields into the current header (CRachunki::Current()).
   void CopyToHeader() const;
@@ -96,7 +96,7 @@ class CZamowienie : public CRachunki {
   bool ContentsComplete() const { return contentsComplete_; }
 
   // ---- Discounts over the whole order and the customer card's group
-  // discounts (Prices.cpp, CardDiscounts.cpp) ----
+  // discounts (prices.cpp, card_discounts.cpp) ----
   // A percentage (mode 0, thousandths of a percent) or an amount (mode 1,
   // money x 10,000) over lists 0-2: the amount given (mode 1) or 0; 1 when
   // the operator's rights refuse it.

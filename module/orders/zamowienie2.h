@@ -50,7 +50,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   void* Context() const { return context_; }
 
   // ---- Prices, discounts, defined discounts and the delivery cost
-  // (Prices.cpp, DefinedDiscounts.cpp, DeliveryCost.cpp) ----
+  // (prices.cpp, defined_discounts.cpp, delivery_cost.cpp) ----
   // Price level 0-9 on lists 0-2 (the customer card) or on the current list.
   void SetPriceLevelAll(int level);
   // The current list refuses after the pre-bill for an operator with that
@@ -70,7 +70,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The command "Rabaty definiowane": the chooser and its answer applied,
   // checked against the window's operator. 0 when something was applied.
   int ApplyDefinedDiscount();
-  // The delivery-cost line (see DeliveryCost.cpp for the results).
+  // The delivery-cost line (see delivery_cost.cpp for the results).
   int AddDeliveryCostByZone(int zone, int free);
   int EnsureFixedCostItem(int product, int warehouse, int free);
   // The window's operator (prices are taken from `catalogue` below).
@@ -128,8 +128,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;
 
-  // --- Weights, order helpers and splitting (Weights.cpp, OrderHelpers.cpp,
-  // Split.cpp): WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
+  // --- Weights, order helpers and splitting (weights.cpp, order_helpers.cpp,
+  // split.cpp): WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
   // RowToLineIndex*, RowToLine, PassOrderToHost, the item-moving screen.
   // "Waga przez kod": 0 when the line's quantity was set from a weight
   // barcode, 1 otherwise.
