@@ -16,7 +16,7 @@
 #include "hostapi/registers.h"
 #include "module/billing/rachunki.h"
 #include "module/billing/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 

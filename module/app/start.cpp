@@ -8,7 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/helpers.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"

@@ -4,7 +4,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/billing/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
 

@@ -7,7 +7,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/delivery/na_wynos.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie2.h"

@@ -12,7 +12,7 @@
 #include "hostapi/memtabfile.h"
 #include "hostapi/registers.h"
 #include "module/billing/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"

@@ -12,7 +12,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/authorise.h"
 #include "module/delivery/na_wynos.h"
 #include "module/orders/card_discounts.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/migration.h"
 #include "module/core/tests/log_fixture.h"
 

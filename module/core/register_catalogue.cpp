@@ -1,5 +1,5 @@
 // The module's register catalogue and its list descriptors.
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 
 #include <cstdlib>
 #include <cstring>
