@@ -1,30 +1,37 @@
-// The host's number and money inputs and its price chooser, driven by the
-// dialog script headless; the customer cards' group records (register 213)
-// and the groups their points may not pay for.
+// The host's small prompts and viewers: notices, the number and money
+// inputs and the price chooser (driven by the dialog script headless), the
+// number pad, flag lists bound to a list control and the report viewer.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
+
 namespace {
 
+namespace fs = std::filesystem;
+
 std::mutex g_mutex;
-std::map<std::pair<std::string, int>, std::vector<int32_t>> g_cardRecords;
-std::set<int> g_groupsWithoutPoints;
+
 std::string g_lastTitle[3];
 int g_inputs = 0;
 std::string g_rows;
+
+std::string g_bindings;
+
+std::deque<int> g_padAnswers;
+std::string g_report[4];
+int g_padCount = 0;
 
 void Remember(int which, const char* title) {
   std::lock_guard lock(g_mutex);
@@ -75,6 +82,8 @@ InputStep NextInputStep() {
 }
 
 }  // namespace
+
+int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0); }
 
 int HostInputNumber(const char* title, double* value, double minimum, double maximum, int decimals) {
   Remember(0, title);
@@ -130,47 +139,61 @@ int HostChoosePrice(const char* title, const double* prices, int allowedMask, in
   return -1;
 }
 
-int HostFindRecordByKey(int hostRegister, const char* key, void* record, int size, int mode) {
-  if (hostRegister != 213 || !key || !record || size <= 0) return 0;
-  std::lock_guard lock(g_mutex);
-  auto it = g_cardRecords.find({key, mode});
-  if (it == g_cardRecords.end()) return 0;
-  std::vector<uint8_t> bytes(6 + it->second.size() * 4, 0);
-  std::memcpy(bytes.data() + 6, it->second.data(), it->second.size() * 4);
-  std::memset(record, 0, static_cast<size_t>(size));
-  std::memcpy(record, bytes.data(), std::min(bytes.size(), static_cast<size_t>(size)));
-  return 1;
-}
-
-int HostCardGroupWithoutPoints(int group, const void* /*card*/) {
-  std::lock_guard lock(g_mutex);
-  return g_groupsWithoutPoints.count(group) ? 1 : 0;
-}
-
-void HostTestSetCardGroupRecord(const char* key, int mode, const int32_t* values, int count) {
-  std::lock_guard lock(g_mutex);
-  if (!key) return;
-  if (count < 0) {
-    g_cardRecords.erase({key, mode});
-    return;
-  }
-  g_cardRecords[{key, mode}] = std::vector<int32_t>(values, values + (values ? count : 0));
-}
-
-void HostTestSetGroupWithoutPoints(int group, int on) {
-  std::lock_guard lock(g_mutex);
-  if (on)
-    g_groupsWithoutPoints.insert(group);
-  else if (group == 0)
-    g_groupsWithoutPoints.clear();
-  else
-    g_groupsWithoutPoints.erase(group);
-}
-
 const char* HostTestLastInput(int which) {
   static thread_local std::string copy;
   std::lock_guard lock(g_mutex);
   copy = which == 4 ? g_rows : which == 3 ? std::to_string(g_inputs) : which >= 0 && which < 3 ? g_lastTitle[which] : "";
+  return copy.c_str();
+}
+
+int HostBindFlagList(int control, uint16_t* flags, int count) {
+  std::lock_guard lock(g_mutex);
+  if (control != 0 && (!flags || count <= 0)) return -1;
+  g_bindings += std::to_string(control) + ":" + std::to_string(control ? count : 0) + ";";
+  return 0;
+}
+
+int HostNumberPad(const char* prompt, int maximum, int /*templateId*/, int preset) {
+  std::lock_guard lock(g_mutex);
+  ++g_padCount;
+  g_report[3] = prompt ? ConvertText(1, 6, prompt) : "";
+  int answer = preset;
+  if (!g_padAnswers.empty()) {
+    answer = g_padAnswers.front();
+    g_padAnswers.pop_front();
+  }
+  if (answer < 0) return -1;
+  if (maximum > 0 && answer > maximum) answer = maximum;
+  return answer;
+}
+
+int HostShowReportFile(const char* path, const char* title, const char* columns) {
+  std::lock_guard lock(g_mutex);
+  g_report[0] = path ? path : "";
+  g_report[1] = title ? title : "";
+  g_report[2] = columns ? columns : "";
+  std::error_code ec;
+  return path && fs::is_regular_file(path, ec) ? 0 : -1;
+}
+
+void HostTestQueueNumberPad(int answer) {
+  std::lock_guard lock(g_mutex);
+  g_padAnswers.push_back(answer);
+}
+
+const char* HostTestShownReport(int field) {
+  static thread_local std::string copy;
+  std::lock_guard lock(g_mutex);
+  if (field == 4) copy = std::to_string(g_padCount);
+  else copy = field >= 0 && field < 4 ? g_report[field] : "";
+  return copy.c_str();
+}
+
+const char* HostTestFlagBindings(int clear) {
+  static thread_local std::string copy;
+  std::lock_guard lock(g_mutex);
+  copy = g_bindings;
+  if (clear) g_bindings.clear();
   return copy.c_str();
 }
 

@@ -1,70 +1,16 @@
-// Host services of the order files: waits on the host's
-// clock, deletion of whole register files, failure knobs of the registers
-// and the memory table of register records (MemTabFile).
-#include <array>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
+// The host class MemTabFile: a memory table of register records (read from
+// and written to a register file whole) and a table file of the host read
+// into memory.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <thread>
+#include <filesystem>
 #include <vector>
 
+#include "host/lodrik/registers.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/memtabfile.h"
-#include "hostapi/registers.h"
-#include "host/lodrik/clock.h"
-#include "host/lodrik/registers.h"
-
-namespace lodrik {
-namespace reg {
-namespace {
-std::array<std::atomic<int>, 5> g_injected{};
-}  // namespace
-
-bool InjectedFailure(int kind) {
-  if (kind < 1 || kind >= static_cast<int>(g_injected.size())) return false;
-  auto& left = g_injected[static_cast<size_t>(kind)];
-  int n = left.load();
-  while (n > 0)
-    if (left.compare_exchange_weak(n, n - 1)) return true;
-  return false;
-}
-
-}  // namespace reg
-
-void HostTestInjectFailures(int kind, int count) {
-  if (kind >= 1 && kind < 5) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
-}
-
-int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
-  char built[300] = {};
-  if (!fileName || !*fileName) {
-    // No name given: the register's file of that type and number.
-    if (!HostOpenRegister(registerType, nullptr, built, number) || !*built) return -1;
-    fileName = built;
-  }
-  const std::string path = reg::CanonicalPath(fileName);
-  int result = 1;
-  if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
-  for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path)})
-    if (std::remove(beside.c_str()) != 0 && errno != ENOENT) result = -1;
-  return result;
-}
-
-void HostWaitMs(int milliseconds) {
-  if (milliseconds <= 0) return;
-  // A fixed clock does not run by itself: the wait moves it on.
-  if (Clock::IsFixed()) {
-    Clock::Advance(milliseconds);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-}  // namespace lodrik
 
 MemTabFile::MemTabFile(RegisterDescriptor* descriptor, int32_t capacity) : descriptor_(descriptor) {
   if (!descriptor || descriptor->recordSize == 0 || capacity < 0) return;
@@ -135,4 +81,51 @@ void MemTabFile::Close() {
 int MemTabFile::WriteFile(const char* fileName) {
   if (!ok_ || lodrik::reg::InjectedFailure(2)) return 0;
   return lodrik::HostWriteRegisterFile(fileName, descriptor_, records_, count_) ? 1 : 0;
+}
+
+namespace {
+// Table files of the host and the registers that hold them.
+int RegisterOfTableFile(int tableFile) { return tableFile == 433 ? 227 : tableFile; }
+}  // namespace
+
+MemTabFile::MemTabFile(int tableFile) : tableFile_(tableFile) {}
+
+int MemTabFile::Open(int32_t* recordCount) {
+  std::free(tableData_);
+  tableData_ = nullptr;
+  tableCount_ = 0;
+  if (recordCount) *recordCount = 0;
+  const int type = RegisterOfTableFile(tableFile_);
+  RegisterDescriptor* d = nullptr;
+  char name[300] = {};
+  if (!lodrik::HostOpenRegister(type, &d, name, 0) || !*name) return -1;
+  if (!std::filesystem::exists(name)) return 0;  // no table yet: empty
+  void* scan = lodrik::HostOpenRegisterScan(name, d, 4);
+  if (!scan) return -1;
+  tableRecordSize_ = d && d->recordSize ? d->recordSize : 0;
+  std::vector<char> all;
+  int32_t n = 0;
+  int r;
+  while ((r = lodrik::HostNextRegisterRecord(scan)) == 1) {
+    all.insert(all.end(), static_cast<char*>(d->currentRecord), static_cast<char*>(d->currentRecord) + tableRecordSize_);
+    ++n;
+  }
+  lodrik::HostCloseRegisterScan(scan);
+  if (r < 0) return -1;
+  tableData_ = static_cast<char*>(std::malloc(all.size() + 1));
+  if (!tableData_) return -1;
+  if (!all.empty()) std::memcpy(tableData_, all.data(), all.size());
+  tableCount_ = n;
+  if (recordCount) *recordCount = n;
+  return 0;
+}
+
+int MemTabFile::ReadRecord(int32_t record, RegisterDescriptor* descriptor, void* buffer) {
+  if (!tableData_ || record < 0 || record >= tableCount_) return 0;
+  void* out = buffer ? buffer : descriptor ? lodrik::HostInitRegisterBuffer(descriptor, 106) : nullptr;
+  if (!out) return 0;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : tableRecordSize_;
+  std::memset(out, 0, static_cast<size_t>(want));
+  std::memcpy(out, tableData_ + size_t(record) * size_t(tableRecordSize_), static_cast<size_t>(std::min(want, tableRecordSize_)));
+  return 1;
 }

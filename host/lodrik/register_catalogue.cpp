@@ -1,14 +1,11 @@
-// The host's registries of column captions and formats, the descriptors
-// plug-ins register, and its fatal exit.
-#include <cstdio>
-#include <cstdlib>
+// The host's registries of column captions and formats, and the
+// descriptors plug-ins register.
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
-#include "host/lodrik/module_registry.h"
+#include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
 namespace {
@@ -55,12 +52,6 @@ RegisterDescriptor* RegisteredDescriptor(int registerId) {
   std::lock_guard lock(g_mutex);
   auto it = g_registered.find(registerId);
   return it == g_registered.end() ? nullptr : it->second;
-}
-
-void HostFatalExit(int code) {
-  std::fprintf(stderr, "orvanta: błąd krytyczny %d\n", code);
-  std::fflush(nullptr);
-  std::_Exit(code & 0xFF ? code & 0xFF : 1);
 }
 
 }  // namespace lodrik

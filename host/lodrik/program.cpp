@@ -1,7 +1,7 @@
-// The host's side of the run modes: its argument vector, the arguments a
+// The host program: its run modes, its argument vector, the arguments a
 // plug-in took, station numbers, the working folder, the screens it
-// reports, bringing another program's window to the front, and starting
-// programs from argument vectors.
+// reports, bringing another program's window to the front, starting
+// programs from argument vectors, and its fatal exit.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -226,6 +226,12 @@ const char* HostTestTakenArgument(int index) {
   if (index < 0 || index >= static_cast<int>(g_taken.size())) return nullptr;
   keep = g_taken[static_cast<size_t>(index)];
   return keep.c_str();
+}
+
+void HostFatalExit(int code) {
+  std::fprintf(stderr, "orvanta: błąd krytyczny %d\n", code);
+  std::fflush(nullptr);
+  std::_Exit(code & 0xFF ? code & 0xFF : 1);
 }
 
 }  // namespace lodrik

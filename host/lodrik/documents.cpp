@@ -1,6 +1,6 @@
-// Host services of the order helpers: the weight-barcode decoder and a
-// small store of the temporary sales documents handed over from orders.
-#include <cctype>
+// The host's documents: the sales document built from an order, a small
+// store of the temporary sales documents handed over from orders, and the
+// numbering record.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "hostapi/lodrik_exports.h"
-#include "hostapi/register_descriptor.h"
 
 namespace lodrik {
+
 namespace {
 
 constexpr size_t kHeaderSize = 1469;
@@ -29,37 +29,9 @@ struct PassedDocument {
 std::mutex g_mutex;
 std::vector<PassedDocument> g_passed;
 
-bool CheckDigitOk(const char* d) {
-  int sum = 0;
-  for (int i = 0; i < 12; ++i) sum += (d[i] - '0') * ((i % 2) ? 3 : 1);
-  return (10 - sum % 10) % 10 == d[12] - '0';
-}
+uint8_t g_numbering[128] = {};
 
 }  // namespace
-
-int HostDecodeWeightBarcode(const char* code, char* productCode, int32_t* quantity, int32_t* second, int, int, int) {
-  if (productCode) productCode[0] = 0;
-  if (quantity) *quantity = 0;
-  if (second) *second = 0;
-  if (!code) return 0;
-  // Blanks around a scanned code are the scanner's.
-  while (*code == ' ') ++code;
-  size_t n = std::strlen(code);
-  while (n > 0 && (code[n - 1] == ' ' || code[n - 1] == '\r' || code[n - 1] == '\n')) --n;
-  if (n != 13 || code[0] != '2') return 0;
-  for (size_t i = 0; i < n; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(code[i]))) return 0;
-  if (!CheckDigitOk(code)) return 0;
-  if (productCode) {
-    std::memcpy(productCode, code + 2, 5);
-    productCode[5] = 0;
-  }
-  int grams = 0;
-  for (int i = 7; i < 12; ++i) grams = grams * 10 + (code[i] - '0');
-  if (quantity) *quantity = grams;
-  if (second) *second = (code[0] - '0') * 10 + (code[1] - '0');
-  return 1;
-}
 
 int HostLoadTableRecords(void** records, int capacity, int32_t* count, int maxCount, RegisterDescriptor* descriptor,
                          FILE* file) {
@@ -136,5 +108,9 @@ int HostTestPassedDocument(int index, int line, int* mode, int* count, int* posi
   if (out && size > 0) std::memcpy(out, from, length < static_cast<size_t>(size) ? length : static_cast<size_t>(size));
   return 0;
 }
+
+const uint8_t* HostNumberingRecord() { return g_numbering; }
+
+void HostTestSetNumberingPrefix(int on) { g_numbering[58] = on ? 1 : 0; }
 
 }  // namespace lodrik
