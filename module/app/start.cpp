@@ -9,7 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/helpers.h"
+#include "module/core/screen_state_guard.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"

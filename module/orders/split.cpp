@@ -13,7 +13,7 @@
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/order_helpers.h"
+#include "module/orders/split.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {

@@ -9,7 +9,7 @@
 #include "module/core/messages.h"
 #include "module/core/time_charges.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_helpers.h"
+#include "module/orders/weights.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {

@@ -60,8 +60,9 @@ class CZamowienie : public CRachunki {
   // description, payment method, delivery data).
   void CopyToHeader(OrderHeaderRecord* header) const;
 
-  // --- Weights, order helpers and splitting (weights.cpp, order_helpers.cpp,
-  // split.cpp): CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
+  // --- Weights, order helpers and splitting (weights.cpp, order_line_lists.cpp,
+  // order_document.cpp, split.cpp):
+  // CopyToHeader(), EndTimeCharge, InsertItemAt, SyncSetComponents,
   // MergeSimilarLines, MoveItemQuantity, PrzeniesPozycjeZamowieniaDoAnulowanych.
   // The object's fields into the current header (CRachunki::Current()).
   void CopyToHeader() const;

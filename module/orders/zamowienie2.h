@@ -128,8 +128,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;
 
-  // --- Weights, order helpers and splitting (weights.cpp, order_helpers.cpp,
-  // split.cpp): WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
+  // --- Weights, order helpers and splitting (weights.cpp, order_line_lists.cpp,
+  // order_document.cpp, split.cpp):
+  // WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
   // RowToLineIndex*, RowToLine, PassOrderToHost, the item-moving screen.
   // "Waga przez kod": 0 when the line's quantity was set from a weight
   // barcode, 1 otherwise.

@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
-#include "module/orders/order_helpers.h"
+#include "module/orders/split.h"
 #include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"

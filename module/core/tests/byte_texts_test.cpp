@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "hostapi/host_slots.h"
-#include "module/core/helpers.h"
+#include "module/core/byte_texts.h"
 
 namespace mesora {
 namespace {
@@ -62,46 +58,6 @@ TEST(EscapeBytesForLog, MakesBytesPrintableAndStopsWhenFull) {
   char none[4] = "xyz";
   EXPECT_EQ(EscapeBytesForLog("a", none, 1, 0), 0);
   EXPECT_STREQ(none, "xyz");
-}
-
-TEST(ScreenStateGuard, PreparesTheKeyboardOnlyWhenTouchModeWasOff) {
-  struct Case {
-    int flag;
-    std::string calls;
-  };
-  for (const Case& c : {Case{0, "Init(0);Place(-2);Select(-1);"}, Case{1, ""}}) {
-    SCOPED_TRACE(c.flag);
-    HostTouchScreenFlag() = c.flag;
-    HostTestScreenCalls(1);
-    {
-      ScreenStateGuard guard;
-      EXPECT_EQ(HostTouchScreenFlag(), 1);
-      EXPECT_EQ(std::string(HostTestScreenCalls(0)), c.calls.substr(0, c.flag ? 0 : 18));
-    }
-    EXPECT_EQ(HostTouchScreenFlag(), c.flag);
-    EXPECT_EQ(std::string(HostTestScreenCalls(1)), c.calls);
-  }
-}
-
-TEST(CriticalSectionLock, OneHolderAtATimeAndReentrant) {
-  int counter = 0;
-  std::atomic<int> inside{0}, most{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 2000; ++i) {
-        CriticalSectionLock lock;
-        CriticalSectionLock again;  // the same thread enters again
-        const int now = ++inside;
-        if (now > most) most = now;
-        ++counter;
-        --inside;
-      }
-    });
-  for (auto& th : threads) th.join();
-  EXPECT_EQ(counter, 8000);
-  EXPECT_EQ(most.load(), 1);
-  CriticalSectionLock none(nullptr);  // holds nothing
 }
 
 }  // namespace

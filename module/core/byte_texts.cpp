@@ -1,9 +1,7 @@
-#include "module/core/helpers.h"
+#include "module/core/byte_texts.h"
 
 #include <cstring>
 
-#include "hostapi/host_slots.h"
-#include "module/core/binding.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -75,37 +73,6 @@ int EscapeBytesForLog(const void* source, char* destination, int length, int des
     for (int k = 0; k < 3 && o < destinationSize - 1; ++k) destination[o++] = '.';
   destination[o] = 0;
   return o;
-}
-
-ScreenStateGuard::ScreenStateGuard() {
-  MESORA_TRACE(-1213);
-  try {
-    int32_t& flag = HostTouchScreenFlag();
-    saved_ = flag;
-    flag = 1;
-    active_ = true;
-    if (saved_ == 0) {
-      HostScreenKeyboardInit(0);
-      HostScreenKeyboardPlace(-2);
-    }
-  } catch (const UnboundHostFunction&) {
-    // A host without a touch screen: nothing to switch.
-  }
-}
-
-ScreenStateGuard::~ScreenStateGuard() {
-  MESORA_TRACE(-1214);
-  if (!active_) return;
-  try {
-    if (saved_ == 0) HostSelectScreenKeyboard(-1);
-  } catch (const UnboundHostFunction&) {
-  }
-  HostTouchScreenFlag() = saved_;
-}
-
-std::recursive_mutex& ModuleCriticalSection() {
-  static std::recursive_mutex section;
-  return section;
 }
 
 }  // namespace mesora
