@@ -23,11 +23,11 @@
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
-#include "module/core/catalogue.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_catalogue.h"
 #include "module/inc/register_files.h"
-#include "module/orders/IdDokZamowienia.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/zamowienie.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/inc/order_records.h"
 #include "module/inc/trace.h"
 

@@ -12,11 +12,11 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/authorise.h"
 #include "module/delivery/na_wynos.h"
-#include "module/orders/CardDiscounts.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/card_discounts.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 

@@ -17,12 +17,12 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/inc/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/inc/order_records.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 #include "tests/killharness/killharness.h"
 

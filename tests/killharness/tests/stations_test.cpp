@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/inc/register_files.h"
-#include "module/orders/IdDokZamowienia.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 #include "tests/killharness/killharness.h"
 
