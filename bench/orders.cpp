@@ -81,7 +81,7 @@ int OrderFolder(int bills, std::vector<OrderItemRecord>& lines, std::string* dat
   HostTestSetComputerName("BENCH");
   if (bills > 0) FillOpenBills(bills);
   CZamowienie z;
-  z.nrStolika = 4;
+  z.tableNumber = 4;
   z.stoliki.currentHall = 1;
   z.lists[0] = static_cast<OrderItemRecord*>(std::calloc(50, sizeof(OrderItemRecord)));
   for (int i = 0; i < 50; ++i) z.lists[0][z.counts[0]++] = Line(i);

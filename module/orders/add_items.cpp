@@ -164,8 +164,8 @@ int CZamowienie2::PrepareLineFromProduct(ProductEntry* entry, int quantity, int 
   CopyProductEntryToRecord(line, entry);
   line->Ilosc = quantity;
   line->NrSali = static_cast<int16_t>(stoliki.currentHall);
-  line->NrStolika = static_cast<int16_t>(nrStolika);
-  line->NrZamowienia = nrZamowienia;
+  line->NrStolika = static_cast<int16_t>(tableNumber);
+  line->NrZamowienia = orderNumber;
   line->NrOperatora = static_cast<int16_t>(stoliki.operatorNumber);
   if (presetDiscount != 0) line->Rabat = presetDiscount;
   line->Identyfikator = entry->productId;
@@ -248,9 +248,9 @@ int OrderedAtPrice(const CZamowienie& o, const OrderItemRecord& line, int skip) 
 
 int CZamowienie2::CheckEventQuantity(int index, const OrderItemRecord* line, int change, int newQuantity) {
   MESORA_TRACE(-3618);
-  if (!line || idWydarzenia == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
+  if (!line || eventId == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
   int agreed = 0;
-  if (eventAgreement(idWydarzenia, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
+  if (eventAgreement(eventId, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
   const int total = OrderedAtPrice(*this, *line, change ? index : -1) + (change ? newQuantity : line->Ilosc);
   if (agreed != 0 && total > agreed) {
     ShowMessageBoxF("Uwaga"_mz,
@@ -264,9 +264,9 @@ int CZamowienie2::CheckEventQuantity(int index, const OrderItemRecord* line, int
 
 int CZamowienie2::EventQuantityLeft(const OrderItemRecord* line) {
   MESORA_TRACE(-3619);
-  if (!line || idWydarzenia == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
+  if (!line || eventId == 0 || (line->FlagiTow & kEventReorderCopy) || !eventAgreement) return 0;
   int agreed = 0;
-  if (eventAgreement(idWydarzenia, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
+  if (eventAgreement(eventId, line->NrMag, line->Identyfikator, line->CenaBrutto, &agreed) != 0) return 0;
   return agreed - OrderedAtPrice(*this, *line, -1);
 }
 
@@ -308,7 +308,7 @@ int CZamowienie2::CheckQuantityLimits() {
 
 int CZamowienie2::CheckOrderLimit() {
   MESORA_TRACE(-3617);
-  const double limit = limitKwoty;
+  const double limit = amountLimit;
   if (std::fabs(limit) < kZero) return 0;
   const double total = OrderValueTotal(nullptr, nullptr, 0, 0);
   if (total > limit) {

@@ -153,7 +153,7 @@ double CZamowienie2::OrderValueTotal(OrderItemRecord* const* lineLists, const in
   for (int l = 0; l < 4; ++l)
     for (int i = 0; i < x.Count(l); ++i) total += x.ls[l][i].WartoscBrutto;
   if (net) {
-    total -= zaplaconoPunktami;
+    total -= paidWithPoints;
     if (clamp && total < -kZero) total = 0;
   }
   return total;

@@ -314,7 +314,7 @@ double CZamowienie::RebuildCurrentList(OrderItemRecord** lineLists, int* lineCou
       const int at = InsertItem(-1, line, ls, cs);
       if (at >= 0) {
         CRachunki::Current()->KwotaSerwisu = ls[c][at].WartoscBrutto;
-        kwotaSerwisu = ls[c][at].WartoscBrutto;
+        serviceAmount = ls[c][at].WartoscBrutto;
       }
       total = sum(nullptr);
     }

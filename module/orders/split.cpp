@@ -186,7 +186,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   MESORA_TRACE(-31204);
   CZamowienie2 window(context);
   window.stoliki.currentHall = hall;
-  window.nrStolika = table;
+  window.tableNumber = table;
   WaiterRecord* op = operatorIndex > 0 ? window.GetOperator(operatorIndex) : nullptr;
   const int operatorNumber = op ? op->number : 0;
   int result = 1;
@@ -224,8 +224,8 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
     return finish();
   }
   window.ZamknijPlikZamowienia();
-  window.nrZamowienia = source.NrZamowienia;
-  if (window.nrZamowienia == 0) window.nrZamowienia = static_cast<int16_t>(window.opcje.NextOrderNumber(1));
+  window.orderNumber = source.NrZamowienia;
+  if (window.orderNumber == 0) window.orderNumber = static_cast<int16_t>(window.opcje.NextOrderNumber(1));
   window.stoliki.operatorNumber = operatorNumber;
   window.status = source.StatusZam;
   // The second order starts empty in the second set of lists.
@@ -259,7 +259,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   }
   OrderHeaderRecord* h = CRachunki::Current();
   h->StatusZam = (h->StatusZam & ~kOrderPreBill) | (source.StatusZam & kOrderPreBill);
-  if (h->NrZamowienia == 0) h->NrZamowienia = source.NrZamowienia ? source.NrZamowienia : window.nrZamowienia;
+  if (h->NrZamowienia == 0) h->NrZamowienia = source.NrZamowienia ? source.NrZamowienia : window.orderNumber;
   if (h->NrOperatora == 0) h->NrOperatora = static_cast<int16_t>(operatorNumber);
   if (window.ZapiszNaglowekZamowieniaWOtwartych(1, 0) != 0) LogFailure("ZapiszNaglowekZamowieniaWOtwartych");
   const int newIdent = window.Ident_dok;

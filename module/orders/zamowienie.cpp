@@ -40,20 +40,6 @@ constexpr int kAnswerIgnore = 20486;
 
 RegisterDescriptor* ItemDescriptor() { return ModuleDescriptor(1270); }
 
-void Step(const char* routine, char mark, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void Step(const char* routine, char mark, const char* format, ...) {
-  char what[1024];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(what, sizeof what, format, ap);
-  va_end(ap);
-  // '!' marks a warning line; '+' and 'X' are the step lines of the log.
-  if (mark == '!')
-    ModuleLogF("PC=%s: ! %s %s", GetCachedComputerName(), routine, what);
-  else
-    ModuleLogStep(routine, mark == '+', what);
-}
-
 // The timed retry question: Retry, Ignore or anything else.
 int AskRetry(const char* text, int failures) {
   return HostTimedMessageBox(kRetryWaitMs, "Uwaga", text, failures < 3 ? 0x5A068 : 0x3A068);
@@ -116,30 +102,30 @@ void CZamowienie::CopyToHeader(OrderHeaderRecord* header) const {
   MESORA_TRACE(-3113);
   OrderHeaderRecord& h = *header;
   h.NrSali = static_cast<int16_t>(stoliki.currentHall);
-  h.NrStolika = static_cast<int16_t>(nrStolika);
+  h.NrStolika = static_cast<int16_t>(tableNumber);
   if (h.NrOperatora == 0) h.NrOperatora = static_cast<int16_t>(stoliki.operatorNumber);
-  h.NrZamowienia = nrZamowienia;
+  h.NrZamowienia = orderNumber;
   h.StatusZam = status;
-  h.NrKierowcy = nrKierowcy;
-  h.NrStrefy = nrStrefy;
-  h.IloscOsob = iloscOsob;
-  h.IdWydarzenia = idWydarzenia;
-  h.IdentKon = identKon;
-  h.LimitKwoty = limitKwoty;
-  h.IdRezerwacjiHotel = idRezerwacjiHotel;
+  h.NrKierowcy = driverNumber;
+  h.NrStrefy = zoneNumber;
+  h.IloscOsob = guestCount;
+  h.IdWydarzenia = eventId;
+  h.IdentKon = contractorId;
+  h.LimitKwoty = amountLimit;
+  h.IdRezerwacjiHotel = hotelReservationId;
   std::memcpy(h.Opis, opis, sizeof h.Opis);
-  h.SposobPlatnosci = sposobPlatnosci;
-  std::memcpy(h.WynosSymbol, wynosSymbol, sizeof h.WynosSymbol);
-  std::memcpy(h.WynosNazwa, wynosNazwa, sizeof h.WynosNazwa);
-  std::memcpy(h.WynosAdres, wynosAdres, sizeof h.WynosAdres);
-  std::memcpy(h.WynosInfo, wynosInfo, sizeof h.WynosInfo);
-  std::memcpy(h.WynosNip, wynosNip, sizeof h.WynosNip);
-  std::memcpy(h.WynosGodz, wynosGodz, sizeof h.WynosGodz);
-  std::memcpy(h.WynosDzien, wynosDzien, sizeof h.WynosDzien);
-  h.WynosSposobDostawy = wynosSposobDostawy;
-  h.DaneDostawy = daneDostawy;
-  h.KwotaSerwisu = kwotaSerwisu;
-  h.ZaplaconoPunktami = zaplaconoPunktami;
+  h.SposobPlatnosci = paymentMethod;
+  std::memcpy(h.WynosSymbol, takeawaySymbol, sizeof h.WynosSymbol);
+  std::memcpy(h.WynosNazwa, takeawayName, sizeof h.WynosNazwa);
+  std::memcpy(h.WynosAdres, takeawayAddress, sizeof h.WynosAdres);
+  std::memcpy(h.WynosInfo, takeawayInfo, sizeof h.WynosInfo);
+  std::memcpy(h.WynosNip, takeawayTaxId, sizeof h.WynosNip);
+  std::memcpy(h.WynosGodz, takeawayTime, sizeof h.WynosGodz);
+  std::memcpy(h.WynosDzien, takeawayDay, sizeof h.WynosDzien);
+  h.WynosSposobDostawy = takeawayDeliveryMethod;
+  h.DaneDostawy = hasDeliveryData;
+  h.KwotaSerwisu = serviceAmount;
+  h.ZaplaconoPunktami = paidWithPoints;
 }
 
 // One attempt at opening the data and index files: 0 open, 1 the data
@@ -148,17 +134,17 @@ int CZamowienie::OpenOnce(const char* name) {
   SAFEFILE data;
   int32_t count = 0;
   OpenRegisterFile(&data, GASTRO_ZAMOWIENIE, name, ItemDescriptor(), &count);
-  Step(kOpenName, data.IsOpen() ? '+' : 'X', "otwarcie '%s'", HostFileNameText(name));
+  ModuleLogStepF(kOpenName, data.IsOpen() ? '+' : 'X', "otwarcie '%s'", HostFileNameText(name));
   if (!data.IsOpen()) return 1;
   SAFEFILE index;
   int32_t* table = nullptr;
   OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  Step(kOpenName, index.IsOpen() ? '+' : 'X', "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  ModuleLogStepF(kOpenName, index.IsOpen() ? '+' : 'X', "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
   if (!index.IsOpen()) {
     FILE* d = data.Detach();
     FILE* i = nullptr;
     const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
-    Step(kOpenName, closed == 0 ? '+' : 'X', "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    ModuleLogStepF(kOpenName, closed == 0 ? '+' : 'X', "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
     return 2;
   }
   dataFile = data.Detach();
@@ -171,7 +157,7 @@ int CZamowienie::OpenOnce(const char* name) {
 int CZamowienie::OtworzPlikZamowienia(int identDok) {
   MESORA_TRACE(-3114);
   if (identDok == 0) {
-    Step(kOpenName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kOpenName, 'X', "ponieważ Ident_dok==0");
     return -1;
   }
   char name[260] = {};
@@ -212,7 +198,7 @@ int CZamowienie::ZamknijPlikZamowienia() {
   }
   const std::string name = HostFileNameText(dataFile ? HostGetOpenFileName(dataFile) : nullptr);
   const int r = HostCloseRegisterFiles(1, &indexTable, &dataFile, &indexFile);
-  Step(kCloseName, r == 0 ? '+' : 'X', "zamknięcie '%s'", name.c_str());
+  ModuleLogStepF(kCloseName, r == 0 ? '+' : 'X', "zamknięcie '%s'", name.c_str());
   recordCount = 0;
   return r;
 }
@@ -220,7 +206,7 @@ int CZamowienie::ZamknijPlikZamowienia() {
 int CZamowienie::WczytajZamowienie() {
   MESORA_TRACE(-3116);
   if (Ident_dok == 0) {
-    Step(kReadName, 'X', "odczyt (zerowy identyfikator zamówienia)");
+    ModuleLogStepF(kReadName, 'X', "odczyt (zerowy identyfikator zamówienia)");
     return -1;
   }
   bool openedHere = false;
@@ -248,7 +234,7 @@ int CZamowienie::WczytajZamowienie() {
         if (!lists[i]) ok = false;
       }
       if (!ok) {
-        Step(kReadName, 'X', "alokacja tablicy dań");
+        ModuleLogStepF(kReadName, 'X', "alokacja tablicy dań");
         ErrorBox("Brak pamięci na tablicę dań. Proszę wyjść z\u00A0programu i uruchomić go ponownie."_mz);
       }
     }
@@ -314,28 +300,28 @@ void CZamowienie::MendHeaderTotals() {
   if (std::fabs(HostRegisterSum(d, kItemSumValue) - h->Wartosc) < 0.5 &&
       std::fabs(HostRegisterSum(d, kItemSumCancelledValue) - h->WartoscStorn) < 0.5)
     return;
-  Step(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
+  ModuleLogStepF(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
   ZapiszNaglowekZamowieniaWOtwartych(0, 1);
 }
 
 int CZamowienie::WriteLines(OrderItemRecord* const* ls, const int* cs, int n, const char* name) {
   MemTabFile image(ItemDescriptor(), n);
   if (!image.Ok()) {
-    Step(kLinesName, 'X', "MemTabFile cache(RGastro_dok)");
+    ModuleLogStepF(kLinesName, 'X', "MemTabFile cache(RGastro_dok)");
     return -1;
   }
   for (int l = 0; l < kOrderLists; ++l)
     for (int i = 0; i < cs[l]; ++i) {
       ls[l][i].NrDania = static_cast<int16_t>(l);
       if (!image.Add(&ls[l][i])) {
-        Step(kLinesName, 'X', "MemTabFile cache(RGastro_dok)");
+        ModuleLogStepF(kLinesName, 'X', "MemTabFile cache(RGastro_dok)");
         return -1;
       }
     }
   // The new content is written beside the file and put in its place: the
   // stored lines stay whole until the new ones are complete.
   const bool written = image.WriteFile(name) == 1;
-  Step(kLinesName, written ? '+' : 'X', "zapis pliku '%s'", HostFileNameText(name));
+  ModuleLogStepF(kLinesName, written ? '+' : 'X', "zapis pliku '%s'", HostFileNameText(name));
   return written ? 0 : -3;
 }
 
@@ -352,7 +338,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   if (Ident_dok != 0 && !contentsComplete_) {
     // The lists are what was left after a failed read: saving them would
     // replace (or, when empty, delete) the stored order.
-    Step(kLinesName, 'X', "zapis zamówienia %d (zawartość nie została w całości wczytana)", Ident_dok);
+    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zawartość nie została w całości wczytana)", Ident_dok);
     ErrorBox("Zamówienie #%d nie zostało w całości wczytane i nie zostanie zapisane.\nJego zapisana zawartość "
              "pozostaje bez zmian."_mz,
              Ident_dok);
@@ -360,10 +346,10 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   }
 
   if (Ident_dok == 0) {
-    if (n == 0 && idWydarzenia == 0) return 0;
+    if (n == 0 && eventId == 0) return 0;
     const int id = NextIdentDok();
     if (id <= 0) {
-      Step(kLinesName, 'X', "nadanie identyfikatora nowemu zamówieniu");
+      ModuleLogStepF(kLinesName, 'X', "nadanie identyfikatora nowemu zamówieniu");
       ErrorBox("Nie można nadać zamówieniu identyfikatora.\nZamówienie nie zostało zapisane. %s"_mz, kTryLater);
       return kSaveNoIdentifier;
     }
@@ -381,7 +367,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     h->IdentDok = id;
     if (dataFile || indexFile) {
       ZamknijPlikZamowienia();
-      Step(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
+      ModuleLogStepF(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
     }
     // The lines first, then the header: an order shows in the open bills
     // only once its lines are stored (a kill in between leaves an order
@@ -405,7 +391,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
       if (t) HostWaitMs(kSaveWaitMs);
       added = Nowy_rekord(nullptr, nullptr, nullptr, nullptr, billsName, GASTRO_RACHUNKI, CRachunki::Descriptor(), h,
                           hostapi::kAppendOpenByHost) == 0;
-      if (!added) Step(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
+      if (!added) ModuleLogStepF(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
     }
     if (!added) {
       HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
@@ -415,7 +401,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     // with the station's other locks), so another station cannot close it
     // between this header and the next header write.
     if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
-      Step(kLinesName, '!', "blokada nowego zamówienia %d", id);
+      ModuleLogStepF(kLinesName, '!', "blokada nowego zamówienia %d", id);
     Ident_dok = id;
     contentsComplete_ = true;
     recordCount = n;
@@ -442,7 +428,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     if (h->NrStolika > 0) std::snprintf(place, sizeof place, ",stół %d"_mz, h->NrStolika);
     if (h->NrSali > 0)
       std::snprintf(place + std::strlen(place), sizeof place - std::strlen(place), " na sali %d", h->NrSali);
-    Step(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)");
+    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)");
     char text[512];
     if (code == -100)  // the lines are stored; only the old file's close failed
       std::snprintf(text, sizeof text, "Błąd zamknięcia pliku zamówienia #%d%s.\nZmiany ZOSTAŁY ZAPISANE."_mz,
@@ -456,7 +442,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     if (!unattended) HostMessageBox("Uwaga", text, 0x2001);
     return code;
   }
-  if (n == 0 && idWydarzenia == 0) return UsunPlikZamowienia();
+  if (n == 0 && eventId == 0) return UsunPlikZamowienia();
   return 0;
 }
 
@@ -464,7 +450,7 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   MESORA_TRACE(-3118);
   if (!quiet) quiet = UnattendedMode() ? 1 : 0;
   if (Ident_dok == 0) {
-    Step(kHeaderName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kHeaderName, 'X', "ponieważ Ident_dok==0");
     return 0;
   }
   OrderHeaderRecord* h = CRachunki::Current();
@@ -515,17 +501,17 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
         ok = w == 1 || w == 2 || (w == 0 && !appendWhenMissing);
         if (w == 0) *h = copy;  // not stored, nothing written
         if (w < 0 && found) {
-          Step(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
+          ModuleLogStepF(kHeaderName, 'X', "za_fseek(%d,'%s')", at, registerName);
           problem = "Problemy z zapisem do rejestru"_mz;
         } else if (w < 0) {
-          Step(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
+          ModuleLogStepF(kHeaderName, 'X', "Nowy_rekord(%s,'%s')", "GASTRO_RACHUNKI", registerName);
           problem = "Problemy z dopisaniem zamówienia do rejestru"_mz;
         }
       }
       const int closed = ZamknijPlikRachunkow();
       bool closeFailed = false;
       if (closed != 0) {
-        Step(kHeaderName, 'X', "do_fclose_like('%s')", registerName);
+        ModuleLogStepF(kHeaderName, 'X', "do_fclose_like('%s')", registerName);
         if (!quiet) ErrorBox("%s '%s'."_mz, "Problemy z zamknięciem rejestru"_mz, registerName);
         closeFailed = true;
       }
@@ -554,7 +540,7 @@ int CZamowienie::RewriteItemRecords(OrderItemRecord* const* ls, const int* cs, i
   if (!cs) cs = counts;
   if (identDok == 0) identDok = NextIdentDok();
   if (identDok <= 0) {
-    Step(kRewriteName, 'X', "nadanie identyfikatora zamówieniu");
+    ModuleLogStepF(kRewriteName, 'X', "nadanie identyfikatora zamówieniu");
     ErrorBox("Nie można nadać zamówieniu identyfikatora.\nZamówienie nie zostało zapisane. %s"_mz, kTryLater);
     return 0;
   }
@@ -572,7 +558,7 @@ int CZamowienie::RewriteItemRecords(OrderItemRecord* const* ls, const int* cs, i
       line.NrDania = static_cast<int16_t>(l);
       if (Nowy_rekord(dataFile, indexFile, &indexTable, &recordCount, name, GASTRO_ZAMOWIENIE, d, &line,
                       hostapi::kAppendToOpenFiles) != 0)
-        Step(kRewriteName, 'X', "Nowy_rekord(GASTRO_ZAMOWIENIE,'%s')", HostFileNameText(name));
+        ModuleLogStepF(kRewriteName, 'X', "Nowy_rekord(GASTRO_ZAMOWIENIE,'%s')", HostFileNameText(name));
     }
   ZamknijPlikZamowienia();
   return identDok;
@@ -582,27 +568,27 @@ int CZamowienie::UsunPlikZamowienia() {
   MESORA_TRACE(-3120);
   char name[260] = {};
   if (Ident_dok == 0) {
-    Step(kDeleteName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kDeleteName, 'X', "ponieważ Ident_dok==0");
     return 0;
   }
   BuildRegisterFileName(GASTRO_ZAMOWIENIE, Ident_dok, name);
   char billsName[260] = {};
   BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);
   if (OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) {
-    Step(kDeleteName, 'X', "OtworzPlikRachunkow");
+    ModuleLogStepF(kDeleteName, 'X', "OtworzPlikRachunkow");
     ErrorBox("Nieudane otwarcie rejestru '%s'\nw celu wykasowania zamówienia."_mz, HostFileNameText(billsName));
     return -1;
   }
   const int removed = UsunRekordRachunku(Ident_dok);
   ZamknijPlikRachunkow();
   if (removed < 0) {
-    Step(kDeleteName, 'X', "UsunRekordRachunku");
+    ModuleLogStepF(kDeleteName, 'X', "UsunRekordRachunku");
     ErrorBox("Nieudane usunięcie zamówienia z rejestru '%s'.\n%s"_mz, HostFileNameText(billsName), kTryLater);
     return -1;
   }
   ZamknijPlikZamowienia();
   const int deleted = HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, Ident_dok);
-  if (deleted < 0) Step(kDeleteName, 'X', "usunięcie pliku '%s'", HostFileNameText(name));
+  if (deleted < 0) ModuleLogStepF(kDeleteName, 'X', "usunięcie pliku '%s'", HostFileNameText(name));
   return 0;
 }
 

@@ -15,7 +15,7 @@ namespace {
 TEST_F(Helpers, CopyingToTheHeaderKeepsItsWaiter) {
   CZamowienie o;
   o.stoliki.operatorNumber = 5;
-  o.nrZamowienia = 31;
+  o.orderNumber = 31;
   OrderHeaderRecord* h = CRachunki::Current();
   h->NrOperatora = 2;
   o.CopyToHeader();

@@ -36,9 +36,9 @@ using killharness::Problems;
 int SaveOrder(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
   CZamowienie z;
   z.Ident_dok = identDok;
-  z.nrStolika = table;
+  z.tableNumber = table;
   z.stoliki.currentHall = 1;
-  z.nrZamowienia = static_cast<int16_t>(table);
+  z.orderNumber = static_cast<int16_t>(table);
   if (identDok) {
     std::vector<OrderHeaderRecord> found;
     CRachunki bills;
