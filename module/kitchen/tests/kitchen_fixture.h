@@ -1,0 +1,44 @@
+#pragma once
+// A fresh data folder per test with the printer caches emptied, and small
+// file helpers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "module/kitchen/printer_record.h"
+#include "module/kitchen/printers.h"
+
+namespace mesora {
+
+class KitchenFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mesora-kitchen-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    HostTestSetDataFolder(folder_.c_str());
+    ClearLocalPrinterCache();
+    ClearKitchenPrinterCache();
+  }
+  void TearDown() override {
+    HostTestSetDataFolder(".");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  void Write(const char* name, const std::string& text) { std::ofstream(folder_ / name, std::ios::binary) << text; }
+  std::string Text(const char* name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Path(const char* name) { return (folder_ / name).string(); }
+  std::filesystem::path folder_;
+};
+
+}  // namespace mesora
