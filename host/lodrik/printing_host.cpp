@@ -1,9 +1,12 @@
 // The host's printing helpers: escape text, template fields, plain letters.
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <string>
 
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/store.h"
 #include "hostapi/codepage_tables.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -147,6 +150,46 @@ int HostFormatFieldValue(char* out, int, const void* value, int format) {
   const int n = HostConvertCodePage(6, 1, text.c_str(), -1, converted, sizeof converted);
   std::strcpy(out, n >= 0 ? converted : text.c_str());
   return static_cast<int>(std::strlen(out));
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+
+namespace {
+std::mutex g_fiscalMutex;
+std::string g_fiscalLog;
+}  // namespace
+
+int HostFiscalPrintTextFile(int model, const char* path, int width, int a, int b, int c) {
+  auto text = path ? ReadWholeFile(path) : std::nullopt;
+  if (!text) return -1;
+  std::lock_guard lock(g_fiscalMutex);
+  g_fiscalLog += Format("file %d %d %d %d %d:", model, width, a, b, c) + *text + ";";
+  return 0;
+}
+
+int HostFiscalPrintTextRecords(const void* records, int, int) {
+  if (!records) return -1;
+  std::string lines;
+  for (const char* r = static_cast<const char*>(records);; r += 125) {
+    int32_t mark;
+    std::memcpy(&mark, r, 4);
+    if (mark == -1) break;
+    if (!lines.empty()) lines += "|";
+    lines.append(r + 4, strnlen(r + 4, 121));
+  }
+  std::lock_guard lock(g_fiscalMutex);
+  g_fiscalLog += "records:" + lines + ";";
+  return 0;
+}
+
+const char* HostTestFiscalLog(int clear) {
+  std::lock_guard lock(g_fiscalMutex);
+  static thread_local std::string copy;
+  copy = g_fiscalLog;
+  if (clear) g_fiscalLog.clear();
+  return copy.c_str();
 }
 
 }  // namespace lodrik

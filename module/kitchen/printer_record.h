@@ -80,6 +80,8 @@ class CDrukarki {
  public:
   CDrukarki();
   LocalPrinterRecord& Local() { return local_; }
+  // The layout the sender and the dialog work on.
+  KitchenPrinterRecord& Layout() { return layout_; }
   // 0 loaded, else the store's status. Without a file: the cache, else
   // "DrukKuch.ini" (the data folder's copy when the held record is kept
   // locally), cached also when the read failed. With a file (an export
@@ -87,9 +89,13 @@ class CDrukarki {
   int LoadKitchenPrinter(KitchenPrinterRecord* record, int printer, const char* file);
   // 0 written, else the store's status (nothing is cached then).
   int SaveKitchenPrinter(const KitchenPrinterRecord* record, int printer, const char* file);
+  // The model's defaults into the held records, saved; the default layout
+  // from "DrukDef.ini"; the model's programming. 0 done, else non-zero.
+  int SetPrinterDefaults(int model, int printer);
 
  private:
   LocalPrinterRecord local_{};
+  KitchenPrinterRecord layout_{};
 };
 
 }  // namespace mesora
