@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -63,34 +65,35 @@ class TcpSink {
 
  private:
   void Run() {
-    int client = -1;
+    std::vector<int> clients;
     while (!stop_) {
-      pollfd p[2] = {{fd_, POLLIN, 0}, {client, POLLIN, 0}};
-      if (::poll(p, client >= 0 && reads_ ? 2 : 1, 20) <= 0) continue;
-      if (p[0].revents & POLLIN) {
-        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        std::lock_guard lock(mutex_);
-        ++connections_;
-        if (client >= 0) {
-          ::close(client);
-          ++closed_;
-        }
-        client = c;
-      }
-      if (client >= 0 && reads_ && (p[1].revents & (POLLIN | POLLHUP))) {
+      std::vector<pollfd> p{{fd_, POLLIN, 0}};
+      if (reads_)
+        for (int c : clients) p.push_back({c, POLLIN, 0});
+      if (::poll(p.data(), p.size(), 20) <= 0) continue;
+      for (size_t i = 1; i < p.size(); ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char b[65536];
-        const ssize_t n = ::read(client, b, sizeof b);
+        const ssize_t n = ::read(p[i].fd, b, sizeof b);
         std::lock_guard lock(mutex_);
         if (n > 0) {
           received_.append(b, static_cast<size_t>(n));
         } else {
-          ::close(client);
-          client = -1;
+          ::close(p[i].fd);
+          clients.erase(std::find(clients.begin(), clients.end(), p[i].fd));
           ++closed_;
         }
       }
+      if (p[0].revents & POLLIN) {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::lock_guard lock(mutex_);
+        if (c >= 0) {
+          clients.push_back(c);
+          ++connections_;
+        }
+      }
     }
-    if (client >= 0) ::close(client);
+    for (int c : clients) ::close(c);
   }
   bool reads_;
   int fd_ = -1, port_ = 0;
