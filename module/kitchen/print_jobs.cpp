@@ -253,44 +253,44 @@ int RenderMessage(CDrukarki& holder, const PrintOrder& o, FILE* spool, const cha
   return written > 0 ? 0 : 1;
 }
 
-int RenderReport(CDrukarki& holder, FILE* spool, const char* reportFile, int operatorNumber, int deliveryWord) {
-  MESORA_TRACE(-41076);
-  if (!spool) return -1;
-  PrintOrder o;
-  o.operatorNumber = operatorNumber;
-  o.deliveryWord = deliveryWord;
-  PrintContextRecord c;
-  BuildPrintContext(&c, o, false);
-  int written = std::max(0, Expand(holder, spool, &c, kNaglowekRaport));
-  std::string text;
-  if (reportFile && ReadText(reportFile, &text))
-    written += std::max(0, WriteConvertedText(text.c_str(), &holder.Local(), static_cast<int>(text.size()), spool));
-  written += std::max(0, Expand(holder, spool, &c, kStopkaRaport));
-  return written > 0 ? 0 : 1;
-}
+namespace {
 
-int RenderDocument(CDrukarki& holder, FILE* spool, const char* textFile, int operatorNumber, int codePage,
-                   int deliveryWord) {
-  MESORA_TRACE(-41077);
+// A text file between the printer's header and footer: unchanged with code
+// page -1, else in the letters of that standard (the printer's with -2).
+int RenderFramedText(CDrukarki& holder, FILE* spool, int header, int footer, const char* textFile, int operatorNumber,
+                     int codePage, int deliveryWord) {
   if (!spool) return -1;
   PrintOrder o;
   o.operatorNumber = operatorNumber;
   o.deliveryWord = deliveryWord;
   PrintContextRecord c;
   BuildPrintContext(&c, o, false);
-  int written = std::max(0, Expand(holder, spool, &c, kNaglowekDok));
+  int written = std::max(0, Expand(holder, spool, &c, header));
   std::string text;
   if (textFile && ReadText(textFile, &text)) {
     if (codePage == -1) {
       written += std::fwrite(text.data(), 1, text.size(), spool) == text.size() ? static_cast<int>(text.size()) : 0;
     } else {
       LocalPrinterRecord letters = holder.Local();
-      letters.polishStandard = static_cast<int16_t>(codePage);
+      if (codePage != -2) letters.polishStandard = static_cast<int16_t>(codePage);
       written += std::max(0, WriteConvertedText(text.c_str(), &letters, static_cast<int>(text.size()), spool));
     }
   }
-  written += std::max(0, Expand(holder, spool, &c, kStopkaDok));
+  written += std::max(0, Expand(holder, spool, &c, footer));
   return written > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RenderReport(CDrukarki& holder, FILE* spool, const char* reportFile, int operatorNumber, int deliveryWord) {
+  MESORA_TRACE(-41076);
+  return RenderFramedText(holder, spool, kNaglowekRaport, kStopkaRaport, reportFile, operatorNumber, -2, deliveryWord);
+}
+
+int RenderDocument(CDrukarki& holder, FILE* spool, const char* textFile, int operatorNumber, int codePage,
+                   int deliveryWord) {
+  MESORA_TRACE(-41077);
+  return RenderFramedText(holder, spool, kNaglowekDok, kStopkaDok, textFile, operatorNumber, codePage, deliveryWord);
 }
 
 int PrintBill(const PrintOrder& o, int noPreview) {
