@@ -268,13 +268,31 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     opened = true;
     ModuleLogF("WyslijDoDrukarek- odczyt statusu drukarki");
     if ((r.options & 0x2) && PrinterStatusCheck(&r, silent, 0) != 0) failed = true;
-  } else {
-    // Windows drivers (kinds 1 and 2) are the system's print queues.
-    ModuleLogF("WyslijDoDrukarek- drukarka systemowa %s niedostępna"_mz, r.windowsPrinter);
-    failed = true;
   }
   KitchenPrinterRecord& layout = holder.Layout();
-  if (!failed && direct && layout.initLength > 0 && layout.initLength < kInitBlockSize && !layout.initSent) {
+  const bool initPending = layout.initLength > 0 && layout.initLength < kInitBlockSize && !layout.initSent;
+  if (kind == 1 || kind == 2) {
+    // Printers of the system: its print queues (kind 2 raw bytes, kind 1 drawn pages).
+    char queue[82] = {};
+    std::memcpy(queue, r.windowsPrinter, 81);
+    const int copies = (r.copies > 0 ? r.copies : 0) + 1;
+    if (kind == 2 && initPending) {
+      if (HostRawPrinterPrint(queue, layout.initBlock, layout.initLength, "MESORA") != 0) failed = true;
+      else {
+        layout.initSent = 1;
+        MarkPrinterInitSent(printer, 1);
+      }
+    }
+    if (!failed && withFile && IsFiscalPrinterModel(r.model)) {
+      for (int c = 0; c < copies && !failed; ++c) failed = PrintThroughFiscalDriver(r.model, path) != 0;
+    } else if (!failed && withFile) {
+      for (int c = 0; c < copies && !failed; ++c)
+        failed = (kind == 2 ? HostRawPrinterPrint(queue, file.data(), static_cast<int>(file.size()), "MESORA")
+                            : HostPrintTextFileGraphic(queue, path, 10)) != 0;
+    }
+    if (failed) ModuleLogF("WyslijDoDrukarek- błąd wydruku na drukarce systemowej %s"_mz, queue);
+  }
+  if (!failed && direct && initPending) {
     // Every direct printer takes its initialisation bytes, TCP and LAN ones too.
     if (PrinterReadyCheck(&r, silent) != 0 || HostDevicePortWrite(layout.initBlock, layout.initLength) != 0) {
       failed = true;
@@ -284,7 +302,7 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     }
   }
   const int copies = (r.copies > 0 ? r.copies : 0) + 1;
-  if (!failed && withFile) {
+  if (!failed && withFile && direct) {
     if (IsFiscalPrinterModel(r.model)) {
       for (int c = 0; c < copies && !failed; ++c) failed = PrintThroughFiscalDriver(r.model, path) != 0;
     } else if (direct) {

@@ -63,8 +63,8 @@ TEST_F(Jobs, BillsByRoleAndKindOfLine) {
   order.lists[0] = lines;
   order.counts[0] = 3;
   ASSERT_EQ(PrintBill(order, 1), 0);
-  EXPECT_EQ(a.Received(1), "H\nL:Pizza\nA:Ser\nT:14.50\n");
-  EXPECT_EQ(b.Received(1), a.Received(1)) << "two printers with the role, two deliveries";
+  EXPECT_EQ(a.Received(24), "H\nL:Pizza\nA:Ser\nT:14.50\n");
+  EXPECT_EQ(b.Received(24), a.Received(24)) << "two printers with the role, two deliveries";
   EXPECT_EQ(other.Connections(), 0);
 
   // Every line cancelled: nothing printed anywhere.
@@ -82,9 +82,10 @@ TEST_F(Jobs, TicketsAfterFiscalisationAndNotices) {
   order.orderNumber = 12;
   order.table = 5;
   ASSERT_EQ(PrintReceiptCopy(order, 1), 0) << "a ticket of its header alone";
-  EXPECT_EQ(sink.Received(1), "#0012\n");
+  EXPECT_EQ(sink.Received(6), "#0012\n");
   ASSERT_EQ(PrintTableChangeNotice(order, 3, 1), 0);
-  EXPECT_EQ(sink.Received(60), "#0012\n** ZMIANA STOLIKA **\n\nNr zamówienia: #0012\nStolik 3 -> 5\n\n\n\n\n\n\n--\n"_mz);
+  const std::string notice = "#0012\n** ZMIANA STOLIKA **\n\nNr zamówienia: #0012\nStolik 3 -> 5\n\n\n\n\n\n\n--\n"_mz;
+  EXPECT_EQ(sink.Received(notice.size()), notice);
   // The journal of the printer: its dated archive.
   int logs = 0;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR1")) logs += e.is_regular_file();

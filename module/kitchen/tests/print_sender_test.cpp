@@ -95,7 +95,7 @@ TEST_F(Sender, CopiesInitialisationAndPortions) {
   Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n");
   ASSERT_EQ(Send(0, "ABC"), 0);
   ASSERT_EQ(Send(0, "D"), 0);
-  EXPECT_EQ(sink.Received(8), "\x1b@ABCABCDD") << "init bytes once per loaded layout; copies 1 sends twice";
+  EXPECT_EQ(sink.Received(10), "\x1b@ABCABCDD") << "init bytes once per loaded layout; copies 1 sends twice";
 
   // A LAN printer with portions: the question after 1,024 and 2,048 bytes.
   TcpSink lan;
@@ -265,6 +265,50 @@ TEST_F(Sender, DefaultsOfAModel) {
   ClearLocalPrinterCache();
   GetLocalPrinterSettings(&back, 2, nullptr);
   EXPECT_EQ(+back.model, 33);
+}
+
+}  // namespace
+}  // namespace mesora
+
+#include "module/kitchen/tests/private_cups.h"
+
+namespace mesora {
+namespace {
+
+TEST_F(Sender, SystemPrintersAreCupsQueues) {
+  PrivateCups cups;
+  if (!cups.Running()) GTEST_SKIP() << "cupsd cannot run here";
+  TcpSink raw, graphic;
+  ASSERT_TRUE(cups.AddRawQueue("kuchnia", raw.Port()));
+  ASSERT_TRUE(cups.AddRawQueue("biuro", graphic.Port()));
+  char name[64];
+  ASSERT_EQ(HostChooseWindowsPrinter(name, sizeof name, 0), 2);
+  std::string names = name;
+  HostChooseWindowsPrinter(name, sizeof name, 1);
+  names += std::string(",") + name;
+  EXPECT_TRUE(names == "biuro,kuchnia" || names == "kuchnia,biuro") << names;
+
+  LocalPrinterRecord r = Printer(0, 10, 2);
+  std::strcpy(r.windowsPrinter, "kuchnia");
+  Store(0, r);
+  Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n");
+  ASSERT_EQ(Send(0, "A\x1b\x6d" "B"), 0);
+  std::string got;
+  for (int i = 0; i < 100 && got.size() < 6; ++i) got = raw.Received(6);
+  EXPECT_EQ(got, "\x1b@A\x1b\x6d" "B") << "the bytes arrive unchanged, escapes too";
+
+  r = Printer(1, 10, 1);
+  std::strcpy(r.windowsPrinter, "biuro");
+  Store(1, r);
+  ASSERT_EQ(Send(1, "Zupa dnia\n"), 0);
+  for (int i = 0; i < 100 && got.size() < 5; ++i) got = graphic.Received(5);
+  got = graphic.Received(5);
+  EXPECT_EQ(got.substr(0, 5), "%PDF-") << "a page drawn as PDF";
+
+  r = Printer(2, 10, 2);
+  std::strcpy(r.windowsPrinter, "brak");
+  Store(2, r);
+  EXPECT_EQ(Send(2, "x"), 1) << "a queue that does not exist";
 }
 
 }  // namespace
