@@ -1,0 +1,234 @@
+#include "module/kitchen/printer_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/helpers.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/kitchen/print_sender.h"
+#include "module/kitchen/printer_models.h"
+#include "module/kitchen/printer_record.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kListTemplate = 31842, kSettingsTemplate = 31850, kSystemTemplate = 31868;
+constexpr short kList = 16640, kToggle = 16641, kDefaults = 16642, kSettings = 16643, kDelete = 16650;
+constexpr short kDelKey = 0x5300;
+constexpr short kSelectAll = 16720;
+constexpr int kYes = 0x5009;
+
+std::string PrinterName(const LocalPrinterRecord& r, int printer) {
+  char name[48];
+  if (r.name[0]) std::snprintf(name, sizeof name, "%.40s", r.name);
+  else std::snprintf(name, sizeof name, "Drukarka #%d", printer + 1);
+  return name;
+}
+
+// The connection column of the printer list.
+std::string ConnectionText(const LocalPrinterRecord& r) {
+  char out[160] = {};
+  switch (r.connectionKind) {
+    case 0:
+      if (r.serialPort == 0) std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, +r.tcpPort);
+      else if (r.remoteDevice) std::snprintf(out, sizeof out, " COM%d(%.40s)", +r.serialPort, r.remoteAddress);
+      else std::snprintf(out, sizeof out, " COM%d", +r.serialPort);
+      break;
+    case 1: std::snprintf(out, sizeof out, "Druk graf: %.80s", r.windowsPrinter); break;
+    case 2: std::snprintf(out, sizeof out, "Druk text: %.80s", r.windowsPrinter); break;
+    case 3: std::snprintf(out, sizeof out, "Panel kuchenny"); break;
+    case 4: std::snprintf(out, sizeof out, "LAN: %.40s", r.remoteAddress); break;
+    default: break;
+  }
+  return out;
+}
+
+class PrinterListWindow : public WDialogBase {
+ public:
+  explicit PrinterListWindow(uint16_t* row) : row_(row) {}
+
+  int HandleEvent(short id, short event) override {
+    MESORA_TRACE(-41090);
+    if (event != dialogs::kCommand) return dialogs::kDefault;
+    HostUpdateDialogData(row_, dialogs::kControlsToData);
+    const int printer = *row_ < kPrinterCount ? *row_ : 0;
+    switch (id) {
+      case kToggle: TogglePrinterActive(printer); return dialogs::kShowData;
+      case kSettings: EditPrinterSettings(printer); return dialogs::kShowData;
+      case kDelete: case kDelKey: DeletePrinter(printer); return dialogs::kShowData;
+      case kDefaults: {
+        LocalPrinterRecord r;
+        GetLocalPrinterSettings(&r, printer, nullptr);
+        if (ShowMessageBoxF("uwaga",
+                            "Czy ustawić domyślnie drukarkę %s? Zostaną wymienione ustawienia dotyczące wyglądu "
+                            "wydruków, pozostałe ustawienia - szybkość portu, strona kodowa mogą także ulec zmianie!"_mz,
+                            0x2009, PrinterName(r, printer).c_str()) == kYes) {
+          CDrukarki holder;
+          holder.Local() = r;
+          holder.SetPrinterDefaults(r.model, printer);
+        }
+        return dialogs::kHandled;
+      }
+      default:
+        return dialogs::kDefault;
+    }
+  }
+
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+    if (a == -1) return kPrinterCount;
+    if (a < 0 || a >= kPrinterCount) return 0;
+    LocalPrinterRecord r;
+    GetLocalPrinterSettings(&r, a, nullptr);
+    const PrinterModel* m = PrinterModelAt(r.model);
+    const char* yes = "Tak";
+    std::string row = std::to_string(a + 1) + "\r" + PrinterName(r, a) + "\r" + (m ? m->shortName : "") + "\r" +
+                      (r.roles & kPrinterActive ? yes : "Nie");
+    if (r.model != 0) {
+      row += std::string("\r") + (r.roles & 0x2 ? yes : "") + "\r" + (r.roles & 0x4 ? yes : "") + "\r" +
+             (r.roles & 0x10 ? yes : "") + "\r" + ConnectionText(r);
+    }
+    std::snprintf(text_, sizeof text_, "%s", row.c_str());
+    return reinterpret_cast<intptr_t>(text_);
+  }
+
+ private:
+  uint16_t* row_;
+  char text_[320] = {};
+};
+
+// The general page of a printer's settings, over the record itself: its
+// page word, model and roles lie first, as the page's controls do.
+class SettingsWindow : public WDialogBase {
+ public:
+  explicit SettingsWindow(LocalPrinterRecord* record) : record_(record) {}
+  int HandleEvent(short id, short event) override {
+    MESORA_TRACE(-41091);
+    if (event == dialogs::kCommand && id == kSelectAll) {
+      HostUpdateDialogData(record_, dialogs::kControlsToData);
+      record_->roles = static_cast<uint16_t>(record_->roles & kPrinterActive ? 0 : 0x7FFF);
+      HostUpdateDialogData(record_, dialogs::kDataToControls);
+      return dialogs::kHandled;
+    }
+    return dialogs::kDefault;
+  }
+
+ private:
+  LocalPrinterRecord* record_;
+};
+
+int RunWindow(WDialogBase* window, int templateId, void* data, int handlerCount) {
+  HostThunk* handlers[2] = {HostMakeThunk(window, dialogs::kEventSlot),
+                            handlerCount > 1 ? HostMakeThunk(window, 2) : nullptr};
+  const int answer = HostRunDialog(window, templateId, data, handlers, handlerCount);
+  HostReleaseThunk(handlers[0]);
+  HostReleaseThunk(handlers[1]);
+  return answer;
+}
+
+}  // namespace
+
+bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
+  return newModel != oldModel && newModel != 0 && ((oldOptions ^ newOptions) & kPrinterKeptLocally) == 0;
+}
+
+int DeletePrinter(int printer) {
+  MESORA_TRACE(-41092);
+  if (ShowMessageBoxF("uwaga", "Czy chcesz całkowicie usunąć drukarkę nr %d?"_mz, 0x2009, printer + 1) != kYes)
+    return 0;
+  CDrukarki holder;
+  // A cleared record goes to the shared records; its keeping mark becomes 0.
+  KitchenPrinterRecord empty{};
+  LocalPrinterRecord none{};
+  if (SaveLocalPrinterSettings(&none, printer, nullptr) != 0) return 0;
+  holder.Local() = none;
+  holder.SaveKitchenPrinter(&empty, printer, nullptr);
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return 1;
+}
+
+int TogglePrinterActive(int printer) {
+  MESORA_TRACE(-41093);
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, printer, nullptr);
+  r.roles = static_cast<uint16_t>(r.roles ^ kPrinterActive);
+  return SaveLocalPrinterSettings(&r, printer, nullptr) == 0 ? 1 : 0;
+}
+
+int EditPrinterSettings(int printer) {
+  MESORA_TRACE(-41094);
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
+  LocalPrinterRecord edited = holder.Local();
+  const int oldModel = edited.model, oldOptions = edited.options;
+  SettingsWindow window(&edited);
+  if (RunWindow(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
+  if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
+  if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;
+  int defaults = 0;
+  if (OffersModelDefaults(oldModel, edited.model, oldOptions, edited.options) &&
+      ShowMessageBoxF("uwaga",
+                      "Zmieniono typ(model) drukarki kuchennej. Czy ustawić domyślnie drukarkę nr %d? Zostaną "
+                      "wymienione ustawienia dotyczące wyglądu wydruków."_mz,
+                      0x2009, printer + 1) == kYes) {
+    holder.Local() = edited;
+    defaults = holder.SetPrinterDefaults(edited.model, printer) == 0 ? 1 : 0;
+  }
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return defaults;
+}
+
+int OpenPrinterConfiguration() {
+  MESORA_TRACE(-41095);
+  ScreenStateGuard guard;
+  uint16_t row = 0;
+  PrinterListWindow window(&row);
+  RunWindow(&window, kListTemplate, &row, 2);
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return 0;
+}
+
+int OpenSystemPrinterOptions() {
+  MESORA_TRACE(-41096);
+  ScreenStateGuard guard;
+  int16_t values[3];
+  ReadSystemPrinterOptions(&values[0], &values[1], &values[2]);
+  if (HostRunDataDialog(kSystemTemplate, values, nullptr) == dialogs::kOk)
+    WriteSystemPrinterOptions(values[0], values[1], values[2]);
+  return 0;
+}
+
+int TestWydrukuWiadomosci() {
+  MESORA_TRACE(-41097);
+  ModuleLogF("TestWydrukuWiadomosci - start");
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), 0, nullptr);
+  holder.LoadKitchenPrinter(&holder.Layout(), 0, nullptr);
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  int result = 0;
+  FILE* f = std::fopen(spool.c_str(), "wb");
+  PrintOrder order;
+  const int rendered =
+      RenderMessage(holder, order, f, "To jest testowy tekst komunikatu wysłanego do drukarki"_mz);
+  if (f) std::fclose(f);
+  if (rendered >= 0 && PreviewAndLogSpoolFile(0, spool.c_str(), &holder.Local(), 1) != -1 &&
+      WyslijDoDrukarek(holder, 0, spool.c_str(), 0) != 0) {
+    ShowMessageBoxF("uwaga", "Błąd wysłania informacji do drukarki %d."_mz, 0x2001, 1);
+    result = 1;
+  }
+  ModuleLogF("TestWydrukuWiadomosci - stop");
+  return result;
+}
+
+}  // namespace mesora

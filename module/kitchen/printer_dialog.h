@@ -1,0 +1,25 @@
+#pragma once
+// The printer configuration screens: the list of the twelve printers
+// ("Drukarki konfiguracja"), a printer's general settings, the options of
+// the station's system printer, and the test message to printer 1.
+namespace mesora {
+
+// Runs the printer list; both printer caches are emptied after it. 0.
+int OpenPrinterConfiguration();
+// Runs the system-printer options of this station. 0.
+int OpenSystemPrinterOptions();
+// A test message on printer 1: 0 sent, 1 failed.
+int TestWydrukuWiadomosci();
+
+// The printer list's commands on printer n (0-11), as its buttons run them:
+// delete (after the question) answers 1 when deleted; toggle switches the
+// active role; settings runs the printer's settings screen and, when the
+// model changed from none to a model with the keeping unchanged, offers
+// the new model's defaults: 1 when they were set.
+int DeletePrinter(int printer);
+int TogglePrinterActive(int printer);
+int EditPrinterSettings(int printer);
+// The question after a change of model: whether the defaults are offered.
+bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);
+
+}  // namespace mesora

@@ -1,0 +1,94 @@
+// The printer list and a printer's settings driven by dialog scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "module/kitchen/printer_dialog.h"
+#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/templates/templates.h"
+
+namespace mesora {
+namespace {
+
+class PrinterScreens : public KitchenFolder {
+ protected:
+  void SetUp() override {
+    KitchenFolder::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestClearBoxes(0);
+    HostTestDialogFailures(1);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    KitchenFolder::TearDown();
+  }
+  void Define(int printer, int model, const char* name) {
+    LocalPrinterRecord r{};
+    r.model = static_cast<int16_t>(model);
+    r.roles = kPrinterActive | 0x4;
+    r.options = kPrinterKeptLocally;
+    r.connectionKind = 3;
+    std::strcpy(r.name, name);
+    ASSERT_EQ(SaveLocalPrinterSettings(&r, printer, nullptr), 0);
+  }
+};
+
+TEST_F(PrinterScreens, DeleteAPrinterFromTheList) {
+  Define(2, 10, "Bar");
+  Write("DrukKuch.ini", "[Drukarka2]\nNaglowekKuch=\"bar\"\n");
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 0 \"Drukarki konfiguracja\"\nchoose 16640 2\nanswer 0x5009\n"
+                                    "click 16650\nkey Esc\n"),
+            0);
+  OpenPrinterConfiguration();
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("usunąć drukarkę nr 3"), std::string::npos)
+      << HostTestBoxText(0, 1);
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 2, nullptr);
+  EXPECT_EQ(+r.model, 0);
+  EXPECT_EQ(+r.roles, 0);
+  EXPECT_EQ(IsPrinterKeptLocally(2), 0);
+  CDrukarki holder;
+  KitchenPrinterRecord layout;
+  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 2, nullptr), 0);
+  EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "");
+}
+
+TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
+  EXPECT_TRUE(OffersModelDefaults(0, 33, 0x20, 0x20));
+  EXPECT_FALSE(OffersModelDefaults(5, 0, 0x20, 0x20));
+  EXPECT_FALSE(OffersModelDefaults(0, 33, 0x20, 0));
+  Define(1, 0, "Kuchnia");
+  Write("DrukDef.ini", "[Drukarka33]\nNaglowekKuch=\"aclas\"\n");
+  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"33\"\nanswer 0x5009\nclick 20481\n"), 0);
+  EXPECT_EQ(EditPrinterSettings(1), 1);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Zmieniono typ(model)"), std::string::npos);
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 1, nullptr);
+  EXPECT_EQ(+r.model, 33);
+  EXPECT_EQ(+r.speed, 8) << "the model's defaults";
+
+  // Back to no model: nothing offered; "Zaznacz wszystko" with the active role clears every role.
+  HostTestClearBoxes(0);
+  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"0\"\nclick 16720\nclick 20481\n"), 0);
+  EXPECT_EQ(EditPrinterSettings(1), 0);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  GetLocalPrinterSettings(&r, 1, nullptr);
+  EXPECT_EQ(+r.model, 0);
+  EXPECT_EQ(+r.roles, 0);
+}
+
+TEST_F(PrinterScreens, SystemPrinterOptions) {
+  ASSERT_EQ(HostTestSetDialogScript("click 16641\nclick 16646\nclick 16648\nclick 20481\n"), 0);
+  OpenSystemPrinterOptions();
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  int16_t a, b, c;
+  ReadSystemPrinterOptions(&a, &b, &c);
+  EXPECT_EQ(a, 0x21);
+  EXPECT_EQ(b, 1);
+}
+
+}  // namespace
+}  // namespace mesora
