@@ -386,6 +386,9 @@ int CDrukarki::SetPrinterDefaults(int model, int printer) {
   if (SaveKitchenPrinter(&layout, printer, nullptr) != 0) return 1;
   layout_ = layout;
   switch (model) {
+    case 2:
+      ShowTimedMessageF(1, "uwaga", "%s", 0x2001, "Programowanie zestawu znaków w drukarce"_mz);
+      return ProgramIbmPolishCharacters(printer) != 0 ? 1 : 0;
     case 6: case 16:
       ShowTimedMessageF(1, "uwaga", "%s", 0x2001, "Programowanie zestawu znaków w drukarce"_mz);
       return ResendPrinterInitCodes(printer) != 0 ? 1 : 0;

@@ -92,6 +92,9 @@ class CDrukarki {
   // The model's defaults into the held records, saved; the default layout
   // from "DrukDef.ini"; the model's programming. 0 done, else non-zero.
   int SetPrinterDefaults(int model, int printer);
+  // Downloads the fonts of the slots the user ticks (IBM 4610 class):
+  // 0 done or cancelled, -1 a file or glyph set failed, -2 sending failed.
+  int ProgramIbmPolishCharacters(int printer);
 
  private:
   LocalPrinterRecord local_{};
