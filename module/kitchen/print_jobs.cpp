@@ -11,6 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/print_preview.h"
 #include "module/kitchen/print_routing.h"
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
@@ -53,14 +54,14 @@ long FileSize(const std::string& path) {
 // The common loop of the jobs: for each printer with the role, render,
 // journal and send. render answers as the renderers do.
 template <class Render>
-int RunJob(int role, const char* spoolName, int previewFlag, bool sendAnyContent, Render render) {
+int RunJob(int role, const char* spoolName, int previewFlag, bool sendAnyContent, Render render, int mask = 0xFFF) {
   CDrukarki holder;
   const std::string spool = SpoolFilePath(spoolName);
   int printed = 0;
   for (int p = 0; p < kPrinterCount; ++p) {
     GetLocalPrinterSettings(&holder.Local(), p, nullptr);
     const LocalPrinterRecord& r = holder.Local();
-    if (r.model == 0 || !(r.roles & kPrinterActive) || !(r.roles & role)) continue;
+    if (r.model == 0 || !(r.roles & kPrinterActive) || !(r.roles & role) || !(mask & (1 << p))) continue;
     holder.LoadKitchenPrinter(&holder.Layout(), p, nullptr);
     FILE* f = std::fopen(spool.c_str(), "wb");
     if (!f) continue;
@@ -320,9 +321,11 @@ int PrintHotelCharge(const PrintOrder& o, int room) {
 
 int PrintReport(const char* reportFile, int operatorNumber, int deliveryWord) {
   MESORA_TRACE(-41082);
+  const int chosen = ChooseKitchenPrinters(kRoleReport, 0, -1);
+  if (chosen <= 0) return 1;
   return RunJob(kRoleReport, "drkuch%d.txt", 2, false, [&](CDrukarki& h, FILE* f) {
     return RenderReport(h, f, reportFile, operatorNumber, deliveryWord);
-  });
+  }, chosen);
 }
 
 int PrintTechnicalNotice(const char* text, int operatorNumber, int reportIfNothing) {
@@ -348,14 +351,20 @@ int PrintTableChangeNotice(const PrintOrder& o, int previousTable, int reportIfN
 
 int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, int previewFlag) {
   MESORA_TRACE(-41085);
-  if (!(r->previewFlags & previewFlag) && !r->journalFlags) return 0;
-  if (!(r->journalFlags & 0x3)) return 0;
-  std::string text;
-  if (!ReadText(path, &text)) return 0;
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  // A journal that cannot be written is logged by its writer; printing goes on.
-  LogPrinterNote(printer, text.c_str(), r);
-  return 0;
+  const bool preview = (r->previewFlags & previewFlag) != 0;
+  if (!preview && !(r->journalFlags & 0x3)) return 0;
+  CViewFileGastro viewer(r);
+  if (!viewer.LoadFile(path)) return 0;
+  const int result = preview ? viewer.Run(31863) : 0;
+  if ((r->journalFlags & 0x2) || ((r->journalFlags & 0x1) && result != -1)) {
+    std::string text;
+    ReadText(path, &text);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (result == -1) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
+    // A journal that cannot be written does not stop the print-out.
+    LogPrinterNote(printer, text.c_str(), r);
+  }
+  return result;
 }
 
 int LogPrinterNote(int printer, const char* text, const LocalPrinterRecord* r) {
