@@ -193,3 +193,58 @@ const char* HostTestFiscalLog(int clear) {
 }
 
 }  // namespace lodrik
+
+namespace lodrik {
+
+namespace {
+std::string g_company = "Restauracja";
+bool g_hasCompany = true;
+bool g_failFiscalCash = false;
+}  // namespace
+
+int HostFiscalCashInOut(const void* record) {
+  if (!record) return -1;
+  std::lock_guard lock(g_fiscalMutex);
+  if (g_failFiscalCash) {
+    g_failFiscalCash = false;
+    return -1;
+  }
+  int32_t out;
+  double amount;
+  char text[52] = {};
+  std::memcpy(&out, record, 4);
+  std::memcpy(&amount, static_cast<const char*>(record) + 4, 8);
+  std::memcpy(text, static_cast<const char*>(record) + 21, 51);
+  g_fiscalLog += Format("cash %s %.2f %s;", out ? "out" : "in", amount / 10000.0, text);
+  return 0;
+}
+
+const char* HostCompanyHeaderText(int width) {
+  static thread_local std::string laid;
+  if (!g_hasCompany) return nullptr;
+  laid.clear();
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 30;
+  std::string line;
+  for (char c : g_company + "\n") {
+    if (c == '\n' || line.size() == w) {
+      laid += line + "\n";
+      line.clear();
+      if (c == '\n') continue;
+    }
+    line += c;
+  }
+  if (!laid.empty()) laid.pop_back();
+  return laid.c_str();
+}
+
+void HostTestSetCompanyHeader(const char* text) {
+  g_hasCompany = text != nullptr;
+  g_company = text ? text : "";
+}
+
+void HostTestFailFiscalCash(int fail) {
+  std::lock_guard lock(g_fiscalMutex);
+  g_failFiscalCash = fail != 0;
+}
+
+}  // namespace lodrik
