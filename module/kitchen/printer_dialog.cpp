@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kListTemplate = 31842, kSettingsTemplate = 31850, kSystemTemplate = 31868;
 constexpr short kList = 16640, kToggle = 16641, kDefaults = 16642, kSettings = 16643, kDelete = 16650;
 constexpr short kDelKey = 0x5300;
+constexpr short kKitchenKey = 16646, kBillKey = 16647, kMessageKey = 16648, kReportKey = 16649, kTakeawayKey = 16651,
+                kHotelKey = 16652, kDocumentKey = 16653, kFiscalKey = 16654;
 constexpr short kSelectAll = 16720;
 constexpr int kYes = 0x5009;
 
@@ -64,6 +67,14 @@ class PrinterListWindow : public WDialogBase {
       case kToggle: TogglePrinterActive(printer); return dialogs::kShowData;
       case kSettings: EditPrinterSettings(printer); return dialogs::kShowData;
       case kDelete: case kDelKey: DeletePrinter(printer); return dialogs::kShowData;
+      case kKitchenKey: return Edit(printer, 31843, kNaglowekKuch, 13);
+      case kBillKey: return Edit(printer, 31851, kNaglowekRach, 5);
+      case kMessageKey: return Edit(printer, 31852, kNaglowekMessage, 2);
+      case kReportKey: return Edit(printer, 31881, kNaglowekRaport, 4);
+      case kTakeawayKey: return Edit(printer, 31876, kNaglowekNaWynos, 5);
+      case kHotelKey: return Edit(printer, 31869, kNaglowekHotel, 3);
+      case kDocumentKey: return Edit(printer, 31852, kNaglowekDok, 2);
+      case kFiscalKey: return Edit(printer, 31964, kNaglowekParFisk, 5);
       case kDefaults: {
         LocalPrinterRecord r;
         GetLocalPrinterSettings(&r, printer, nullptr);
@@ -80,6 +91,11 @@ class PrinterListWindow : public WDialogBase {
       default:
         return dialogs::kDefault;
     }
+  }
+
+  static int Edit(int printer, int templateId, int first, int slots) {
+    EditTemplateGroup(printer, templateId, first, slots);
+    return dialogs::kShowData;
   }
 
   intptr_t HandleSlot(int slot, short a, short b) override {
@@ -135,6 +151,35 @@ int RunWindow(WDialogBase* window, int templateId, void* data, int handlerCount)
 }
 
 }  // namespace
+
+int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
+  MESORA_TRACE(-41098);
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
+  KitchenPrinterRecord& layout = holder.Layout();
+  holder.LoadKitchenPrinter(&layout, printer, nullptr);
+  // The dialog's record: each page's word and text; the text between lines
+  // shares the page of the course separator.
+  std::vector<char> data;
+  for (int s = firstSlot; s < firstSlot + slots; ++s) {
+    if (s != kPodzialPozycji) data.insert(data.end(), 2, '\0');
+    data.insert(data.end(), layout.templates[s].text, layout.templates[s].text + kTemplateTextSize);
+  }
+  struct Editor : WDialogBase {
+  } editor;
+  HostThunk* handlers[1] = {HostMakeThunk(&editor, dialogs::kEventSlot)};
+  const int answer = HostRunDialog(&editor, templateId, data.data(), handlers, 1);
+  HostReleaseThunk(handlers[0]);
+  if (answer != dialogs::kOk) return 0;
+  size_t at = 0;
+  for (int s = firstSlot; s < firstSlot + slots; ++s) {
+    if (s != kPodzialPozycji) at += 2;
+    std::memcpy(layout.templates[s].text, data.data() + at, kTemplateTextSize);
+    layout.templates[s].text[kTemplateTextSize - 1] = 0;
+    at += kTemplateTextSize;
+  }
+  return holder.SaveKitchenPrinter(&layout, printer, nullptr) == 0 ? 1 : 0;
+}
 
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
   return newModel != oldModel && newModel != 0 && ((oldOptions ^ newOptions) & kPrinterKeptLocally) == 0;

@@ -19,6 +19,10 @@ int TestWydrukuWiadomosci();
 int DeletePrinter(int printer);
 int TogglePrinterActive(int printer);
 int EditPrinterSettings(int printer);
+// A template group's editor (template id, the group's first slot and its
+// number of slots) over the printer's layout; saved on OK: 1 saved.
+int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots);
+
 // The question after a change of model: whether the defaults are offered.
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);
 

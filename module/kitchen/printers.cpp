@@ -42,15 +42,16 @@ int ReadKey(const char* file, const char* key, const char* format, A... values) 
 
 // A flags text ('1' set, '0' clear), every flag set when the key is
 // missing; a shorter text leaves the flags behind it clear and is logged.
-template <size_t N>
-void ReadFlags(const char* f, const char* section, const char* key, int16_t (&flags)[N], int count) {
+// flags: count int16 values in a packed record, written byte-wise.
+void ReadFlags(const char* f, const char* section, const char* key, void* flags, int count) {
   char text[452] = {};
+  auto set = [flags](int i, int16_t v) { std::memcpy(static_cast<char*>(flags) + 2 * i, &v, 2); };
   if ((ReadKey(f, key, "%*s", count + 1, text) & 0xFFFF) != 0) {
-    for (int i = 0; i < count; ++i) flags[i] = 1;
+    for (int i = 0; i < count; ++i) set(i, 1);
     return;
   }
   const int length = static_cast<int>(std::strlen(text));
-  for (int i = 0; i < length; ++i) flags[i] = text[i] != '0';
+  for (int i = 0; i < length; ++i) set(i, text[i] != '0');
   if (length < count)
     ModuleLogF("Drukarki: [%s] %s ma %d z %d znaków - pozostałe wyłączone"_mz, section, key, length, count);
 }
@@ -175,8 +176,8 @@ int ReadLocalPrinterIni(LocalPrinterRecord* r, int printer, const char* file) {
     r->copies = static_cast<int16_t>(c);
     r->pause = static_cast<int16_t>(d);
   }
-  ReadFlags(f, section, "MagazynyDruk", r->warehouseFlags, 100);
-  ReadFlags(f, section, "GrupyDruk", r->groupFlags, 451);
+  ReadFlags(f, section, "MagazynyDruk", reinterpret_cast<char*>(r) + offsetof(LocalPrinterRecord, warehouseFlags), 100);
+  ReadFlags(f, section, "GrupyDruk", reinterpret_cast<char*>(r) + offsetof(LocalPrinterRecord, groupFlags), 451);
   static const char kLetters[] = "acelnosxz";
   for (int i = 0; i < 9; ++i) {
     char key[16];
@@ -195,9 +196,17 @@ int ReadSharedPrinterRecords(LocalPrinterRecord* r, int printer) {
   if (printer < 0 || printer >= kPrinterCount) return 1;
   uint8_t main[kSharedMainSize] = {};
   int16_t warehouses[101] = {}, groups[451] = {};
-  HostReadWriteConfigRecord(-1, kSharedMain + printer, main, sizeof main);
-  HostReadWriteConfigRecord(-1, kSharedWarehouses + printer, warehouses, sizeof warehouses);
-  HostReadWriteConfigRecord(-1, kSharedGroups + printer, groups, sizeof groups);
+  const int sizes[3] = {HostReadWriteConfigRecord(-1, kSharedMain + printer, main, sizeof main),
+                         HostReadWriteConfigRecord(-1, kSharedWarehouses + printer, warehouses, sizeof warehouses),
+                         HostReadWriteConfigRecord(-1, kSharedGroups + printer, groups, sizeof groups)};
+  // A record the host cannot read whole is no printer's record: the INI form stays.
+  const int expected[3] = {kSharedMainSize, static_cast<int>(sizeof warehouses), static_cast<int>(sizeof groups)};
+  for (int i = 0; i < 3; ++i)
+    if (sizes[i] != 0 && sizes[i] != expected[i]) {
+      ModuleLogF("Drukarki: rekord konfiguracji %d ma %d bajtów zamiast %d - pominięty"_mz,
+                 (i == 0 ? kSharedMain : i == 1 ? kSharedWarehouses : kSharedGroups) + printer, sizes[i], expected[i]);
+      return 1;
+    }
   int32_t mark = 0;
   std::memcpy(&mark, main, 4);
   if (mark == kOlderSharedMark) {

@@ -92,3 +92,26 @@ TEST_F(PrinterScreens, SystemPrinterOptions) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, TemplateEditorsSaveTheirGroup) {
+  Define(0, 10, "Kuchnia");
+  Write("DrukKuch.ini", "[Drukarka0]\nNaglowekKuch=\"stary\"\nPodzialPozycji=\"--\"\n");
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16642 \"stary\"\nclick 16712\nexpect-text 16664 \"--\"\n"
+                                    "set 16664 \"==\\\\n\"\nclick 16704\nset 16642 \"Stolik $[Stolik]$\"\nclick 20481\n"),
+            0);
+  EXPECT_EQ(EditTemplateGroup(0, 31843, kNaglowekKuch, 13), 1);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ClearKitchenPrinterCache();
+  CDrukarki holder;
+  KitchenPrinterRecord layout;
+  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 0, nullptr), 0);
+  EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "Stolik $[Stolik]$");
+  EXPECT_STREQ(layout.templates[kPodzialPozycji].text, "==\\n");
+  EXPECT_STREQ(layout.templates[kStopkaKuch].text, "\\n\\n\\n\\n\\n\\x1b\\x6d") << "the others as they were";
+}
+
+}  // namespace
+}  // namespace mesora
