@@ -302,6 +302,8 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     }
   }
   const int copies = (r.copies > 0 ? r.copies : 0) + 1;
+  // A fiscal printer prints files only: without one there is nothing it could take.
+  if (!withFile && IsFiscalPrinterModel(r.model)) failed = true;
   if (!failed && withFile && direct) {
     if (IsFiscalPrinterModel(r.model)) {
       for (int c = 0; c < copies && !failed; ++c) failed = PrintThroughFiscalDriver(r.model, path) != 0;

@@ -155,6 +155,8 @@ TEST_F(Sender, FiscalModelsWrapTheirLines) {
   int left = 0;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "SPOOL")) left += e.is_regular_file();
   EXPECT_EQ(left, 0);
+  CDrukarki holder;
+  EXPECT_EQ(WyslijDoDrukarek(holder, 0, nullptr, 1), 1) << "a fiscal printer has no file to take";
 }
 
 // A pty printer answering each status request with the next byte queued.
