@@ -121,23 +121,63 @@ class PrinterListWindow : public WDialogBase {
   char text_[320] = {};
 };
 
-// The general page of a printer's settings, over the record itself: its
-// page word, model and roles lie first, as the page's controls do.
+// A printer's settings over its record: the six pages' controls take the
+// record's fields in their order (the page words included).
 class SettingsWindow : public WDialogBase {
  public:
   explicit SettingsWindow(LocalPrinterRecord* record) : record_(record) {}
   int HandleEvent(short id, short event) override {
     MESORA_TRACE(-41091);
-    if (event == dialogs::kCommand && id == kSelectAll) {
-      HostUpdateDialogData(record_, dialogs::kControlsToData);
+    if (event == dialogs::kStart) {
+      EnableByKind();
+      return dialogs::kDefault;
+    }
+    if (event != dialogs::kCommand && event != dialogs::kSelect) return dialogs::kDefault;
+    HostUpdateDialogData(record_, dialogs::kControlsToData);
+    if (id == kSelectAll) {
       record_->roles = static_cast<uint16_t>(record_->roles & kPrinterActive ? 0 : 0x7FFF);
       HostUpdateDialogData(record_, dialogs::kDataToControls);
       return dialogs::kHandled;
+    }
+    if (id == kKindChoice || id == kPortList) {
+      EnableByKind();
+      return dialogs::kHandled;
+    }
+    if (id == dialogs::kOk) {
+      const int kind = record_->connectionKind;
+      if ((kind == 1 || kind == 2) && !record_->windowsPrinter[0]) {
+        ShowMessageBox("uwaga",
+                       "Wybrano komunikację przez sterownik systemowy Windows, a nie ustalono sterownika. Nie będzie "
+                       "można drukować na drukarce kuchennej. Wybierz sterownik."_mz,
+                       0x2001);
+        return kDriverField;
+      }
+      if (kind == 4 && !record_->remoteAddress[0]) {
+        ShowMessageBox("uwaga",
+                       "Wybrano komunikację bezpośrednio do drukarki LAN, a nie ustalono adresu drukarki. Nie będzie "
+                       "można drukować na drukarce kuchennej. Wpisz adres IP drukarki."_mz,
+                       0x2001);
+        return kAddressField;
+      }
     }
     return dialogs::kDefault;
   }
 
  private:
+  // The connection's controls: those of the chosen kind only.
+  void EnableByKind() {
+    static const short kAll[] = {kDriverField, kChooseDriver, kPortList, kRemoteCheck, kAddressField};
+    for (short c : kAll) HostSetControlFlag(c, dialogs::kDisabled, 1);
+    const int kind = record_->connectionKind;
+    std::vector<short> on;
+    if (kind == 0 && record_->serialPort == 0) on = {kPortList};
+    else if (kind == 0) on = {kPortList, kRemoteCheck, kAddressField};
+    else if (kind == 1 || kind == 2) on = {kDriverField, kChooseDriver};
+    else if (kind == 4) on = {kAddressField};
+    for (short c : on) HostSetControlFlag(c, dialogs::kDisabled, 0);
+  }
+  static constexpr short kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
+                         kRemoteCheck = 16746, kAddressField = 16748;
   LocalPrinterRecord* record_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "hostapi/mazovia.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/templates/templates.h"
@@ -111,6 +112,41 @@ TEST_F(PrinterScreens, TemplateEditorsSaveTheirGroup) {
   EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "Stolik $[Stolik]$");
   EXPECT_STREQ(layout.templates[kPodzialPozycji].text, "==\\n");
   EXPECT_STREQ(layout.templates[kStopkaKuch].text, "\\n\\n\\n\\n\\n\\x1b\\x6d") << "the others as they were";
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
+  Define(4, 10, "Bar");
+  ASSERT_EQ(HostTestSetDialogScript(
+                "click 16730\nchoose 16732 2\nchoose 16734 4\nclick 20481\n"  // LAN without address: refused
+                "expect-state 16748 2 0\nexpect-state 16741 2 1\n"
+                "set 16748 \"192.0.2.7\"\nclick 16750\nclick 16754\nclick 16760\nclick 16761\nclick 16764\n"
+                "click 16770\nclick 16771\nclick 16780\nset 16782 \"Bar, dół\"\nset 16784 \"42\"\nset 16786 \"1\"\n"
+                "click 16789\nset 16796 \"3\"\nclick 20481\n"),
+            0);
+  EditPrinterSettings(4);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("drukarki LAN"), std::string::npos);
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 4, nullptr);
+  EXPECT_EQ(+r.polishStandard, 2);
+  EXPECT_EQ(+r.connectionKind, 4);
+  EXPECT_STREQ(r.remoteAddress, "192.0.2.7");
+  EXPECT_EQ(+r.previewFlags, 0x4);
+  EXPECT_EQ(+r.forcedRange, 1);
+  EXPECT_EQ(+r.routingOptions, 0x2);
+  EXPECT_EQ(+r.journalFlags, 0x1);
+  EXPECT_STREQ(r.name, "Bar, dół"_mz);
+  EXPECT_EQ(+r.charactersPerLine, 42);
+  EXPECT_EQ(+r.copies, 1);
+  EXPECT_EQ(+r.options, kPrinterKeptLocally | 0x2);
+  EXPECT_EQ(+r.pause, 3);
+  EXPECT_EQ(+r.model, 10);
 }
 
 }  // namespace
