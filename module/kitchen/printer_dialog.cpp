@@ -139,6 +139,11 @@ class SettingsWindow : public WDialogBase {
       HostUpdateDialogData(record_, dialogs::kDataToControls);
       return dialogs::kHandled;
     }
+    if (id == kStandardChoice && record_->polishStandard == 6) {
+      // The printer's own sequence for each Polish letter.
+      HostRunDataDialog(31887, record_->lowerSequences, nullptr);
+      return dialogs::kHandled;
+    }
     if (id == kKindChoice || id == kPortList) {
       EnableByKind();
       return dialogs::kHandled;
@@ -176,7 +181,7 @@ class SettingsWindow : public WDialogBase {
     else if (kind == 4) on = {kAddressField};
     for (short c : on) HostSetControlFlag(c, dialogs::kDisabled, 0);
   }
-  static constexpr short kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
+  static constexpr short kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
                          kRemoteCheck = 16746, kAddressField = 16748;
   LocalPrinterRecord* record_;
 };

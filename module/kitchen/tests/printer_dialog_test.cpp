@@ -151,3 +151,24 @@ TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, TheStandardOfOwnSequencesAsksForThem) {
+  Define(5, 10, "Bar");
+  // The letter fields lie in the order ą ć ę ł ń ó ś ź ż, then the capitals.
+  ASSERT_EQ(HostTestSetDialogScript("click 16730\nchoose 16732 6\nexpect-text 0 \"Własny ciąg znaków\"\n"
+                                    "set 16663 \"\\\\x1b%1l\\\\x1b%0\"\nset 16678 \"Z'\"\nclick 20481\nclick 20481\n"),
+            0);
+  EditPrinterSettings(5);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 5, nullptr);
+  EXPECT_EQ(+r.polishStandard, 6);
+  EXPECT_STREQ(r.lowerSequences[3], "\\x1b%1l\\x1b%0");
+  EXPECT_STREQ(r.upperSequences[8], "Z'");
+}
+
+}  // namespace
+}  // namespace mesora
