@@ -125,11 +125,12 @@ class PrinterListWindow : public WDialogBase {
 // record's fields in their order (the page words included).
 class SettingsWindow : public WDialogBase {
  public:
-  explicit SettingsWindow(LocalPrinterRecord* record) : record_(record) {}
+  SettingsWindow(LocalPrinterRecord* record, int printer) : record_(record), printer_(printer) {}
   int HandleEvent(short id, short event) override {
     MESORA_TRACE(-41091);
     if (event == dialogs::kStart) {
       EnableByKind();
+      HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, record_->model, 1) ? 0 : 1);
       return dialogs::kDefault;
     }
     if (event != dialogs::kCommand && event != dialogs::kSelect) return dialogs::kDefault;
@@ -137,6 +138,12 @@ class SettingsWindow : public WDialogBase {
     if (id == kSelectAll) {
       record_->roles = static_cast<uint16_t>(record_->roles & kPrinterActive ? 0 : 0x7FFF);
       HostUpdateDialogData(record_, dialogs::kDataToControls);
+      return dialogs::kHandled;
+    }
+    if (id == kExtraKey) {
+      // The functions work on the printer as edited so far.
+      SaveLocalPrinterSettings(record_, printer_, nullptr);
+      ExtraPrinterFunctions(printer_, record_->model, 0);
       return dialogs::kHandled;
     }
     if (id == kStandardChoice && record_->polishStandard == 6) {
@@ -181,9 +188,10 @@ class SettingsWindow : public WDialogBase {
     else if (kind == 4) on = {kAddressField};
     for (short c : on) HostSetControlFlag(c, dialogs::kDisabled, 0);
   }
-  static constexpr short kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
+  static constexpr short kExtraKey = 16797, kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
                          kRemoteCheck = 16746, kAddressField = 16748;
   LocalPrinterRecord* record_;
+  int printer_;
 };
 
 int RunWindow(WDialogBase* window, int templateId, void* data, int handlerCount) {
@@ -226,6 +234,90 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
   return holder.SaveKitchenPrinter(&layout, printer, nullptr) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// Writes the bytes as the printer's command file and sends it.
+int SendCommand(int printer, const std::string& bytes) {
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  FILE* f = std::fopen(spool.c_str(), "wb");
+  if (!f) {
+    ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
+    return -1;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(spool.c_str());
+    ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
+    return -1;
+  }
+  CDrukarki holder;
+  holder.LoadKitchenPrinter(&holder.Layout(), printer, nullptr);
+  const int sent = WyslijDoDrukarek(holder, printer, spool.c_str(), 0);
+  std::remove(spool.c_str());
+  return sent == 0 ? 0 : -2;
+}
+
+// A byte's value asked on the number pad: -1 cancelled, -2 out of range.
+int AskByte(const char* prompt, int preset) {
+  // The pad takes more, so a value the printer cannot take is told, not cut.
+  const int v = HostNumberPad(prompt, 9999, 0, preset);
+  if (v < 0) return -1;
+  if (v > 255) {
+    ShowMessageBoxF("uwaga", "Wartość %d jest za duża - drukarka przyjmuje od 0 do 255."_mz, 0x2001, v);
+    return -2;
+  }
+  return v;
+}
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s += static_cast<char>(v);
+  return s;
+}
+
+}  // namespace
+
+int ExtraPrinterFunctions(int printer, int model, int probe) {
+  MESORA_TRACE(-41099);
+  if (model != 42) {
+    if (!probe) ShowMessageBox("uwaga", "Ten typ drukarki nie dodatkowych funkcji", 0x2001);
+    return 0;
+  }
+  if (probe) return 1;
+  const int key = HostRunDataDialog(31966, nullptr, nullptr);
+  const std::string feed = "\n\n\n\n\n\x1bm";
+  switch (key) {
+    case 16641:
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xA0, 0, 0, 0, 0, 60}) +
+                                      "Test sygnalizacji (wyłączonej)."_mz + feed);
+    case 16642: {
+      const int after = AskByte("Alarm - po ilu sekundach", 180);
+      if (after == -1) return 0;
+      const int length = after < 0 ? after : AskByte("Alarm - jak długi (sek.)"_mz, 60);
+      if (length == -1) return 0;
+      if (after < 0 || length < 0) return 1;
+      char text[64];
+      std::snprintf(text, sizeof text, "Test sygnalizacji po %d sekundach.", after);
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xA0, 1, 0, after, 0, length}) + text + feed);
+    }
+    case 16643: {
+      ShowMessageBox("uwaga", "Ta funkcja nie działa z wszystkimi drukarkami"_mz, 0x2001);
+      const int way = ShowButtonsMessage("uwaga", "Wybierz sposób sygnalizacji"_mz, 0x2001, "Tylko ~d~źwięk"_mz,
+                                         "Tylko ~b~łyskanie"_mz, "Dźwięk ~i~ błyskanie"_mz, nullptr);
+      if (way < 1 || way > 3) return 0;
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xE0, 0x13, 0x14, 0x00, 0x04, 0x02, way}));
+    }
+    case 16644: {
+      const int page = AskByte("Nr strony kodowej", 18);
+      if (page == -1) return 0;
+      if (page < 0) return 1;
+      return SendCommand(printer, Bytes({0x1B, 't', page}));
+    }
+    default:
+      return 0;
+  }
+}
+
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
   return newModel != oldModel && newModel != 0 && ((oldOptions ^ newOptions) & kPrinterKeptLocally) == 0;
 }
@@ -260,7 +352,7 @@ int EditPrinterSettings(int printer) {
   GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
   LocalPrinterRecord edited = holder.Local();
   const int oldModel = edited.model, oldOptions = edited.options;
-  SettingsWindow window(&edited);
+  SettingsWindow window(&edited, printer);
   if (RunWindow(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
   if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
   if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;

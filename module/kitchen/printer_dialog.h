@@ -23,6 +23,12 @@ int EditPrinterSettings(int printer);
 // number of slots) over the printer's layout; saved on OK: 1 saved.
 int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots);
 
+// The extra functions of a model (only the NPOS T-260, model 42, has
+// them): with probe only whether it has any (1) or not (0); else the
+// functions' screen: 0 done or left, -1 a file failed, -2 sending failed,
+// 1 a value the printer cannot take.
+int ExtraPrinterFunctions(int printer, int model, int probe);
+
 // The question after a change of model: whether the defaults are offered.
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);
 

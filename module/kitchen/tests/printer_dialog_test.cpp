@@ -172,3 +172,37 @@ TEST_F(PrinterScreens, TheStandardOfOwnSequencesAsksForThem) {
 
 }  // namespace
 }  // namespace mesora
+
+#include "module/kitchen/tests/peers.h"
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, ExtraFunctionsOfTheNposPrinter) {
+  EXPECT_EQ(ExtraPrinterFunctions(0, 10, 1), 0);
+  EXPECT_EQ(ExtraPrinterFunctions(0, 42, 1), 1);
+  EXPECT_EQ(ExtraPrinterFunctions(0, 10, 0), 0);
+  EXPECT_EQ(HostTestBoxCount(0), 1) << "the notice, nothing sent";
+  TcpSink sink;
+  HostTestSetDeviceTiming(5, 2000);
+  LocalPrinterRecord r{};
+  r.model = 42;
+  r.roles = kPrinterActive;
+  r.options = kPrinterKeptLocally;
+  std::strcpy(r.tcpAddress, "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(sink.Port());
+  ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  HostTestQueueNumberPad(18);
+  ASSERT_EQ(HostTestSetDialogScript("key F5\n"), 0);
+  EXPECT_EQ(ExtraPrinterFunctions(0, 42, 0), 0);
+  EXPECT_EQ(sink.Received(3), "\x1bt\x12");
+  HostTestQueueNumberPad(300);
+  ASSERT_EQ(HostTestSetDialogScript("key F3\n"), 0);
+  EXPECT_EQ(ExtraPrinterFunctions(0, 42, 0), 1) << "a value over 255 is refused";
+  EXPECT_EQ(sink.Received(3).size(), 3u);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  HostTestSetDeviceTiming(0, 0);
+}
+
+}  // namespace
+}  // namespace mesora
