@@ -188,26 +188,6 @@ int BuildIbmFontDownload(std::vector<uint8_t>* out, int slot, int height, int wi
   return size;
 }
 
-namespace {
-
-int SendBytes(int printer, const std::vector<uint8_t>& bytes) {
-  const std::string spool = SpoolFilePath("drkuch%d.txt");
-  FILE* f = std::fopen(spool.c_str(), "wb");
-  if (!f) return -1;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(spool.c_str());
-    return -1;
-  }
-  CDrukarki holder;
-  holder.LoadKitchenPrinter(&holder.Layout(), printer, nullptr);
-  const int sent = WyslijDoDrukarek(holder, printer, spool.c_str(), 0);
-  std::remove(spool.c_str());
-  return sent == 0 ? 0 : -2;
-}
-
-}  // namespace
-
 int CDrukarki::ProgramIbmPolishCharacters(int printer) {
   MESORA_TRACE(-41102);
   uint16_t ticked = 0;
@@ -215,7 +195,7 @@ int CDrukarki::ProgramIbmPolishCharacters(int printer) {
     if (g_slots[s].enabled) ticked = static_cast<uint16_t>(ticked | (1 << s));
   if (HostRunDataDialog(32182, &ticked, nullptr) != 20481) return 0;
   for (int s = 0; s < 4; ++s) g_slots[s].enabled = static_cast<int16_t>((ticked >> s) & 1);
-  if (int r = SendBytes(printer, {0x04, 0x1B, 0x23, 0x04}); r != 0) return r;
+  if (int r = SendPrinterCommand(printer, std::string("\x04\x1b\x23\x04", 4)); r != 0) return r;
   std::this_thread::sleep_for(std::chrono::milliseconds(g_pauseMs));
   for (int s = 0; s < 4; ++s) {
     const FontSlot& slot = g_slots[s];
@@ -224,7 +204,7 @@ int CDrukarki::ProgramIbmPolishCharacters(int printer) {
     if (BuildIbmFontDownload(&command, s + 1, 2 * slot.heightRow + 10, slot.widthRow + 8, slot.bold ? 700 : 400,
                              FontFaceName(slot.face)) == 0)
       return -1;
-    if (int r = SendBytes(printer, command); r != 0) return r;
+    if (int r = SendPrinterCommand(printer, std::string(command.begin(), command.end())); r != 0) return r;
   }
   return 0;
 }

@@ -345,6 +345,17 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
   return failed ? 1 : 0;
 }
 
+int SendPrinterCommand(int printer, const std::string& bytes) {
+  MESORA_TRACE(-41057);
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  if (!ReplaceWhole(spool, bytes)) return -1;
+  CDrukarki holder;
+  holder.LoadKitchenPrinter(&holder.Layout(), printer, nullptr);
+  const int sent = WyslijDoDrukarek(holder, printer, spool.c_str(), 0);
+  ::unlink(spool.c_str());
+  return sent == 0 ? 0 : -2;
+}
+
 int ResendPrinterInitCodes(int printer) {
   MESORA_TRACE(-41056);
   MarkPrinterInitSent(printer, 0);

@@ -25,6 +25,10 @@ int PrintThroughFiscalDriver(int model, const char* path);
 int PadLinesToWidth(const char* path, int width);
 int IndentLines(const char* path, int spaces);
 
+// Bytes written as the printer's command file ("drkuch%d.txt") and sent:
+// 0 sent, -1 the file could not be written, -2 sending failed.
+int SendPrinterCommand(int printer, const std::string& bytes);
+
 // Clears the sent mark of the printer's cached layout and sends its
 // initialisation bytes: 0, -2 when sending failed.
 int ResendPrinterInitCodes(int printer);

@@ -236,25 +236,11 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
 
 namespace {
 
-// Writes the bytes as the printer's command file and sends it.
+// The printer's command, a file that cannot be written told.
 int SendCommand(int printer, const std::string& bytes) {
-  const std::string spool = SpoolFilePath("drkuch%d.txt");
-  FILE* f = std::fopen(spool.c_str(), "wb");
-  if (!f) {
-    ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
-    return -1;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(spool.c_str());
-    ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
-    return -1;
-  }
-  CDrukarki holder;
-  holder.LoadKitchenPrinter(&holder.Layout(), printer, nullptr);
-  const int sent = WyslijDoDrukarek(holder, printer, spool.c_str(), 0);
-  std::remove(spool.c_str());
-  return sent == 0 ? 0 : -2;
+  const int r = SendPrinterCommand(printer, bytes);
+  if (r == -1) ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
+  return r;
 }
 
 // A byte's value asked on the number pad: -1 cancelled, -2 out of range.

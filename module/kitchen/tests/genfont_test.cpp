@@ -54,13 +54,7 @@ TEST_F(Fonts, OnlyTheTickedSlotsAreSent) {
   HostTestSetDeviceTiming(5, 2000);
   SetIbmProgrammingPause(0);
   TcpSink sink;
-  LocalPrinterRecord r{};
-  r.model = 2;
-  r.roles = kPrinterActive;
-  r.options = kPrinterKeptLocally;
-  std::strcpy(r.tcpAddress, "127.0.0.1");
-  r.tcpPort = static_cast<int16_t>(sink.Port());
-  ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  TcpPrinter(0, 2, sink.Port());
   ASSERT_EQ(HostTestSetDialogScript("click 16642\nclick 20481\n"), 0);
   CDrukarki holder;
   EXPECT_EQ(holder.ProgramIbmPolishCharacters(0), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,16 @@ class KitchenFolder : public ::testing::Test {
     return s.str();
   }
   std::string Path(const char* name) { return (folder_ / name).string(); }
+  // An active printer kept locally on TCP 127.0.0.1:port.
+  static void TcpPrinter(int printer, int model, int port) {
+    LocalPrinterRecord r{};
+    r.model = static_cast<int16_t>(model);
+    r.roles = kPrinterActive;
+    r.options = kPrinterKeptLocally;
+    std::strcpy(r.tcpAddress, "127.0.0.1");
+    r.tcpPort = static_cast<int16_t>(port);
+    ASSERT_EQ(SaveLocalPrinterSettings(&r, printer, nullptr), 0);
+  }
   std::filesystem::path folder_;
 };
 

@@ -185,13 +185,7 @@ TEST_F(PrinterScreens, ExtraFunctionsOfTheNposPrinter) {
   EXPECT_EQ(HostTestBoxCount(0), 1) << "the notice, nothing sent";
   TcpSink sink;
   HostTestSetDeviceTiming(5, 2000);
-  LocalPrinterRecord r{};
-  r.model = 42;
-  r.roles = kPrinterActive;
-  r.options = kPrinterKeptLocally;
-  std::strcpy(r.tcpAddress, "127.0.0.1");
-  r.tcpPort = static_cast<int16_t>(sink.Port());
-  ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  TcpPrinter(0, 42, sink.Port());
   HostTestQueueNumberPad(18);
   ASSERT_EQ(HostTestSetDialogScript("key F5\n"), 0);
   EXPECT_EQ(ExtraPrinterFunctions(0, 42, 0), 0);
