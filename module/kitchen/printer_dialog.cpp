@@ -218,8 +218,38 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
     if (s != kPodzialPozycji) data.insert(data.end(), 2, '\0');
     data.insert(data.end(), layout.templates[s].text, layout.templates[s].text + kTemplateTextSize);
   }
+  // F4 puts a control code at the end of the template of the page shown.
   struct Editor : WDialogBase {
+    std::vector<char>* data;
+    int first, slots;
+    int HandleEvent(short id, short event) override {
+      if (event != dialogs::kCommand || id != 16902) return dialogs::kDefault;
+      HostUpdateDialogData(data->data(), dialogs::kControlsToData);
+      size_t at = 0;
+      for (int s = first; s < first + slots; ++s) {
+        int16_t page = -1;
+        if (s != kPodzialPozycji) {
+          std::memcpy(&page, data->data() + at, 2);
+          at += 2;
+        }
+        char* text = data->data() + at;
+        at += kTemplateTextSize;
+        if (page != 0) continue;
+        const int row = ChooseControlCode();
+        if (row < 0) return dialogs::kHandled;
+        int count = 0;
+        const PrinterControlCode* codes = PrinterControlCodes(&count);
+        const size_t have = strnlen(text, kTemplateTextSize - 1);
+        std::snprintf(text + have, kTemplateTextSize - have, "%s", codes[row].code);
+        HostUpdateDialogData(data->data(), dialogs::kDataToControls);
+        return dialogs::kHandled;
+      }
+      return dialogs::kHandled;
+    }
   } editor;
+  editor.data = &data;
+  editor.first = firstSlot;
+  editor.slots = slots;
   HostThunk* handlers[1] = {HostMakeThunk(&editor, dialogs::kEventSlot)};
   const int answer = HostRunDialog(&editor, templateId, data.data(), handlers, 1);
   HostReleaseThunk(handlers[0]);
@@ -302,6 +332,32 @@ int ExtraPrinterFunctions(int printer, int model, int probe) {
     default:
       return 0;
   }
+}
+
+int ChooseControlCode() {
+  MESORA_TRACE(-41089);
+  struct Codes : WDialogBase {
+    std::string row;
+    intptr_t HandleSlot(int slot, short a, short b) override {
+      if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+      int count = 0;
+      const PrinterControlCode* codes = PrinterControlCodes(&count);
+      if (a == -1) return count;
+      if (a < 0 || a >= count) return 0;
+      // The code's bytes as the print journal shows them.
+      std::vector<char> bytes(codes[a].code, codes[a].code + std::strlen(codes[a].code) + 1);
+      const int n = HostResolveEscapes(bytes.data());
+      char shown[96];
+      EscapeBytesForLog(bytes.data(), shown, n, sizeof shown);
+      row = std::string(codes[a].name) + "\r" + codes[a].family + "\r" + shown;
+      return reinterpret_cast<intptr_t>(row.c_str());
+    }
+  } window;
+  uint16_t chosen = 0;
+  const int answer = RunWindow(&window, 31845, &chosen, 2);
+  int count = 0;
+  PrinterControlCodes(&count);
+  return answer == dialogs::kOk && chosen < count ? chosen : -1;
 }
 
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {

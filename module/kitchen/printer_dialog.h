@@ -29,6 +29,9 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots);
 // 1 a value the printer cannot take.
 int ExtraPrinterFunctions(int printer, int model, int probe);
 
+// The control-code chooser: the chosen row of the code table, -1 none.
+int ChooseControlCode();
+
 // The question after a change of model: whether the defaults are offered.
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);
 

@@ -5,6 +5,7 @@
 
 #include "hostapi/mazovia.h"
 #include "module/kitchen/printer_dialog.h"
+#include "module/kitchen/printer_models.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/templates/templates.h"
 
@@ -196,6 +197,32 @@ TEST_F(PrinterScreens, ExtraFunctionsOfTheNposPrinter) {
   EXPECT_EQ(sink.Received(3).size(), 3u);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   HostTestSetDeviceTiming(0, 0);
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, AControlCodeIntoTheTemplateShown) {
+  Define(0, 10, "Kuchnia");
+  Write("DrukKuch.ini", "[Drukarka0]\nStopkaKuch=\"\\n\"\n");
+  // The page "Stopka", the code "Obetnij papier" of the Epson rows (0xE3).
+  int count = 0;
+  const PrinterControlCode* codes = PrinterControlCodes(&count);
+  int row = 0;
+  while (row < count && codes[row].id != 0xE3) ++row;
+  const std::string script = "click " + std::to_string(0x4140 + 11) + "\nclick 16902\nchoose 16640 " +
+                             std::to_string(row) + "\nclick 20481\nclick 20481\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  EXPECT_EQ(EditTemplateGroup(0, 31843, kNaglowekKuch, 13), 1);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ClearKitchenPrinterCache();
+  CDrukarki holder;
+  KitchenPrinterRecord layout;
+  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 0, nullptr), 0);
+  EXPECT_STREQ(layout.templates[kStopkaKuch].text, "\\n\\x1b\\x69");
 }
 
 }  // namespace
