@@ -34,6 +34,18 @@ class PrinterScreens : public KitchenFolder {
     std::strcpy(r.name, name);
     ASSERT_EQ(SaveLocalPrinterSettings(&r, printer, nullptr), 0);
   }
+  // Runs the kitchen templates' editor of printer 0 with the script and
+  // gives the layout as stored after it.
+  static KitchenPrinterRecord EditKitchen(const std::string& script) {
+    EXPECT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(EditTemplateGroup(0, 31843, kNaglowekKuch, 13), 1);
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    ClearKitchenPrinterCache();
+    CDrukarki holder;
+    KitchenPrinterRecord layout;
+    EXPECT_EQ(holder.LoadKitchenPrinter(&layout, 0, nullptr), 0);
+    return layout;
+  }
 };
 
 TEST_F(PrinterScreens, DeleteAPrinterFromTheList) {
@@ -101,15 +113,9 @@ namespace {
 TEST_F(PrinterScreens, TemplateEditorsSaveTheirGroup) {
   Define(0, 10, "Kuchnia");
   Write("DrukKuch.ini", "[Drukarka0]\nNaglowekKuch=\"stary\"\nPodzialPozycji=\"--\"\n");
-  ASSERT_EQ(HostTestSetDialogScript("expect-text 16642 \"stary\"\nclick 16712\nexpect-text 16664 \"--\"\n"
-                                    "set 16664 \"==\\\\n\"\nclick 16704\nset 16642 \"Stolik $[Stolik]$\"\nclick 20481\n"),
-            0);
-  EXPECT_EQ(EditTemplateGroup(0, 31843, kNaglowekKuch, 13), 1);
-  EXPECT_STREQ(HostTestDialogFailures(1), "");
-  ClearKitchenPrinterCache();
-  CDrukarki holder;
-  KitchenPrinterRecord layout;
-  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 0, nullptr), 0);
+  const KitchenPrinterRecord layout = EditKitchen(
+      "expect-text 16642 \"stary\"\nclick 16712\nexpect-text 16664 \"--\"\n"
+      "set 16664 \"==\\\\n\"\nclick 16704\nset 16642 \"Stolik $[Stolik]$\"\nclick 20481\n");
   EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "Stolik $[Stolik]$");
   EXPECT_STREQ(layout.templates[kPodzialPozycji].text, "==\\n");
   EXPECT_STREQ(layout.templates[kStopkaKuch].text, "\\n\\n\\n\\n\\n\\x1b\\x6d") << "the others as they were";
@@ -213,15 +219,8 @@ TEST_F(PrinterScreens, AControlCodeIntoTheTemplateShown) {
   const PrinterControlCode* codes = PrinterControlCodes(&count);
   int row = 0;
   while (row < count && codes[row].id != 0xE3) ++row;
-  const std::string script = "click " + std::to_string(0x4140 + 11) + "\nclick 16902\nchoose 16640 " +
-                             std::to_string(row) + "\nclick 20481\nclick 20481\n";
-  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
-  EXPECT_EQ(EditTemplateGroup(0, 31843, kNaglowekKuch, 13), 1);
-  EXPECT_STREQ(HostTestDialogFailures(1), "");
-  ClearKitchenPrinterCache();
-  CDrukarki holder;
-  KitchenPrinterRecord layout;
-  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 0, nullptr), 0);
+  const KitchenPrinterRecord layout = EditKitchen("click " + std::to_string(0x4140 + 11) + "\nclick 16902\nchoose 16640 " +
+                                                  std::to_string(row) + "\nclick 20481\nclick 20481\n");
   EXPECT_STREQ(layout.templates[kStopkaKuch].text, "\\n\\x1b\\x69");
 }
 
