@@ -11,10 +11,12 @@ namespace {
 const char16_t* TableOf(int cp) {
   if (cp == trubek::kMazovia) return codepages::kMazovia;
   if (cp == trubek::kWindows1250) return codepages::kWindows1250;
+  if (cp == trubek::kLatin2) return codepages::kLatin2;
+  if (cp == trubek::kIso88592) return codepages::kIso88592;
   return nullptr;
 }
 
-bool Known(int cp) { return cp == 1 || cp == 3 || cp == 5 || cp == 6; }
+bool Known(int cp) { return cp == 1 || cp == 3 || cp == 5 || cp == 6 || cp == 852 || cp == 28592; }
 
 // Decodes the input into code points.
 std::u32string Decode(int cp, const void* in, int inBytes) {
