@@ -1,11 +1,9 @@
 #include "module/kitchen/genfont.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -196,7 +194,7 @@ int CDrukarki::ProgramIbmPolishCharacters(int printer) {
   if (HostRunDataDialog(32182, &ticked, nullptr) != 20481) return 0;
   for (int s = 0; s < 4; ++s) g_slots[s].enabled = static_cast<int16_t>((ticked >> s) & 1);
   if (int r = SendPrinterCommand(printer, std::string("\x04\x1b\x23\x04", 4)); r != 0) return r;
-  std::this_thread::sleep_for(std::chrono::milliseconds(g_pauseMs));
+  HostWaitMs(g_pauseMs);
   for (int s = 0; s < 4; ++s) {
     const FontSlot& slot = g_slots[s];
     if (!slot.enabled) continue;

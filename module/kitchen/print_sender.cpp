@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -168,7 +166,7 @@ int PrinterReadyCheck(const LocalPrinterRecord* r, int silent) {
   for (int attempt = 0; attempt < 50; ++attempt) {
     if ((HostDevicePortModemStatus() & 0x30) == 0x30) return 0;
     if (HostPollUserBreak()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HostWaitMs(100);
   }
   return Ask(silent, "uwaga", "Drukarka nieaktywna. Czy kontynuować wydruk?"_mz) ? 0 : 1;
 }
@@ -245,6 +243,11 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
   }
   const bool direct = kind == 0 || kind == 4;
   bool failed = false, opened = false;
+  // The host's wait window while the printer takes the print-out.
+  struct WaitWindow {
+    explicit WaitWindow(int size) { HostProgressBegin("Proszę czekać..."_mz, 0, size > 0 ? size : 1); }
+    ~WaitWindow() { HostProgressEnd(0); }
+  } wait(static_cast<int>(file.size()));
   if (direct) {
     HostDeviceAbortFlag() = 0;
     const int baud = r.speed == 0 ? 9600 : HostBaudRateByIndex(r.speed - 1);
@@ -320,6 +323,7 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
           }
           at += n;
           sinceQuestion += n;
+          if (at % 1024 < n || at == file.size()) HostProgressSetPosition(static_cast<int>(at));
           if (portions && sinceQuestion >= 1024 && at < file.size()) {
             sinceQuestion = 0;
             const int answer = ShowTimedMessageF(

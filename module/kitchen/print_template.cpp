@@ -387,11 +387,38 @@ std::string ConvertForPrinter(const std::string& text, const LocalPrinterRecord*
     case 7: target = trubek::kUtf8; break;  // UTF-8 itself, not letter sequences
     default: target = standard; break;
   }
-  std::vector<char> buffer(text.size() * 4 + 16);
-  const int n = HostConvertCodePage(trubek::kMazovia, target, text.data(), static_cast<int>(text.size()),
-                                    buffer.data(), static_cast<int>(buffer.size()));
-  if (n < 0) return text;  // a code page the host does not know: the module's letters
-  return std::string(buffer.data(), static_cast<size_t>(n));
+  // Each letter of the module's code page converts alone: its bytes in the
+  // target are asked of the host once per code page.
+  struct Table {
+    int target = 0;
+    bool known = false;
+    std::string bytes[128];
+  };
+  static thread_local Table tables[4];
+  Table* t = nullptr;
+  for (Table& candidate : tables)
+    if (candidate.target == target || candidate.target == 0) {
+      t = &candidate;
+      break;
+    }
+  if (!t) t = &tables[0], *t = Table{};
+  if (t->target != target) {
+    t->target = target;
+    t->known = true;
+    for (int b = 0; b < 128 && t->known; ++b) {
+      const char in = static_cast<char>(0x80 + b);
+      char out[8] = {};
+      const int n = HostConvertCodePage(trubek::kMazovia, target, &in, 1, out, sizeof out);
+      if (n < 0) t->known = false;
+      else t->bytes[b].assign(out, static_cast<size_t>(n));
+    }
+  }
+  if (!t->known) return text;  // a code page the host does not know: the module's letters
+  for (unsigned char c : text) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else out += t->bytes[c - 0x80];
+  }
+  return out;
 }
 
 int ConvertForPrinter(char* out, const char* text, const LocalPrinterRecord* printer, int size) {
@@ -538,13 +565,15 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
       continue;
     }
     flushLiteral();
-    std::string token = source.substr(open, close + 2 - open);
-    std::vector<char> buffer(kWorkSize, 0);
+    char buffer[kWorkSize];
+    const size_t length = std::min(close + 2 - open, kWorkSize - 1);
+    std::memcpy(buffer, source.data() + open, length);
+    buffer[length] = 0;
     const std::string value = FieldValue(field, w);
-    std::memcpy(buffer.data(), token.data(), std::min(token.size(), kWorkSize - 1));
-    const std::string start = "$[" + std::string(kFields[field].name);
-    HostFillTemplateField(buffer.data(), value.c_str(), start.c_str(), "]$", static_cast<int>(kWorkSize));
-    out += ConvertForPrinter(std::string(buffer.data()), printer, true);
+    char start[64];
+    std::snprintf(start, sizeof start, "$[%s", kFields[field].name);
+    HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
+    out += ConvertForPrinter(std::string(buffer), printer, true);
     at = close + 2;
   }
   flushLiteral();

@@ -15,6 +15,8 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
+#include "module/kitchen/printer_export.h"
+#include "module/kitchen/text_entry.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/printer_record.h"
 
@@ -24,7 +26,7 @@ namespace {
 
 constexpr int kListTemplate = 31842, kSettingsTemplate = 31850, kSystemTemplate = 31868;
 constexpr short kList = 16640, kToggle = 16641, kDefaults = 16642, kSettings = 16643, kDelete = 16650;
-constexpr short kDelKey = 0x5300;
+constexpr short kDelKey = 0x5300, kExport = 16644, kImport = 16645;
 constexpr short kKitchenKey = 16646, kBillKey = 16647, kMessageKey = 16648, kReportKey = 16649, kTakeawayKey = 16651,
                 kHotelKey = 16652, kDocumentKey = 16653, kFiscalKey = 16654;
 constexpr short kSelectAll = 16720;
@@ -79,6 +81,33 @@ class PrinterListWindow : public WDialogBase {
       case kHotelKey: return Edit(printer, 31869, kNaglowekHotel, 3);
       case kDocumentKey: return Edit(printer, 31852, kNaglowekDok, 2);
       case kFiscalKey: return Edit(printer, 31964, kNaglowekParFisk, 5);
+      case kExport: case kImport: {
+        LocalPrinterRecord r;
+        GetLocalPrinterSettings(&r, printer, nullptr);
+        const bool exporting = id == kExport;
+        if (ShowMessageBoxF("uwaga",
+                            exporting ? "Czy wyeksportować ustawienia konfiguracyjne drukarki %s?"_mz
+                                      : "Czy zaimportować ustawienia konfiguracyjne dla drukarki %s z pliku?"_mz,
+                            0x2009, PrinterName(r, printer).c_str()) != kYes)
+          return dialogs::kHandled;
+        // The file's path: the proposal is the printer's name in the data folder.
+        char path[401] = {};
+        std::snprintf(path, sizeof path, "%s", ProposedExportPath(HostWorkingFolder(), r.name).c_str());
+        OvNapisWprowadz entry(path, 400, 1);
+        if (entry.Run() != dialogs::kOk) return dialogs::kHandled;
+        const int result = exporting ? ExportPrinter(printer, path) : ImportPrinter(printer, path);
+        if (result == -2)
+          ShowMessageBox("uwaga", "Plik nie zawiera ustawień drukarki - nic nie zmieniono."_mz, 0x2001);
+        else if (result != 0)
+          ShowMessageBoxF("uwaga", exporting ? "Nie udało się zapisać pliku %s"_mz : "Nie udało się odczytać pliku %s"_mz,
+                          0x2001, path);
+        if (!exporting && result == 0) {
+          ClearLocalPrinterCache();
+          ClearKitchenPrinterCache();
+          return dialogs::kShowData;
+        }
+        return dialogs::kHandled;
+      }
       case kDefaults: {
         LocalPrinterRecord r;
         GetLocalPrinterSettings(&r, printer, nullptr);

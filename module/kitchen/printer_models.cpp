@@ -2,10 +2,8 @@
 
 #include <strings.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -231,7 +229,7 @@ int GroupE(int silent) {
       b = -2;
       busy = 0;
     } else if (isBusy) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      HostWaitMs(100);
       continue;
     }
     if (b == -2) {

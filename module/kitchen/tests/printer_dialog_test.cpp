@@ -226,3 +226,31 @@ TEST_F(PrinterScreens, AControlCodeIntoTheTemplateShown) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+TEST_F(PrinterScreens, ExportAndImportFromTheList) {
+  Define(1, 10, "Grill");
+  Write("DrukKuch.ini", "[Drukarka1]\nNaglowekKuch=\"grill\"\n");
+  const std::string file = (folder_ / "Grill.ini").string();
+  ASSERT_EQ(HostTestSetDialogScript(("choose 16640 1\nanswer 0x5009\nclick 16644\nexpect-text 17665 \"" + file +
+                                     "\"\nclick 20481\nchoose 16640 6\nanswer 0x5009\nclick 16645\nset 17665 \"" + file +
+                                     "\"\nclick 20481\n"
+                                     "key Esc\n")
+                                        .c_str()),
+            0);
+  OpenPrinterConfiguration();
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 6, nullptr);
+  EXPECT_STREQ(r.name, "Grill") << "printer 7 took printer 2's settings";
+  CDrukarki holder;
+  holder.Local() = r;
+  KitchenPrinterRecord layout;
+  ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 6, nullptr), 0);
+  EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "grill");
+}
+
+}  // namespace
+}  // namespace mesora
