@@ -8,7 +8,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/kitchen/cash_documents.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
