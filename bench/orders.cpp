@@ -25,7 +25,7 @@
 #include "hostapi/registers.h"
 #include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 

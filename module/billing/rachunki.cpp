@@ -13,7 +13,7 @@
 #include "module/core/log.h"
 #include "module/core/registers.h"
 #include "module/inc/host_edge.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

@@ -15,7 +15,7 @@
 #include "module/core/messages.h"
 #include "module/core/register_scan.h"
 #include "module/core/registers.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie2.h"
 #include "module/orders/choosers.h"

@@ -26,7 +26,7 @@
 #include "module/core/runmode.h"
 #include "module/inc/buffered_register_file.h"
 #include "module/inc/host_edge.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
 

@@ -8,7 +8,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
 #include "module/inc/money.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
 

@@ -16,7 +16,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/orders/zamowienie.h"
 #include "module/templates/templates.h"
 

@@ -24,7 +24,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/billing/rachunki.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"

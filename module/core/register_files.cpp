@@ -1,4 +1,4 @@
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 
 #include <cstddef>
 
