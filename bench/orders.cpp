@@ -23,11 +23,11 @@
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
-#include "module/core/catalogue.h"
-#include "module/inc/register_files.h"
-#include "module/orders/IdDokZamowienia.h"
-#include "module/orders/Zamowienie.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/zamowienie.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int OrderFolder(int bills, std::vector<OrderItemRecord>& lines, std::string* dat
   HostTestSetComputerName("BENCH");
   if (bills > 0) FillOpenBills(bills);
   CZamowienie z;
-  z.nrStolika = 4;
+  z.tableNumber = 4;
   z.stoliki.currentHall = 1;
   z.lists[0] = static_cast<OrderItemRecord*>(std::calloc(50, sizeof(OrderItemRecord)));
   for (int i = 0; i < 50; ++i) z.lists[0][z.counts[0]++] = Line(i);

@@ -11,7 +11,7 @@
 #include "bench_folder.h"
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/products/barcodes.h"
 #include "module/products/options.h"

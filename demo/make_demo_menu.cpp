@@ -10,7 +10,7 @@
 
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/settings_store.h"
 #include "module/products/order_screen_catalogue.h"

@@ -10,7 +10,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/products/product_records.h"
 
 namespace demo {

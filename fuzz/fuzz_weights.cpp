@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 #include "module/templates/templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

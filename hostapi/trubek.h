@@ -1,6 +1,7 @@
 #pragma once
 // The host's code-page library, linked by the module (import table).
-// Code pages: 1 Mazovia, 3 Windows 1250, 5 UTF-16 (char16_t units), 6 UTF-8.
+// Code pages: 1 Mazovia, 3 Windows 1250, 5 UTF-16 (char16_t units), 6 UTF-8,
+// 852 Latin 2 and 28592 ISO 8859-2 (printers).
 // Bytes below 0x80 (the renderer's format codes among them) pass unchanged.
 #include <cstddef>
 
@@ -15,5 +16,5 @@ int trubek_Convert(int fromCodePage, int toCodePage, const void* in, int inBytes
 }
 
 namespace trubek {
-enum CodePage : int { kMazovia = 1, kWindows1250 = 3, kUtf16 = 5, kUtf8 = 6 };
+enum CodePage : int { kMazovia = 1, kWindows1250 = 3, kUtf16 = 5, kUtf8 = 6, kLatin2 = 852, kIso88592 = 28592 };
 }

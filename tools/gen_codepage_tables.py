@@ -35,5 +35,7 @@ text = ("// Code page tables for hostapi/codepage_tables.h.\n"
         "namespace codepages {\n"
         + emit("kMazovia", table("cp437", MAZOVIA_POLISH))
         + emit("kWindows1250", table("cp1250"))
+        + emit("kLatin2", table("cp852"))
+        + emit("kIso88592", table("iso8859_2"))
         + "}  // namespace trubek::tables\n")
 open(sys.argv[1], "w", encoding="utf-8").write(text)

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
 namespace {
@@ -33,5 +36,15 @@ void Clock::Advance(int64_t milliseconds) {
 void Clock::Release() { g_fixedMs = INT64_MIN; }
 
 bool Clock::IsFixed() { return g_fixedMs.load() != INT64_MIN; }
+
+void HostWaitMs(int milliseconds) {
+  if (milliseconds <= 0) return;
+  // A fixed clock does not run by itself: the wait moves it on.
+  if (Clock::IsFixed()) {
+    Clock::Advance(milliseconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace lodrik

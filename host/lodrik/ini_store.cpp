@@ -65,20 +65,21 @@ std::optional<std::string> KeyName(const std::string& line) {
 
 }  // namespace
 
+// A line ends at "\r\n", "\n" or a bare "\r" (an editor shows each as a line
+// break, so no key may hide behind one); a file is written back with the
+// line end of its first line.
 void IniDocument::Parse(const std::string& text) {
   lines_.clear();
-  const size_t firstBreak = text.find('\n');
-  crlf_ = firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+  const size_t firstBreak = text.find_first_of("\r\n");
+  crlf_ = firstBreak != std::string::npos && text.compare(firstBreak, 2, "\r\n") == 0;
   size_t start = 0;
   while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
+    const size_t end = text.find_first_of("\r\n", start);
+    lines_.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  endsWithNewline_ = text.empty() || text.back() == '\n';
+  endsWithNewline_ = text.empty() || text.back() == '\n' || text.back() == '\r';
 }
 
 std::string IniDocument::Text() const {
@@ -288,6 +289,11 @@ struct OpenSection {
   std::string path;
   std::string section;
   std::thread::id thread;
+  // A section opened with the file forms (0x1000, 0x2800 bits) gathers its
+  // writes and deletes and commits them at its close in one replacement of
+  // the file, so a layout saved key by key is stored whole or not at all.
+  bool batched = false;
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes;
 };
 
 std::recursive_mutex g_mutex;
@@ -338,20 +344,38 @@ std::optional<std::string> SectionFor(const std::string& path, const char* secti
   return std::nullopt;
 }
 
-// Changes one key of the file under the stations' lock; null value deletes.
-int Change(const std::string& path, const std::string& section, const std::string& key, const std::string* value) {
+// The batched open section of this thread that a key operation on
+// (path, section) belongs to, or null.
+OpenSection* BatchFor(const std::string& path, const std::string& section) {
+  for (auto it = g_open.rbegin(); it != g_open.rend(); ++it)
+    if (it->path == path && it->thread == std::this_thread::get_id())
+      return it->batched && SameName(it->section, section) ? &*it : nullptr;
+  return nullptr;
+}
+
+// Applies a batch of changes to the file under the stations' lock.
+// A delete of a missing key fails the whole batch when strictDelete is set.
+int Commit(const std::string& path, const std::string& section,
+           const std::vector<std::pair<std::string, std::optional<std::string>>>& changes, bool strictDelete) {
+  if (changes.empty()) return kIniOk;
   FileLock lock(path, true);
   if (!lock.Held()) return kIniWriteFailed;
-  // Read through the locked descriptor (see FileLock::Fd).
   auto text = ReadWholeFd(lock.Fd());
   if (!text) return kIniWriteFailed;
   IniDocument doc;
   doc.Parse(*text);
-  if (value) doc.Set(section, key, *value);
-  else if (!doc.Remove(section, key)) return kIniKeyMissing;
+  for (const auto& [key, value] : changes) {
+    if (value) doc.Set(section, key, *value);
+    else if (!doc.Remove(section, key) && strictDelete) return kIniKeyMissing;
+  }
   if (!ReplaceFile(path, doc.Text())) return kIniWriteFailed;
   g_cache.erase(path);
   return kIniOk;
+}
+
+// Changes one key of the file under the stations' lock; null value deletes.
+int Change(const std::string& path, const std::string& section, const std::string& key, const std::string* value) {
+  return Commit(path, section, {{key, value ? std::optional<std::string>(*value) : std::nullopt}}, true);
 }
 
 int Call(const char* file, int operation, const char* section, const char* key, const char* format, va_list values) {
@@ -368,15 +392,16 @@ int Call(const char* file, int operation, const char* section, const char* key, 
       // then fail to read one by one (the caller keeps its defaults) and
       // the first write adds it.
       if (unreadable) return kIniSectionMissing;
-      g_open.push_back({*path, section, std::this_thread::get_id()});
+      g_open.push_back({*path, section, std::this_thread::get_id(), (operation & 0x3800) != 0, {}});
       return kIniOk;
     }
     case 6: {  // close it
       for (auto it = g_open.rbegin(); it != g_open.rend(); ++it) {
         if (it->path == *path && it->thread == std::this_thread::get_id() &&
             (!section || !*section || SameName(it->section, section))) {
+          const OpenSection closed = std::move(*it);
           g_open.erase(std::next(it).base());
-          return kIniOk;
+          return closed.batched ? Commit(closed.path, closed.section, closed.changes, false) : kIniOk;
         }
       }
       return kIniSectionMissing;
@@ -387,6 +412,14 @@ int Call(const char* file, int operation, const char* section, const char* key, 
       if (!format) return kIniBadOperation;
       bool unreadable;
       auto value = Load(*path, &unreadable)->Get(*sec, key);
+      if (OpenSection* batch = BatchFor(*path, *sec)) {
+        // What this thread wrote in the open section, not yet committed.
+        for (auto it = batch->changes.rbegin(); it != batch->changes.rend(); ++it)
+          if (SameName(it->first, key)) {
+            value = it->second;
+            break;
+          }
+      }
       if (!value) return unreadable ? kIniSectionMissing : kIniKeyMissing;
       va_list copy;
       va_copy(copy, values);
@@ -410,11 +443,24 @@ int Call(const char* file, int operation, const char* section, const char* key, 
       va_end(copy);
       // One key is one line: a line break would make other keys of it.
       if (value.find_first_of("\r\n") != std::string::npos) return kIniBadName;
+      if (OpenSection* batch = BatchFor(*path, *sec)) {
+        batch->changes.emplace_back(key, value);
+        return kIniOk;
+      }
       return Change(*path, *sec, key, &value);
     }
     case 4: {  // delete a key
       auto sec = SectionFor(*path, section);
       if (!sec || !ValidName(sec->c_str()) || !ValidName(key)) return kIniBadName;
+      if (OpenSection* batch = BatchFor(*path, *sec)) {
+        bool unreadable;
+        bool present = Load(*path, &unreadable)->Get(*sec, key).has_value();
+        for (const auto& change : batch->changes)
+          if (SameName(change.first, key)) present = change.second.has_value();
+        if (!present) return kIniKeyMissing;
+        batch->changes.emplace_back(key, std::nullopt);
+        return kIniOk;
+      }
       return Change(*path, *sec, key, nullptr);
     }
     default:
@@ -431,6 +477,14 @@ int HostIniStoreCall(int mode, const char* section, const char* key, const char*
 int HostIniFileCall(const char* file, int operation, const char* section, const char* key, const char* format,
                     va_list values) {
   return Call(file, operation, section, key, format, values);
+}
+
+int HostIniHasSection(const char* file, const char* section) {
+  std::lock_guard guard(g_mutex);
+  auto path = ResolveIniPath(file);
+  if (!path || !ValidName(section)) return 0;
+  bool unreadable;
+  return Load(*path, &unreadable)->HasSection(section) ? 1 : 0;
 }
 
 const char* HostIniFolder() {

@@ -15,7 +15,7 @@
 #include <string>
 
 namespace lodrik {
-namespace __attribute__((visibility("default"))) steps {
+namespace steps __attribute__((visibility("default"))) {
 
 enum Kind { kWrite = 1, kRename = 2, kSync = 3, kTruncate = 4, kRemove = 5 };
 

@@ -11,10 +11,12 @@ namespace {
 const char16_t* TableOf(int cp) {
   if (cp == trubek::kMazovia) return codepages::kMazovia;
   if (cp == trubek::kWindows1250) return codepages::kWindows1250;
+  if (cp == trubek::kLatin2) return codepages::kLatin2;
+  if (cp == trubek::kIso88592) return codepages::kIso88592;
   return nullptr;
 }
 
-bool Known(int cp) { return cp == 1 || cp == 3 || cp == 5 || cp == 6; }
+bool Known(int cp) { return cp == 1 || cp == 3 || cp == 5 || cp == 6 || cp == 852 || cp == 28592; }
 
 // Decodes the input into code points.
 std::u32string Decode(int cp, const void* in, int inBytes) {
@@ -50,6 +52,11 @@ std::u32string Decode(int cp, const void* in, int inBytes) {
         if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
         c = (c << 6) | (s[i + k] & 0x3F);
       }
+      // A longer form than the character needs (C0 8A for a line feed), a
+      // surrogate or a value past U+10FFFF is no character: text checked
+      // byte by byte must not turn into another text here.
+      static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+      if (ok && (c < kLeast[more] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)) ok = false;
       if (!ok) { out.push_back(U'?'); ++i; continue; }
       out.push_back(c);
       i += more + 1;

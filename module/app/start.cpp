@@ -8,8 +8,8 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
-#include "module/core/catalogue.h"
-#include "module/core/helpers.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/screen_state_guard.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
@@ -21,7 +21,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
-#include "module/orders/IdDokZamowienia.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/products/happy_hours.h"
 #include "module/templates/templates.h"
 
@@ -204,6 +204,8 @@ int HostMenuHook(int request, int a, int flags, int* handled) {
 
 namespace {
 
+// The host windows 1508 and 103 of a run mode with a tag: both take event
+// -2 (0x1013); event 7 answers 0x4002 in 1508 and the host's own answer in 103.
 int WindowHandler1508(int, int event) {
   if (event == -2) return 0x1013;
   return event == 7 ? 0x4002 : 0;
@@ -305,41 +307,41 @@ int ModuleStart() {
   if (HookHostRegister49(1) != 0) return -1;
   // 5.
   AddOpenBillsToHostList();
-  // 6. Once per load, or again after a stop.
+  // Once per load, or again after a stop.
   StartState& st = State();
   if (!RegisterContext()) {
-    // 6.1 The register context with the module's descriptors.
+    // The register context with the module's descriptors.
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
-    // 6.2 The dialog templates.
+    // The dialog templates.
     HostSetTemplateBlock(GetDialogTemplateBlock());
-    // 6.3 The descriptors the host's lists use (1279 is not among them).
+    // The descriptors the host's lists use (1279 is not among them).
     RegisterDescriptorsWithHost();
-    // 6.4, 6.5 The register-type and record-layout hooks.
+    // The register-type and record-layout hooks.
     InstallRegisterTypeHook();
     InstallRecordMigration();
     InstallRecordSizeHooks();
-    // 6.6 Two entries of the host's main menu.
+    // Two entries of the host's main menu.
     HostAddMenuEntry(" ~M~esora ", 25018, 9999, 0, MenuHintTable());
     HostAddMenuEntry("~M~esora - rachunki zamknięte"_mz, 25043, 9998, 1871, MenuHintTable());
-    // 6.7
+    // The host's display modes of the bill and happy-hours templates.
     HostSetTemplateDisplayMode(31838, 5);
     HostSetTemplateDisplayMode(31893, 4);
-    // 6.8 The host's record buffers of the order contents, the open bills
+    // The host's record buffers of the order contents, the open bills
     // and the operators: one current record each, module-wide.
     for (int id : {1270, 1269, 1271})
       if (RegisterDescriptor* d = HostGetRegisterDescriptor(id)) HostInitRegisterBuffer(d, 255);
-    // 6.9 The formats of the open-orders list.
+    // The formats of the open-orders list.
     InitOrdersListGlobals();
-    // 6.10 The rights group and the module's commands.
+    // The rights group and the module's commands.
     st.previousRightsHook = HostRightsHookCell();
     HostRightsHookCell() = HostEdge<&HostRightsHook>;
     st.previousMenuHook = HostMenuHookCell();
     HostMenuHookCell() = HostEdge<&HostMenuHook>;
-    // 6.11 The printing configuration files in the host's list.
+    // The printing configuration files in the host's list.
     RegisterPrintingConfigFiles();
-    // 6.12 The run mode and the first screen command.
+    // The run mode and the first screen command.
     const int mode = ParseRunMode();
     // One program per screen of one computer: each program's record locks
     // are its own (the open-orders list was prepared before the mode was known).
@@ -365,17 +367,17 @@ int ModuleStart() {
         default: break;
       }
     }
-    // 6.13 Caller identification, but not on kitchen, handheld or kiosk stations.
+    // Caller identification, but not on kitchen, handheld or kiosk stations.
     if (mode != kRunModeKitchen && mode != kRunModeHandheld && mode != kRunModeKiosk) {
       CallerIdOn();
       HostModuleStartNotify(0);
     }
-    // 6.14 The host windows of a run mode with a tag.
+    // The host windows of a run mode with a tag.
     if (RunModeTag(ScreenNumber())) {
       st.handler1508 = HostInstallWindowHandler(1508, HostEdge<&WindowHandler1508>);
       st.handler103 = HostInstallWindowHandler(103, HostEdge<&WindowHandler103>);
     }
-    // 6.15 The module's handler of the host's list commands.
+    // The module's handler of the host's list commands.
     HostSetListCommandHandler(HostEdge<&MenuHostList, -1>);
     // The module's menu under the host's entry " Mesora ".
     HostSetModuleMenu(kTopMenu);

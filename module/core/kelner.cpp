@@ -9,7 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "hostapi/safefile.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/counters.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"

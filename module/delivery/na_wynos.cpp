@@ -3,10 +3,10 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/register_scan.h"
 #include "module/core/registers.h"
-#include "module/inc/register_files.h"
+#include "module/core/register_files.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

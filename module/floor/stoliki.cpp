@@ -6,7 +6,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"

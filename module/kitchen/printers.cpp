@@ -1,10 +1,16 @@
 #include "module/kitchen/printers.h"
+#include "module/kitchen/printer_cache.h"
+#include "module/kitchen/printer_record.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/log.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
 
@@ -17,7 +23,7 @@ constexpr int kSharedMain = 508, kSharedWarehouses = 520, kSharedGroups = 532;
 constexpr int kSharedMainSize = 691;
 constexpr int32_t kSharedMark = 691, kOlderSharedMark = 4660;
 
-LocalPrinterRecord g_cache[kPrinterCount];
+PrinterCache<LocalPrinterRecord> g_cache;
 
 void SetPageWords(LocalPrinterRecord* r) {
   r->page0 = 0;
@@ -34,30 +40,68 @@ int ReadKey(const char* file, const char* key, const char* format, A... values) 
   return IniFileValueF(file, 0x1008, g_readSection ? g_readSection : "", key, format, values...);
 }
 
-// Copies a field of the stored record into the packed record.
-#define TAKE_FIELD(record, field, from) \
-  std::memcpy(reinterpret_cast<char*>(record) + offsetof(LocalPrinterRecord, field), (from), sizeof((record)->field))
+// A flags text ('1' set, '0' clear), every flag set when the key is
+// missing; a shorter text leaves the flags behind it clear and is logged.
+// flags: count int16 values in a packed record, written byte-wise.
+void ReadFlags(const char* f, const char* section, const char* key, void* flags, int count) {
+  char text[452] = {};
+  auto set = [flags](int i, int16_t v) { std::memcpy(static_cast<char*>(flags) + 2 * i, &v, 2); };
+  if ((ReadKey(f, key, "%*s", count + 1, text) & 0xFFFF) != 0) {
+    for (int i = 0; i < count; ++i) set(i, 1);
+    return;
+  }
+  const int length = static_cast<int>(std::strlen(text));
+  for (int i = 0; i < length; ++i) set(i, text[i] != '0');
+  if (length < count)
+    ModuleLogF("Drukarki: [%s] %s ma %d z %d znaków - pozostałe wyłączone"_mz, section, key, length, count);
+}
+
+// A text for a quoted value of one line: quotes and line breaks cannot be
+// held, they become apostrophes and blanks.
+std::string Quoted(const char* text, size_t size) {
+  std::string out = "\"";
+  for (size_t i = 0; i < size && text[i]; ++i) {
+    const char c = text[i];
+    out += c == '"' ? '\'' : (c == '\n' || c == '\r') ? ' ' : c;
+  }
+  return out + "\"";
+}
+
+// Where the fields lie in the shared record 508+n.
+struct SharedPlace {
+  int at;
+  size_t field;
+  size_t size;
+};
+#define PLACE(at, field) {at, offsetof(LocalPrinterRecord, field), sizeof(LocalPrinterRecord::field)}
+#define PLACE_N(at, field, n) {at, offsetof(LocalPrinterRecord, field), n}
+constexpr SharedPlace kSharedPlaces[] = {
+    PLACE(6, model), PLACE(8, roles), PLACE(12, polishStandard), PLACE(14, connectionKind),
+    PLACE_N(16, windowsPrinter, 80), PLACE(97, serialPort), PLACE(99, remoteDevice), PLACE_N(101, remoteAddress, 40),
+    PLACE(144, previewFlags), PLACE(148, forcedRange), PLACE(150, routingOptions), PLACE(154, journalFlags),
+    PLACE(156, pause), PLACE_N(158, name, 40), PLACE(199, charactersPerLine), PLACE(201, copies),
+    PLACE(203, options), PLACE(205, speed), PLACE(207, dataBits), PLACE(209, stopBits), PLACE(211, parity),
+    PLACE(213, flowControl), PLACE(215, sixthSerialWord), PLACE_N(217, windowsOptions, 48),
+    PLACE(268, lowerSequences), PLACE(457, upperSequences), PLACE_N(646, tcpAddress, 40), PLACE(687, tcpPort),
+};
+#undef PLACE
+#undef PLACE_N
 
 }  // namespace
 
 int GetCachedLocalPrinter(LocalPrinterRecord* record, int printer) {
   MESORA_TRACE(-4801);
-  if (printer < 0 || printer >= kPrinterCount) return 2;
-  if (g_cache[printer].cacheMark != 1) return 1;
-  std::memcpy(record, &g_cache[printer], sizeof *record);
-  return 0;
+  return g_cache.Get(record, printer);
 }
 
 void CacheLocalPrinter(const LocalPrinterRecord* record, int printer) {
   MESORA_TRACE(-4802);
-  if (printer < 0 || printer >= kPrinterCount) return;
-  std::memcpy(&g_cache[printer], record, sizeof *record);
-  g_cache[printer].cacheMark = 1;
+  g_cache.Put(record, printer);
 }
 
 void ClearLocalPrinterCache() {
   MESORA_TRACE(-4803);
-  std::memset(g_cache, 0, sizeof g_cache);
+  g_cache.Clear();
 }
 
 int IsPrinterKeptLocally(int printer) {
@@ -97,11 +141,17 @@ int ReadLocalPrinterIni(LocalPrinterRecord* r, int printer, const char* file) {
   }
   // "PortLpt" belongs to the host's printer chooser: its name and kind.
   {
-    char name[81] = {};
-    short kind = 0;
-    if ((ReadKey(f, "PortLpt", "%*s,%hd", 81, name, &kind) & 0xFFFF) == 0) {
+    char name[81] = {}, text[30] = {};
+    short kind = 0, shortValue = 0;
+    int32_t longs[4] = {};
+    if ((ReadKey(f, "PortLpt", "%*s,%hd,%ld,%ld,%ld,%ld,%hd,%*s", 81, name, &kind, &longs[0], &longs[1], &longs[2],
+                 &longs[3], &shortValue, 30, text) &
+         0xFFFF) == 0) {
       std::memcpy(r->windowsPrinter, name, sizeof name);
       r->connectionKind = kind;
+      std::memcpy(r->windowsOptions, longs, sizeof longs);
+      std::memcpy(r->windowsOptions + 16, &shortValue, 2);
+      std::memcpy(r->windowsOptions + 18, text, sizeof text);
     }
   }
   a = 0;
@@ -126,18 +176,8 @@ int ReadLocalPrinterIni(LocalPrinterRecord* r, int printer, const char* file) {
     r->copies = static_cast<int16_t>(c);
     r->pause = static_cast<int16_t>(d);
   }
-  char flags[452] = {};
-  if ((ReadKey(f, "MagazynyDruk", "%*s", 101, flags) & 0xFFFF) == 0) {
-    for (int i = 0; i < 100 && flags[i]; ++i) r->warehouseFlags[i] = flags[i] != '0';
-  } else {
-    for (int i = 0; i < 100; ++i) r->warehouseFlags[i] = 1;
-  }
-  std::memset(flags, 0, sizeof flags);
-  if ((ReadKey(f, "GrupyDruk", "%*s", 452, flags) & 0xFFFF) == 0) {
-    for (int i = 0; i < 451 && flags[i]; ++i) r->groupFlags[i] = flags[i] != '0';
-  } else {
-    for (int i = 0; i < 451; ++i) r->groupFlags[i] = 1;
-  }
+  ReadFlags(f, section, "MagazynyDruk", reinterpret_cast<char*>(r) + offsetof(LocalPrinterRecord, warehouseFlags), 100);
+  ReadFlags(f, section, "GrupyDruk", reinterpret_cast<char*>(r) + offsetof(LocalPrinterRecord, groupFlags), 451);
   static const char kLetters[] = "acelnosxz";
   for (int i = 0; i < 9; ++i) {
     char key[16];
@@ -156,9 +196,17 @@ int ReadSharedPrinterRecords(LocalPrinterRecord* r, int printer) {
   if (printer < 0 || printer >= kPrinterCount) return 1;
   uint8_t main[kSharedMainSize] = {};
   int16_t warehouses[101] = {}, groups[451] = {};
-  HostReadWriteConfigRecord(-1, kSharedMain + printer, main, sizeof main);
-  HostReadWriteConfigRecord(-1, kSharedWarehouses + printer, warehouses, sizeof warehouses);
-  HostReadWriteConfigRecord(-1, kSharedGroups + printer, groups, sizeof groups);
+  const int sizes[3] = {HostReadWriteConfigRecord(-1, kSharedMain + printer, main, sizeof main),
+                         HostReadWriteConfigRecord(-1, kSharedWarehouses + printer, warehouses, sizeof warehouses),
+                         HostReadWriteConfigRecord(-1, kSharedGroups + printer, groups, sizeof groups)};
+  // A record the host cannot read whole is no printer's record: the INI form stays.
+  const int expected[3] = {kSharedMainSize, static_cast<int>(sizeof warehouses), static_cast<int>(sizeof groups)};
+  for (int i = 0; i < 3; ++i)
+    if (sizes[i] != 0 && sizes[i] != expected[i]) {
+      ModuleLogF("Drukarki: rekord konfiguracji %d ma %d bajtów zamiast %d - pominięty"_mz,
+                 (i == 0 ? kSharedMain : i == 1 ? kSharedWarehouses : kSharedGroups) + printer, sizes[i], expected[i]);
+      return 1;
+    }
   int32_t mark = 0;
   std::memcpy(&mark, main, 4);
   if (mark == kOlderSharedMark) {
@@ -169,34 +217,10 @@ int ReadSharedPrinterRecords(LocalPrinterRecord* r, int printer) {
   if (mark != kSharedMark) return 1;
   std::memset(r, 0, sizeof *r);
   SetPageWords(r);
-  TAKE_FIELD(r, model, main + 6);
-  TAKE_FIELD(r, roles, main + 8);
-  TAKE_FIELD(r, polishStandard, main + 12);
-  TAKE_FIELD(r, connectionKind, main + 14);
-  std::memcpy(r->windowsPrinter, main + 16, 80);
-  TAKE_FIELD(r, serialPort, main + 97);
-  TAKE_FIELD(r, remoteDevice, main + 99);
-  std::memcpy(r->remoteAddress, main + 101, 40);
-  TAKE_FIELD(r, previewFlags, main + 144);
-  TAKE_FIELD(r, forcedRange, main + 148);
-  TAKE_FIELD(r, routingOptions, main + 150);
-  TAKE_FIELD(r, journalFlags, main + 154);
-  TAKE_FIELD(r, pause, main + 156);
-  std::memcpy(r->name, main + 158, 40);
-  TAKE_FIELD(r, charactersPerLine, main + 199);
-  TAKE_FIELD(r, copies, main + 201);
-  TAKE_FIELD(r, options, main + 203);
-  TAKE_FIELD(r, speed, main + 205);
-  TAKE_FIELD(r, dataBits, main + 207);
-  TAKE_FIELD(r, stopBits, main + 209);
-  TAKE_FIELD(r, parity, main + 211);
-  TAKE_FIELD(r, flowControl, main + 213);
-  TAKE_FIELD(r, sixthSerialWord, main + 215);
-  std::memcpy(r->windowsOptions, main + 217, 51);
-  std::memcpy(r->lowerSequences, main + 268, 189);
-  std::memcpy(r->upperSequences, main + 268 + 189, 189);
-  std::memcpy(r->tcpAddress, main + 646, 40);
-  TAKE_FIELD(r, tcpPort, main + 687);
+  auto* bytes = reinterpret_cast<uint8_t*>(r);
+  for (const auto& p : kSharedPlaces) std::memcpy(bytes + p.field, main + p.at, p.size);
+  // The chooser's last int16 and byte: read, never written.
+  std::memcpy(r->windowsOptions + 48, main + 265, 3);
   std::memcpy(r->warehouseFlags, warehouses, sizeof warehouses);
   std::memcpy(r->groupFlags, groups, sizeof groups);
   return 0;
@@ -216,6 +240,106 @@ void GetLocalPrinterSettings(LocalPrinterRecord* record, int printer, const char
     record->options &= static_cast<uint16_t>(~kPrinterKeptLocally);
   }
   CacheLocalPrinter(record, printer);
+}
+
+int WriteLocalPrinterIni(const LocalPrinterRecord* r, int printer, const char* file) {
+  MESORA_TRACE(-4808);
+  const std::string path = file && *file ? std::string(file) : DataFilePath(kLocalFile);
+  const char* f = path.c_str();
+  char section[32];
+  Section(section, sizeof section, printer);
+  int status = IniFileValueF(f, 0x2805, section, "", "") & 0xFFFF;
+  if (status != 0) return status;
+  auto put = [&](const char* key, const char* format, auto... values) {
+    if (status == 0) status = IniFileValueF(f, 0x2809, "", key, format, values...) & 0xFFFF;
+  };
+  put("Aktywna", "%d,%d", +r->roles, +r->previewFlags);
+  put("Nazwa", "%s", Quoted(r->name, sizeof r->name).c_str());
+  put("Port", "%d,%d,%d,%d,%d,%d,%d", +r->serialPort, +r->speed, +r->dataBits, +r->stopBits, +r->parity,
+      +r->sixthSerialWord, +r->flowControl);
+  {
+    int32_t longs[4];
+    int16_t shortValue;
+    char text[31] = {};
+    std::memcpy(longs, r->windowsOptions, sizeof longs);
+    std::memcpy(&shortValue, r->windowsOptions + 16, 2);
+    std::memcpy(text, r->windowsOptions + 18, 30);
+    put("PortLpt", "%s,%hd,%ld,%ld,%ld,%ld,%hd,%s", Quoted(r->windowsPrinter, sizeof r->windowsPrinter).c_str(),
+        static_cast<int>(r->connectionKind), longs[0], longs[1], longs[2], longs[3], static_cast<int>(shortValue),
+        Quoted(text, 30).c_str());
+  }
+  put("Zdalny", "%d,%s", +r->remoteDevice, Quoted(r->remoteAddress, sizeof r->remoteAddress).c_str());
+  put("TCP", "%d,%s", +r->tcpPort, Quoted(r->tcpAddress, sizeof r->tcpAddress).c_str());
+  put("Standard", "%d", +r->polishStandard);
+  put("Typ", "%d", +r->model);
+  put("ZakresDruk", "%d,%d", +r->forcedRange, +r->routingOptions);
+  put("Log", "%d", +r->journalFlags);
+  put("Zaawansowane", "%d,%d,%d,%d", +r->charactersPerLine, +r->options, +r->copies, +r->pause);
+  char flags[452] = {};
+  for (int i = 0; i < 100; ++i) flags[i] = r->warehouseFlags[i] ? '1' : '0';
+  put("MagazynyDruk", "%s", flags);
+  for (int i = 0; i < 451; ++i) flags[i] = r->groupFlags[i] ? '1' : '0';
+  put("GrupyDruk", "%s", flags);
+  static const char kLetters[] = "acelnosxz";
+  for (int i = 0; i < 9; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Male_%c", kLetters[i]);
+    put(key, "%s", Quoted(r->lowerSequences[i], 21).c_str());
+    std::snprintf(key, sizeof key, "Duze_%c", kLetters[i] - 32);
+    put(key, "%s", Quoted(r->upperSequences[i], 21).c_str());
+  }
+  const int closed = IniFileValueF(f, 0x2806, section, "", "") & 0xFFFF;
+  return status != 0 ? status : closed;
+}
+
+int WriteSharedPrinterRecords(const LocalPrinterRecord* r, int printer) {
+  MESORA_TRACE(-4809);
+  if (printer < 0 || printer >= kPrinterCount) return 1;
+  uint8_t main[kSharedMainSize] = {};
+  std::memcpy(main, &kSharedMark, 4);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(r);
+  for (const auto& p : kSharedPlaces) std::memcpy(main + p.at, bytes + p.field, p.size);
+  int16_t warehouses[101], groups[451];
+  std::memcpy(warehouses, r->warehouseFlags, sizeof warehouses);
+  std::memcpy(groups, r->groupFlags, sizeof groups);
+  // The flags first: a reader takes nothing until the main record with its
+  // mark is in place.
+  if (HostReadWriteConfigRecord(1, kSharedWarehouses + printer, warehouses, sizeof warehouses) < 0) return 1;
+  if (HostReadWriteConfigRecord(1, kSharedGroups + printer, groups, sizeof groups) < 0) return 1;
+  if (HostReadWriteConfigRecord(1, kSharedMain + printer, main, sizeof main) < 0) return 1;
+  return 0;
+}
+
+void SetPrinterKeptLocally(int printer, int local) {
+  MESORA_TRACE(-4810);
+  char section[32];
+  Section(section, sizeof section, printer);
+  IniFileValueF(kLocalFile, 9, section, "Lokalna", "%d", local ? 1 : 0);
+}
+
+int SaveLocalPrinterSettings(const LocalPrinterRecord* record, int printer, const char* file) {
+  MESORA_TRACE(-4811);
+  const bool withFile = file && *file;
+  const bool local = (record->options & kPrinterKeptLocally) != 0;
+  const int status = withFile || local ? WriteLocalPrinterIni(record, printer, file)
+                                       : WriteSharedPrinterRecords(record, printer);
+  if (status != 0) return status;
+  // An export file never changes how this station keeps its printers.
+  if (withFile) return 0;
+  SetPrinterKeptLocally(printer, local);
+  CacheLocalPrinter(record, printer);
+  return 0;
+}
+
+void ReadSystemPrinterOptions(int16_t* a, int16_t* b, int16_t* c) {
+  MESORA_TRACE(-4812);
+  *a = *b = *c = 0;
+  IniFileValueF(kLocalFile, 8, "DrukSystemowy", "Opcje", "%hd,%hd,%hd", a, b, c);
+}
+
+void WriteSystemPrinterOptions(int16_t a, int16_t b, int16_t c) {
+  MESORA_TRACE(-4813);
+  IniFileValueF(kLocalFile, 9, "DrukSystemowy", "Opcje", "%d,%d,%d", +a, +b, +c);
 }
 
 }  // namespace mesora

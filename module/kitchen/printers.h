@@ -71,4 +71,17 @@ int GetCachedLocalPrinter(LocalPrinterRecord* record, int printer);
 void CacheLocalPrinter(const LocalPrinterRecord* record, int printer);
 void ClearLocalPrinterCache();
 
+// The "DrukLocal.ini" form into the given file (a full path) or into
+// "DrukLocal.ini" of the data folder, committed at once: 0 or the store's status.
+int WriteLocalPrinterIni(const LocalPrinterRecord* record, int printer, const char* file);
+// 0 written, 1 printer number above 11 (or a record the host refused).
+int WriteSharedPrinterRecords(const LocalPrinterRecord* record, int printer);
+// Stores the record: into the file given, else into "DrukLocal.ini" when
+// kept locally (option 0x20) or into the shared records; without a file the
+// printer's "Lokalna" mark and the cache follow. 0 stored, else non-zero.
+int SaveLocalPrinterSettings(const LocalPrinterRecord* record, int printer, const char* file);
+void SetPrinterKeptLocally(int printer, int local);
+void ReadSystemPrinterOptions(int16_t* a, int16_t* b, int16_t* c);
+void WriteSystemPrinterOptions(int16_t a, int16_t b, int16_t c);
+
 }  // namespace mesora

@@ -10,7 +10,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {

@@ -8,7 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"

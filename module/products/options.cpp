@@ -1,6 +1,6 @@
 #include "module/products/options.h"
 
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

@@ -5,7 +5,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/products/options.h"

@@ -82,17 +82,24 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   ClickEntry(configuration, 4);  // "~R~abaty czasowe Happy Hours"
   const std::string happyHours = WindowNamed("^Rabaty czasowe Happy Hours$");
   ASSERT_FALSE(happyHours.empty());
-  ClickEntry(happyHours, 0);  // "Rabat nr ~1~"
-  // The module's procedure names the definition in the title.
-  const std::string screen = WindowNamed("^Rabat Happy Hours nr 1$");
-  ASSERT_FALSE(screen.empty());
-  // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
-  Shell("xdotool mousemove --window " + screen + " 164 56 click 1");
-  Shell("xdotool type --delay 40 12:00");
-  Shell("xdotool key F12");
-  for (int i = 0; i < 50 && Shown("^Rabat Happy Hours"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00"), std::string::npos);
+  // A real X server on a loaded machine may take a press before the screen
+  // is laid out: the entry is tried again, at most three times.
+  bool saved = false;
+  for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+    ClickEntry(happyHours, 0);  // "Rabat nr ~1~"
+    // The module's procedure names the definition in the title.
+    const std::string screen = WindowNamed("^Rabat Happy Hours nr 1$");
+    ASSERT_FALSE(screen.empty());
+    // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
+    Shell("xdotool windowfocus --sync " + screen + " mousemove --window " + screen + " 164 56 click 1");
+    Shell("xdotool windowfocus --sync " + screen + " type --delay 40 12:00");
+    Shell("xdotool windowfocus --sync " + screen + " key F12");
+    for (int i = 0; i < 300 && Shown("^Rabat Happy Hours nr"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    saved = ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00") != std::string::npos;
+    if (!saved) std::fprintf(stderr, "attempt %d: the time was not saved\n", attempt + 1);
+  }
+  EXPECT_TRUE(saved);
   CloseWithEscape(desk);
   const HostRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -16,12 +16,12 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
-#include "module/inc/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_files.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 
 namespace killharness {
 namespace fs = std::filesystem;

@@ -118,6 +118,27 @@ TEST_F(IniStore, OpenedSectionAndItsKeys) {
   EXPECT_NE(ReadText(Path("Lodrik.INI")).find("OpcjeOgolne=1,2"), std::string::npos);
 }
 
+// Files from other editors: a bare "\r" ends a line as "\n" does, one
+// line may end "\r\r\n", and a header left open ("[G") is no section.
+// Every key reads as written and a write moves none of them.
+TEST_F(IniStore, OddLineEndsLoseNoKeys) {
+  WriteText(Path("Lodrik.INI"), "\n[G\n[Mesora]\r\nStanowisko1=08:00\r\r\nStanowisko2=09:00\r[Gastro]\rSkala=5\r");
+  auto read = [](const char* section, const char* key) {
+    char v[32] = "";
+    return Store(8, section, key, "%*s", 32, v) == 0 ? std::string(v) : std::string("-");
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(read("Mesora", "Stanowisko1"), "08:00") << pass;
+    EXPECT_EQ(read("Mesora", "Stanowisko2"), "09:00") << pass;
+    EXPECT_EQ(read("Gastro", "Skala"), "5") << pass;
+    EXPECT_EQ(read("Mesora", "Skala"), "-") << pass;
+    ASSERT_EQ(Store(9, "Gastro", "FuzzKey", "%s", "nowy"), 0);
+    EXPECT_EQ(read("Gastro", "FuzzKey"), "nowy") << pass;
+  }
+  EXPECT_EQ(ReadText(Path("Lodrik.INI")),
+            "\n[G\n[Mesora]\nStanowisko1=08:00\n\nStanowisko2=09:00\n[Gastro]\nSkala=5\nFuzzKey=nowy\n");
+}
+
 TEST_F(IniStore, BadNamesAndValuesAreRefusedAndChangeNothing) {
   ASSERT_EQ(Store(9, "Gastro", "A", "%d", 1), 0);
   const std::string before = ReadText(Path("Lodrik.INI"));

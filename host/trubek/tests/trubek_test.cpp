@@ -59,4 +59,23 @@ TEST(CodePages, SmallBufferAndUnknownPage) {
   EXPECT_EQ(Convert(trubek::kUtf8, trubek::kMazovia, "€"), "?");
 }
 
+// Byte sequences that are no UTF-8 character become '?', byte by byte:
+// a longer form than needed, a surrogate, a value past U+10FFFF, a cut one.
+TEST(CodePages, MalformedUtf8IsNoCharacter) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\xC0\x8A", "a??"},           // line feed in two bytes
+      {"\xE0\x80\xAF", "???"},        // '/' in three
+      {"\xF0\x80\x80\x8A", "????"},   // line feed in four
+      {"\xED\xA0\x80", "???"},        // surrogate U+D800
+      {"\xF4\x90\x80\x80", "????"},   // U+110000
+      {"\xC5\x82\xC5", "\x92?"},      // ł, then a cut one
+      {"\xF4\x8F\xBF\xBF", "?"},      // U+10FFFF is a character Mazovia lacks
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(trubek::kUtf8, trubek::kMazovia, c.in), c.out) << c.in;
+  // The last character there is.
+  EXPECT_EQ(Convert(trubek::kUtf8, trubek::kUtf16, "\xF4\x8F\xBF\xBF"), std::string("\xFF\xDB\xFF\xDF", 4));
+}
+
 }  // namespace

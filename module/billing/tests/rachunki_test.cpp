@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "module/billing/Rachunki.h"
+#include "module/billing/rachunki.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace {

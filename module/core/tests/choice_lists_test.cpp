@@ -10,7 +10,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/choice_lists.h"
 #include "module/core/kelner.h"
 #include "module/core/registers.h"

@@ -15,7 +15,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/ovrpcctx.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/migration.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/inc/host_edge.h"

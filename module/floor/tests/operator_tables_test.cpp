@@ -4,7 +4,7 @@
 
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/floor/operator_tables.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/table_records.h"

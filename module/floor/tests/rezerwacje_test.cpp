@@ -8,7 +8,7 @@
 
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/floor/rezerwacje.h"
 
 namespace {

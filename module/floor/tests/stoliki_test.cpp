@@ -11,7 +11,7 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/tests/broken_file.h"
 

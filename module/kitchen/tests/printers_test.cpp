@@ -9,28 +9,16 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/printers.h"
+#include "module/kitchen/tests/kitchen_fixture.h"
 
 namespace mesora {
 namespace {
 
-class Printers : public ::testing::Test {
+class Printers : public KitchenFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mesora-kitchen-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    HostTestSetDataFolder(folder_.c_str());
-    ClearLocalPrinterCache();
-  }
-  void TearDown() override {
-    HostTestSetDataFolder(".");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
   static void Key(const char* section, const char* key, const char* value) {
     IniFileValueF("DrukLocal.ini", 9, section, key, "%s", value);
   }
-  std::filesystem::path folder_;
 };
 
 TEST_F(Printers, LocalRecordWithItsDefaults) {

@@ -10,9 +10,9 @@
 
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 

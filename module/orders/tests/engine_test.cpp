@@ -8,10 +8,10 @@
 
 #include "demo/product_world.h"
 #include "hostapi/mazovia.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/screen_object.h"
 #include "module/core/settings_store.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/products/order_line.h"
 
@@ -307,7 +307,7 @@ TEST_F(EngineTest, ItemNumbering) {
   x.NrTowaru = 8;
   onlyAddOns.InsertItem(0, &x);
   EXPECT_EQ(+onlyAddOns.lists[0][1].NrTowaru, 8) << "no main line down to the first: the add-on keeps its number";
-  o.nrZamowienia = 0;
+  o.orderNumber = 0;
   o.currentList = 1;
   EXPECT_EQ(o.MaxItemNumber(), 0);
   EXPECT_EQ(o.MaxSetNumber(), 0);
@@ -359,7 +359,7 @@ TEST_F(EngineTest, EventAgreedQuantity) {
   OrderItemRecord line = Line("tort", 5, 1000, 10000);
   Put(w, 0, {line, line});
   EXPECT_EQ(w.CheckEventQuantity(0, &line, 0, 0), 0) << "no event order";
-  w.idWydarzenia = 4;
+  w.eventId = 4;
   EXPECT_EQ(w.EventQuantityLeft(&line), 1000);
   EXPECT_EQ(w.CheckEventQuantity(0, &line, 0, 0), 0) << "3 of 3";
   EXPECT_EQ(w.CheckEventQuantity(0, &line, 1, 2000), 0) << "a line changed from 1 to 2";
@@ -377,12 +377,12 @@ TEST_F(EngineTest, OrderAmountLimit) {
   CZamowienie2 w;
   Put(w, 0, {Line("a", 1, 1000, 300000)});
   Put(w, 1, {Line("b", 2, 2000, 100000)});
-  w.limitKwoty = 500000;
+  w.amountLimit = 500000;
   EXPECT_EQ(w.CheckOrderLimit(), 0) << "equal to the limit";
-  w.limitKwoty = 499999;
+  w.amountLimit = 499999;
   EXPECT_EQ(w.CheckOrderLimit(), 1);
   EXPECT_EQ(Box(0), "Ustalony limit dla tego zamówienia: 50.00\nzostał przekroczony.\nProszę zmienić zamówienie.");
-  w.limitKwoty = 0;
+  w.amountLimit = 0;
   EXPECT_EQ(w.CheckOrderLimit(), 0) << "no limit";
 }
 
@@ -410,7 +410,7 @@ TEST_F(EngineTest, StockCheckAgainstTheHostProduct) {
 
 TEST_F(EngineTest, PreparedLineAndItsPriceRules) {
   CZamowienie2 w;
-  w.nrStolika = 7;
+  w.tableNumber = 7;
   ProductEntry e = Entry(3, kHasPrinters);
   e.listPrices[1] = 25000;
   e.pricesB[1] = 20000;
@@ -547,7 +547,7 @@ TEST_F(EngineTest, ServiceLineLeavesOutTakeawayLines) {
   EXPECT_DOUBLE_EQ(+o.lists[0][2].CenaBrutto, 80000);
   EXPECT_EQ(+o.lists[0][2].Vat, 33);
   EXPECT_EQ(o.lists[0][2].Status2 & kItem2Automatic, kItem2Automatic);
-  EXPECT_DOUBLE_EQ(+o.kwotaSerwisu, 80000);
+  EXPECT_DOUBLE_EQ(+o.serviceAmount, 80000);
   EXPECT_DOUBLE_EQ(CRachunki::Current()->KwotaSerwisu, 80000);
   EXPECT_DOUBLE_EQ(o.RebuildCurrentList(), 1080000) << "the line is replaced, not added again";
   EXPECT_EQ(+o.counts[0], 3);
@@ -747,7 +747,7 @@ TEST_F(EngineTest, SumsAndCounts) {
   EXPECT_DOUBLE_EQ(w.OrderQuantityInUnits(nullptr, nullptr, 1, "", nullptr), 0);
   EXPECT_EQ(w.ProductQuantityInOrder(0, 2), 700);
   EXPECT_DOUBLE_EQ(w.OrderValueOfLists(), 50000 + 70000 + 10000);
-  w.zaplaconoPunktami = 500000;
+  w.paidWithPoints = 500000;
   EXPECT_DOUBLE_EQ(w.OrderValueTotal(nullptr, nullptr, 1, 1), 0) << "paid with points: never negative";
   EXPECT_LT(w.OrderValueTotal(nullptr, nullptr, 1, 0), 0);
   w.SaveItemSnapshot();

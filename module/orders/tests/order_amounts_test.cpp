@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace {
@@ -21,10 +21,10 @@ class OrderFiles : public OrderFolderTest {
   // saved lines then header; its identifier.
   int SaveNewOrder(const std::vector<OrderItemRecord>& first, const std::vector<OrderItemRecord>& second = {}) {
     CZamowienie z;
-    z.nrStolika = 7;
+    z.tableNumber = 7;
     z.stoliki.currentHall = 2;
     z.stoliki.operatorNumber = 3;
-    z.nrZamowienia = 41;
+    z.orderNumber = 41;
     Put(z, 0, first);
     Put(z, 1, second);
     EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
@@ -112,7 +112,7 @@ TEST_F(OrderFiles, SavingAnOrderWhoseLinesWereAllRemovedDeletesIt) {
 
   // An event order without lines is kept.
   CZamowienie e;
-  e.idWydarzenia = 12;
+  e.eventId = 12;
   EXPECT_EQ(e.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_GT(e.Ident_dok, 0);
   EXPECT_EQ(StoredHeaders().size(), 1u);

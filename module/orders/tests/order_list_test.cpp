@@ -14,9 +14,9 @@
 
 #include "module/core/kelner.h"
 #include "module/inc/tests/failing_growth.h"
-#include "module/orders/IdDokZamowienia.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/templates/templates.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace {

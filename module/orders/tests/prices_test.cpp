@@ -12,11 +12,11 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/core/catalogue.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/authorise.h"
 #include "module/delivery/na_wynos.h"
-#include "module/orders/CardDiscounts.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/card_discounts.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 
@@ -386,7 +386,7 @@ TEST_F(Prices, DeliveryCostByThresholdAndZone) {
   EXPECT_EQ(w_->counts[0], 1);
   Lines({Item("A", 1, 100 * M)});
   L(0).NrTowaru = 4;
-  w_->nrStolika = 12;
+  w_->tableNumber = 12;
   EXPECT_EQ(w_->AddDeliveryCostByZone(0, 0), 0);
   ASSERT_EQ(w_->counts[0], 2);
   EXPECT_NEAR(L(1).WartoscBrutto, 8 * M, 0.5);

@@ -9,8 +9,9 @@
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
 #include "module/inc/tests/failing_growth.h"
-#include "module/orders/OrderHelpers.h"
-#include "module/orders/Zamowienie2.h"
+#include "module/orders/order_line_lists.h"
+#include "module/orders/split.h"
+#include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 

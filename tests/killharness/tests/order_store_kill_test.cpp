@@ -17,12 +17,12 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/Rachunki.h"
-#include "module/inc/register_files.h"
-#include "module/core/catalogue.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_files.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/inc/order_records.h"
-#include "module/orders/Zamowienie.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 #include "tests/killharness/killharness.h"
 
@@ -36,9 +36,9 @@ using killharness::Problems;
 int SaveOrder(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
   CZamowienie z;
   z.Ident_dok = identDok;
-  z.nrStolika = table;
+  z.tableNumber = table;
   z.stoliki.currentHall = 1;
-  z.nrZamowienia = static_cast<int16_t>(table);
+  z.orderNumber = static_cast<int16_t>(table);
   if (identDok) {
     std::vector<OrderHeaderRecord> found;
     CRachunki bills;

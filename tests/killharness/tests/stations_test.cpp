@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/Rachunki.h"
-#include "module/inc/register_files.h"
-#include "module/orders/IdDokZamowienia.h"
-#include "module/orders/Zamowienie.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_files.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 #include "tests/killharness/killharness.h"
 
@@ -121,9 +121,9 @@ OrderItemRecord MarkedLine(const std::string& name, int16_t product, double pric
 int Save(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
   CZamowienie z;
   z.Ident_dok = identDok;
-  z.nrStolika = table;
+  z.tableNumber = table;
   z.stoliki.currentHall = 1;
-  z.nrZamowienia = static_cast<int16_t>(table);
+  z.orderNumber = static_cast<int16_t>(table);
   z.lists[0] = static_cast<OrderItemRecord*>(std::calloc(lines.size() + 1, sizeof(OrderItemRecord)));
   for (const auto& l : lines) z.lists[0][z.counts[0]++] = l;
   if (z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0) return 0;

@@ -1,0 +1,173 @@
+#include "module/kitchen/cash_documents.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/messages.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/money.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/kitchen/print_sender.h"
+#include "module/kitchen/print_template.h"
+#include "module/kitchen/printer_record.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kClosedBillsType = 1862, kClosedBillsDescriptor = 1273, kClosedBillSize = 616;
+
+template <class T>
+void Put(uint8_t* record, int at, T value) {
+  std::memcpy(record + at, &value, sizeof value);
+}
+
+// "150,00" or "150.00" as money x 10,000; false for anything else.
+bool ParseAmount(const char* text, double* amount) {
+  std::string t;
+  for (const char* p = text; *p; ++p)
+    if (*p != ' ') t += *p == ',' ? '.' : *p;
+  if (t.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (!end || *end || !std::isfinite(v) || v <= 0 || v > 1e9) return false;
+  *amount = std::round(v * 100) * 100;
+  return true;
+}
+
+int WriteText(FILE* f, const LocalPrinterRecord* printer, const std::string& text) {
+  return WriteConvertedText(text.c_str(), printer, static_cast<int>(text.size()), f) < 0 ? 1 : 0;
+}
+
+int WriteRaw(FILE* f, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), f) == text.size() ? 0 : 1;
+}
+
+}  // namespace
+
+int AppendCashRecord(int kind, double amountIn, double amountOut, int operatorNumber, int shift, const char* text,
+                     int station) {
+  MESORA_TRACE(-41120);
+  if (IsZeroAmount(amountIn) && IsZeroAmount(amountOut)) return 0;
+  uint8_t record[kClosedBillSize] = {};
+  char date[16] = {}, time[16] = {};
+  HostTodayDate(date);
+  HostCurrentTime(time);
+  std::memcpy(record + 2, date, 8);
+  std::memcpy(record + 11, time, 8);
+  Put<int16_t>(record, 36, static_cast<int16_t>(kind));
+  Put<int16_t>(record, 82, static_cast<int16_t>(operatorNumber));
+  Put<uint32_t>(record, 102, 0x2000);
+  Put<double>(record, 106, amountIn);
+  Put<double>(record, 146, amountOut);
+  Put<int16_t>(record, 176, static_cast<int16_t>(shift));
+  Put<int16_t>(record, 186, static_cast<int16_t>(operatorNumber));
+  if (text) std::strncpy(reinterpret_cast<char*>(record + 190), text, 20);
+  Put<int16_t>(record, 219, static_cast<int16_t>(station));
+  RegisterDescriptor* descriptor = ModuleDescriptor(kClosedBillsDescriptor);
+  if (!descriptor) return 1;
+  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, "", kClosedBillsType, descriptor, record, 0) == 0 ? 0 : 1;
+}
+
+int WriteCashDocumentText(double amount, int withdrawal, const LocalPrinterRecord* printer, int copy,
+                          const char* description, FILE* f) {
+  MESORA_TRACE(-41121);
+  const char* company = HostCompanyHeaderText(30);
+  if (!f || !company) return 1;
+  const std::string rule(38, '-');
+  char date[16] = {}, line[96];
+  HostTodayDate(date);
+  int failed = WriteText(f, printer, std::string(company) + "\n\n");
+  failed |= WriteText(f, printer, withdrawal ? "KW (wypłata z kasy)\n"_mz : "KP (przyjęcie do kasy)\n"_mz);
+  failed |= WriteText(f, printer, copy ? "KOPIA\n" : "ORYGINAŁ\n"_mz);
+  std::snprintf(line, sizeof line, "\nData: %s\n\n", date);
+  failed |= WriteText(f, printer, line);
+  failed |= WriteRaw(f, rule + "\n");
+  if (description && *description) failed |= WriteText(f, printer, "\n" + std::string(description) + "\n\n");
+  std::snprintf(line, sizeof line, withdrawal ? "Wypłata: %20.2f\n"_mz : "Wpłata: %20.2f\n"_mz, amount / 10000.0);
+  failed |= WriteText(f, printer, line);
+  failed |= WriteRaw(f, rule + "\n\n\n\n" + std::string(38, '.') + "\n");
+  failed |= WriteText(f, printer, "           Nazwisko i imię\n\n"_mz);
+  return failed ? 1 : 0;
+}
+
+int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
+  MESORA_TRACE(-41122);
+  struct Entry {
+    char amount[16];
+    char description[41];
+  } entry{};
+  // The dialog's title names the movement.
+  struct Window : WDialogBase {
+    int withdrawal = 0;
+    int HandleEvent(short id, short event) override {
+      return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
+    }
+    int Event(short id, short event) {
+      if (event == dialogs::kStart) HostSetControlText(0, withdrawal ? "Kwota wypłaty"_mz : "Kwota wpłaty"_mz);
+      return dialogs::kDefault;
+    }
+  } window;
+  window.withdrawal = withdrawal;
+  HostThunk* handlers[1] = {HostMakeThunk(&window, dialogs::kEventSlot)};
+  const int answer = HostRunDialog(&window, 31925, &entry, handlers, 1);
+  HostReleaseThunk(handlers[0]);
+  if (answer != dialogs::kOk) return 1;
+  entry.amount[sizeof entry.amount - 1] = entry.description[sizeof entry.description - 1] = 0;
+  double amount = 0;
+  if (!ParseAmount(entry.amount, &amount)) {
+    ShowMessageBoxF("Uwaga", "Nieprawidłowa kwota: %s"_mz, 0x2001, entry.amount);
+    return 1;
+  }
+  if (fiscal) {
+    // The fiscal printer first: a movement it refused is never recorded.
+    uint8_t record[116] = {};
+    Put<int32_t>(record, 0, withdrawal ? 1 : 0);
+    Put<double>(record, 4, amount);
+    HostCurrentTime(reinterpret_cast<char*>(record + 12));
+    std::strncpy(reinterpret_cast<char*>(record + 21), entry.description, 50);
+    if (HostFiscalCashInOut(record) != 0) {
+      ShowMessageBox("Uwaga", "Błąd drukarki fiskalnej - wpłata/wypłata nie została zarejestrowana"_mz, 0x2001);
+      return 1;
+    }
+  }
+  // A withdrawal is recorded as a negative amount paid in.
+  if (AppendCashRecord(7, withdrawal ? -amount : amount, 0, operatorNumber, 0, entry.description,
+                       HostStationNumber()) != 0) {
+    ShowMessageBox("Uwaga", "Błąd zapisania informacji o wpłacie/wypłacie"_mz, 0x2001);
+    return 1;
+  }
+  if (fiscal) return 0;
+  CDrukarki holder;
+  const std::string text = SpoolFilePath("faktura%d.txt"), document = SpoolFilePath("dok%d.txt");
+  int result = 0;
+  for (int p = 0; p < kPrinterCount && result == 0; ++p) {
+    GetLocalPrinterSettings(&holder.Local(), p, nullptr);
+    const LocalPrinterRecord& r = holder.Local();
+    if (r.model == 0 || !(r.roles & kPrinterActive) || !(r.roles & kRoleCash)) continue;
+    holder.LoadKitchenPrinter(&holder.Layout(), p, nullptr);
+    for (int copy = 0; copy < 2 && result == 0; ++copy) {
+      FILE* f = std::fopen(text.c_str(), "wb");
+      const int written = WriteCashDocumentText(amount, withdrawal, &r, copy, entry.description, f);
+      if (f && std::fclose(f) != 0) result = 1;
+      if (written != 0) result = 1;
+      FILE* d = result == 0 ? std::fopen(document.c_str(), "wb") : nullptr;
+      if (result == 0 && (!d || RenderDocument(holder, d, text.c_str(), operatorNumber, -1, 0) < 0)) result = 1;
+      if (d && std::fclose(d) != 0) result = 1;
+      if (result == 0 && PreviewAndLogSpoolFile(p, document.c_str(), &r, 4) == -1) result = 1;
+      if (result == 0 && WyslijDoDrukarek(holder, p, document.c_str(), 0) != 0) result = 1;
+    }
+  }
+  std::remove(text.c_str());
+  std::remove(document.c_str());
+  return result;
+}
+
+}  // namespace mesora

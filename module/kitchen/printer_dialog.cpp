@@ -1,0 +1,504 @@
+#include "module/kitchen/printer_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/byte_texts.h"
+#include "module/core/screen_state_guard.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/kitchen/print_sender.h"
+#include "module/kitchen/printer_export.h"
+#include "module/kitchen/text_entry.h"
+#include "module/kitchen/printer_models.h"
+#include "module/kitchen/printer_record.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kListTemplate = 31842, kSettingsTemplate = 31850, kSystemTemplate = 31868;
+constexpr short kList = 16640, kToggle = 16641, kDefaults = 16642, kSettings = 16643, kDelete = 16650;
+constexpr short kDelKey = 0x5300, kExport = 16644, kImport = 16645;
+constexpr short kKitchenKey = 16646, kBillKey = 16647, kMessageKey = 16648, kReportKey = 16649, kTakeawayKey = 16651,
+                kHotelKey = 16652, kDocumentKey = 16653, kFiscalKey = 16654;
+constexpr short kSelectAll = 16720;
+constexpr int kYes = 0x5009;
+
+std::string PrinterName(const LocalPrinterRecord& r, int printer) {
+  char name[48];
+  if (r.name[0]) std::snprintf(name, sizeof name, "%.40s", r.name);
+  else std::snprintf(name, sizeof name, "Drukarka #%d", printer + 1);
+  return name;
+}
+
+// The connection column of the printer list.
+std::string ConnectionText(const LocalPrinterRecord& r) {
+  char out[160] = {};
+  switch (r.connectionKind) {
+    case 0:
+      if (r.serialPort == 0) std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, +r.tcpPort);
+      else if (r.remoteDevice) std::snprintf(out, sizeof out, " COM%d(%.40s)", +r.serialPort, r.remoteAddress);
+      else std::snprintf(out, sizeof out, " COM%d", +r.serialPort);
+      break;
+    case 1: std::snprintf(out, sizeof out, "Druk graf: %.80s", r.windowsPrinter); break;
+    case 2: std::snprintf(out, sizeof out, "Druk text: %.80s", r.windowsPrinter); break;
+    case 3: std::snprintf(out, sizeof out, "Panel kuchenny"); break;
+    case 4: std::snprintf(out, sizeof out, "LAN: %.40s", r.remoteAddress); break;
+    default: break;
+  }
+  return out;
+}
+
+class PrinterListWindow : public WDialogBase {
+ public:
+  explicit PrinterListWindow(uint16_t* row) : row_(row) {}
+
+  int HandleEvent(short id, short event) override {
+    return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
+  }
+  int Event(short id, short event) {
+    MESORA_TRACE(-41090);
+    if (event != dialogs::kCommand) return dialogs::kDefault;
+    HostUpdateDialogData(row_, dialogs::kControlsToData);
+    const int printer = *row_ < kPrinterCount ? *row_ : 0;
+    switch (id) {
+      case kToggle: TogglePrinterActive(printer); return dialogs::kShowData;
+      case kSettings: EditPrinterSettings(printer); return dialogs::kShowData;
+      case kDelete: case kDelKey: DeletePrinter(printer); return dialogs::kShowData;
+      case kKitchenKey: return Edit(printer, 31843, kNaglowekKuch, 13);
+      case kBillKey: return Edit(printer, 31851, kNaglowekRach, 5);
+      case kMessageKey: return Edit(printer, 31852, kNaglowekMessage, 2);
+      case kReportKey: return Edit(printer, 31881, kNaglowekRaport, 4);
+      case kTakeawayKey: return Edit(printer, 31876, kNaglowekNaWynos, 5);
+      case kHotelKey: return Edit(printer, 31869, kNaglowekHotel, 3);
+      case kDocumentKey: return Edit(printer, 31852, kNaglowekDok, 2);
+      case kFiscalKey: return Edit(printer, 31964, kNaglowekParFisk, 5);
+      case kExport: case kImport: {
+        LocalPrinterRecord r;
+        GetLocalPrinterSettings(&r, printer, nullptr);
+        const bool exporting = id == kExport;
+        if (ShowMessageBoxF("uwaga",
+                            exporting ? "Czy wyeksportować ustawienia konfiguracyjne drukarki %s?"_mz
+                                      : "Czy zaimportować ustawienia konfiguracyjne dla drukarki %s z pliku?"_mz,
+                            0x2009, PrinterName(r, printer).c_str()) != kYes)
+          return dialogs::kHandled;
+        // The file's path: the proposal is the printer's name in the data folder.
+        char path[401] = {};
+        std::snprintf(path, sizeof path, "%s", ProposedExportPath(HostWorkingFolder(), r.name).c_str());
+        OvNapisWprowadz entry(path, 400, 1);
+        if (entry.Run() != dialogs::kOk) return dialogs::kHandled;
+        const int result = exporting ? ExportPrinter(printer, path) : ImportPrinter(printer, path);
+        if (result == -2)
+          ShowMessageBox("uwaga", "Plik nie zawiera ustawień drukarki - nic nie zmieniono."_mz, 0x2001);
+        else if (result != 0)
+          ShowMessageBoxF("uwaga", exporting ? "Nie udało się zapisać pliku %s"_mz : "Nie udało się odczytać pliku %s"_mz,
+                          0x2001, path);
+        if (!exporting && result == 0) {
+          ClearLocalPrinterCache();
+          ClearKitchenPrinterCache();
+          return dialogs::kShowData;
+        }
+        return dialogs::kHandled;
+      }
+      case kDefaults: {
+        LocalPrinterRecord r;
+        GetLocalPrinterSettings(&r, printer, nullptr);
+        if (ShowMessageBoxF("uwaga",
+                            "Czy ustawić domyślnie drukarkę %s? Zostaną wymienione ustawienia dotyczące wyglądu "
+                            "wydruków, pozostałe ustawienia - szybkość portu, strona kodowa mogą także ulec zmianie!"_mz,
+                            0x2009, PrinterName(r, printer).c_str()) == kYes) {
+          CDrukarki holder;
+          holder.Local() = r;
+          holder.SetPrinterDefaults(r.model, printer);
+        }
+        return dialogs::kHandled;
+      }
+      default:
+        return dialogs::kDefault;
+    }
+  }
+
+  static int Edit(int printer, int templateId, int first, int slots) {
+    EditTemplateGroup(printer, templateId, first, slots);
+    return dialogs::kShowData;
+  }
+
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    return GuardedCallback<intptr_t>(0, [&] { return Slot(slot, a, b); });
+  }
+  intptr_t Slot(int slot, short a, short b) {
+    if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+    if (a == -1) return kPrinterCount;
+    if (a < 0 || a >= kPrinterCount) return 0;
+    LocalPrinterRecord r;
+    GetLocalPrinterSettings(&r, a, nullptr);
+    const PrinterModel* m = PrinterModelAt(r.model);
+    const char* yes = "Tak";
+    std::string row = std::to_string(a + 1) + "\r" + PrinterName(r, a) + "\r" + (m ? m->shortName : "") + "\r" +
+                      (r.roles & kPrinterActive ? yes : "Nie");
+    if (r.model != 0) {
+      row += std::string("\r") + (r.roles & 0x2 ? yes : "") + "\r" + (r.roles & 0x4 ? yes : "") + "\r" +
+             (r.roles & 0x10 ? yes : "") + "\r" + ConnectionText(r);
+    }
+    std::snprintf(text_, sizeof text_, "%s", row.c_str());
+    return reinterpret_cast<intptr_t>(text_);
+  }
+
+ private:
+  uint16_t* row_;
+  char text_[320] = {};
+};
+
+// A printer's settings over its record: the six pages' controls take the
+// record's fields in their order (the page words included).
+class SettingsWindow : public WDialogBase {
+ public:
+  SettingsWindow(LocalPrinterRecord* record, int printer) : record_(record), printer_(printer) {}
+  int HandleEvent(short id, short event) override {
+    return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
+  }
+  int Event(short id, short event) {
+    MESORA_TRACE(-41091);
+    if (event == dialogs::kStart) {
+      EnableByKind();
+      HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, record_->model, 1) ? 0 : 1);
+      return dialogs::kDefault;
+    }
+    if (event != dialogs::kCommand && event != dialogs::kSelect) return dialogs::kDefault;
+    HostUpdateDialogData(record_, dialogs::kControlsToData);
+    if (id == kSelectAll) {
+      record_->roles = static_cast<uint16_t>(record_->roles & kPrinterActive ? 0 : 0x7FFF);
+      HostUpdateDialogData(record_, dialogs::kDataToControls);
+      return dialogs::kHandled;
+    }
+    if (id == kExtraKey) {
+      // The functions work on the printer as edited so far.
+      SaveLocalPrinterSettings(record_, printer_, nullptr);
+      ExtraPrinterFunctions(printer_, record_->model, 0);
+      return dialogs::kHandled;
+    }
+    if (id == kStandardChoice && record_->polishStandard == 6) {
+      // The printer's own sequence for each Polish letter.
+      HostRunDataDialog(31887, record_->lowerSequences, nullptr);
+      return dialogs::kHandled;
+    }
+    if (id == kKindChoice || id == kPortList) {
+      EnableByKind();
+      return dialogs::kHandled;
+    }
+    if (id == dialogs::kOk) {
+      const int kind = record_->connectionKind;
+      if ((kind == 1 || kind == 2) && !record_->windowsPrinter[0]) {
+        ShowMessageBox("uwaga",
+                       "Wybrano komunikację przez sterownik systemowy Windows, a nie ustalono sterownika. Nie będzie "
+                       "można drukować na drukarce kuchennej. Wybierz sterownik."_mz,
+                       0x2001);
+        return kDriverField;
+      }
+      if (kind == 4 && !record_->remoteAddress[0]) {
+        ShowMessageBox("uwaga",
+                       "Wybrano komunikację bezpośrednio do drukarki LAN, a nie ustalono adresu drukarki. Nie będzie "
+                       "można drukować na drukarce kuchennej. Wpisz adres IP drukarki."_mz,
+                       0x2001);
+        return kAddressField;
+      }
+    }
+    return dialogs::kDefault;
+  }
+
+ private:
+  // The connection's controls: those of the chosen kind only.
+  void EnableByKind() {
+    static const short kAll[] = {kDriverField, kChooseDriver, kPortList, kRemoteCheck, kAddressField};
+    for (short c : kAll) HostSetControlFlag(c, dialogs::kDisabled, 1);
+    const int kind = record_->connectionKind;
+    std::vector<short> on;
+    if (kind == 0 && record_->serialPort == 0) on = {kPortList};
+    else if (kind == 0) on = {kPortList, kRemoteCheck, kAddressField};
+    else if (kind == 1 || kind == 2) on = {kDriverField, kChooseDriver};
+    else if (kind == 4) on = {kAddressField};
+    for (short c : on) HostSetControlFlag(c, dialogs::kDisabled, 0);
+  }
+  static constexpr short kExtraKey = 16797, kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
+                         kRemoteCheck = 16746, kAddressField = 16748;
+  LocalPrinterRecord* record_;
+  int printer_;
+};
+
+int RunWindow(WDialogBase* window, int templateId, void* data, int handlerCount) {
+  HostThunk* handlers[2] = {HostMakeThunk(window, dialogs::kEventSlot),
+                            handlerCount > 1 ? HostMakeThunk(window, 2) : nullptr};
+  const int answer = HostRunDialog(window, templateId, data, handlers, handlerCount);
+  HostReleaseThunk(handlers[0]);
+  HostReleaseThunk(handlers[1]);
+  return answer;
+}
+
+}  // namespace
+
+int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
+  MESORA_TRACE(-41098);
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
+  KitchenPrinterRecord& layout = holder.Layout();
+  holder.LoadKitchenPrinter(&layout, printer, nullptr);
+  // The dialog's record: each page's word and text; the text between lines
+  // shares the page of the course separator.
+  std::vector<char> data;
+  for (int s = firstSlot; s < firstSlot + slots; ++s) {
+    if (s != kPodzialPozycji) data.insert(data.end(), 2, '\0');
+    data.insert(data.end(), layout.templates[s].text, layout.templates[s].text + kTemplateTextSize);
+  }
+  // F4 puts a control code at the end of the template of the page shown.
+  struct Editor : WDialogBase {
+    std::vector<char>* data;
+    int first, slots;
+    int HandleEvent(short id, short event) override {
+      return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
+    }
+    int Event(short id, short event) {
+      if (event != dialogs::kCommand || id != 16902) return dialogs::kDefault;
+      HostUpdateDialogData(data->data(), dialogs::kControlsToData);
+      size_t at = 0;
+      for (int s = first; s < first + slots; ++s) {
+        int16_t page = -1;
+        if (s != kPodzialPozycji) {
+          std::memcpy(&page, data->data() + at, 2);
+          at += 2;
+        }
+        char* text = data->data() + at;
+        at += kTemplateTextSize;
+        if (page != 0) continue;
+        const int row = ChooseControlCode();
+        if (row < 0) return dialogs::kHandled;
+        int count = 0;
+        const PrinterControlCode* codes = PrinterControlCodes(&count);
+        const size_t have = strnlen(text, kTemplateTextSize - 1);
+        std::snprintf(text + have, kTemplateTextSize - have, "%s", codes[row].code);
+        HostUpdateDialogData(data->data(), dialogs::kDataToControls);
+        return dialogs::kHandled;
+      }
+      return dialogs::kHandled;
+    }
+  } editor;
+  editor.data = &data;
+  editor.first = firstSlot;
+  editor.slots = slots;
+  HostThunk* handlers[1] = {HostMakeThunk(&editor, dialogs::kEventSlot)};
+  const int answer = HostRunDialog(&editor, templateId, data.data(), handlers, 1);
+  HostReleaseThunk(handlers[0]);
+  if (answer != dialogs::kOk) return 0;
+  size_t at = 0;
+  for (int s = firstSlot; s < firstSlot + slots; ++s) {
+    if (s != kPodzialPozycji) at += 2;
+    std::memcpy(layout.templates[s].text, data.data() + at, kTemplateTextSize);
+    layout.templates[s].text[kTemplateTextSize - 1] = 0;
+    at += kTemplateTextSize;
+  }
+  return holder.SaveKitchenPrinter(&layout, printer, nullptr) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The printer's command, a file that cannot be written told.
+int SendCommand(int printer, const std::string& bytes) {
+  const int r = SendPrinterCommand(printer, bytes);
+  if (r == -1) ShowMessageBox("uwaga", "Błąd otwarcia pliku"_mz, 0x2001);
+  return r;
+}
+
+// A byte's value asked on the number pad: -1 cancelled, -2 out of range.
+int AskByte(const char* prompt, int preset) {
+  // The pad takes more, so a value the printer cannot take is told, not cut.
+  const int v = HostNumberPad(prompt, 9999, 0, preset);
+  if (v < 0) return -1;
+  if (v > 255) {
+    ShowMessageBoxF("uwaga", "Wartość %d jest za duża - drukarka przyjmuje od 0 do 255."_mz, 0x2001, v);
+    return -2;
+  }
+  return v;
+}
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s += static_cast<char>(v);
+  return s;
+}
+
+}  // namespace
+
+int ExtraPrinterFunctions(int printer, int model, int probe) {
+  MESORA_TRACE(-41099);
+  if (model != 42) {
+    if (!probe) ShowMessageBox("uwaga", "Ten typ drukarki nie dodatkowych funkcji", 0x2001);
+    return 0;
+  }
+  if (probe) return 1;
+  const int key = HostRunDataDialog(31966, nullptr, nullptr);
+  const std::string feed = "\n\n\n\n\n\x1bm";
+  switch (key) {
+    case 16641:
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xA0, 0, 0, 0, 0, 60}) +
+                                      "Test sygnalizacji (wyłączonej)."_mz + feed);
+    case 16642: {
+      const int after = AskByte("Alarm - po ilu sekundach", 180);
+      if (after == -1) return 0;
+      const int length = after < 0 ? after : AskByte("Alarm - jak długi (sek.)"_mz, 60);
+      if (length == -1) return 0;
+      if (after < 0 || length < 0) return 1;
+      char text[64];
+      std::snprintf(text, sizeof text, "Test sygnalizacji po %d sekundach.", after);
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xA0, 1, 0, after, 0, length}) + text + feed);
+    }
+    case 16643: {
+      ShowMessageBox("uwaga", "Ta funkcja nie działa z wszystkimi drukarkami"_mz, 0x2001);
+      const int way = ShowButtonsMessage("uwaga", "Wybierz sposób sygnalizacji"_mz, 0x2001, "Tylko ~d~źwięk"_mz,
+                                         "Tylko ~b~łyskanie"_mz, "Dźwięk ~i~ błyskanie"_mz, nullptr);
+      if (way < 1 || way > 3) return 0;
+      return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xE0, 0x13, 0x14, 0x00, 0x04, 0x02, way}));
+    }
+    case 16644: {
+      const int page = AskByte("Nr strony kodowej", 18);
+      if (page == -1) return 0;
+      if (page < 0) return 1;
+      return SendCommand(printer, Bytes({0x1B, 't', page}));
+    }
+    default:
+      return 0;
+  }
+}
+
+int ChooseControlCode() {
+  MESORA_TRACE(-41089);
+  struct Codes : WDialogBase {
+    std::string row;
+    intptr_t HandleSlot(int slot, short a, short b) override {
+      return GuardedCallback<intptr_t>(0, [&] { return Slot(slot, a, b); });
+    }
+    intptr_t Slot(int slot, short a, short b) {
+      if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+      int count = 0;
+      const PrinterControlCode* codes = PrinterControlCodes(&count);
+      if (a == -1) return count;
+      if (a < 0 || a >= count) return 0;
+      // The code's bytes as the print journal shows them.
+      std::vector<char> bytes(codes[a].code, codes[a].code + std::strlen(codes[a].code) + 1);
+      const int n = HostResolveEscapes(bytes.data());
+      char shown[96];
+      EscapeBytesForLog(bytes.data(), shown, n, sizeof shown);
+      row = std::string(codes[a].name) + "\r" + codes[a].family + "\r" + shown;
+      return reinterpret_cast<intptr_t>(row.c_str());
+    }
+  } window;
+  uint16_t chosen = 0;
+  const int answer = RunWindow(&window, 31845, &chosen, 2);
+  int count = 0;
+  PrinterControlCodes(&count);
+  return answer == dialogs::kOk && chosen < count ? chosen : -1;
+}
+
+bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
+  return newModel != oldModel && newModel != 0 && ((oldOptions ^ newOptions) & kPrinterKeptLocally) == 0;
+}
+
+int DeletePrinter(int printer) {
+  MESORA_TRACE(-41092);
+  if (ShowMessageBoxF("uwaga", "Czy chcesz całkowicie usunąć drukarkę nr %d?"_mz, 0x2009, printer + 1) != kYes)
+    return 0;
+  CDrukarki holder;
+  // A cleared record goes to the shared records; its keeping mark becomes 0.
+  KitchenPrinterRecord empty{};
+  LocalPrinterRecord none{};
+  if (SaveLocalPrinterSettings(&none, printer, nullptr) != 0) return 0;
+  holder.Local() = none;
+  holder.SaveKitchenPrinter(&empty, printer, nullptr);
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return 1;
+}
+
+int TogglePrinterActive(int printer) {
+  MESORA_TRACE(-41093);
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, printer, nullptr);
+  r.roles = static_cast<uint16_t>(r.roles ^ kPrinterActive);
+  return SaveLocalPrinterSettings(&r, printer, nullptr) == 0 ? 1 : 0;
+}
+
+int EditPrinterSettings(int printer) {
+  MESORA_TRACE(-41094);
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
+  LocalPrinterRecord edited = holder.Local();
+  const int oldModel = edited.model, oldOptions = edited.options;
+  SettingsWindow window(&edited, printer);
+  if (RunWindow(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
+  if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
+  if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;
+  int defaults = 0;
+  if (OffersModelDefaults(oldModel, edited.model, oldOptions, edited.options) &&
+      ShowMessageBoxF("uwaga",
+                      "Zmieniono typ(model) drukarki kuchennej. Czy ustawić domyślnie drukarkę nr %d? Zostaną "
+                      "wymienione ustawienia dotyczące wyglądu wydruków."_mz,
+                      0x2009, printer + 1) == kYes) {
+    holder.Local() = edited;
+    defaults = holder.SetPrinterDefaults(edited.model, printer) == 0 ? 1 : 0;
+  }
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return defaults;
+}
+
+int OpenPrinterConfiguration() {
+  MESORA_TRACE(-41095);
+  ScreenStateGuard guard;
+  uint16_t row = 0;
+  PrinterListWindow window(&row);
+  RunWindow(&window, kListTemplate, &row, 2);
+  ClearLocalPrinterCache();
+  ClearKitchenPrinterCache();
+  return 0;
+}
+
+int OpenSystemPrinterOptions() {
+  MESORA_TRACE(-41096);
+  ScreenStateGuard guard;
+  int16_t values[3];
+  ReadSystemPrinterOptions(&values[0], &values[1], &values[2]);
+  if (HostRunDataDialog(kSystemTemplate, values, nullptr) == dialogs::kOk)
+    WriteSystemPrinterOptions(values[0], values[1], values[2]);
+  return 0;
+}
+
+int TestWydrukuWiadomosci() {
+  MESORA_TRACE(-41097);
+  ModuleLogF("TestWydrukuWiadomosci - start");
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), 0, nullptr);
+  holder.LoadKitchenPrinter(&holder.Layout(), 0, nullptr);
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  int result = 0;
+  FILE* f = std::fopen(spool.c_str(), "wb");
+  PrintOrder order;
+  const int rendered =
+      RenderMessage(holder, order, f, "To jest testowy tekst komunikatu wysłanego do drukarki"_mz);
+  if (f) std::fclose(f);
+  if (rendered >= 0 && PreviewAndLogSpoolFile(0, spool.c_str(), &holder.Local(), 1) != -1 &&
+      WyslijDoDrukarek(holder, 0, spool.c_str(), 0) != 0) {
+    ShowMessageBoxF("uwaga", "Błąd wysłania informacji do drukarki %d."_mz, 0x2001, 1);
+    result = 1;
+  }
+  ModuleLogF("TestWydrukuWiadomosci - stop");
+  return result;
+}
+
+}  // namespace mesora

@@ -1,0 +1,99 @@
+// Cash paid in and out: the amount asked, the record, the documents, the
+// fiscal printer first.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "hostapi/mazovia.h"
+#include "module/core/register_catalogue.h"
+#include "module/kitchen/cash_documents.h"
+#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/kitchen/tests/peers.h"
+#include "module/templates/templates.h"
+
+namespace mesora {
+namespace {
+
+class Cash : public KitchenFolder {
+ protected:
+  void SetUp() override {
+    KitchenFolder::SetUp();
+    InstallRegisterTypeHook();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogFailures(1);
+    HostTestFiscalLog(1);
+    HostTestClearBoxes(0);
+    HostTestSetDeviceTiming(5, 2000);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    HostTestSetDeviceTiming(0, 0);
+    KitchenFolder::TearDown();
+  }
+  int Records() {
+    int32_t count = 0;
+    FILE* f = HostOpenRegisterFile(1862, "", ModuleDescriptor(1273), &count);
+    if (f) std::fclose(f);
+    return count;
+  }
+};
+
+TEST_F(Cash, AWithdrawalPrintsOriginalAndCopy) {
+  TcpSink sink;
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = kPrinterActive | 0x800;
+  r.options = kPrinterKeptLocally;
+  r.polishStandard = 1;
+  std::strcpy(r.tcpAddress, "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(sink.Port());
+  ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  Write("DrukKuch.ini", "[Drukarka0]\nNaglowekDok=\"\"\nStopkaDok=\"\"\n");
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 0 \"Kwota wypłaty\"\nset 16641 \"150,00\"\nset 16643 \"Na zakupy\"\n"
+                                    "click 20481\n"),
+            0);
+  ASSERT_EQ(RegisterCashInOut(1, 3, 0), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(Records(), 1);
+  const std::string got = sink.Received(400);
+  const size_t original = got.find("ORYGINAŁ"_mz), copy = got.find("KOPIA");
+  ASSERT_NE(original, std::string::npos) << got;
+  ASSERT_NE(copy, std::string::npos);
+  EXPECT_LT(original, copy);
+  EXPECT_NE(got.find("KW (wypłata z kasy)"_mz), std::string::npos);
+  EXPECT_NE(got.find("\nNa zakupy\n"), std::string::npos);
+  EXPECT_NE(got.find("Wypłata:               150.00"_mz), std::string::npos);
+  const std::string signature = "           Nazwisko i imię\n\n"_mz;
+  EXPECT_EQ(got.compare(got.size() - signature.size(), signature.size(), signature), 0);
+
+  // A deposit without a description has no description block.
+  std::FILE* f = std::tmpfile();
+  ASSERT_EQ(WriteCashDocumentText(50000, 0, &r, 0, "", f), 0);
+  std::rewind(f);
+  char text[1024] = {};
+  EXPECT_GT(std::fread(text, 1, sizeof text - 1, f), 0u);
+  std::fclose(f);
+  EXPECT_NE(std::strstr(text, "--------------------------------------\nWpłata:"_mz), nullptr) << text;
+}
+
+TEST_F(Cash, TheFiscalPrinterFirst) {
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nset 16643 \"Reszta\"\nclick 20481\n"), 0);
+  ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);
+  EXPECT_EQ(std::string(HostTestFiscalLog(1)), "cash in 20.00 Reszta;");
+  EXPECT_EQ(Records(), 1);
+  HostTestFailFiscalCash(1);
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nclick 20481\n"), 0);
+  EXPECT_EQ(RegisterCashInOut(0, 3, 1), 1);
+  EXPECT_EQ(Records(), 1) << "a movement the fiscal printer refused is not recorded";
+  for (const char* bad : {"abc", "-5", "", "1e400"}) {
+    ASSERT_EQ(HostTestSetDialogScript((std::string("set 16641 \"") + bad + "\"\nclick 20481\n").c_str()), 0);
+    EXPECT_EQ(RegisterCashInOut(0, 3, 1), 1) << bad;
+  }
+  EXPECT_EQ(Records(), 1);
+  ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
+  EXPECT_EQ(RegisterCashInOut(0, 3, 1), 1);
+}
+
+}  // namespace
+}  // namespace mesora

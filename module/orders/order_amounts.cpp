@@ -1,0 +1,157 @@
+// An order line's price, discount, values, kitchen flags and entry date;
+// the header totals from the stored lines.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/registers.h"
+#include "module/inc/money.h"
+#include "module/core/register_files.h"
+#include "module/inc/trace.h"
+#include "module/orders/zamowienie.h"
+
+namespace mesora {
+namespace {
+
+// Money (x 10,000) to the grosz (100 units) with the host's rounding.
+double ToGrosz(double money) { return HostRoundMoney(money / 100.0, 1) * 100.0; }
+
+// Copies a fixed text field into a zero-ended string.
+template <size_t N>
+void TakeText(char (&out)[N + 1], const char (&field)[N]) {
+  std::memcpy(out, field, N);
+  out[N] = 0;
+}
+
+}  // namespace
+
+void RecalcOrderItem(OrderItemRecord* item, int priceFromDiscount) {
+  MESORA_TRACE(-3102);
+  if (!item) return;
+  OrderItemRecord& l = *item;
+  // 1. Price or discount.
+  if (priceFromDiscount && !(l.Status3 & kItem3FrozenPrice)) {
+    l.CenaBrutto = ToGrosz((100.0 - l.Rabat / 1000.0) * l.CenaBezRabatu * 0.01);
+  } else if (std::fabs(l.CenaBezRabatu) >= kZero) {
+    l.Rabat = static_cast<int32_t>(HostRoundMoney((l.CenaBezRabatu - l.CenaBrutto) * 100000.0 / l.CenaBezRabatu, 1));
+  }
+  // 2. Cancellation.
+  if (l.Status & kItemCancelled) {
+    l.Ilosc = 0;
+    l.IloscKuchnia = 0;
+  } else {
+    l.IloscStorno = 0;
+  }
+  // 3. Values.
+  l.WartoscBrutto = ToGrosz(l.Ilosc * l.CenaBrutto / 1000.0);
+  l.WartoscStorno = ToGrosz(l.IloscStorno * l.CenaBrutto / 1000.0);
+  l.WartoscBezRabatu = ToGrosz(l.Ilosc * l.CenaBezRabatu / 1000.0);
+  if (l.Status & kItemDeducted) l.WartoscOdjeta = ToGrosz(l.Ilosc * l.CenaBrutto / 1000.0);
+  // 4. Date and time of entry.
+  if (!l.Data[0]) {
+    char date[16] = {};
+    HostTodayDate(date);
+    PutText(l.Data, date);
+    if (!l.Godz[0]) {
+      char time[16] = {};
+      HostCurrentTime(time);
+      PutText(l.Godz, time);
+    }
+  }
+  // 5. Kitchen flags.
+  if (l.Status & kItemKitchen) {
+    if (l.IloscKuchnia != 0) l.Status |= kItemPrinted;
+    if (l.Ilosc != l.IloscKuchnia)
+      l.Status |= kItemPrintAgain;
+    else
+      l.Status &= static_cast<uint16_t>(~kItemPrintAgain);
+  } else {
+    l.Status &= static_cast<uint16_t>(~(kItemPrinted | kItemPrintAgain));
+    l.Status |= kItemNoPreparation;
+  }
+}
+
+void RecalcOrderHeaderTotals(OrderHeaderRecord* header) {
+  MESORA_TRACE(-3103);
+  if (!header || header->IdentDok == 0) return;
+  OrderHeaderRecord& h = *header;
+  h.StatusZam &= 0xDFF0u;
+  h.KwotaRabatu = 0;
+  h.OdjeteDodatki = 0;
+  h.IloscStorn = 0;
+  std::memset(h.Podsumowanie, 0, sizeof h.Podsumowanie);
+  char latest[16] = " 0:00:00";
+  if (h.GodzZmiany[0]) {
+    std::memcpy(latest, h.GodzZmiany, sizeof h.GodzZmiany);
+    latest[sizeof h.GodzZmiany] = 0;
+  }
+  EnsureBillSumFields();
+  RegisterDescriptor* d = ModuleDescriptor(1270);
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_ZAMOWIENIE, h.IdentDok, name)) return;
+  int64_t ignored = 0;
+  if (!HostFileStamp(name, &ignored, nullptr)) return;  // no order file
+  SAFEFILE file;
+  int32_t count = 0;
+  OpenRegisterFile(&file, GASTRO_ZAMOWIENIE, name, d, &count);
+  HostClearRegisterSums(d);
+  if (!file.IsOpen()) return;
+  bool handedOut = true;
+  char today[16] = {};
+  HostTodayDate(today);
+  auto later = [&](const char* t) { return t[0] && HostDateTimeDiff(today, today, latest, t) > 0; };
+  OrderItemRecord line;
+  for (int32_t i = 0; i < count; ++i) {
+    const int r = od_fseek(file.Get(), i, nullptr, d, &line);
+    if (r < 0) break;
+    if (r == 0) continue;
+    HostUpdateRegisterSums(d, &line, 1);
+    if (std::fabs(line.CenaBezRabatu) >= kZero) h.KwotaRabatu += line.WartoscBezRabatu - line.WartoscBrutto;
+    if (line.IloscStorno != 0) ++h.IloscStorn;
+    if (line.Ilosc != line.IloscWydana && (line.Status & 0x300) != kItemSetComponent) handedOut = false;
+    if (line.Status & kItemDeducted) h.OdjeteDodatki += line.WartoscOdjeta;
+    if (line.Status & kItemMarksOrder) h.StatusZam |= kOrderMarked;
+    h.StatusZam |= line.Status & (kItemKitchen | kItemPrinted | kItemPrintAgain);
+    if ((line.Status & 0x40C0) == 0 || (line.Status & kItemSetMain)) {
+      char nameText[sizeof line.Nazwa + 1];
+      TakeText(nameText, line.Nazwa);
+      char piece[200];
+      if (line.Ilosc == 1000)
+        std::snprintf(piece, sizeof piece, "%-.12s,", nameText);
+      else
+        std::snprintf(piece, sizeof piece, "%g*%-.12s,", line.Ilosc / 1000.0, nameText);
+      const size_t used = std::strlen(h.Podsumowanie);
+      if (used + std::strlen(piece) + 1 < sizeof h.Podsumowanie)
+        std::memcpy(h.Podsumowanie + used, piece, std::strlen(piece) + 1);
+    }
+    char t[3][10];
+    TakeText(t[0], line.Godz);
+    TakeText(t[1], line.GodzStorno);
+    TakeText(t[2], line.GodzZmiany);
+    for (const char* x : {t[0], t[1], t[2]})
+      if (later(x)) std::snprintf(latest, sizeof latest, "%s", x);
+  }
+  if (handedOut)
+    h.StatusZam |= kOrderHandedOut;
+  else
+    h.StatusZam &= ~kOrderHandedOut;
+  PutText(h.GodzZmiany, latest);
+  HostWriteRegisterSums(d, file.Get());
+  h.Wartosc = HostRegisterSum(d, kItemSumValue);
+  h.WartoscStorn = HostRegisterSum(d, kItemSumCancelledValue);
+}
+
+void RepairIndexList(int count, int32_t* index) {
+  MESORA_TRACE(-3104);
+  if (!index) return;
+  for (int i = 0; i < count; ++i) {
+    if (index[i] >= 1 && index[i] <= count) continue;
+    for (int j = 0; j < count; ++j) index[j] = j + 1;
+    if (!UnattendedMode()) HostMessageBox("Uwaga", "Naprawiono indeksy", 0x2001);
+    return;
+  }
+}
+
+}  // namespace mesora

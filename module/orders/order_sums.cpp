@@ -1,0 +1,271 @@
+// Sums, counts and queries over the four lists of an order, the saved copy
+// of the lists, and the readiness checks before approving, billing and
+// sending to the kitchen.
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/mazovia.h"
+#include "module/core/messages.h"
+#include "module/inc/money.h"
+#include "module/inc/trace.h"
+#include "module/orders/zamowienie2.h"
+
+namespace mesora {
+namespace {
+
+struct Lists {
+  OrderItemRecord* const* ls;
+  const int* cs;
+  int Count(int l) const { return ls[l] ? cs[l] : 0; }
+};
+
+}  // namespace
+
+// ---- the order object ----
+
+int CZamowienie::CountNonEmptyLists() {
+  MESORA_TRACE(-3620);
+  int n = 0;
+  for (int l = 0; l < 3; ++l)
+    if (lists[l] && counts[l] > 0) ++n;
+  return n;
+}
+
+int CZamowienie::CountUpToLastNonEmptyList() {
+  MESORA_TRACE(-3621);
+  for (int l = 2; l >= 0; --l)
+    if (lists[l] && counts[l] > 0) return l + 1;
+  return 0;
+}
+
+int CZamowienie::HasReturnedItems() {
+  MESORA_TRACE(-3622);
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; lists[l] && i < counts[l]; ++i)
+      if ((lists[l][i].Status2 & 0x1) && lists[l][i].Vat != 8 && lists[l][i].Vat != 9) return 1;
+  return 0;
+}
+
+int CZamowienie::HasOnlyCancelledItems() {
+  MESORA_TRACE(-3623);
+  for (int l = 0; l < 3; ++l)
+    if (lists[l] && counts[l] > 0) return 0;
+  return lists[3] && counts[3] > 0 ? 1 : 0;
+}
+
+void CZamowienie::ClearLists(int includeCancelled) {
+  MESORA_TRACE(-3624);
+  for (int l = 0; l < (includeCancelled ? 4 : 3); ++l) {
+    std::free(lists[l]);
+    lists[l] = nullptr;
+    counts[l] = 0;
+  }
+}
+
+void CZamowienie::SaveItemSnapshot() {
+  MESORA_TRACE(-3625);
+  for (int l = 0; l < kOrderLists; ++l) {
+    std::free(savedLists[l]);
+    savedLists[l] = nullptr;
+    savedCounts[l] = 0;
+    if (!lists[l] || counts[l] <= 0) continue;
+    void* copy = std::malloc(sizeof(OrderItemRecord) * static_cast<size_t>(counts[l]));
+    if (!copy) continue;
+    std::memcpy(copy, lists[l], sizeof(OrderItemRecord) * static_cast<size_t>(counts[l]));
+    savedLists[l] = static_cast<OrderItemRecord*>(copy);
+    savedCounts[l] = counts[l];
+  }
+}
+
+namespace {
+
+enum class Check { kApprove, kBill, kKitchen };
+
+// The first line problem of the order for the check, 0 when ready.
+int Readiness(CZamowienie& order, Check check, int show) {
+  const bool messages = show && order.failureMessages;
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; order.lists[l] && i < order.counts[l]; ++i) {
+      const OrderItemRecord& line = order.lists[l][i];
+      const char* text = nullptr;
+      if (line.Status & 0x0400) {
+        text = check == Check::kApprove ? "W pozycji %d (Lista %d):\n%s\nNie ustalono dodatków do produktu. Nie można zatwierdzić zamówienia."_mz
+               : check == Check::kBill  ? "W pozycji %d (Lista %d):\n%s\nNie ustalono dodatków do produktu. Nie można wydrukować rachunku."_mz
+                                        : "W pozycji %d (Lista %d):\n%s\nNie ustalono dodatków do produktu. Nie można wysłać do kuchni."_mz;
+      } else if (check == Check::kKitchen) {
+        continue;
+      } else if (line.Status & 0x0020) {
+        text = check == Check::kApprove ? "W pozycji %d (Lista %d):\n%s\nNie wpisano wagi produktu. Nie można zatwierdzić ani wydrukować zamówienia."_mz
+                                        : "W pozycji %d (Lista %d):\n%s\nNie wpisano wagi produktu. Nie można wydrukować rachunku."_mz;
+      } else if (line.Status & 0x1000) {
+        text = check == Check::kApprove ? "W pozycji %d (Lista %d):\n%s\nNie potwierdzono wagi produktu. Nie można zatwierdzić ani wydrukować zamówienia."_mz
+                                        : "W pozycji %d (Lista %d):\n%s\nNie zatwierdzono wagi produktu. Nie można wydrukować rachunku."_mz;
+      } else if (line.Status & 0x0010) {
+        text = check == Check::kApprove ? "W pozycji %d (Lista %d):\n%s\nNie wpisano ceny produktu. Nie można zatwierdzić ani wydrukować zamówienia."_mz
+                                        : "W pozycji %d (Lista %d):\n%s\nNie wpisano ceny produktu.  Nie można wydrukować rachunku."_mz;
+      } else if (check == Check::kApprove && (line.Status2 & 0x0008)) {
+        text = "W pozycji %d (Lista %d):\n%s\nNie zatwierdzono ilości wyliczanej wg czasu. Nie można zatwierdzić ani wydrukować zamówienia."_mz;
+      } else if (check == Check::kApprove && !(line.Status & kItemNoPreparation) && line.IloscKuchnia != line.Ilosc) {
+        if (messages)
+          ShowMessageBoxF("Uwaga"_mz, "Lista %d niewysłana do\u00A0kuchni!\n\nNie można zatwierdzić ani\u00A0wydrukować\u00A0zamówienia."_mz,
+                          0x3c008, l + 1);
+        return 0;
+      } else {
+        continue;
+      }
+      if (messages) {
+        char name[sizeof line.Nazwa + 1] = {};
+        std::memcpy(name, line.Nazwa, sizeof line.Nazwa);
+        ShowMessageBoxF("Uwaga"_mz, text, 1, i + 1, l + 1, name);
+      }
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int CZamowienie::CheckAddOnsBeforeApprove(int show) {
+  MESORA_TRACE(-3626);
+  return Readiness(*this, Check::kApprove, show);
+}
+
+int CZamowienie::CheckAddOnsBeforeBill(int show) {
+  MESORA_TRACE(-3627);
+  return Readiness(*this, Check::kBill, show);
+}
+
+int CZamowienie::CheckAddOnsBeforeKitchen(int show) {
+  MESORA_TRACE(-3628);
+  return Readiness(*this, Check::kKitchen, show);
+}
+
+// ---- the order window ----
+
+double CZamowienie2::OrderValueTotal(OrderItemRecord* const* lineLists, const int* lineCounts, short net, int clamp) {
+  MESORA_TRACE(-3629);
+  const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
+  double total = 0;
+  for (int l = 0; l < 4; ++l)
+    for (int i = 0; i < x.Count(l); ++i) total += x.ls[l][i].WartoscBrutto;
+  if (net) {
+    total -= paidWithPoints;
+    if (clamp && total < -kZero) total = 0;
+  }
+  return total;
+}
+
+double CZamowienie2::OrderValueOfLists() {
+  MESORA_TRACE(-3630);
+  double total = 0;
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; lists[l] && i < counts[l]; ++i) total += lists[l][i].WartoscBrutto;
+  return total;
+}
+
+double CZamowienie2::OrderQuantityTotal(OrderItemRecord* const* lineLists, const int* lineCounts) {
+  MESORA_TRACE(-3631);
+  const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
+  double total = 0;
+  for (int l = 0; l < 4; ++l)
+    for (int i = 0; i < x.Count(l); ++i) total += x.ls[l][i].Ilosc;
+  return total;
+}
+
+int CZamowienie2::ProductQuantityInOrder(int warehouse, int product) {
+  MESORA_TRACE(-3632);
+  double total = 0;
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; lists[l] && i < counts[l]; ++i)
+      if (lists[l][i].Identyfikator == product && lists[l][i].NrMag == warehouse) total += lists[l][i].Ilosc;
+  return static_cast<int>(total);
+}
+
+namespace {
+
+bool UnitMatches(const char* text, size_t textCap, const char* unit, size_t compare) {
+  size_t len = strnlen(text, textCap < 4 ? textCap : 4);
+  if (len < 4) ++len;
+  if (len < compare) return false;
+  for (size_t k = 0; k < compare; ++k) {
+    const unsigned char a = static_cast<unsigned char>(k < textCap ? text[k] : 0);
+    const unsigned char b = static_cast<unsigned char>(unit[k]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+    if (a == 0) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+double CZamowienie2::OrderQuantityInUnits(OrderItemRecord* const* lineLists, const int* lineCounts, int alternativeOnly,
+                                          ...) {
+  MESORA_TRACE(-3633);
+  const char* units[16] = {};
+  size_t lengths[16] = {};
+  int n = 0;
+  size_t largest = 0;
+  va_list ap;
+  va_start(ap, alternativeOnly);
+  for (const char* u = va_arg(ap, const char*); u && n < 16; u = va_arg(ap, const char*)) {
+    size_t len = std::strlen(u) + 1;
+    if (len > 4) len = 4;
+    units[n] = u;
+    lengths[n++] = len;
+    if (len > largest) largest = len;
+  }
+  va_end(ap);
+  if (largest <= 1) return 0;
+  auto matches = [&](const char* text, size_t cap) {
+    for (int k = 0; k < n; ++k)
+      if (lengths[k] > 1 && UnitMatches(text, cap, units[k], lengths[k])) return true;
+    return false;
+  };
+  const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
+  double total = 0;
+  for (int l = 0; l < 4; ++l) {
+    for (int i = 0; i < x.Count(l); ++i) {
+      const OrderItemRecord& line = x.ls[l][i];
+      char alt[5] = {};
+      std::memcpy(alt, &line.WartoscHosta1, 4);
+      if (!alternativeOnly && matches(line.Jm, sizeof line.Jm))
+        total += line.Ilosc;
+      else if (matches(alt, 4))
+        total += line.Ilosc * static_cast<double>(static_cast<int32_t>(line.WartoscHosta2)) * 0.0001;
+    }
+  }
+  return total;
+}
+
+int CZamowienie2::CountSeparatorLines(int list, OrderItemRecord* const* lineLists, const int* lineCounts) {
+  MESORA_TRACE(-3634);
+  if (list < 0 || list >= kOrderLists) return 0;
+  const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
+  int n = 0;
+  for (int i = 0; i < x.Count(list); ++i)
+    if (x.ls[list][i].Status & kItemCourseSeparator) ++n;
+  return n;
+}
+
+int CZamowienie2::VisibleRowCount(OrderItemRecord* const* lineLists, const int* lineCounts, int list) {
+  MESORA_TRACE(-3635);
+  if (list < 0 || list >= kOrderLists) return 0;
+  const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
+  if (!setsFolded) return x.Count(list);
+  int n = 0;
+  for (int i = 0; i < x.Count(list); ++i) {
+    const OrderItemRecord& line = x.ls[list][i];
+    if (line.Status & kItemSetComponent) {
+      if (line.NrZestawu != openSet || openSet == 0) continue;
+      if (line.OpcjeSkladnika & 0x0080) continue;
+    }
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace mesora

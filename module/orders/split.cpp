@@ -1,0 +1,281 @@
+// Moving quantities of order lines: between two orders (the split of an
+// order on the item-moving screen) and into the cancelled list.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/registers.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_line_lists.h"
+#include "module/orders/split.h"
+#include "module/orders/zamowienie2.h"
+
+namespace mesora {
+namespace {
+
+constexpr int16_t kWeighedProduct = 0x0004;  // FlagiTow
+constexpr uint16_t kRightSplitOthers = 0x20;  // rights word 3
+constexpr int kSourceList = 16700;
+constexpr int kTargetList = 16701;
+constexpr int kMoveToTarget = 16702;
+constexpr int kMoveToSource = 16703;
+constexpr const char* kSplitName = "PodzialZamowienia";
+
+bool SameTargetLine(const OrderItemRecord& a, const OrderItemRecord& b) {
+  return a.NrTowaru == b.NrTowaru && a.NrMag == b.NrMag && a.Identyfikator == b.Identyfikator &&
+         a.CenaBrutto == b.CenaBrutto && a.NrOperatora == b.NrOperatora && a.NrSali == b.NrSali &&
+         a.NrStolika == b.NrStolika && a.NrZamowienia == b.NrZamowienia && a.Mnoznik == b.Mnoznik &&
+         (a.Status & kItemAddOn) == (b.Status & kItemAddOn);
+}
+
+// Lines left with nothing leave the list (course separators stay).
+void DropEmptyLines(OrderItemRecord* list, int& count) {
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const OrderItemRecord& l = list[i];
+    if (l.Ilosc == 0 && l.IloscKuchnia == 0 && !(l.Status & kItemCourseSeparator)) continue;
+    if (kept != i) list[kept] = l;
+    ++kept;
+  }
+  count = kept;
+}
+
+void LogFailure(const char* what) {
+  ModuleLogF("PC=%s: %c %s %s - %sUDANE", GetCachedComputerName(), 'X', kSplitName, what, "NIE");
+}
+
+// The item-moving screen's window: slot 1 its events (the window's
+// handler 2), slots 2 and 3 the rows of the two lists (handlers 25, 26).
+class MoveItemsWindow : public WDialogBase {
+ public:
+  explicit MoveItemsWindow(CZamowienie2& w) : w_(w) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.MoveItemsEvent(controlId, eventCode); });
+  }
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    if (slot == 2) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(0, a); });
+    if (slot == 3) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(1, a); });
+    return WDialogBase::HandleSlot(slot, a, b);
+  }
+
+ private:
+  CZamowienie2& w_;
+};
+
+}  // namespace
+
+int CZamowienie::MoveItemQuantity(int32_t quantity, int itemNumber, int setNumber, OrderItemRecord** source,
+                                  int* sourceCounts, OrderItemRecord** target, int* targetCounts) {
+  MESORA_TRACE(-31200);
+  const int l = currentList;
+  const int n = sourceCounts[l];
+  if (!GrowOrderLines(target[l], targetCounts[l] + n)) return -1;
+  OrderItemRecord* src = source[l];
+  const OrderItemRecord* main = nullptr;
+  for (int i = 0; i < n && !main; ++i)
+    if (src[i].NrTowaru == itemNumber && !(src[i].Status & kItemAddOn)) main = &src[i];
+  // Taken before the main line itself loses its part.
+  const bool weighedMain = main && (main->FlagiTow & kWeighedProduct);
+  const bool wholeMain = main && quantity >= main->Ilosc;
+  int moved = 0;
+  for (int i = 0; i < n; ++i) {
+    OrderItemRecord& line = src[i];
+    const bool ofItem = itemNumber != 0 && line.NrTowaru == itemNumber;
+    const bool ofSet = line.NrZestawu != 0 && line.NrZestawu == setNumber;
+    if (!ofItem && !ofSet) continue;
+    int32_t amount = std::min(quantity, int32_t{line.Ilosc});
+    int32_t kitchen = std::min(amount, int32_t{line.IloscKuchnia});
+    if (weighedMain && &line != main && (line.Status & kItemAddOn) && !(line.FlagiTow & kWeighedProduct)) {
+      // The add-ons of a weighed dish go with the whole dish only.
+      if (!wholeMain) continue;
+      amount = line.Ilosc;
+      kitchen = line.IloscKuchnia;
+    }
+    if (amount <= 0) continue;
+    OrderItemRecord copy = line;
+    copy.Ilosc = amount;
+    copy.IloscKuchnia = kitchen;
+    line.Ilosc -= amount;
+    line.IloscKuchnia -= kitchen;
+    RecalcOrderItem(&line, 0);
+    OrderItemRecord* into = nullptr;
+    for (int t = 0; t < targetCounts[l] && !into; ++t)
+      if (SameTargetLine(target[l][t], copy)) into = &target[l][t];
+    if (into) {
+      into->Ilosc += copy.Ilosc;
+      into->IloscKuchnia += copy.IloscKuchnia;
+      RecalcOrderItem(into, 0);
+    } else {
+      into = &target[l][targetCounts[l]++];
+      *into = copy;
+      RecalcOrderItem(into, 0);
+    }
+    ++moved;
+  }
+  return moved;
+}
+
+void CZamowienie::PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* line, int32_t before, int32_t after) {
+  MESORA_TRACE(-31201);
+  if (!line) return;
+  const OrderItemRecord copy = *line;  // the line may lie in a list that moves
+  if (!GrowOrderLines(lists[3], counts[3] + 1)) return;
+  OrderItemRecord& c = lists[3][counts[3]];
+  c = copy;
+  c.IloscStorno = before - after;
+  c.Status = static_cast<uint16_t>(c.Status | kItemCancelled);
+  c.NrDania = 3;
+  char date[16] = {}, time[16] = {};
+  HostTodayDate(date);
+  HostCurrentTime(time);
+  PutText(c.DataStorno, date);
+  PutText(c.GodzStorno, time);
+  c.NrOperatoraStorno = static_cast<int16_t>(stoliki.operatorNumber);
+  RecalcOrderItem(&c, 0);
+  ++counts[3];
+  LogOrderLine(&c, "PrzeniesPozycjeZamowieniaDoAnulowanych");
+}
+
+intptr_t CZamowienie2::MoveItemsRow(int which, int row) {
+  MESORA_TRACE(-31202);
+  static char text[256];
+  OrderItemRecord* const* ls = which == 0 ? lists : savedLists;
+  const int* cs = which == 0 ? counts : savedCounts;
+  const int n = cs[currentList];
+  if (row == -1) return n;
+  if (row < 0 || row >= n) return 0;
+  const OrderItemRecord& l = ls[currentList][row];
+  char name[sizeof l.Nazwa + 1] = {};
+  std::memcpy(name, l.Nazwa, sizeof l.Nazwa);
+  std::snprintf(text, sizeof text, "%s\r%.3f", name, l.Ilosc / 1000.0);
+  return reinterpret_cast<intptr_t>(text);
+}
+
+int CZamowienie2::MoveItemsEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-31203);
+  if (eventCode != dialogs::kCommand || (controlId != kMoveToTarget && controlId != kMoveToSource))
+    return dialogs::kDefault;
+  const bool toTarget = controlId == kMoveToTarget;
+  OrderItemRecord** from = toTarget ? lists : savedLists;
+  int* fromCounts = toTarget ? counts : savedCounts;
+  OrderItemRecord** to = toTarget ? savedLists : lists;
+  int* toCounts = toTarget ? savedCounts : counts;
+  const int row = HostGetControlSelection(toTarget ? kSourceList : kTargetList);
+  if (row < 0 || row >= fromCounts[currentList]) return dialogs::kHandled;
+  const OrderItemRecord& line = from[currentList][row];
+  // A set moves as a whole with its main line; anything else one portion.
+  const int set = (line.Status & kItemSetMain) ? line.NrZestawu : 0;
+  const int32_t portion = line.Ilosc < 1000 ? line.Ilosc : 1000;
+  MoveItemQuantity(portion, line.NrTowaru, set, from, fromCounts, to, toCounts);
+  DropEmptyLines(lists[currentList], counts[currentList]);
+  DropEmptyLines(savedLists[currentList], savedCounts[currentList]);
+  HostRedrawControl(kSourceList);
+  HostRedrawControl(kTargetList);
+  return dialogs::kShowData;
+}
+
+int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
+  MESORA_TRACE(-31204);
+  CZamowienie2 window(context);
+  window.stoliki.currentHall = hall;
+  window.tableNumber = table;
+  WaiterRecord* op = operatorIndex > 0 ? window.GetOperator(operatorIndex) : nullptr;
+  const int operatorNumber = op ? op->number : 0;
+  int result = 1;
+  auto finish = [&window, &result]() {
+    window.UnlockBillRecords();
+    return result;
+  };
+
+  OrderChoiceCriteria criteria;
+  criteria.table = table;
+  criteria.hall = hall;
+  criteria.lock = 1;
+  criteria.kindFlags = kKindTable | kKindTakeaway;
+  criteria.waiter = operatorNumber;
+  const int chosen = ChooseOpenOrder(criteria);
+  if (chosen <= 0) return finish();
+  const OrderHeaderRecord source = *CRachunki::Current();
+  if (source.IdWydarzenia != 0) {
+    window.UnlockBillRecords();
+    ShowMessageBox("Uwaga", "Nie można dzielić zamówienia typu 'impreza'."_mz, 0x2001);
+    return 1;
+  }
+  if (op && !(op->rights[2] & kRightSplitOthers) && source.NrOperatora != 0 && source.NrOperatora != op->number) {
+    ShowMessageBox("Uwaga", "To zamówienie zostało utworzone\nprzez innego operatora!"_mz, 0x43C008);
+    return finish();
+  }
+  if (window.OtworzPlikZamowienia(source.IdentDok) != 0) {
+    LogFailure("OtworzPlikZamowienia zwróciło błąd"_mz);
+    return finish();
+  }
+  window.Ident_dok = source.IdentDok;
+  if (window.WczytajZamowienie() != 0) {
+    window.ZamknijPlikZamowienia();
+    LogFailure("WczytajZamowienie zwróciło błąd"_mz);
+    return finish();
+  }
+  window.ZamknijPlikZamowienia();
+  window.orderNumber = source.NrZamowienia;
+  if (window.orderNumber == 0) window.orderNumber = static_cast<int16_t>(window.opcje.NextOrderNumber(1));
+  window.stoliki.operatorNumber = operatorNumber;
+  window.status = source.StatusZam;
+  // The second order starts empty in the second set of lists.
+  for (int l = 0; l < kOrderLists; ++l) window.savedCounts[l] = 0;
+
+  MoveItemsWindow screen(window);
+  HostThunk* handlers[3] = {HostMakeThunk(&screen, dialogs::kEventSlot), HostMakeThunk(&screen, 2),
+                            HostMakeThunk(&screen, 3)};
+  uint16_t rows[2] = {};
+  const int answer = HostRunDialog(&screen, window.singleWindow ? 32190 : 31839, rows, handlers, 3);
+  for (HostThunk* h : handlers) HostReleaseThunk(h);
+  if (answer == dialogs::kCancel || answer == -1) return finish();
+
+  int moved = 0;
+  for (int l = 0; l < kOrderLists; ++l) moved += window.savedCounts[l];
+  if (moved == 0) {
+    // Nothing moved: the order stays as stored.
+    result = 0;
+    return finish();
+  }
+  // The new order is saved first: until it is stored the source keeps
+  // every line, so a failure loses nothing.
+  window.Ident_dok = 0;
+  if (window.ZapiszZawartoscSrodkaZamowienia(window.savedLists, window.savedCounts, nullptr, nullptr) != 0 ||
+      window.Ident_dok == 0) {
+    LogFailure("zapis nowego zamówienia");
+    // A header appended for the new order without its lines goes again.
+    if (window.Ident_dok != 0) window.UsunPlikZamowienia();
+    window.Ident_dok = source.IdentDok;
+    return finish();
+  }
+  OrderHeaderRecord* h = CRachunki::Current();
+  h->StatusZam = (h->StatusZam & ~kOrderPreBill) | (source.StatusZam & kOrderPreBill);
+  if (h->NrZamowienia == 0) h->NrZamowienia = source.NrZamowienia ? source.NrZamowienia : window.orderNumber;
+  if (h->NrOperatora == 0) h->NrOperatora = static_cast<int16_t>(operatorNumber);
+  if (window.ZapiszNaglowekZamowieniaWOtwartych(1, 0) != 0) LogFailure("ZapiszNaglowekZamowieniaWOtwartych");
+  const int newIdent = window.Ident_dok;
+  // Then the source without the moved lines, under its own header.
+  window.Ident_dok = source.IdentDok;
+  *CRachunki::Current() = source;
+  if (window.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0) {
+    // The moved lines are stored in the new order and still in the source:
+    // nothing is lost, and the log tells which orders to look at.
+    ModuleLogF("PC=%s: X %s zamówienie %d zapisane, zamówienie %d bez zmian - NIEUDANE", GetCachedComputerName(),
+               kSplitName, newIdent, source.IdentDok);
+    return finish();
+  }
+  window.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+  result = 0;
+  return finish();
+}
+
+}  // namespace mesora

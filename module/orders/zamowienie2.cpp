@@ -1,0 +1,79 @@
+#include "module/orders/zamowienie2.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/mazovia.h"
+#include "module/core/screen_object.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/money.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+LookConfigRow* FilledLookRows(LookConfigRow* rows) {
+  ProductButtonLookRows(rows);
+  return rows;
+}
+
+}  // namespace
+
+int CheckTypedTableNumber(OvAdjustableProxy* window, int table, char* message, int messageSize) {
+  MESORA_TRACE(-3602);
+  char why[256];
+  const int hall = FindHallOfTable(table, why, sizeof why);
+  if (hall >= 0 || !message || messageSize <= 0) return hall;
+  std::snprintf(message, static_cast<size_t>(messageSize), "%s",
+                hall == -2 ? "\x02Stolik  znajduje  się\x01\n\x02na  wielu  salach!\x01"_mz
+                           : "\x02Nie  ma  takiego  stolika!\x01"_mz);
+  return hall;
+}
+
+CZamowienie2::CZamowienie2(void* context) : CZamowienie2(GetModuleScreen(), context) {}
+
+CZamowienie2::CZamowienie2(void* owner, void* context)
+    : CKelner(),
+      CZamowienie(owner),
+      context_(context),
+      productCell_{this, nullptr},
+      groupCell_{this, nullptr},
+      look_(FilledLookRows(lookRows_), 3, "Gastro") {
+  MESORA_TRACE(-3600);
+  // The window's layout follows its owner.
+  SetParent(owner);
+  workText_[0] = 0;
+  std::memset(workValues_, 0, sizeof workValues_);
+  std::memset(&operatorBuffer_, 0, sizeof operatorBuffer_);
+  std::memset(workBlock4_, 0, sizeof workBlock4_);
+  workBlock4_[0] = '*';
+  happy.LoadProductMaps();
+  // A line whose price must be asked goes to the window's price chooser.
+  askLinePrice = [](CZamowienie2* window, OrderItemRecord* line) { return window->ChangeLinePrice(line); };
+}
+
+CZamowienie2::~CZamowienie2() {
+  MESORA_TRACE(-3601);
+  std::free(auxiliary_);
+  auxiliary_ = nullptr;
+  // The item-list windows are created and owned by the screen's handlers;
+  // the window only forgets them here.
+  itemLists_[0] = itemLists_[1] = nullptr;
+  for (ProductEntry*& a : groupArrays_) {
+    std::free(a);
+    a = nullptr;
+  }
+}
+
+double CZamowienie2::EnteredPriceOr(double defaultPrice) const {
+  MESORA_TRACE(-3602);
+  return !IsZeroAmount(enteredPrice) ? enteredPrice * 10000.0 : defaultPrice;
+}
+
+double CZamowienie2::EnteredQuantityOrOne() const {
+  MESORA_TRACE(-3603);
+  return !IsZeroAmount(enteredQuantity) ? enteredQuantity : 1.0;
+}
+
+}  // namespace mesora

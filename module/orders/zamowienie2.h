@@ -1,0 +1,203 @@
+#pragma once
+// CZamowienie2: the order window, on which a waiter takes an order. It is
+// the operators list with the logged-in waiter (CKelner) and the order
+// (CZamowienie) in one object, built on its caller's stack.
+#include <cstdint>
+#include <string>
+
+#include "hostapi/buttons.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
+#include "module/orders/defined_discounts.h"
+#include "module/orders/zamowienie.h"
+#include "module/products/happy_hours.h"
+#include "module/products/product_catalogue.h"
+
+namespace mesora {
+
+class ListaZamowionych;
+
+// The window's run mode of the self-service screen.
+inline constexpr int kWindowSelfService = 17;
+// Sizes of the window's working blocks.
+inline constexpr int kGroupArrays = 451;
+
+// A callback record of the window's button lists: the window and the entry
+// the host calls with it.
+struct WindowCallback {
+  void* window = nullptr;
+  void* entry = nullptr;
+};
+
+// Checks of a whole product stock in the host's product table: 0 enough
+// stock or the user chose to go on, 1 too little and refused, -1 no such
+// product (reported). The stock found goes to *stock when given.
+int CheckProductStock(short warehouse, int product, int wanted, int* stock, int ask);
+
+// The host's check of a table number typed on the order window: the table's
+// hall, or -1 (no such table) / -2 (the number is in several halls) with the
+// message for the window in `message`.
+int CheckTypedTableNumber(OvAdjustableProxy* window, int table, char* message, int messageSize);
+
+class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZamowienie {
+ public:
+  explicit CZamowienie2(void* context = nullptr);
+  CZamowienie2(void* owner, void* context);
+  ~CZamowienie2() override;
+  CZamowienie2(const CZamowienie2&) = delete;
+  CZamowienie2& operator=(const CZamowienie2&) = delete;
+
+  void* Context() const { return context_; }
+
+  // ---- Prices, discounts, defined discounts and the delivery cost
+  // (prices.cpp, defined_discounts.cpp, delivery_cost.cpp) ----
+  // Price level 0-9 on lists 0-2 (the customer card) or on the current list.
+  void SetPriceLevelAll(int level);
+  // The current list refuses after the pre-bill for an operator with that
+  // restriction: 0 done, 1 refused.
+  int SetPriceLevelCurrentList(int level, int useListPrices);
+  // The owner's level on its add-ons or on a set's components.
+  void SetAddOnsPriceLevel(const OrderItemRecord* mainLine);
+  void SetComponentsPriceLevel(const OrderItemRecord* setMain);
+  // The price chooser for one line: 0 when a price was set.
+  int ChangeLinePrice(OrderItemRecord* line);
+  // "Rabat pozycja" on line `index` of the current list: 0 when given.
+  int SetLineDiscount(int index, const WaiterRecord* op);
+  // "Rabat całość" (mode 0) or "Narzut całość" (mode 1): 0 when given.
+  int SetListDiscountPercent(int mode);
+  // The defined discounts' chooser: 0 leave, 1 cancel all, 2 + index.
+  uint16_t ChooseDefinedDiscount();
+  // The command "Rabaty definiowane": the chooser and its answer applied,
+  // checked against the window's operator. 0 when something was applied.
+  int ApplyDefinedDiscount();
+  // The delivery-cost line (see delivery_cost.cpp for the results).
+  int AddDeliveryCostByZone(int zone, int free);
+  int EnsureFixedCostItem(int product, int warehouse, int free);
+  // The window's operator (prices are taken from `catalogue` below).
+  WaiterRecord windowOperator{};
+  CDefinedDiscounts definedDiscounts;
+  // ---- end of prices ----
+
+  // ---- Order engine on the window: lines from products, quantity checks,
+  // limits and sums (PrepareLineFromProduct .. VisibleRowCount) ----
+  // Builds the line of the product in the order contents' current record:
+  // 0 ready, 1 must not be added.
+  int PrepareLineFromProduct(ProductEntry* entry, int quantity, int priceLevel, int checkStock);
+  // 0 when the line may get the new quantity (thousandths), 1 refused.
+  int CheckQuantityChange(int newQuantity, OrderItemRecord* line);
+  // The typed price x 10,000 when one was typed, else the default.
+  double EnteredPriceOr(double defaultPrice) const;
+  double EnteredQuantityOrOne() const;
+  // Limit checks: 1 refused (message shown), 0 allowed.
+  int CheckEventQuantity(int index, const OrderItemRecord* line, int change, int newQuantity);
+  // What the event agreement still allows of the line's product
+  // (thousandths, may be negative); 0 when no agreement applies.
+  int EventQuantityLeft(const OrderItemRecord* line);
+  int CheckQuantityLimits();
+  int CheckOrderLimit();
+  // Sums (money x 10,000, quantities in thousandths); null lists = own.
+  double OrderValueTotal(OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr,
+                         short net = 0, int clamp = 0);
+  double OrderValueOfLists();
+  double OrderQuantityTotal(OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr);
+  int ProductQuantityInOrder(int warehouse, int product);
+  // Quantity in the units named (texts ended by a null).
+  double OrderQuantityInUnits(OrderItemRecord* const* lineLists, const int* lineCounts, int alternativeOnly, ...);
+  int CountSeparatorLines(int list, OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr);
+  int VisibleRowCount(OrderItemRecord* const* lineLists, const int* lineCounts, int list);
+
+  // Window state the engine uses (filled by the screen's handlers).
+  double enteredPrice = 0;     // typed price in money units (12.5 = 12.50), 0 = none
+  double enteredQuantity = 0;  // typed quantity, 0 = none
+  int32_t presetDiscount = 0;  // thousandths of a percent, 0 = none
+  char pendingNote[41] = {};   // note for the next line
+  int runMode = 0;             // kWindowSelfService on the self-service screen
+  int setsFolded = 1;          // sets shown folded
+  int openSet = 0;             // the set opened on the screen, 0 = none
+  CTowaryGastro* catalogue = nullptr;  // the screen's product catalogue
+  // Asks the waiter for the line's price (0 when a price was set); the
+  // price screen installs it.
+  int (*askLinePrice)(CZamowienie2* window, OrderItemRecord* line) = nullptr;
+  // The quantity of an event's products agreed for the product at the
+  // price (thousandths, 0 = none) into *agreed: 0 loaded, other = the
+  // event's products could not be loaded. The events screen installs it.
+  int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = nullptr;
+  // ---- end of the order engine ----
+
+  // The window's own copy of the general settings and its happy hours.
+  COpcjeOgolne opcjeOkna;
+  CHappyDialog happy;
+
+  // --- Weights, order helpers and splitting (weights.cpp, order_line_lists.cpp,
+  // order_document.cpp, split.cpp):
+  // WeightFromBarcode, ConfirmWeightByBarcode, MoveLineToPosition,
+  // RowToLineIndex*, RowToLine, PassOrderToHost, the item-moving screen.
+  // "Waga przez kod": 0 when the line's quantity was set from a weight
+  // barcode, 1 otherwise.
+  int WeightFromBarcode(OrderItemRecord* line);
+  // 1 when the last line waiting for weight confirmation was confirmed.
+  int ConfirmWeightByBarcode();
+  // The line-ordering mode: 1 when it ends, 0 when it goes on.
+  int MoveLineToPosition(int row);
+  int RowToLineIndex(int row, OrderItemRecord* const* arrays, const int* lineCounts, int list) const;
+  int RowToLineIndexOwn(int row) const { return RowToLineIndex(row, lists, counts, currentList); }
+  int RowToLineIndexSecond(int row) const { return RowToLineIndex(row, savedLists, savedCounts, currentList); }
+  OrderItemRecord* RowToLine(OrderItemRecord* const* arrays, const int* lineCounts, int row, int list) const;
+  // Hands the order to the host as a temporary sales document.
+  void PassOrderToHost(int lineOrMode, int operatorNumber, const int* lineCounts, int list, int32_t extra);
+  // The item-moving screen's event procedure (handler 2) and its rows.
+  int MoveItemsEvent(short controlId, short eventCode);
+  intptr_t MoveItemsRow(int which, int row);
+  // (Sets shown folded and the set shown unfolded: setsFolded and openSet above.)
+  // The next position of the line-ordering mode.
+  int orderingPosition = 0;
+  // Whether the window runs as one window (the split uses template 32190).
+  bool singleWindow = false;
+  // --- end of weights, order helpers and splitting
+
+  // ---- Choosers of the window (choosers.cpp) ----
+  // The course chooser over list `list`: the course chosen (0 the whole
+  // order), 0 when the list has no course separators or nothing was chosen.
+  int ChooseCourse(int list);
+  // The package chooser of the product's barcodes: -2 no barcodes, -1
+  // cancelled, 0 the plain product, 1 a package chosen (the catalogue's
+  // chosen barcode, taken by the next line built from the product).
+  int ChoosePackage(ProductEntry* entry, int priceLevel);
+  // Rows of the window's choice lists (row -1: the count; else a text).
+  intptr_t HandleEvent27(short row, short eventCode);  // packages of a product
+  intptr_t HandleEvent28(short row, short eventCode);  // courses of a list
+  intptr_t HandleEvent31(short row, short eventCode);  // defined discounts
+  // The list the course chooser works on and the product whose packages
+  // are offered (with the collected codes in the catalogue's barcodes).
+  int courseChoiceList = 0;
+  const ProductEntry* packageProduct = nullptr;
+  // ---- end of the choosers
+
+ private:
+  void* context_ = nullptr;
+  // Working fields and blocks of the handlers.
+  char workText_[61] = {};
+  int32_t workValues_[3] = {};
+  uint8_t workBlock_[3729] = {};
+  ProductEntry* groupArrays_[kGroupArrays] = {};
+  uint8_t userProgramData_[1285] = {};
+  WaiterRecord operatorBuffer_{};
+  uint8_t workBlock2_[7420] = {};
+  uint8_t workBlock3_[97] = {};
+  int counters_[4] = {};
+  // Button lists: 4, 3,000, three zeros and the two cell creators.
+  int buttonState_[5] = {4, 3000, 0, 0, 0};
+  WindowCallback productCell_;
+  WindowCallback groupCell_;
+  LookConfigRow lookRows_[3];
+  CKonfigWygladu look_;
+  int pairA_[2] = {1, -1};
+  int pairB_[2] = {1, -1};
+  int trailing_[3] = {-1, -1, 0};
+  uint8_t workBlock4_[1683] = {};
+  ListaZamowionych* itemLists_[2] = {};
+  void* auxiliary_ = nullptr;
+  std::string rowText_;  // the text of the last row given to a choice list
+};
+
+}  // namespace mesora
