@@ -124,7 +124,7 @@ const PrinterControlCode kCodes[] = {
     {0x76, "Szerokość 3x"_mz, "IBM4610", "\\x1d!\\x20", 0},
     {0x77, "Wysokość 2x"_mz, "IBM4610", "\\x1d!\\x01", 0},
     {0x78, "Wysokość 3x"_mz, "IBM4610", "\\x1d!\\x02", 0},
-    {0x80, "Powrót kursora <CR>"_mz, "", "\r", 0},
+    {0x80, "Powrót kursora <CR>"_mz, "", "\\x0d", 0},
     {0x81, "Nowa linia <LF>", "", "\\n", 0},
     {0x82, "Wysuń kartkę"_mz, "", "\\x0c", 0},
     {0x83, "Dźwięk"_mz, "IBM4610", "\\x1b\\x07\\x02\\x2f", 0},

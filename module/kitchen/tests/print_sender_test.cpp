@@ -235,6 +235,16 @@ TEST_F(Sender, ModelsAndControlCodes) {
   uint8_t mixed[] = {'x', 0x1b, '@', 0x1b, 'G', 0x01, 'y', 0x1d, 0x56, 0x00};
   EXPECT_EQ(StripControlCodes(mixed, 10), 2);
   EXPECT_EQ(std::memcmp(mixed, "xy", 2), 0);
+  uint8_t carriage[] = {'a', '\r', 'b'};
+  EXPECT_EQ(StripControlCodes(carriage, 3), 2);
+
+  // The codes are escape texts: one chosen into a template is stored in an
+  // INI line, which a raw control byte (a bare CR ends a line) would cut.
+  int count = 0;
+  const PrinterControlCode* codes = PrinterControlCodes(&count);
+  for (int i = 0; i < count; ++i)
+    for (const char* c = codes[i].code; *c; ++c)
+      EXPECT_GE(static_cast<unsigned char>(*c), 0x20u) << codes[i].name;
 }
 
 TEST_F(Sender, DefaultsOfAModel) {
