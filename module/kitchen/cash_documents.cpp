@@ -17,6 +17,7 @@
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_record.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 
@@ -116,9 +117,7 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
     }
   } window;
   window.withdrawal = withdrawal;
-  HostThunk* handlers[1] = {HostMakeThunk(&window, dialogs::kEventSlot)};
-  const int answer = HostRunDialog(&window, 31925, &entry, handlers, 1);
-  HostReleaseThunk(handlers[0]);
+  const int answer = RunDialogWithSlots(&window, 31925, &entry);
   if (answer != dialogs::kOk) return 1;
   entry.amount[sizeof entry.amount - 1] = entry.description[sizeof entry.description - 1] = 0;
   double amount = 0;

@@ -11,6 +11,7 @@
 #include "module/kitchen/print_routing.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/printer_record.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 
@@ -151,11 +152,8 @@ bool CViewFileGastro::SaveLines(const char* path) const {
 int CViewFileGastro::Run(int templateId) {
   MESORA_TRACE(-41113);
   ViewerWindow window(*this);
-  HostThunk* handlers[2] = {HostMakeThunk(&window, dialogs::kEventSlot), HostMakeThunk(&window, 2)};
   uint16_t row = 0;
-  const int answer = HostRunDialog(&window, templateId, &row, handlers, 2);
-  HostReleaseThunk(handlers[0]);
-  HostReleaseThunk(handlers[1]);
+  const int answer = RunDialogWithSlots(&window, templateId, &row, 2);
   return answer == 20481 || answer == dialogs::kOk ? window.Position() : -1;
 }
 
@@ -183,9 +181,7 @@ int ChooseKitchenPrinters(int role, int alwaysAsk, int presetMask) {
     }
   } chooser;
   chooser.records = records;
-  HostThunk* handlers[1] = {HostMakeThunk(&chooser, dialogs::kEventSlot)};
-  const int answer = HostRunDialog(&chooser, 31849, &mask, handlers, 1);
-  HostReleaseThunk(handlers[0]);
+  const int answer = RunDialogWithSlots(&chooser, 31849, &mask);
   return answer == dialogs::kOk ? (mask & 0xFFF) : -1;
 }
 

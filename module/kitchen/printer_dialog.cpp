@@ -20,6 +20,7 @@
 #include "module/kitchen/text_entry.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/printer_record.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 
@@ -234,14 +235,6 @@ class SettingsWindow : public WDialogBase {
   int printer_;
 };
 
-int RunWindow(WDialogBase* window, int templateId, void* data, int handlerCount) {
-  HostThunk* handlers[2] = {HostMakeThunk(window, dialogs::kEventSlot),
-                            handlerCount > 1 ? HostMakeThunk(window, 2) : nullptr};
-  const int answer = HostRunDialog(window, templateId, data, handlers, handlerCount);
-  HostReleaseThunk(handlers[0]);
-  HostReleaseThunk(handlers[1]);
-  return answer;
-}
 
 }  // namespace
 
@@ -293,9 +286,7 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
   editor.data = &data;
   editor.first = firstSlot;
   editor.slots = slots;
-  HostThunk* handlers[1] = {HostMakeThunk(&editor, dialogs::kEventSlot)};
-  const int answer = HostRunDialog(&editor, templateId, data.data(), handlers, 1);
-  HostReleaseThunk(handlers[0]);
+  const int answer = RunDialogWithSlots(&editor, templateId, data.data());
   if (answer != dialogs::kOk) return 0;
   size_t at = 0;
   for (int s = firstSlot; s < firstSlot + slots; ++s) {
@@ -400,7 +391,7 @@ int ChooseControlCode() {
     }
   } window;
   uint16_t chosen = 0;
-  const int answer = RunWindow(&window, 31845, &chosen, 2);
+  const int answer = RunDialogWithSlots(&window, 31845, &chosen, 2);
   int count = 0;
   PrinterControlCodes(&count);
   return answer == dialogs::kOk && chosen < count ? chosen : -1;
@@ -441,7 +432,7 @@ int EditPrinterSettings(int printer) {
   LocalPrinterRecord edited = holder.Local();
   const int oldModel = edited.model, oldOptions = edited.options;
   SettingsWindow window(&edited, printer);
-  if (RunWindow(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
+  if (RunDialogWithSlots(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
   if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
   if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;
   int defaults = 0;
@@ -463,7 +454,7 @@ int OpenPrinterConfiguration() {
   ScreenStateGuard guard;
   uint16_t row = 0;
   PrinterListWindow window(&row);
-  RunWindow(&window, kListTemplate, &row, 2);
+  RunDialogWithSlots(&window, kListTemplate, &row, 2);
   ClearLocalPrinterCache();
   ClearKitchenPrinterCache();
   return 0;

@@ -6,6 +6,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 
@@ -50,9 +51,7 @@ int OvNapisWprowadz::Event(short id, short event) {
 int OvNapisWprowadz::Run() {
   MESORA_TRACE(-41131);
   PutText(work_, static_cast<size_t>(maxLength_) + 1, text_);
-  HostThunk* handlers[1] = {HostMakeThunk(this, dialogs::kEventSlot)};
-  const int answer = HostRunDialog(this, 32206, work_, handlers, 1);
-  HostReleaseThunk(handlers[0]);
+  const int answer = RunDialogWithSlots(this, 32206, work_);
   if (answer == dialogs::kOk && text_) {
     work_[maxLength_] = 0;
     std::memcpy(text_, work_, std::strlen(work_) + 1);

@@ -29,6 +29,7 @@
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 namespace {
@@ -70,11 +71,8 @@ class OrdersListWindow : public WDialogBase {
 
 int BuiltInRunner(CIdDokZamowienia& list, int templateId) {
   OrdersListWindow window(list);
-  HostThunk* handlers[2] = {HostMakeThunk(&window, dialogs::kEventSlot), HostMakeThunk(&window, 2)};
   uint16_t row = 0;
-  const int r = HostRunDialog(&window, templateId, &row, handlers, 2);
-  HostReleaseThunk(handlers[0]);
-  HostReleaseThunk(handlers[1]);
+  const int r = RunDialogWithSlots(&window, templateId, &row, 2);
   if (r == -1)
     ModuleLogF("PC=%s: X CIdDokZamowienia okno %d - NIEUDANE", GetCachedComputerName(), templateId);
   list.chosenRow = static_cast<int16_t>(row);

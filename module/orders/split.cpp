@@ -17,6 +17,7 @@
 #include "module/orders/order_line_lists.h"
 #include "module/orders/split.h"
 #include "module/orders/zamowienie2.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 namespace {
@@ -232,11 +233,8 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   for (int l = 0; l < kOrderLists; ++l) window.savedCounts[l] = 0;
 
   MoveItemsWindow screen(window);
-  HostThunk* handlers[3] = {HostMakeThunk(&screen, dialogs::kEventSlot), HostMakeThunk(&screen, 2),
-                            HostMakeThunk(&screen, 3)};
   uint16_t rows[2] = {};
-  const int answer = HostRunDialog(&screen, window.singleWindow ? 32190 : 31839, rows, handlers, 3);
-  for (HostThunk* h : handlers) HostReleaseThunk(h);
+  const int answer = RunDialogWithSlots(&screen, window.singleWindow ? 32190 : 31839, rows, 3);
   if (answer == dialogs::kCancel || answer == -1) return finish();
 
   int moved = 0;

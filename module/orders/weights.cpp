@@ -11,6 +11,7 @@
 #include "module/inc/trace.h"
 #include "module/orders/weights.h"
 #include "module/orders/zamowienie2.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 namespace {
@@ -48,9 +49,7 @@ int CSzybkieWczytanieWagiDialog::ReadCode() {
   // The template's field holds 255 characters and a zero: a smaller buffer
   // of the caller gets the code through a full-size record.
   char record[kCodeBuffer] = {};
-  HostThunk* handlers[1] = {HostMakeThunk(this, dialogs::kEventSlot)};
-  const int r = HostRunDialog(this, 31866, record, handlers, 1);
-  HostReleaseThunk(handlers[0]);
+  const int r = RunDialogWithSlots(this, 31866, record);
   if (r == dialogs::kCancel || r == -1) return 1;
   record[kCodeBuffer - 1] = 0;
   std::snprintf(buffer_, static_cast<size_t>(size_), "%s", record);

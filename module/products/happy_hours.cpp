@@ -11,6 +11,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/products/catalogue_settings.h"
+#include "module/inc/run_dialog.h"
 
 namespace mesora {
 
@@ -213,9 +214,7 @@ int CHappyDialog::Event(short controlId, short eventCode) {
 int CHappyDialog::Run() {
   MESORA_TRACE(-2152);
   HappyHourDefinition copy = definitions_[current_];
-  HostThunk* handler = HostMakeThunk(this, dialogs::kEventSlot);
-  const int answer = HostRunDialog(this, kHappyTemplate, &copy, &handler, 1);
-  HostReleaseThunk(handler);
+  const int answer = RunDialogWithSlots(this, kHappyTemplate, &copy);
   if (answer == dialogs::kOk) SaveDefinitions();
   return 0;
 }
