@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/lodrik/registers.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -25,7 +27,7 @@ struct RegisterScan {
   int32_t chunkFirst = 0, chunkCount = 0;
 };
 
-constexpr int32_t kSlotsPerRead = 64;
+constexpr int32_t kSlotsPerRead = 128;
 
 }  // namespace
 
@@ -53,18 +55,25 @@ int HostNextRegisterRecord(void* scan) {
   if (s->next < s->chunkFirst || s->next >= s->chunkFirst + s->chunkCount) {
     const int32_t n = std::min(kSlotsPerRead, s->header.recordCount - s->next);
     s->chunk.resize(static_cast<size_t>(slot * n));
-    if (fseeko(s->file, reg::SlotOffset(size, s->next), SEEK_SET) != 0) return -1;
-    const size_t got = std::fread(s->chunk.data(), static_cast<size_t>(slot), static_cast<size_t>(n), s->file);
-    if (got == 0) return -1;
+    size_t got = 0;
+    const int fd = fileno(s->file);
+    while (got < s->chunk.size()) {
+      const ssize_t r = pread(fd, s->chunk.data() + got, s->chunk.size() - got, reg::SlotOffset(size, s->next) + off_t(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    if (got < static_cast<size_t>(slot)) return -1;
     s->chunkFirst = s->next;
-    s->chunkCount = static_cast<int32_t>(got);
+    s->chunkCount = static_cast<int32_t>(got / static_cast<size_t>(slot));
   }
   const char* record = reg::SlotRecord(s->chunk.data() + slot * (s->next - s->chunkFirst), size);
   if (!record) return -1;
   auto* out = static_cast<char*>(s->descriptor->currentRecord);
   const int32_t want = s->descriptor->recordSize ? s->descriptor->recordSize : size;
-  std::memset(out, 0, static_cast<size_t>(want));
-  std::memcpy(out, record, static_cast<size_t>(std::min(want, size)));
+  const size_t common = static_cast<size_t>(std::min(want, size));
+  std::memcpy(out, record, common);
+  if (static_cast<size_t>(want) > common) std::memset(out + common, 0, static_cast<size_t>(want) - common);
   ++s->next;
   return 1;
 }

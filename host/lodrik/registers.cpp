@@ -32,6 +32,13 @@ uint32_t Crc32(const void* data, size_t size, uint32_t start) {
 }
 
 namespace {
+std::atomic<uint64_t> g_dataChanges{0};
+}  // namespace
+
+void NoteDataChange() { g_dataChanges.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DataChanges() { return g_dataChanges.load(std::memory_order_relaxed); }
+
+namespace {
 
 constexpr char kDataMagic[8] = {'O', 'R', 'V', 'R', 'E', 'G', '1', 0};
 constexpr char kIndexMagic[8] = {'O', 'R', 'V', 'I', 'D', 'X', '1', 0};
@@ -69,6 +76,7 @@ bool PreadAll(int fd, void* buf, size_t size, off_t at) {
 }
 
 bool PwriteAll(int fd, const void* buf, size_t size, off_t at, const char* step) {
+  NoteDataChange();
   return steps::Pwrite(fd, buf, size, at, step);
 }
 
@@ -234,7 +242,18 @@ struct ScanState {
   off_t next = -1;
   int32_t recordSize = 0;
   int32_t recordCount = 0;
-  std::vector<char> slot;
+  // A scan reads whole stretches of slots with pread into `chunk` (from
+  // chunkAt, chunkBytes long), kept while the run goes on and no write of
+  // this process came between (DataChanges() then was chunkChanges).
+  std::vector<char> chunk;
+  off_t chunkAt = 0;
+  size_t chunkBytes = 0;
+  uint64_t chunkChanges = 0;
+  // The stream is not moved per record: a run parks it once at `mark` (an
+  // odd offset inside a slot, which no caller seeks to), and while it is
+  // still there the stream stands, as far as the caller can tell, at
+  // `logical`.
+  off_t mark = -1, logical = -1;
 
   bool haveHeader = false;
   Header header;
@@ -279,6 +298,33 @@ bool HeaderForRead(ScanState& s, int fd, Header& h) {
   }
   h = s.header;
   return true;
+}
+
+constexpr size_t kScanChunkBytes = 256 << 10;
+
+// The bytes of slot n for a scan: from the chunk read last,
+// else a new chunk read from the slot on; null when the file ends before
+// the slot does.
+const char* ChunkSlot(ScanState& s, int fd, int32_t recordSize, int32_t recordCount, int32_t n) {
+  const off_t slot = SlotSize(recordSize), at = SlotOffset(recordSize, n);
+  if (s.chunkBytes > 0 && s.chunkChanges == DataChanges() && at >= s.chunkAt &&
+      at + slot <= s.chunkAt + off_t(s.chunkBytes))
+    return s.chunk.data() + (at - s.chunkAt);
+  s.chunkBytes = 0;
+  const int32_t slots = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(kScanChunkBytes / slot), recordCount - n));
+  s.chunk.resize(static_cast<size_t>(slots * slot));
+  s.chunkChanges = DataChanges();
+  size_t got = 0;
+  while (got < s.chunk.size()) {
+    const ssize_t r = pread(fd, s.chunk.data() + got, s.chunk.size() - got, at + off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  if (got < static_cast<size_t>(slot)) return nullptr;
+  s.chunkAt = at;
+  s.chunkBytes = got - got % static_cast<size_t>(slot);
+  return s.chunk.data();
 }
 
 constexpr int32_t kFirstReadAhead = 8;
@@ -480,12 +526,22 @@ void MarkVerified(const std::string& path, int fd, int key, const timespec& at, 
 }
 
 // Runs a change of this process (the short lock held) and keeps a file
-// found verified before it found so after it.
+// found verified before it found so after it. The file is stamped with
+// the fine clock's time, which a later write (stamped with the coarse
+// clock) does not give it again, so it counts as found at once; where the
+// stamp cannot be set, only from the next tick of the coarse clock on.
 template <class Body>
 auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
   const bool verified = StillVerified(path, fd, key);
   auto result = body();
-  if (verified) MarkVerified(path, fd, key, CoarseNow());
+  if (verified) {
+    timespec fine{};
+    clock_gettime(CLOCK_REALTIME, &fine);
+    const timespec times[2] = {{0, UTIME_OMIT}, fine};
+    timespec after = fine;
+    if (++after.tv_nsec == 1000000000) after = {fine.tv_sec + 1, 0};
+    MarkVerified(path, fd, key, futimens(fd, times) == 0 ? after : CoarseNow());
+  }
   return result;
 }
 
@@ -635,6 +691,9 @@ FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
   }
   if (!f && (errno == EACCES || errno == EROFS)) f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
+  // The stream then knows its position, and telling it asks the system
+  // nothing (a fresh stream asks with every ftello).
+  fseeko(f, 0, SEEK_SET);
   Header h;
   if (!ReadHeader(fileno(f), h)) {
     std::fclose(f);
@@ -974,63 +1033,86 @@ int HostCloseRegisterFiles(int freeIndex, int32_t** indexTable, FILE** dataFile,
   return failures;
 }
 
+namespace {
+
+// The next record in file order after the stream's position: 1 with its
+// bytes as stored in *stored (*storedSize long), 0 after the last record,
+// -1 when the register cannot be read.
+int NextInFileOrder(FILE* file, int fd, const char** stored, int32_t* storedSize) {
+  // The next record in file order after the stream's position.
+  ScanState* scan = &StateOf(file);
+  const off_t actual = ftello(file);
+  const bool parked = scan->fd == fd && scan->mark >= 0 && actual == scan->mark;
+  off_t pos = parked ? scan->logical : actual;
+  if (scan->pendingNext >= 0) {
+    // Goes on after the last read by number unless the stream was moved.
+    if (actual == scan->pendingFrom) pos = scan->pendingNext;
+    scan->pendingNext = -1;
+  }
+  bool fresh = scan->fd != fd || scan->next != pos || pos <= kHeaderSize;
+  scan->fd = fd;
+  for (;;) {
+    if (fresh) {
+      Header read;
+      if (!ReadHeader(fd, read)) return -1;
+      scan->recordSize = read.recordSize;
+      scan->recordCount = read.recordCount;
+      scan->chunkBytes = 0;  // a new run reads the file afresh
+    }
+    const int32_t recordSize = scan->recordSize, recordCount = scan->recordCount;
+    *storedSize = recordSize;
+    scan->next = -1;
+    const off_t slot = SlotSize(recordSize);
+    const int32_t n = pos <= kHeaderSize ? 0 : static_cast<int32_t>((pos - kHeaderSize + slot - 1) / slot);
+    if (n >= recordCount) {
+      if (fresh) {
+        if (parked) scan->logical = pos;
+        return 0;
+      }
+      fresh = true;  // records added since the scan began are read too
+      continue;
+    }
+    const off_t at = SlotOffset(recordSize, n);
+    const char* bytes = ChunkSlot(*scan, fd, recordSize, recordCount, n);
+    if (!bytes) {
+      if (fresh) return -1;
+      fresh = true;  // the file is shorter than when the scan began
+      continue;
+    }
+    *stored = SlotRecord(bytes, recordSize);
+    if (!*stored) {
+      // A copy was being written as the chunk was read: read it afresh.
+      *stored = ReadSlotRecord(fd, recordSize, n);
+      if (!*stored) return -1;
+    }
+    scan->next = at + slot;
+    if (!parked) {
+      const off_t mark = at + 1;
+      if (fseeko(file, mark, SEEK_SET) != 0) return -1;
+      scan->mark = mark;
+    }
+    scan->logical = at + slot;
+    return 1;
+  }
+}
+
+}  // namespace
+
 int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor, void* buffer) {
   if (!file || InjectedFailure(1)) return -1;
   void* out = buffer ? buffer : descriptor ? HostInitRegisterBuffer(descriptor, 106) : nullptr;
   if (!out) return -1;
   const int fd = fileno(file);
-  Header h;
-  const char* stored = nullptr;  // the record's bytes as stored (h.recordSize)
+  const char* stored = nullptr;  // the record's bytes as stored (storedSize)
+  int32_t storedSize = 0;
   if (record == hostapi::kNextRecord && !indexTable) {
-    // The next record in file order, through the stream (and its buffer).
-    ScanState* scan = &StateOf(file);
-    off_t actual = ftello(file), pos = actual;
-    if (scan->pendingNext >= 0) {
-      // Goes on after the last read by number unless the stream was moved.
-      if (pos == scan->pendingFrom) pos = scan->pendingNext;
-      scan->pendingNext = -1;
-    }
-    bool fresh = scan->fd != fd || scan->next != pos || pos <= kHeaderSize;
-    scan->fd = fd;
-    for (;;) {
-      if (fresh) {
-        if (!ReadHeader(fd, h)) return -1;
-        scan->recordSize = h.recordSize;
-        scan->recordCount = h.recordCount;
-      } else {
-        h.recordSize = scan->recordSize;
-        h.recordCount = scan->recordCount;
-      }
-      scan->next = -1;
-      const off_t slot = SlotSize(h.recordSize);
-      const int32_t n = pos <= kHeaderSize ? 0 : static_cast<int32_t>((pos - kHeaderSize + slot - 1) / slot);
-      if (n >= h.recordCount) {
-        if (fresh) return 0;
-        fresh = true;  // records added since the scan began are read too
-        continue;
-      }
-      const off_t at = SlotOffset(h.recordSize, n);
-      if (actual != at && fseeko(file, at, SEEK_SET) != 0) return -1;
-      scan->slot.resize(static_cast<size_t>(slot));
-      if (std::fread(scan->slot.data(), 1, scan->slot.size(), file) != scan->slot.size()) {
-        if (fresh) return -1;
-        std::clearerr(file);
-        actual = -1;
-        fresh = true;  // the file is shorter than when the scan began
-        continue;
-      }
-      stored = SlotRecord(scan->slot.data(), h.recordSize);
-      if (!stored) {
-        // A copy was being written as the buffer was filled: read it afresh.
-        stored = ReadSlotRecord(fd, h.recordSize, n);
-        if (!stored) return -1;
-      }
-      scan->next = at + slot;
-      break;
-    }
+    const int r = NextInFileOrder(file, fd, &stored, &storedSize);
+    if (r <= 0) return r;
   } else {
     ScanState& state = StateOf(file);
+    Header h;
     if (!HeaderForRead(state, fd, h)) return -1;
+    storedSize = h.recordSize;
     int32_t position = record;
     if (record == hostapi::kNextRecord) {
       std::lock_guard lock(g_stateMutex);
@@ -1049,13 +1131,13 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     state.pendingNext = SlotOffset(h.recordSize, physical + 1);
     state.pendingFrom = ftello(file);
   }
-  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : storedSize;
   // A record stored with another length goes through the record-migration
   // chain with the register's type and a cleared target (the chain's last
   // link, record_migration.cpp, tells a conversion made in front of it by
   // that); without a hook (or when it does not answer 1) the reader gets
   // the common part, the rest cleared.
-  if (want != h.recordSize) {
+  if (want != storedSize) {
     int type = 0;
     if (HostRecordMigrationHookCell()) {
       const std::string path = CanonicalPath(PathOfFile(file));
@@ -1066,12 +1148,12 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     if (type > 0) {
       if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell()) {
         std::memset(out, 0, static_cast<size_t>(want));
-        if (migrate(out, stored, type, want, h.recordSize, 0) == 1) return 1;
+        if (migrate(out, stored, type, want, storedSize, 0) == 1) return 1;
       }
     }
     std::memset(out, 0, static_cast<size_t>(want));
   }
-  std::memcpy(out, stored, static_cast<size_t>(std::min(want, h.recordSize)));
+  std::memcpy(out, stored, static_cast<size_t>(std::min(want, storedSize)));
   return 1;
 }
 
@@ -1631,24 +1713,30 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
   // Data and index are written aside (the data synced), then both renames
   // are one change: a kill leaves the old pair or, finished at the next
   // open, the new one. Answers 1 once the new data is in place.
+  // An index that already lists the new records in file order (a file
+  // replaced by one of the same length) stays as it is.
   std::vector<int32_t> entries;
   RepairIndex(entries, recordCount);
+  bool indexValid = false;
+  const bool indexKept = ReadIndexEntries(path, &indexValid) == entries && indexValid;
   const std::string dataAside = WriteAside(path, bytes, true);
-  const std::string indexAside = dataAside.empty() ? std::string() : WriteAside(IndexPathOf(path), IndexImage(entries), false);
-  if (indexAside.empty()) {
+  const std::string indexAside = dataAside.empty() || indexKept
+                                     ? std::string()
+                                     : WriteAside(IndexPathOf(path), IndexImage(entries), false);
+  if (dataAside.empty() || (indexAside.empty() && !indexKept)) {
     if (!dataAside.empty()) unlink(dataAside.c_str());
     return 0;
   }
   Change change;
   change.Rename(dataAside, path);
-  change.Rename(indexAside, IndexPathOf(path));
+  if (!indexKept) change.Rename(indexAside, IndexPathOf(path));
   const bool done = change.Commit(path, -1, lock.fd());
   struct stat st {};
   const bool dataReplaced = done || stat(dataAside.c_str(), &st) != 0;
   if (!dataReplaced) {
     // Nothing replaced: the journal is dropped with the files aside.
     unlink(dataAside.c_str());
-    unlink(indexAside.c_str());
+    if (!indexAside.empty()) unlink(indexAside.c_str());
     Recover(path, lock.fd());
     return 0;
   }

@@ -51,7 +51,11 @@
 //   place are not synced.
 // What a process keeps between reads (never trusted past a change):
 //   a scan in file order reads the header once (again at its end, or when
-//   the file turned out shorter); reads by number read slots ahead while
+//   the file turned out shorter) and the slots in large preads, kept for
+//   that scan only and dropped by any write of the process (the stream is
+//   not moved per record: it is parked once at an odd offset inside a
+//   slot, which no caller seeks to, and while it stays there the scan goes
+//   on where it left off); reads by number read slots ahead while
 //   they go on in file order; the sums found right at open, and the index
 //   of keys behind the keyed reads and writes, are kept per file. Whatever
 //   is kept holds only while the file has the same inode, length and
@@ -59,7 +63,13 @@
 //   time when it was read: every later write stamps the file with that
 //   time or a later one. A key found through the index is confirmed
 //   against its record; only its absence relies on the stamp. (Stations
-//   on other machines need clocks that agree for that.)
+//   on other machines need clocks that agree for that.) A change the
+//   process makes under the short lock to a file whose sums it had found
+//   right stamps the file with the fine clock's time, which no later
+//   write gives it again, so the sums stay found without reading the
+//   records again.
+// A whole file replaced by one of the same number of records keeps its
+//   index file when that already lists the records in file order.
 // Stations file (data folder/STATIONS.LCK): one 64-byte slot per running
 //   process, each held with an fcntl lock for the process's life, so that
 //   the lock of a station that died can be told and reclaimed.
@@ -97,6 +107,12 @@ struct Header {
 // The CRC-32 of the stored files (the zlib polynomial, computed with the
 // processor's carry-less multiply where it has one).
 uint32_t Crc32(const void* data, size_t size, uint32_t start = 0);
+
+// Counts the writes of this process into register data files: what a
+// read kept of a data file (a scan's chunk) holds only while the count is
+// the same.
+void NoteDataChange();
+uint64_t DataChanges();
 
 inline off_t SlotSize(int32_t recordSize) { return 2 * (off_t(recordSize) + kTrailerSize); }
 inline off_t SlotOffset(int32_t recordSize, int32_t n) { return kHeaderSize + off_t(n) * SlotSize(recordSize); }

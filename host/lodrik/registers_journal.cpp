@@ -65,6 +65,7 @@ void Change::Rename(const std::string& aside, const std::string& target) {
 
 bool Change::Apply(const std::string& dataPath, int dataFd, int lockFd, const char* p, size_t size) {
   int ownFd = -1;
+  NoteDataChange();
   auto data = [&]() {
     if (dataFd >= 0) return dataFd;
     if (ownFd < 0) ownFd = ::open(dataPath.c_str(), O_RDWR | O_CLOEXEC);

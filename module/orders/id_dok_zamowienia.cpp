@@ -94,8 +94,8 @@ thread_local const OrderHeaderRecord* t_scanned = nullptr;
 
 int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBuffer, void* context) {
   auto& l = *static_cast<CIdDokZamowienia*>(context);
-  char name[260] = {};
   if (logBuffer) {
+    char name[260] = {};
     BuildRegisterFileName(l.critType, 0, name);
     if (*result > 0)
       std::snprintf(logBuffer, 256,

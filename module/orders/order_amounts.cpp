@@ -101,7 +101,19 @@ void RecalcOrderHeaderTotals(OrderHeaderRecord* header) {
   bool handedOut = true;
   char today[16] = {};
   HostTodayDate(today);
-  auto later = [&](const char* t) { return t[0] && HostDateTimeDiff(today, today, latest, t) > 0; };
+  // Lines entered together share their times: the host is asked once for
+  // each pair of times in a row.
+  char askedLatest[16] = {}, askedTime[16] = {};
+  bool askedLater = false;
+  auto later = [&](const char* t) {
+    if (!t[0]) return false;
+    if (!askedTime[0] || std::strcmp(askedLatest, latest) != 0 || std::strcmp(askedTime, t) != 0) {
+      askedLater = HostDateTimeDiff(today, today, latest, t) > 0;
+      std::snprintf(askedLatest, sizeof askedLatest, "%s", latest);
+      std::snprintf(askedTime, sizeof askedTime, "%s", t);
+    }
+    return askedLater;
+  };
   OrderItemRecord line;
   for (int32_t i = 0; i < count; ++i) {
     const int r = od_fseek(file.Get(), i, nullptr, d, &line);

@@ -10,23 +10,42 @@
 
 namespace mesora {
 
+namespace {
+// The host's upper and lower case of every character, asked once: both
+// change one character at a time, whatever stands beside it.
+struct CaseTables {
+  unsigned char upper[256], lower[256];
+};
+const CaseTables& HostCases() {
+  static const CaseTables tables = [] {
+    CaseTables t{};
+    char up[256], low[256];
+    for (int c = 1; c < 256; ++c) up[c - 1] = low[c - 1] = static_cast<char>(c);
+    up[255] = low[255] = 0;
+    HostUpperCase(up);
+    HostFoldCase(low);
+    for (int c = 1; c < 256; ++c) {
+      t.upper[c] = static_cast<unsigned char>(up[c - 1]);
+      t.lower[c] = static_cast<unsigned char>(low[c - 1]);
+    }
+    return t;
+  }();
+  return tables;
+}
+}  // namespace
+
+NameCase::NameCase(short letterCase) : letterCase_(letterCase) {
+  MESORA_TRACE(-2119);
+  if (letterCase_ >= 0 && letterCase_ <= 2) {
+    const CaseTables& cases = HostCases();
+    upper_ = cases.upper;
+    lower_ = cases.lower;
+  }
+}
+
 void ApplyNameCase(char* name, short letterCase) {
   MESORA_TRACE(-2111);
-  if (!name || !*name) return;
-  switch (letterCase) {
-    case 0:
-      HostUpperCase(name);
-      HostFoldCase(name + 1);
-      break;
-    case 1:
-      HostFoldCase(name);
-      break;
-    case 2:
-      HostUpperCase(name);
-      break;
-    default:
-      break;
-  }
+  NameCase{letterCase}(name);
 }
 
 CGrupyTowaroweDlaGastro::CGrupyTowaroweDlaGastro() : CGrupyTowaroweDlaGastro(ReadCatalogueSettings()) {}

@@ -13,6 +13,28 @@ inline constexpr int kReorderGroup = 448;
 // Re-cases a product or group name in place: 0 first letter upper and the
 // rest lower, 1 all lower, 2 all upper, any other value leaves it.
 void ApplyNameCase(char* name, short letterCase);
+// The same for many names in one case setting.
+class NameCase {
+ public:
+  explicit NameCase(short letterCase);
+  void operator()(char* name) const {
+    if (!name || !*name || !upper_) return;
+    if (letterCase_ == 1) {
+      Recase(name, lower_);
+      return;
+    }
+    Recase(name, upper_);
+    if (letterCase_ == 0) Recase(name + 1, lower_);
+  }
+
+ private:
+  static void Recase(char* text, const unsigned char* table) {
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = table[*p];
+  }
+  short letterCase_;
+  const unsigned char* upper_ = nullptr;
+  const unsigned char* lower_ = nullptr;
+};
 
 class CGrupyTowaroweDlaGastro : public CSortSearchBase {
  public:

@@ -39,16 +39,28 @@ T At(const uint8_t* r, int offset) {
 
 int GroupSlotOf(int group) { return ((group % kGroupCount) + kGroupCount) % kGroupCount; }
 
-void MakeProductEntry(ProductEntry* e, short warehouse, const void* hostRecord) {
-  MESORA_TRACE(-2161);
+namespace {
+
+// The host's bounded copy: at most max characters up to the first zero,
+// then a zero.
+void CopyText(char* to, const uint8_t* from, int max) {
+  int n = 0;
+  while (n < max && from[n]) {
+    to[n] = static_cast<char>(from[n]);
+    ++n;
+  }
+  to[n] = 0;
+}
+
+// MakeProductEntry's work, for the load's loop.
+void FillProductEntry(ProductEntry* e, short warehouse, const uint8_t* r) {
   namespace hp = host_product;
-  const auto* r = static_cast<const uint8_t*>(hostRecord);
   std::memset(e, 0, sizeof *e);
-  HostCopyText(e->symbol, reinterpret_cast<const char*>(r + hp::kSymbol), 16);
-  HostCopyText(e->code, reinterpret_cast<const char*>(r + hp::kCode), 16);
-  HostCopyText(e->name, reinterpret_cast<const char*>(r + hp::kName), 120);
-  HostCopyText(e->unit, reinterpret_cast<const char*>(r + hp::kUnit), 5);
-  HostCopyText(e->classification, reinterpret_cast<const char*>(r + hp::kClassification), 14);
+  CopyText(e->symbol, r + hp::kSymbol, 16);
+  CopyText(e->code, r + hp::kCode, 16);
+  CopyText(e->name, r + hp::kName, 120);
+  CopyText(e->unit, r + hp::kUnit, 5);
+  CopyText(e->classification, r + hp::kClassification, 14);
   for (int i = 0; i < 10; ++i) {
     e->pricesB[i] = e->listPrices[i] = At<double>(r, hp::kPricesB + 8 * i);
     e->pricesA[i] = At<double>(r, hp::kPricesA + 8 * i);
@@ -69,6 +81,13 @@ void MakeProductEntry(ProductEntry* e, short warehouse, const void* hostRecord) 
   e->hostValue2 = At<int32_t>(r, hp::kHostValue2);
   e->minimumPerOrder = At<int32_t>(r, hp::kMinimum);
   e->maximumPerOrder = At<int32_t>(r, hp::kMaximum);
+}
+
+}  // namespace
+
+void MakeProductEntry(ProductEntry* e, short warehouse, const void* hostRecord) {
+  MESORA_TRACE(-2161);
+  FillProductEntry(e, warehouse, static_cast<const uint8_t*>(hostRecord));
 }
 
 // ---- warehouses -------------------------------------------------------------
@@ -145,9 +164,14 @@ CTowaryGastro::~CTowaryGastro() = default;
 
 void CTowaryGastro::Empty() {
   CodesChanged();
-  for (EntryList& g : groups_) g = EntryList{};
-  specials_ = EntryList{};
-  sets_.Free();
+  // The lists keep their blocks for the next load.
+  for (EntryList& g : groups_) {
+    g.entries.Clear();
+    g.sortIndex.Clear();
+  }
+  specials_.entries.Clear();
+  specials_.sortIndex.Clear();
+  sets_.Clear();
 }
 
 void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap) {
@@ -236,10 +260,12 @@ int CTowaryGastro::LoadCatalogue(int mode) {
   setReader.Sort();
   if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
   barcodes_.Sort(settings_.barcodeOrder);
+  ProductKeyCursor optionOf(options.Records(), options.Count());
+  ProductKeyCursor setOf(setReader.Records(), setReader.Count());
 
   namespace hp = host_product;
   int result = 0;
-  char name[121];
+  const NameCase recase(settings_.letterCase);
   for (int w = 0; w < kWarehouseCount && result == 0; ++w) {
     if (warehouseMask_[w] != '1') continue;
     char file[300] = {};
@@ -269,13 +295,11 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         result = 1;
         break;
       }
-      HostCopyText(name, reinterpret_cast<const char*>(r + hp::kName), 120);
-      ApplyNameCase(name, settings_.letterCase);
       ProductEntry entry;
       ProductEntry* e = &entry;
-      MakeProductEntry(e, static_cast<short>(w), r);
-      std::memcpy(e->name, name, sizeof name);
-      if (const ProductOptionRecord* o = options.Find(static_cast<short>(w), id)) {
+      FillProductEntry(e, static_cast<short>(w), r);
+      recase(e->name);
+      if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) {
         e->flags = o->flags;
         e->printers = o->printers;
         e->type = o->type;
@@ -309,7 +333,7 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         }
         if (e->availability == 1 || (flagWord & hp::kNotForSale)) continue;
       }
-      if (const ProductSetRecord* s = setReader.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
+      if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
       if (mode == 1) {
         list.entries.Append(*e, kEntryGrowth);
         continue;

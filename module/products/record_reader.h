@@ -123,8 +123,12 @@ class RegisterRecordArray : public CSortSearchBase {
   // loaded. Nothing is loaded when a read or the array's growth fails.
   template <class Read, class Keep>
   int LoadThrough(Read read, Keep keep) {
-    records_.Free();
+    // The block of an earlier load is used again; room for every record is
+    // asked for at once (and, when that much is not to be had, the array
+    // grows in its steps as the kept records come).
+    records_.Clear();
     if (!data_ || !descriptor_) return kLoaded;
+    if (recordCount_ > 0) records_.Reserve(size_t(recordCount_));
     Record r;
     for (int32_t i = 0; i < recordCount_; ++i) {
       if (!read(i, r)) {
@@ -143,7 +147,16 @@ class RegisterRecordArray : public CSortSearchBase {
     }
     return kLoaded;
   }
-  void SortRecords() { Sort(records_.data(), Count(), sizeof(Record)); }
+  // Records already in order (a register kept sorted) are left as they
+  // are: the stable sort would not move them either.
+  void SortRecords() {
+    const char* base = reinterpret_cast<const char*>(records_.data());
+    for (int i = 1; i < Count(); ++i)
+      if (CompareSort(base + size_t(i) * sizeof(Record), base + size_t(i - 1) * sizeof(Record)) < 0) {
+        Sort(records_.data(), Count(), sizeof(Record));
+        return;
+      }
+  }
   Record* SearchRecord(const Record& key) {
     return Count() ? static_cast<Record*>(Search(&key, records_.data(), Count(), sizeof(Record))) : nullptr;
   }
@@ -176,5 +189,64 @@ inline int CompareProductKey(int16_t idA, int16_t warehouseA, int16_t idB, int16
   if (idA != idB) return idA - idB;
   return warehouseA - warehouseB;
 }
+
+// Finds records of an array sorted by CompareProductKey (options, sets):
+// the first record of a key, the one the readers' binary search finds,
+// looked for from where the last lookup ended, so that lookups in the
+// order of the products' numbers each take a few steps near the last.
+template <class Record>
+class ProductKeyCursor {
+ public:
+  ProductKeyCursor(Record* records, int count) : records_(records), count_(count > 0 ? size_t(count) : 0) {}
+  Record* Find(short warehouse, short productId) {
+    // Record i lies below the key.
+    auto below = [&](size_t i) {
+      return CompareProductKey(productId, warehouse, records_[i].productId, records_[i].warehouse) > 0;
+    };
+    // The answer lies in [lo, hi], hi being count_ or a record not below
+    // the key: found by steps doubling away from the last answer.
+    size_t lo = 0, hi = std::min(hint_, count_);
+    if (hi < count_ && below(hi)) {
+      lo = hi + 1;
+      for (size_t step = 1;; step *= 2) {
+        const size_t probe = hi + step;
+        if (probe >= count_) {
+          hi = count_;
+          break;
+        }
+        if (!below(probe)) {
+          hi = probe;
+          break;
+        }
+        lo = probe + 1;
+      }
+    } else {
+      for (size_t step = 1; hi > 0; step *= 2) {
+        const size_t probe = hi > step ? hi - step : 0;
+        if (below(probe)) {
+          lo = probe + 1;
+          break;
+        }
+        hi = probe;
+      }
+      if (hi == 0) lo = 0;
+    }
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (below(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    hint_ = lo;
+    return lo < count_ && records_[lo].productId == productId && records_[lo].warehouse == warehouse ? &records_[lo]
+                                                                                                     : nullptr;
+  }
+
+ private:
+  Record* records_;
+  size_t count_;
+  size_t hint_ = 0;
+};
 
 }  // namespace mesora

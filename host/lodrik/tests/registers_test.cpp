@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -581,6 +582,129 @@ TEST_F(Registers, SumsFoundRightAtOpenAreCheckedAgainAfterAWriteBehindTheHost) {
   EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0 - 1.5 + 100);
   char report[1024];
   EXPECT_EQ(HostTestCheckRegister(name_, 1292, report, sizeof report), 0) << report;
+}
+
+// A scan reads stretches of slots ahead without moving the stream per
+// record: it goes on where it left off, starts again where the caller
+// moves the stream, and sees the process's own writes made meanwhile.
+TEST_F(Registers, AScanGoesOnAcrossItsReadsAheadAndSeesWritesOfItsOwnProcess) {
+  constexpr int kCount = 6000;  // several stretches read ahead
+  std::vector<Rec> recs;
+  for (int n = 1; n <= kCount; ++n) recs.push_back(MakeRec(n));
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), kCount), 1);
+  Open();
+  const auto scan = [&](int count) {
+    std::vector<int> seen;
+    for (int i = 0; i < count; ++i) seen.push_back(ReadNumber(kNextRecord, nullptr));
+    return seen;
+  };
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
+  EXPECT_EQ(scan(3), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
+  EXPECT_EQ(scan(2), (std::vector<int>{1, 2})) << "moved back to the start, the scan starts again";
+  // Written through the same stream, and through another one, while the
+  // scan has them read ahead.
+  const Rec own = MakeRec(-4), other = MakeRec(-5);
+  ASSERT_EQ(za_fseek(data_, 3, nullptr, &desc_, &own), 1);
+  FILE* second = HostOpenRegisterFile(1290, name_, &desc_, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(za_fseek(second, 4, nullptr, &desc_, &other), 1);
+  HostCloseRegisterFiles(0, nullptr, &second, nullptr);
+  EXPECT_EQ(scan(3), (std::vector<int>{3, -4, -5}));
+  // A read by number in between: the scan goes on after it.
+  EXPECT_EQ(ReadNumber(4999, nullptr), 5000);
+  EXPECT_EQ(scan(1), (std::vector<int>{5001}));
+  std::vector<int> rest;
+  for (int r; (r = ReadNumber(kNextRecord, nullptr)) != -1;) rest.push_back(r);
+  ASSERT_EQ(rest.size(), size_t(kCount - 5001));
+  EXPECT_EQ(rest.front(), 5002);
+  EXPECT_EQ(rest.back(), kCount);
+  Rec last{};
+  EXPECT_EQ(od_fseek(data_, kNextRecord, nullptr, &desc_, &last), 0) << "the end, not a failure";
+  // Moved to the end by the caller: nothing more; back to the start: all again.
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_END), 0);
+  EXPECT_EQ(od_fseek(data_, kNextRecord, nullptr, &desc_, &last), 0);
+  ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
+  EXPECT_EQ(scan(1), (std::vector<int>{1}));
+}
+
+// A whole file replaced by one of the same length keeps its index file;
+// one of another length gets the index of its records.
+TEST_F(Registers, AWholeFileOfTheSameLengthKeepsItsIndex) {
+  const std::string index = std::string(name_) + ".IDX";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(index.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  std::vector<Rec> recs = {MakeRec(1), MakeRec(2), MakeRec(3)};
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 3), 1);
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  recs = {MakeRec(4), MakeRec(5), MakeRec(6)};
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 3), 1);
+  EXPECT_EQ(inode(), first) << "the same three records in file order";
+  recs.push_back(MakeRec(7));
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 4), 1);
+  EXPECT_NE(inode(), first);
+  Open();
+  ASSERT_EQ(count_, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(table_[i], i + 1);
+  EXPECT_EQ(ReadNumber(3, table_), 7);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+}
+
+// After a change of the process's own the sums stay found right; a write
+// behind the host coming right after it is still caught at the next open.
+TEST_F(Registers, SumsStayFoundAfterOwnChangesYetAWriteBehindRightAfterIsCaught) {
+  RegisterDescriptor own = desc_;
+  own.registerId = 1293;
+  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1293, fields, 1), 1);
+  std::vector<Rec> recs = {MakeRec(1), MakeRec(2), MakeRec(3)};
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 3), 1);
+  ::usleep(20000);  // the coarse clock has moved on since the file was written
+  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  const Rec changed = [] {
+    Rec r = MakeRec(2);
+    r.amount = 10;
+    return r;
+  }();
+  ASSERT_EQ(za_fseek(data_, 1, nullptr, &own, &changed), 1);
+  CloseAll();
+  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 1.5 + 10 + 4.5);
+  // An own change, then at once an older program's write in place of
+  // record 2's current copy (its CRC right, the header left as it was).
+  const Rec again = [] {
+    Rec r = MakeRec(1);
+    r.amount = 20;
+    return r;
+  }();
+  ASSERT_EQ(za_fseek(data_, 0, nullptr, &own, &again), 1);
+  {
+    Rec behind = MakeRec(3);
+    behind.amount = 300;
+    char copy[sizeof(Rec) + lodrik::reg::kTrailerSize];
+    const uint32_t generation = 2;
+    std::memcpy(copy, &behind, sizeof behind);
+    std::memcpy(copy + sizeof behind, &generation, 4);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(copy), sizeof behind + 4));
+    std::memcpy(copy + sizeof behind + 4, &crc, 4);
+    const int fd = ::open(name_, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, copy, sizeof copy, lodrik::reg::SlotOffset(sizeof(Rec), 2) + off_t(sizeof copy)),
+              ssize_t(sizeof copy));
+    ::close(fd);
+  }
+  CloseAll();
+  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 20 + 10 + 300.0);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1293, report, sizeof report), 0) << report;
 }
 
 TEST_F(Registers, ARecordReadByKeyFollowsMovesAndWritesOfAnotherStream) {
