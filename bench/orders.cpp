@@ -6,10 +6,11 @@
 //
 // One save of our path (strace -f -e trace=fsync,rename on one iteration):
 // the order's data file is written aside, synced, renamed and its folder
-// synced; its index file the same; the bill's record and the register
-// header are written in place, unsynced. The floor keeps what durability
-// asks for: the data file aside, one sync, the rename, the folder's sync,
-// the bill's record copy and one header copy in place, and the read back.
+// synced; its index file (the lines in file order, as before) stays; the
+// bill's record and the register header are written in place, unsynced.
+// The floor keeps what durability asks for: the data file aside, one
+// sync, the rename, the folder's sync, the bill's record copy and one
+// header copy in place, and the read back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

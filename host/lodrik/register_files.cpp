@@ -29,6 +29,10 @@ struct RegisterScan {
 
 constexpr int32_t kSlotsPerRead = 128;
 
+// The chunk of the thread's last scan, for its next one (a block of that
+// size, allocated and freed per scan, would come back as fresh pages).
+thread_local std::vector<char> t_spareChunk;
+
 }  // namespace
 
 void* HostOpenRegisterScan(const char* fileName, RegisterDescriptor* descriptor, int mode) {
@@ -36,6 +40,7 @@ void* HostOpenRegisterScan(const char* fileName, RegisterDescriptor* descriptor,
   FILE* f = std::fopen(fileName, "rb");
   if (!f) return nullptr;
   auto* s = new RegisterScan;
+  s->chunk.swap(t_spareChunk);
   s->file = f;
   s->descriptor = descriptor;
   if (!reg::ReadHeader(fileno(f), s->header) || !HostInitRegisterBuffer(descriptor, 106)) {
@@ -82,6 +87,7 @@ void HostCloseRegisterScan(void* scan) {
   auto* s = static_cast<RegisterScan*>(scan);
   if (!s) return;
   if (s->file) std::fclose(s->file);
+  if (s->chunk.capacity() > t_spareChunk.capacity()) t_spareChunk.swap(s->chunk);
   delete s;
 }
 

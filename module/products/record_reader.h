@@ -77,11 +77,18 @@ class RegisterRecordArray : public CSortSearchBase {
   template <class Keep>
   int LoadScanned(Keep keep) {
     MESORA_TRACE(-2195);
-    records_.Free();
+    records_.Clear();
     if (!data_ || !descriptor_) return kLoaded;
     if (!descriptor_->currentRecord) return kUnread;
+    // An index that lists the records in file order (the usual one): the
+    // records are taken as the scan gives them, with nothing kept aside.
+    bool inFileOrder = true;
+    for (int32_t i = 0; indexTable_ && i < recordCount_ && inFileOrder; ++i) inFileOrder = indexTable_[i] == i + 1;
     GrowableArray<Record> stored;
-    if (recordCount_ > 0 && !stored.Reserve(size_t(recordCount_))) return kNoMemory;
+    if (!inFileOrder && recordCount_ > 0 && !stored.Reserve(size_t(recordCount_))) return kNoMemory;
+    if (inFileOrder && recordCount_ > 0) records_.Reserve(size_t(recordCount_));
+    int32_t scanned = 0;
+    bool taken = true;  // every record scanned in file order was taken
     const size_t size = std::min(sizeof(Record), static_cast<size_t>(descriptor_->recordSize > 0 ? descriptor_->recordSize
                                                                                               : int32_t(sizeof(Record))));
     {
@@ -106,9 +113,23 @@ class RegisterRecordArray : public CSortSearchBase {
       while ((step = HostNextRegisterRecord(scan.handle)) == 1) {
         Record r{};
         std::memcpy(&r, descriptor_->currentRecord, size);
+        if (inFileOrder) {
+          // Records added since the register was opened are not taken.
+          if (scanned < recordCount_ && taken) taken = Take(scanned, r, keep);
+          ++scanned;
+          continue;
+        }
         if (!stored.Append(r, size_t(growth_))) return kNoMemory;
       }
-      if (step < 0) return kUnread;
+      if (step < 0 || (inFileOrder && !taken)) {
+        records_.Free();
+        return step < 0 ? kUnread : kNoMemory;
+      }
+    }
+    if (inFileOrder) {
+      if (scanned >= recordCount_) return kLoaded;
+      records_.Free();
+      return kUnread;
     }
     return LoadThrough(
         [&](int32_t i, Record& r) {
@@ -135,17 +156,23 @@ class RegisterRecordArray : public CSortSearchBase {
         records_.Free();
         return kUnread;
       }
-      if (!keep(r)) continue;
-      if (markNumbers_) {
-        const uint16_t marker = static_cast<uint16_t>(i);
-        std::memcpy(&r, &marker, 2);
-      }
-      if (!records_.Append(r, size_t(growth_))) {
+      if (!Take(i, r, keep)) {
         records_.Free();
         return kNoMemory;
       }
     }
     return kLoaded;
+  }
+  // Record i of the list into the array when keep() takes it (marked with
+  // its position); false when the array could not grow.
+  template <class Keep>
+  bool Take(int32_t i, Record& r, Keep keep) {
+    if (!keep(r)) return true;
+    if (markNumbers_) {
+      const uint16_t marker = static_cast<uint16_t>(i);
+      std::memcpy(&r, &marker, 2);
+    }
+    return records_.Append(r, size_t(growth_));
   }
   // Records already in order (a register kept sorted) are left as they
   // are: the stable sort would not move them either.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +57,23 @@ Rec MakeRec(int n) {
   r.amount = n * 1.5;
   std::snprintf(r.text, sizeof r.text, "rec %d", n);
   return r;
+}
+
+// What an older program writing in place leaves: copy 1 of record n (copy
+// 0 of a freshly written file has generation 1) with generation 2, its CRC
+// made by zlib, as every stored file's CRC-32 has always been; the header
+// as it was.
+void WriteBehindTheHost(const char* path, int n, const Rec& record) {
+  char copy[sizeof(Rec) + lodrik::reg::kTrailerSize];
+  const uint32_t generation = 2;
+  std::memcpy(copy, &record, sizeof record);
+  std::memcpy(copy + sizeof record, &generation, 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(copy), sizeof record + 4));
+  std::memcpy(copy + sizeof record + 4, &crc, 4);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(lodrik::reg::SlotOffset(sizeof(Rec), n) + off_t(sizeof copy));
+  f.write(copy, sizeof copy);
+  ASSERT_TRUE(f.good());
 }
 
 class Registers : public ::testing::Test {
@@ -562,21 +578,10 @@ TEST_F(Registers, SumsFoundRightAtOpenAreCheckedAgainAfterAWriteBehindTheHost) {
     EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0);
   }
   CloseAll();
-  // Copy 1 of record 0 (copy 0 has generation 1) with another amount; its
-  // CRC made by zlib, as every stored file's CRC-32 has always been.
+  // Copy 1 of record 0 (copy 0 has generation 1) with another amount.
   Rec changed = MakeRec(1);
   changed.amount = 100;
-  char copy[sizeof(Rec) + lodrik::reg::kTrailerSize];
-  const uint32_t generation = 2;
-  std::memcpy(copy, &changed, sizeof changed);
-  std::memcpy(copy + sizeof changed, &generation, 4);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(copy), sizeof changed + 4));
-  std::memcpy(copy + sizeof changed + 4, &crc, 4);
-  {
-    std::fstream f(name_, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(lodrik::reg::SlotOffset(sizeof(Rec), 0) + off_t(sizeof copy));
-    f.write(copy, sizeof copy);
-  }
+  WriteBehindTheHost(name_, 0, changed);
   data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
   ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
   EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 15.0 - 1.5 + 100);
@@ -684,21 +689,9 @@ TEST_F(Registers, SumsStayFoundAfterOwnChangesYetAWriteBehindRightAfterIsCaught)
     return r;
   }();
   ASSERT_EQ(za_fseek(data_, 0, nullptr, &own, &again), 1);
-  {
-    Rec behind = MakeRec(3);
-    behind.amount = 300;
-    char copy[sizeof(Rec) + lodrik::reg::kTrailerSize];
-    const uint32_t generation = 2;
-    std::memcpy(copy, &behind, sizeof behind);
-    std::memcpy(copy + sizeof behind, &generation, 4);
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(copy), sizeof behind + 4));
-    std::memcpy(copy + sizeof behind + 4, &crc, 4);
-    const int fd = ::open(name_, O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, copy, sizeof copy, lodrik::reg::SlotOffset(sizeof(Rec), 2) + off_t(sizeof copy)),
-              ssize_t(sizeof copy));
-    ::close(fd);
-  }
+  Rec behind = MakeRec(3);
+  behind.amount = 300;
+  WriteBehindTheHost(name_, 2, behind);
   CloseAll();
   data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
   ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
