@@ -48,6 +48,12 @@ inline int64_t FileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
+inline void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+}
+
 // Reads a whole file in large reads into buffer; answers the bytes read.
 inline int64_t ReadWhole(const std::string& path, std::vector<char>& buffer) {
   constexpr size_t kChunk = 1 << 20;

@@ -56,6 +56,10 @@ void MakeWorld() {
     w.AddBarcode(static_cast<int16_t>(b % kWarehouses), static_cast<int16_t>(1 + b / kWarehouses % kPerWarehouse),
                  "59" + std::to_string(1000000 + b), 1000);
   if (!w.Write()) std::abort();
+  // The world on disk before anything is timed: its write-back does not
+  // run under the first benchmark's reads.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(bench::Root() + "/products"))
+    if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
 void BM_LoadCatalogue(benchmark::State& state) {
