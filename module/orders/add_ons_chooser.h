@@ -60,7 +60,6 @@ class CDodatki : public TickChooser, public CSortSearchBase {
   ProductEntry* addOns_ = nullptr;
   int count_ = 0;
   int group_ = 0;
-  int sortSwitch_ = 0;
   std::string rowText_;
 };
 

@@ -146,6 +146,25 @@ TEST_F(Sets, TypeFourGivesTheMainLineAndPricelessComponentsNumberedAfterIt) {
   }
 }
 
+TEST_F(Sets, AnAddOnComponentBelongsToTheSetsItemOrTheOnePassed) {
+  World({{1, 12 * M}, {3, 2 * M, 1, 1}, {10, 30 * M, 18}});
+  const ProductSetRecord set = Set(10, {{0, 1, 0, 1000}, {0, 3, 0, 1000}});
+  for (int passed : {0, 7}) {
+    w_->ClearLists(1);
+    Put({Plain(50, 4)});
+    Add(set, 18, 1000, 0, 0, 0, passed);
+    int16_t mainItem = 0, addOnItem = 0, componentItem = 0;
+    for (const OrderItemRecord& l : Lines()) {
+      if (l.Status & kItemSetMain) mainItem = l.NrTowaru;
+      else if (l.Status & kItemAddOn) addOnItem = l.NrTowaru;
+      else if (l.Status & kItemSetComponent) componentItem = l.NrTowaru;
+    }
+    EXPECT_EQ(+mainItem, 5);
+    EXPECT_EQ(+componentItem, 6) << "slot 0";
+    EXPECT_EQ(+addOnItem, passed ? passed : 5);
+  }
+}
+
 TEST_F(Sets, SlotFlagsLeaveOutKeepOrDeselectAComponent) {
   struct Case {
     uint16_t flags;
