@@ -76,6 +76,8 @@ class ListSnapshot {
 
 void SayNoComponents() { ShowMessageBox("Uwaga"_mz, "Zestaw nie posiada żadnych\nskładników."_mz, 0x3C008); }
 
+void SayNoMemory() { ShowMessageBox("Uwaga"_mz, "Brak pamięci: zestaw nie został dodany."_mz, 0x3C008); }
+
 void SayNoNumbers() {
   ShowMessageBox("Uwaga"_mz,
                  "Zestaw nie został dodany:\nzamówienie nie ma już wolnych numerów pozycji.\nDodaj go do nowego zamówienia."_mz,
@@ -322,7 +324,7 @@ int CZamowienie2::AddSetToOrder(const ProductSetRecord* set, int type, int quant
       result = InsertItem((other & kNoMerging) ? -3 : 0, current);
       if (result < 0) {
         before.Restore();
-        ShowMessageBox("Uwaga"_mz, "Brak pamięci: zestaw nie został dodany."_mz, 0x3C008);
+        SayNoMemory();
         return result;
       }
       ++inserted;
@@ -368,7 +370,7 @@ int CZamowienie2::AddSetToOrder(const ProductSetRecord* set, int type, int quant
     result = InsertItem(-1, &main);
     if (result < 0) {
       before.Restore();
-      ShowMessageBox("Uwaga"_mz, "Brak pamięci: zestaw nie został dodany."_mz, 0x3C008);
+      SayNoMemory();
       return result;
     }
     mainIndex = result;
@@ -404,7 +406,7 @@ int CZamowienie2::AddSetToOrder(const ProductSetRecord* set, int type, int quant
       // Half a set would charge the customer for what the kitchen never
       // hears of (or a set at 0 without its components): none of it stays.
       before.Restore();
-      ShowMessageBox("Uwaga"_mz, "Brak pamięci: zestaw nie został dodany."_mz, 0x3C008);
+      SayNoMemory();
       return result;
     }
     ++components;
