@@ -5,9 +5,13 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "demo/product_world.h"
 #include "hostapi/host_slots.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/settings_store.h"
 #include "module/orders/add_ons_chooser.h"
 #include "module/orders/components_chooser.h"
 #include "module/orders/tests/order_fixture.h"
@@ -148,6 +152,7 @@ class ComponentsChooser : public test::OrderDialogTest {
   int counts_[4] = {};
   void TearDown() override {
     for (auto*& l : lists_) std::free(l);
+    RemoveCatalogueHooks();
     OrderDialogTest::TearDown();
   }
 };
@@ -190,6 +195,47 @@ TEST_F(ComponentsChooser, GroupSlotsExpandIntoTheirProductsWithinThePage) {
   EXPECT_EQ(slots[49], 121) << "the first product of the group where the group slot was";
   EXPECT_EQ(slots[99], 299) << "the last component is still on the page";
   EXPECT_EQ(second.RowCount(), 100);
+}
+
+TEST_F(ComponentsChooser, GroupSlotsOfAddOns) {
+  // Add-ons 1 (type 1, group 1), 2 (type 1, group 2), 3 (type 2); the set
+  // 10 lies in group 1.
+  InstallRegisterTypeHook();
+  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "Kuchnia");
+  w.AddGroup(1, "Dania");
+  w.AddGroup(2, "Napoje");
+  for (auto [id, group, type] : {std::tuple<int16_t, int16_t, int16_t>{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {10, 1, 18}}) {
+    demo::Product p;
+    p.id = id;
+    p.group = group;
+    p.name = "Produkt " + std::to_string(id);
+    p.gross = 10000;
+    w.AddProduct(p);
+    ProductOptionRecord o{};
+    o.productId = id;
+    o.type = type;
+    w.AddOption(o);
+  }
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro catalogue{CatalogueSettings{}};
+  ASSERT_EQ(catalogue.LoadCatalogue(0), 0);
+  struct Case {
+    const char* what;
+    int16_t setProduct;
+    uint16_t flags;
+    std::vector<int16_t> products;
+  } cases[] = {{"the set's group's add-ons of type 1", 10, 0x4000, {1}},
+               {"an unknown set: type 1 of every group", 99, 0x4000, {1, 2}},
+               {"every add-on", 10, 0x4000 | 0x2000, {1, 2, 3}}};
+  for (const Case& c : cases) {
+    ProductSetRecord page = Page({{0, 0, c.flags, 1000}}, c.setProduct);
+    CSkladniki chooser(0, 1, lists_, counts_);
+    ASSERT_EQ(chooser.LoadComponents(&catalogue, &page, 100, 0, 0), 1) << c.what;
+    EXPECT_EQ(SlotProducts(page), c.products) << c.what;
+    EXPECT_EQ(chooser.RowCount(), static_cast<int>(c.products.size())) << c.what;
+  }
 }
 
 TEST_F(ComponentsChooser, MaximumDuplicatesAndTheRemainingLine) {
