@@ -13,6 +13,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/core/registers.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_routing.h"
@@ -101,7 +102,7 @@ CKuchnia::CKuchnia() {
 }
 
 CKuchnia::~CKuchnia() {
-  Close();
+  GuardedCallback([&] { Close(); });
 }
 
 KitchenItemRecord* CKuchnia::Current() {
@@ -134,6 +135,7 @@ int CKuchnia::Open(int registerType) {
 }
 
 void CKuchnia::Close() {
+  MESORA_TRACE(-41506);
   if (!dataFile_ && !indexFile_) return;
   HostCloseRegisterFiles(1, &indexTable_, &dataFile_, &indexFile_);
   dataFile_ = indexFile_ = nullptr;
@@ -158,6 +160,7 @@ int CKuchnia::AppendRecord() {
 }
 
 bool KitchenTerminalQualifies(const OrderItemRecord* list, int count, int index) {
+  MESORA_TRACE(-41507);
   const OrderItemRecord l = OrderLineAt(list, index);
   if ((l.Drukarki & 0x0FFF) == 0 || (l.Status2 & 0x2)) return false;
   if (l.Status & 0x100) return SetComponentPending(list, count, index);

@@ -40,7 +40,7 @@ class KitchenSend : public KitchenFolder {
   }
   void TearDown() override {
     HostTestSetDeviceTiming(0, 0);
-    HostTestInjectFailures(3, 0);
+    HostTestReleaseClock(0);
     HostTestSetComDevice(1, nullptr);
     ReleaseLogPaths();
     KitchenFolder::TearDown();
@@ -141,6 +141,33 @@ TEST_F(KitchenSend, ResultsAndPrintedMask) {
   EXPECT_EQ(a.Received().size(), before);
 }
 
+TEST_F(KitchenSend, AFailedTicketIsJournalledWithItsNote) {
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = kPrinterActive | kRoleKitchen;
+  r.options = kPrinterKeptLocally;
+  r.journalFlags = 0x1;
+  std::strcpy(r.tcpAddress, "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(DeadPort());
+  ASSERT_EQ(SaveLocalPrinterSettings(&r, 1, nullptr), 0);
+  std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x2)};
+  int printed = -1;
+  EXPECT_EQ(Print(lines, &printed), 0);
+  EXPECT_EQ(printed, 0);
+  std::string journal;
+  for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR2")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    journal += s.str();
+  }
+  const size_t ticket = journal.find("Zupa 1;");
+  const size_t note = journal.find(kKitchenPrintFailedNote);
+  ASSERT_NE(ticket, std::string::npos) << journal;
+  ASSERT_NE(note, std::string::npos) << journal;
+  EXPECT_LT(ticket, note);
+}
+
 TEST_F(KitchenSend, ExclusivePrinterKeepsItsLines) {
   TcpSink a, b;
   Printer(0, a.Port(), kPrinterActive | kRoleKitchen, 0x2);
@@ -213,7 +240,6 @@ TEST_F(KitchenSend, TerminalRecordsOfTheLinesSent) {
   lines[3].Drukarki = 0;
   EXPECT_EQ(SendItemsToKitchenTerminal(lists, counts, 2, 14, 5, 33, 4711, 0, 0x3, ""), 1);
   EXPECT_EQ(KitchenRecords().size(), 4u);
-  HostTestReleaseClock(0);
 }
 
 TEST_F(KitchenSend, TerminalOffWebOrRegisterFailing) {
