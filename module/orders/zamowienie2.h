@@ -127,8 +127,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // ---- Returning the whole order (zamowienie2_zwrot.cpp) ----
   // "Zwrot całości": the return document of the order's lines, the lines
   // negated, a closed bill of the return (form 6), the order's open bill
-  // and order file removed (it cannot be billed or returned again), and
-  // the print question. 0 done, 1 the return document was not issued
+  // and order file removed (it cannot be billed or returned again; the
+  // object's Ident_dok becomes 0 and its lists stay negated), and the
+  // print question. 0 done, 1 the return document was not issued
   // (nothing changed), 2 the return was issued but its closed bill could
   // not be recorded (said to the waiter). reason: at most 50 characters
   // are kept.
