@@ -80,7 +80,9 @@ bool StoreRecord(KitchenItemRecord& r, int position, bool web) {
   std::memcpy(CKuchnia::Current(), &r, sizeof r);
   CKuchnia kitchen;
   if (kitchen.AppendRecord() == 0) return true;
-  ModuleLogStepF(kSendName, 'X', "Nowy_rekord(GASTRO_KUCHNIA) pozycja '%.40s'", r.name);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
+  ModuleLogStepF(kSendName, 'X', "Nowy_rekord(GASTRO_KUCHNIA,'%s') pozycja '%.40s'", HostFileNameText(name), r.name);
   return false;
 }
 

@@ -268,7 +268,8 @@ TEST_F(KitchenSend, TerminalOffWebOrRegisterFailing) {
   EXPECT_EQ(+lines[0].IloscKuchnia, 0);
   EXPECT_EQ(+lines[1].IloscKuchnia, 0);
   const std::string log = Log();
-  EXPECT_NE(log.find("Nowy_rekord(GASTRO_KUCHNIA) pozycja 'Zupa'"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("Nowy_rekord(GASTRO_KUCHNIA,'") + name + "') pozycja 'Zupa'"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("'Piwo'"), std::string::npos) << "every line was tried";
 }
 
