@@ -617,14 +617,6 @@ uint32_t HostProbeFile(const char* path) {
   return ReadNamedFile(archived.c_str()) ? 0 : 0xFFFFFFFFu;
 }
 
-const char* HostPluralForm(int count, const char* one, const char* few, const char* many) {
-  const long n = std::labs(static_cast<long>(count));
-  if (n == 1) return one;
-  const long tens = n % 100, units = n % 10;
-  if (units >= 2 && units <= 4 && !(tens >= 12 && tens <= 14)) return few;
-  return many;
-}
-
 // ---- customer cards ----
 
 int HostPrepareCardLine(void* field418, int size, void* field423) {
