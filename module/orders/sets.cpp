@@ -95,7 +95,7 @@ void ForSetLines(OrderItemRecord* lines, int count, int setNumber, F f) {
 }  // namespace
 
 ImmediateKitchenSendFn& ImmediateKitchenSend() {
-  static ImmediateKitchenSendFn send = nullptr;
+  static ImmediateKitchenSendFn send = [](CZamowienie2& order) { return order.SendToKitchen(0, 0, 0, 0, 0); };
   return send;
 }
 

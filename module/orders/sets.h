@@ -41,8 +41,9 @@ inline constexpr uint16_t kSlotDeselected = 0x0020;  // taken at quantity 0, can
 inline constexpr uint16_t kSlotTaken = 0x8000;
 
 // The kitchen send that follows a change when "Drukuj w kuchni natychmiast
-// po zmianie pozycji zamówienia" is on: the order's send to the kitchen,
-// installed by the kitchen sending (null: the lines wait for the next send).
+// po zmianie pozycji zamówienia" is on: the order's whole send to the
+// kitchen; tests put their own in its place (null: the lines wait for the
+// next send).
 using ImmediateKitchenSendFn = int (*)(CZamowienie2& order);
 ImmediateKitchenSendFn& ImmediateKitchenSend();
 

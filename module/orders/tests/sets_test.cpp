@@ -420,14 +420,16 @@ TEST_F(Sets, KitchenAtOnceSavesANewOrderFirst) {
   static int identAtSend;
   sends = 0;
   identAtSend = 0;
+  const ImmediateKitchenSendFn previous = ImmediateKitchenSend();
   ImmediateKitchenSend() = [](CZamowienie2& o) {
     ++sends;
     identAtSend = o.Ident_dok;
     return 0;
   };
   struct Restore {
-    ~Restore() { ImmediateKitchenSend() = nullptr; }
-  } restore;
+    ImmediateKitchenSendFn previous;
+    ~Restore() { ImmediateKitchenSend() = previous; }
+  } restore{previous};
   Add(Set(10, {{0, 1, 0, 1000}}), 4);
   EXPECT_EQ(sends, 0) << "the option is off";
   w_->opcje.Data().local.otherOptions |= 0x0100;
