@@ -101,6 +101,18 @@ TEST_F(ClosedBills, AnOrdersClosedRecordIsFoundByItsKey) {
   EXPECT_EQ(bills.FindClosedBill(8, nullptr), 4) << "an append is seen at once";
 }
 
+TEST_F(ClosedBills, TheFiscalisedFlagIsSetAndClearedOnTheOrdersRecord) {
+  CRachunki bills;
+  for (int ident : {21, 22, 23}) ASSERT_EQ(bills.AppendClosedBillRecord(Closed(ident, 1)), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(22, 1), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(23, 1), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(23, 0), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(24, 1), -1);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(0, 1), -1);
+  EXPECT_EQ(bills.closedData, nullptr) << "closed again";
+  for (const auto& r : Stored()) EXPECT_EQ(+r.StatusZam, r.IdentDok == 22 ? kOrderFiscalised : 0u) << +r.IdentDok;
+}
+
 }  // namespace
 
 namespace {
