@@ -188,11 +188,13 @@ int CountCommonValues(const GrowArray& a, const GrowArray& b) {
 }
 
 int CompareUnsigned(const void* a, const void* b) {
+  MESORA_TRACE(-5313);
   const uint32_t x = *static_cast<const uint32_t*>(a), y = *static_cast<const uint32_t*>(b);
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
 int CompareInts(const void* a, const void* b) {
+  MESORA_TRACE(-5314);
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
 }
 
