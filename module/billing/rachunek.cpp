@@ -416,6 +416,8 @@ int CRachunek::IssueFinalDocuments(int key, int identDok, int remote) {
 
 int CRachunek::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-5223);
+  if (activeDialog == 1 || activeDialog == 2) return HandleEvent3(controlId, eventCode);
+  if (activeDialog == 3) return HandleEvent4(controlId, eventCode);
   return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
     switch (eventCode) {
       case dialogs::kStart:

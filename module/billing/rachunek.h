@@ -2,6 +2,8 @@
 // The bill: one order settled through the payment dialog (template 31838
 // "Rachunek"), acting for the operator at the station.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "module/billing/bill_payment.h"
@@ -30,6 +32,25 @@ BillClosingChecks& ClosingChecks();
 // allowed) with the weighted check digit.
 bool NipDigitsValid(const char* nip);
 
+// The data records of the list dialogs.
+#pragma pack(push, 1)
+struct IssueDialogData {
+  int16_t row;
+  double cash, card, voucher, cheque;  // the correction's payment forms
+  char description[101];
+};
+struct ReturnDialogData {
+  int16_t row;
+  char description[101];
+};
+#pragma pack(pop)
+static_assert(sizeof(IssueDialogData) == 135 && sizeof(ReturnDialogData) == 103);
+
+// The discount percent of a line: its unit price (value x 1000 / quantity,
+// the full price without a quantity) below the full price; 0 without a
+// full price.
+double DiscountPercentFromValue(double value, double quantity, double fullPrice);
+
 class CRachunek : public CZamowienie, public WDialogBase {
  public:
   CRachunek();
@@ -52,6 +73,39 @@ class CRachunek : public CZamowienie, public WDialogBase {
   // stays open with its split), else closed.
   int IssueFinalDocuments(int key, int identDok, int remote);
 
+  // The list dialogs over the lines of lists 0 to 2: handing out (31934),
+  // the payment correction (31865) and the returns (31884). The key that
+  // ended each.
+  int RunIssueDialog();
+  int RunPaymentCorrectionDialog();
+  int RunReturnDialog();
+  intptr_t HandleSlot(int slot, short a, short b) override;
+  int HandleEvent3(short controlId, short eventCode);
+  int HandleEvent4(short controlId, short eventCode);
+  // The rows: the lines of lists 0 to 2.
+  int RowCount() const;
+  // Row texts (-2 the header): issue and correction lists, and the
+  // returns list; null for a row to skip or past the last.
+  const char* HandleEvent22(int row);
+  const char* HandleEvent23(int row);
+  // The list and position of a row numbered across lists 0 to 2: false
+  // past the last line.
+  bool RowToLine(int row, int* list, int* position) const;
+  // The returns may take at most what the receipt sold: the quantities as
+  // loaded, kept per line before the dialog changes them.
+  void KeepSoldQuantities();
+  // The quantity handed out (thousandths, at +452 of a line).
+  static int32_t HandedOut(const OrderItemRecord& line);
+  static void SetHandedOut(OrderItemRecord& line, int32_t quantity);
+
+  IssueDialogData issueData{};
+  ReturnDialogData returnData{};
+  int activeDialog = 0;  // 0 payment, 1 issue, 2 correction, 3 returns
+  bool skipRow = false;
+  double tip = 0;
+  std::vector<int32_t> soldQuantities;
+  std::string rowText;
+
   BillPayment payment;
   OrderHeaderRecord bill{};
   WaiterRecord billWaiter{};
@@ -65,6 +119,8 @@ class CRachunek : public CZamowienie, public WDialogBase {
 
  private:
   int Start();
+  int RunListDialog(int which, int templateId, void* data);
+  const OrderItemRecord* TakeRowLine(int row);
   int Typed(int character);
   int FormTap(int form);
   int NipKey();

@@ -183,4 +183,113 @@ TEST_F(PaymentDialog, ThePaymentWindowIsPainted) {
   EXPECT_GT(std::filesystem::file_size(pictures / "31838.png"), 1000u);
 }
 
+TEST(BillLines, DiscountPercentFromValue) {
+  EXPECT_DOUBLE_EQ(DiscountPercentFromValue(90 * kZl, 1000, 100 * kZl), 10);
+  EXPECT_DOUBLE_EQ(DiscountPercentFromValue(90 * kZl, 0, 100 * kZl), 0);
+  EXPECT_DOUBLE_EQ(DiscountPercentFromValue(90 * kZl, 1000, 0), 0);
+}
+
+class BillLists : public PaymentDialog {
+ protected:
+  void SetUp() override {
+    PaymentDialog::SetUp();
+    WaiterRecord manager{};
+    CKelner operators;
+    manager.number = 4;
+    manager.type = kOperatorManager;
+    ASSERT_EQ(operators.SaveOperator(&manager), 0);
+  }
+  static std::string Row(CRachunek& r, int row) {
+    const char* t = r.HandleEvent22(row);
+    return t ? t : "";
+  }
+};
+
+TEST_F(BillLists, HandingOutCountsAndWarnsBeyondTheOrder) {
+  CRachunek r;
+  Load(r, 1);
+  EXPECT_EQ(r.RowCount(), 2);
+  int list = -1, position = -1;
+  EXPECT_TRUE(r.RowToLine(1, &list, &position));
+  EXPECT_EQ(list * 10 + position, 1);
+  EXPECT_FALSE(r.RowToLine(2, &list, &position));
+  EXPECT_EQ(Row(r, 0), "1\r\x01" "1\r\x01" "0\r\x01Zupa\r\x01" "60.00\r\x01" "0.00\r");
+  ASSERT_EQ(HostTestSetDialogScript("choose 0x4001 0\nclick 0x002D\n"  // nothing handed out: nothing asked
+                                    "click 0x002B\nclick 0x3C00\ntype \"1.5\"\n"
+                                    "choose 0x4001 1\nclick 0x002B\nanswer 0x5009\nclick 0x002D\n"
+                                    "click 0x4000\n"),
+            0);
+  EXPECT_EQ(r.RunIssueDialog(), 0x4000) << "\"Usuń\" ends the dialog for the caller";
+  EXPECT_EQ(Failures(), "");
+  EXPECT_EQ(CRachunek::HandedOut(r.lists[0][0]), 2500);
+  EXPECT_EQ(CRachunek::HandedOut(r.lists[0][1]), 0);
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_EQ(BoxText(0), "Przekroczono ilość zamówioną!");
+  EXPECT_EQ(BoxText(1), "Czy zmniejszyć ilość wydaną o jeden?");
+  r.skipRow = false;
+  EXPECT_EQ(Row(r, 0).substr(0, 4), "1\r\x02" "1") << "more than ordered: red";
+}
+
+TEST_F(BillLists, OnlyAManagerAtTheStationChangesThePaymentForms) {
+  for (int acting : {1, 4}) {
+    SCOPED_TRACE(acting);
+    HostTestClearBoxes(0);
+    CRachunek r;
+    Load(r, acting);
+    r.issueData.cash = 5 * kZl;
+    const std::string script = acting == 4 ? "expect-state 0x4103 0x800 1\nclick 0x3F00\nexpect-state 0x4103 0x800 0\n"
+                                             "click 0x410E\nexpect-state 0x3F00 0x800 1\nclick 0x5001\n"
+                                           : "click 0x3F00\nexpect-state 0x4103 0x800 1\nclick 0x5001\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(r.RunPaymentCorrectionDialog(), kBillExit);
+    EXPECT_EQ(Failures(), "");
+    if (acting == 4) {
+      EXPECT_EQ(HostTestBoxCount(0), 0);
+      EXPECT_DOUBLE_EQ(+r.issueData.card, 100 * kZl);
+      EXPECT_DOUBLE_EQ(+r.issueData.cash, 0);
+    } else {
+      ASSERT_EQ(HostTestBoxCount(0), 1);
+      EXPECT_NE(BoxText(0).find("Menedżer"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(BillLists, ReturnsTakeAtMostWhatWasSold) {
+  CRachunek r;
+  Load(r, 1);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x3C00\ntype \"2\"\n"   // more than the 1 sold: refused
+                                    "click 0x3C00\ntype \"0.5\"\n"
+                                    "answer 0x5002\nclick 0x3D00\n"   // the amount asked, not confirmed
+                                    "click 0x3E00\nclick 0x3D00\n"    // all cleared: quantities asked for
+                                    "choose 0x4001 1\nclick 0x3C00\ntype \"1\"\n"
+                                    "answer 0x5009\nclick 0x3D00\n"),
+            0);
+  EXPECT_EQ(r.RunReturnDialog(), 0x3D00);
+  EXPECT_NE(Failures().find("refuses \"2\""), std::string::npos) << Failures();
+  EXPECT_EQ(+r.lists[0][0].Ilosc, 0);
+  EXPECT_EQ(+r.lists[0][1].Ilosc, 1000);
+  ASSERT_EQ(HostTestBoxCount(0), 3);
+  EXPECT_EQ(BoxText(0), "Kwota zwrotu dla klienta: 70.00. Wykonać zwrot?");
+  EXPECT_EQ(BoxText(1), "Proszę wprowadzić ilości zwracanych towarów");
+  EXPECT_EQ(BoxText(2), "Kwota zwrotu dla klienta: 40.00. Wykonać zwrot?");
+}
+
+TEST_F(BillLists, TheListWindowsArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  CRachunek r;
+  Load(r, 4);
+  HostTestSetDialogScript("png 31934.png\nclick 0x5001\n");
+  r.RunIssueDialog();
+  HostTestSetDialogScript("click 0x3F00\npng 31865.png\nclick 0x5001\n");
+  r.RunPaymentCorrectionDialog();
+  HostTestSetDialogScript("png 31884.png\nclick 0x5001\n");
+  r.RunReturnDialog();
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_EQ(Failures(), "");
+  for (const char* name : {"31934.png", "31865.png", "31884.png"})
+    EXPECT_GT(std::filesystem::file_size(pictures / name), 1000u) << name;
+}
+
 }  // namespace
