@@ -138,6 +138,9 @@ class BillMove : public ClosedBills {
     return bills.PrzeniesZamowienieDoZamknietych(ident, kClosedKindReceipt, "PAR/7", 71, 72, 0, "", 0, 0, 9, 3,
                                                  flags, text, options);
   }
+  static std::vector<OrderHeaderRecord> StoredHeadersHere() {
+    return StoredOf<OrderHeaderRecord>(GASTRO_RACHUNKI, CRachunki::Descriptor());
+  }
   static std::vector<OrderHeaderRecord> Unsettled() {
     return StoredOf<OrderHeaderRecord>(GASTRO_RACHUNKI_NIEROZLICZONE, CRachunki::Descriptor());
   }
@@ -276,6 +279,52 @@ TEST_F(BillMove, ABillAnotherStationHoldsIsNotMoved) {
   other.Wait();
   EXPECT_EQ(Move(bills, 71), kMoveDone);
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+}
+
+TEST_F(BillMove, AMoveKilledAnywhereIsFinishedByTheNextWithOneRecordEach) {
+  const struct {
+    const char* what;
+    uint32_t status, options;
+    size_t unsettled, openLeft;
+  } cases[] = {
+      {"delivery bill", kOrderTakeaway, 0, 1, 0},
+      {"table bill kept paid", 0, kMoveKeepTableBill, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    killharness::DataFolder folder;
+    EnsureBillSumFields();
+    AppendHeader(Open(91, 1, 5, c.status));
+    folder.Snapshot();
+    const uint32_t options = c.options;
+    killharness::Problems problems;
+    const int points = killharness::KillAtEveryPoint(
+        folder, [options] {
+          CRachunki bills;
+          return Move(bills, 91, 0, nullptr, options) == kMoveDone ? 0 : 1;
+        },
+        [&]() -> killharness::Problems {
+          killharness::Problems p;
+          const size_t closedBefore = Stored().size();
+          if (closedBefore > 1) p.push_back("closed records after the kill: " + std::to_string(closedBefore));
+          // The next settling of the bill finishes what was cut.
+          CRachunki bills;
+          const int answer = Move(bills, 91, 0, nullptr, options);
+          if (answer != kMoveDone && answer != kMoveNoOpenBill) p.push_back("move again: " + std::to_string(answer));
+          if (Stored().size() != 1) p.push_back("closed records: " + std::to_string(Stored().size()));
+          if (Unsettled().size() != c.unsettled) p.push_back("unsettled: " + std::to_string(Unsettled().size()));
+          const auto open = StoredHeadersHere();
+          if (open.size() != c.openLeft) p.push_back("open bills: " + std::to_string(open.size()));
+          return p;
+        },
+        problems);
+    EXPECT_GT(points, 4);
+    std::string report;
+    for (const auto& x : problems) report += x + "\n";
+    EXPECT_TRUE(problems.empty()) << report;
+  }
+  HostTestSetDataFolder(folder_.c_str());
+  ReopenLogPaths();
 }
 
 TEST_F(BillMove, TwoStationsSettlingOneBillLeaveOneClosedRecord) {
