@@ -14,6 +14,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/registers.h"
 #include "module/billing/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -36,12 +37,17 @@ constexpr int kYesNo = 0x2009;
 bool CollectIdentifiers(CRachunki& bills, bool closed, GrowArray& list, const char* routine, bool progress) {
   const int count = closed ? bills.closedCount : bills.openCount;
   for (int n = 0; n < count; ++n) {
-    if (progress) {
+    if (progress && n % 256 == 0) {
       HostProgressSetPosition(n);
       HostProgressUpdate();
     }
-    const int read = closed ? bills.OdczytajRekordRachunkuZakonczonego(n) : bills.OdczytajRekordRachunku(n);
-    if (read != 0) {
+    // The list is sorted afterwards: the records are read in file order,
+    // the first by number and then each following one.
+    const bool read = closed ? od_fseek(bills.closedData, n == 0 ? 0 : hostapi::kNextRecord, nullptr,
+                                        CRachunki::ClosedDescriptor(), nullptr) == 1
+                             : od_fseek(bills.openData, n == 0 ? 0 : hostapi::kNextRecord, nullptr,
+                                        CRachunki::Descriptor(), nullptr) == 1;
+    if (!read) {
       ModuleLogF("PC=%s: %c %s %s(%d) - %sUDANE", GetCachedComputerName(), 'X', routine,
                  closed ? "OdczytajRekordRachunkuZakonczonego" : "OdczytajRekordRachunku", n, "NIE");
       return false;

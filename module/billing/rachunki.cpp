@@ -726,7 +726,8 @@ int CRachunki::LoadOpenBills(int hall) {
   billCount = 0;
   for (int32_t r = 0; r < count; ++r) {
     OrderHeaderRecord& h = bills[billCount];
-    if (od_fseek(openData, r, nullptr, Descriptor(), &h) != 1) return 0;
+    // The first record by number, then each following one in file order.
+    if (od_fseek(openData, r == 0 ? 0 : hostapi::kNextRecord, nullptr, Descriptor(), &h) != 1) return 0;
     if (hall == 0 || h.NrSali == hall) ++billCount;
   }
   return 1;
