@@ -1,6 +1,8 @@
 // The bill and its payment dialog.
 #include "module/billing/rachunek.h"
 
+#include "module/billing/hotel.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -395,6 +397,25 @@ int CRachunek::CloseKey(int key) {
   if (ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0 || WriteBillHeader() != 0) {
     bill.StatusZam &= ~kPaymentEntered;
     return dialogs::kHandled;
+  }
+  if (key == kBillHotel) {
+    // Charged to the room first; the closing then goes on as with 0x4400.
+    CHotelDialog hotel;
+    if (bill.IdRezerwacjiHotel == 0) {
+      if (hotel.ChooseReservation(&bill) != 0) return dialogs::kHandled;
+    } else {
+      HotelReservationRecord stay;
+      if (hotel.GetBillReservation(&stay, &bill, 1) != 0) return dialogs::kHandled;
+      char limit[64] = "";
+      if (!IsNoAmount(stay.amountLimit)) std::snprintf(limit, sizeof limit, "Limit: %.2f ", stay.amountLimit / 10000.0);
+      if (ShowMessageBoxF("uwaga", "Pokój: %d\n%s%s\nCzy zamknąć kredytem hotelowym?"_mz, 0x2009,
+                          static_cast<int>(stay.room), limit, stay.guest) != 0x5009)
+        return dialogs::kHandled;
+    }
+    if (hotel.SendBillToHotel(&bill, lists, counts, 1) != kHotelCharged) return dialogs::kHandled;
+    WriteBillHeader();
+    ShowMessageBox("Uwaga", "Dopisano do rezerwacji hotelowej.", 0x2001);
+    key = kBillCashback;
   }
   HostShowScreenKeyboard(0);
   if (IssueFinalDocuments(key, bill.IdentDok, 0) == 1) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module/billing/rachunek.h"
+#include "module/core/settings_store.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -168,6 +169,38 @@ TEST_F(PaymentDialog, AHotelGuestsBillShowsOnlyHotelAndExit) {
             0);
   EXPECT_EQ(r.RunBillDialog(), kBillExit);
   EXPECT_EQ(Failures(), "");
+}
+
+TEST_F(PaymentDialog, HotelChargeForAnyProgramKeepsTheRoomNumber) {
+  const struct {
+    int type, pad;
+    int16_t room;
+    const char* lastBox;
+  } cases[] = {
+      {1, 12, 12, "Dopisano do rezerwacji hotelowej."},
+      {1, -1, 0, ""},  // the number pad cancelled: nothing sent, nothing said
+      {2, 12, 0, "Błąd dopisania do rezerwacji hotelowej"},
+      {9, 12, 0, "Nie ustawiono typu programu hotelowego"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type * 100 + c.pad);
+    HostTestClearBoxes(0);
+    ASSERT_EQ(IniFileCall(2, "Gastro", "Hotel", "%d,%s", c.type, "") & 0xFFFF, 0);
+    CRachunek r;
+    Load(r, 1);
+    r.bill.NrPokoju = 0;
+    r.bill.IdRezerwacjiHotel = 0;
+    HostTestQueueNumberPad(c.pad);
+    ASSERT_EQ(HostTestSetDialogScript("click 0x3F00\nclick 0x5001\n"), 0);
+    EXPECT_EQ(r.RunBillDialog(), kBillExit);
+    EXPECT_EQ(Failures(), "");
+    const int boxes = HostTestBoxCount(0);
+    EXPECT_EQ(boxes ? BoxText(boxes - 1) : std::string(), c.lastBox);
+    const auto stored = StoredHeaders();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(+stored[0].NrPokoju, c.room);
+    EXPECT_DOUBLE_EQ(+stored[0].Przelew, 100 * kZl) << "the whole bill on the room's transfer";
+  }
 }
 
 TEST_F(PaymentDialog, ThePaymentWindowIsPainted) {
