@@ -450,8 +450,15 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   }
   // A bill marked by an earlier move may have its closed record already.
   const bool resumed = HasClosingMark(bill);
+  const int closedAt = resumed ? FindClosedBill(identDok, nullptr) : -1;
+  if (closedAt == -2) {
+    // Whether the earlier move appended cannot be told: nothing appended.
+    ZamknijPlikRachunkowZakonczonych();
+    releaseOwnLock();
+    return fail(kMoveClosedRegisterFailed, "odczyt rachunków ZAKOŃCZONYCH dla Ident_dok=%d", identDok);
+  }
   int appended = 1;
-  if (resumed && FindClosedBill(identDok, nullptr) >= 0) {
+  if (closedAt >= 0) {
     appended = 0;
     ModuleLogStepF(kRoutine, '+', "rekord rachunku ZAKOŃCZONEGO o Ident_dok=%d już dopisany", identDok);
   } else {
