@@ -210,6 +210,27 @@ void CRachunek::ApplyDocumentRights() {
   for (const auto& k : kDocumentKeys) HostSetControlFlag(k.key, dialogs::kDisabled, (rights & k.right) ? 0 : 1);
 }
 
+void CRachunek::ApplyPaymentRestrictions() {
+  MESORA_TRACE(-5226);
+  // A customer card may forbid forms (its flag byte at +973): the form's
+  // amount goes, and its toggle and amount with it.
+  if (customerCard && customerCard[4] != 0) {
+    static const struct {
+      uint8_t bit;
+      int form;
+    } kForbidden[] = {{1, kPaymentCash}, {2, kPaymentCard}, {4, kPaymentVoucher}, {8, kPaymentTransfer}};
+    for (const auto& f : kForbidden) {
+      if (!(customerCard[973] & f.bit)) continue;
+      SetFormAmount(payment.data, f.form, 0);
+      payment.data.activeForms &= static_cast<uint16_t>(~FormBit(f.form));
+      HostSetControlFlag(kBillToggleFirst + f.form, dialogs::kDisabled, 1);
+      HostSetControlFlag(kBillFieldFirst + f.form, dialogs::kDisabled, 1);
+      if (f.form == kPaymentTransfer) HostSetControlFlag(kBillTerm, dialogs::kDisabled, 1);
+    }
+  }
+  payment.DropInactive();
+}
+
 void CRachunek::ApplyWaiterPaymentLimits() {
   MESORA_TRACE(-5214);
   if (!actingKnown) return;
@@ -232,7 +253,7 @@ int CRachunek::Start() {
   if (bill.SposobPlatnosci == 0)
     for (int f = 0; f < kPaymentForms; ++f)
       if (!IsNoAmount(FormAmount(payment.data, f))) payment.data.activeForms |= FormBit(f);
-  payment.DropInactive();
+  ApplyPaymentRestrictions();
   ApplyDocumentRights();
   if (bill.IdRezerwacjiHotel != 0) {
     // Charged to the room or left: only "Hotel" and "Wyjście".
@@ -297,7 +318,12 @@ int CRachunek::FormTap(int form) {
     payment.data.activeForms |= FormBit(form);
   else
     payment.data.activeForms &= static_cast<uint16_t>(~FormBit(form));
-  if (!payment.TapForm(form, on, typedText)) {
+  const bool accepted = payment.TapForm(form, on, typedText);
+  if (accepted) {
+    ApplyPaymentRestrictions();
+    payment.Summary();
+  }
+  if (!accepted) {
     payment.data = before;
     WriteControls();
     ShowMessageBoxF("Uwaga", "Nieprawidłowa kwota: %s"_mz, 0x2001, typedText);
@@ -530,6 +556,7 @@ int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, in
   MESORA_TRACE(-5225);
   if (identDok < 1) return 0;
   CRachunek r;
+  r.customerCard = static_cast<const uint8_t*>(customerCard);
   r.SetActingOperator(operatorNumber);
   if (r.LoadBill(identDok) != 0) return 0;
   if (!MaySettleBill(r.actingKnown ? &r.acting : nullptr, r.bill)) {

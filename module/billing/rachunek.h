@@ -115,6 +115,9 @@ class CRachunek : public CZamowienie, public WDialogBase {
   int waiterNumber = 0;
   double currencyRate = 0;
   char typedText[256] = {};
+  // The customer card record of the bill (1,285 bytes of host register
+  // 221), or null.
+  const uint8_t* customerCard = nullptr;
   CKelner operators;
 
  private:
@@ -127,6 +130,7 @@ class CRachunek : public CZamowienie, public WDialogBase {
   int CashbackKey();
   int CloseKey(int key);
   void ApplyDocumentRights();
+  void ApplyPaymentRestrictions();
   void ApplyWaiterPaymentLimits();
   void ShowTyped();
   void ReadControls();

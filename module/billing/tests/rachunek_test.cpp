@@ -159,6 +159,22 @@ TEST_F(PaymentDialog, NipAndCashbackKeys) {
   EXPECT_FALSE(NipDigitsValid("123456321"));
 }
 
+TEST_F(PaymentDialog, ACustomerCardForbidsItsForms) {
+  uint8_t card[1285] = {};
+  std::memcpy(card + 4, "KARTA 7", 7);
+  card[973] = 1 | 8;  // no cash, no transfer
+  CRachunek r;
+  Load(r, 1);
+  r.customerCard = card;
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 0x4117 2 1\nexpect-state 0x4516 2 1\nexpect-state 0x451F 2 1\n"
+                                    "expect-state 0x4118 2 0\nclick 0x4118\nclick 0x5001\n"),
+            0);
+  EXPECT_EQ(r.RunBillDialog(), kBillExit);
+  EXPECT_EQ(Failures(), "");
+  EXPECT_DOUBLE_EQ(+r.payment.data.cash, 0) << "the cash the bill opened with is gone";
+  EXPECT_DOUBLE_EQ(+r.payment.data.card, 100 * kZl) << "the card takes the rest";
+}
+
 TEST_F(PaymentDialog, AHotelGuestsBillShowsOnlyHotelAndExit) {
   CRachunek r;
   Load(r, 1);
