@@ -532,6 +532,7 @@ int SettleTableBill(int hall, int table, int operatorIndex) {
   criteria.hall = hall;
   criteria.table = table;
   criteria.lock = 1;
+  criteria.kindFlags = kKindTable;
   const int ident = ChooseOpenOrder(criteria);
   if (ident < 1) return 0;
   const int operatorNumber = r.operators.GetOperatorNumber(operatorIndex);
@@ -546,7 +547,6 @@ int SettleTableBill(int hall, int table, int operatorIndex) {
     return 0;
   }
   r.payment.data.cash = r.payment.data.total;
-  if (r.orderNumber == 0) r.orderNumber = 0;  // numbered by the closing
   const int key = r.RunBillDialog();
   r.UnlockBillRecords();
   return key;

@@ -133,6 +133,26 @@ TEST_F(PaymentDialog, AClosingThatClosesNothingKeepsTheSplitAndTheBillOpen) {
   EXPECT_EQ(stored[0].StatusZam & 0x1000u, 0u) << "payment mark cleared: nothing closed";
 }
 
+TEST_F(PaymentDialog, TheTablesBillIsSettledByAnOperatorAllowedToAndItsLockReleased) {
+  CKelner operators;
+  int waiterIndex = 0, otherIndex = 0;
+  for (int i = 1; i <= operators.LoadedCount(); ++i) {
+    if (operators.GetOperatorNumber(i) == 1) waiterIndex = i;
+    if (operators.GetOperatorNumber(i) == 3) otherIndex = i;
+  }
+  ASSERT_GT(waiterIndex * otherIndex, 0);
+  HostTestSetDialogScript(nullptr);
+  EXPECT_EQ(SettleTableBill(1, 2, otherIndex), 0) << "another waiter without the right";
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(SettleTableBill(1, 9, waiterIndex), 0) << "no order on the table";
+  ASSERT_EQ(HostTestSetDialogScript("type \"30\"\nclick 0x4118\nclick 0x5001\n"), 0);
+  EXPECT_EQ(SettleTableBill(1, 2, waiterIndex), kBillExit);
+  EXPECT_EQ(Failures(), "");
+  CRachunki bills;
+  ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  EXPECT_EQ(HostLockedRecordNumber(bills.openData), -1) << "the bill's lock released after the dialog";
+}
+
 TEST_F(PaymentDialog, NipAndCashbackKeys) {
   CRachunek r;
   Load(r, 1);
