@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "tests/killharness/killharness.h"
+#include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/kitchen/cash_documents.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -111,6 +113,34 @@ TEST_F(ClosedBills, TheFiscalisedFlagIsSetAndClearedOnTheOrdersRecord) {
   EXPECT_EQ(bills.SetClosedBillFiscalised(0, 1), -1);
   EXPECT_EQ(bills.closedData, nullptr) << "closed again";
   for (const auto& r : Stored()) EXPECT_EQ(+r.StatusZam, r.IdentDok == 22 ? kOrderFiscalised : 0u) << +r.IdentDok;
+}
+
+TEST_F(ClosedBills, CashRecordsCarryTheirAmountsAndNoOrder) {
+  EXPECT_EQ(AppendCashRecord(7, 0, 0.000001, 3, 2, "nic", 4), 0);
+  EXPECT_TRUE(Stored().empty()) << "nothing to write";
+  ASSERT_EQ(AppendCashRecord(7, -150 * 10000.0, 0, 3, 2, "Wypłata na zakupy i inne"_mz, 4), 0);
+  ASSERT_EQ(AppendCashRecord(7, 0, 20 * 10000.0, 3, 2, "", 4), 0);
+  ASSERT_EQ(AppendCashRecord(kClosedKindOpeningCash, -500 * 10000.0, 0, 5, 6, "", 4), 0);
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 3u);
+  const ClosedBillRecord& out = stored[0];
+  EXPECT_DOUBLE_EQ(+out.Wartosc, -1500000);
+  EXPECT_DOUBLE_EQ(+out.Gotowka, 0);
+  EXPECT_EQ(+out.StatusZam, kOrderCashOrLoginRecord);
+  EXPECT_EQ(+out.IdentDok, 0);
+  EXPECT_EQ(+out.RodzajDok, kClosedKindCash);
+  EXPECT_EQ(+out.NrOperatora, 3);
+  EXPECT_EQ(+out.NrOperatoraRozliczenia, 3);
+  EXPECT_EQ(+out.NrZmiany, 2);
+  EXPECT_EQ(+out.NrStanowiska, 4);
+  EXPECT_STREQ(out.Opis, "Wypłata na zakupy i "_mz) << "20 characters";
+  EXPECT_EQ(std::strlen(out.DataZamowienia), 8u);
+  EXPECT_STREQ(out.DataZamkniecia, out.DataZamowienia);
+  EXPECT_STREQ(out.GodzZamkniecia, out.GodzZamowienia);
+  EXPECT_DOUBLE_EQ(+stored[1].Wartosc, 0) << "card only";
+  EXPECT_DOUBLE_EQ(+stored[1].Karta, 200000);
+  EXPECT_DOUBLE_EQ(+stored[2].Wartosc, -5000000) << "opening cash as a negative amount";
+  EXPECT_EQ(+stored[2].NrZmiany, 6);
 }
 
 }  // namespace
