@@ -1,13 +1,17 @@
 // The bill registers: open and unsettled bills in the open slots.
 #include "module/billing/rachunki.h"
 
+#include <time.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
@@ -145,6 +149,7 @@ CRachunki::CRachunki() {
 
 CRachunki::~CRachunki() {
   MESORA_TRACE(-5104);
+  std::free(bills);
   GuardedCallback([&] {
     ZamknijPlikRachunkow();
     ZamknijPlikRachunkowZakonczonych();
@@ -445,8 +450,15 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   }
   // A bill marked by an earlier move may have its closed record already.
   const bool resumed = HasClosingMark(bill);
+  const int closedAt = resumed ? FindClosedBill(identDok, nullptr) : -1;
+  if (closedAt == -2) {
+    // Whether the earlier move appended cannot be told: nothing appended.
+    ZamknijPlikRachunkowZakonczonych();
+    releaseOwnLock();
+    return fail(kMoveClosedRegisterFailed, "odczyt rachunków ZAKOŃCZONYCH dla Ident_dok=%d", identDok);
+  }
   int appended = 1;
-  if (resumed && FindClosedBill(identDok, nullptr) >= 0) {
+  if (closedAt >= 0) {
     appended = 0;
     ModuleLogStepF(kRoutine, '+', "rekord rachunku ZAKOŃCZONEGO o Ident_dok=%d już dopisany", identDok);
   } else {
@@ -502,6 +514,273 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
     return kMoveOpenBillLeft;
   }
   return done ? kMoveDone : kMoveOpenBillLeft;
+}
+
+int CRachunki::UsunRekordRachunkuWgNrRekordu(int n) {
+  MESORA_TRACE(-5141);
+  static const char* const kRoutine = "CRachunki::UsunRekordRachunkuWgNrRekordu";
+  if (!openData) {
+    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z nieotwartego pliku");
+    return -1;
+  }
+  const std::string file = OpenFileText(openData);
+  if (n < 0 || n >= openCount) {
+    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z pliku '%s' %d, który jest spoza zakresu [0,%d)",
+                   file.c_str(), n, openCount);
+    return 1;
+  }
+  const int deleted =
+      HostDeleteRegisterRecord(openIndexTable, n, Descriptor(), &openCount, openData, openIndex, 1);
+  ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
+             "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+  return deleted == 1 ? 0 : 1;
+}
+
+int CRachunki::UsunRekordRachunkuWgStolikaSaliNrZamowienia(int identDok, int hall, int table, int orderNo) {
+  MESORA_TRACE(-5142);
+  static const char* const kRoutine = "CRachunki::UsunRekordRachunkuWgStolikaSaliNrZamowienia";
+  if (!openData) return -1;
+  for (int n = 0; n < openCount; ++n) {
+    if (OdczytajRekordRachunku(n) != 0) return -1;
+    const OrderHeaderRecord& h = *Current();
+    if (h.IdentDok != identDok || h.NrSali != hall || h.NrStolika != table || h.NrZamowienia != orderNo) continue;
+    const std::string file = OpenFileText(openData);
+    const int32_t key = identDok;
+    const int deleted = HostDeleteRecordKeyed(openData, openIndexTable ? openIndexTable[n] - 1 : n, kOpenKey, &key,
+                                              sizeof key, Descriptor());
+    ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X',
+               kRoutine, "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+    ReadIndexAgain();
+    return deleted == 1 ? 0 : -1;
+  }
+  ModuleLogStepF(kRoutine, false, "nie znaleziono rachunku o Ident_dok=%d, nrsali=%d, nrstolika=%d, nrzamowienia=%d",
+                 identDok, hall, table, orderNo);
+  return 1;
+}
+
+int CRachunki::WyszukajRekordRachunkuDlaPondrel(int* identDok, int handheldNo, int handheldOrderId) {
+  MESORA_TRACE(-5143);
+  static const char* const kRoutine = "CRachunki::WyszukajRekordRachunkuDlaPondrel";
+  const int ident = identDok ? *identDok : 0;
+  const bool byHandheld = handheldNo != 0 && handheldOrderId != 0;
+  if (ident == 0 && !byHandheld) {
+    ModuleLogStepF(kRoutine, false, "ponieważ wszystkie identifikatory są zerowe");
+    return -1;
+  }
+  if (!openData) return -1;
+  for (int n = 0; n < openCount; ++n) {
+    if (OdczytajRekordRachunku(n) != 0) return -1;
+    const OrderHeaderRecord& h = *Current();
+    if (ident != 0 && h.IdentDok == ident) return n;
+    if (byHandheld && h.NrPalmtopa == handheldNo && FieldAt<int32_t>(h, 462) == handheldOrderId) {
+      if (identDok) *identDok = h.IdentDok;
+      return n;
+    }
+  }
+  ModuleLogF("PC=%s: %c %s(Ident_dok=%ld,nr_palma=%ld,Identyfikator_palma=%ld) - %sUDANE", GetCachedComputerName(), 'X',
+             kRoutine, static_cast<long>(ident), static_cast<long>(handheldNo), static_cast<long>(handheldOrderId),
+             "NIE");
+  return -1;
+}
+
+int CRachunki::ChangeBill(int identDok, bool (*change)(OrderHeaderRecord*, const void*), const void* data) {
+  MESORA_TRACE(-5144);
+  const int32_t key = identDok;
+  OrderHeaderRecord h;
+  const int32_t at = HostReadRecordKeyed(openData, kOpenKey, &key, sizeof key, Descriptor(), &h);
+  if (at == -1) return 1;
+  if (at < 0) return -1;
+  change(&h, data);
+  const int written = HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &h, 0);
+  if (written == 1) *Current() = h;
+  return written == 1 ? 0 : written == 0 ? 1 : -1;
+}
+
+int CRachunki::UstawStatusZeDanieNaStoliku(int identDok) {
+  MESORA_TRACE(-5145);
+  static const char* const kRoutine = "CRachunki::UstawStatusZeDanieNaStoliku";
+  if (!openData) {
+    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
+    return 0;
+  }
+  const int r = ChangeBill(identDok, [](OrderHeaderRecord* h, const void*) {
+    h->StatusZam |= kOrderDishCarried;
+    return true;
+  }, nullptr);
+  if (r == 1) ModuleLogStepF(kRoutine, false, "nie znaleziono rekordu o Ident_dok=%d", identDok);
+  if (r == -1) ModuleLogStepF(kRoutine, false, "za_fseek(%d,'%s')", identDok, OpenFileText(openData));
+  return r == 0 ? 0 : 1;
+}
+
+int CRachunki::SetBillOperator(int identDok, int16_t waiter) {
+  MESORA_TRACE(-5146);
+  if (!openData) return 0;
+  return ChangeBill(identDok, [](OrderHeaderRecord* h, const void* w) {
+    h->NrOperatora = *static_cast<const int16_t*>(w);
+    return true;
+  }, &waiter) == -1 ? 1 : 0;
+}
+
+int CRachunki::SetBillTable(int identDok, int16_t hall, int16_t table) {
+  MESORA_TRACE(-5147);
+  if (!openData) return 0;
+  const int16_t place[2] = {hall, table};
+  return ChangeBill(identDok, [](OrderHeaderRecord* h, const void* p) {
+    h->NrSali = static_cast<const int16_t*>(p)[0];
+    h->NrStolika = static_cast<const int16_t*>(p)[1];
+    return true;
+  }, place) == -1 ? 1 : 0;
+}
+
+int CRachunki::SetClosedBillFiscalised(int identDok, int fiscalised) {
+  MESORA_TRACE(-5148);
+  if (identDok == 0 || OtworzPlikRachunkowZakonczonych() != 0) return -1;
+  ClosedBillRecord r;
+  const int at = FindClosedBill(identDok, &r);
+  int answer = -1;
+  if (at >= 0) {
+    if (fiscalised)
+      r.StatusZam |= kOrderFiscalised;
+    else
+      r.StatusZam &= ~static_cast<uint32_t>(kOrderFiscalised);
+    const int32_t key = identDok;
+    if (HostWriteRecordKeyed(closedData, at, static_cast<int32_t>(offsetof(ClosedBillRecord, IdentDok)), &key,
+                             sizeof key, ClosedDescriptor(), &r, 0) == 1)
+      answer = 0;
+  }
+  ZamknijPlikRachunkowZakonczonych();
+  return answer;
+}
+
+int CRachunki::MarkDishReady(int identDok, const KitchenItemRecord* item, char* message) {
+  MESORA_TRACE(-5149);
+  if (message) message[0] = 0;
+  if (!openData) return 0;
+  const int32_t key = identDok;
+  OrderHeaderRecord seen;
+  const int32_t before = HostReadRecordKeyed(openData, kOpenKey, &key, sizeof key, Descriptor(), &seen);
+  const bool heldBefore = before >= 0 && HostLockedRecordNumber(openData) == before;
+  char holder[128] = {}, holderUser[128] = {};
+  OrderHeaderRecord copy;
+  const int locked = LockBillRecord(identDok, holder, holderUser, &copy);
+  if (locked == 0) {
+    copy.StatusZam = (copy.StatusZam | kOrderKitchenReady) & ~static_cast<uint32_t>(kOrderDishCarried);
+    const int32_t at = HostReadRecordKeyed(openData, kOpenKey, &key, sizeof key, Descriptor(), nullptr);
+    const int written =
+        at >= 0 ? HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &copy, 0) : -1;
+    if (!heldBefore && at >= 0) HostRecordLock(openData, 0, at);
+    return written == 1 ? 0 : 1;
+  }
+  if (locked > 0) {
+    if (message)
+      std::snprintf(message, 512,
+                    "Nie można w tej chwili zaznaczyć gotowości dania,\ngdyż zamówienie jest edytowane przez innego "
+                    "użytkownika\n(%s)"_mz,
+                    holder);
+    return -1;
+  }
+  if (locked == -2 && item && identDok != 0) {
+    // The kitchen item's own fields (its stored layout): date 2, time 11,
+    // hall 190, table 192, waiter 194, order number 196.
+    const auto* bytes = reinterpret_cast<const char*>(item);
+    OrderHeaderRecord h{};
+    h.StatusZam = kOrderFinishedWaiting | kOrderKitchenReady;
+    std::memcpy(&h.NrZamowienia, bytes + 196, 2);
+    std::memcpy(&h.NrSali, bytes + 190, 2);
+    std::memcpy(&h.NrStolika, bytes + 192, 2);
+    std::memcpy(&h.NrOperatora, bytes + 194, 2);
+    std::memcpy(h.DataOtwarcia, bytes + 2, 8);
+    std::memcpy(h.GodzOtwarcia, bytes + 11, 8);
+    h.IdentDok = identDok;
+    return AppendToRegister(GASTRO_RACHUNKI, Descriptor(), &h) == 0 ? 0 : 1;
+  }
+  if (message)
+    std::snprintf(message, 512, "%s",
+                  "Wystąpiły błędy przy próbie zablokowania zamówienia\ndla kucharza. Proszę spróbować za chwilę."_mz);
+  return -1;
+}
+
+int CRachunki::ReadIndexAgain() {
+  MESORA_TRACE(-5150);
+  const int32_t count = HostCountRegisterRecords(openData);
+  if (count < 0) return -1;
+  auto* table = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(count + 10)));
+  if (!table) return -1;
+  if (!HostReadIndex(table, count, openIndex, 0, 0, 0))
+    for (int32_t i = 0; i < count; ++i) table[i] = i + 1;
+  std::free(openIndexTable);
+  openIndexTable = table;
+  openCount = count;
+  return 0;
+}
+
+int CRachunki::LoadOpenBills(int hall) {
+  MESORA_TRACE(-5151);
+  if (!openData) return -1;
+  const int32_t count = HostCountRegisterRecords(openData);
+  if (count < 0) return -1;
+  if (count != openCount && ReadIndexAgain() != 0) return -1;
+  if (count + 1 > billCapacity) {
+    auto* grown = static_cast<OrderHeaderRecord*>(
+        std::realloc(bills, sizeof(OrderHeaderRecord) * static_cast<size_t>(count + 1)));
+    if (!grown) {
+      ModuleLogRealloc("CRachunki::LoadOpenBills", "bills", unsigned(sizeof(OrderHeaderRecord) * (count + 1)), false);
+      return -1;
+    }
+    bills = grown;
+    billCapacity = count + 1;
+  }
+  billCount = 0;
+  for (int32_t r = 0; r < count; ++r) {
+    OrderHeaderRecord& h = bills[billCount];
+    // The first record by number, then each following one in file order.
+    if (od_fseek(openData, r == 0 ? 0 : hostapi::kNextRecord, nullptr, Descriptor(), &h) != 1) return 0;
+    if (hall == 0 || h.NrSali == hall) ++billCount;
+  }
+  return 1;
+}
+
+int CRachunki::ReloadOpenBills(int hall) {
+  MESORA_TRACE(-5152);
+  if (openData) HostLockFile(openData);
+  return LoadOpenBills(hall);
+}
+
+int CRachunki::RefreshHallBills(int hall) {
+  MESORA_TRACE(-5153);
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return -1;
+  int64_t stamp = 0, size = -1;
+  const bool stamped = HostFileStamp(name, &stamp, &size) == 1;
+  if (stamped && loadedHall == hall && bills && stamp == openFileTime && size == openFileSize) return 0;
+  if (OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return -1;
+  const int loaded = LoadOpenBills(hall);
+  ZamknijPlikRachunkow();
+  // A stamp as fresh as the file system's clock tick may be shared by a
+  // write still to come: such a list is loaded again next time.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  const bool settled = stamped && nowNs - stamp > 20 * 1000000;
+  if (loaded >= 1) {
+    loadedHall = hall;
+    openFileTime = settled ? stamp : 0;
+    openFileSize = settled ? size : -1;
+  }
+  return loaded;
+}
+
+int CRachunki::ForEachOpenBill(OpenBillCallback callback, void* data) {
+  MESORA_TRACE(-5154);
+  if (!openData) return -1;
+  if (HostCountRegisterRecords(openData) != openCount && ReadIndexAgain() != 0) return -1;
+  int read = 1;
+  for (int n = 0; n < openCount; ++n) {
+    OrderHeaderRecord h;
+    read = od_fseek(openData, n, openIndexTable, Descriptor(), &h) == 1 ? 1 : 0;
+    if (!read || !callback(&h, data)) break;
+  }
+  return read;
 }
 
 int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser) {

@@ -12,6 +12,8 @@
 
 namespace mesora {
 
+struct KitchenItemRecord;
+
 // Locks the open bill at physical record `record` of the open file when
 // that record still is the bill of identDok (the host confirms the key
 // under the register's lock): 0 locked for this station, > 0 held by
@@ -95,6 +97,45 @@ class CRachunki {
   // records) is never looked up: -1.
   int FindClosedBill(int identDok, ClosedBillRecord* out);
 
+  // Deletes position n of the open index: 0, 1 n outside the register or
+  // the delete failed, -1 not open.
+  int UsunRekordRachunkuWgNrRekordu(int n);
+  // Deletes the first open bill of that identifier, hall, table and order
+  // number: 0, 1 none, -1 a read or the delete failed.
+  int UsunRekordRachunkuWgStolikaSaliNrZamowienia(int identDok, int hall, int table, int orderNo);
+  // Index position of the open bill of *identDok, or (both nonzero) of the
+  // handheld number and handheld order id, whose identifier is then stored
+  // through identDok; the bill is left in the current record. -1 none.
+  int WyszukajRekordRachunkuDlaPondrel(int* identDok, int handheldNo, int handheldOrderId);
+
+  // Changes one open bill where it is now (found by key): the dish on the
+  // table (0x80): 0 written, 1 none or a failure (0 when not open); the
+  // waiter and the table: 1 only when a read or the write failed.
+  int UstawStatusZeDanieNaStoliku(int identDok);
+  int SetBillOperator(int identDok, int16_t waiter);
+  int SetBillTable(int identDok, int16_t hall, int16_t table);
+  // Sets or clears 0x4000 on the order's closed record: 0, -1 none.
+  int SetClosedBillFiscalised(int identDok, int fiscalised);
+  // The kitchen reports a dish ready: the bill gets 0x40 (0x80 cleared)
+  // under its lock, written where the bill is (by key); only a lock taken
+  // here is released. No open bill: one is made from the kitchen item
+  // (flags 0x8040). 0 done, 1 the write failed, -1 held elsewhere or the
+  // lock failed (the reason in message, 512 bytes); 0 when not open.
+  int MarkDishReady(int identDok, const KitchenItemRecord* item, char* message);
+
+  // Loads the open bills of a hall (0: all) in file order into `bills`:
+  // 1, -1 not open or out of memory, 0 a read failed part-way.
+  int LoadOpenBills(int hall);
+  int ReloadOpenBills(int hall);
+  // Loads again only when the data file changed (its nanosecond stamp and
+  // length) or the hall is another: 0 unchanged, else the load's answer,
+  // -1 the register could not be opened.
+  int RefreshHallBills(int hall);
+  // Calls back with each open bill in index order until it answers 0: 1 or
+  // 0 (the last read), -1 not open.
+  using OpenBillCallback = int (*)(const OrderHeaderRecord* bill, void* data);
+  int ForEachOpenBill(OpenBillCallback callback, void* data);
+
   // Moves the open bill of an order to the closed register (see
   // MoveAnswer). The closed record is appended before the open bill goes;
   // a bill whose closed record is there already (a move stopped half-way)
@@ -124,9 +165,16 @@ class CRachunki {
   int32_t* closedIndexTable = nullptr;
   int failureMessages = 1;
   int loadedHall = -1;
+  int64_t openFileTime = 0;
+  int64_t openFileSize = -1;
+  OrderHeaderRecord* bills = nullptr;
+  int billCount = 0;
 
  private:
   int Scan(int identDok, bool deleteIt);
+  int ReadIndexAgain();
+  int ChangeBill(int identDok, bool (*change)(OrderHeaderRecord*, const void*), const void* data);
+  int billCapacity = 0;
 };
 
 }  // namespace mesora

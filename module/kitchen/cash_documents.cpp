@@ -8,10 +8,13 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"
+#include "module/inc/table_button_state.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
@@ -22,8 +25,6 @@
 namespace mesora {
 
 namespace {
-
-constexpr int kClosedBillsType = 1862, kClosedBillsDescriptor = 1273, kClosedBillSize = 616;
 
 template <class T>
 void Put(uint8_t* record, int at, T value) {
@@ -53,28 +54,25 @@ int WriteRaw(FILE* f, const std::string& text) {
 
 }  // namespace
 
-int AppendCashRecord(int kind, double amountIn, double amountOut, int operatorNumber, int shift, const char* text,
+int AppendCashRecord(int kind, double amount, double cardAmount, int operatorNumber, int shift, const char* text,
                      int station) {
   MESORA_TRACE(-41120);
-  if (IsZeroAmount(amountIn) && IsZeroAmount(amountOut)) return 0;
-  uint8_t record[kClosedBillSize] = {};
-  char date[16] = {}, time[16] = {};
-  HostTodayDate(date);
-  HostCurrentTime(time);
-  std::memcpy(record + 2, date, 8);
-  std::memcpy(record + 11, time, 8);
-  Put<int16_t>(record, 36, static_cast<int16_t>(kind));
-  Put<int16_t>(record, 82, static_cast<int16_t>(operatorNumber));
-  Put<uint32_t>(record, 102, 0x2000);
-  Put<double>(record, 106, amountIn);
-  Put<double>(record, 146, amountOut);
-  Put<int16_t>(record, 176, static_cast<int16_t>(shift));
-  Put<int16_t>(record, 186, static_cast<int16_t>(operatorNumber));
-  if (text) std::strncpy(reinterpret_cast<char*>(record + 190), text, 20);
-  Put<int16_t>(record, 219, static_cast<int16_t>(station));
-  RegisterDescriptor* descriptor = ModuleDescriptor(kClosedBillsDescriptor);
-  if (!descriptor) return 1;
-  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, "", kClosedBillsType, descriptor, record, 0) == 0 ? 0 : 1;
+  if (IsZeroAmount(amount) && IsZeroAmount(cardAmount)) return 0;
+  ClosedBillRecord r{};
+  if (!IsZeroAmount(amount)) r.Wartosc = amount;
+  if (!IsZeroAmount(cardAmount)) r.Karta = cardAmount;
+  r.StatusZam = kOrderCashOrLoginRecord;
+  r.NrOperatora = r.NrOperatoraRozliczenia = static_cast<int16_t>(operatorNumber);
+  r.NrZmiany = static_cast<int16_t>(shift);
+  r.NrStanowiska = static_cast<int16_t>(station);
+  r.RodzajDok = static_cast<int16_t>(kind);
+  HostTodayDate(r.DataZamowienia);
+  HostCurrentTime(r.GodzZamowienia);
+  std::memcpy(r.DataZamkniecia, r.DataZamowienia, sizeof r.DataZamkniecia);
+  std::memcpy(r.GodzZamkniecia, r.GodzZamowienia, sizeof r.GodzZamkniecia);
+  PutText(r.Opis, text);
+  CRachunki bills;
+  return bills.AppendClosedBillRecord(r) == 0 ? 0 : 1;
 }
 
 int WriteCashDocumentText(double amount, int withdrawal, const LocalPrinterRecord* printer, int copy,

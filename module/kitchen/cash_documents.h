@@ -9,8 +9,10 @@
 namespace mesora {
 
 // Appends a cash record (flags 0x2000) to the closed-bills register unless
-// both amounts are zero: 0 written, 1 failed.
-int AppendCashRecord(int kind, double amountIn, double amountOut, int operatorNumber, int shift, const char* text,
+// both amounts are zero: the amount (signed, positive paid in) as the
+// record's value, a card amount as its card payment. 0 written or nothing
+// to write, 1 refused.
+int AppendCashRecord(int kind, double amount, double cardAmount, int operatorNumber, int shift, const char* text,
                      int station);
 
 // The KP or KW text of one copy into the open file: 0 written, 1 when the

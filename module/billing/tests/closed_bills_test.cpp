@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "tests/killharness/killharness.h"
+#include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/kitchen/cash_documents.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -101,6 +103,46 @@ TEST_F(ClosedBills, AnOrdersClosedRecordIsFoundByItsKey) {
   EXPECT_EQ(bills.FindClosedBill(8, nullptr), 4) << "an append is seen at once";
 }
 
+TEST_F(ClosedBills, TheFiscalisedFlagIsSetAndClearedOnTheOrdersRecord) {
+  CRachunki bills;
+  for (int ident : {21, 22, 23}) ASSERT_EQ(bills.AppendClosedBillRecord(Closed(ident, 1)), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(22, 1), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(23, 1), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(23, 0), 0);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(24, 1), -1);
+  EXPECT_EQ(bills.SetClosedBillFiscalised(0, 1), -1);
+  EXPECT_EQ(bills.closedData, nullptr) << "closed again";
+  for (const auto& r : Stored()) EXPECT_EQ(+r.StatusZam, r.IdentDok == 22 ? kOrderFiscalised : 0u) << +r.IdentDok;
+}
+
+TEST_F(ClosedBills, CashRecordsCarryTheirAmountsAndNoOrder) {
+  EXPECT_EQ(AppendCashRecord(7, 0, 0.000001, 3, 2, "nic", 4), 0);
+  EXPECT_TRUE(Stored().empty()) << "nothing to write";
+  ASSERT_EQ(AppendCashRecord(7, -150 * 10000.0, 0, 3, 2, "Wypłata na zakupy i inne"_mz, 4), 0);
+  ASSERT_EQ(AppendCashRecord(7, 0, 20 * 10000.0, 3, 2, "", 4), 0);
+  ASSERT_EQ(AppendCashRecord(kClosedKindOpeningCash, -500 * 10000.0, 0, 5, 6, "", 4), 0);
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 3u);
+  const ClosedBillRecord& out = stored[0];
+  EXPECT_DOUBLE_EQ(+out.Wartosc, -1500000);
+  EXPECT_DOUBLE_EQ(+out.Gotowka, 0);
+  EXPECT_EQ(+out.StatusZam, kOrderCashOrLoginRecord);
+  EXPECT_EQ(+out.IdentDok, 0);
+  EXPECT_EQ(+out.RodzajDok, kClosedKindCash);
+  EXPECT_EQ(+out.NrOperatora, 3);
+  EXPECT_EQ(+out.NrOperatoraRozliczenia, 3);
+  EXPECT_EQ(+out.NrZmiany, 2);
+  EXPECT_EQ(+out.NrStanowiska, 4);
+  EXPECT_STREQ(out.Opis, "Wypłata na zakupy i "_mz) << "20 characters";
+  EXPECT_EQ(std::strlen(out.DataZamowienia), 8u);
+  EXPECT_STREQ(out.DataZamkniecia, out.DataZamowienia);
+  EXPECT_STREQ(out.GodzZamkniecia, out.GodzZamowienia);
+  EXPECT_DOUBLE_EQ(+stored[1].Wartosc, 0) << "card only";
+  EXPECT_DOUBLE_EQ(+stored[1].Karta, 200000);
+  EXPECT_DOUBLE_EQ(+stored[2].Wartosc, -5000000) << "opening cash as a negative amount";
+  EXPECT_EQ(+stored[2].NrZmiany, 6);
+}
+
 }  // namespace
 
 namespace {
@@ -125,6 +167,9 @@ class BillMove : public ClosedBills {
   static int Move(CRachunki& bills, int ident, uint32_t flags = 0, const char* text = nullptr, uint32_t options = 0) {
     return bills.PrzeniesZamowienieDoZamknietych(ident, kClosedKindReceipt, "PAR/7", 71, 72, 0, "", 0, 0, 9, 3,
                                                  flags, text, options);
+  }
+  static std::vector<OrderHeaderRecord> StoredHeadersHere() {
+    return StoredOf<OrderHeaderRecord>(GASTRO_RACHUNKI, CRachunki::Descriptor());
   }
   static std::vector<OrderHeaderRecord> Unsettled() {
     return StoredOf<OrderHeaderRecord>(GASTRO_RACHUNKI_NIEROZLICZONE, CRachunki::Descriptor());
@@ -264,6 +309,52 @@ TEST_F(BillMove, ABillAnotherStationHoldsIsNotMoved) {
   other.Wait();
   EXPECT_EQ(Move(bills, 71), kMoveDone);
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+}
+
+TEST_F(BillMove, AMoveKilledAnywhereIsFinishedByTheNextWithOneRecordEach) {
+  const struct {
+    const char* what;
+    uint32_t status, options;
+    size_t unsettled, openLeft;
+  } cases[] = {
+      {"delivery bill", kOrderTakeaway, 0, 1, 0},
+      {"table bill kept paid", 0, kMoveKeepTableBill, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    killharness::DataFolder folder;
+    EnsureBillSumFields();
+    AppendHeader(Open(91, 1, 5, c.status));
+    folder.Snapshot();
+    const uint32_t options = c.options;
+    killharness::Problems problems;
+    const int points = killharness::KillAtEveryPoint(
+        folder, [options] {
+          CRachunki bills;
+          return Move(bills, 91, 0, nullptr, options) == kMoveDone ? 0 : 1;
+        },
+        [&]() -> killharness::Problems {
+          killharness::Problems p;
+          const size_t closedBefore = Stored().size();
+          if (closedBefore > 1) p.push_back("closed records after the kill: " + std::to_string(closedBefore));
+          // The next settling of the bill finishes what was cut.
+          CRachunki bills;
+          const int answer = Move(bills, 91, 0, nullptr, options);
+          if (answer != kMoveDone && answer != kMoveNoOpenBill) p.push_back("move again: " + std::to_string(answer));
+          if (Stored().size() != 1) p.push_back("closed records: " + std::to_string(Stored().size()));
+          if (Unsettled().size() != c.unsettled) p.push_back("unsettled: " + std::to_string(Unsettled().size()));
+          const auto open = StoredHeadersHere();
+          if (open.size() != c.openLeft) p.push_back("open bills: " + std::to_string(open.size()));
+          return p;
+        },
+        problems);
+    EXPECT_GT(points, 4);
+    std::string report;
+    for (const auto& x : problems) report += x + "\n";
+    EXPECT_TRUE(problems.empty()) << report;
+  }
+  HostTestSetDataFolder(folder_.c_str());
+  ReopenLogPaths();
 }
 
 TEST_F(BillMove, TwoStationsSettlingOneBillLeaveOneClosedRecord) {

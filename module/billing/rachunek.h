@@ -1,0 +1,154 @@
+#pragma once
+// The bill: one order settled through the payment dialog (template 31838
+// "Rachunek"), acting for the operator at the station.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostapi/dialogs.h"
+#include "module/billing/bill_payment.h"
+#include "module/core/kelner.h"
+#include "module/orders/zamowienie.h"
+
+namespace mesora {
+
+// Whether an operator may settle a bill: one with the right to settle
+// others' bills (0x40 of the rights byte at +190), the bill's own waiter,
+// or anyone for a bill without a waiter. An operator without a record
+// (null) settles nothing.
+bool MaySettleBill(const WaiterRecord* acting, const OrderHeaderRecord& bill);
+
+// What the closing keys ask of the station's peers.
+struct BillClosingChecks {
+  // A fiscal printer (main or auxiliary) is defined.
+  bool (*fiscalPrinterDefined)() = nullptr;
+  // The card payment goes through the card terminal.
+  bool (*terminalCard)(double cash, double card, double cheque, double voucher) = nullptr;
+  // The NIP's check digit is right.
+  bool (*validNip)(const char* nip) = nullptr;
+};
+BillClosingChecks& ClosingChecks();
+// The NIP check of our own: ten digits (dashes and blanks between them
+// allowed) with the weighted check digit.
+bool NipDigitsValid(const char* nip);
+
+// The data records of the list dialogs.
+#pragma pack(push, 1)
+struct IssueDialogData {
+  int16_t row;
+  double cash, card, voucher, cheque;  // the correction's payment forms
+  char description[101];
+};
+struct ReturnDialogData {
+  int16_t row;
+  char description[101];
+};
+#pragma pack(pop)
+static_assert(sizeof(IssueDialogData) == 135 && sizeof(ReturnDialogData) == 103);
+
+// The discount percent of a line: its unit price (value x 1000 / quantity,
+// the full price without a quantity) below the full price; 0 without a
+// full price.
+double DiscountPercentFromValue(double value, double quantity, double fullPrice);
+
+class CRachunek : public CZamowienie, public WDialogBase {
+ public:
+  CRachunek();
+  ~CRachunek() override;
+
+  // The order of the identifier with its open bill: 0, -1 none.
+  int LoadBill(int identDok);
+  // The operator acting at the station (by number); false: no record.
+  bool SetActingOperator(int operatorNumber);
+
+  // Runs the payment dialog: the key that ended it.
+  int RunBillDialog();
+  int HandleEvent(short controlId, short eventCode) override;
+  // The change and every caption again.
+  void PaymentSummaryTexts();
+  double LinesValue() const;
+  double LinesDiscount() const;
+
+  // Closes the bill with the key's documents: 1 nothing closed (the bill
+  // stays open with its split), else closed.
+  int IssueFinalDocuments(int key, int identDok, int remote);
+
+  // The list dialogs over the lines of lists 0 to 2: handing out (31934),
+  // the payment correction (31865) and the returns (31884). The key that
+  // ended each.
+  int RunIssueDialog();
+  int RunPaymentCorrectionDialog();
+  int RunReturnDialog();
+  intptr_t HandleSlot(int slot, short a, short b) override;
+  int HandleEvent3(short controlId, short eventCode);
+  int HandleEvent4(short controlId, short eventCode);
+  // The rows: the lines of lists 0 to 2.
+  int RowCount() const;
+  // Row texts (-2 the header): issue and correction lists, and the
+  // returns list; null for a row to skip or past the last.
+  const char* HandleEvent22(int row);
+  const char* HandleEvent23(int row);
+  // The list and position of a row numbered across lists 0 to 2: false
+  // past the last line.
+  bool RowToLine(int row, int* list, int* position) const;
+  // The returns may take at most what the receipt sold: the quantities as
+  // loaded, kept per line before the dialog changes them.
+  void KeepSoldQuantities();
+  // The quantity handed out (thousandths, at +452 of a line).
+  static int32_t HandedOut(const OrderItemRecord& line);
+  static void SetHandedOut(OrderItemRecord& line, int32_t quantity);
+
+  IssueDialogData issueData{};
+  ReturnDialogData returnData{};
+  int activeDialog = 0;  // 0 payment, 1 issue, 2 correction, 3 returns
+  bool skipRow = false;
+  double tip = 0;
+  std::vector<int32_t> soldQuantities;
+  std::string rowText;
+
+  BillPayment payment;
+  OrderHeaderRecord bill{};
+  WaiterRecord billWaiter{};
+  WaiterRecord acting{};
+  bool actingKnown = false;
+  int orderNumber = 0;
+  int waiterNumber = 0;
+  double currencyRate = 0;
+  char typedText[256] = {};
+  // The customer card record of the bill (1,285 bytes of host register
+  // 221), or null.
+  const uint8_t* customerCard = nullptr;
+  CKelner operators;
+
+ private:
+  int Start();
+  int RunListDialog(int which, int templateId, void* data);
+  const OrderItemRecord* TakeRowLine(int row);
+  int Typed(int character);
+  int FormTap(int form);
+  int NipKey();
+  int CashbackKey();
+  int CloseKey(int key);
+  void ApplyDocumentRights();
+  void ApplyPaymentRestrictions();
+  void ApplyWaiterPaymentLimits();
+  void ShowTyped();
+  void ReadControls();
+  void WriteControls();
+  int WriteBillHeader();
+};
+
+// From the table view: the operator (list index) points at one of the
+// table's orders and settles it. 0 when nothing was chosen.
+int SettleTableBill(int hall, int table, int operatorIndex);
+// From the order window: the order's bill. Nothing for identDok below 1.
+int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, int identDok, const void* customerCard);
+
+// Control ids of the payment dialog.
+inline constexpr int kBillTyped = 0x4515, kBillTotal = 0x450B, kBillChange = 0x4509, kBillTerm = 0x451F;
+inline constexpr int kBillToggleFirst = 0x4117, kBillFieldFirst = 0x4516;
+inline constexpr int kBillReceipt = 0x4100, kBillInvoice = 0x4200, kBillWz = 0x4000, kBillRw = 0x4300,
+                     kBillHotel = 0x3F00, kBillNip = 0x3E00, kBillCashback = 0x4400, kBillClear = 0x4333,
+                     kBillExit = 0x5001;
+
+}  // namespace mesora
