@@ -8,6 +8,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -137,8 +138,10 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
       return 1;
     }
   }
-  // A withdrawal is recorded as a negative amount paid in.
-  if (AppendCashRecord(7, withdrawal ? -amount : amount, 0, operatorNumber, 0, entry.description,
+  // A withdrawal is recorded as a negative amount paid in, in the shift
+  // the general settings give.
+  const int shift = COpcjeOgolne().Record().shiftNumber;
+  if (AppendCashRecord(7, withdrawal ? -amount : amount, 0, operatorNumber, shift, entry.description,
                        HostStationNumber()) != 0) {
     ShowMessageBox("Uwaga", "Błąd zapisania informacji o wpłacie/wypłacie"_mz, 0x2001);
     return 1;

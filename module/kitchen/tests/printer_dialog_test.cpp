@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
@@ -12,18 +13,14 @@
 namespace mesora {
 namespace {
 
-class PrinterScreens : public KitchenFolder {
+class PrinterScreens : public KitchenScreens {
  protected:
   void SetUp() override {
-    KitchenFolder::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-    HostTestClearBoxes(0);
-    HostTestDialogFailures(1);
-  }
-  void TearDown() override {
-    HostTestSetDialogScript(nullptr);
-    KitchenFolder::TearDown();
+    KitchenScreens::SetUp();
+    // The kitchen terminal is on: a kitchen panel printer is no mistake.
+    GastroOptionsRecord options{};
+    options.kitchenSettings = 0x1;
+    ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &options, sizeof options), 0);
   }
   void Define(int printer, int model, const char* name) {
     LocalPrinterRecord r{};
@@ -92,6 +89,15 @@ TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
   GetLocalPrinterSettings(&r, 1, nullptr);
   EXPECT_EQ(+r.model, 0);
   EXPECT_EQ(+r.roles, 0);
+
+  // With the kitchen terminal off a kitchen panel printer is told so.
+  GastroOptionsRecord options{};
+  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &options, sizeof options), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  EditPrinterSettings(1);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Terminal kuchenny jest wyłączony"), std::string::npos)
+      << HostTestBoxText(0, 1);
 }
 
 TEST_F(PrinterScreens, SystemPrinterOptions) {
@@ -128,7 +134,8 @@ namespace mesora {
 namespace {
 
 TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
-  Define(4, 10, "Bar");
+  // A model with status tests (group A), so their options can be ticked.
+  Define(4, 7, "Bar");
   ASSERT_EQ(HostTestSetDialogScript(
                 "click 16730\nchoose 16732 2\nchoose 16734 4\nclick 20481\n"  // LAN without address: refused
                 "expect-state 16748 2 0\nexpect-state 16741 2 1\n"
@@ -153,7 +160,7 @@ TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
   EXPECT_EQ(+r.copies, 1);
   EXPECT_EQ(+r.options, kPrinterKeptLocally | 0x2);
   EXPECT_EQ(+r.pause, 3);
-  EXPECT_EQ(+r.model, 10);
+  EXPECT_EQ(+r.model, 7);
 }
 
 }  // namespace
