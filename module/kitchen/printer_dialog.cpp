@@ -180,11 +180,29 @@ class PrinterListWindow : public WDialogBase {
   char text_[320] = {};
 };
 
+// The models in the order of their full names (case ignored): the rows of
+// the settings' model list.
+const std::vector<int>& SortedModels() {
+  static const std::vector<int> sorted = [] {
+    std::vector<int> m(kPrinterModelCount);
+    for (int i = 0; i < kPrinterModelCount; ++i) m[static_cast<size_t>(i)] = i;
+    std::stable_sort(m.begin(), m.end(), [](int a, int b) { return CompareModelNames(a, b) < 0; });
+    return m;
+  }();
+  return sorted;
+}
+
 // A printer's settings over its record: the six pages' controls take the
 // record's fields in their order (the page words included).
 class SettingsWindow : public WDialogBase {
  public:
   SettingsWindow(LocalPrinterRecord* record, int printer) : record_(record), printer_(printer) {}
+  // The record as stored: the model list's row turned back into its model.
+  LocalPrinterRecord Stored() const {
+    LocalPrinterRecord r = *record_;
+    r.model = static_cast<int16_t>(ModelOfListRow(record_->model));
+    return r;
+  }
   int HandleEvent(short id, short event) override {
     return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
   }
@@ -196,13 +214,12 @@ class SettingsWindow : public WDialogBase {
       BindRangeLists();
       return dialogs::kDefault;
     }
-    if (id == kModelField && event == dialogs::kChange) {
-      HostUpdateDialogData(record_, dialogs::kControlsToData);
-      EnableByModel();
-      return dialogs::kDefault;
-    }
     if (event != dialogs::kCommand && event != dialogs::kSelect) return dialogs::kDefault;
     HostUpdateDialogData(record_, dialogs::kControlsToData);
+    if (id == kModelField) {
+      EnableByModel();
+      return dialogs::kHandled;
+    }
     if (id == kWarehouseList || id == kGroupList) {
       BindRangeLists();
       HostSetControlFlag(0, dialogs::kRepaint, 1);
@@ -233,8 +250,9 @@ class SettingsWindow : public WDialogBase {
     }
     if (id == kExtraKey) {
       // The functions work on the printer as edited so far.
-      SaveLocalPrinterSettings(record_, printer_, nullptr);
-      ExtraPrinterFunctions(printer_, record_->model, 0);
+      const LocalPrinterRecord stored = Stored();
+      SaveLocalPrinterSettings(&stored, printer_, nullptr);
+      ExtraPrinterFunctions(printer_, stored.model, 0);
       return dialogs::kHandled;
     }
     if (id == kStandardChoice && record_->polishStandard == 6) {
@@ -283,10 +301,11 @@ class SettingsWindow : public WDialogBase {
   }
   // The status tests and the extra functions only for a model that has them.
   void EnableByModel() {
-    const int tests = PrinterStatusCheck(record_, 1, 1);
+    const LocalPrinterRecord stored = Stored();
+    const int tests = PrinterStatusCheck(&stored, 1, 1);
     HostSetControlFlag(kTestBefore, dialogs::kDisabled, tests ? 0 : 1);
     HostSetControlFlag(kTestAfter, dialogs::kDisabled, tests ? 0 : 1);
-    HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, record_->model, 1) ? 0 : 1);
+    HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, stored.model, 1) ? 0 : 1);
   }
   // The forced range's warehouses and groups, edited in the host's lists
   // over the record's flags.
@@ -729,6 +748,17 @@ int ChooseControlCode() {
   return answer == dialogs::kOk && chosen < count ? chosen : -1;
 }
 
+int ModelListRow(int model) {
+  const std::vector<int>& sorted = SortedModels();
+  const auto at = std::find(sorted.begin(), sorted.end(), model);
+  return at == sorted.end() ? 0 : static_cast<int>(at - sorted.begin());
+}
+
+int ModelOfListRow(int row) {
+  const std::vector<int>& sorted = SortedModels();
+  return row >= 0 && row < static_cast<int>(sorted.size()) ? sorted[static_cast<size_t>(row)] : 0;
+}
+
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
   return newModel != oldModel && newModel != 0 && ((oldOptions ^ newOptions) & kPrinterKeptLocally) == 0;
 }
@@ -763,9 +793,11 @@ int EditPrinterSettings(int printer) {
   GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
   LocalPrinterRecord edited = holder.Local();
   const int oldModel = edited.model, oldOptions = edited.options;
+  // The model list shows the models by name: the record holds its row meanwhile.
+  edited.model = static_cast<int16_t>(ModelListRow(oldModel));
   SettingsWindow window(&edited, printer);
   if (RunDialogWithSlots(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
-  if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
+  edited.model = static_cast<int16_t>(ModelOfListRow(edited.model));
   if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;
   // A kitchen panel alone shows nothing while the kitchen terminal is off.
   if (edited.connectionKind == 3 && !(COpcjeOgolne().Record().kitchenSettings & 0x1))

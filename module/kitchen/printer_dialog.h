@@ -50,6 +50,11 @@ std::string ChooseFileIn(const std::string& folder, const char* title, const cha
 class CDrukarki;
 int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot);
 
+// The settings' model list: the models sorted by their full names (case
+// ignored). The row of a model (0 for none outside 0-53) and back.
+int ModelListRow(int model);
+int ModelOfListRow(int row);
+
 // The question after a change of model: whether the defaults are offered.
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);
 

@@ -1,6 +1,7 @@
 // The printer list and a printer's settings driven by dialog scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "hostapi/mazovia.h"
@@ -72,7 +73,26 @@ TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
   EXPECT_FALSE(OffersModelDefaults(0, 33, 0x20, 0));
   Define(1, 0, "Kuchnia");
   Write("DrukDef.ini", "[Drukarka33]\nNaglowekKuch=\"aclas\"\n");
-  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"33\"\nanswer 0x5009\nclick 20481\n"), 0);
+  // The model list by name: " - niezdefiniowana -" first, "Fujutsu FP-510II" among the F names.
+  EXPECT_EQ(ModelListRow(0), 0);
+  EXPECT_EQ(ModelOfListRow(ModelListRow(53)), 53);
+  EXPECT_LT(CompareModelNames(ModelOfListRow(ModelListRow(53) - 1), 53), 0);
+  EXPECT_GT(CompareModelNames(ModelOfListRow(ModelListRow(53) + 1), 53), 0);
+  // Every row of the screen's list names the model of that row.
+  std::string rows;
+  for (int row = 0; row < kPrinterModelCount; ++row) {
+    const std::string name = PrinterModelAt(ModelOfListRow(row))->name;
+    // (The script's texts are UTF-8: the names with Polish letters are left out.)
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) continue;
+    rows += "choose 16702 " + std::to_string(row) + "\nexpect-text 16702 \"" + name + "\"\n";
+  }
+  ASSERT_EQ(HostTestSetDialogScript((rows + "click 20482\n").c_str()), 0);
+  EXPECT_EQ(EditPrinterSettings(1), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ASSERT_EQ(HostTestSetDialogScript(("choose 16702 " + std::to_string(ModelListRow(33)) +
+                                     "\nanswer 0x5009\nclick 20481\n")
+                                        .c_str()),
+            0);
   EXPECT_EQ(EditPrinterSettings(1), 1);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Zmieniono typ(model)"), std::string::npos);
@@ -83,7 +103,7 @@ TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
 
   // Back to no model: nothing offered; "Zaznacz wszystko" with the active role clears every role.
   HostTestClearBoxes(0);
-  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"0\"\nclick 16720\nclick 20481\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16702 0\nclick 16720\nclick 20481\n"), 0);
   EXPECT_EQ(EditPrinterSettings(1), 0);
   EXPECT_EQ(HostTestBoxCount(0), 0);
   GetLocalPrinterSettings(&r, 1, nullptr);

@@ -9,6 +9,7 @@
 
 #include "hostapi/mazovia.h"
 #include "module/kitchen/printer_dialog.h"
+#include "module/kitchen/printer_models.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
 #include "module/templates/templates.h"
@@ -118,8 +119,9 @@ TEST_F(Editors, PortAddressFontLogAndRangeListsOfTheSettings) {
   // A model without status tests has their options disabled (model 10),
   // one with them enabled (model 33 of group G): back to 10 for the rest.
   // F10 on TCP/IP: the address; on COM2: the six serial words.
-  Script("expect-state 16789 2 1\nset 16702 \"33\"\nexpect-state 16789 2 0\nexpect-state 16790 2 0\n"
-         "set 16702 \"10\"\nexpect-state 16790 2 1\n"
+  Script("expect-state 16789 2 1\nchoose 16702 " + std::to_string(ModelListRow(33)) +
+         "\nexpect-state 16789 2 0\nexpect-state 16790 2 0\nchoose 16702 " + std::to_string(ModelListRow(10)) +
+         "\nexpect-state 16790 2 1\n"
          "click 16730\nclick 16749\npng address.png\nset 17937 \"192.0.2.9\"\nset 17939 \"9101\"\nclick 20481\n"
          "choose 16745 2\nclick 16749\nset 17937 \"5\"\nset 17939 \"2\"\nset 17945 \"2\"\nclick 20481\n"
          "click 20481\n");
