@@ -220,6 +220,7 @@ class SettingsWindow : public WDialogBase {
       EnableByModel();
       return dialogs::kHandled;
     }
+    if (id == kKeepLocally) return SwitchKeeping();
     if (id == kWarehouseList || id == kGroupList) {
       BindRangeLists();
       HostSetControlFlag(0, dialogs::kRepaint, 1);
@@ -307,6 +308,33 @@ class SettingsWindow : public WDialogBase {
     HostSetControlFlag(kTestAfter, dialogs::kDisabled, tests ? 0 : 1);
     HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, stored.model, 1) ? 0 : 1);
   }
+  // The keeping switched: the settings edited so far go back where they
+  // were kept, and the copy kept on the other side takes their place.
+  int SwitchKeeping() {
+    const bool local = (record_->options & kPrinterKeptLocally) != 0;
+    LocalPrinterRecord edited = Stored();
+    LocalPrinterRecord other = edited;
+    if (local) {
+      edited.options &= static_cast<uint16_t>(~kPrinterKeptLocally);
+      WriteSharedPrinterRecords(&edited, printer_);
+      if (ReadLocalPrinterIni(&other, printer_, nullptr) != 0) other = edited;
+      other.options |= kPrinterKeptLocally;
+    } else {
+      edited.options |= kPrinterKeptLocally;
+      WriteLocalPrinterIni(&edited, printer_, nullptr);
+      if (ReadSharedPrinterRecords(&other, printer_) != 0) other = edited;
+      other.options &= static_cast<uint16_t>(~kPrinterKeptLocally);
+    }
+    other.page0 = 0;
+    other.page1 = other.page2 = other.page3 = other.page4 = other.page5 = -1;
+    other.model = static_cast<int16_t>(ModelListRow(other.model));
+    *record_ = other;
+    ClearLocalPrinterCache();
+    HostUpdateDialogData(record_, dialogs::kDataToControls);
+    EnableByKind();
+    EnableByModel();
+    return dialogs::kShowData;
+  }
   // The forced range's warehouses and groups, edited in the host's lists
   // over the record's flags.
   void BindRangeLists() {
@@ -360,7 +388,8 @@ class SettingsWindow : public WDialogBase {
   static constexpr short kExtraKey = 16797, kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741,
                          kChooseDriver = 16742, kDriverOptions = 16743, kPortList = 16745, kRemoteCheck = 16746,
                          kAddressField = 16748, kPortKey = 16749, kWarehouseList = 16765, kGroupList = 16766,
-                         kLogKey = 16773, kModelField = 16702, kTestBefore = 16789, kTestAfter = 16790;
+                         kLogKey = 16773, kModelField = 16702, kTestBefore = 16789, kTestAfter = 16790,
+                         kKeepLocally = 16793;
   LocalPrinterRecord* record_;
   int printer_;
   std::string logPath_;  // the log shown last

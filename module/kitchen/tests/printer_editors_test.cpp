@@ -160,5 +160,27 @@ TEST_F(Editors, PortAddressFontLogAndRangeListsOfTheSettings) {
   EXPECT_EQ(std::string(HostTestFlagBindings(1)), "16765:100;16766:451;");
 }
 
+TEST_F(Editors, SwitchingTheKeepingTakesTheOtherCopy) {
+  TcpPrinter(2, 10, 9100);
+  LocalPrinterRecord shared = Local(2);
+  std::strcpy(shared.name, "Wspólna"_mz);
+  shared.options = 0;
+  ASSERT_EQ(WriteSharedPrinterRecords(&shared, 2), 0);
+  LocalPrinterRecord local = Local(2);
+  std::strcpy(local.name, "Lokalna");
+  ASSERT_EQ(SaveLocalPrinterSettings(&local, 2, nullptr), 0);
+  // Cleared: the shared copy shows; its name edited; set again: the edit
+  // goes to the shared records and the local copy shows once more.
+  Script("click 16780\nexpect-text 16782 \"Lokalna\"\nclick 16793\nexpect-text 16782 \"Wspólna\"\n"
+         "expect-value 16700 0\nset 16782 \"Zmieniona\"\nclick 16793\nexpect-text 16782 \"Lokalna\"\nclick 20481\n");
+  EditPrinterSettings(2);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_STREQ(Local(2).name, "Lokalna");
+  EXPECT_EQ(IsPrinterKeptLocally(2), 1);
+  LocalPrinterRecord back{};
+  ASSERT_EQ(ReadSharedPrinterRecords(&back, 2), 0);
+  EXPECT_STREQ(back.name, "Zmieniona");
+}
+
 }  // namespace
 }  // namespace mesora
