@@ -18,6 +18,7 @@
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_record.h"
+#include "module/kitchen/text_entry.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {
@@ -25,6 +26,7 @@ namespace mesora {
 namespace {
 
 constexpr int kClosedBillsType = 1862, kClosedBillsDescriptor = 1273, kClosedBillSize = 616;
+constexpr short kPhraseKey = 88;
 
 template <class T>
 void Put(uint8_t* record, int at, T value) {
@@ -112,12 +114,21 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
     int HandleEvent(short id, short event) override {
       return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
     }
+    Entry* entry = nullptr;
     int Event(short id, short event) {
       if (event == dialogs::kStart) HostSetControlText(0, withdrawal ? "Kwota wypłaty"_mz : "Kwota wpłaty"_mz);
-      return dialogs::kDefault;
+      if (event != dialogs::kCommand || id != kPhraseKey) return dialogs::kDefault;
+      // The description taken from the dictionary's phrases.
+      HostUpdateDialogData(entry, dialogs::kControlsToData);
+      const std::string phrase = ChooseDictionaryPhrase();
+      if (phrase.empty()) return dialogs::kHandled;
+      std::snprintf(entry->description, sizeof entry->description, "%.40s", phrase.c_str());
+      HostUpdateDialogData(entry, dialogs::kDataToControls);
+      return dialogs::kShowData;
     }
   } window;
   window.withdrawal = withdrawal;
+  window.entry = &entry;
   const int answer = RunDialogWithSlots(&window, 31925, &entry);
   if (answer != dialogs::kOk) return 1;
   entry.amount[sizeof entry.amount - 1] = entry.description[sizeof entry.description - 1] = 0;

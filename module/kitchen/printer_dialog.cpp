@@ -21,6 +21,7 @@
 #include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/chooser_rows.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
@@ -41,19 +42,6 @@ constexpr short kKitchenKey = 16646, kBillKey = 16647, kMessageKey = 16648, kRep
                 kHotelKey = 16652, kDocumentKey = 16653, kFiscalKey = 16654;
 constexpr short kSelectAll = 16720;
 constexpr int kYes = 0x5009;
-
-// Rows handed to the host's chooser.
-struct ChooserRows : WDialogBase {
-  std::vector<std::string> rows;
-  intptr_t HandleSlot(int slot, short a, short b) override {
-    return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
-      if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
-      if (a == -1) return static_cast<intptr_t>(rows.size());
-      if (a < 0 || static_cast<size_t>(a) >= rows.size()) return 0;
-      return reinterpret_cast<intptr_t>(rows[static_cast<size_t>(a)].c_str());
-    });
-  }
-};
 
 std::string PrinterName(const LocalPrinterRecord& r, int printer) {
   char name[48];
@@ -378,7 +366,7 @@ class SettingsWindow : public WDialogBase {
     }
     ChooserRows rows;
     rows.rows = queues;
-    const int chosen = HostChooseListRow("Wybierz drukarkę systemową"_mz, "l-1Drukarka", &rows, 2, 0);
+    const int chosen = rows.Choose("Wybierz drukarkę systemową"_mz, "l-1Drukarka");
     if (chosen < 0) return dialogs::kHandled;
     std::snprintf(record_->windowsPrinter, sizeof record_->windowsPrinter, "%.80s",
                   queues[static_cast<size_t>(chosen)].c_str());
@@ -696,7 +684,7 @@ int ExtraPrinterFunctions(int printer, int model, int probe) {
 namespace {
 
 int ChooseRow(const char* title, const char* columns, ChooserRows& rows, int start) {
-  return HostChooseListRow(title, columns, &rows, 2, start);
+  return rows.Choose(title, columns, start);
 }
 
 }  // namespace
