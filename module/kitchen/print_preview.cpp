@@ -151,6 +151,13 @@ int CViewFileGastro::Run(int templateId) {
   return answer == 20481 || answer == dialogs::kOk ? window.Position() : -1;
 }
 
+int PreviewTextFile(const char* path) {
+  MESORA_TRACE(-41148);
+  CViewFileGastro viewer(nullptr);
+  if (!viewer.LoadFile(path)) return -1;
+  return viewer.Run(31962);
+}
+
 int ChooseKitchenPrinters(int role, int alwaysAsk, int presetMask) {
   MESORA_TRACE(-41114);
   CDrukarki holder;
