@@ -414,6 +414,21 @@ int PrintTableChangeNotice(const PrintOrder& o, int previousTable, int reportIfN
   return PrintTechnicalNotice(text, o.operatorNumber, reportIfNothing);
 }
 
+namespace {
+
+// The spool file's text into the printer's journal, marked when its
+// print-out was cancelled. A journal that cannot be written does not stop
+// the print-out.
+void JournalSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, bool cancelled) {
+  std::string text;
+  ReadText(path, &text);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (cancelled) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
+  LogPrinterNote(printer, text.c_str(), r);
+}
+
+}  // namespace
+
 int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, int previewFlag) {
   MESORA_TRACE(-41085);
   const bool preview = (r->previewFlags & previewFlag) != 0;
@@ -421,15 +436,15 @@ int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterReco
   CViewFileGastro viewer(r);
   if (!viewer.LoadFile(path)) return 0;
   const int result = preview ? viewer.Run(31863) : 0;
-  if ((r->journalFlags & 0x2) || ((r->journalFlags & 0x1) && result != -1)) {
-    std::string text;
-    ReadText(path, &text);
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    if (result == -1) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
-    // A journal that cannot be written does not stop the print-out.
-    LogPrinterNote(printer, text.c_str(), r);
-  }
+  if ((r->journalFlags & 0x2) || ((r->journalFlags & 0x1) && result != -1))
+    JournalSpoolFile(printer, path, r, result == -1);
   return result;
+}
+
+int LogSpoolFile(int printer, const char* path, const LocalPrinterRecord* r) {
+  MESORA_TRACE(-41149);
+  if (r->journalFlags & 0x3) JournalSpoolFile(printer, path, r, false);
+  return 0;
 }
 
 int LogPrinterNote(int printer, const char* text, const LocalPrinterRecord* r) {

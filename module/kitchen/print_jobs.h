@@ -70,5 +70,7 @@ int PrintTableChangeNotice(const PrintOrder& order, int previousTable, int repor
 // data folder when the printer keeps a journal, then to its dated archive.
 int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterRecord* record, int previewFlag);
 int LogPrinterNote(int printer, const char* text, const LocalPrinterRecord* record);
+// The journal step alone, without a preview: 0.
+int LogSpoolFile(int printer, const char* path, const LocalPrinterRecord* record);
 
 }  // namespace mesora

@@ -76,6 +76,20 @@ TEST_F(Preview, ACancelledPreviewIsJournalled) {
   r.previewFlags = 0;
   r.journalFlags = 0;
   EXPECT_EQ(PreviewAndLogSpoolFile(3, Path("spool.txt").c_str(), &r, 0x4), 0);
+
+  // The journal alone: only with a journal flag, never a preview.
+  Write("handheld.txt", "Z palmtopa");
+  EXPECT_EQ(LogSpoolFile(3, Path("handheld.txt").c_str(), &r), 0);
+  r.journalFlags = 0x1;
+  r.previewFlags = 0x4;
+  HostTestSetDialogScript(nullptr);
+  EXPECT_EQ(LogSpoolFile(3, Path("handheld.txt").c_str(), &r), 0);
+  for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR4")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The cancelled print-out, the one printed after it, the note.
+  EXPECT_EQ(log, "Rachunek\n-------- Wydruk powyższy anulowano ----------\nRachunek\nZ palmtopa\n"_mz);
 }
 
 TEST_F(Preview, TheViewerMovesByTensAndPages) {
