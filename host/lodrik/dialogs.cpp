@@ -458,6 +458,13 @@ int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc p
   return RunDialogWith(source, data, procedure, {}, options);
 }
 
+int RunDialogTemplateWithRows(const DialogTemplate& source, void* data, HostDialogProc procedure,
+                              const std::vector<HostThunk>& rowSources, const HostDialogOptions& options) {
+  std::vector<HostThunk> handlers{{nullptr, 0}};
+  handlers.insert(handlers.end(), rowSources.begin(), rowSources.end());
+  return RunDialogWith(source, data, procedure, std::move(handlers), options);
+}
+
 TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey) {
   TemplateControl c;
   c.type = templates::kPushButton;

@@ -82,6 +82,8 @@ inline constexpr int kNumberPadTemplate = 3;
 inline constexpr int kPopupTemplate = 4;
 inline constexpr int kProgressTemplate = 5;
 inline constexpr int kKeyboardTemplate = 6;
+inline constexpr int kChooserTemplate = 7;
+inline constexpr int kEntryTemplate = 8;
 
 // How the host runs a template of its own.
 struct HostDialogOptions {
@@ -91,6 +93,9 @@ struct HostDialogOptions {
 // Runs a template that is not in the stored block (the host's own).
 int RunDialogTemplate(const DialogTemplate& source, void* data, HostDialogProc procedure,
                       const HostDialogOptions& options = {});
+// The same with the row sources of its lists, in template order.
+int RunDialogTemplateWithRows(const DialogTemplate& source, void* data, HostDialogProc procedure,
+                              const std::vector<HostThunk>& rowSources, const HostDialogOptions& options = {});
 // A push button of the host's own templates (caption UTF-8), in cells.
 TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey = 0);
 // A label of the host's own templates (caption UTF-8), one row high.

@@ -1,4 +1,5 @@
 // The host's printing helpers: escape text, template fields, plain letters.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -26,8 +27,9 @@ bool IsNameChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The value shaped by the parameter text between the name and the end.
-std::string Shape(const std::string& value, const std::string& parameters) {
+// The value shaped by the parameter text between the name and the end; a
+// width is taken at most as the buffer's size (the result is cut to it).
+std::string Shape(const std::string& value, const std::string& parameters, size_t limit) {
   if (parameters.empty() || parameters[0] != ',') return value;
   const char* p = parameters.c_str() + 1;
   char* end = nullptr;
@@ -35,7 +37,7 @@ std::string Shape(const std::string& value, const std::string& parameters) {
   long alignment = 0;
   if (end && *end == ',') alignment = std::strtol(end + 1, nullptr, 10);
   if (width <= 0) return value;
-  const size_t w = static_cast<size_t>(width);
+  const size_t w = std::min(static_cast<size_t>(width), limit);
   if (value.size() >= w) return value.substr(0, w);
   const size_t pad = w - value.size();
   if (alignment == 1) return std::string(pad, ' ') + value;
@@ -89,7 +91,7 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
       continue;
     }
     out.append(text, at, found - at);
-    out += Shape(v, parameters);
+    out += Shape(v, parameters, static_cast<size_t>(size));
     at = close + end.size();
     ++filled;
   }

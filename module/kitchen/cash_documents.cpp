@@ -9,6 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -20,11 +21,14 @@
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_record.h"
+#include "module/kitchen/text_entry.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {
 
 namespace {
+
+constexpr short kPhraseKey = 88;
 
 template <class T>
 void Put(uint8_t* record, int at, T value) {
@@ -109,12 +113,21 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
     int HandleEvent(short id, short event) override {
       return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
     }
+    Entry* entry = nullptr;
     int Event(short id, short event) {
       if (event == dialogs::kStart) HostSetControlText(0, withdrawal ? "Kwota wypłaty"_mz : "Kwota wpłaty"_mz);
-      return dialogs::kDefault;
+      if (event != dialogs::kCommand || id != kPhraseKey) return dialogs::kDefault;
+      // The description taken from the dictionary's phrases.
+      HostUpdateDialogData(entry, dialogs::kControlsToData);
+      const std::string phrase = ChooseDictionaryPhrase();
+      if (phrase.empty()) return dialogs::kHandled;
+      std::snprintf(entry->description, sizeof entry->description, "%.40s", phrase.c_str());
+      HostUpdateDialogData(entry, dialogs::kDataToControls);
+      return dialogs::kShowData;
     }
   } window;
   window.withdrawal = withdrawal;
+  window.entry = &entry;
   const int answer = RunDialogWithSlots(&window, 31925, &entry);
   if (answer != dialogs::kOk) return 1;
   entry.amount[sizeof entry.amount - 1] = entry.description[sizeof entry.description - 1] = 0;
@@ -135,8 +148,10 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
       return 1;
     }
   }
-  // A withdrawal is recorded as a negative amount paid in.
-  if (AppendCashRecord(7, withdrawal ? -amount : amount, 0, operatorNumber, 0, entry.description,
+  // A withdrawal is recorded as a negative amount paid in, in the shift
+  // the general settings give.
+  const int shift = COpcjeOgolne().Record().shiftNumber;
+  if (AppendCashRecord(7, withdrawal ? -amount : amount, 0, operatorNumber, shift, entry.description,
                        HostStationNumber()) != 0) {
     ShowMessageBox("Uwaga", "Błąd zapisania informacji o wpłacie/wypłacie"_mz, 0x2001);
     return 1;

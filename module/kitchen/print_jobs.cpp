@@ -9,13 +9,18 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
 #include "module/core/messages.h"
+#include "module/delivery/na_wynos.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/marked_lines.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_preview.h"
 #include "module/kitchen/print_routing.h"
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
+#include "module/products/groups.h"
 
 namespace mesora {
 
@@ -29,9 +34,9 @@ void CopyText(char* out, size_t size, const char* in, size_t inSize) {
 #define COPY_TEXT(to, from) CopyText((to), sizeof(to), (from), sizeof(from))
 
 int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, int slot, const OrderItemRecord* lines = nullptr,
-           int index = -1, int count = 0) {
+           int index = -1, int count = 0, CGrupyTowaroweDlaGastro* groups = nullptr) {
   return ExpandPrintTemplate(spool, c, &holder.Local(), lines, index, holder.Layout().templates[slot].text, count,
-                             nullptr);
+                             groups);
 }
 
 // A spool file's content, for the journal.
@@ -165,6 +170,44 @@ double SetComponentsPrintPrice(const OrderItemRecord* lines, int count, int inde
   return sum;
 }
 
+void FillPrintContextOperator(PrintContextRecord* c) {
+  MESORA_TRACE(-41140);
+  c->operatorName[0] = 0;
+  if (c->operatorNumber <= 0) return;
+  CKelner operators;
+  WaiterRecord w;
+  if (operators.FindOperatorByNumber(&w, c->operatorNumber) > 0) COPY_TEXT(c->operatorName, w.name);
+}
+
+void FillPrintContextTable(PrintContextRecord* c) {
+  MESORA_TRACE(-41141);
+  c->tableDescription[0] = 0;
+  CStoliki tables;
+  if (tables.Open(1) != 1) return;
+  TableRecord wanted{};
+  wanted.hall = c->hall;
+  wanted.table = c->table;
+  TableRecord found = wanted;
+  tables.FindRecord(&found);
+  tables.Close();
+  // FindRecord leaves the record as it was when the table is not stored.
+  if (std::memcmp(&found, &wanted, sizeof found) != 0) COPY_TEXT(c->tableDescription, found.description);
+}
+
+void FillPrintContextZone(PrintContextRecord* c, int zone, bool customer) {
+  MESORA_TRACE(-41142);
+  if (zone == 0 || !customer) return;
+  c->zone = static_cast<int16_t>(zone);
+  CKlasaNaWynos delivery;
+  delivery.LoadDeliveryZones();
+  if (const DeliveryZoneRecord* z = delivery.FindZone(zone)) {
+    DeliveryZoneRecord found;
+    std::memcpy(&found, z, sizeof found);
+    c->zonePrice = found.deliveryCost / 10000.0;
+    COPY_TEXT(c->zoneName, found.name);
+  }
+}
+
 void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals) {
   MESORA_TRACE(-41072);
   std::memset(c, 0, sizeof *c);
@@ -174,9 +217,16 @@ void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals) 
   c->hall = static_cast<int16_t>(o.hall);
   c->table = static_cast<int16_t>(o.table);
   c->orderNumber = static_cast<int16_t>(o.orderNumber);
-  FillPrintContextCustomer(c, o.deliveryWord, o.bill);
+  FillPrintContextOperator(c);
+  const bool customer = FillPrintContextCustomer(c, o.deliveryWord, o.bill);
   if (o.description) CopyText(c->orderDescription, sizeof c->orderDescription, o.description, 20);
   if (!totals) return;
+  FillPrintContextTable(c);
+  if (o.bill) {
+    OrderHeaderRecord b;
+    std::memcpy(&b, o.bill, sizeof b);
+    FillPrintContextZone(c, b.NrStrefy, customer);
+  }
   const OrderItemRecord* lists[3] = {o.lists[0], o.lists[1], o.lists[2]};
   FillPrintContextTotals(c, lists, o.counts, 3);
   FillPrintContextFromBill(c, o.bill);
@@ -189,7 +239,9 @@ int RenderBill(CDrukarki& holder, const PrintOrder& o, FILE* spool, int group, i
   PrintContextRecord c;
   BuildPrintContext(&c, o, true);
   c.driver = static_cast<int16_t>(driver);
-  Expand(holder, spool, &c, group);
+  // The restaurant's product groups, for the group names of the lines.
+  CGrupyTowaroweDlaGastro groups;
+  Expand(holder, spool, &c, group, nullptr, -1, 0, &groups);
   bool any = false;
   for (int l = 0; l < 4; ++l) {
     for (int i = 0; o.lists[l] && i < o.counts[l]; ++i) {
@@ -215,10 +267,10 @@ int RenderBill(CDrukarki& holder, const PrintOrder& o, FILE* spool, int group, i
       } else if (line.Status & 0x40) {
         slot = group + 2;
       }
-      if (Expand(holder, spool, &c, slot, lines, index, count) > 0) any = true;
+      if (Expand(holder, spool, &c, slot, lines, index, count, &groups) > 0) any = true;
     }
   }
-  Expand(holder, spool, &c, group + 4);
+  Expand(holder, spool, &c, group + 4, nullptr, -1, 0, &groups);
   return any ? 0 : 1;
 }
 
@@ -228,15 +280,16 @@ int RenderHotelTicket(CDrukarki& holder, const PrintOrder& o, FILE* spool, int r
   PrintContextRecord c;
   BuildPrintContext(&c, o, true);
   c.room = static_cast<int16_t>(room);
-  Expand(holder, spool, &c, kNaglowekHotel);
+  CGrupyTowaroweDlaGastro groups;
+  Expand(holder, spool, &c, kNaglowekHotel, nullptr, -1, 0, &groups);
   for (int l = 0; l < 4; ++l)
     for (int i = 0; o.lists[l] && i < o.counts[l]; ++i) {
       OrderItemRecord line;
       std::memcpy(&line, &o.lists[l][i], sizeof line);
       if (!(line.Status & 0x80) && line.Ilosc != 0 && !IsZeroAmount(line.WartoscBrutto))
-        Expand(holder, spool, &c, kPozycjeHotel, o.lists[l], i, o.counts[l]);
+        Expand(holder, spool, &c, kPozycjeHotel, o.lists[l], i, o.counts[l], &groups);
     }
-  Expand(holder, spool, &c, kStopkaHotel);
+  Expand(holder, spool, &c, kStopkaHotel, nullptr, -1, 0, &groups);
   return 0;
 }
 
@@ -245,6 +298,7 @@ int RenderMessage(CDrukarki& holder, const PrintOrder& o, FILE* spool, const cha
   if (!spool) return -1;
   PrintContextRecord c;
   BuildPrintContext(&c, o, false);
+  FillPrintContextTable(&c);
   int written = std::max(0, Expand(holder, spool, &c, kNaglowekMessage));
   // The message is data: written as it is, never scanned for escape text.
   const std::string message = std::string(text ? text : "").substr(0, 512) + "\n";
@@ -257,8 +311,10 @@ namespace {
 
 // A text file between the printer's header and footer: unchanged with code
 // page -1, else in the letters of that standard (the printer's with -2).
+// A report's lines that begin with '*' are framed by the printer's
+// highlight sequences (the sequences' bytes are written as they are).
 int RenderFramedText(CDrukarki& holder, FILE* spool, int header, int footer, const char* textFile, int operatorNumber,
-                     int codePage, int deliveryWord) {
+                     int codePage, int deliveryWord, bool highlights = false) {
   if (!spool) return -1;
   PrintOrder o;
   o.operatorNumber = operatorNumber;
@@ -270,6 +326,15 @@ int RenderFramedText(CDrukarki& holder, FILE* spool, int header, int footer, con
   if (textFile && ReadText(textFile, &text)) {
     if (codePage == -1) {
       written += std::fwrite(text.data(), 1, text.size(), spool) == text.size() ? static_cast<int>(text.size()) : 0;
+    } else if (highlights) {
+      const KitchenPrinterRecord& layout = holder.Layout();
+      const std::string printed =
+          WrapMarkedText(ConvertForPrinter(text, &holder.Local(), true),
+                         ResolvedEscapeText(layout.templates[kWyroznienieStartRaport].text, kTemplateTextSize),
+                         ResolvedEscapeText(layout.templates[kWyroznienieStopRaport].text, kTemplateTextSize));
+      written += std::fwrite(printed.data(), 1, printed.size(), spool) == printed.size()
+                     ? static_cast<int>(printed.size())
+                     : 0;
     } else {
       LocalPrinterRecord letters = holder.Local();
       if (codePage != -2) letters.polishStandard = static_cast<int16_t>(codePage);
@@ -284,7 +349,8 @@ int RenderFramedText(CDrukarki& holder, FILE* spool, int header, int footer, con
 
 int RenderReport(CDrukarki& holder, FILE* spool, const char* reportFile, int operatorNumber, int deliveryWord) {
   MESORA_TRACE(-41076);
-  return RenderFramedText(holder, spool, kNaglowekRaport, kStopkaRaport, reportFile, operatorNumber, -2, deliveryWord);
+  return RenderFramedText(holder, spool, kNaglowekRaport, kStopkaRaport, reportFile, operatorNumber, -2, deliveryWord,
+                          true);
 }
 
 int RenderDocument(CDrukarki& holder, FILE* spool, const char* textFile, int operatorNumber, int codePage,
@@ -348,6 +414,21 @@ int PrintTableChangeNotice(const PrintOrder& o, int previousTable, int reportIfN
   return PrintTechnicalNotice(text, o.operatorNumber, reportIfNothing);
 }
 
+namespace {
+
+// The spool file's text into the printer's journal, marked when its
+// print-out was cancelled. A journal that cannot be written does not stop
+// the print-out.
+void JournalSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, bool cancelled) {
+  std::string text;
+  ReadText(path, &text);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (cancelled) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
+  LogPrinterNote(printer, text.c_str(), r);
+}
+
+}  // namespace
+
 int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, int previewFlag) {
   MESORA_TRACE(-41085);
   const bool preview = (r->previewFlags & previewFlag) != 0;
@@ -355,15 +436,15 @@ int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterReco
   CViewFileGastro viewer(r);
   if (!viewer.LoadFile(path)) return 0;
   const int result = preview ? viewer.Run(31863) : 0;
-  if ((r->journalFlags & 0x2) || ((r->journalFlags & 0x1) && result != -1)) {
-    std::string text;
-    ReadText(path, &text);
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    if (result == -1) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
-    // A journal that cannot be written does not stop the print-out.
-    LogPrinterNote(printer, text.c_str(), r);
-  }
+  if ((r->journalFlags & 0x2) || ((r->journalFlags & 0x1) && result != -1))
+    JournalSpoolFile(printer, path, r, result == -1);
   return result;
+}
+
+int LogSpoolFile(int printer, const char* path, const LocalPrinterRecord* r) {
+  MESORA_TRACE(-41149);
+  if (r->journalFlags & 0x3) JournalSpoolFile(printer, path, r, false);
+  return 0;
 }
 
 int LogPrinterNote(int printer, const char* text, const LocalPrinterRecord* r) {

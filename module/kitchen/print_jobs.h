@@ -29,9 +29,17 @@ struct PrintOrder {
   const OrderHeaderRecord* bill = nullptr;
 };
 
-// The first steps of every renderer: date, time, the job's numbers, the
-// customer; with totals the order's totals and the bill's data.
+// The first steps of every renderer: date, time, the job's numbers with
+// the operator's name, the customer; with totals also the table's
+// description, the delivery zone, the order's totals and the bill's data.
 void BuildPrintContext(PrintContextRecord* context, const PrintOrder& order, bool totals);
+// The operator's name from the operators list (empty when not found).
+void FillPrintContextOperator(PrintContextRecord* context);
+// The description of the context's table from the tables register.
+void FillPrintContextTable(PrintContextRecord* context);
+// The delivery zone's number, name and price, only for an order with a
+// customer (a phone or an address).
+void FillPrintContextZone(PrintContextRecord* context, int zone, bool customer);
 // true when the bill gives a phone or an address.
 bool FillPrintContextCustomer(PrintContextRecord* context, int deliveryWord, const OrderHeaderRecord* bill);
 void FillPrintContextFromBill(PrintContextRecord* context, const OrderHeaderRecord* bill);
@@ -62,5 +70,7 @@ int PrintTableChangeNotice(const PrintOrder& order, int previousTable, int repor
 // data folder when the printer keeps a journal, then to its dated archive.
 int PreviewAndLogSpoolFile(int printer, const char* path, const LocalPrinterRecord* record, int previewFlag);
 int LogPrinterNote(int printer, const char* text, const LocalPrinterRecord* record);
+// The journal step alone, without a preview: 0.
+int LogSpoolFile(int printer, const char* path, const LocalPrinterRecord* record);
 
 }  // namespace mesora

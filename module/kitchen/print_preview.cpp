@@ -9,6 +9,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_routing.h"
+#include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/printer_record.h"
 #include "module/inc/run_dialog.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr size_t kMaxLine = 2047;
 constexpr int kVisibleRows = 20;
-
-std::string Resolved(const char* escapeText, size_t size) {
-  std::vector<char> b(escapeText, escapeText + strnlen(escapeText, size));
-  b.push_back(0);
-  const int n = HostResolveEscapes(b.data());
-  return std::string(b.data(), static_cast<size_t>(n > 0 ? n : 0));
-}
 
 class ViewerWindow : public WDialogBase {
  public:
@@ -99,7 +93,7 @@ std::string CViewFileGastro::RestorePolishLetters(const std::string& text) const
   if (!printer_) return out;
   for (int set = 0; set < 2; ++set)
     for (int i = 0; i < 9; ++i) {
-      const std::string seq = Resolved(set ? printer_->upperSequences[i] : printer_->lowerSequences[i], 21);
+      const std::string seq = ResolvedEscapeText(set ? printer_->upperSequences[i] : printer_->lowerSequences[i], 21);
       if (seq.empty()) continue;
       for (size_t at = out.find(seq); at != std::string::npos; at = out.find(seq, at + 1))
         out.replace(at, seq.size(), 1, set ? kUpper[i] : kLower[i]);
@@ -155,6 +149,13 @@ int CViewFileGastro::Run(int templateId) {
   uint16_t row = 0;
   const int answer = RunDialogWithSlots(&window, templateId, &row, 2);
   return answer == 20481 || answer == dialogs::kOk ? window.Position() : -1;
+}
+
+int PreviewTextFile(const char* path) {
+  MESORA_TRACE(-41148);
+  CViewFileGastro viewer(nullptr);
+  if (!viewer.LoadFile(path)) return -1;
+  return viewer.Run(31962);
 }
 
 int ChooseKitchenPrinters(int role, int alwaysAsk, int presetMask) {

@@ -30,6 +30,10 @@ class CViewFileGastro {
   std::vector<std::string> lines_;
 };
 
+// A text file shown in the viewer "Podgląd" (31962): the first line shown
+// when it ended with OK, -1 cancelled or the file not read.
+int PreviewTextFile(const char* path);
+
 // The printers that take the role, chosen in "Wybierz drukarki do wydruków"
 // when asked always or when not exactly one printer has it; the mask, -1
 // when the choice was cancelled.

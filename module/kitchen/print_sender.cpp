@@ -289,9 +289,14 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     if (!failed && withFile && IsFiscalPrinterModel(r.model)) {
       for (int c = 0; c < copies && !failed; ++c) failed = PrintThroughFiscalDriver(r.model, path) != 0;
     } else if (!failed && withFile) {
+      // A page drawn for a graphic printer takes the font size of its
+      // options (the int16 at 16), 10 points when none is set.
+      int16_t fontSize = 0;
+      std::memcpy(&fontSize, r.windowsOptions + 16, sizeof fontSize);
+      if (fontSize <= 0 || fontSize > 72) fontSize = 10;
       for (int c = 0; c < copies && !failed; ++c)
         failed = (kind == 2 ? HostRawPrinterPrint(queue, file.data(), static_cast<int>(file.size()), "MESORA")
-                            : HostPrintTextFileGraphic(queue, path, 10)) != 0;
+                            : HostPrintTextFileGraphic(queue, path, fontSize)) != 0;
     }
     if (failed) ModuleLogF("WyslijDoDrukarek- błąd wydruku na drukarce systemowej %s"_mz, queue);
   }

@@ -440,6 +440,13 @@ int WriteConvertedText(const char* text, const LocalPrinterRecord* printer, int 
   return static_cast<int>(s.size());
 }
 
+std::string ResolvedEscapeText(const char* text, size_t size) {
+  std::vector<char> b(text, text + strnlen(text, size));
+  b.push_back(0);
+  const int n = HostResolveEscapes(b.data());
+  return std::string(b.data(), static_cast<size_t>(n > 0 ? n : 0));
+}
+
 std::string BigNumberText(const char* number, char mark, int style, size_t size) {
   MESORA_TRACE(-41033);
   // Seven rows of nine characters per digit.

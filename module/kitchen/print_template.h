@@ -34,6 +34,9 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
                         const OrderItemRecord* lines, int index, const char* text, int lineCount,
                         CGrupyTowaroweDlaGastro* groups);
 
+// Escape text (at most size bytes, up to its zero) as the bytes it stands for.
+std::string ResolvedEscapeText(const char* text, size_t size);
+
 // The large digits of a number text: style 0-3, '#' drawn as mark.
 std::string BigNumberText(const char* number, char mark, int style, size_t size);
 // The VAT frame over the context's slots.

@@ -1,7 +1,13 @@
 #include "module/kitchen/printer_dialog.h"
 
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +18,13 @@
 #include "module/core/screen_state_guard.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/chooser_rows.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
+#include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_export.h"
 #include "module/kitchen/text_entry.h"
 #include "module/kitchen/printer_models.h"
@@ -159,11 +168,29 @@ class PrinterListWindow : public WDialogBase {
   char text_[320] = {};
 };
 
+// The models in the order of their full names (case ignored): the rows of
+// the settings' model list.
+const std::vector<int>& SortedModels() {
+  static const std::vector<int> sorted = [] {
+    std::vector<int> m(kPrinterModelCount);
+    for (int i = 0; i < kPrinterModelCount; ++i) m[static_cast<size_t>(i)] = i;
+    std::stable_sort(m.begin(), m.end(), [](int a, int b) { return CompareModelNames(a, b) < 0; });
+    return m;
+  }();
+  return sorted;
+}
+
 // A printer's settings over its record: the six pages' controls take the
 // record's fields in their order (the page words included).
 class SettingsWindow : public WDialogBase {
  public:
   SettingsWindow(LocalPrinterRecord* record, int printer) : record_(record), printer_(printer) {}
+  // The record as stored: the model list's row turned back into its model.
+  LocalPrinterRecord Stored() const {
+    LocalPrinterRecord r = *record_;
+    r.model = static_cast<int16_t>(ModelOfListRow(record_->model));
+    return r;
+  }
   int HandleEvent(short id, short event) override {
     return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
   }
@@ -171,11 +198,40 @@ class SettingsWindow : public WDialogBase {
     MESORA_TRACE(-41091);
     if (event == dialogs::kStart) {
       EnableByKind();
-      HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, record_->model, 1) ? 0 : 1);
+      EnableByModel();
+      BindRangeLists();
       return dialogs::kDefault;
     }
     if (event != dialogs::kCommand && event != dialogs::kSelect) return dialogs::kDefault;
     HostUpdateDialogData(record_, dialogs::kControlsToData);
+    if (id == kModelField) {
+      EnableByModel();
+      return dialogs::kHandled;
+    }
+    if (id == kKeepLocally) return SwitchKeeping();
+    if (id == kWarehouseList || id == kGroupList) {
+      BindRangeLists();
+      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      return dialogs::kHandled;
+    }
+    if (id == kPortKey) return PortSettings();
+    if (id == kChooseDriver) return ChooseDriver();
+    if (id == kDriverOptions) {
+      if (record_->connectionKind != 1) return dialogs::kHandled;
+      uint8_t block[sizeof record_->windowsOptions];
+      std::memcpy(block, record_->windowsOptions, sizeof block);
+      if (HostWindowsPrinterOptions(block) == 0) std::memcpy(record_->windowsOptions, block, sizeof block);
+      return dialogs::kHandled;
+    }
+    if (id == kLogKey) {
+      const std::string folder = DataFilePath("LOGS") + "/MESORA_DR" + std::to_string(printer_ + 1);
+      const std::string path = ChooseFileIn(folder, "Pokaż zapisy LOG-u"_mz, "*.LOG");
+      if (!path.empty()) {
+        logPath_ = path;
+        HostShowReportFile(path.c_str(), "Dziennik wydruków"_mz, "");
+      }
+      return dialogs::kHandled;
+    }
     if (id == kSelectAll) {
       record_->roles = static_cast<uint16_t>(record_->roles & kPrinterActive ? 0 : 0x7FFF);
       HostUpdateDialogData(record_, dialogs::kDataToControls);
@@ -183,8 +239,9 @@ class SettingsWindow : public WDialogBase {
     }
     if (id == kExtraKey) {
       // The functions work on the printer as edited so far.
-      SaveLocalPrinterSettings(record_, printer_, nullptr);
-      ExtraPrinterFunctions(printer_, record_->model, 0);
+      const LocalPrinterRecord stored = Stored();
+      SaveLocalPrinterSettings(&stored, printer_, nullptr);
+      ExtraPrinterFunctions(printer_, stored.model, 0);
       return dialogs::kHandled;
     }
     if (id == kStandardChoice && record_->polishStandard == 6) {
@@ -219,24 +276,225 @@ class SettingsWindow : public WDialogBase {
  private:
   // The connection's controls: those of the chosen kind only.
   void EnableByKind() {
-    static const short kAll[] = {kDriverField, kChooseDriver, kPortList, kRemoteCheck, kAddressField};
+    static const short kAll[] = {kDriverField, kChooseDriver, kDriverOptions, kPortList, kRemoteCheck, kAddressField,
+                                 kPortKey};
     for (short c : kAll) HostSetControlFlag(c, dialogs::kDisabled, 1);
     const int kind = record_->connectionKind;
     std::vector<short> on;
-    if (kind == 0 && record_->serialPort == 0) on = {kPortList};
-    else if (kind == 0) on = {kPortList, kRemoteCheck, kAddressField};
-    else if (kind == 1 || kind == 2) on = {kDriverField, kChooseDriver};
+    if (kind == 0 && record_->serialPort == 0) on = {kPortList, kPortKey};
+    else if (kind == 0) on = {kPortList, kRemoteCheck, kAddressField, kPortKey};
+    else if (kind == 1) on = {kDriverField, kChooseDriver, kDriverOptions};
+    else if (kind == 2) on = {kDriverField, kChooseDriver};
     else if (kind == 4) on = {kAddressField};
     for (short c : on) HostSetControlFlag(c, dialogs::kDisabled, 0);
   }
-  static constexpr short kExtraKey = 16797, kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741, kChooseDriver = 16742, kPortList = 16745,
-                         kRemoteCheck = 16746, kAddressField = 16748;
+  // The status tests and the extra functions only for a model that has them.
+  void EnableByModel() {
+    const LocalPrinterRecord stored = Stored();
+    const int tests = PrinterStatusCheck(&stored, 1, 1);
+    HostSetControlFlag(kTestBefore, dialogs::kDisabled, tests ? 0 : 1);
+    HostSetControlFlag(kTestAfter, dialogs::kDisabled, tests ? 0 : 1);
+    HostSetControlFlag(kExtraKey, dialogs::kDisabled, ExtraPrinterFunctions(printer_, stored.model, 1) ? 0 : 1);
+  }
+  // The keeping switched: the settings edited so far go back where they
+  // were kept, and the copy kept on the other side takes their place.
+  int SwitchKeeping() {
+    const bool local = (record_->options & kPrinterKeptLocally) != 0;
+    LocalPrinterRecord edited = Stored();
+    LocalPrinterRecord other = edited;
+    if (local) {
+      edited.options &= static_cast<uint16_t>(~kPrinterKeptLocally);
+      WriteSharedPrinterRecords(&edited, printer_);
+      if (ReadLocalPrinterIni(&other, printer_, nullptr) != 0) other = edited;
+      other.options |= kPrinterKeptLocally;
+    } else {
+      edited.options |= kPrinterKeptLocally;
+      WriteLocalPrinterIni(&edited, printer_, nullptr);
+      if (ReadSharedPrinterRecords(&other, printer_) != 0) other = edited;
+      other.options &= static_cast<uint16_t>(~kPrinterKeptLocally);
+    }
+    other.page0 = 0;
+    other.page1 = other.page2 = other.page3 = other.page4 = other.page5 = -1;
+    other.model = static_cast<int16_t>(ModelListRow(other.model));
+    *record_ = other;
+    ClearLocalPrinterCache();
+    HostUpdateDialogData(record_, dialogs::kDataToControls);
+    EnableByKind();
+    EnableByModel();
+    return dialogs::kShowData;
+  }
+  // The forced range's warehouses and groups, edited in the host's lists
+  // over the record's flags.
+  void BindRangeLists() {
+    char* record = reinterpret_cast<char*>(record_);
+    HostBindFlagList(kWarehouseList, reinterpret_cast<uint16_t*>(record + offsetof(LocalPrinterRecord, warehouseFlags)),
+                     100);
+    HostBindFlagList(kGroupList, reinterpret_cast<uint16_t*>(record + offsetof(LocalPrinterRecord, groupFlags)), 451);
+  }
+  // F10: the serial port's six words, or a TCP/IP printer's address.
+  int PortSettings() {
+    if (record_->connectionKind != 0) return dialogs::kHandled;
+    if (record_->serialPort > 0) {
+      int16_t words[6];
+      std::memcpy(words, reinterpret_cast<char*>(record_) + offsetof(LocalPrinterRecord, speed), sizeof words);
+      if (HostSerialPortDialog(words) == 0)
+        std::memcpy(reinterpret_cast<char*>(record_) + offsetof(LocalPrinterRecord, speed), words, sizeof words);
+    } else {
+      char address[sizeof record_->tcpAddress];
+      std::memcpy(address, record_->tcpAddress, sizeof address);
+      address[sizeof address - 1] = 0;
+      int16_t port = record_->tcpPort;
+      if (HostAddressDialog(address, sizeof address, &port) == 0) {
+        std::memcpy(record_->tcpAddress, address, sizeof address);
+        record_->tcpPort = port;
+      }
+    }
+    HostUpdateDialogData(record_, dialogs::kDataToControls);
+    return dialogs::kHandled;
+  }
+  // F11: a system printer of the host's list.
+  int ChooseDriver() {
+    if (record_->connectionKind != 1 && record_->connectionKind != 2) return dialogs::kHandled;
+    std::vector<std::string> queues;
+    char name[sizeof record_->windowsPrinter] = {};
+    const int count = HostChooseWindowsPrinter(name, sizeof name, 0);
+    for (int i = 0; i < count; ++i)
+      if (HostChooseWindowsPrinter(name, sizeof name, i) >= 0) queues.push_back(name);
+    if (queues.empty()) {
+      ShowMessageBox("uwaga", "Brak drukarek systemowych do wyboru."_mz, 0x2001);
+      return dialogs::kHandled;
+    }
+    ChooserRows rows;
+    rows.rows = queues;
+    const int chosen = rows.Choose("Wybierz drukarkę systemową"_mz, "l-1Drukarka");
+    if (chosen < 0) return dialogs::kHandled;
+    std::snprintf(record_->windowsPrinter, sizeof record_->windowsPrinter, "%.80s",
+                  queues[static_cast<size_t>(chosen)].c_str());
+    HostUpdateDialogData(record_, dialogs::kDataToControls);
+    return dialogs::kHandled;
+  }
+  static constexpr short kExtraKey = 16797, kStandardChoice = 16732, kKindChoice = 16734, kDriverField = 16741,
+                         kChooseDriver = 16742, kDriverOptions = 16743, kPortList = 16745, kRemoteCheck = 16746,
+                         kAddressField = 16748, kPortKey = 16749, kWarehouseList = 16765, kGroupList = 16766,
+                         kLogKey = 16773, kModelField = 16702, kTestBefore = 16789, kTestAfter = 16790,
+                         kKeepLocally = 16793;
   LocalPrinterRecord* record_;
   int printer_;
+  std::string logPath_;  // the log shown last
 };
 
 
 }  // namespace
+
+namespace {
+
+constexpr short kFieldKey = 16900, kCharacterKey = 16901, kCodeKey = 16902, kFileKey = 16903, kTestKey = 16904;
+
+// A test order: four lines of the bill's kind with Polish letters in the
+// last one's name.
+struct TestOrder {
+  OrderItemRecord lines[4] = {};
+  PrintOrder order;
+  TestOrder() {
+    for (int i = 0; i < 4; ++i) {
+      OrderItemRecord& l = lines[i];
+      std::snprintf(l.Nazwa, sizeof l.Nazwa, "%s",
+                    i < 3 ? "Produkt testowy" : "Polskie:ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz);
+      std::snprintf(l.Jm, sizeof l.Jm, "Szt.");
+      std::snprintf(l.Symbol, sizeof l.Symbol, "Kod produktu");
+      std::snprintf(l.Uwagi, sizeof l.Uwagi, "Uwagi do produktu");
+      l.Ilosc = 1000 * (i + 1);
+      l.CenaBrutto = 12300.0 * (i + 1);
+      l.CenaBezRabatu = l.CenaBrutto;
+      l.WartoscBrutto = l.CenaBrutto * (i + 1);
+      l.WartoscBezRabatu = l.WartoscBrutto;
+    }
+    order.lists[0] = lines;
+    order.counts[0] = 4;
+    order.orderNumber = 1;
+    order.table = 1;
+    order.hall = 1;
+    order.deliveryWord = 0x8000;
+    order.description = "opis testowy zamówienia"_mz;
+  }
+};
+
+// A work file of the test prints with the lines given.
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  for (const std::string& l : lines) ok = ok && std::fwrite(l.data(), 1, l.size(), f) == l.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot) {
+  MESORA_TRACE(-41143);
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  FILE* f = std::fopen(spool.c_str(), "wb");
+  if (!f) return -1;
+  TestOrder test;
+  int rendered = -1, previewFlag = 4;
+  std::string work;
+  switch (firstSlot) {
+    case kNaglowekRach: case kNaglowekParFisk:
+      rendered = RenderBill(holder, test.order, f, firstSlot, 0);
+      break;
+    case kNaglowekNaWynos:
+      rendered = RenderBill(holder, test.order, f, firstSlot, 0);
+      previewFlag = 8;
+      break;
+    case kNaglowekHotel:
+      rendered = RenderHotelTicket(holder, test.order, f, 0);
+      break;
+    case kNaglowekMessage: {
+      PrintOrder none;
+      rendered = RenderMessage(holder, none, f, "To jest testowy tekst komunikatu wysłanego do drukarki"_mz);
+      previewFlag = 1;
+      break;
+    }
+    case kNaglowekRaport: {
+      work = SpoolFilePath("rap%d.txt");
+      std::vector<std::string> lines = {"** TEST RAPORTU **\n"};
+      for (int i = 0; i < 15; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%-26s%11.2f\n", ("Linia raportu " + std::to_string(i)).c_str(),
+                      static_cast<double>(i));
+        lines.push_back(line);
+      }
+      if (WriteLines(work, lines)) rendered = RenderReport(holder, f, work.c_str(), 0, 0x8000);
+      previewFlag = 2;
+      break;
+    }
+    case kNaglowekDok: {
+      work = SpoolFilePath("dok%d.txt");
+      std::vector<std::string> lines;
+      for (int i = 0; i < 10; ++i) lines.push_back("Linia dokumentu " + std::to_string(i) + "\n");
+      lines.push_back("Polskie znaki małe:ąćęłńóśźż\n"_mz);
+      lines.push_back("Polskie znaki duże:ĄĆĘŁŃÓŚŹŻ\n"_mz);
+      if (WriteLines(work, lines))
+        rendered = RenderDocument(holder, f, work.c_str(), 0, holder.Local().polishStandard, 0x8000);
+      break;
+    }
+    default:
+      break;
+  }
+  const bool closed = std::fclose(f) == 0;
+  if (!work.empty()) std::remove(work.c_str());
+  int result = 0;
+  if (rendered < 0 || !closed) {
+    result = -1;
+  } else if (PreviewAndLogSpoolFile(printer, spool.c_str(), &holder.Local(), previewFlag) == -1) {
+    result = -1;
+  } else if (WyslijDoDrukarek(holder, printer, spool.c_str(), 0) != 0) {
+    ShowMessageBoxF("uwaga", "Błąd wysłania informacji do drukarki %d."_mz, 0x2001, printer + 1);
+    result = 1;
+  }
+  std::remove(spool.c_str());
+  return result;
+}
 
 int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
   MESORA_TRACE(-41098);
@@ -251,16 +509,28 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
     if (s != kPodzialPozycji) data.insert(data.end(), 2, '\0');
     data.insert(data.end(), layout.templates[s].text, layout.templates[s].text + kTemplateTextSize);
   }
-  // F4 puts a control code at the end of the template of the page shown.
+  // The dialog's texts back into the layout.
+  auto takeTexts = [&] {
+    size_t at = 0;
+    for (int s = firstSlot; s < firstSlot + slots; ++s) {
+      if (s != kPodzialPozycji) at += 2;
+      std::memcpy(layout.templates[s].text, data.data() + at, kTemplateTextSize);
+      layout.templates[s].text[kTemplateTextSize - 1] = 0;
+      at += kTemplateTextSize;
+    }
+  };
+  // The keys put a field, a character, a control code or an include into
+  // the template of the page shown.
   struct Editor : WDialogBase {
     std::vector<char>* data;
-    int first, slots;
+    int first, slots, printer;
+    CDrukarki* holder;
+    std::function<void()> takeTexts;
     int HandleEvent(short id, short event) override {
       return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
     }
-    int Event(short id, short event) {
-      if (event != dialogs::kCommand || id != 16902) return dialogs::kDefault;
-      HostUpdateDialogData(data->data(), dialogs::kControlsToData);
+    // The text of the page shown (page word 0), null when none.
+    char* ShownText() {
       size_t at = 0;
       for (int s = first; s < first + slots; ++s) {
         int16_t page = -1;
@@ -270,31 +540,74 @@ int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {
         }
         char* text = data->data() + at;
         at += kTemplateTextSize;
-        if (page != 0) continue;
-        const int row = ChooseControlCode();
-        if (row < 0) return dialogs::kHandled;
-        int count = 0;
-        const PrinterControlCode* codes = PrinterControlCodes(&count);
-        const size_t have = strnlen(text, kTemplateTextSize - 1);
-        std::snprintf(text + have, kTemplateTextSize - have, "%s", codes[row].code);
-        HostUpdateDialogData(data->data(), dialogs::kDataToControls);
+        if (page == 0) return text;
+      }
+      return nullptr;
+    }
+    int Insert(const std::string& insertion) {
+      char* text = ShownText();
+      if (!text || insertion.empty()) return dialogs::kHandled;
+      const size_t have = strnlen(text, kTemplateTextSize - 1);
+      if (have + insertion.size() > kTemplateTextSize - 1) {
+        // Never cut: the template stays as it was.
+        ShowMessageBoxF("uwaga", "Szablon przekroczyłby %d znaków - nie wstawiono."_mz, 0x2001,
+                        kTemplateTextSize - 1);
         return dialogs::kHandled;
       }
-      return dialogs::kHandled;
+      std::memcpy(text + have, insertion.data(), insertion.size());
+      text[have + insertion.size()] = 0;
+      HostUpdateDialogData(data->data(), dialogs::kDataToControls);
+      return dialogs::kShowData;
+    }
+    int Event(short id, short event) {
+      if (event != dialogs::kCommand) return dialogs::kDefault;
+      switch (id) {
+        case kFieldKey: case kCharacterKey: case kCodeKey: case kFileKey: case kTestKey: break;
+        default: return dialogs::kDefault;
+      }
+      HostUpdateDialogData(data->data(), dialogs::kControlsToData);
+      switch (id) {
+        case kFieldKey: {
+          const int field = ChoosePrintField();
+          if (field < 0) return dialogs::kHandled;
+          int count = 0;
+          return Insert(std::string("$[") + PrintFieldNames(&count)[field].name + ",0,0]$");
+        }
+        case kCharacterKey: {
+          const int code = ChooseCharacterCode(65);
+          if (code < 0) return dialogs::kHandled;
+          char escape[16];
+          std::snprintf(escape, sizeof escape, "\\x%02X", code);
+          return Insert(escape);
+        }
+        case kCodeKey: {
+          const int row = ChooseControlCode();
+          if (row < 0) return dialogs::kHandled;
+          int count = 0;
+          return Insert(PrinterControlCodes(&count)[row].code);
+        }
+        case kFileKey: {
+          const std::string path = ChooseFileIn(HostWorkingFolder(), "Wybierz plik z kodami dla drukarki"_mz);
+          if (path.empty()) return dialogs::kHandled;
+          return Insert("$[Plik:" + path + "]$");
+        }
+        default:
+          // The test prints the templates as they are edited.
+          takeTexts();
+          TestPrintTemplateGroup(*holder, printer, first);
+          return dialogs::kHandled;
+      }
     }
   } editor;
   editor.data = &data;
   editor.first = firstSlot;
   editor.slots = slots;
+  editor.printer = printer;
+  editor.holder = &holder;
+  editor.takeTexts = takeTexts;
   const int answer = RunDialogWithSlots(&editor, templateId, data.data());
   if (answer != dialogs::kOk) return 0;
-  size_t at = 0;
-  for (int s = firstSlot; s < firstSlot + slots; ++s) {
-    if (s != kPodzialPozycji) at += 2;
-    std::memcpy(layout.templates[s].text, data.data() + at, kTemplateTextSize);
-    layout.templates[s].text[kTemplateTextSize - 1] = 0;
-    at += kTemplateTextSize;
-  }
+  takeTexts();
   return holder.SaveKitchenPrinter(&layout, printer, nullptr) == 0 ? 1 : 0;
 }
 
@@ -368,6 +681,61 @@ int ExtraPrinterFunctions(int printer, int model, int probe) {
   }
 }
 
+namespace {
+
+int ChooseRow(const char* title, const char* columns, ChooserRows& rows, int start) {
+  return rows.Choose(title, columns, start);
+}
+
+}  // namespace
+
+int ChoosePrintField() {
+  MESORA_TRACE(-41144);
+  ChooserRows rows;
+  int count = 0;
+  const PrintFieldName* fields = PrintFieldNames(&count);
+  for (int i = 0; i < count; ++i) rows.rows.push_back(std::string(fields[i].name) + "\r" + fields[i].description);
+  return ChooseRow("Wybierz pole", "l16Pole\rl-1Opis", rows, 0);
+}
+
+std::string CharacterTableRow(int code) {
+  char row[32];
+  const bool shown = (code >= 32 && code <= 172) || (code >= 176 && code <= 255);
+  std::snprintf(row, sizeof row, "%c\r%02X\r%d\r", shown ? code : ' ', code, code);
+  return row;
+}
+
+int ChooseCharacterCode(int start) {
+  MESORA_TRACE(-41145);
+  ChooserRows rows;
+  for (int code = 0; code < 256; ++code) rows.rows.push_back(CharacterTableRow(code));
+  return ChooseRow("Tablica znaków"_mz, "c6Znak\rc6Hex\rc6Dec", rows, start);
+}
+
+std::string ChooseFileIn(const std::string& folder, const char* title, const char* pattern) {
+  MESORA_TRACE(-41146);
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      struct stat st {};
+      if (name[0] == '.' || ::fnmatch(pattern, name.c_str(), 0) != 0) continue;
+      if (::stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.empty()) {
+    ShowMessageBoxF("uwaga", "Brak plików w folderze %s"_mz, 0x2001, folder.c_str());
+    return "";
+  }
+  ChooserRows rows;
+  rows.rows = names;
+  const int chosen = ChooseRow(title, ("l-1" + folder).c_str(), rows, 0);
+  return chosen < 0 ? std::string() : folder + "/" + names[static_cast<size_t>(chosen)];
+}
+
 int ChooseControlCode() {
   MESORA_TRACE(-41089);
   struct Codes : WDialogBase {
@@ -395,6 +763,17 @@ int ChooseControlCode() {
   int count = 0;
   PrinterControlCodes(&count);
   return answer == dialogs::kOk && chosen < count ? chosen : -1;
+}
+
+int ModelListRow(int model) {
+  const std::vector<int>& sorted = SortedModels();
+  const auto at = std::find(sorted.begin(), sorted.end(), model);
+  return at == sorted.end() ? 0 : static_cast<int>(at - sorted.begin());
+}
+
+int ModelOfListRow(int row) {
+  const std::vector<int>& sorted = SortedModels();
+  return row >= 0 && row < static_cast<int>(sorted.size()) ? sorted[static_cast<size_t>(row)] : 0;
 }
 
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions) {
@@ -431,10 +810,19 @@ int EditPrinterSettings(int printer) {
   GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
   LocalPrinterRecord edited = holder.Local();
   const int oldModel = edited.model, oldOptions = edited.options;
+  // The model list shows the models by name: the record holds its row meanwhile.
+  edited.model = static_cast<int16_t>(ModelListRow(oldModel));
   SettingsWindow window(&edited, printer);
   if (RunDialogWithSlots(&window, kSettingsTemplate, &edited, 1) != dialogs::kOk) return 0;
-  if (edited.model < 0 || edited.model >= kPrinterModelCount) edited.model = static_cast<int16_t>(oldModel);
+  edited.model = static_cast<int16_t>(ModelOfListRow(edited.model));
   if (SaveLocalPrinterSettings(&edited, printer, nullptr) != 0) return 0;
+  // A kitchen panel alone shows nothing while the kitchen terminal is off.
+  if (edited.connectionKind == 3 && !(COpcjeOgolne().Record().kitchenSettings & 0x1))
+    ShowMessageBox("uwaga",
+                   "Terminal kuchenny jest wyłączony, a włączono opcję '\x02" "Bez wysyłania do drukarki - tylko panel "
+                   "dotykowy w kuchni\x01'. Zamówienia nie będą pokazywane na terminalu. Włącz terminal kuchenny w "
+                   "menu: \x02Mesora->Konfiguracja->Konfiguracja terminala kuchennego\x01"_mz,
+                   0x2001);
   int defaults = 0;
   if (OffersModelDefaults(oldModel, edited.model, oldOptions, edited.options) &&
       ShowMessageBoxF("uwaga",

@@ -2,6 +2,8 @@
 // The printer configuration screens: the list of the twelve printers
 // ("Drukarki konfiguracja"), a printer's general settings, the options of
 // the station's system printer, and the test message to printer 1.
+#include <string>
+
 namespace mesora {
 
 // Runs the printer list; both printer caches are emptied after it. 0.
@@ -31,6 +33,27 @@ int ExtraPrinterFunctions(int printer, int model, int probe);
 
 // The control-code chooser: the chosen row of the code table, -1 none.
 int ChooseControlCode();
+// The template field chooser: the field's index among PrintFieldNames, -1 none.
+int ChoosePrintField();
+// The character table (rows "%c\r%02X\r%d\r", the character itself only
+// where it is printable): the code chosen, -1 none.
+int ChooseCharacterCode(int start);
+std::string CharacterTableRow(int code);
+// A regular file of the folder whose name matches the pattern, chosen in
+// the host's chooser: its full path, "" when none was chosen (or the folder
+// holds none, told).
+std::string ChooseFileIn(const std::string& folder, const char* title, const char* pattern = "*");
+
+// A test print of a template group (its first slot) on the printer with
+// the holder's records: 0 sent, -1 not rendered or the preview cancelled,
+// 1 sending failed (told).
+class CDrukarki;
+int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot);
+
+// The settings' model list: the models sorted by their full names (case
+// ignored). The row of a model (0 for none outside 0-53) and back.
+int ModelListRow(int model);
+int ModelOfListRow(int row);
 
 // The question after a change of model: whether the defaults are offered.
 bool OffersModelDefaults(int oldModel, int newModel, int oldOptions, int newOptions);

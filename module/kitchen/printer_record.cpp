@@ -120,19 +120,17 @@ int ReadWholeValue(const char* file, const char* key, std::string* out) {
   return 0;
 }
 
-// A template for a quoted value: bytes a quoted one-line value cannot hold
-// become escape text (they are escape text when printed all the same).
+// A template for a quoted value. The reader takes the value between the
+// first and the last quote whole, so quotes and any other byte inside stay
+// as they are (the text reads back exactly, and never grows past its 400
+// characters); only line breaks, which one line cannot hold, become their
+// escape text (printed the same).
 std::string QuotedTemplate(const char* text) {
   std::string out = "\"";
   for (const char* p = text; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\x%02x", c);
-      out += esc;
-    } else {
-      out += static_cast<char>(c);
-    }
+    if (*p == '\n') out += "\\n";
+    else if (*p == '\r') out += "\\x0d";
+    else out += *p;
   }
   return out + "\"";
 }

@@ -2,6 +2,8 @@
 // A text entered on its own small screen over the caller's (template
 // 32206): the edit field sized to the text's maximum length and rows; a
 // derived entry checks the text before the screen ends.
+#include <string>
+
 #include "hostapi/dialogs.h"
 
 namespace mesora {
@@ -25,5 +27,11 @@ class OvNapisWprowadz : public WDialogBase {
   int maxLength_, rows_;
   char work_[401] = {};
 };
+
+// A phrase of the dictionary "wyrazy.ini" (groups "Grupa1" to "Grupa5",
+// their "Nazwa", "Ilosc" phrases "Wyraz%d", Windows 1250 on disk) chosen
+// in the host's chooser, in the module's code page; "" when none (or the
+// dictionary holds none, told).
+std::string ChooseDictionaryPhrase();
 
 }  // namespace mesora

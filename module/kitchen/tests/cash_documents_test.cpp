@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/register_scan.h"
 #include "module/kitchen/cash_documents.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
@@ -37,6 +41,21 @@ class Cash : public KitchenFolder {
     if (f) std::fclose(f);
     return count;
   }
+  // The shift and amount of the cash records, in their order.
+  std::vector<std::pair<int, double>> Movements() {
+    struct Stored {
+      uint8_t bytes[616];
+    };
+    std::vector<std::pair<int, double>> out;
+    ScanRegisterRecords<Stored>(1862, "", ModuleDescriptor(1273), [&](const Stored& r) {
+      int16_t shift;
+      double amount;
+      std::memcpy(&shift, r.bytes + 176, 2);
+      std::memcpy(&amount, r.bytes + 106, 8);
+      out.emplace_back(shift, amount);
+    });
+    return out;
+  }
 };
 
 TEST_F(Cash, AWithdrawalPrintsOriginalAndCopy) {
@@ -50,12 +69,16 @@ TEST_F(Cash, AWithdrawalPrintsOriginalAndCopy) {
   r.tcpPort = static_cast<int16_t>(sink.Port());
   ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
   Write("DrukKuch.ini", "[Drukarka0]\nNaglowekDok=\"\"\nStopkaDok=\"\"\n");
+  GastroOptionsRecord options{};
+  options.shiftNumber = 7;
+  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &options, sizeof options), 0);
   ASSERT_EQ(HostTestSetDialogScript("expect-text 0 \"Kwota wypłaty\"\nset 16641 \"150,00\"\nset 16643 \"Na zakupy\"\n"
                                     "click 20481\n"),
             0);
   ASSERT_EQ(RegisterCashInOut(1, 3, 0), 0);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
-  EXPECT_EQ(Records(), 1);
+  const std::vector<std::pair<int, double>> withdrawal = {{7, -1500000.0}};
+  EXPECT_EQ(Movements(), withdrawal) << "recorded negative, in the current shift";
   const std::string got = sink.Received(400);
   const size_t original = got.find("ORYGINAŁ"_mz), copy = got.find("KOPIA");
   ASSERT_NE(original, std::string::npos) << got;
@@ -93,6 +116,23 @@ TEST_F(Cash, TheFiscalPrinterFirst) {
   EXPECT_EQ(Records(), 1);
   ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
   EXPECT_EQ(RegisterCashInOut(0, 3, 1), 1);
+}
+
+TEST_F(Cash, TheDescriptionFromTheDictionary) {
+  // No dictionary: told, the description stays as typed.
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nset 16643 \"Moja\"\nclick 88\nclick 20481\n"), 0);
+  ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(std::string(HostTestFiscalLog(1)), "cash in 20.00 Moja;");
+  // Phrases in the groups' order; a phrase keeps its commas.
+  Write("wyrazy.ini", "[Grupa1]\nNazwa=Kasa\nIlosc=2\nWyraz1=Reszta\nWyraz2=Na zakupy, pilne\n"
+                      "[Grupa2]\nIlosc=1\nWyraz1=Zwrot\n");
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nclick 88\nchoose 17920 1\nclick 20481\n"
+                                    "expect-text 16643 \"Na zakupy, pilne\"\nclick 20481\n"),
+            0);
+  ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(std::string(HostTestFiscalLog(1)), "cash in 20.00 Na zakupy, pilne;");
 }
 
 }  // namespace

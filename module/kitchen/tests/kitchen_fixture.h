@@ -13,6 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "module/kitchen/printer_record.h"
 #include "module/kitchen/printers.h"
+#include "module/templates/templates.h"
 
 namespace mesora {
 
@@ -50,6 +51,23 @@ class KitchenFolder : public ::testing::Test {
     ASSERT_EQ(SaveLocalPrinterSettings(&r, printer, nullptr), 0);
   }
   std::filesystem::path folder_;
+};
+
+// The screens' tests: the module's templates, an empty dialog script and
+// no boxes or failures left from before.
+class KitchenScreens : public KitchenFolder {
+ protected:
+  void SetUp() override {
+    KitchenFolder::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestClearBoxes(0);
+    HostTestDialogFailures(1);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    KitchenFolder::TearDown();
+  }
 };
 
 }  // namespace mesora

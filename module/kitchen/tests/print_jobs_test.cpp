@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/core/register_catalogue.h"
+#include "module/delivery/na_wynos.h"
+#include "module/floor/stoliki.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_routing.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
+#include "module/templates/templates.h"
 
 namespace mesora {
 namespace {
@@ -99,6 +104,92 @@ TEST_F(Jobs, TicketsAfterFiscalisationAndNotices) {
   EXPECT_EQ(PrintTechnicalNotice("x", 1, 1), 1);
   EXPECT_EQ(HostTestBoxCount(0), 1);
   EXPECT_EQ(PrintTechnicalNotice("x", 1, 0), 0);
+}
+
+TEST_F(Jobs, TheContextNamesTheOperatorTheTableAndTheZone) {
+  InstallRegisterTypeHook();
+  {
+    CKelner operators;
+    WaiterRecord w{};
+    w.number = 4;
+    w.type = kOperatorWaiter;
+    std::strcpy(w.name, "Anna");
+    ASSERT_EQ(operators.SaveOperator(&w), 0);
+  }
+  {
+    CStoliki tables;
+    ASSERT_EQ(tables.Open(1), 1);
+    TableRecord t{};
+    t.hall = 2;
+    t.table = 7;
+    std::strcpy(t.description, "Przy oknie");
+    ASSERT_GE(tables.SaveTable(&t), 0);
+    tables.Close();
+  }
+  DeliveryZoneRecord zone{};
+  zone.number = 3;
+  std::strcpy(zone.name, "Centrum");
+  zone.deliveryCost = 55000;
+  ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, "", GASTRO_STREFY_DOSTAW, ModuleDescriptor(1281), &zone, 0),
+            0);
+  TcpSink sink;
+  Printer(0, kRoleBill | kRoleTechnical, sink);
+  Write("DrukKuch.ini",
+        "[Drukarka0]\nNaglowekRach=\"$[Kelner]$|$[OpisStolika]$|$[StrefaNazwa]$|$[StrefaCena,0,0]$\\n\"\n"
+        "PozycjeRach=\"L\\n\"\nStopkaRach=\"\"\nNaglowekMessage=\"$[Kelner]$|$[OpisStolika]$:\"\n"
+        "StopkaMessage=\"\"\n");
+  OrderItemRecord line = Line("Pizza", 1000, 12.5);
+  const struct {
+    int operatorNumber, table;
+    const char* address;
+    const char* printed;
+  } cases[] = {
+      {4, 7, "Polna 1", "Anna|Przy oknie|Centrum|5.50\nL\n"},
+      // Without a phone or an address the zone is not looked up.
+      {4, 7, "", "Anna|Przy oknie||0.00\nL\n"},
+      {9, 8, "Polna 1", "||Centrum|5.50\nL\n"},
+  };
+  size_t received = 0;
+  for (const auto& c : cases) {
+    OrderHeaderRecord bill{};
+    bill.NrStrefy = 3;
+    std::strcpy(bill.WynosAdres, c.address);
+    PrintOrder order;
+    order.lists[0] = &line;
+    order.counts[0] = 1;
+    order.hall = 2;
+    order.table = c.table;
+    order.operatorNumber = c.operatorNumber;
+    order.bill = &bill;
+    ASSERT_EQ(PrintBill(order, 1), 0);
+    received += std::strlen(c.printed);
+    const std::string got = sink.Received(received);
+    EXPECT_EQ(got.substr(got.size() - std::strlen(c.printed)), c.printed) << c.operatorNumber << " " << c.address;
+  }
+  // A technical notice names them too.
+  ASSERT_EQ(PrintTechnicalNotice("x", 4, 0), 0);
+  EXPECT_EQ(sink.Received(received + 8).substr(received), "Anna|:x\n") << "a notice has no table";
+}
+
+TEST_F(Jobs, ReportsFrameHighlightedLinesPerPrinter) {
+  TcpSink a, b;
+  Printer(0, kRoleReport, a);
+  Printer(1, kRoleReport, b);
+  Write("DrukKuch.ini",
+        "[Drukarka0]\nNaglowekRaport=\"\"\nStopkaRaport=\"--\"\nWyroznienieStartRaport=\"\\x1bE\\x01\"\n"
+        "WyroznienieStopRaport=\"\\x1bE\\x00\"\n"
+        "[Drukarka1]\nNaglowekRaport=\"\"\nStopkaRaport=\"--\"\nWyroznienieStartRaport=\"[\"\n"
+        "WyroznienieStopRaport=\"]\"\n");
+  Write("rap1.txt", "Suma \n*Razem:  12.00   \n");
+  // Two printers take reports: the chooser asks, both stay ticked.
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  ASSERT_EQ(PrintReport(Path("rap1.txt").c_str(), 1, 0), 0);
+  HostTestSetDialogScript(nullptr);
+  const std::string first = std::string("Suma \n\x1b" "E\x01*Razem:  12.00\x1b" "E\0\n--", 29);
+  EXPECT_EQ(a.Received(first.size()), first);
+  EXPECT_EQ(b.Received(24), "Suma \n[*Razem:  12.00]\n--") << "the report file was not changed by the first";
+  EXPECT_EQ(Text("rap1.txt"), "Suma \n*Razem:  12.00   \n");
 }
 
 TEST_F(Jobs, RoutingOfOrderLines) {

@@ -76,6 +76,48 @@ TEST_F(Preview, ACancelledPreviewIsJournalled) {
   r.previewFlags = 0;
   r.journalFlags = 0;
   EXPECT_EQ(PreviewAndLogSpoolFile(3, Path("spool.txt").c_str(), &r, 0x4), 0);
+
+  // The journal alone: only with a journal flag, never a preview.
+  Write("handheld.txt", "Z palmtopa");
+  EXPECT_EQ(LogSpoolFile(3, Path("handheld.txt").c_str(), &r), 0);
+  r.journalFlags = 0x1;
+  r.previewFlags = 0x4;
+  HostTestSetDialogScript(nullptr);
+  EXPECT_EQ(LogSpoolFile(3, Path("handheld.txt").c_str(), &r), 0);
+  for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR4")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The cancelled print-out, the one printed after it, the note.
+  EXPECT_EQ(log, "Rachunek\n-------- Wydruk powyższy anulowano ----------\nRachunek\nZ palmtopa\n"_mz);
+}
+
+TEST_F(Preview, TheViewerMovesByTensAndPages) {
+  std::string thirty, five;
+  for (int i = 0; i < 30; ++i) thirty += "linia " + std::to_string(i) + "\n";
+  for (int i = 0; i < 5; ++i) five += "linia " + std::to_string(i) + "\n";
+  Write("30.txt", thirty);
+  Write("5.txt", five);
+  const struct {
+    const char* file;
+    const char* keys;
+    int first;
+  } cases[] = {
+      {"30.txt", "key 0x5100\n", 10},                          // PgDn: the last page
+      {"5.txt", "key 0x5100\n", 0},                            // fewer lines than rows
+      {"30.txt", "key 0x5000\nkey 0x5000\nkey 0x4800\n", 10},  // down 10, down 10, up 10
+      {"30.txt", "key 0x4800\n", 0},                           // never above the first
+      {"30.txt", "key 0x5100\nkey 0x4900\n", 0},              // PgUp: the first
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(HostTestSetDialogScript((std::string("expect-text 0 \"Podgląd\"\n") + c.keys + "click 20481\n").c_str()),
+              0);
+    EXPECT_EQ(PreviewTextFile(Path(c.file).c_str()), c.first) << c.file << " " << c.keys;
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+  }
+  ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
+  EXPECT_EQ(PreviewTextFile(Path("30.txt").c_str()), -1);
+  EXPECT_EQ(PreviewTextFile(Path("none.txt").c_str()), -1);
 }
 
 TEST_F(Preview, ChoosingPrinters) {

@@ -74,6 +74,9 @@ TEST_F(Templates, FieldsOfTheVocabulary) {
     const std::string expected = c.expected ? c.expected : std::string(GetCachedComputerName()) + "|3|4.50";
     EXPECT_EQ(got, expected) << c.name;
   }
+  // A width past the work buffer is taken as the buffer's: the field is cut there.
+  std::memset(&context_, 0, sizeof context_);
+  EXPECT_EQ(Expand("$[Spacja,99999999999999999999,0]$|"), std::string(2047, ' ') + "|");
 }
 
 TEST_F(Templates, ValuesAreWrittenAsTheyAre) {

@@ -1,9 +1,11 @@
 // The printer list and a printer's settings driven by dialog scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/kitchen/printer_models.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
@@ -12,18 +14,14 @@
 namespace mesora {
 namespace {
 
-class PrinterScreens : public KitchenFolder {
+class PrinterScreens : public KitchenScreens {
  protected:
   void SetUp() override {
-    KitchenFolder::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-    HostTestClearBoxes(0);
-    HostTestDialogFailures(1);
-  }
-  void TearDown() override {
-    HostTestSetDialogScript(nullptr);
-    KitchenFolder::TearDown();
+    KitchenScreens::SetUp();
+    // The kitchen terminal is on: a kitchen panel printer is no mistake.
+    GastroOptionsRecord options{};
+    options.kitchenSettings = 0x1;
+    ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &options, sizeof options), 0);
   }
   void Define(int printer, int model, const char* name) {
     LocalPrinterRecord r{};
@@ -75,7 +73,26 @@ TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
   EXPECT_FALSE(OffersModelDefaults(0, 33, 0x20, 0));
   Define(1, 0, "Kuchnia");
   Write("DrukDef.ini", "[Drukarka33]\nNaglowekKuch=\"aclas\"\n");
-  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"33\"\nanswer 0x5009\nclick 20481\n"), 0);
+  // The model list by name: " - niezdefiniowana -" first, "Fujutsu FP-510II" among the F names.
+  EXPECT_EQ(ModelListRow(0), 0);
+  EXPECT_EQ(ModelOfListRow(ModelListRow(53)), 53);
+  EXPECT_LT(CompareModelNames(ModelOfListRow(ModelListRow(53) - 1), 53), 0);
+  EXPECT_GT(CompareModelNames(ModelOfListRow(ModelListRow(53) + 1), 53), 0);
+  // Every row of the screen's list names the model of that row.
+  std::string rows;
+  for (int row = 0; row < kPrinterModelCount; ++row) {
+    const std::string name = PrinterModelAt(ModelOfListRow(row))->name;
+    // (The script's texts are UTF-8: the names with Polish letters are left out.)
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) continue;
+    rows += "choose 16702 " + std::to_string(row) + "\nexpect-text 16702 \"" + name + "\"\n";
+  }
+  ASSERT_EQ(HostTestSetDialogScript((rows + "click 20482\n").c_str()), 0);
+  EXPECT_EQ(EditPrinterSettings(1), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ASSERT_EQ(HostTestSetDialogScript(("choose 16702 " + std::to_string(ModelListRow(33)) +
+                                     "\nanswer 0x5009\nclick 20481\n")
+                                        .c_str()),
+            0);
   EXPECT_EQ(EditPrinterSettings(1), 1);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Zmieniono typ(model)"), std::string::npos);
@@ -86,12 +103,21 @@ TEST_F(PrinterScreens, AChangeOfModelOffersItsDefaults) {
 
   // Back to no model: nothing offered; "Zaznacz wszystko" with the active role clears every role.
   HostTestClearBoxes(0);
-  ASSERT_EQ(HostTestSetDialogScript("set 16702 \"0\"\nclick 16720\nclick 20481\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16702 0\nclick 16720\nclick 20481\n"), 0);
   EXPECT_EQ(EditPrinterSettings(1), 0);
   EXPECT_EQ(HostTestBoxCount(0), 0);
   GetLocalPrinterSettings(&r, 1, nullptr);
   EXPECT_EQ(+r.model, 0);
   EXPECT_EQ(+r.roles, 0);
+
+  // With the kitchen terminal off a kitchen panel printer is told so.
+  GastroOptionsRecord options{};
+  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &options, sizeof options), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  EditPrinterSettings(1);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Terminal kuchenny jest wyłączony"), std::string::npos)
+      << HostTestBoxText(0, 1);
 }
 
 TEST_F(PrinterScreens, SystemPrinterOptions) {
@@ -128,7 +154,8 @@ namespace mesora {
 namespace {
 
 TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
-  Define(4, 10, "Bar");
+  // A model with status tests (group A), so their options can be ticked.
+  Define(4, 7, "Bar");
   ASSERT_EQ(HostTestSetDialogScript(
                 "click 16730\nchoose 16732 2\nchoose 16734 4\nclick 20481\n"  // LAN without address: refused
                 "expect-state 16748 2 0\nexpect-state 16741 2 1\n"
@@ -153,7 +180,7 @@ TEST_F(PrinterScreens, EveryPageOfTheSettingsTakesItsField) {
   EXPECT_EQ(+r.copies, 1);
   EXPECT_EQ(+r.options, kPrinterKeptLocally | 0x2);
   EXPECT_EQ(+r.pause, 3);
-  EXPECT_EQ(+r.model, 10);
+  EXPECT_EQ(+r.model, 7);
 }
 
 }  // namespace

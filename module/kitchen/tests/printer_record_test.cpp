@@ -72,7 +72,7 @@ TEST_F(Layouts, TemplatesAndInitialisationBlockRoundTrip) {
   Write("DrukKuch.ini", "[Drukarka2]\nL0=00\nL1=00\nL2=FFFF\nL3=FF\n");
   ASSERT_EQ(printers.SaveKitchenPrinter(&r, 2, nullptr), 0);
   const std::string text = Text("DrukKuch.ini");
-  EXPECT_NE(text.find("NaglowekKuch=\"Stolik \\x225\\x22, sala 1\\n\""), std::string::npos) << text;
+  EXPECT_NE(text.find("NaglowekKuch=\"Stolik \"5\", sala 1\\n\""), std::string::npos) << text;
   EXPECT_NE(text.find("L0=000102"), std::string::npos);
   EXPECT_NE(text.find("\nL1=64"), std::string::npos);
   EXPECT_EQ(text.find("L2="), std::string::npos) << "the line after the block is deleted";
@@ -82,8 +82,32 @@ TEST_F(Layouts, TemplatesAndInitialisationBlockRoundTrip) {
   ASSERT_EQ(printers.LoadKitchenPrinter(&back, 2, nullptr), 0);
   EXPECT_EQ(back.initLength, 200);
   EXPECT_EQ(std::memcmp(back.initBlock, r.initBlock, 200), 0);
-  EXPECT_STREQ(back.templates[kNaglowekKuch].text, "Stolik \\x225\\x22, sala 1\\n");
+  EXPECT_STREQ(back.templates[kNaglowekKuch].text, "Stolik \"5\", sala 1\\n") << "quotes inside read back as stored";
   EXPECT_STREQ(back.templates[kSklZestawRach].text, "") << "written empty, read empty";
+}
+
+TEST_F(Layouts, TemplatesReadBackWholeWhateverTheyHold) {
+  // Quotes, commas and bytes below 32 are stored as they are: a template of
+  // 400 characters never grows past them when written.
+  CDrukarki printers;
+  const std::string texts[] = {std::string(400, '"'), "\"a\", \"b\"", std::string("\x1b\x07;#=") + "\xa5\xff", "\"", ""};
+  for (const std::string& t : texts) {
+    KitchenPrinterRecord r{};
+    std::memcpy(r.templates[kPozycjeRach].text, t.data(), t.size());
+    ASSERT_EQ(printers.SaveKitchenPrinter(&r, 3, nullptr), 0);
+    ClearKitchenPrinterCache();
+    KitchenPrinterRecord back;
+    ASSERT_EQ(printers.LoadKitchenPrinter(&back, 3, nullptr), 0);
+    EXPECT_EQ(std::string(back.templates[kPozycjeRach].text), t);
+  }
+  // A line break typed into a template is stored as its escape text.
+  KitchenPrinterRecord r{};
+  std::strcpy(r.templates[kPozycjeRach].text, "a\nb\rc");
+  ASSERT_EQ(printers.SaveKitchenPrinter(&r, 3, nullptr), 0);
+  ClearKitchenPrinterCache();
+  KitchenPrinterRecord back;
+  ASSERT_EQ(printers.LoadKitchenPrinter(&back, 3, nullptr), 0);
+  EXPECT_STREQ(back.templates[kPozycjeRach].text, "a\\nb\\x0dc");
 }
 
 TEST_F(Layouts, BadInitialisationLinesEmptyTheBlock) {
