@@ -44,11 +44,11 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
   // The host's own tables and their record sizes: contractors (35),
   // product groups, warehouses, barcodes (table 117, register 154) and
   // the products' named parameters; the sales documents' headers (44)
-  // and lines (45).
+  // and lines (45); the customer cards (221).
   static const struct {
     int id;
     uint16_t size;
-  } kOwn[] = {{35, 2048}, {44, 1469}, {45, 515}, {47, 33}, {48, 256}, {117, 144}, {154, 144}, {227, 404}};
+  } kOwn[] = {{35, 2048}, {44, 1469}, {45, 515}, {47, 33}, {48, 256}, {117, 144}, {154, 144}, {221, 1285}, {227, 404}};
   for (const auto& own : kOwn)
     if (own.id == registerId) {
       RegisterDescriptor* d = HostOwn(registerId);
