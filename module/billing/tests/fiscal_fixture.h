@@ -66,6 +66,8 @@ class FiscalFolderTest : public OrderFolderTest {
   }
   std::string Tag(int n) const { return std::to_string(::getpid()) + "-" + std::to_string(n); }
 
+
+ public:
   // Zupa 2 x 12.50 and Kawa 1 x 5.00 = 30.00; 10.00 on card, 25.00 cash.
   static std::unique_ptr<TransactionRecord> Receipt() {
     auto r = std::make_unique<TransactionRecord>();
@@ -89,6 +91,7 @@ class FiscalFolderTest : public OrderFolderTest {
     return r;
   }
 
+ protected:
   std::unique_ptr<fiscalsim::Simulator> main_, aux_;
   std::unique_ptr<terminalfake::Terminal> terminal_;
 };
