@@ -71,7 +71,7 @@ std::string ClosingJournal::Reference() {
     ClosingJournalRecord before = rec_;
     // The bill, the try and the station's instant: unique across stations
     // and tries, the same on every retry of one try.
-    char text[sizeof rec_.reference];
+    char text[sizeof rec_.reference] = {};
     char stamp[16] = {}, time[16] = {};
     HostNowDateTime(stamp, sizeof stamp, time, sizeof time, 36);
     std::string digits;

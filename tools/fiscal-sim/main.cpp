@@ -1,5 +1,5 @@
 // fiscal-sim: the fiscal printer simulator as a program. Prints the pty's
-// device path (and links it at --link), then serves until SIGTERM or SIGINT.
+// device path (or links it at --link), then serves until SIGTERM or SIGINT.
 //   fiscal-sim --memory FILE [--link PATH] [--paper-out] [--silent]
 //              [--error-at-line N] [--die-after-lines N]
 #include <unistd.h>
@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
-  std::printf("%s\n", sim.SlavePath().c_str());
-  std::fflush(stdout);
+  if (link.empty()) {
+    std::printf("%s\n", sim.SlavePath().c_str());
+    std::fflush(stdout);
+  }
   while (!g_stop) ::pause();
   sim.Stop();
   if (!link.empty()) ::unlink(link.c_str());

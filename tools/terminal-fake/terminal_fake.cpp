@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -77,6 +78,7 @@ std::string Terminal::Handle(const std::string& line) {
       c.code = code;
     }
     journal_.push_back(c);
+    WriteJournal();
     if (drop_ > 0) {
       --drop_;
       dropNow_ = true;
@@ -87,10 +89,31 @@ std::string Terminal::Handle(const std::string& line) {
   if ((verb == "STATUS" || verb == "VOID") && GoodReference(ref) && !(in >> extra)) {
     Charge* c = find();
     if (!c) return "UNKNOWN " + ref;
-    if (verb == "VOID" && c->approved) c->voided = true;
+    if (verb == "VOID" && c->approved && !c->voided) {
+      c->voided = true;
+      WriteJournal();
+    }
     return AnswerOf(*c);
   }
   return "ERROR bad request";
+}
+
+void Terminal::SetJournalFile(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  journalFile_ = path;
+  WriteJournal();
+}
+
+void Terminal::WriteJournal() {
+  if (journalFile_.empty()) return;
+  const std::string aside = journalFile_ + ".new";
+  {
+    std::ofstream out(aside, std::ios::trunc);
+    for (const auto& c : journal_)
+      out << c.reference << ' ' << c.amount << ' ' << c.cashback << ' ' << (c.approved ? "APPROVED" : "DECLINED")
+          << ' ' << c.code << (c.voided ? " VOIDED" : "") << '\n';
+  }
+  std::rename(aside.c_str(), journalFile_.c_str());
 }
 
 void Terminal::DropAnswers(int n) {

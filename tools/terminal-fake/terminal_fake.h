@@ -39,6 +39,10 @@ class Terminal {
   void DropAnswers(int n);
   void DeclineNext(const std::string& reason);
   void SetSilent(bool on);
+  // Keeps the journal also in a file (replaced whole after each change),
+  // one charge a line: reference, amount, cashback, APPROVED or DECLINED,
+  // the code, and VOIDED for a voided one.
+  void SetJournalFile(const std::string& path);
 
   // The charges made, in order (a repeated reference is not a new charge),
   // and the number of charge requests received, repeats included.
@@ -51,12 +55,13 @@ class Terminal {
 
  private:
   void Serve();
+  void WriteJournal();  // under mutex_
 
   mutable std::mutex mutex_;
   std::vector<Charge> journal_;
   int requests_ = 0, drop_ = 0;
   bool silent_ = false, dropNow_ = false;
-  std::string decline_;
+  std::string decline_, journalFile_;
   int listen_ = -1, port_ = 0, wake_[2] = {-1, -1};
   std::thread thread_;
 };

@@ -2,7 +2,15 @@
 // by their peers after a kill.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,6 +18,7 @@
 #include "module/billing/closing_journal.h"
 #include "module/billing/fiscal_receipt.h"
 #include "module/billing/tests/fiscal_fixture.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -116,7 +125,55 @@ int CloseCardReceipt() {
   return j.Finish() ? 0 : 13;
 }
 
+// The printer and the terminal as programs of their own: the kill test
+// forks, and a fork must not copy threads of the peers in the middle of
+// their work.
+class PeerPrograms {
+ public:
+  explicit PeerPrograms(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    const std::string bin = MESORA_BIN_DIR;
+    sim_ = platform::StartProcess(bin + "/fiscal-sim", {"fiscal-sim", "--memory", Path("fiscal.mem"), "--link", Path("fiscal.tty")});
+    terminal_ = platform::StartProcess(bin + "/terminal-fake",
+                                       {"terminal-fake", "--address", Path("terminal.addr"), "--journal", Path("terminal.jrn")});
+    for (int i = 0; i < 500 && !(std::filesystem::exists(Path("fiscal.tty")) && std::filesystem::exists(Path("terminal.addr"))); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string address;
+    std::ifstream(Path("terminal.addr")) >> address;
+    HostTestSetComDevice(test::kMainFiscalCom, Path("fiscal.tty").c_str());
+    HostTestSetFiscalPort(0, test::kMainFiscalCom);
+    HostTestSetTerminal(address.c_str());
+  }
+  ~PeerPrograms() {
+    for (int pid : {sim_, terminal_})
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  bool Ready() const { return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr")); }
+  int Receipts() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().receipts; }
+  // The terminal's journal lines.
+  std::vector<std::string> Charges() const {
+    std::vector<std::string> lines;
+    std::ifstream in(Path("terminal.jrn"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string Path(const char* name) const { return folder_ + "/" + name; }
+  std::string folder_;
+  int sim_ = -1, terminal_ = -1;
+};
+
 TEST_F(Closing, AKillAnywhereLeavesOneChargeAndOneReceipt) {
+  StopPeers();
+  const std::string peers = (std::filesystem::temp_directory_path() / ("mesora-peers-" + Tag(0))).string();
+  std::optional<PeerPrograms> programs(std::in_place, peers);
+  ASSERT_TRUE(programs->Ready());
   const killharness::ChildRun counted = killharness::RunInChild(CloseCardReceipt);
   ASSERT_FALSE(counted.killed);
   ASSERT_EQ(counted.answer, 0);
@@ -125,19 +182,18 @@ TEST_F(Closing, AKillAnywhereLeavesOneChargeAndOneReceipt) {
     const std::string& name = counted.names[static_cast<size_t>(n - 1)];
     for (int mode = 0; mode <= (name[0] == 'W' ? 1 : 0); ++mode) {
       const std::string where = "point " + std::to_string(n) + " (" + name + (mode ? ", half written" : "") + "): ";
-      StartPeers();
+      programs.reset();
+      programs.emplace(peers);
       HostRemoveDataFile(ClosingJournal::FileName(4711).c_str());
       const killharness::ChildRun cut = killharness::RunInChild(CloseCardReceipt, n, mode);
       if (!cut.killed) problems.push_back(where + "not reached");
       // The next start resumes the closing.
       const killharness::ChildRun resumed = killharness::RunInChild(CloseCardReceipt);
       if (resumed.answer != 0) problems.push_back(where + "resumed with " + std::to_string(resumed.answer));
-      int charges = 0;
-      for (const auto& c : terminal_->Journal()) charges += c.approved && c.amount == 1000;
-      if (charges != 1 || terminal_->Journal().size() != 1)
-        problems.push_back(where + std::to_string(terminal_->Journal().size()) + " charges");
-      if (main_->Counters().receipts != 1)
-        problems.push_back(where + std::to_string(main_->Counters().receipts) + " fiscal receipts");
+      const auto charges = programs->Charges();
+      if (charges.size() != 1 || charges[0].find(" 1000 0 APPROVED ") == std::string::npos)
+        problems.push_back(where + testing::PrintToString(charges));
+      if (programs->Receipts() != 1) problems.push_back(where + std::to_string(programs->Receipts()) + " fiscal receipts");
       ClosingJournal left(4711);
       if (!left.Load() || left.Stored()) problems.push_back(where + "journal left");
     }
