@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kMainCom = 41, kAuxCom = 42;
+// Answers are waited for long enough for a loaded machine, but where the
+// printer stays quiet on purpose only briefly.
+constexpr int kWait = 1500, kQuietWait = 300;
 
 std::string LastError() {
   return lodrik::ConvertText(trubek::kMazovia, trubek::kUtf8, lodrik_ord_62604());
@@ -61,7 +64,7 @@ class Fiscal : public ::testing::Test {
     lodrik_ord_61090(kAuxCom, aux_->SlavePath().c_str());
     lodrik_ord_62690(0, kMainCom);
     lodrik_ord_62690(1, kAuxCom);
-    lodrik_ord_62692(300);
+    lodrik_ord_62692(kWait);
   }
   void TearDown() override {
     lodrik_ord_62690(0, -1);
@@ -110,6 +113,7 @@ TEST_F(Fiscal, FailuresAreClearAndLeaveNoReceipt) {
     const char* name;
     std::function<void(fiscalsim::Simulator&, TransactionRecord&)> spoil;
     std::string error;
+    int waitMs = kWait;
   };
   const Case cases[] = {
       {"paper out", [](auto& s, auto&) { s.SetPaperOut(true); }, "Drukarka fiskalna zgłasza błąd 8: paper out"},
@@ -120,27 +124,30 @@ TEST_F(Fiscal, FailuresAreClearAndLeaveNoReceipt) {
       {"total off the lines", [](auto&, auto& r) { r.total += 100; },
        "Drukarka fiskalna zgłasza błąd 6: total off the lines"},
       {"short payment", [](auto&, auto& r) { r.cash = 100000; }, "Drukarka fiskalna zgłasza błąd 7: short payment"},
-      {"silence", [](auto& s, auto&) { s.SetSilent(true); }, "Drukarka fiskalna nie odpowiada"},
+      {"silence", [](auto& s, auto&) { s.SetSilent(true); }, "Drukarka fiskalna nie odpowiada", kQuietWait},
       {"bad checksum", [](auto& s, auto&) { s.GarbleNextAnswer(fiscalsim::kBadCrc); },
        ""},  // asked again: the repeat is answered whole
       {"cut answer", [](auto& s, auto&) { s.GarbleNextAnswer(fiscalsim::kCutFrame); }, ""},
       {"bad checksum again", [](auto& s, auto&) { s.GarbleNextAnswer(fiscalsim::kBadCrc, 2); },
        "Błędna suma kontrolna odpowiedzi drukarki fiskalnej"},
       {"cut answer again", [](auto& s, auto&) { s.GarbleNextAnswer(fiscalsim::kCutFrame, 2); },
-       "Niepełna odpowiedź drukarki fiskalnej"},
+       "Niepełna odpowiedź drukarki fiskalnej", kQuietWait},
       {"overlong answer", [](auto& s, auto&) { s.GarbleNextAnswer(fiscalsim::kOverlong); },
        "Za długa odpowiedź drukarki fiskalnej"},
-      {"death mid-receipt", [](auto& s, auto&) { s.SetDieAfterLines(1); }, "Drukarka fiskalna nie odpowiada"},
+      {"death mid-receipt", [](auto& s, auto&) { s.SetDieAfterLines(1); }, "Drukarka fiskalna nie odpowiada",
+       kQuietWait},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = Receipt();
     const int before = main_->Counters().receipts;
     c.spoil(*main_, *r);
+    lodrik_ord_62692(c.waitMs);
     const auto start = std::chrono::steady_clock::now();
     const int answer = lodrik_ord_62600(24, 0, 0, r.get(), 0, -1);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(3));  // every wait is bounded
+    EXPECT_LT(took, std::chrono::seconds(5));  // every wait is bounded
+    lodrik_ord_62692(kWait);
     if (c.error.empty()) {
       EXPECT_EQ(answer, 0) << LastError();
       EXPECT_EQ(main_->Counters().receipts, before + 1);

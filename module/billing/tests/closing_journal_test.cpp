@@ -206,7 +206,9 @@ TEST_F(Closing, ADeadPrinterIsNotAskedToPrintTwice) {
   // The printer dies in the receipt: not printed; the next try settles the
   // begun step by the counter (unchanged) and prints it once.
   main_->SetDieAfterLines(1);
+  HostTestSetFiscalWait(test::kQuietWait);
   EXPECT_EQ(CloseCardReceipt(), 12);
+  HostTestSetFiscalWait(test::kFiscalWait);
   main_->Revive();
   EXPECT_EQ(CloseCardReceipt(), 0);
   EXPECT_EQ(main_->Counters().receipts, 1);

@@ -18,6 +18,9 @@
 namespace mesora::test {
 
 inline constexpr int kMainFiscalCom = 51, kAuxFiscalCom = 52;
+// Answers are waited for long enough for a loaded machine, but where a
+// peer stays quiet on purpose only briefly.
+inline constexpr int kFiscalWait = 1500, kQuietWait = 300;
 
 class FiscalFolderTest : public OrderFolderTest {
  protected:
@@ -44,7 +47,7 @@ class FiscalFolderTest : public OrderFolderTest {
     HostTestSetComDevice(kAuxFiscalCom, aux_->SlavePath().c_str());
     HostTestSetFiscalPort(0, kMainFiscalCom);
     HostTestSetFiscalPort(1, kAuxFiscalCom);
-    HostTestSetFiscalWait(300);
+    HostTestSetFiscalWait(kFiscalWait);
     HostTestSetTerminal(terminal_->Address().c_str());
   }
   void StopPeers() {

@@ -106,6 +106,7 @@ TEST_F(FiscalReceipt, WhenTheReceiptMustBePrinted) {
   // Unattended (a remote closing): a few tries, then it gives up; no box.
   HostTestClearBoxes(0);
   main_->SetSilent(true);
+  HostTestSetFiscalWait(test::kQuietWait);
   o.unattended = true;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PrintFiscalReceipt(24, 0, 0, rec.get(), nullptr, 0, o, 1), 1);
