@@ -33,7 +33,8 @@ struct TransactionRecord {
   int32_t cardTaken;        // 52: 1 once the card amount was taken off the customer card
   int32_t fiscalNumber;     // 56: the printer's receipt number, set when printed
   int32_t lineCount;        // 60
-  uint8_t reserved64[16];   // 64
+  int32_t printedOn;        // 64: the printers (flags) that printed it already: a retry prints on the others only
+  uint8_t reserved68[12];   // 68
   double total;             // 80: the bill's total
   double cash;              // 88: cash plus the other forms
   double card;              // 96

@@ -187,11 +187,14 @@ int HostPrintFiscalReceipt(int kind, int, int, void* transaction, int, int) {
   bool ok = true;
   for (int which : {0, 1}) {
     if (!(which == 0 ? main || !aux : aux)) continue;
+    const int32_t bit = which == 0 ? kTransactionMainPrinter : kTransactionAuxiliaryPrinter;
+    if (rec.printedOn & bit) continue;  // printed there by an earlier try
     int32_t number = 0;
     if (!PrintOn(which, rec, &number)) {
       ok = false;
       break;
     }
+    rec.printedOn |= bit;
     if (which == 0 || !main) rec.fiscalNumber = number;
   }
   std::memcpy(transaction, &rec, sizeof rec);

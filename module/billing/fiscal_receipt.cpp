@@ -51,10 +51,11 @@ bool FillTransactionRecord(TransactionRecord& rec, int documentKind, int documen
   if (lineCount < 0 || lineCount > kTransactionLines) return false;
   char reference[sizeof rec.reference];
   std::memcpy(reference, rec.reference, sizeof reference);
-  const int32_t cardTaken = rec.cardTaken;
+  const int32_t cardTaken = rec.cardTaken, printedOn = rec.printedOn;
   std::memset(&rec, 0, sizeof rec);
   std::memcpy(rec.reference, reference, sizeof reference);
   rec.cardTaken = cardTaken;
+  rec.printedOn = printedOn;
   rec.documentKind = documentKind;
   rec.documentNumber = documentNumber;
   rec.lineCount = lineCount;

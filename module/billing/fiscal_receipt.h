@@ -35,8 +35,8 @@ struct ReceiptLine {
 };
 
 // Fills rec (all of it) from the split and the lines: the sum paid and the
-// change computed, the reference and the card-taken mark kept as they
-// were. false when there are more lines than the record holds.
+// change computed, the reference, the card-taken mark and the printers
+// that printed it kept as they were. false when there are more lines than the record holds.
 bool FillTransactionRecord(TransactionRecord& rec, int documentKind, int documentNumber, const ReceiptPayment& pay,
                            const ReceiptLine* lines, int lineCount);
 

@@ -168,6 +168,18 @@ TEST_F(Fiscal, FailuresAreClearAndLeaveNoReceipt) {
   }
 }
 
+TEST_F(Fiscal, ARetryPrintsOnlyWhereItDidNot) {
+  aux_->SetPaperOut(true);
+  auto r = Receipt();
+  r->flags = kTransactionMainPrinter | kTransactionAuxiliaryPrinter;
+  EXPECT_EQ(lodrik_ord_62600(24, 0, 0, r.get(), 0, -1), 1);
+  aux_->SetPaperOut(false);
+  EXPECT_EQ(lodrik_ord_62600(24, 0, 0, r.get(), 0, -1), 0) << LastError();
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(aux_->Counters().receipts, 1);
+  EXPECT_EQ(r->fiscalNumber, 1);
+}
+
 TEST_F(Fiscal, PrintersNotConfigured) {
   lodrik_ord_62690(1, 0);
   EXPECT_EQ(lodrik_ord_62601(0), 1);

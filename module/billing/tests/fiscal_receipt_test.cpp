@@ -108,6 +108,7 @@ TEST_F(FiscalReceipt, WhenTheReceiptMustBePrinted) {
   main_->SetSilent(true);
   HostTestSetFiscalWait(test::kQuietWait);
   o.unattended = true;
+  rec = Receipt();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PrintFiscalReceipt(24, 0, 0, rec.get(), nullptr, 0, o, 1), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
