@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
@@ -45,6 +46,26 @@ void DrawReference(char* out, size_t size) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
   std::snprintf(out, size, "T%llX%X%02X", us, static_cast<unsigned>(::getpid()) & 0xFFFFF, g_drawn++ & 0xFF);
+}
+
+TerminalAnswer ParseTerminalAnswer(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb, extra;
+  TerminalAnswer a, broken;
+  broken.kind = TerminalAnswer::kBroken;
+  in >> verb >> a.reference;
+  if (verb == "APPROVED" || verb == "DECLINED") {
+    in >> a.code;
+    if (a.code.empty() || (in >> extra) || a.code.size() >= 16) return broken;
+    a.kind = verb == "APPROVED" ? TerminalAnswer::kApproved : TerminalAnswer::kDeclined;
+  } else if (verb == "VOIDED" || verb == "UNKNOWN") {
+    if (in >> extra) return broken;
+    a.kind = verb == "VOIDED" ? TerminalAnswer::kVoided : TerminalAnswer::kUnknown;
+  } else {
+    return broken;
+  }
+  if (a.reference.empty() || a.reference.size() >= 40) return broken;
+  return a;
 }
 
 }  // namespace lodrik::fiscal

@@ -17,4 +17,11 @@ std::string LastError();
 // instant, zero-ended into out.
 void DrawReference(char* out, size_t size);
 
+// One answer line of the card terminal (without its line feed).
+struct TerminalAnswer {
+  enum Kind { kNone, kApproved, kDeclined, kVoided, kUnknown, kBroken } kind = kNone;
+  std::string reference, code;
+};
+TerminalAnswer ParseTerminalAnswer(const std::string& line);
+
 }  // namespace lodrik::fiscal

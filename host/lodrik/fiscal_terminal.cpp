@@ -33,34 +33,11 @@ std::string Address() {
   return v ? v : "";
 }
 
-// What came back for one request.
-struct Answer {
-  enum Kind { kNone, kApproved, kDeclined, kVoided, kUnknown, kBroken } kind = kNone;
-  std::string reference, code;
-};
-
+using fiscal::TerminalAnswer;
+using Answer = fiscal::TerminalAnswer;
 Answer Broken() {
   Answer a;
   a.kind = Answer::kBroken;
-  return a;
-}
-
-Answer Parse(const std::string& line) {
-  std::istringstream in(line);
-  std::string verb, extra;
-  Answer a;
-  in >> verb >> a.reference;
-  if (verb == "APPROVED" || verb == "DECLINED") {
-    in >> a.code;
-    if (a.code.empty() || (in >> extra) || a.code.size() >= 16) return Broken();
-    a.kind = verb == "APPROVED" ? Answer::kApproved : Answer::kDeclined;
-  } else if (verb == "VOIDED" || verb == "UNKNOWN") {
-    if (in >> extra) return Broken();
-    a.kind = verb == "VOIDED" ? Answer::kVoided : Answer::kUnknown;
-  } else {
-    return Broken();
-  }
-  if (a.reference.empty()) return Broken();
   return a;
 }
 
@@ -102,7 +79,7 @@ Answer Ask(const std::string& request, std::string& why, const char* stepName = 
     }
   }
   if (!got.empty() && got.back() == '\r') got.pop_back();
-  Answer a = Parse(got);
+  Answer a = fiscal::ParseTerminalAnswer(got);
   if (a.kind == Answer::kBroken) why = "Niepoprawna odpowiedź terminala płatniczego: " + got.substr(0, 60);
   return a;
 }
