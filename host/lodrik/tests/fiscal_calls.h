@@ -18,4 +18,5 @@ void lodrik_ord_62690(int which, int com);
 void lodrik_ord_62691(const char* address);
 void lodrik_ord_62692(int ms);
 void lodrik_ord_61090(int com, const char* path);
+int lodrik_ord_61030(int model, const char* path, int width, int a, int b, int c);
 }

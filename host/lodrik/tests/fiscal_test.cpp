@@ -200,6 +200,10 @@ TEST_F(Fiscal, NonFiscalTextAndCash) {
   EXPECT_EQ(main_->Printouts().back().lines,
             (std::vector<std::string>{"N 40 2 42 19", std::string(40, 'x'), std::string(40, 'x'),
                                       std::string(10, 'x'), "", "koniec"}));
+  // The hand-on of a fiscal model's print-out reaches the printer.
+  std::ofstream(path, std::ios::trunc) << "Stolik 5\n";
+  ASSERT_EQ(lodrik_ord_61030(14, path.c_str(), 38, 2, 42, 19), 0) << LastError();
+  EXPECT_EQ(main_->Printouts().back().lines, (std::vector<std::string>{"N 38 2 42 19", "Stolik 5"}));
   EXPECT_EQ(lodrik_ord_62607(0, 0, 1500000), 0);
   EXPECT_EQ(lodrik_ord_62607(0, 1, 500000), 0);
   EXPECT_EQ(main_->Counters().cash, 10000);
