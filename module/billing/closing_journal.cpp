@@ -15,18 +15,20 @@ constexpr char kMagic[4] = {'M', 'Z', 'J', '1'};
 }
 
 std::string ClosingJournal::FileName(int identDok) {
+  MESORA_TRACE(-626063);
   char name[64];
   std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.JRN", identDok);
   return name;
 }
 
 ClosingJournal::ClosingJournal(int identDok) : identDok_(identDok) {
+  MESORA_TRACE(-626064);
   std::memcpy(rec_.magic, kMagic, sizeof kMagic);
   rec_.identDok = identDok;
 }
 
 bool ClosingJournal::Load() {
-  MESORA_TRACE(-510251);
+  MESORA_TRACE(-626051);
   ClosingJournalRecord r;
   const int n = HostReadDataFile(FileName(identDok_).c_str(), &r, sizeof r);
   if (n == -1) {
@@ -41,7 +43,7 @@ bool ClosingJournal::Load() {
 }
 
 bool ClosingJournal::Save() {
-  MESORA_TRACE(-510252);
+  MESORA_TRACE(-626052);
   ClosingJournalRecord r = rec_;
   ++r.generation;
   if (HostReplaceDataFile(FileName(identDok_).c_str(), &r, sizeof r) != 0) return false;
@@ -51,7 +53,7 @@ bool ClosingJournal::Save() {
 }
 
 int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw) {
-  MESORA_TRACE(-510253);
+  MESORA_TRACE(-626053);
   if (slot < 0 || slot >= kClosingDrawn) return 0;
   if (rec_.drawn[slot] != 0) return rec_.drawn[slot];
   const int32_t value = draw();
@@ -66,7 +68,7 @@ int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw)
 }
 
 std::string ClosingJournal::Reference() {
-  MESORA_TRACE(-510254);
+  MESORA_TRACE(-626054);
   if (rec_.reference[0] == '\0') {
     ClosingJournalRecord before = rec_;
     // The bill, the try and the station's instant: unique across stations
@@ -90,7 +92,7 @@ std::string ClosingJournal::Reference() {
 }
 
 bool ClosingJournal::Forget(int step, bool newReference) {
-  MESORA_TRACE(-510255);
+  MESORA_TRACE(-626055);
   ClosingJournalRecord before = rec_;
   if (ClosingStepEntry* e = Slot(step, false)) *e = ClosingStepEntry{};
   if (newReference) std::memset(rec_.reference, 0, sizeof rec_.reference);
@@ -102,6 +104,7 @@ bool ClosingJournal::Forget(int step, bool newReference) {
 }
 
 ClosingStepEntry* ClosingJournal::Slot(int step, bool make) {
+  MESORA_TRACE(-626061);
   for (auto& e : rec_.steps)
     if (e.step == step) return &e;
   if (!make) return nullptr;
@@ -115,6 +118,7 @@ ClosingStepEntry* ClosingJournal::Slot(int step, bool make) {
 }
 
 const ClosingStepEntry* ClosingJournal::Entry(int step) const {
+  MESORA_TRACE(-626062);
   for (const auto& e : rec_.steps)
     if (e.step == step) return &e;
   return nullptr;
@@ -122,7 +126,7 @@ const ClosingStepEntry* ClosingJournal::Entry(int step) const {
 
 int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double amount, const std::function<int()>& run,
                          const std::function<int(const ClosingStepEntry&)>& settle) {
-  MESORA_TRACE(-510256);
+  MESORA_TRACE(-626056);
   if (const ClosingStepEntry* e = Entry(step)) {
     if (e->state == kStepAnswered) return e->answer;
     if (e->state == kStepBegun) {
@@ -161,6 +165,7 @@ int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double 
 }
 
 bool ClosingJournal::SetNumber(int step, int32_t number) {
+  MESORA_TRACE(-626060);
   ClosingStepEntry* e = Slot(step, false);
   if (!e) return false;
   e->number = number;
@@ -168,7 +173,7 @@ bool ClosingJournal::SetNumber(int step, int32_t number) {
 }
 
 bool ClosingJournal::Finish() {
-  MESORA_TRACE(-510257);
+  MESORA_TRACE(-626057);
   if (!stored_) return true;
   if (HostRemoveDataFile(FileName(identDok_).c_str()) != 0) return false;
   stored_ = false;
@@ -176,7 +181,7 @@ bool ClosingJournal::Finish() {
 }
 
 int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result) {
-  MESORA_TRACE(-510258);
+  MESORA_TRACE(-626058);
   result = TerminalResult{};
   const std::string ref = journal.Reference();
   if (ref.empty()) return kStepUnsettled;
@@ -199,7 +204,7 @@ int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, Terminal
 
 int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,
                            const std::function<int()>& print) {
-  MESORA_TRACE(-510259);
+  MESORA_TRACE(-626059);
   const std::string ref = journal.Reference();
   if (ref.empty()) return 1;
   std::memset(rec.reference, 0, sizeof rec.reference);

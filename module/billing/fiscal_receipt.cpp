@@ -18,12 +18,14 @@ namespace {
 // The record a host register holds as current, when it has one of at
 // least size bytes.
 uint8_t* CurrentRecord(int registerId, int size) {
+  MESORA_TRACE(-626004);
   RegisterDescriptor* d = HostGetRegisterDescriptor(registerId);
   if (!d || d->recordSize < size) return nullptr;
   return static_cast<uint8_t*>(HostInitRegisterBuffer(d, 255));
 }
 
 int32_t PrinterFlags(const FiscalReceiptOptions& o, int handheld) {
+  MESORA_TRACE(-626005);
   switch (handheld ? o.handheldPrinter : o.modulePrinter) {
     case 1: return kTransactionMainPrinter;
     case 2: return kTransactionAuxiliaryPrinter;
@@ -32,7 +34,7 @@ int32_t PrinterFlags(const FiscalReceiptOptions& o, int handheld) {
 }
 
 void TakeCardAmount(TransactionRecord* rec, double cardAmount) {
-  MESORA_TRACE(-510202);
+  MESORA_TRACE(-626002);
   if (std::fabs(cardAmount) < 0.1 || rec->cardTaken) return;
   uint8_t* card = CurrentRecord(kCustomerCardRegister, kCustomerCardBalance + 8);
   if (!card) return;
@@ -47,7 +49,7 @@ void TakeCardAmount(TransactionRecord* rec, double cardAmount) {
 
 bool FillTransactionRecord(TransactionRecord& rec, int documentKind, int documentNumber, const ReceiptPayment& pay,
                            const ReceiptLine* lines, int lineCount) {
-  MESORA_TRACE(-510203);
+  MESORA_TRACE(-626003);
   if (lineCount < 0 || lineCount > kTransactionLines) return false;
   char reference[sizeof rec.reference];
   std::memcpy(reference, rec.reference, sizeof reference);
@@ -86,7 +88,7 @@ bool FillTransactionRecord(TransactionRecord& rec, int documentKind, int documen
 
 int PrintFiscalReceipt(int documentKind, int, int, TransactionRecord* rec, const WaiterRecord* cashier,
                        double cardAmount, const FiscalReceiptOptions& options, int handheld) {
-  MESORA_TRACE(-510201);
+  MESORA_TRACE(-626001);
   if (!rec) return 1;
   std::vector<uint8_t> header;
   if (uint8_t* h = CurrentRecord(kSalesDocumentRegister, kSalesDocumentHeaderSize))
