@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/lodrik/com_devices.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "platform/serial.h"
@@ -43,7 +44,7 @@ int EnvInt(const char* name, int fallback) {
 int TickMs() { return g_tickMs > 0 ? g_tickMs : EnvInt("ORVANTA_PORT_TICK_MS", 55); }
 int TimeoutMs() { return g_timeoutMs > 0 ? g_timeoutMs : EnvInt("ORVANTA_PORT_TIMEOUT_MS", 5000); }
 
-std::string ComDevice(int com) {
+std::string ComDeviceLocked(int com) {
   auto it = g_comDevices.find(com);
   if (it != g_comDevices.end()) return it->second;
   const std::string key = "ORVANTA_COM" + std::to_string(com);
@@ -52,6 +53,11 @@ std::string ComDevice(int com) {
 }
 
 }  // namespace
+
+std::string ComDevicePath(int com) {
+  std::lock_guard lock(g_mutex);
+  return ComDeviceLocked(com);
+}
 
 int HostDevicePortSetup(int device, int baudRate, int lineByte, int options, const char* address, int mode,
                         int tcpPort) {
@@ -84,7 +90,7 @@ int HostDevicePortOpen() {
   const int com = g_setup.device - 5;
   g_log += "open COM" + std::to_string(com) + " " + std::to_string(s.baud) + " " + std::to_string(s.dataBits) +
            s.parity + std::to_string(s.stopBits) + ";";
-  return g_serial.Open(ComDevice(com), s) ? 0 : -1;
+  return g_serial.Open(ComDeviceLocked(com), s) ? 0 : -1;
 }
 
 int HostDevicePortWrite(const void* bytes, int count) {

@@ -166,8 +166,12 @@ std::string g_fiscalLog;
 int HostFiscalPrintTextFile(int model, const char* path, int width, int a, int b, int c) {
   auto text = path ? ReadWholeFile(path) : std::nullopt;
   if (!text) return -1;
-  std::lock_guard lock(g_fiscalMutex);
-  g_fiscalLog += Format("file %d %d %d %d %d:", model, width, a, b, c) + *text + ";";
+  {
+    std::lock_guard lock(g_fiscalMutex);
+    g_fiscalLog += Format("file %d %d %d %d %d:", model, width, a, b, c) + *text + ";";
+  }
+  // With a fiscal printer configured the text is printed on it.
+  if (HostFiscalPrinterDefined(0)) return HostFiscalPrintText(0, path, width, a, b, c);
   return 0;
 }
 

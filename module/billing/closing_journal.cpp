@@ -1,0 +1,233 @@
+#include "module/billing/closing_journal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+
+namespace {
+constexpr char kMagic[4] = {'M', 'Z', 'J', '1'};
+}
+
+std::string ClosingJournal::FileName(int identDok) {
+  MESORA_TRACE(-626063);
+  char name[64];
+  std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.JRN", identDok);
+  return name;
+}
+
+ClosingJournal::ClosingJournal(int identDok) : identDok_(identDok) {
+  MESORA_TRACE(-626064);
+  std::memcpy(rec_.magic, kMagic, sizeof kMagic);
+  rec_.identDok = identDok;
+}
+
+bool ClosingJournal::Load() {
+  MESORA_TRACE(-626051);
+  ClosingJournalRecord r;
+  const int n = HostReadDataFile(FileName(identDok_).c_str(), &r, sizeof r);
+  if (n == -1) {
+    stored_ = false;
+    return true;
+  }
+  if (n != static_cast<int>(sizeof r) || std::memcmp(r.magic, kMagic, sizeof kMagic) != 0 || r.identDok != identDok_)
+    return false;
+  rec_ = r;
+  stored_ = true;
+  return true;
+}
+
+bool ClosingJournal::Save() {
+  MESORA_TRACE(-626052);
+  ClosingJournalRecord r = rec_;
+  ++r.generation;
+  if (HostReplaceDataFile(FileName(identDok_).c_str(), &r, sizeof r) != 0) return false;
+  rec_ = r;
+  stored_ = true;
+  return true;
+}
+
+int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw) {
+  MESORA_TRACE(-626053);
+  if (slot < 0 || slot >= kClosingDrawn) return 0;
+  if (rec_.drawn[slot] != 0) return rec_.drawn[slot];
+  const int32_t value = draw();
+  if (value == 0) return 0;
+  const int32_t before = rec_.drawn[slot];
+  rec_.drawn[slot] = value;
+  if (!Save()) {
+    rec_.drawn[slot] = before;
+    return 0;
+  }
+  return value;
+}
+
+std::string ClosingJournal::Reference() {
+  MESORA_TRACE(-626054);
+  if (rec_.reference[0] == '\0') {
+    ClosingJournalRecord before = rec_;
+    // The bill, the try and the station's instant: unique across stations
+    // and tries, the same on every retry of one try.
+    char text[sizeof rec_.reference] = {};
+    char stamp[16] = {}, time[16] = {};
+    HostNowDateTime(stamp, sizeof stamp, time, sizeof time, 36);
+    std::string digits;
+    for (const char* p : {stamp, time})
+      for (; *p; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    std::snprintf(text, sizeof text, "M%d-%d-%s", identDok_, rec_.references + 1, digits.c_str());
+    std::memcpy(rec_.reference, text, sizeof text);
+    ++rec_.references;
+    if (!Save()) {
+      rec_ = before;
+      return {};
+    }
+  }
+  return std::string(rec_.reference, strnlen(rec_.reference, sizeof rec_.reference));
+}
+
+bool ClosingJournal::Forget(int step, bool newReference) {
+  MESORA_TRACE(-626055);
+  ClosingJournalRecord before = rec_;
+  if (ClosingStepEntry* e = Slot(step, false)) *e = ClosingStepEntry{};
+  if (newReference) std::memset(rec_.reference, 0, sizeof rec_.reference);
+  if (!Save()) {
+    rec_ = before;
+    return false;
+  }
+  return true;
+}
+
+ClosingStepEntry* ClosingJournal::Slot(int step, bool make) {
+  MESORA_TRACE(-626061);
+  for (auto& e : rec_.steps)
+    if (e.step == step) return &e;
+  if (!make) return nullptr;
+  for (auto& e : rec_.steps)
+    if (e.step == 0) {
+      e = ClosingStepEntry{};
+      e.step = step;
+      return &e;
+    }
+  return nullptr;
+}
+
+const ClosingStepEntry* ClosingJournal::Entry(int step) const {
+  MESORA_TRACE(-626062);
+  for (const auto& e : rec_.steps)
+    if (e.step == step) return &e;
+  return nullptr;
+}
+
+int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double amount, const std::function<int()>& run,
+                         const std::function<int(const ClosingStepEntry&)>& settle) {
+  MESORA_TRACE(-626056);
+  if (const ClosingStepEntry* e = Entry(step)) {
+    if (e->state == kStepAnswered) return e->answer;
+    if (e->state == kStepBegun) {
+      const int settled = settle(*e);
+      if (settled == kSettleUnknown) return kStepUnsettled;
+      if (settled >= 0) {
+        ClosingJournalRecord before = rec_;
+        ClosingStepEntry* s = Slot(step, false);
+        s->state = kStepAnswered;
+        s->answer = settled;
+        if (!Save()) rec_ = before;
+        return settled;
+      }
+    }
+  }
+  ClosingJournalRecord before = rec_;
+  ClosingStepEntry* e = Slot(step, true);
+  if (!e) return kStepUnsettled;
+  e->state = kStepBegun;
+  std::snprintf(e->key, sizeof e->key, "%s", key.c_str());
+  e->mark = mark;
+  e->amount = amount;
+  if (!Save()) {
+    rec_ = before;
+    return kStepUnsettled;
+  }
+  const int answer = run();
+  e = Slot(step, false);
+  e->state = kStepAnswered;
+  e->answer = answer;
+  // An answer that cannot be recorded is settled by the peer next time.
+  if (!Save()) {
+    e->state = kStepBegun;
+  }
+  return answer;
+}
+
+bool ClosingJournal::SetNumber(int step, int32_t number) {
+  MESORA_TRACE(-626060);
+  ClosingStepEntry* e = Slot(step, false);
+  if (!e) return false;
+  e->number = number;
+  return Save();
+}
+
+bool ClosingJournal::Finish() {
+  MESORA_TRACE(-626057);
+  if (!stored_) return true;
+  if (HostRemoveDataFile(FileName(identDok_).c_str()) != 0) return false;
+  stored_ = false;
+  return true;
+}
+
+int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result) {
+  MESORA_TRACE(-626058);
+  result = TerminalResult{};
+  const std::string ref = journal.Reference();
+  if (ref.empty()) return kStepUnsettled;
+  std::memset(rec.reference, 0, sizeof rec.reference);
+  std::memcpy(rec.reference, ref.data(), std::min(ref.size(), sizeof rec.reference - 1));
+  const int answer = journal.Step(
+      kClosingTerminal, ref, 0, rec.card,
+      [&] { return HostPayByTerminal(nullptr, 0, &rec, &result, 0); },
+      [&](const ClosingStepEntry& e) {
+        const int status = HostTerminalQuery(e.key, &result);
+        if (status == kTerminalApproved || status == kTerminalDeclined) return status;
+        return status == kTerminalUnknown ? kSettleRunAgain : kSettleUnknown;
+      });
+  // A refused or lost charge is tried anew under a new reference; a lost
+  // answer is asked for by the old one first (above), so nothing is
+  // charged twice.
+  if (answer == kTerminalDeclined) journal.Forget(kClosingTerminal, true);
+  return answer;
+}
+
+int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,
+                           const std::function<int()>& print) {
+  MESORA_TRACE(-626059);
+  const std::string ref = journal.Reference();
+  if (ref.empty()) return 1;
+  std::memset(rec.reference, 0, sizeof rec.reference);
+  std::memcpy(rec.reference, ref.data(), std::min(ref.size(), sizeof rec.reference - 1));
+  const ClosingStepEntry* e = journal.Entry(kClosingFiscal);
+  int32_t counter = 0;
+  double lastTotal = 0;
+  if (!e || e->state != kStepAnswered) {
+    // Without the printer's counter a cut-off print could not be settled.
+    if (HostFiscalLastReceipt(printer, &counter, &lastTotal) != 0) return 1;
+  }
+  const int answer = journal.Step(
+      kClosingFiscal, ref, counter, rec.total, print,
+      [&](const ClosingStepEntry& begun) {
+        // Printed when the printer has a receipt after the mark of our total.
+        if (counter == begun.mark) return kSettleRunAgain;
+        if (counter == begun.mark + 1 && std::fabs(lastTotal - begun.amount) < 50) return 0;
+        return kSettleUnknown;
+      });
+  if (answer == 0) return 0;
+  // A receipt not printed may be printed on the next try.
+  if (answer != kStepUnsettled) journal.Forget(kClosingFiscal, false);
+  return 1;
+}
+
+}  // namespace mesora

@@ -1,0 +1,129 @@
+#pragma once
+// The closing journal of a bill: a small register of its own per bill
+// (replaced whole: written aside, synced, renamed) that makes a closing cut
+// short by a kill resume without doing a money step twice. Before a step
+// that reaches a peer (the card terminal, the fiscal printer, the document
+// store, the hotel) it records the step and the key given to the peer;
+// after it, the peer's answer. On the next try an answered step is skipped
+// with its answer; a begun one is settled by asking the peer what became
+// of it. Numbers and identifiers a closing draws are drawn once.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "hostapi/fiscal_records.h"
+
+namespace mesora {
+
+// The steps of a closing.
+enum ClosingStep : int32_t {
+  kClosingTerminal = 1,
+  kClosingDocument = 2,
+  kClosingHotel = 3,
+  kClosingMove = 4,
+  kClosingFiscal = 5,
+  kClosingSteps = 8,  // room in the record
+};
+
+#pragma pack(push, 1)
+struct ClosingStepEntry {
+  int32_t step;       // 0: ClosingStep, 0 unused
+  int32_t state;      // 4: kStepBegun, kStepAnswered
+  int32_t answer;     // 8: the peer's answer
+  char key[40];       // 12: what the peer was given to know the step by
+  int32_t mark;       // 52: what the peer showed before the step (the printer's counter)
+  double amount;      // 56: what the step is about (the receipt's total)
+  int32_t number;     // 64: what the answer gave (the receipt's number)
+  uint8_t reserved68[8];
+};
+static_assert(sizeof(ClosingStepEntry) == 76);
+
+inline constexpr int kClosingDrawn = 6;
+
+struct ClosingJournalRecord {
+  char magic[4];                     // 0: "MZJ1"
+  int32_t identDok;                  // 4
+  int32_t generation;                // 8: written n-th time
+  int32_t drawn[kClosingDrawn];      // 12: numbers and ids drawn once (0: not yet)
+  char reference[40];                // 36: the key for the peers, drawn once
+  int32_t references;                // 76: how many references were drawn (a refusal draws a new one)
+  ClosingStepEntry steps[kClosingSteps];  // 80
+};
+static_assert(sizeof(ClosingJournalRecord) == 80 + 8 * 76);
+#pragma pack(pop)
+
+inline constexpr int32_t kStepBegun = 1;
+inline constexpr int32_t kStepAnswered = 2;
+
+// What a settle answers besides the step's answer (>= 0).
+inline constexpr int kSettleRunAgain = -1;  // the peer did not do it: run the step
+inline constexpr int kSettleUnknown = -2;   // the peer cannot tell now: do nothing, ask on the next try
+
+// A step's answer when its peer could not be settled.
+inline constexpr int kStepUnsettled = -100;
+
+class ClosingJournal {
+ public:
+  explicit ClosingJournal(int identDok);
+
+  // Reads the bill's journal (none stored: a fresh one). false when it
+  // cannot be read or is not a journal of this bill: the closing must not
+  // go on.
+  bool Load();
+  // Whether a journal is stored (a closing was begun and not finished).
+  bool Stored() const { return stored_; }
+  int IdentDok() const { return identDok_; }
+
+  // A number or identifier drawn once (slot 0..5): the stored one, or
+  // draw() stored before it is used. 0 when it could not be stored.
+  int32_t DrawOnce(int slot, const std::function<int32_t()>& draw);
+  // The key the peers know this closing's money steps by, drawn and stored
+  // once; "" when it could not be stored.
+  std::string Reference();
+  // A step that did not happen (a declined card, a receipt not printed) is
+  // forgotten, so the next try runs it again; after a refusal the peer
+  // would give the first answer again, so the next try gets a new reference.
+  bool Forget(int step, bool newReference);
+
+  // A step. Answered before: its answer, run not called. Begun and not
+  // answered (the process was cut off in between): settle asks the peer:
+  // its answer (stored), kSettleRunAgain (run it), or kSettleUnknown
+  // (answers kStepUnsettled and does nothing). Otherwise: the step is
+  // recorded as begun with its key, mark and amount, run, and its answer
+  // recorded. A step that cannot be recorded is not run (kStepUnsettled).
+  int Step(int step, const std::string& key, int32_t mark, double amount, const std::function<int()>& run,
+           const std::function<int(const ClosingStepEntry&)>& settle);
+  // Records what the answer gave beside it (a receipt's number).
+  bool SetNumber(int step, int32_t number);
+  const ClosingStepEntry* Entry(int step) const;
+
+  // The closing is whole: the journal goes.
+  bool Finish();
+
+  // The journal's name in the data folder.
+  static std::string FileName(int identDok);
+
+ private:
+  ClosingStepEntry* Slot(int step, bool make);
+  bool Save();
+
+  int identDok_;
+  bool stored_ = false;
+  ClosingJournalRecord rec_{};
+};
+
+// The card part of a closing charged once: the reference of the journal
+// goes into rec; a charge whose answer was lost is asked for by it. 0 paid,
+// else the terminal's status (kTerminal*, or kStepUnsettled); a refusal
+// draws a new reference for the next try.
+int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result);
+
+// The fiscal receipt of a closing printed at most once: print is the
+// printing (0 printed). Before it the printer's counter is recorded; a
+// print cut off is settled by the printer's counter and last total. 0
+// printed, 1 not printed (also when the printer cannot tell: it is not
+// printed again then, and the bill can be fiscalised later).
+int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,
+                           const std::function<int()>& print);
+
+}  // namespace mesora

@@ -1,0 +1,225 @@
+// The closing journal of a bill: steps recorded before and after, settled
+// by their peers after a kill.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "tests/killharness/killharness.h"
+#include "module/billing/closing_journal.h"
+#include "module/billing/fiscal_receipt.h"
+#include "module/billing/tests/fiscal_fixture.h"
+#include "platform/process.h"
+
+namespace {
+
+using namespace mesora;
+
+class Closing : public test::FiscalFolderTest {};
+
+TEST_F(Closing, StepsAnsweredBegunAndDrawnOnce) {
+  std::vector<std::string> ran;
+  auto run = [&](const char* what, int answer) {
+    return [&ran, what, answer] {
+      ran.push_back(what);
+      return answer;
+    };
+  };
+  const auto noSettle = [](const ClosingStepEntry&) { return kSettleRunAgain; };
+  {
+    ClosingJournal j(41);
+    ASSERT_TRUE(j.Load());
+    EXPECT_FALSE(j.Stored());
+    int draws = 0;
+    EXPECT_EQ(j.DrawOnce(0, [&] { return ++draws + 500; }), 501);
+    EXPECT_EQ(j.DrawOnce(0, [&] { return ++draws + 500; }), 501);
+    EXPECT_EQ(j.Step(kClosingDocument, "DOC", 0, 0, run("document", 0), noSettle), 0);
+  }
+  // A fresh program finds what the first one did.
+  ClosingJournal j(41);
+  ASSERT_TRUE(j.Load());
+  EXPECT_TRUE(j.Stored());
+  EXPECT_EQ(j.DrawOnce(0, [] { return 999; }), 501);
+  EXPECT_EQ(j.Step(kClosingDocument, "DOC", 0, 0, run("document again", 0), noSettle), 0);
+  const std::string ref = j.Reference();
+  EXPECT_EQ(ref.rfind("M41-1-", 0), 0u) << ref;
+  EXPECT_EQ(j.Reference(), ref);
+  // A refusal forgets the step and draws a new reference.
+  EXPECT_EQ(j.Step(kClosingTerminal, ref, 0, 0, run("declined", 1), noSettle), 1);
+  ASSERT_TRUE(j.Forget(kClosingTerminal, true));
+  EXPECT_EQ(j.Entry(kClosingTerminal), nullptr);
+  EXPECT_EQ(j.Reference().rfind("M41-2-", 0), 0u);
+  EXPECT_EQ(ran, (std::vector<std::string>{"document", "declined"}));
+  ASSERT_TRUE(j.Finish());
+  ClosingJournal gone(41);
+  ASSERT_TRUE(gone.Load());
+  EXPECT_FALSE(gone.Stored());
+}
+
+TEST_F(Closing, ABegunStepIsSettledByItsPeer) {
+  // A step left begun, as a kill between its two records leaves it.
+  ClosingJournalRecord begun{};
+  std::memcpy(begun.magic, "MZJ1", 4);
+  begun.identDok = 42;
+  begun.steps[0].step = kClosingHotel;
+  begun.steps[0].state = kStepBegun;
+  std::strcpy(begun.steps[0].key, "H42");
+  struct Case {
+    const char* name;
+    int settled;
+    int answer;
+    bool runs;
+  } cases[] = {{"done by the peer", 0, 0, false},
+               {"refused by the peer", 3, 3, false},
+               {"not done", kSettleRunAgain, 7, true},
+               {"peer cannot tell", kSettleUnknown, kStepUnsettled, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(HostReplaceDataFile(ClosingJournal::FileName(42).c_str(), &begun, sizeof begun), 0);
+    ClosingJournal j(42);
+    ASSERT_TRUE(j.Load());
+    bool ran = false;
+    std::string askedFor;
+    EXPECT_EQ(j.Step(
+                  kClosingHotel, "H42", 0, 0,
+                  [&] {
+                    ran = true;
+                    return 7;
+                  },
+                  [&](const ClosingStepEntry& e) {
+                    askedFor = e.key;
+                    return c.settled;
+                  }),
+              c.answer);
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(askedFor, "H42");
+  }
+  // Not a journal of this bill, or cut short: the closing does not go on.
+  ASSERT_EQ(HostReplaceDataFile(ClosingJournal::FileName(43).c_str(), &begun, sizeof begun), 0);
+  EXPECT_FALSE(ClosingJournal(43).Load());
+  ASSERT_EQ(HostReplaceDataFile(ClosingJournal::FileName(42).c_str(), &begun, 100), 0);
+  EXPECT_FALSE(ClosingJournal(42).Load());
+}
+
+// A card receipt closed through the journal: the terminal charge, then the
+// fiscal receipt, then the journal goes.
+int CloseCardReceipt() {
+  ClosingJournal j(4711);
+  if (!j.Load()) return 10;
+  auto rec = test::FiscalFolderTest::Receipt();
+  TerminalResult result;
+  if (ChargeTerminalOnce(j, *rec, result) != kTerminalApproved) return 11;
+  FiscalReceiptOptions o;
+  o.modulePrinter = 1;
+  const int printed = PrintFiscalReceiptOnce(j, *rec, 0, [&] { return PrintFiscalReceipt(24, 0, 0, rec.get(), nullptr, 0, o, 0); });
+  if (printed != 0) return 12;
+  return j.Finish() ? 0 : 13;
+}
+
+// The printer and the terminal as programs of their own: the kill test
+// forks, and a fork must not copy threads of the peers in the middle of
+// their work.
+class PeerPrograms {
+ public:
+  explicit PeerPrograms(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    const std::string bin = MESORA_BIN_DIR;
+    sim_ = platform::StartProcess(bin + "/fiscal-sim", {"fiscal-sim", "--memory", Path("fiscal.mem"), "--link", Path("fiscal.tty")});
+    terminal_ = platform::StartProcess(bin + "/terminal-fake",
+                                       {"terminal-fake", "--address", Path("terminal.addr"), "--journal", Path("terminal.jrn")});
+    for (int i = 0; i < 500 && !(std::filesystem::exists(Path("fiscal.tty")) && std::filesystem::exists(Path("terminal.addr"))); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string address;
+    std::ifstream(Path("terminal.addr")) >> address;
+    HostTestSetComDevice(test::kMainFiscalCom, Path("fiscal.tty").c_str());
+    HostTestSetFiscalPort(0, test::kMainFiscalCom);
+    HostTestSetTerminal(address.c_str());
+  }
+  ~PeerPrograms() {
+    for (int pid : {sim_, terminal_})
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  bool Ready() const { return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr")); }
+  int Receipts() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().receipts; }
+  // The terminal's journal lines.
+  std::vector<std::string> Charges() const {
+    std::vector<std::string> lines;
+    std::ifstream in(Path("terminal.jrn"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string Path(const char* name) const { return folder_ + "/" + name; }
+  std::string folder_;
+  int sim_ = -1, terminal_ = -1;
+};
+
+TEST_F(Closing, AKillAnywhereLeavesOneChargeAndOneReceipt) {
+  StopPeers();
+  const std::string peers = (std::filesystem::temp_directory_path() / ("mesora-peers-" + Tag(0))).string();
+  std::optional<PeerPrograms> programs(std::in_place, peers);
+  ASSERT_TRUE(programs->Ready());
+  const killharness::ChildRun counted = killharness::RunInChild(CloseCardReceipt);
+  ASSERT_FALSE(counted.killed);
+  ASSERT_EQ(counted.answer, 0);
+  std::vector<std::string> problems;
+  for (int n = 1; n <= counted.steps; ++n) {
+    const std::string& name = counted.names[static_cast<size_t>(n - 1)];
+    for (int mode = 0; mode <= (name[0] == 'W' ? 1 : 0); ++mode) {
+      const std::string where = "point " + std::to_string(n) + " (" + name + (mode ? ", half written" : "") + "): ";
+      programs.reset();
+      programs.emplace(peers);
+      HostRemoveDataFile(ClosingJournal::FileName(4711).c_str());
+      const killharness::ChildRun cut = killharness::RunInChild(CloseCardReceipt, n, mode);
+      if (!cut.killed) problems.push_back(where + "not reached");
+      // The next start resumes the closing.
+      const killharness::ChildRun resumed = killharness::RunInChild(CloseCardReceipt);
+      if (resumed.answer != 0) problems.push_back(where + "resumed with " + std::to_string(resumed.answer));
+      const auto charges = programs->Charges();
+      if (charges.size() != 1 || charges[0].find(" 1000 0 APPROVED ") == std::string::npos)
+        problems.push_back(where + testing::PrintToString(charges));
+      if (programs->Receipts() != 1) problems.push_back(where + std::to_string(programs->Receipts()) + " fiscal receipts");
+      ClosingJournal left(4711);
+      if (!left.Load() || left.Stored()) problems.push_back(where + "journal left");
+    }
+  }
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+  EXPECT_GE(counted.steps, 8);
+}
+
+TEST_F(Closing, ADeadPrinterIsNotAskedToPrintTwice) {
+  // The printer dies in the receipt: not printed; the next try settles the
+  // begun step by the counter (unchanged) and prints it once.
+  main_->SetDieAfterLines(1);
+  HostTestSetFiscalWait(test::kQuietWait);
+  EXPECT_EQ(CloseCardReceipt(), 12);
+  HostTestSetFiscalWait(test::kFiscalWait);
+  main_->Revive();
+  EXPECT_EQ(CloseCardReceipt(), 0);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(terminal_->Journal().size(), 1u);
+  // A declined card: nothing closed; the next try charges under a new reference.
+  terminal_->DeclineNext("51");
+  EXPECT_EQ(CloseCardReceipt(), 11);
+  EXPECT_EQ(CloseCardReceipt(), 0);
+  ASSERT_EQ(terminal_->Journal().size(), 3u);
+  EXPECT_NE(terminal_->Journal()[1].reference, terminal_->Journal()[2].reference);
+  EXPECT_EQ(main_->Counters().receipts, 2);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// A data folder with the two fiscal printers (simulators on ptys) and the
+// card terminal (the fake on loopback) the host is pointed at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "hostapi/fiscal_records.h"
+#include "hostapi/host_slots.h"
+#include "module/orders/tests/order_fixture.h"
+#include "tools/fiscal-sim/fiscal_sim.h"
+#include "tools/terminal-fake/terminal_fake.h"
+
+namespace mesora::test {
+
+inline constexpr int kMainFiscalCom = 51, kAuxFiscalCom = 52;
+// Answers are waited for long enough for a loaded machine, but where a
+// peer stays quiet on purpose only briefly.
+inline constexpr int kFiscalWait = 1500, kQuietWait = 300;
+
+class FiscalFolderTest : public OrderFolderTest {
+ protected:
+  void SetUp() override {
+    OrderFolderTest::SetUp();
+    StartPeers();
+  }
+  void TearDown() override {
+    StopPeers();
+    OrderFolderTest::TearDown();
+  }
+  // New peers with empty memories (the old ones are stopped).
+  void StartPeers() {
+    StopPeers();
+    static int n = 0;
+    ++n;
+    main_ = std::make_unique<fiscalsim::Simulator>((std::filesystem::temp_directory_path() / ("mesora-fiscal-main-" + Tag(n))).string());
+    aux_ = std::make_unique<fiscalsim::Simulator>((std::filesystem::temp_directory_path() / ("mesora-fiscal-aux-" + Tag(n))).string());
+    ASSERT_TRUE(main_->StartPty());
+    ASSERT_TRUE(aux_->StartPty());
+    terminal_ = std::make_unique<terminalfake::Terminal>();
+    ASSERT_TRUE(terminal_->Start());
+    HostTestSetComDevice(kMainFiscalCom, main_->SlavePath().c_str());
+    HostTestSetComDevice(kAuxFiscalCom, aux_->SlavePath().c_str());
+    HostTestSetFiscalPort(0, kMainFiscalCom);
+    HostTestSetFiscalPort(1, kAuxFiscalCom);
+    HostTestSetFiscalWait(kFiscalWait);
+    HostTestSetTerminal(terminal_->Address().c_str());
+  }
+  void StopPeers() {
+    if (!main_) return;
+    HostTestSetFiscalPort(0, -1);
+    HostTestSetFiscalPort(1, -1);
+    HostTestSetFiscalWait(0);
+    HostTestSetTerminal(nullptr);
+    HostTestSetComDevice(kMainFiscalCom, nullptr);
+    HostTestSetComDevice(kAuxFiscalCom, nullptr);
+    for (auto* sim : {main_.get(), aux_.get()}) {
+      const std::string memory = sim->MemoryFile();
+      sim->Stop();
+      std::remove(memory.c_str());
+    }
+    main_.reset();
+    aux_.reset();
+    terminal_.reset();
+  }
+  std::string Tag(int n) const { return std::to_string(::getpid()) + "-" + std::to_string(n); }
+
+
+ public:
+  // Zupa 2 x 12.50 and Kawa 1 x 5.00 = 30.00; 10.00 on card, 25.00 cash.
+  static std::unique_ptr<TransactionRecord> Receipt() {
+    auto r = std::make_unique<TransactionRecord>();
+    std::memset(r.get(), 0, sizeof *r);
+    TransactionLine lines[2] = {};
+    std::strcpy(lines[0].name, "Zupa");
+    lines[0].vat = 'A';
+    lines[0].quantity = 2000;
+    lines[0].price = 125000;
+    lines[0].value = 250000;
+    std::strcpy(lines[1].name, "Kawa");
+    lines[1].vat = 'B';
+    lines[1].quantity = 1000;
+    lines[1].price = 50000;
+    lines[1].value = 50000;
+    std::memcpy(r->lines, lines, sizeof lines);
+    r->lineCount = 2;
+    r->total = 300000;
+    r->card = 100000;
+    r->cash = 250000;
+    return r;
+  }
+
+ protected:
+  std::unique_ptr<fiscalsim::Simulator> main_, aux_;
+  std::unique_ptr<terminalfake::Terminal> terminal_;
+};
+
+}  // namespace mesora::test
