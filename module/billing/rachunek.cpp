@@ -68,7 +68,14 @@ void PutAt(OrderHeaderRecord& h, size_t at, T v) {
 }  // namespace
 
 BillClosingChecks& ClosingChecks() {
-  static BillClosingChecks checks;
+  // The host's fiscal printers, card terminal and NIP check; tests put
+  // their own in their place.
+  static BillClosingChecks checks{
+      [] { return HostFiscalPrinterDefined(0) != 0 || HostFiscalPrinterDefined(1) != 0; },
+      [](double cash, double card, double cheque, double voucher) {
+        return HostPaymentTerminalRequired(cash, card, cheque, voucher) != 0;
+      },
+      [](const char* nip) { return HostIsValidNip(nip) != 0; }};
   return checks;
 }
 

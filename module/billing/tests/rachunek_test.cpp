@@ -34,12 +34,14 @@ class PaymentDialog : public mesora::test::OrderDialogTest {
     SaveOperator(1, 0x01 | 0x02 | 0x04 | 0x08 | 0x80, 0);
     SaveOperator(2, 0x02, 0x40);  // invoices only; settles others' bills
     SaveOperator(3, 0x02, 0);
+    hostChecks_ = ClosingChecks();
     ClosingChecks() = BillClosingChecks{};
   }
   void TearDown() override {
-    ClosingChecks() = BillClosingChecks{};
+    ClosingChecks() = hostChecks_;
     OrderDialogTest::TearDown();
   }
+  BillClosingChecks hostChecks_;
   static void SaveOperator(int number, uint16_t documents, uint8_t settleOthers) {
     CKelner operators;
     WaiterRecord r{};
