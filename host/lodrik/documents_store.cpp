@@ -568,13 +568,13 @@ int HostSelectContractor(int, int, int, const char*, int) {
   return answer;
 }
 
-int HostPriceLinesForContractor(void* lines, int count, int priceLevel, const char*) {
-  if (count <= 0 || !lines) return 0;
-  RegisterDescriptor* d = ContractorDescriptor();
-  int32_t group = 0;
-  if (d && d->currentRecord) std::memcpy(&group, static_cast<uint8_t*>(d->currentRecord) + 225, 4);
-  // The stand-in's price rules: a discount group g takes g percent off; a
-  // price level keeps the lines' prices.
+int HostPriceLinesForContractor(void* header, void* lines, int count, int priceLevel, const char*) {
+  if (count <= 0 || !lines || !header) return 0;
+  SalesHeader h;
+  std::memcpy(&h, header, sizeof h);
+  const int32_t group = h.discountGroup;
+  // The stand-in's price rules: discount group g takes g percent off the
+  // goods; a price level keeps the lines' prices.
   (void)priceLevel;
   for (int i = 0; i < count; ++i) {
     auto* at = static_cast<uint8_t*>(lines) + static_cast<size_t>(i) * sizeof(SalesLine);

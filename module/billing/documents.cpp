@@ -1,6 +1,7 @@
 // Storing the bill's documents in the host's document registers, and the
 // receipt return of an order.
 #include "module/billing/documents.h"
+#include "module/billing/document_fields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,21 +27,22 @@ using namespace hostdoc;
 
 constexpr uint16_t kNoStockUpdate = 0x0001;  // local stock option bit 0
 
-void LogMarked(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+}  // namespace
+
+void LogDocumentStep(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+  MESORA_TRACE(-71037);
   if (withResult)
     ModuleLogF("PC=%s: %c %s %s - %sUDANE", GetCachedComputerName(), mark, routine, what, ok ? "" : "NIE");
   else
     ModuleLogF("PC=%s: %c %s %s", GetCachedComputerName(), mark, routine, what);
 }
+
+namespace {
+void LogMarked(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+  LogDocumentStep(routine, mark, what, withResult, ok);
+}
 void LogOk(const char* routine, const char* what) { LogMarked(routine, '+', what, true, true); }
 void LogFailed(const char* routine, const char* what) { LogMarked(routine, 'X', what, true, false); }
-
-template <size_t N>
-void PutField(char (&field)[N], const char* text) {
-  const size_t n = text ? strnlen(text, N - 1) : 0;
-  std::memcpy(field, text ? text : "", n);
-  std::memset(field + n, 0, N - n);
-}
 
 }  // namespace
 
@@ -231,17 +233,10 @@ std::vector<ReturnLine> BuildReturnLines(OrderItemRecord* const* lists, const in
 int ZapiszDokumentZwrotWRejestrze(ReturnHeader& header, std::vector<ReturnLine>& lines, int kind, int contentRegister,
                                   const char* extension) {
   MESORA_TRACE(-71035);
-  DocumentToWrite d;
-  d.kind = kind;
-  d.contentRegister = contentRegister;
-  d.extension = extension;
-  d.fileCode = 102;
+  DocumentToWrite d(kind, contentRegister, extension, 102, &header, header.identifier, lines.data(),
+                    static_cast<int>(lines.size()));
   d.headerRegister = kReturnHeaderRegister;
   d.lineRegister = kReturnLineRegister;
-  d.header = &header;
-  d.identifier = header.identifier;
-  d.lines = lines.data();
-  d.count = static_cast<int>(lines.size());
   d.total = TotalReturn;
   // Goods given back come back to stock as they are: nothing is produced.
   d.produce = false;
