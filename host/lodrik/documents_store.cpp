@@ -696,7 +696,47 @@ const char* HostCurrency(int code, double* rate) {
   return keep.c_str();
 }
 
+// ---- the system printer ----
+
+namespace {
+struct SystemPrint {
+  int32_t identifier;
+  int kind, cashier;
+};
+std::vector<SystemPrint> g_systemPrints;
+}  // namespace
+
+int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashierNumber) {
+  // The stand-in's system printer takes a document it finds in its register.
+  const size_t size = HeaderSizeOf(kind);
+  bool found = false;
+  for (const auto& h : ReadAll(RegisterPath(kind), size)) {
+    int32_t id = 0;
+    const size_t at = kind == kInternalIssue ? offsetof(RwHeader, identifier)
+                      : kind == kReceiptReturn ? offsetof(ReturnHeader, identifier)
+                                               : offsetof(SalesHeader, identifier);
+    std::memcpy(&id, h.data() + at, 4);
+    found = found || id == identifier;
+  }
+  if (!found) return 0;
+  std::lock_guard lock(g_mutex);
+  g_systemPrints.push_back({identifier, kind, cashierNumber});
+  return 1;
+}
+
 // ---- test knobs ----
+
+int HostTestSystemPrints(int clear, int32_t* identifier, int* kind, int* cashier) {
+  std::lock_guard lock(g_mutex);
+  const int n = static_cast<int>(g_systemPrints.size());
+  if (n > 0) {
+    if (identifier) *identifier = g_systemPrints.back().identifier;
+    if (kind) *kind = g_systemPrints.back().kind;
+    if (cashier) *cashier = g_systemPrints.back().cashier;
+  }
+  if (clear) g_systemPrints.clear();
+  return n;
+}
 
 int HostTestDocumentCount(int kind) {
   return static_cast<int>(ReadAll(RegisterPath(kind), HeaderSizeOf(kind)).size());

@@ -3,6 +3,7 @@
 #include "module/billing/documents.h"
 #include "module/billing/document_fields.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -50,6 +51,53 @@ bool DocumentContentFileName(int32_t identifier, const char* extension, int file
   MESORA_TRACE(-71030);
   name[0] = 0;
   return identifier > 0 && HostBuildRegisterFileName(identifier, name, "MMM", extension, fileCode) && name[0];
+}
+
+namespace {
+// Reads every record of a register file in file order.
+std::vector<uint8_t> ReadRegisterRecords(const char* path, size_t size) {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> buffer(size, 0);
+  RegisterDescriptor d;
+  d.recordSize = static_cast<uint16_t>(size);
+  d.currentRecord = buffer.data();
+  void* scan = HostOpenRegisterScan(path, &d, 0);
+  if (!scan) return out;
+  while (HostNextRegisterRecord(scan) == 1) out.insert(out.end(), buffer.begin(), buffer.end());
+  HostCloseRegisterScan(scan);
+  return out;
+}
+}  // namespace
+
+bool ReadStoredDocument(int kind, int32_t identifier, int32_t number, void* header, size_t headerSize,
+                        std::vector<uint8_t>* lines, size_t lineSize) {
+  MESORA_TRACE(-71038);
+  char name[260] = {};
+  if (!HostBuildRegisterFileName(kind, name, "MMM", ".UNR", 117)) return false;
+  // Where each kind's record keeps its identifier and number.
+  size_t idAt = offsetof(SalesHeader, identifier), numberAt = offsetof(SalesHeader, number);
+  const char* extension = kind == kReceipt ? ".PAR" : ".FAK";
+  int fileCode = 102;
+  if (kind == kInternalIssue) {
+    idAt = offsetof(RwHeader, identifier), numberAt = offsetof(RwHeader, number), extension = ".RWK", fileCode = 114;
+  } else if (kind == kReceiptReturn) {
+    idAt = offsetof(ReturnHeader, identifier), numberAt = offsetof(ReturnHeader, number), extension = ".PAR";
+  }
+  const std::vector<uint8_t> all = ReadRegisterRecords(name, headerSize);
+  for (size_t at = 0; at + headerSize <= all.size(); at += headerSize) {
+    int32_t id = 0, n = 0;
+    std::memcpy(&id, all.data() + at + idAt, 4);
+    std::memcpy(&n, all.data() + at + numberAt, 4);
+    if (id != identifier || (number != 0 && n != number)) continue;
+    std::memcpy(header, all.data() + at, headerSize);
+    if (lines) {
+      lines->clear();
+      char content[260] = {};
+      if (DocumentContentFileName(identifier, extension, fileCode, content)) *lines = ReadRegisterRecords(content, lineSize);
+    }
+    return true;
+  }
+  return false;
 }
 
 void DocumentDate(char* date) {

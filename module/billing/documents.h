@@ -79,6 +79,12 @@ int WriteDocumentToRegister(DocumentToWrite& d);
 // into name (260 bytes); false when the host cannot build it.
 bool DocumentContentFileName(int32_t identifier, const char* extension, int fileCode, char* name);
 
+// Finds the stored document of the kind whose identifier and number are
+// the ones given (number 0: any) and reads its header (headerSize bytes)
+// and its lines (lineSize bytes each): true when found.
+bool ReadStoredDocument(int kind, int32_t identifier, int32_t number, void* header, size_t headerSize,
+                        std::vector<uint8_t>* lines, size_t lineSize);
+
 // Today's date, or the shift's fixed date when the global option keeps it
 // and a date is stored, into date (9 bytes).
 void DocumentDate(char* date);
