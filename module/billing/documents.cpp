@@ -121,6 +121,59 @@ int16_t OpeningMinute() {
   return static_cast<int16_t>(minute == 0 ? 1 : minute);
 }
 
+namespace {
+// Production (when asked) and write-off of a document's lines unless the
+// local option keeps stock as it is: 1 moved (or moved before), 0 left
+// alone by the option, -1 failed (nothing moved).
+int MoveDocumentStock(int kind, void* lines, int count, RegisterDescriptor* lineDescriptor, FILE* content,
+                      bool produce, const char* numberText, int flags) {
+  COpcjeOgolne options;
+  if (options.Data().local.stockOptions & kNoStockUpdate) return 0;
+  if (produce && HostProduceForDocument(kind, count, lines, numberText, flags, 0) != 0) return -1;
+  uint8_t work[44] = {};
+  const int32_t none = -1;
+  std::memcpy(work + 38, &none, sizeof none);
+  return HostWriteOffDocument(kind, lineDescriptor, lines, count, content, 0, 0, 1, work, 0, 0, 0) == 0 ? 1 : -1;
+}
+}  // namespace
+
+int EnsureDocumentStock(int kind, int32_t identifier, int32_t number) {
+  MESORA_TRACE(-71039);
+  const bool rw = kind == kInternalIssue, ret = kind == kReceiptReturn;
+  const size_t headerSize = rw ? sizeof(RwHeader) : ret ? sizeof(ReturnHeader) : sizeof(SalesHeader);
+  const size_t lineSize = rw ? sizeof(RwLine) : ret ? sizeof(ReturnLine) : sizeof(SalesLine);
+  std::vector<uint8_t> header(headerSize), lines;
+  if (!ReadStoredDocument(kind, identifier, number, header.data(), headerSize, &lines, lineSize)) return 1;
+  const int count = static_cast<int>(lines.size() / lineSize);
+  if (count == 0) return 0;
+  RegisterDescriptor* lineDescriptor =
+      HostGetRegisterDescriptor(rw ? kRwLineRegister : ret ? kReturnLineRegister : kSalesLineRegister);
+  const char* extension = rw ? ".RWK" : (kind == kReceipt || ret) ? ".PAR" : ".FAK";
+  char name[260] = {};
+  SAFEFILE content;
+  int32_t existing = 0;
+  if (lineDescriptor && DocumentContentFileName(identifier, extension, rw ? 114 : 102, name))
+    OpenRegisterFile(&content, 0, name, lineDescriptor, &existing);
+  if (!content.IsOpen()) return 1;
+  // The number text and flags of the kind's header, for the production.
+  char numberText[18] = {};
+  int flags = 0;
+  if (rw) {
+    RwHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    std::memcpy(numberText, h.numberText, sizeof h.numberText);
+    flags = h.flags;
+  } else if (!ret) {
+    SalesHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    std::memcpy(numberText, (kind == kInvoice || kind == kInvoiceForeign) ? h.invoiceNumberText : h.numberText, 17);
+    flags = h.flags;
+  }
+  const int moved = MoveDocumentStock(kind, lines.data(), count, lineDescriptor, content.Get(), !ret, numberText, flags);
+  do_fclose_like(content.Detach());
+  return moved < 0 ? 1 : 0;
+}
+
 int WriteDocumentToRegister(DocumentToWrite& d) {
   MESORA_TRACE(-71033);
   const DocumentLogTexts& t = d.texts;
@@ -170,22 +223,13 @@ int WriteDocumentToRegister(DocumentToWrite& d) {
   LogOk(t.routine, "stworzenie rekordu w rejestrze"_mz);
   // 6. Stock, once the document is stored (a repeated write-off of the
   // same document moves nothing).
-  COpcjeOgolne options;
-  bool stockOk = true;
-  if (!(options.Data().local.stockOptions & kNoStockUpdate)) {
-    if (d.produce && HostProduceForDocument(d.kind, d.count, d.lines, d.numberText, d.stockFlags, 0) != 0)
-      stockOk = false;
-    uint8_t work[44] = {};
-    const int32_t none = -1;
-    std::memcpy(work + 38, &none, sizeof none);
-    if (stockOk && HostWriteOffDocument(d.kind, lineDescriptor, d.lines, d.count, content.Get(), 0, 0, 1, work, 0,
-                                        0, 0) != 0)
-      stockOk = false;
-    if (!stockOk)
-      LogFailed(t.routine, "błąd produkcji i odpisania"_mz);
-    else if (t.produced)
-      LogMarked(t.routine, ' ', t.produced, false, true);
-  }
+  const int stock = MoveDocumentStock(d.kind, d.lines, d.count, lineDescriptor, content.Get(), d.produce,
+                                      d.numberText, d.stockFlags);
+  const bool stockOk = stock >= 0;
+  if (!stockOk)
+    LogFailed(t.routine, "błąd produkcji i odpisania"_mz);
+  else if (stock > 0 && t.produced)
+    LogMarked(t.routine, ' ', t.produced, false, true);
   if (d.contractorAccount != 0) HostNoteContractorDocument(d.kind, 0, 1);
   // 7. The content file closed.
   const int c = do_fclose_like(content.Detach());

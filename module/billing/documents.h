@@ -75,6 +75,13 @@ void LogDocumentStep(const char* routine, char mark, const char* what, bool with
 // Every step writes a module-log line "PC=%s: %c %s %s - %sUDANE".
 int WriteDocumentToRegister(DocumentToWrite& d);
 
+// Moves the stock of a stored document that a stop may have left behind
+// its entry (production and write-off; for a return the goods back): a
+// document whose stock was moved before moves nothing again. 0 done (or
+// the local option keeps stock as it is), 1 the document is not stored or
+// its stock could not be moved.
+int EnsureDocumentStock(int kind, int32_t identifier, int32_t number);
+
 // The content file's name of a document (identifier, extension, file code)
 // into name (260 bytes); false when the host cannot build it.
 bool DocumentContentFileName(int32_t identifier, const char* extension, int fileCode, char* name);

@@ -26,6 +26,13 @@ class SalesDocuments : public DocumentFolderTest {
     o.Data().local.printOptions = bit;
     o.Save();
   }
+  // A receipt of 2 soups at 10.00, opened, numbered and totalled.
+  static void OpenSoupReceipt(CZamowienie& order, SalesDocument& d) {
+    Put(order, 0, {Goods("Zupa", 3, 2000, 100000)});
+    ASSERT_EQ(d.Open(order, kReceipt, 0, 0, 1, nullptr), 0);
+    d.AssignNumber();
+    d.Total();
+  }
   // Opens, numbers, totals and saves a document of the kind.
   static int Issue(SalesDocument& d, CZamowienie& order, int kind, const char* card = nullptr) {
     if (d.Open(order, kind, 0, 0, 7, card) != 0) return -1;
@@ -124,6 +131,27 @@ TEST_F(SalesDocuments, AddOnsTakenOffLowerTheirMainLineOrTheWholeDocument) {
   EXPECT_NEAR(s.header.value, 90000, 100);
 }
 
+TEST_F(SalesDocuments, ASetPricedFromItsComponentsCarriesTheirPrices) {
+  CZamowienie order;
+  OrderItemRecord set = Goods("Zestaw", 20, 1000, 0), soup = Goods("Zupa", 3, 1000, 50000), tea = Goods("Herbata", 4, 1000, 30000);
+  set.TypTow = 6;
+  set.Status = kItemSetMain;
+  soup.Status = tea.Status = kItemSetComponent;
+  set.NrZestawu = soup.NrZestawu = tea.NrZestawu = 1;
+  OrderItemRecord other = Goods("Kawa", 6, 2000, 40000);
+  other.NrZestawu = 1;  // another quantity: not part of the set's price
+  Put(order, 0, {set, soup, tea, other});
+  SalesDocument d;
+  ASSERT_EQ(d.Open(order, kReceipt, 0, 0, 1, nullptr), 0);
+  ASSERT_EQ(d.lines.size(), 4u);
+  EXPECT_DOUBLE_EQ(+d.lines[0].netPrice, 80000);
+  EXPECT_DOUBLE_EQ(+d.lines[1].netPrice, 0);
+  EXPECT_DOUBLE_EQ(+d.lines[2].netPrice, 0);
+  EXPECT_DOUBLE_EQ(+d.lines[3].netPrice, 40000);
+  d.Total();
+  EXPECT_DOUBLE_EQ(+d.header.value, 80000 + 80000);
+}
+
 TEST_F(SalesDocuments, EqualGoodsAreSummedWhenTheOptionSaysSo) {
   for (const uint16_t option : {uint16_t{0}, uint16_t{0x200}}) {
     SCOPED_TRACE(option);
@@ -199,11 +227,8 @@ TEST_F(SalesDocuments, AFailedWriteLeavesNoDocumentNoContentAndNoWriteOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     CZamowienie order;
-    Put(order, 0, {Goods("Zupa", 3, 2000, 100000)});
     SalesDocument d;
-    ASSERT_EQ(d.Open(order, kReceipt, 0, 0, 1, nullptr), 0);
-    d.AssignNumber();
-    d.Total();
+    ASSERT_NO_FATAL_FAILURE(OpenSoupReceipt(order, d));
     c.arm();
     EXPECT_NE(d.Save(0, DocumentCard{}), kDocumentWritten);
     EXPECT_EQ(HostTestDocumentCount(kReceipt), 0);
@@ -213,10 +238,24 @@ TEST_F(SalesDocuments, AFailedWriteLeavesNoDocumentNoContentAndNoWriteOff) {
     HostTestInjectFailures(4, 0);
     HostTestFailDocumentStep(0, 0);
   }
+  // Stock that could not be moved leaves the stored document standing; it
+  // is moved later, once however often that is asked for.
+  CZamowienie order;
+  SalesDocument d;
+  ASSERT_NO_FATAL_FAILURE(OpenSoupReceipt(order, d));
+  HostTestFailDocumentStep(4, 1);
+  EXPECT_EQ(d.Save(0, DocumentCard{}), kDocumentWritten);
+  EXPECT_EQ(HostTestDocumentCount(kReceipt), 1);
+  EXPECT_EQ(HostTestStock(1, 3), 0);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(EnsureDocumentStock(kReceipt, d.header.identifier, d.header.number), 0);
+    EXPECT_EQ(HostTestStock(1, 3), -2000);
+  }
+  EXPECT_EQ(EnsureDocumentStock(kReceipt, d.header.identifier + 1, 0), 1) << "no such document";
   // A document without lines counts as written and stores nothing.
   SalesDocument empty;
   EXPECT_EQ(ZapiszDokumentSprzedazyWRejestrze(empty, kReceipt, kReceiptContent, ".PAR"), kDocumentWritten);
-  EXPECT_EQ(HostTestDocumentCount(kReceipt), 0);
+  EXPECT_EQ(HostTestDocumentCount(kReceipt), 1);
 }
 
 TEST_F(SalesDocuments, PaymentFlagsFollowTheAmounts) {
