@@ -46,11 +46,13 @@ class SalesDocuments : public DocumentFolderTest {
 };
 
 TEST_F(SalesDocuments, AReceiptIsStoredNumberedWithItsLinesAndTakesTheGoodsOffStock) {
+  SetPrintOption(0x08);  // "Pokazuj komunikaty o zatwierdzeniu dok."
   CZamowienie order;
   Put(order, 0, {Goods("Zupa", 3, 2000, 100000)});
   Put(order, 1, {Line("Kawa", 0, 1000, 50000)});
   SalesDocument d;
   ASSERT_EQ(Issue(d, order, kReceipt), kDocumentWritten);
+  EXPECT_EQ(BoxText(0), "Zapisano paragon: " + std::string(d.header.numberText) + "\nna kwotę: 25.00\n");
   const auto receipts = Documents<SalesHeader, SalesLine>(kReceipt);
   ASSERT_EQ(receipts.size(), 1u);
   const Sale& r = receipts[0];
