@@ -568,13 +568,13 @@ int HostSelectContractor(int, int, int, const char*, int) {
   return answer;
 }
 
-int HostPriceLinesForContractor(void* lines, int count, int priceLevel, const char*) {
-  if (count <= 0 || !lines) return 0;
-  RegisterDescriptor* d = ContractorDescriptor();
-  int32_t group = 0;
-  if (d && d->currentRecord) std::memcpy(&group, static_cast<uint8_t*>(d->currentRecord) + 225, 4);
-  // The stand-in's price rules: a discount group g takes g percent off; a
-  // price level keeps the lines' prices.
+int HostPriceLinesForContractor(void* header, void* lines, int count, int priceLevel, const char*) {
+  if (count <= 0 || !lines || !header) return 0;
+  SalesHeader h;
+  std::memcpy(&h, header, sizeof h);
+  const int32_t group = h.discountGroup;
+  // The stand-in's price rules: discount group g takes g percent off the
+  // goods; a price level keeps the lines' prices.
   (void)priceLevel;
   for (int i = 0; i < count; ++i) {
     auto* at = static_cast<uint8_t*>(lines) + static_cast<size_t>(i) * sizeof(SalesLine);
@@ -688,7 +688,47 @@ const char* HostCurrency(int code, double* rate) {
   return keep.c_str();
 }
 
+// ---- the system printer ----
+
+namespace {
+struct SystemPrint {
+  int32_t identifier;
+  int kind, cashier;
+};
+std::vector<SystemPrint> g_systemPrints;
+}  // namespace
+
+int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashierNumber) {
+  // The stand-in's system printer takes a document it finds in its register.
+  const size_t size = HeaderSizeOf(kind);
+  bool found = false;
+  for (const auto& h : ReadAll(RegisterPath(kind), size)) {
+    int32_t id = 0;
+    const size_t at = kind == kInternalIssue ? offsetof(RwHeader, identifier)
+                      : kind == kReceiptReturn ? offsetof(ReturnHeader, identifier)
+                                               : offsetof(SalesHeader, identifier);
+    std::memcpy(&id, h.data() + at, 4);
+    found = found || id == identifier;
+  }
+  if (!found) return 0;
+  std::lock_guard lock(g_mutex);
+  g_systemPrints.push_back({identifier, kind, cashierNumber});
+  return 1;
+}
+
 // ---- test knobs ----
+
+int HostTestSystemPrints(int clear, int32_t* identifier, int* kind, int* cashier) {
+  std::lock_guard lock(g_mutex);
+  const int n = static_cast<int>(g_systemPrints.size());
+  if (n > 0) {
+    if (identifier) *identifier = g_systemPrints.back().identifier;
+    if (kind) *kind = g_systemPrints.back().kind;
+    if (cashier) *cashier = g_systemPrints.back().cashier;
+  }
+  if (clear) g_systemPrints.clear();
+  return n;
+}
 
 int HostTestDocumentCount(int kind) {
   return static_cast<int>(ReadAll(RegisterPath(kind), HeaderSizeOf(kind)).size());

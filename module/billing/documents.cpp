@@ -1,7 +1,9 @@
 // Storing the bill's documents in the host's document registers, and the
 // receipt return of an order.
 #include "module/billing/documents.h"
+#include "module/billing/document_fields.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,21 +28,22 @@ using namespace hostdoc;
 
 constexpr uint16_t kNoStockUpdate = 0x0001;  // local stock option bit 0
 
-void LogMarked(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+}  // namespace
+
+void LogDocumentStep(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+  MESORA_TRACE(-71037);
   if (withResult)
     ModuleLogF("PC=%s: %c %s %s - %sUDANE", GetCachedComputerName(), mark, routine, what, ok ? "" : "NIE");
   else
     ModuleLogF("PC=%s: %c %s %s", GetCachedComputerName(), mark, routine, what);
 }
+
+namespace {
+void LogMarked(const char* routine, char mark, const char* what, bool withResult, bool ok) {
+  LogDocumentStep(routine, mark, what, withResult, ok);
+}
 void LogOk(const char* routine, const char* what) { LogMarked(routine, '+', what, true, true); }
 void LogFailed(const char* routine, const char* what) { LogMarked(routine, 'X', what, true, false); }
-
-template <size_t N>
-void PutField(char (&field)[N], const char* text) {
-  const size_t n = text ? strnlen(text, N - 1) : 0;
-  std::memcpy(field, text ? text : "", n);
-  std::memset(field + n, 0, N - n);
-}
 
 }  // namespace
 
@@ -48,6 +51,53 @@ bool DocumentContentFileName(int32_t identifier, const char* extension, int file
   MESORA_TRACE(-71030);
   name[0] = 0;
   return identifier > 0 && HostBuildRegisterFileName(identifier, name, "MMM", extension, fileCode) && name[0];
+}
+
+namespace {
+// Reads every record of a register file in file order.
+std::vector<uint8_t> ReadRegisterRecords(const char* path, size_t size) {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> buffer(size, 0);
+  RegisterDescriptor d;
+  d.recordSize = static_cast<uint16_t>(size);
+  d.currentRecord = buffer.data();
+  void* scan = HostOpenRegisterScan(path, &d, 0);
+  if (!scan) return out;
+  while (HostNextRegisterRecord(scan) == 1) out.insert(out.end(), buffer.begin(), buffer.end());
+  HostCloseRegisterScan(scan);
+  return out;
+}
+}  // namespace
+
+bool ReadStoredDocument(int kind, int32_t identifier, int32_t number, void* header, size_t headerSize,
+                        std::vector<uint8_t>* lines, size_t lineSize) {
+  MESORA_TRACE(-71038);
+  char name[260] = {};
+  if (!HostBuildRegisterFileName(kind, name, "MMM", ".UNR", 117)) return false;
+  // Where each kind's record keeps its identifier and number.
+  size_t idAt = offsetof(SalesHeader, identifier), numberAt = offsetof(SalesHeader, number);
+  const char* extension = kind == kReceipt ? ".PAR" : ".FAK";
+  int fileCode = 102;
+  if (kind == kInternalIssue) {
+    idAt = offsetof(RwHeader, identifier), numberAt = offsetof(RwHeader, number), extension = ".RWK", fileCode = 114;
+  } else if (kind == kReceiptReturn) {
+    idAt = offsetof(ReturnHeader, identifier), numberAt = offsetof(ReturnHeader, number), extension = ".PAR";
+  }
+  const std::vector<uint8_t> all = ReadRegisterRecords(name, headerSize);
+  for (size_t at = 0; at + headerSize <= all.size(); at += headerSize) {
+    int32_t id = 0, n = 0;
+    std::memcpy(&id, all.data() + at + idAt, 4);
+    std::memcpy(&n, all.data() + at + numberAt, 4);
+    if (id != identifier || (number != 0 && n != number)) continue;
+    std::memcpy(header, all.data() + at, headerSize);
+    if (lines) {
+      lines->clear();
+      char content[260] = {};
+      if (DocumentContentFileName(identifier, extension, fileCode, content)) *lines = ReadRegisterRecords(content, lineSize);
+    }
+    return true;
+  }
+  return false;
 }
 
 void DocumentDate(char* date) {
@@ -69,6 +119,59 @@ int16_t OpeningMinute() {
   std::sscanf(now, "%d:%d", &hh, &mm);
   const int minute = hh * 60 + mm;
   return static_cast<int16_t>(minute == 0 ? 1 : minute);
+}
+
+namespace {
+// Production (when asked) and write-off of a document's lines unless the
+// local option keeps stock as it is: 1 moved (or moved before), 0 left
+// alone by the option, -1 failed (nothing moved).
+int MoveDocumentStock(int kind, void* lines, int count, RegisterDescriptor* lineDescriptor, FILE* content,
+                      bool produce, const char* numberText, int flags) {
+  COpcjeOgolne options;
+  if (options.Data().local.stockOptions & kNoStockUpdate) return 0;
+  if (produce && HostProduceForDocument(kind, count, lines, numberText, flags, 0) != 0) return -1;
+  uint8_t work[44] = {};
+  const int32_t none = -1;
+  std::memcpy(work + 38, &none, sizeof none);
+  return HostWriteOffDocument(kind, lineDescriptor, lines, count, content, 0, 0, 1, work, 0, 0, 0) == 0 ? 1 : -1;
+}
+}  // namespace
+
+int EnsureDocumentStock(int kind, int32_t identifier, int32_t number) {
+  MESORA_TRACE(-71039);
+  const bool rw = kind == kInternalIssue, ret = kind == kReceiptReturn;
+  const size_t headerSize = rw ? sizeof(RwHeader) : ret ? sizeof(ReturnHeader) : sizeof(SalesHeader);
+  const size_t lineSize = rw ? sizeof(RwLine) : ret ? sizeof(ReturnLine) : sizeof(SalesLine);
+  std::vector<uint8_t> header(headerSize), lines;
+  if (!ReadStoredDocument(kind, identifier, number, header.data(), headerSize, &lines, lineSize)) return 1;
+  const int count = static_cast<int>(lines.size() / lineSize);
+  if (count == 0) return 0;
+  RegisterDescriptor* lineDescriptor =
+      HostGetRegisterDescriptor(rw ? kRwLineRegister : ret ? kReturnLineRegister : kSalesLineRegister);
+  const char* extension = rw ? ".RWK" : (kind == kReceipt || ret) ? ".PAR" : ".FAK";
+  char name[260] = {};
+  SAFEFILE content;
+  int32_t existing = 0;
+  if (lineDescriptor && DocumentContentFileName(identifier, extension, rw ? 114 : 102, name))
+    OpenRegisterFile(&content, 0, name, lineDescriptor, &existing);
+  if (!content.IsOpen()) return 1;
+  // The number text and flags of the kind's header, for the production.
+  char numberText[18] = {};
+  int flags = 0;
+  if (rw) {
+    RwHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    std::memcpy(numberText, h.numberText, sizeof h.numberText);
+    flags = h.flags;
+  } else if (!ret) {
+    SalesHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    std::memcpy(numberText, (kind == kInvoice || kind == kInvoiceForeign) ? h.invoiceNumberText : h.numberText, 17);
+    flags = h.flags;
+  }
+  const int moved = MoveDocumentStock(kind, lines.data(), count, lineDescriptor, content.Get(), !ret, numberText, flags);
+  do_fclose_like(content.Detach());
+  return moved < 0 ? 1 : 0;
 }
 
 int WriteDocumentToRegister(DocumentToWrite& d) {
@@ -120,22 +223,13 @@ int WriteDocumentToRegister(DocumentToWrite& d) {
   LogOk(t.routine, "stworzenie rekordu w rejestrze"_mz);
   // 6. Stock, once the document is stored (a repeated write-off of the
   // same document moves nothing).
-  COpcjeOgolne options;
-  bool stockOk = true;
-  if (!(options.Data().local.stockOptions & kNoStockUpdate)) {
-    if (d.produce && HostProduceForDocument(d.kind, d.count, d.lines, d.numberText, d.stockFlags, 0) != 0)
-      stockOk = false;
-    uint8_t work[44] = {};
-    const int32_t none = -1;
-    std::memcpy(work + 38, &none, sizeof none);
-    if (stockOk && HostWriteOffDocument(d.kind, lineDescriptor, d.lines, d.count, content.Get(), 0, 0, 1, work, 0,
-                                        0, 0) != 0)
-      stockOk = false;
-    if (!stockOk)
-      LogFailed(t.routine, "błąd produkcji i odpisania"_mz);
-    else if (t.produced)
-      LogMarked(t.routine, ' ', t.produced, false, true);
-  }
+  const int stock = MoveDocumentStock(d.kind, d.lines, d.count, lineDescriptor, content.Get(), d.produce,
+                                      d.numberText, d.stockFlags);
+  const bool stockOk = stock >= 0;
+  if (!stockOk)
+    LogFailed(t.routine, "błąd produkcji i odpisania"_mz);
+  else if (stock > 0 && t.produced)
+    LogMarked(t.routine, ' ', t.produced, false, true);
   if (d.contractorAccount != 0) HostNoteContractorDocument(d.kind, 0, 1);
   // 7. The content file closed.
   const int c = do_fclose_like(content.Detach());
@@ -231,17 +325,10 @@ std::vector<ReturnLine> BuildReturnLines(OrderItemRecord* const* lists, const in
 int ZapiszDokumentZwrotWRejestrze(ReturnHeader& header, std::vector<ReturnLine>& lines, int kind, int contentRegister,
                                   const char* extension) {
   MESORA_TRACE(-71035);
-  DocumentToWrite d;
-  d.kind = kind;
-  d.contentRegister = contentRegister;
-  d.extension = extension;
-  d.fileCode = 102;
+  DocumentToWrite d(kind, contentRegister, extension, 102, &header, header.identifier, lines.data(),
+                    static_cast<int>(lines.size()));
   d.headerRegister = kReturnHeaderRegister;
   d.lineRegister = kReturnLineRegister;
-  d.header = &header;
-  d.identifier = header.identifier;
-  d.lines = lines.data();
-  d.count = static_cast<int>(lines.size());
   d.total = TotalReturn;
   // Goods given back come back to stock as they are: nothing is produced.
   d.produce = false;

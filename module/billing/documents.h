@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hostapi/documents.h"
+#include "module/core/opcje.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -39,6 +40,10 @@ struct DocumentLogTexts {
 // What the writer stores: the header (its kind's record), the lines, the
 // registers and the content file's extension and file code.
 struct DocumentToWrite {
+  DocumentToWrite(int kind_, int contentRegister_, const char* extension_, int fileCode_, void* header_,
+                  int32_t identifier_, void* lines_, int count_)
+      : kind(kind_), contentRegister(contentRegister_), extension(extension_), fileCode(fileCode_), header(header_),
+        identifier(identifier_), lines(lines_), count(count_) {}
   int kind = 0;
   int contentRegister = 0;
   const char* extension = "";
@@ -61,14 +66,31 @@ struct DocumentToWrite {
   DocumentLogTexts texts{};
 };
 
+// One step of a document in the module log: "PC=%s: %c %s %s - %sUDANE"
+// (with the result) or "PC=%s: %c %s %s".
+void LogDocumentStep(const char* routine, char mark, const char* what, bool withResult, bool ok);
+
 // Stores the document: kDocumentWritten (also for a document without
 // lines, which stores nothing), kDocumentNotWritten when nothing was kept.
 // Every step writes a module-log line "PC=%s: %c %s %s - %sUDANE".
 int WriteDocumentToRegister(DocumentToWrite& d);
 
+// Moves the stock of a stored document that a stop may have left behind
+// its entry (production and write-off; for a return the goods back): a
+// document whose stock was moved before moves nothing again. 0 done (or
+// the local option keeps stock as it is), 1 the document is not stored or
+// its stock could not be moved.
+int EnsureDocumentStock(int kind, int32_t identifier, int32_t number);
+
 // The content file's name of a document (identifier, extension, file code)
 // into name (260 bytes); false when the host cannot build it.
 bool DocumentContentFileName(int32_t identifier, const char* extension, int fileCode, char* name);
+
+// Finds the stored document of the kind whose identifier and number are
+// the ones given (number 0: any) and reads its header (headerSize bytes)
+// and its lines (lineSize bytes each): true when found.
+bool ReadStoredDocument(int kind, int32_t identifier, int32_t number, void* header, size_t headerSize,
+                        std::vector<uint8_t>* lines, size_t lineSize);
 
 // Today's date, or the shift's fixed date when the global option keeps it
 // and a date is stored, into date (9 bytes).
@@ -98,5 +120,88 @@ std::vector<hostdoc::ReturnLine> BuildReturnLines(OrderItemRecord* const* lists,
 // register 66, ".PAR"): kDocumentWritten or kDocumentNotWritten.
 int ZapiszDokumentZwrotWRejestrze(hostdoc::ReturnHeader& header, std::vector<hostdoc::ReturnLine>& lines, int kind,
                                   int contentRegister, const char* extension);
+
+// ---- the sales document: receipt, invoice, WZ ----
+
+// The bill's customer card as its documents need it.
+struct DocumentCard {
+  const char* text = nullptr;  // the card's text; null or empty: no card
+  double voucher = 0;          // the voucher amount paid
+  int fromContractor = 0;      // the buyer was filled from a contractor
+};
+
+class SalesDocument {
+ public:
+  int kind = 0;
+  hostdoc::SalesHeader header{};
+  std::vector<hostdoc::SalesLine> lines;
+  // Money taken off the whole document (add-ons taken off that outweigh
+  // their main line); spread over the lines by the host at opening.
+  double documentDiscount = 0;
+
+  // Opens the document of the kind from lists 0 to 2 of the order (set
+  // lines of kind 6 are priced into their set line there): 0 opened, 1 not
+  // (no lines; or no identifier or number could be had, after "Błąd
+  // otwarcia dokumentu sprzedaży"). A receipt takes receiptNumber when it
+  // is not 0. The customer card's text adds a "karta rabatowa" line.
+  int Open(CZamowienie& order, int documentKind, int serviceFlag, int receiptNumber, int waiterNumber,
+           const char* cardText);
+  // Numbers a document with lines and no number text yet (the host's
+  // numbering, or the program's own when the global option says so).
+  void AssignNumber();
+  // The host's totals of the lines into the header.
+  void Total();
+  // Sums later lines of the same goods, warehouse, VAT, prices and discount
+  // into the first; the later ones are left cleared (the count stays).
+  void MergeEqualLines();
+  void UseGeneralDescriptionsOnReceipt(const GeneralDescriptionsRecord& descriptions);
+  void UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRecord& descriptions);
+  // Card transaction, then the document by its kind; with showMessage and
+  // lines "Zapisano paragon: %s\nna kwotę: %.2f\n" (fakturę, WZ). 0 saved,
+  // non-zero not.
+  int Save(int showMessage, const DocumentCard& card);
+  // The number text of the kind (+2 invoices, +19 the others).
+  const char* NumberText() const;
+};
+
+// The payment-form flags of a sales header from its amounts, and the
+// amount left for a transfer.
+void SetDocumentPaymentFlags(hostdoc::SalesHeader& header);
+
+// Stores a sales document (content register and extension of its kind):
+// kDocumentWritten (also without lines) or kDocumentNotWritten.
+int ZapiszDokumentSprzedazyWRejestrze(SalesDocument& document, int kind, int contentRegister, const char* extension);
+
+// Reprices lists 0 to 2 of the order with the contractor's prices
+// (contractor record of host register 35, 2,048 bytes).
+void ApplyContractorPrices(CZamowienie& order, const void* contractor);
+
+// ---- the internal issue RW ----
+
+class RwDocument {
+ public:
+  hostdoc::RwHeader header{};
+  std::vector<hostdoc::RwLine> lines;
+
+  // 0 opened from lists 0 to 2 of the order, 1 not (add-ons not ready, no
+  // lines, or "Błąd otwarcia RW").
+  int Open(CZamowienie& order, int waiterNumber);
+  void Total();
+  // Lets the operator change the RW's description (up to 100 characters):
+  // true when it was confirmed.
+  using EditDescription = bool (*)(char* description, int size);
+  // The RW of a bill (a hotel charge carries its reservation and room),
+  // with the destination and description asked for when askDescription is
+  // set: 0 saved (the description's first 20 characters then go to
+  // openBillDescription when given), 1 not saved, 2 cancelled by the
+  // operator. *destinationKind is the chosen destination's kind (2 when
+  // none was chosen).
+  int SaveWithHotelTransfer(int showMessage, int askDescription, int* destinationKind, int32_t hotelReservation,
+                            int room, EditDescription edit, char* openBillDescription);
+};
+
+// Stores an RW (content register 119, ".RWK"): kDocumentWritten (also
+// without lines) or kDocumentNotWritten; the lines are freed after it.
+int ZapiszDokumentRwWRejestrze(RwDocument& document);
 
 }  // namespace mesora

@@ -17,6 +17,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/print_documents.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
@@ -157,29 +158,10 @@ int RegisterCashInOut(int withdrawal, int operatorNumber, int fiscal) {
     return 1;
   }
   if (fiscal) return 0;
-  CDrukarki holder;
-  const std::string text = SpoolFilePath("faktura%d.txt"), document = SpoolFilePath("dok%d.txt");
-  int result = 0;
-  for (int p = 0; p < kPrinterCount && result == 0; ++p) {
-    GetLocalPrinterSettings(&holder.Local(), p, nullptr);
-    const LocalPrinterRecord& r = holder.Local();
-    if (r.model == 0 || !(r.roles & kPrinterActive) || !(r.roles & kRoleCash)) continue;
-    holder.LoadKitchenPrinter(&holder.Layout(), p, nullptr);
-    for (int copy = 0; copy < 2 && result == 0; ++copy) {
-      FILE* f = std::fopen(text.c_str(), "wb");
-      const int written = WriteCashDocumentText(amount, withdrawal, &r, copy, entry.description, f);
-      if (f && std::fclose(f) != 0) result = 1;
-      if (written != 0) result = 1;
-      FILE* d = result == 0 ? std::fopen(document.c_str(), "wb") : nullptr;
-      if (result == 0 && (!d || RenderDocument(holder, d, text.c_str(), operatorNumber, -1, 0) < 0)) result = 1;
-      if (d && std::fclose(d) != 0) result = 1;
-      if (result == 0 && PreviewAndLogSpoolFile(p, document.c_str(), &r, 4) == -1) result = 1;
-      if (result == 0 && WyslijDoDrukarek(holder, p, document.c_str(), 0) != 0) result = 1;
-    }
-  }
-  std::remove(text.c_str());
-  std::remove(document.c_str());
-  return result;
+  return PrintDocumentCopies(kRoleCash, 2, operatorNumber, 0, false, nullptr,
+                             [&](const LocalPrinterRecord* r, FILE* f, int copy) {
+                               return WriteCashDocumentText(amount, withdrawal, r, copy, entry.description, f);
+                             });
 }
 
 }  // namespace mesora

@@ -201,6 +201,24 @@ TEST_F(DocumentStore, ContractorsAreFoundByAccountAndFillTheBuyer) {
   lodrik::HostContractorNumberRef() = 0;
 }
 
+TEST(DocumentStoreServices, PaymentFormsFiveToSevenAndCurrencies) {
+  EXPECT_STREQ(lodrik::HostPaymentFormName(5), "Inne 1");
+  EXPECT_STREQ(lodrik::HostPaymentFormName(7), "Inne 3");
+  EXPECT_EQ(lodrik::HostPaymentFormName(4), nullptr);
+  lodrik::HostTestSetPaymentFormName(6, "Bon Sodexo");
+  EXPECT_STREQ(lodrik::HostPaymentFormName(6), "Bon Sodexo");
+  lodrik::HostTestSetPaymentFormName(6, nullptr);
+  EXPECT_STREQ(lodrik::HostPaymentFormName(6), "Inne 2");
+  double rate = 0;
+  EXPECT_STREQ(lodrik::HostCurrency(0, &rate), "PLN");
+  EXPECT_DOUBLE_EQ(rate, 10000);
+  EXPECT_EQ(lodrik::HostCurrency(1, &rate), nullptr);
+  lodrik::HostTestSetCurrency(1, "EUR", 43000);
+  EXPECT_STREQ(lodrik::HostCurrency(1, &rate), "EUR");
+  EXPECT_DOUBLE_EQ(rate, 43000);
+  lodrik::HostTestSetCurrency(1, nullptr, 0);
+}
+
 TEST_F(DocumentStore, FatalExitIsRecordedWhenAskedTo) {
   lodrik::HostTestFatalExits(1);
   lodrik::HostFatalExit(150);

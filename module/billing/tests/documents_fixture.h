@@ -3,6 +3,7 @@
 // tests, and readers of the documents the host's registers hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,15 @@ class DocumentFolderTest : public OrderFolderTest {
     OrderFolderTest::TearDown();
   }
 
+  // A warehouse line (warehouse 1) of an order, sent to the kitchen.
+  static OrderItemRecord Goods(const char* name, int16_t product, int32_t quantity, double price, int16_t item = 0) {
+    OrderItemRecord l = Line(name, product, quantity, price);
+    l.NrMag = 1;
+    l.NrTowaru = item;
+    l.IloscKuchnia = quantity;
+    std::strcpy(l.Jm, "szt.");
+    return l;
+  }
   // The documents of a kind as stored: headers and their lines.
   template <class Header, class Line>
   struct Stored {

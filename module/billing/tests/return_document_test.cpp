@@ -19,13 +19,6 @@ class ReturnDocument : public DocumentFolderTest {
   using Return = Stored<ReturnHeader, ReturnLine>;
   static std::vector<Return> Returns() { return Documents<ReturnHeader, ReturnLine>(kReceiptReturn); }
 
-  static OrderItemRecord Goods(const char* name, int16_t product, int32_t quantity, double price) {
-    OrderItemRecord l = Line(name, product, quantity, price);
-    l.NrMag = 1;
-    l.Vat = 1;
-    std::strcpy(l.Jm, "szt.");
-    return l;
-  }
   // An order whose lists hold the lines (list 3 holds a cancelled line).
   void Fill(CZamowienie& order, const std::vector<OrderItemRecord>& list0, const std::vector<OrderItemRecord>& list1 = {}) {
     order.Ident_dok = 4711;
