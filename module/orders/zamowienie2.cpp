@@ -1,3 +1,4 @@
+#include "module/kitchen/print_documents.h"
 #include "module/orders/zamowienie2.h"
 
 #include <cstdio>
@@ -51,6 +52,8 @@ CZamowienie2::CZamowienie2(void* owner, void* context)
   happy.LoadProductMaps();
   // A line whose price must be asked goes to the window's price chooser.
   askLinePrice = [](CZamowienie2* window, OrderItemRecord* line) { return window->ChangeLinePrice(line); };
+  // A whole-order return prints on the return printers.
+  printReturn = &PrintReturnDocument;
 }
 
 CZamowienie2::~CZamowienie2() {

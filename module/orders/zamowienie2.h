@@ -136,7 +136,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ReturnWholeOrder(int operatorNumber, const char* reason);
   // Prints a return document (identifier, second key, kind 69, operator,
   // contractor, a header with the customer's data): 0 printed. The
-  // document printing installs it; without it a print fails.
+  // window's own is the document printing's; without one a print fails.
   int (*printReturn)(int32_t documentId, int32_t documentKey, int kind, int operatorNumber, int32_t contractor,
                      const OrderHeaderRecord* header) = nullptr;
   // ---- end of returning ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
+#include "module/inc/closed_bill_record.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_scan.h"
@@ -43,16 +44,9 @@ class Cash : public KitchenFolder {
   }
   // The shift and amount of the cash records, in their order.
   std::vector<std::pair<int, double>> Movements() {
-    struct Stored {
-      uint8_t bytes[616];
-    };
     std::vector<std::pair<int, double>> out;
-    ScanRegisterRecords<Stored>(1862, "", ModuleDescriptor(1273), [&](const Stored& r) {
-      int16_t shift;
-      double amount;
-      std::memcpy(&shift, r.bytes + 176, 2);
-      std::memcpy(&amount, r.bytes + 106, 8);
-      out.emplace_back(shift, amount);
+    ScanRegisterRecords<ClosedBillRecord>(1862, "", ModuleDescriptor(1273), [&](const ClosedBillRecord& r) {
+      out.emplace_back(r.NrZmiany, r.Wartosc);
     });
     return out;
   }
