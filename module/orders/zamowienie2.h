@@ -173,6 +173,32 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   const ProductEntry* packageProduct = nullptr;
   // ---- end of the choosers
 
+  // ---- The order window's captions, keys and table prompt
+  // (order_captions.cpp, order_commands.cpp) ----
+  // The command of a function key (F1-F11, "@") from the general settings:
+  // its control id, 0 when the key is off; any other key unchanged.
+  int CommandForKey(int key);
+  // The window title: table and order number, alternating with the
+  // description every two ticks.
+  void UpdateTitle();
+  std::string TitleText() const;
+  // The change (or shortfall) of the payments typed, stored in the header
+  // and shown on the change label; answers the change (money x 10,000).
+  double ShowChangeText();
+  // The caption of the delivery command.
+  void SetDeliveryButton(int addressEntered);
+  // The host's bill panel in mode 6 or 8: 1 switched to 8, 2 switched to
+  // 6, 0 unchanged.
+  int SetBillPanelMode(int mode);
+  // The table-number pad: the number confirmed (then hall and table of the
+  // order and the header), -1 cancelled or refused (nothing changed).
+  int AskTableNumber(int keepFastFood = 0);
+  // Ticks of the window's timer (the title alternates with them) and the
+  // window's panel flag.
+  int windowTicks = 0;
+  int panelShown = 0;
+  // ---- end of the order window's captions
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.
