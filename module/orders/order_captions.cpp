@@ -12,6 +12,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_commands.h"
+#include "module/orders/order_input.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -39,14 +40,6 @@ int64_t MomentOf(const char (&date)[9], const char* time, size_t timeSize) {
   return HostParseDate(d, t, &at) ? at : 0;
 }
 
-void Trim(char* s) {
-  char* p = s;
-  while (*p == ' ') ++p;
-  std::memmove(s, p, std::strlen(p) + 1);
-  size_t n = std::strlen(s);
-  while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
-}
-
 double RoundMoney(double v) { return std::round(v); }
 
 }  // namespace
@@ -71,7 +64,7 @@ TableButtonState* FillOrderButtonState(TableButtonState* state, const char* labe
   CopyField(a, h.WynosAdres);
   CopyField(n, h.WynosNazwa);
   std::snprintf(address, sizeof address, "%s %s", a, n);
-  Trim(address);
+  TrimBlanks(address);
   CopyField(state->takeawayAddress, address, sizeof address, sizeof state->takeawayAddress - 1);
   CopyField(state->takeawaySymbol, h.WynosSymbol);
   // The summary is cut to its own field of the header.

@@ -12,12 +12,6 @@ namespace {
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-// The Polish letters of the module's code page.
-bool IsPolishLetter(unsigned char c) {
-  return c == 134 || c == 141 || (c >= 143 && c <= 146) || c == 149 || c == 152 || c == 156 || c == 158 ||
-         (c >= 160 && c <= 167);
-}
-
 bool StartsCode(unsigned char c) {
   return c == 0 || IsBlank(c) || c == '#' || c == '+' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
          (c >= 'a' && c <= 'z') || IsPolishLetter(c);
@@ -51,6 +45,19 @@ void CopyCode(const char* from, char* code, int codeSize) {
 }
 
 }  // namespace
+
+bool IsPolishLetter(unsigned char c) {
+  return c == 134 || c == 141 || (c >= 143 && c <= 146) || c == 149 || c == 152 || c == 156 || c == 158 ||
+         (c >= 160 && c <= 167);
+}
+
+void TrimBlanks(char* s) {
+  char* p = s;
+  while (*p == ' ') ++p;
+  std::memmove(s, p, std::strlen(p) + 1);
+  size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
+}
 
 int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent) {
   MESORA_TRACE(-6210);

@@ -23,4 +23,9 @@ enum OrderInputFlags : int {
 // go out; what the line does not give is left as it was.
 int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent);
 
+// A Polish letter of the module's code page.
+bool IsPolishLetter(unsigned char c);
+// Takes the blanks off both ends of the text.
+void TrimBlanks(char* text);
+
 }  // namespace mesora

@@ -199,6 +199,55 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int panelShown = 0;
   // ---- end of the order window's captions
 
+  // ---- The order window at work (order_window.cpp, order_window_events.cpp) ----
+  // Runs template 31824 for the window's operator: the dialog's closing
+  // command.
+  int RunOrderWindow(int windowMode);
+  // The operator the window works for (the login device's identifier in
+  // device login modes, else the window's operator position) into *out.
+  void ResolveWindowOperator(WaiterRecord* out, int announce);
+  // Enables the order commands the operator's rights word 7 allows.
+  void ApplyOperatorRights(int operatorNumber);
+  // Whether the window's operator may run the command (rights word 7):
+  // asked for every path a command comes by (button, key, macro, chain).
+  bool CommandAllowed(int command) const;
+  // The window's event procedure (every event of template 31824).
+  int HandleEvent(short controlId, short eventCode);
+  // Empties the window for a new order (lists, header, identity with its
+  // Ident_dok, card state, typed input) and takes the next order number.
+  void NewOrderReset();
+  void StartNewOrder() { NewOrderReset(); }
+  // The window's state.
+  short operatorIndex = 0;     // the logged-in operator's position, 0 none
+  int lastOperatorIndex = 0;
+  int windowMode = 0;
+  int offerNew = 0;
+  int fastFood = 0;
+  int addOnMode = 0;
+  int currentGroup = 0;
+  int searchMode = 0;          // 0 none, 1 by name, 2 by code
+  char searchText[121] = {};
+  int keyboardBeforeSearch = 0;
+  char typedEntry[31] = {};    // the text on the symbol button
+  char orderLabel[11] = {};
+  int amountShown = 0;
+  int salesSimulation = 0;
+  int lineSaveResult = 0;      // the closing's line save: 0 or its failure
+  int cardPriceLevel = -1;
+  int32_t cardDiscount = 0;
+  uint8_t cardBlock[1285] = {};
+  int idleTicks = 0;
+  // Parts of the event procedure.
+  int AcceptEntry();
+  int NoteForLastLine();
+  // Logs the operator at that position in (-1: asks the PIN): the
+  // procedure's answer.
+  int LogIn(int index);
+  // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
+  // keyboard button), kept from one window to the next.
+  static int& KeyboardView();
+  // ---- end of the order window at work
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.

@@ -1,0 +1,200 @@
+// The order window run on a table: the order chosen or started, the
+// waiter's rights on the way in and at the window, and what is kept when
+// the window is left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/floor/stoliki.h"
+#include "module/orders/order_commands.h"
+#include "module/orders/order_window.h"
+#include "module/orders/tests/order_fixture.h"
+#include "module/orders/zamowienie2.h"
+
+namespace mesora::test {
+namespace {
+
+constexpr double M = 10000.0;
+
+class OrderWindowRun : public OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    CStoliki s;
+    ASSERT_EQ(s.Open(1), 1);
+    TableRecord r{};
+    r.hall = 1;
+    r.table = 5;
+    r.slot = 1;
+    ASSERT_GE(s.SaveTable(&r), 0);
+    s.Close();
+    // A fresh counter hands out 0 first: the orders here start at 1.
+    COpcjeOgolne().NextOrderNumber(1);
+    CKelner operators;
+    // 1 may do everything; 2 may not continue others' orders nor send to
+    // the kitchen; 3 is a manager.
+    struct Op {
+      int number, type;
+      const char* name;
+      const char* pin;
+      uint16_t word3, word7;
+    } ops[] = {{1, 1, "Anna", "1111", 0xFFFF, 0xFFFF}, {2, 1, "Bartek", "2222", 0, 0xFFFF & ~0x20},
+               {3, 2, "Kierownik", "3333", 0xFFFF, 0xFFFF}};
+    for (const Op& o : ops) {
+      WaiterRecord w{};
+      w.number = static_cast<int16_t>(o.number);
+      w.type = static_cast<int16_t>(o.type);
+      std::snprintf(w.name, sizeof w.name, "%s", o.name);
+      std::snprintf(w.identifier, sizeof w.identifier, "%s", o.pin);
+      uint16_t rights[9];
+      for (uint16_t& x : rights) x = 0xFFFF;
+      rights[2] = o.word3;
+      rights[6] = o.word7;
+      std::memcpy(reinterpret_cast<char*>(&w) + offsetof(WaiterRecord, rights), rights, sizeof rights);
+      ASSERT_EQ(operators.SaveOperator(&w), 0);
+    }
+  }
+  // Runs the window on table 5 for the operator at `position` with the
+  // script; the result, the position after it in *after.
+  static int Open(short position, const char* script, int offerNew = 0, short* after = nullptr) {
+    HostTestSetDialogScript(nullptr);
+    EXPECT_EQ(HostTestSetDialogScript(script), 0);
+    short op = position;
+    const int r = PokazOknoZamowienia(5, 1, &op, 0, offerNew, 0, 3, nullptr, 0);
+    if (after) *after = op;
+    return r;
+  }
+  // An order of operator `waiter` on table 5 with one line, stored.
+  int StoreOrder(int waiter) {
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.stoliki.currentHall = 1;
+    w.stoliki.operatorNumber = waiter;
+    w.orderNumber = 40;
+    Put(w, 0, {Line("zupa", 1, 1000, 12 * M)});
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    EXPECT_EQ(w.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    w.UnlockBillRecords();
+    return w.Ident_dok;
+  }
+  static std::string Failures() { return HostTestDialogFailures(0); }
+};
+
+TEST_F(OrderWindowRun, AnEmptyNewOrderGivesItsNumberBack) {
+  EXPECT_EQ(Open(1, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0001\"\nkey Esc\n"), kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+  const int first = CRachunki::Current()->NrZamowienia;
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(StoredHeaders().empty());
+  // The next new order gets the same number.
+  EXPECT_EQ(Open(1, "key Esc\n"), kOpenNothing);
+  EXPECT_EQ(+CRachunki::Current()->NrZamowienia, first);
+}
+
+TEST_F(OrderWindowRun, AStoredOrderReopensWithItsLines) {
+  const int ident = StoreOrder(1);
+  ASSERT_GT(ident, 0);
+  EXPECT_EQ(Open(1, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0040\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+  EXPECT_EQ(+headers[0].NrOperatora, 1);
+}
+
+TEST_F(OrderWindowRun, AnotherWaitersOrderIsOnlyShownOrReplacedByANewOne) {
+  const int ident = StoreOrder(1);
+  // Without the offer: shown only, no window.
+  EXPECT_EQ(Open(2, "key Esc\n"), kOpenOnlyShown);
+  EXPECT_EQ(std::string(HostTestDialogJournal(1)), "");
+  // Offered and declined.
+  HostTestQueueAnswer(0x500A);
+  EXPECT_EQ(Open(2, "key Esc\n", 1), kOpenNewDeclined);
+  // Offered and taken: a new order with a new number; the other one stays.
+  HostTestQueueAnswer(0x5009);
+  EXPECT_EQ(Open(2, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0001\"\nkey Esc\n", 1), kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].NrOperatora, 1);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+}
+
+TEST_F(OrderWindowRun, UnknownOperatorOrNobodyOpensNothing) {
+  // A new order needs the operator's right first.
+  EXPECT_EQ(Open(9, "key Esc\n"), kOpenNothing);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Nie masz upranień do otwarcia nowego zamówienia.");
+  StoreOrder(1);
+  EXPECT_EQ(Open(0, "key Esc\n"), kOpenUnknownOperator);
+  EXPECT_EQ(std::string(HostTestDialogJournal(1)), "");
+}
+
+TEST_F(OrderWindowRun, RightsHoldForFunctionKeysAndButtonsAlike) {
+  // F1 carries "Zamówienie do kuchni" (setting 5) for every window.
+  {
+    COpcjeOgolne o;
+    o.Data().global.keyCommands[0] = 5;
+    o.Record().keyCommands[0] = 5;
+    o.Save();
+  }
+  ASSERT_EQ(COpcjeOgolne().Record().keyCommands[0], 5);
+  struct Case {
+    short op;
+    const char* step;
+    const char* box;
+  } cases[] = {
+      {2, "key F1", "Brak uprawnień do tego polecenia."},
+      {2, "key 0x419B", "Brak uprawnień do tego polecenia."},
+      {1, "key 0x419B", "To polecenie nie jest jeszcze dostępne."},
+      {2, "key 0x0001", "Symulacja sprzedaży wymaga uprawnień kierownika."},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    const std::string script = std::string(c.step) + "\nkey Esc\n";
+    Open(c.op, script.c_str());
+    ASSERT_GE(HostTestBoxCount(0), 1) << c.step;
+    EXPECT_STREQ(HostTestBoxText(0, 1), c.box) << c.step;
+  }
+}
+
+TEST_F(OrderWindowRun, LoginByPinAtTheWindowNeverShowsTheCode) {
+  // Operator 2 opens; Anna's code typed logs her in and is not shown.
+  EXPECT_EQ(Open(1, "type \"2*\"\nexpect-text 17863 \"2*\"\ntype \"2222\"\nexpect-text 17863 \"2*2222\"\n"
+                    "key 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\n"
+                    "type \"2222\"\nkey Enter\nexpect-text 17863 \"\"\n"
+                    "expect-text 17415 \"\x01" "c\x01" "Bartek\"\nkey Esc\n"),
+            kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, AFailedLineSaveKeepsTheWindowAndTheOrder) {
+  const int ident = StoreOrder(1);
+  HostTestClearBoxes(0);
+  for (int kind : {2, 3}) HostTestInjectFailures(kind, 1);
+  // The first Esc cannot store the lines: the window stays; the second does.
+  EXPECT_EQ(Open(1, "key Esc\nexpect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0040\"\nkey Esc\n"), kOpenRan);
+  for (int kind : {2, 3}) HostTestInjectFailures(kind, 0);
+  EXPECT_EQ(Failures(), "");
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1), "Nie zapisano pozycji zamówienia (-3).\nZamówienie pozostaje otwarte.");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+}
+
+}  // namespace
+}  // namespace mesora::test
