@@ -13,6 +13,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
+#include "module/core/udp.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
@@ -326,6 +327,22 @@ int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
              'X', w.orderNumber);
   w.opcje.ReleaseOrderNumber(w.orderNumber);
   return 0;
+}
+
+ReadyDisplaySettings& ReadyDisplayTarget() {
+  static ReadyDisplaySettings settings;
+  return settings;
+}
+
+int SendOrderNumberToTv(int orderNumber) {
+  MESORA_TRACE(-6238);
+  char text[16];
+  std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
+  const ReadyDisplaySettings& to = ReadyDisplayTarget();
+  int sent = 0;
+  for (int i = 0; i < 3; ++i)
+    if (SendUdpDatagram(text, to.address, 1, to.port, 0) == 0) ++sent;
+  return sent;
 }
 
 void FormatMoneyText(double amount, char* buffer, int width) {

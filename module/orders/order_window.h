@@ -28,6 +28,17 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
 // The self-service entry: a new order in window mode 17. 0.
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue);
 
+// Where "Wyślij na TV" sends the order number: the ready-order display's
+// address (a broadcast by default) and port.
+struct ReadyDisplaySettings {
+  char address[64] = "255.255.255.255";
+  int port = 3001;
+};
+ReadyDisplaySettings& ReadyDisplayTarget();
+// Sends "#nnnn\r" three times to the ready-order display: the number of
+// datagrams that went out.
+int SendOrderNumberToTv(int orderNumber);
+
 // The window's money text (width characters, right-aligned).
 void FormatMoneyText(double amount, char* buffer, int width);
 

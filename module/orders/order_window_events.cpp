@@ -227,6 +227,9 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       HostSetControlText(kSymbolButton, "");
       return dialogs::kHandled;
     }
+    case kCmdSendToTv:
+      SendOrderNumberToTv(orderNumber);
+      return dialogs::kHandled;
     case kCmdExit:
     case kKeyEsc:
       if (CheckOrderLimit()) return dialogs::kHandled;

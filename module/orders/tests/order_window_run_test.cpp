@@ -14,6 +14,7 @@
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
+#include "platform/udp.h"
 
 namespace mesora::test {
 namespace {
@@ -194,6 +195,83 @@ TEST_F(OrderWindowRun, AFailedLineSaveKeepsTheWindowAndTheOrder) {
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(+headers[0].IdentDok, ident);
   EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, SendToTvGivesTheNumberThreeTimesToTheDisplay) {
+  platform::UdpSocket rx;
+  uint32_t loopback = 0;
+  ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
+  ASSERT_TRUE(rx.Open());
+  ASSERT_TRUE(rx.Bind(loopback, 0));
+  EXPECT_STREQ(ReadyDisplayTarget().address, "255.255.255.255");
+  EXPECT_EQ(ReadyDisplayTarget().port, 3001);
+  std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
+  ReadyDisplayTarget().port = rx.LocalPort();
+  StoreOrder(1);
+  EXPECT_EQ(Open(1, "key 0x4187\nkey Esc\n"), kOpenRan);
+  ReadyDisplayTarget() = {};
+  for (int i = 0; i < 3; ++i) {
+    char buf[64];
+    const long n = rx.ReceiveFrom(buf, sizeof buf, nullptr, 2000);
+    ASSERT_GT(n, 0) << i;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "#0040\r");
+  }
+}
+
+TEST_F(OrderWindowRun, ANoteForTheLastLineIsCutToItsField) {
+  const int ident = StoreOrder(1);
+  // 30 typed characters (the entry's limit) and "+": the note is folded
+  // and ends within the line's field.
+  EXPECT_EQ(Open(1, "type \"DOBRZE WYSMAZONY BEZ SOLI ABC\"\ntype \"+\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  CZamowienie z;
+  ASSERT_EQ(z.OtworzPlikZamowienia(ident), 0);
+  ASSERT_EQ(z.WczytajZamowienie(), 0);
+  z.ZamknijPlikZamowienia();
+  ASSERT_EQ(z.counts[0], 1);
+  EXPECT_STREQ(z.lists[0][0].Uwagi, "dobrze wysmazony bez soli abc");
+}
+
+TEST_F(OrderWindowRun, ListSwitchGoesOverTheListsInUse) {
+  CZamowienie2 w;
+  w.operatorIndex = 1;
+  w.windowOperator.number = 1;
+  auto press = [&] {
+    w.HandleEvent(0x410B, 1);
+    return w.currentList;
+  };
+  // One list in use: the switch offers it and the next, empty one.
+  Put(w, 0, {Line("zupa", 1, 1000, M)});
+  EXPECT_EQ(press(), 1);
+  EXPECT_EQ(press(), 0);
+  Put(w, 1, {Line("kawa", 2, 1000, M)});
+  Put(w, 2, {Line("ciasto", 3, 1000, M)});
+  EXPECT_EQ(press(), 1);
+  EXPECT_EQ(press(), 2);
+  EXPECT_EQ(press(), 0);
+}
+
+TEST_F(OrderWindowRun, NewOrderResetForgetsThePreviousOrdersFile) {
+  CZamowienie2 w;
+  w.Ident_dok = 1234;
+  w.tableNumber = 5;
+  w.eventId = 9;
+  std::snprintf(w.opis, sizeof w.opis, "urodziny");
+  Put(w, 0, {Line("zupa", 1, 1000, M)});
+  CRachunki::Current()->IdentDok = 1234;
+  w.StartNewOrder();
+  EXPECT_EQ(w.Ident_dok, 0);
+  EXPECT_EQ(w.eventId, 0);
+  EXPECT_STREQ(w.opis, "");
+  EXPECT_EQ(w.counts[0], 0);
+  EXPECT_EQ(+CRachunki::Current()->IdentDok, 0);
+  EXPECT_EQ(w.orderNumber, 1);
 }
 
 }  // namespace
