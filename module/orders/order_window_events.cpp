@@ -11,6 +11,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/core/settings_store.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
@@ -57,6 +58,8 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   if (eventCode != dialogs::kTick) idleTicks = 0;
   switch (eventCode) {
     case dialogs::kStart: {
+      SaveKeyboardView(1);
+      HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
       HostSetDialogTimer(1000);
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
@@ -97,6 +100,9 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       OrderHeaderRecord* h = CRachunki::Current();
       CopyToHeader(h);
       if (Ident_dok) h->IdentDok = Ident_dok;
+      // Only a keyboard switched on by its button opens with the next window.
+      if (KeyboardView() != 2) KeyboardView() = 0;
+      SaveKeyboardView(2);
       return 0;
     }
     case 4:
@@ -356,6 +362,21 @@ int CZamowienie2::LogIn(int index) {
     lastOperatorIndex = index;
   }
   return dialogs::kShowData;
+}
+
+void CZamowienie2::SaveKeyboardView(int mode) {
+  MESORA_TRACE(-6244);
+  static bool read = false;
+  if (mode == 2) {
+    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%d", KeyboardView());
+    return;
+  }
+  if (read) return;
+  read = true;
+  int stored = 0;
+  if ((IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored) & 0xFFFF) != 0) return;
+  // Values beyond the three states read as the nearest one.
+  KeyboardView() = stored < 0 ? 0 : stored > 2 ? 2 : stored;
 }
 
 int& CZamowienie2::KeyboardView() {

@@ -246,6 +246,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
   // keyboard button), kept from one window to the next.
   static int& KeyboardView();
+  // Reads the stored keyboard view once per run (mode 1) or stores it (2).
+  static void SaveKeyboardView(int mode);
   // ---- end of the order window at work
 
  private:

@@ -9,6 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
+#include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_window.h"
@@ -272,6 +273,49 @@ TEST_F(OrderWindowRun, NewOrderResetForgetsThePreviousOrdersFile) {
   EXPECT_EQ(w.counts[0], 0);
   EXPECT_EQ(+CRachunki::Current()->IdentDok, 0);
   EXPECT_EQ(w.orderNumber, 1);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, SearchTwiceGivesBackTheKeyboardOfBefore) {
+  CZamowienie2 w;
+  w.operatorIndex = 1;
+  w.windowOperator.number = 1;
+  w.windowOperator.rights[6] = 0xFFFF;
+  const int before = CZamowienie2::KeyboardView();
+  for (int view : {0, 1, 2}) {
+    CZamowienie2::KeyboardView() = view;
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByName, 1), 4098);
+    EXPECT_EQ(w.searchMode, 1);
+    // The other search takes over; the keyboard of before is kept.
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByCode, 1), 4098);
+    EXPECT_EQ(w.searchMode, 2);
+    CZamowienie2::KeyboardView() = 1;
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByCode, 1), 4098);
+    EXPECT_EQ(w.searchMode, 0);
+    EXPECT_EQ(CZamowienie2::KeyboardView(), view);
+  }
+  CZamowienie2::KeyboardView() = before;
+}
+
+TEST_F(OrderWindowRun, KeyboardSwitchedOnByItsButtonOpensWithTheNextWindow) {
+  const int before = CZamowienie2::KeyboardView();
+  struct Case {
+    int view;
+    int stored;
+  } cases[] = {{0, 0}, {1, 0}, {2, 2}};
+  for (const Case& c : cases) {
+    CZamowienie2::KeyboardView() = c.view;
+    Open(1, "key Esc\n");
+    int stored = -1;
+    IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored);
+    EXPECT_EQ(stored, c.stored) << c.view;
+  }
+  CZamowienie2::KeyboardView() = before;
 }
 
 }  // namespace

@@ -315,3 +315,34 @@ TEST_F(OrderWindow, BillPanelSwitchesBetweenItsModes) {
 
 }  // namespace
 }  // namespace mesora::test
+
+#include "module/orders/weights.h"
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
+  struct Case {
+    const char* script;
+    const char* code;
+  } cases[] = {
+      // A reader's code with its Enter inside the second: taken whole.
+      {"focus 16641\ntype \"2001234500017\"\nkey F12\n", "2001234500017"},
+      // Typed slowly: a second after its first character the field is
+      // empty; the next character starts a new second.
+      {"focus 16641\ntype \"20\"\ntick 999\ntype \"0\"\ntick 1\nexpect-text 16641 \"\"\ntype \"77\"\nkey F12\n", "77"},
+      {"focus 16641\ntype \"20\"\ntick 1000\nkey F12\n", ""},
+  };
+  for (const Case& c : cases) {
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    char code[64] = "x";
+    CSzybkieWczytanieWagiDialog dialog(code, sizeof code);
+    EXPECT_EQ(dialog.ReadCode(), 0) << c.script;
+    EXPECT_STREQ(code, c.code) << c.script;
+    EXPECT_STREQ(HostTestDialogFailures(0), "") << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace mesora::test
