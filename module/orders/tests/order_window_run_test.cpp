@@ -320,3 +320,61 @@ TEST_F(OrderWindowRun, KeyboardSwitchedOnByItsButtonOpensWithTheNextWindow) {
 
 }  // namespace
 }  // namespace mesora::test
+
+#include <fstream>
+#include <iterator>
+
+namespace mesora::test {
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+TEST_F(OrderWindowRun, WindowPaintsLoggedOutLoggedInAndSearching) {
+  const std::filesystem::path pictures = folder_ / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.c_str());
+  {
+    // Nobody logged in: the red caption; a command is refused.
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.orderNumber = 12;
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("expect-text 17415 \"\x01" "c\x01" "Brak operatora\\nZaloguj się!\"\n"
+                                      "png out.png\nkey 0x419C\nkey Esc\n"),
+              0);
+    w.RunOrderWindow(0);
+    EXPECT_EQ(Failures(), "");
+    EXPECT_STREQ(HostTestBoxText(0, 1), "Proszę zalogować operatora");
+  }
+  StoreOrder(1);
+  EXPECT_EQ(Open(1, "png in.png\nkey 0x45C2\nexpect-text 17863 \"Początek nazwy:\"\npng search.png\n"
+                    "key 0x45C2\nexpect-text 17863 \"\"\nkey Esc\n"),
+            kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  HostTestSetPictureFolder(nullptr);
+  std::vector<std::vector<unsigned char>> shots;
+  for (const char* name : {"out.png", "in.png", "search.png"}) {
+    shots.push_back(FileBytes(pictures / name));
+    // MESORA_KEEP_PICTURES=<folder> keeps the pictures for a look.
+    if (const char* keep = std::getenv("MESORA_KEEP_PICTURES"))
+      std::filesystem::copy_file(pictures / name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const auto& b = shots.back();
+    ASSERT_GT(b.size(), 24u) << name;
+    EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 4), "PNG") << name;
+    EXPECT_EQ(Be32(b, 16), 100u * 9) << name;
+    EXPECT_EQ(Be32(b, 20), 26u + 30 * 20) << name;
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_NE(shots[1], shots[2]);
+}
+
+}  // namespace
+}  // namespace mesora::test
