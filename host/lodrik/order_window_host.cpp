@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "host/lodrik/lodrik.h"
 #include "platform/types.h"
@@ -15,6 +16,7 @@ std::mutex g_mutex;
 int g_panelMode = 0;
 int g_panelBusy = 0;
 RECT g_panelArea{};
+std::string g_pushed;
 
 }  // namespace
 
@@ -60,6 +62,28 @@ int HostIsValidNip(const char* nip) {
   int sum = 0;
   for (int i = 0; i < 9; ++i) sum += kWeights[i] * digits[i];
   return sum % 11 == digits[9] ? 1 : 0;
+}
+
+int HostPushKey(int key) {
+  std::lock_guard lock(g_mutex);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X;", key & 0xFFFF);
+  g_pushed += text;
+  return 0;
+}
+
+int HostOpenCashDrawer() {
+  std::lock_guard lock(g_mutex);
+  g_pushed += "drawer;";
+  return 0;
+}
+
+const char* HostTestPushedKeys(int clear) {
+  std::lock_guard lock(g_mutex);
+  static thread_local std::string copy;
+  copy = g_pushed;
+  if (clear) g_pushed.clear();
+  return copy.c_str();
 }
 
 void HostTestSetPanelBusy(int busy) {

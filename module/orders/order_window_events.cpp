@@ -233,6 +233,9 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       HostSetControlText(kSymbolButton, "");
       return dialogs::kHandled;
     }
+    case kCmdOpenDrawer:
+      HostOpenCashDrawer();
+      return dialogs::kHandled;
     case kCmdSendToTv:
       SendOrderNumberToTv(orderNumber);
       return dialogs::kHandled;
@@ -258,6 +261,11 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       break;
     default:
       break;
+  }
+  // Macros 1-7: the host plays macro n for the key 0xAC + n - 1.
+  if (id >= kCmdMacro1 && id <= kCmdMacro7) {
+    HostPushKey(0xAC + id - kCmdMacro1);
+    return dialogs::kHandled;
   }
   if (id > 0 && id < 0x100 && IsEntryCharacter(id)) {
     char* text = searchMode ? searchText : typedEntry;

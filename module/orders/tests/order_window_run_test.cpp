@@ -378,3 +378,75 @@ TEST_F(OrderWindowRun, WindowPaintsLoggedOutLoggedInAndSearching) {
 
 }  // namespace
 }  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, DrawerNeedsItsRightAndMacrosPushTheirKeys) {
+  // F2 carries "Otwórz szufladę" (entry 11, setting 14).
+  {
+    COpcjeOgolne o;
+    o.Data().global.keyCommands[1] = 14;
+    o.Record().keyCommands[1] = 14;
+    o.Save();
+  }
+  CKelner operators;
+  WaiterRecord noDrawer = *operators.GetOperator(2);
+  noDrawer.rights[6] = static_cast<uint16_t>(0xFFFF & ~0x4000);
+  ASSERT_EQ(operators.SaveOperator(&noDrawer), 0);
+  HostTestPushedKeys(1);
+  struct Case {
+    short op;
+    const char* step;
+    const char* pushed;
+  } cases[] = {
+      {1, "key F2", "drawer;"},
+      {1, "key 0x415B", "drawer;"},
+      {2, "key F2", ""},
+      {2, "key 0x415B", ""},
+      {2, "key 0x413D", "00AC;"},
+      {1, "key 0x4143", "00B2;"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string(c.step) + "\nkey Esc\n";
+    Open(c.op, script.c_str());
+    EXPECT_STREQ(HostTestPushedKeys(1), c.pushed) << c.op << " " << c.step;
+  }
+}
+
+TEST_F(OrderWindowRun, EscOverTheLimitKeepsTheWindowAndACopyKeepsKitchenQuantities) {
+  {
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.stoliki.currentHall = 1;
+    w.stoliki.operatorNumber = 1;
+    w.orderNumber = 41;
+    w.amountLimit = 10 * M;
+    OrderItemRecord sent = Line("zupa", 1, 1000, 12 * M);
+    sent.IloscKuchnia = 1000;
+    Put(w, 0, {sent});
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    ASSERT_EQ(w.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    w.CopyToHeader(CRachunki::Current());
+    ASSERT_EQ(w.ZapiszNaglowekZamowieniaWOtwartych(1, 1), 0);
+    w.UnlockBillRecords();
+  }
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Open(1, "key 0x4157\nkey Esc\nexpect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0041\"\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  bool limitSaid = false;
+  for (int i = 0; i < HostTestBoxCount(0); ++i)
+    limitSaid |= std::string(HostTestBoxText(i, 1)).find("został przekroczony") != std::string::npos;
+  EXPECT_TRUE(limitSaid);
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  CZamowienie z;
+  ASSERT_EQ(z.OtworzPlikZamowienia(headers[0].IdentDok), 0);
+  ASSERT_EQ(z.WczytajZamowienie(), 0);
+  z.ZamknijPlikZamowienia();
+  ASSERT_EQ(z.counts[0], 1);
+  EXPECT_EQ(+z.lists[0][0].IloscKuchnia, 1000);
+}
+
+}  // namespace
+}  // namespace mesora::test

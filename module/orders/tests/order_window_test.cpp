@@ -334,6 +334,8 @@ TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
       {"focus 16641\ntype \"20\"\ntick 1000\nkey F12\n", ""},
   };
   for (const Case& c : cases) {
+    // The clock stands still between the steps: only a tick moves it.
+    HostTestFixClock(1800000000);
     HostTestSetDialogScript(nullptr);
     ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
     char code[64] = "x";
