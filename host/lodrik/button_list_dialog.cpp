@@ -7,11 +7,9 @@
 #include "host/lodrik/dialogs_runtime.h"
 #include "hostapi/lodrik_exports.h"
 
-namespace {
+namespace lodrik {
 
-// The row's text as the buttons show it: the renderer's codes (between two
-// \x01) left out.
-std::string ButtonText(const char* text) {
+std::string RowButtonText(const char* text) {
   std::string out;
   bool code = false;
   for (const char* p = text; p && *p; ++p) {
@@ -24,7 +22,7 @@ std::string ButtonText(const char* text) {
   return out;
 }
 
-}  // namespace
+}  // namespace lodrik
 
 OvDialogListaPrzyciskowa::OvDialogListaPrzyciskowa(HostThunk* rows, void* owner, const char* title, int templateId,
                                                    int firstButton, int buttonCount, int columns, int flags,
@@ -76,7 +74,7 @@ void OvDialogListaPrzyciskowa::ShowPage() {
     const int row = first_ + i;
     if (row < count) {
       const intptr_t text = Row(row);
-      lodrik::HostSetControlText(id, ButtonText(reinterpret_cast<const char*>(text)).c_str());
+      lodrik::HostSetControlText(id, lodrik::RowButtonText(reinterpret_cast<const char*>(text)).c_str());
       lodrik::HostSetControlFlag(id, dialogs::kHidden, 0);
     } else {
       lodrik::HostSetControlText(id, "");

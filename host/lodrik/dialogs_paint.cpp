@@ -10,6 +10,7 @@
 
 #include "host/lodrik/dialogs_runtime.h"
 #include "host/lodrik/lodrik.h"
+#include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
 namespace lodrik {
@@ -186,6 +187,19 @@ void PaintButton(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r
   cv.FillRect(r, face);
   RECT inside = r;
   cv.DrawBevelFrame(&inside, bevel, false);
+  // A picture given to the button stands at its left, the caption beside it.
+  if (c.image >= 0) {
+    const int size = std::min(RectHeight(inside) - 4, 32);
+    if (size > 0) {
+      if (HostIcon* icon = HostLoadIconSized(c.image, size)) {
+        HostDrawIcon(&cv, icon, inside.left + 2, inside.top + (RectHeight(inside) - size) / 2, size);
+        HostDestroyIcon(icon);
+        inside.left += size + 4;
+        DrawPlain(cv, inside, c.caption, Align::kLeft, ink);
+        return;
+      }
+    }
+  }
   DrawPlain(cv, inside, c.caption, Align::kCentre, ink);
 }
 

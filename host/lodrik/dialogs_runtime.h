@@ -110,6 +110,9 @@ RECT ProgramMonitor(platform::WindowSystem& windows);
 bool FullScreenRunMode();
 // Paints a dialog into a picture of its size.
 platform::Image PaintDialog(RunningDialog& dialog);
+// A row's text as a row button shows it: the renderer's codes (between
+// two \x01) left out.
+std::string RowButtonText(const char* text);
 // The number shown in an input field (module code page).
 std::string FormatNumber(const FieldFormat& format, const uint8_t* value);
 // Parses a number typed into a field into its bytes; false when it is not one.

@@ -71,6 +71,14 @@ char* HostFoldCase(char* text) {
   return text;
 }
 
+const char* HostPluralForm(int count, const char* one, const char* few, const char* many) {
+  const long long n = count < 0 ? -static_cast<long long>(count) : count;
+  if (n == 1) return one;
+  const long long tens = n % 100;
+  if (n % 10 >= 2 && n % 10 <= 4 && (tens < 12 || tens > 14)) return few;
+  return many;
+}
+
 int HostCompareTexts(const char* a, const char* b) {
   const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
   const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");

@@ -13,6 +13,7 @@
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/defined_discounts.h"
+#include "module/orders/sets.h"
 #include "module/orders/zamowienie.h"
 #include "module/orders/zamowienie2.h"
 
@@ -62,12 +63,6 @@ ProductEntry* FindLineProduct(CTowaryGastro* catalogue, const OrderItemRecord& l
   // The line's own group, then group 0 that holds a copy of every product.
   if (ProductEntry* p = catalogue->FindInGroup(l.Grupa, l.Identyfikator, l.NrMag)) return p;
   return catalogue->FindInGroup(0, l.Identyfikator, l.NrMag);
-}
-
-int LowestLevel(uint16_t mask) {
-  for (int n = 0; n < 10; ++n)
-    if (mask & (1u << n)) return n;
-  return 0;
 }
 
 void Warn(const char* text) { ShowMessageBox("Uwaga"_mz, text, 0x3C008); }
@@ -143,7 +138,7 @@ void CZamowienie2::SetAddOnsPriceLevel(const OrderItemRecord* mainLine) {
   MESORA_TRACE(-312105);
   if (!mainLine || (mainLine->Status & kItemAddOn) || mainLine->NrTowaru == 0) return;
   if (currentList < 0 || currentList >= kOrderLists) return;
-  const int level = LowestLevel(mainLine->NrCeny);
+  const int level = PriceLevelFromMask(mainLine->NrCeny);
   bool missing = false;
   for (int i = 0; i < counts[currentList] && lists[currentList]; ++i) {
     OrderItemRecord& l = lists[currentList][i];
@@ -165,7 +160,7 @@ void CZamowienie2::SetAddOnsPriceLevel(const OrderItemRecord* mainLine) {
 void CZamowienie2::SetComponentsPriceLevel(const OrderItemRecord* setMain) {
   MESORA_TRACE(-312106);
   if (!setMain || currentList < 0 || currentList >= kOrderLists) return;
-  const int level = LowestLevel(setMain->NrCeny);
+  const int level = PriceLevelFromMask(setMain->NrCeny);
   for (int i = 0; i < counts[currentList] && lists[currentList]; ++i) {
     OrderItemRecord& l = lists[currentList][i];
     if ((l.Status & (kItemSetComponent | kItemSetMain)) != kItemSetComponent || l.NrZestawu != setMain->NrZestawu)

@@ -15,6 +15,7 @@
 namespace mesora {
 
 struct WaiterRecord;
+class CTowaryGastro;
 
 inline constexpr int kOrderLists = 4;
 
@@ -195,6 +196,21 @@ class CZamowienie : public CRachunki {
   // Set when the waiter removed the service line: no service line any more.
   int serviceWaived = 0;
   // ---- end of the order engine ----
+
+  // ---- Set pricing (sets.cpp) ----
+  // The set's components in list `list` at the list prices of the main
+  // line's level, the first free ones (the main line's count) at 0; the
+  // values are left to the caller's rebuild.
+  void PriceSetComponentsWithFree(const OrderItemRecord* main, CTowaryGastro* catalogue, int list);
+  // Makes the components of the set in list `list` carry the set's own
+  // list price (times the set's quantity, their own quantities kept), then
+  // gives every line of the set the discount (0: the main line's); the main
+  // line goes to 0. A set whose components have no value keeps its price.
+  void PriceSetByComponents(const OrderItemRecord* main, int discount, CTowaryGastro* catalogue, int list);
+  // The prices B at `level` of the set's components in list `list` beyond
+  // the first `freeCount` (SetExtraComponentsValue).
+  double SetComponentsCatalogueValue(short setNumber, int level, int freeCount, CTowaryGastro* catalogue, int list);
+  // ---- end of set pricing ----
 
  private:
   void FreeLists();

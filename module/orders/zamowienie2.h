@@ -155,6 +155,22 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   bool singleWindow = false;
   // --- end of weights, order helpers and splitting
 
+  // ---- Sets (sets.cpp) ----
+  // Adds the set of the current line record (descriptor 1270, the set's
+  // main line filled from the set product) to the current list: all of it
+  // or nothing. The record is the same afterwards. The index of the last
+  // line inserted, 0 when nothing was inserted, negative when the set was
+  // refused (the list then is as before).
+  int AddSetToOrder(const ProductSetRecord* set, int type, int quantity, int priceIndex, int addOnItemNumber,
+                    int setNumber, int componentsOnly);
+  // The value of the set's components in the current list (not cancelled,
+  // no main line).
+  double CurrentSetValue(short setNumber);
+  // The set price of a set that grows with its components, at the main
+  // line's price level (SetPriceFromExtras).
+  void RepriceCurrentSet(const OrderItemRecord* main);
+  // ---- end of sets ----
+
   // ---- Choosers of the window (choosers.cpp) ----
   // The course chooser over list `list`: the course chosen (0 the whole
   // order), 0 when the list has no course separators or nothing was chosen.

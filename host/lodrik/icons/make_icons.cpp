@@ -72,6 +72,42 @@ void Car(Canvas& c) {
   c.Ellipse(RECT{19, 20, 27, 28});
 }
 
+// A tick over a box of the given face (28003 OK and a ticked component,
+// 28039 a chosen add-on).
+void TickOn(Canvas& c, COLORREF face, COLORREF tick) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(face);
+  c.Rectangle(RECT{3, 3, 29, 29});
+  c.SetPen(tick, 4);
+  c.Line(8, 16, 14, 23);
+  c.Line(14, 23, 25, 8);
+}
+void Tick(Canvas& c) { TickOn(c, RGB(255, 255, 255), RGB(30, 150, 40)); }
+void ChosenAddOn(Canvas& c) { TickOn(c, RGB(220, 245, 220), RGB(30, 150, 40)); }
+
+// 28016: an add-on taken off the dish: a red minus in a box.
+void Deducted(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(255, 225, 225));
+  c.Rectangle(RECT{3, 3, 29, 29});
+  c.FillRect(RECT{8, 14, 24, 19}, RGB(200, 30, 30));
+}
+
+// 28041: not chosen: an empty box.
+void EmptyBox(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(255, 255, 255));
+  c.Rectangle(RECT{3, 3, 29, 29});
+}
+
+// 28021: back to the previous page: an arrow to the left.
+void Back(Canvas& c) {
+  c.SetPen(kOutline, 1);
+  c.SetBrush(RGB(60, 150, 230));
+  const POINT arrow[] = {{3, 16}, {15, 5}, {15, 11}, {29, 11}, {29, 21}, {15, 21}, {15, 27}};
+  c.Polygon(arrow);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +120,8 @@ int main(int argc, char** argv) {
     int id;
     void (*draw)(Canvas&);
   };
-  const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car}};
+  const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
+                         {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
     e.draw(c);

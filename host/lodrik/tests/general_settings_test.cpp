@@ -2,8 +2,10 @@
 // record, rounding, paths and the sound journal.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/lodrik/tests/store_fixture.h"
 #include "hostapi/lodrik_exports.h"
@@ -14,6 +16,7 @@ HOST_EXPORT_OF(40087, HostFormatFontText)
 HOST_EXPORT_OF(40080, HostParseFontText)
 HOST_EXPORT_OF(52336, HostSyncSettingsRecord)
 HOST_EXPORT_OF(52179, HostRoundMoney)
+HOST_EXPORT_OF(52585, HostPluralForm)
 HOST_EXPORT_OF(52015, HostJoinPath)
 HOST_EXPORT_OF(52171, HostPlayTones)
 HOST_EXPORT_OF(60900, PlaySoundA)
@@ -61,6 +64,13 @@ TEST(HostRounding, HalvesAwayFromZeroAtTheScale) {
   EXPECT_EQ(lodrik_ord_52179(-12.5, 1), -13);
   EXPECT_EQ(lodrik_ord_52179(10000.2, 1), 10000);
   EXPECT_EQ(lodrik_ord_52179(1.005001, 100), 1.01);
+}
+
+TEST(HostPlurals, PolishFormsOfACount) {
+  const std::pair<int, const char*> cases[] = {{1, "1"},     {2, "2-4"},   {4, "2-4"},   {5, "5+"},   {0, "5+"},
+                                               {11, "5+"},   {12, "5+"},   {14, "5+"},   {21, "5+"},  {22, "2-4"},
+                                               {104, "2-4"}, {112, "5+"},  {-3, "2-4"},  {-1, "1"},   {INT32_MIN, "5+"}};
+  for (auto [n, form] : cases) EXPECT_STREQ(lodrik_ord_52585(n, "1", "2-4", "5+"), form) << n;
 }
 
 TEST(HostPaths, JoinKeepsFullNames) {
