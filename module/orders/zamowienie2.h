@@ -262,6 +262,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
   // keyboard button), kept from one window to the next.
   static int& KeyboardView();
+  // A set's components chosen page after page (pages split at the slots
+  // flagged as page breaks; maximum 0 = no limit): the set's slots become
+  // the ticked components; 1 taken, 0 cancelled (the set unchanged).
+  int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
   // Reads the stored keyboard view once per run (mode 1) or stores it (2).
   static void SaveKeyboardView(int mode);
   // ---- end of the order window at work

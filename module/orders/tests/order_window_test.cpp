@@ -348,3 +348,69 @@ TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
 
 }  // namespace
 }  // namespace mesora::test
+
+#include "module/core/register_catalogue.h"
+#include "module/orders/components_chooser.h"
+
+namespace mesora::test {
+namespace {
+
+class SetComponentPages : public OrderDialogTest {
+ protected:
+  void TearDown() override {
+    RemoveCatalogueHooks();
+    OrderDialogTest::TearDown();
+  }
+};
+
+TEST_F(SetComponentPages, PagesKeepTheirTicksGoingBackAndTheChoiceIsTakenInPageOrder) {
+  CTowaryGastro catalogue{CatalogueSettings{}};
+  for (int16_t id = 1; id <= 6; ++id) {
+    ProductEntry e{};
+    std::snprintf(e.name, sizeof e.name, "Produkt %d", id);
+    std::snprintf(e.symbol, sizeof e.symbol, "S%d", id);
+    e.productId = id;
+    e.group = 1;
+    catalogue.AddToGroup(&e, 1, 1);
+  }
+  auto set = [] {
+    ProductSetRecord r{};
+    r.productId = 50;
+    const ComponentSlot slots[] = {{0, 1, 0, 1000}, {0, 2, 0, 1000}, {0, 0, kComponentPageBreak, 0},
+                                   {0, 3, 0, 1000}, {0, 4, 0, 1000}, {0, 0, kComponentPageBreak, 0},
+                                   {0, 5, 0, 1000}, {0, 6, 0, 1000}};
+    std::memcpy(r.slots, slots, sizeof slots);
+    return r;
+  };
+  CZamowienie2 w;
+  w.catalogue = &catalogue;
+  {
+    // Page 1: tick product 2; page 2: tick 3, back with F2; page 1 shows
+    // 2 still ticked and the limit counts page 2's tick; then on to the end.
+    ProductSetRecord r = set();
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("expect-state 15360 0x800 1\nclick 16643\nend 0x5001\n"
+                                      "click 16642\nend 0x3C00\n"
+                                      "expect-text 17931 \"\x01" "c\x01Można jeszcze dodać \x05" "1\x01 składnik\"\n"
+                                      "end 0x5001\nend 0x5001\nclick 16643\nend 0x5001\n"),
+              0);
+    EXPECT_EQ(w.ChooseSetComponents(3, 4, &r, 0), 1);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    std::vector<int> chosen;
+    for (const ComponentSlot& s : r.slots)
+      if (s.productId) chosen.push_back(s.productId);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 3, 6}));
+  }
+  {
+    // Cancel on the second page: the set stays as it was.
+    ProductSetRecord r = set();
+    const ProductSetRecord before = r;
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("click 16642\nend 0x5001\nend 0x5002\n"), 0);
+    EXPECT_EQ(w.ChooseSetComponents(0, 4, &r, 0), 0);
+    EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+  }
+}
+
+}  // namespace
+}  // namespace mesora::test
