@@ -450,3 +450,47 @@ TEST_F(OrderWindowRun, EscOverTheLimitKeepsTheWindowAndACopyKeepsKitchenQuantiti
 
 }  // namespace
 }  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, TheLastGroupIsKeptPerOperatorWithinTheGroups) {
+  struct Case {
+    int stored, kept;
+  } cases[] = {{7, 7}, {99999, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    IniFileCall(2, "Gastro", "ZamLastPos1", "%d", c.stored);
+    CZamowienie2 w;
+    w.operatorIndex = 1;
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+    w.RunOrderWindow(0);
+    EXPECT_EQ(w.currentGroup, c.kept) << c.stored;
+    int written = -1;
+    IniFileCall(1, "Gastro", "ZamLastPos1", "%d", &written);
+    EXPECT_EQ(written, c.kept) << c.stored;
+  }
+}
+
+TEST_F(OrderWindowRun, TypedNipIsCheckedAndCutToItsField) {
+  struct Case {
+    const char* nip;
+    int valid;
+  } cases[] = {{"5260250274", 1}, {"526-025-02-74", 1}, {"5260250275", 0}, {"526025027", 0}, {"52602502741", 0},
+               {"526025027A", 0}, {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(HostIsValidNip(c.nip), c.valid) << c.nip;
+
+  StoreOrder(1);
+  HostTestClearBoxes(0);
+  // A wrong checksum is said and stored all the same; a longer text is cut
+  // to the 13 characters of the field.
+  EXPECT_EQ(Open(1, "type \"526-025-02-75-99\"\nkey 0x41B0\nkey Esc\n"), kOpenRan);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Niewłaściwy format numeru NIP");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].WynosNip, "526-025-02-75");
+}
+
+}  // namespace
+}  // namespace mesora::test
