@@ -494,3 +494,37 @@ TEST_F(OrderWindowRun, TypedNipIsCheckedAndCutToItsField) {
 
 }  // namespace
 }  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, AWaiterLoggingInOnAnothersOrderNeedsTheRight) {
+  StoreOrder(1);
+  HostTestClearBoxes(0);
+  // Bartek may not continue Anna's order: refused, Anna stays logged in.
+  EXPECT_EQ(Open(1, "type \"2222\"\nkey Enter\nexpect-text 17415 \"\x01" "c\x01" "Anna\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Operator Bartek nie ma uprawnień\ndo kontynuowania czyjegoś zamówienia.");
+}
+
+TEST_F(OrderWindowRun, SalesSimulationIsAManagersTool) {
+  struct Case {
+    short op;
+    const char* boxes;
+  } cases[] = {
+      {2, "Symulacja sprzedaży wymaga uprawnień kierownika.;"},
+      {3, "Czy przełączyć program w tryb demonstracyjny\nsymulacja sprzedaży na Mesora?;Wyłączono tryb symulacji;"},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(0x5009);
+    Open(c.op, "key 0x0002\nkey 0x0001\nkey Esc\n");
+    std::string boxes;
+    for (int i = 0; i < HostTestBoxCount(0); ++i) boxes += std::string(HostTestBoxText(i, 1)) + ";";
+    EXPECT_EQ(boxes, c.op == 2 ? std::string(c.boxes) + c.boxes : c.boxes) << c.op;
+  }
+}
+
+}  // namespace
+}  // namespace mesora::test
