@@ -113,6 +113,7 @@ enum OrderCommandId : int {
   kCmdSetComponents = 0x415E,
   kCmdAddOns = 0x419A,
   kCmdFinishPreset = 0x0017,
+  kCmdDefinedDiscounts = 0x41AB,
 };
 
 }  // namespace mesora

@@ -16,6 +16,7 @@
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
+#include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
 
@@ -233,6 +234,25 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       HostSetControlText(kSymbolButton, "");
       return dialogs::kHandled;
     }
+    case kCmdReady:
+      // The kitchen's ready mark; the dish is not carried yet.
+      status = (status | kOrderKitchenReady) & ~static_cast<uint32_t>(kOrderDishCarried);
+      RebuildCurrentList();
+      return dialogs::kShowData;
+    case kCmdJoinSimilar:
+      MergeSimilarLines();
+      RebuildCurrentList();
+      return dialogs::kShowData;
+    case kCmdDiscountAll:
+    case kCmdSurchargeAll:
+      SetListDiscountPercent(id == kCmdDiscountAll ? 0 : 1);
+      return dialogs::kShowData;
+    case kCmdDefinedDiscounts:
+      ApplyDefinedDiscount();
+      return dialogs::kShowData;
+    case kCmdChargeTime:
+      EndTimeCharge();
+      return dialogs::kShowData;
     case kCmdOpenDrawer:
       HostOpenCashDrawer();
       return dialogs::kHandled;

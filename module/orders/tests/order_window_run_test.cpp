@@ -15,6 +15,7 @@
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
+#include "module/inc/table_button_state.h"
 #include "platform/udp.h"
 
 namespace mesora::test {
@@ -524,6 +525,33 @@ TEST_F(OrderWindowRun, SalesSimulationIsAManagersTool) {
     for (int i = 0; i < HostTestBoxCount(0); ++i) boxes += std::string(HostTestBoxText(i, 1)) + ";";
     EXPECT_EQ(boxes, c.op == 2 ? std::string(c.boxes) + c.boxes : c.boxes) << c.op;
   }
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, ReadyMarkAndJoiningSimilarLines) {
+  CZamowienie2 w;
+  w.operatorIndex = 1;
+  w.windowOperator.number = 1;
+  w.windowOperator.rights[6] = 0xFFFF;
+  w.status = kOrderDishCarried | kOrderKitchen;
+  EXPECT_EQ(w.HandleEvent(kCmdReady, 1), 4098);
+  EXPECT_EQ(w.status, kOrderKitchenReady | kOrderKitchen);
+  Put(w, 0, {Line("kawa", 2, 1000, 5 * M), Line("zupa", 1, 1000, 9 * M), Line("kawa", 2, 2000, 5 * M)});
+  EXPECT_EQ(w.HandleEvent(kCmdJoinSimilar, 1), 4098);
+  int32_t coffee = 0;
+  int coffeeLines = 0;
+  for (int i = 0; i < w.counts[0]; ++i)
+    if (w.lists[0][i].Identyfikator == 2 && w.lists[0][i].Ilosc) {
+      coffee += w.lists[0][i].Ilosc;
+      ++coffeeLines;
+    }
+  EXPECT_EQ(coffeeLines, 1);
+  EXPECT_EQ(coffee, 3000);
 }
 
 }  // namespace
