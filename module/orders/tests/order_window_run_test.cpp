@@ -85,6 +85,12 @@ class OrderWindowRun : public OrderDialogTest {
     return w.Ident_dok;
   }
   static std::string Failures() { return HostTestDialogFailures(0); }
+  // A window with a waiter of every right logged in, for its handler alone.
+  static void LogIn(CZamowienie2& w) {
+    w.operatorIndex = 1;
+    w.windowOperator.number = 1;
+    w.windowOperator.rights[6] = 0xFFFF;
+  }
 };
 
 TEST_F(OrderWindowRun, AnEmptyNewOrderGivesItsNumberBack) {
@@ -242,8 +248,7 @@ TEST_F(OrderWindowRun, ANoteForTheLastLineIsCutToItsField) {
 
 TEST_F(OrderWindowRun, ListSwitchGoesOverTheListsInUse) {
   CZamowienie2 w;
-  w.operatorIndex = 1;
-  w.windowOperator.number = 1;
+  LogIn(w);
   auto press = [&] {
     w.HandleEvent(0x410B, 1);
     return w.currentList;
@@ -284,9 +289,7 @@ namespace {
 
 TEST_F(OrderWindowRun, SearchTwiceGivesBackTheKeyboardOfBefore) {
   CZamowienie2 w;
-  w.operatorIndex = 1;
-  w.windowOperator.number = 1;
-  w.windowOperator.rights[6] = 0xFFFF;
+  LogIn(w);
   const int before = CZamowienie2::KeyboardView();
   for (int view : {0, 1, 2}) {
     CZamowienie2::KeyboardView() = view;
@@ -535,9 +538,7 @@ namespace {
 
 TEST_F(OrderWindowRun, ReadyMarkAndJoiningSimilarLines) {
   CZamowienie2 w;
-  w.operatorIndex = 1;
-  w.windowOperator.number = 1;
-  w.windowOperator.rights[6] = 0xFFFF;
+  LogIn(w);
   w.status = kOrderDishCarried | kOrderKitchen;
   EXPECT_EQ(w.HandleEvent(kCmdReady, 1), 4098);
   EXPECT_EQ(w.status, kOrderKitchenReady | kOrderKitchen);
