@@ -248,4 +248,12 @@ int HostTestFixClockAt(const char* date, const char* time) {
   return 0;
 }
 
+int HostParseDate(const char* date, const char* time, int64_t* moment) {
+  int64_t days;
+  int seconds = 0;
+  if (!moment || !ParseDate(date, days) || (time && !ParseTime(time, seconds))) return 0;
+  *moment = LocalSeconds(days, seconds);
+  return 1;
+}
+
 }  // namespace lodrik

@@ -49,11 +49,43 @@ int CSzybkieWczytanieWagiDialog::ReadCode() {
   // The template's field holds 255 characters and a zero: a smaller buffer
   // of the caller gets the code through a full-size record.
   char record[kCodeBuffer] = {};
+  data_ = record;
   const int r = RunDialogWithSlots(this, 31866, record);
+  data_ = nullptr;
   if (r == dialogs::kCancel || r == -1) return 1;
   record[kCodeBuffer - 1] = 0;
   std::snprintf(buffer_, static_cast<size_t>(size_), "%s", record);
   return 0;
+}
+
+int CSzybkieWczytanieWagiDialog::HandleEvent(short controlId, short eventCode) {
+  return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
+    MESORA_TRACE(-31225);
+    switch (eventCode) {
+      case dialogs::kStart:
+        timers_ = 0;
+        return 0;
+      case dialogs::kChange:
+        if (!data_) return 0;
+        HostUpdateDialogData(data_, dialogs::kControlsToData);
+        if (data_[0] && timers_ == 0) {
+          HostSetDialogTimer(1000);
+          timers_ = 1;
+        }
+        return 0;
+      case dialogs::kTick:
+        if (data_) {
+          std::memset(data_, 0, kCodeBuffer);
+          HostUpdateDialogData(data_, dialogs::kDataToControls);
+        }
+        HostSetDialogTimer(-1);
+        timers_ = 0;
+        HostSetControlFlag(0, dialogs::kRepaint, 1);
+        return dialogs::kShowData;
+      default:
+        return 0;
+    }
+  });
 }
 
 int CZamowienie2::WeightFromBarcode(OrderItemRecord* line) {

@@ -11,10 +11,15 @@ class CSzybkieWczytanieWagiDialog : public WDialogBase {
   CSzybkieWczytanieWagiDialog(char* buffer, int size) : buffer_(buffer), size_(size) {}
   // 0 when closed with a code (possibly empty), 1 when cancelled.
   int ReadCode();
+  // The code is meant for a reader: a second after its first character
+  // the field is emptied, so only a code that arrived whole stays.
+  int HandleEvent(short controlId, short eventCode) override;
 
  private:
   char* buffer_;
   int size_;
+  char* data_ = nullptr;  // the dialog's data record while it runs
+  int timers_ = 0;
 };
 
 }  // namespace mesora

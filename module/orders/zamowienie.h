@@ -60,6 +60,9 @@ class CZamowienie : public CRachunki {
   // none, order number, status, driver, zone, guests, event, customer,
   // description, payment method, delivery data).
   void CopyToHeader(OrderHeaderRecord* header) const;
+  // The current header's fields into the object (the inverse of
+  // CopyToHeader, with Ident_dok and the delivery data).
+  void LoadHeaderFields();
 
   // --- Weights, order helpers and splitting (weights.cpp, order_line_lists.cpp,
   // order_document.cpp, split.cpp):

@@ -206,6 +206,87 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   const ProductEntry* packageProduct = nullptr;
   // ---- end of the choosers
 
+  // ---- The order window's captions, keys and table prompt
+  // (order_captions.cpp, order_commands.cpp) ----
+  // The command of a function key (F1-F11, "@") from the general settings:
+  // its control id, 0 when the key is off; any other key unchanged.
+  int CommandForKey(int key);
+  // The window title: table and order number, alternating with the
+  // description every two ticks.
+  void UpdateTitle();
+  std::string TitleText() const;
+  // The change (or shortfall) of the payments typed, stored in the header
+  // and shown on the change label; answers the change (money x 10,000).
+  double ShowChangeText();
+  // The caption of the delivery command.
+  void SetDeliveryButton(int addressEntered);
+  // The host's bill panel in mode 6 or 8: 1 switched to 8, 2 switched to
+  // 6, 0 unchanged.
+  int SetBillPanelMode(int mode);
+  // The table-number pad: the number confirmed (then hall and table of the
+  // order and the header), -1 cancelled or refused (nothing changed).
+  int AskTableNumber(int keepFastFood = 0);
+  // Ticks of the window's timer (the title alternates with them) and the
+  // window's panel flag.
+  int windowTicks = 0;
+  int panelShown = 0;
+  // ---- end of the order window's captions
+
+  // ---- The order window at work (order_window.cpp, order_window_events.cpp) ----
+  // Runs template 31824 for the window's operator: the dialog's closing
+  // command.
+  int RunOrderWindow(int windowMode);
+  // The operator the window works for (the login device's identifier in
+  // device login modes, else the window's operator position) into *out.
+  void ResolveWindowOperator(WaiterRecord* out, int announce);
+  // Enables the order commands the operator's rights word 7 allows.
+  void ApplyOperatorRights(int operatorNumber);
+  // Whether the window's operator may run the command (rights word 7):
+  // asked for every path a command comes by (button, key, macro, chain).
+  bool CommandAllowed(int command) const;
+  // The window's event procedure (every event of template 31824).
+  int HandleEvent(short controlId, short eventCode);
+  // Empties the window for a new order (lists, header, identity with its
+  // Ident_dok, card state, typed input) and takes the next order number.
+  void NewOrderReset();
+  void StartNewOrder() { NewOrderReset(); }
+  // The window's state.
+  short operatorIndex = 0;     // the logged-in operator's position, 0 none
+  int lastOperatorIndex = 0;
+  int windowMode = 0;
+  int offerNew = 0;
+  int fastFood = 0;
+  int addOnMode = 0;
+  int currentGroup = 0;
+  int searchMode = 0;          // 0 none, 1 by name, 2 by code
+  char searchText[121] = {};
+  int keyboardBeforeSearch = 0;
+  char typedEntry[31] = {};    // the text on the symbol button
+  char orderLabel[11] = {};
+  int amountShown = 0;
+  int salesSimulation = 0;
+  int lineSaveResult = 0;      // the closing's line save: 0 or its failure
+  int cardPriceLevel = -1;
+  int32_t cardDiscount = 0;
+  uint8_t cardBlock[1285] = {};
+  int idleTicks = 0;
+  // Parts of the event procedure.
+  int AcceptEntry();
+  int NoteForLastLine();
+  // Logs the operator at that position in (-1: asks the PIN): the
+  // procedure's answer.
+  int LogIn(int index);
+  // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
+  // keyboard button), kept from one window to the next.
+  static int& KeyboardView();
+  // A set's components chosen page after page (pages split at the slots
+  // flagged as page breaks; maximum 0 = no limit): the set's slots become
+  // the ticked components; 1 taken, 0 cancelled (the set unchanged).
+  int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
+  // Reads the stored keyboard view once per run (mode 1) or stores it (2).
+  static void SaveKeyboardView(int mode);
+  // ---- end of the order window at work
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.

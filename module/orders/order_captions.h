@@ -1,0 +1,24 @@
+#pragma once
+// Texts the order window and its neighbours show about an order and the
+// logged-in operator: a table or order button's state, the operator's
+// caption.
+#include "module/inc/order_records.h"
+#include "module/inc/table_button_state.h"
+
+namespace mesora {
+
+// The state of a table or order button from an order header. With a null
+// label the record is cleared and nothing else is done. Answers `state`.
+TableButtonState* FillOrderButtonState(TableButtonState* state, const char* label, const OrderHeaderRecord* header);
+
+// The operator caption of the running window (control 17415): the name in
+// green, or "Brak operatora / Zaloguj się!" in red without one.
+void SetOperatorCaption(const char* name);
+
+// Controls of the order window the captions go to.
+inline constexpr int kOrderTitleControl = 16675;
+inline constexpr int kOperatorCaptionControl = 17415;
+inline constexpr int kChangeLabelControl = 17863;
+inline constexpr int kBillPanelAreaControl = 26036;
+
+}  // namespace mesora

@@ -1,0 +1,353 @@
+// Opening the order window and running it: the order chosen for a table,
+// the waiter's rights on the way, the order's state moved between the
+// header and the window, and what is kept when the window is left.
+#include "module/orders/order_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/rachunki.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/registers.h"
+#include "module/core/settings_store.h"
+#include "module/core/udp.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/run_dialog.h"
+#include "module/inc/trace.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_captions.h"
+#include "module/orders/order_commands.h"
+#include "module/orders/zamowienie2.h"
+#include "module/products/groups.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kOrderTemplate = 31824;
+// Groups the window remembers a position in.
+constexpr int kMaxGroupPosition = 450;
+
+// The order window's dialog: every event goes to the window's handler.
+class OrderWindowDialog : public WDialogBase {
+ public:
+  explicit OrderWindowDialog(CZamowienie2& w) : w_(w) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.HandleEvent(controlId, eventCode); });
+  }
+
+ private:
+  CZamowienie2& w_;
+};
+
+template <size_t N, size_t M>
+void CopyText(char (&to)[N], const char (&from)[M]) {
+  constexpr size_t n = (N < M ? N : M) - 1;
+  std::memcpy(to, from, n);
+  to[n] = 0;
+}
+
+// Rights word 7 of the operator: the commands each bit allows.
+struct CommandRight {
+  int command;
+  uint16_t bit;
+};
+constexpr CommandRight kWord7Rights[] = {
+    {0x4162, 0x0001}, {0x419D, 0x0002}, {0x419F, 0x0004}, {0x45C2, 0x0008}, {0x45C3, 0x0010},
+    {0x419B, 0x0020}, {0x419E, 0x0040}, {0x419C, 0x0080}, {0x4163, 0x0100}, {0x41A3, 0x0200},
+    {0x45C4, 0x0400}, {0x41A0, 0x0800}, {0x41A1, 0x1000}, {0x415F, 0x2000}, {0x415B, 0x4000},
+    {0x415C, 0x4000}, {0x415D, 0x4000}, {0x4160, 0x8000}, {0x4161, 0x8000},
+};
+
+void LogWindow(const char* what, int orderNumber, int operatorNumber) {
+  if (orderNumber >= 0)
+    ModuleLogF("PC=%s: %c PokazOknoZamowienia - %s #%04d nr kelnera:%d", GetCachedComputerName(), ' ', what,
+               orderNumber, operatorNumber);
+  else
+    ModuleLogF("PC=%s: %c PokazOknoZamowienia - %s", GetCachedComputerName(), ' ', what);
+}
+
+}  // namespace
+
+void CZamowienie::LoadHeaderFields() {
+  MESORA_TRACE(-6230);
+  const OrderHeaderRecord& h = *CRachunki::Current();
+  stoliki.currentHall = h.NrSali;
+  tableNumber = h.NrStolika;
+  stoliki.operatorNumber = h.NrOperatora;
+  orderNumber = h.NrZamowienia;
+  Ident_dok = h.IdentDok;
+  status = h.StatusZam;
+  driverNumber = h.NrKierowcy;
+  zoneNumber = h.NrStrefy;
+  guestCount = h.IloscOsob;
+  paymentMethod = h.SposobPlatnosci;
+  CopyText(opis, h.Opis);
+  contractorId = h.IdentKon;
+  amountLimit = h.LimitKwoty;
+  hotelReservationId = h.IdRezerwacjiHotel;
+  eventId = h.IdWydarzenia;
+  CopyText(takeawaySymbol, h.WynosSymbol);
+  CopyText(takeawayName, h.WynosNazwa);
+  CopyText(takeawayAddress, h.WynosAdres);
+  CopyText(takeawayInfo, h.WynosInfo);
+  CopyText(takeawayTaxId, h.WynosNip);
+  CopyText(takeawayTime, h.WynosGodz);
+  CopyText(takeawayDay, h.WynosDzien);
+  takeawayDeliveryMethod = h.WynosSposobDostawy;
+  hasDeliveryData = h.DaneDostawy;
+  serviceAmount = h.KwotaSerwisu;
+  paidWithPoints = h.ZaplaconoPunktami;
+}
+
+void CZamowienie2::NewOrderReset() {
+  MESORA_TRACE(-6231);
+  ClearLists(1);
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  status = 0;
+  driverNumber = zoneNumber = 0;
+  eventId = 0;
+  guestCount = 0;
+  amountLimit = 0;
+  hotelReservationId = 0;
+  contractorId = 0;
+  opis[0] = 0;
+  currentList = 0;
+  takeawaySymbol[0] = takeawayName[0] = takeawayAddress[0] = takeawayInfo[0] = takeawayTaxId[0] = 0;
+  takeawayTime[0] = takeawayDay[0] = 0;
+  takeawayValue = 0;
+  takeawayDeliveryMethod = 0;
+  hasDeliveryData = 0;
+  serviceAmount = paidWithPoints = 0;
+  // The next save makes a file of its own: the previous order's stays.
+  Ident_dok = 0;
+  cardDiscount = 0;
+  cardPriceLevel = -1;
+  std::memset(cardBlock, 0, sizeof cardBlock);
+  orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
+  enteredPrice = enteredQuantity = 0;
+  typedEntry[0] = 0;
+  orderLabel[0] = 0;
+  amountShown = 0;
+  UpdateTitle();
+}
+
+bool CZamowienie2::CommandAllowed(int command) const {
+  if (windowOperator.number == 0) return true;  // the login gate decides
+  for (const CommandRight& r : kWord7Rights)
+    if (r.command == command) return (windowOperator.rights[6] & r.bit) != 0;
+  return true;
+}
+
+void CZamowienie2::ApplyOperatorRights(int operatorNumber) {
+  MESORA_TRACE(-6232);
+  for (int id = 17932; id <= 17940; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
+  WaiterRecord op{};
+  if (operatorNumber > 0) FindOperatorByNumber(&op, operatorNumber);
+  for (const CommandRight& r : kWord7Rights)
+    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !(op.rights[6] & r.bit) ? 1 : 0);
+}
+
+void CZamowienie2::ResolveWindowOperator(WaiterRecord* out, int announce) {
+  MESORA_TRACE(-6233);
+  // The login devices are read by the login screens; here the window's
+  // operator position decides in every login mode.
+  const WaiterRecord* op = operatorIndex > 0 ? GetOperator(operatorIndex) : nullptr;
+  if (op)
+    *out = *op;
+  else
+    std::memset(out, 0, sizeof *out);
+  stoliki.operatorNumber = out->number;
+  if (announce) SetOperatorCaption(op ? out->name : nullptr);
+}
+
+int CZamowienie2::RunOrderWindow(int mode) {
+  MESORA_TRACE(-6234);
+  windowMode = mode;
+  look_.Read();
+  long addOns = -1;
+  if ((IniFileCall(1, "Gastro", "ZamTrybDodatkow", "%ld", &addOns) & 0xFFFF) == 0 && addOns >= 0)
+    addOnMode = static_cast<int>(addOns);
+  char key[32];
+  int operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : 0;
+  std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
+  int group = 0;
+  if ((IniFileCall(1, "Gastro", key, "%d", &group) & 0xFFFF) == 0) currentGroup = group;
+  // A stored position from another catalogue or a damaged file: the first group.
+  if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
+  ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
+  OrderWindowDialog dialog(*this);
+  // The data record: the hidden field that takes typed keys.
+  char entry[31] = {};
+  const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);
+  operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : operatorNumber;
+  std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
+  IniFileCall(2, "Gastro", key, "%d", currentGroup);
+  return answer;
+}
+
+int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
+                        CTowaryGastro* catalogue, int bill) {
+  MESORA_TRACE(-6235);
+  CZamowienie2 w;
+  w.catalogue = catalogue;
+  w.windowMode = mode;
+  w.offerNew = offerNew;
+  w.stoliki.currentHall = hall;
+  w.tableNumber = table > 0 ? table : 0;
+  if (bill == 0) std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  const short position = op ? *op : 0;
+  const WaiterRecord* who = position > 0 ? w.GetOperator(position) : nullptr;
+  const int whoNumber = who ? who->number : 0;
+  int chosen = bill;
+  if (mode != 6) {
+    if (mode == 14) {
+      ShowMessageBox("Uwaga", "Kredyt hotelowy nie jest dostępny na tym stanowisku."_mz, 0x3C008);
+      ModuleLogF("PC=%s: %c PokazOknoZamowienia - kredyt hotelowy niedostępny", GetCachedComputerName(), 'X');
+      return kOpenNothing;
+    }
+    if (!chosen) {
+      OrderChoiceCriteria c;
+      c.table = table;
+      c.hall = hall;
+      c.lock = 1;
+      c.displayFlags = showList ? 0x8000 : 0;
+      const int k = kind & 0x17;
+      if ((k == 1 || k == 2 || k == 3) && table <= 0) c.displayFlags |= 0x81;
+      if (k == 4) c.displayFlags |= 0x06;
+      if (k == 22) c.displayFlags |= 0x78;
+      c.kindFlags = kind;
+      c.waiter = position;
+      chosen = ChooseOpenOrder(c);
+      if (chosen < 0) return kOpenCancelled;
+    }
+    if (chosen == 0) {
+      if (kind == 1) {
+        const int typed = HostNumberPad("Podaj numer stolika", 999, 0, 0);
+        if (typed < 0) return kOpenNothing;
+        const int typedHall = FindHallOfTable(typed, nullptr, 0);
+        if (typedHall < 0) return kOpenNothing;
+        if (!CStoliki::IsOperatorTable(whoNumber, typedHall, typed)) {
+          ShowMessageBoxF("Uwaga", "Nie masz uprawnień\ndo obsługi stolika nr %d"_mz, 0x3C008, typed);
+          return kOpenNothing;
+        }
+        OrderHeaderRecord* h = CRachunki::Current();
+        h->NrStolika = static_cast<int16_t>(typed);
+        h->NrSali = static_cast<int16_t>(typed ? typedHall : 0);
+        w.tableNumber = typed;
+        w.stoliki.currentHall = typed ? typedHall : 0;
+      } else if (table == -1) {
+        if (hall != 0) {
+          ShowMessageBox("Uwaga", "Brak otwartych rachunków."_mz, 0x3C008);
+          return kOpenNothing;
+        }
+      } else if (table > 0 && !(who && (who->rights[1] & kRightOpenNewOrder))) {
+        ShowMessageBox("Uwaga", "Nie masz upranień do otwarcia nowego zamówienia."_mz, 0x3C008);
+        return kOpenNothing;
+      }
+    }
+    if (chosen > 0) {
+      w.LoadHeaderFields();
+      if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
+        w.ZamknijPlikZamowienia();
+        w.UnlockBillRecords();
+        return kOpenUnreadable;
+      }
+      w.ZamknijPlikZamowienia();
+    }
+  }
+  if (w.orderNumber == 0) w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));
+  w.operatorIndex = position;
+  if (!who) {
+    w.UnlockBillRecords();
+    return kOpenUnknownOperator;
+  }
+  w.stoliki.operatorNumber = whoNumber;
+  const OrderHeaderRecord* h = CRachunki::Current();
+  if (mode != 6 && !(who->rights[2] & kRightContinueOthers) && h->NrOperatora != 0 && h->NrOperatora != whoNumber) {
+    if (!offerNew) {
+      char name[64] = {};
+      w.GetOperatorName(h->NrOperatora, name);
+      ShowMessageBoxF("Uwaga", "Zamówienie należy do innego operatora:\n%s"_mz, 0x3C008, name);
+      w.UnlockBillRecords();
+      return kOpenOnlyShown;
+    }
+    if (ShowMessageBox("Uwaga", "Nie masz uprawnień do kontynuowania\nczyjegoś zamówienia. Czy otworzyć nowe?"_mz,
+                       0x16006) != 0x5009) {
+      w.UnlockBillRecords();
+      return kOpenNewDeclined;
+    }
+    // Another waiter's order stays as it is; this one starts anew.
+    w.UnlockBillRecords();
+    w.NewOrderReset();
+    chosen = 0;
+  }
+  LogWindow("start", w.orderNumber, whoNumber);
+  w.RunOrderWindow(mode);
+  LogWindow("koniec", -1, 0);
+  OrderHeaderRecord* header = CRachunki::Current();
+  if (header->NrZamowienia == 0) header->NrZamowienia = w.orderNumber;
+  if (header->NrOperatora == 0) header->NrOperatora = static_cast<int16_t>(w.windowOperator.number);
+  if (w.lineSaveResult != 0) {
+    // The lines could not be stored: the order keeps its number and what
+    // was stored of it stays as it was.
+    ModuleLogF("PC=%s: %c PokazOknoZamowienia - zapis pozycji #%04d nieudany (%d)", GetCachedComputerName(), 'X',
+               w.orderNumber, w.lineSaveResult);
+  } else if (w.Ident_dok != 0) {
+    header->IdentDok = w.Ident_dok;
+    w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+    if (w.HasOnlyCancelledItems()) {
+      header->Gotowka = header->Karta = header->Bon = header->Czek = header->Euro = header->Reszta = 0;
+      w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      ModuleLogF("PC=%s: %c PokazOknoZamowienia - #%04d tylko storna: przeniesienie do zamknietych niedostepne",
+                 GetCachedComputerName(), 'X', w.orderNumber);
+    }
+  } else {
+    // A new order left without a line: its number goes back for the next.
+    w.opcje.ReleaseOrderNumber(w.orderNumber);
+  }
+  w.UnlockBillRecords();
+  if (op) *op = w.operatorIndex;
+  return chosen > 0 || w.Ident_dok != 0 ? kOpenRan : kOpenNothing;
+}
+
+int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
+  MESORA_TRACE(-6236);
+  CZamowienie2 w;
+  w.catalogue = catalogue;
+  w.runMode = kWindowSelfService;
+  w.windowMode = kWindowSelfService;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  w.ClearLists(1);
+  w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(2));
+  // The self-service screen itself comes with the kiosk's work.
+  ModuleLogF("PC=%s: %c RunSelfServiceOrderWindow #%04d - ekran samoobslugowy niedostepny", GetCachedComputerName(),
+             'X', w.orderNumber);
+  w.opcje.ReleaseOrderNumber(w.orderNumber);
+  return 0;
+}
+
+ReadyDisplaySettings& ReadyDisplayTarget() {
+  static ReadyDisplaySettings settings;
+  return settings;
+}
+
+int SendOrderNumberToTv(int orderNumber) {
+  MESORA_TRACE(-6238);
+  char text[16];
+  std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
+  const ReadyDisplaySettings& to = ReadyDisplayTarget();
+  int sent = 0;
+  for (int i = 0; i < 3; ++i)
+    if (SendUdpDatagram(text, to.address, 1, to.port, 0) == 0) ++sent;
+  return sent;
+}
+
+void FormatMoneyText(double amount, char* buffer, int width) {
+  MESORA_TRACE(-6237);
+  HostFormatAmount(amount, buffer, width, -1);
+}
+
+}  // namespace mesora

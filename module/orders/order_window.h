@@ -1,0 +1,51 @@
+#pragma once
+// Opening the order window: which order a waiter gets on a table, the
+// rights checked on the way, and what happens to the order when the window
+// is left.
+#include <cstdint>
+
+namespace mesora {
+
+class CTowaryGastro;
+
+// Results of PokazOknoZamowienia.
+enum OpenOrderResult : int {
+  kOpenRan = 0,            // the window ran
+  kOpenNothing = 1,        // nothing opened
+  kOpenCancelled = 2,      // the choice was cancelled
+  kOpenUnknownOperator = 3,
+  kOpenOnlyShown = 4,      // another waiter's order was only shown
+  kOpenNewDeclined = 5,    // a new order instead of another's was declined
+  kOpenUnreadable = -2,    // the order could not be read
+};
+
+// Opens the order window on a table (table <= 0: none), a chosen bill
+// (Ident_dok, 0 = choose from the open orders) or a new order. *op is the
+// operator's position in the operators list, on return the window's.
+int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
+                        CTowaryGastro* catalogue, int bill);
+
+// The self-service entry: a new order in window mode 17. 0.
+int RunSelfServiceOrderWindow(CTowaryGastro* catalogue);
+
+// Where "Wyślij na TV" sends the order number: the ready-order display's
+// address (a broadcast by default) and port.
+struct ReadyDisplaySettings {
+  char address[64] = "255.255.255.255";
+  int port = 3001;
+};
+ReadyDisplaySettings& ReadyDisplayTarget();
+// Sends "#nnnn\r" three times to the ready-order display: the number of
+// datagrams that went out.
+int SendOrderNumberToTv(int orderNumber);
+
+// The window's money text (width characters, right-aligned).
+void FormatMoneyText(double amount, char* buffer, int width);
+
+// Rights words of an operator record (rights[n - 1] is word n) the window
+// uses.
+inline constexpr uint16_t kRightOpenNewOrder = 0x0080;       // word 2
+inline constexpr uint16_t kRightContinueOthers = 0x0010;     // word 3
+inline constexpr int kOperatorTypeManager = 2;
+
+}  // namespace mesora

@@ -1,0 +1,415 @@
+// The order window's event procedure: the start of the window, its tick,
+// logging in, the typed entry, the search and keyboard switches, the
+// commands on the whole order and the closing of the window.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/registers.h"
+#include "module/core/settings_store.h"
+#include "module/inc/trace.h"
+#include "module/orders/order_captions.h"
+#include "module/orders/order_commands.h"
+#include "module/orders/order_input.h"
+#include "module/inc/table_button_state.h"
+#include "module/orders/order_window.h"
+#include "module/orders/zamowienie2.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kListButton = 0x410B;
+constexpr int kSymbolButton = 0x45C7;
+constexpr int kOperatorField = 0x4121;
+constexpr int kEntryField = 0x45C8;
+constexpr int kKeyF12 = 0x8600;
+constexpr int kKeyEnter = 0x000D;
+constexpr int kKeyEsc = 0x001B;
+constexpr int kKeyDel = 0x5300;
+constexpr int kKeyBackspace = 0x0008;
+constexpr int kSimulationA = 0x0001;
+constexpr int kSimulationB = 0x0002;
+constexpr int kAccept = 0xA600;
+constexpr uint32_t kBlinkColour = 0xC80000FF;
+constexpr uint32_t kArmedColour = 0xC8FF00FF;
+constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
+
+bool IsEntryCharacter(int c) {
+  if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
+    return true;
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return IsPolishLetter(static_cast<unsigned char>(c));
+}
+
+void NotAvailable(const char* command) {
+  ModuleLogF("PC=%s: %c Zamowienie - polecenie %s niedostepne", GetCachedComputerName(), 'X', command);
+  ShowMessageBox("Uwaga", "To polecenie nie jest jeszcze dostępne."_mz, 0x2001);
+}
+
+}  // namespace
+
+int CZamowienie2::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-6240);
+  int id = controlId;
+  if (eventCode != dialogs::kTick) idleTicks = 0;
+  switch (eventCode) {
+    case dialogs::kStart: {
+      SaveKeyboardView(1);
+      HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
+      HostSetDialogTimer(1000);
+      SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
+      ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
+      HostSetControlText(0x5802, "");
+      HostSetControlText(kSymbolButton, "");
+      char caption[32];
+      std::snprintf(caption, sizeof caption, "\001c\001Lista %d", currentList + 1);
+      HostSetControlText(kListButton, caption);
+      UpdateTitle();
+      // Typed keys go to the hidden entry field.
+      return kEntryField;
+    }
+    case dialogs::kTypedKey:
+      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) break;
+      return dialogs::kHandled;
+    case dialogs::kTick: {
+      ++windowTicks;
+      ++idleTicks;
+      UpdateTitle();
+      // The list button blinks while two or more lists hold lines.
+      if (CountNonEmptyLists() > 1) {
+        HostSetControlColor(kListButton, windowTicks % 2 ? kBlinkColour : kDefaultColour);
+        HostRedrawControl(kListButton);
+      }
+      return dialogs::kHandled;
+    }
+    case dialogs::kClosing: {
+      // The lines first: a failed save keeps the window open, so nothing
+      // the waiter entered is lost and the order keeps its number.
+      if (runMode != kWindowSelfService) {
+        lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+        if (lineSaveResult != 0) {
+          ShowMessageBoxF("Uwaga", "Nie zapisano pozycji zamówienia (%d).\nZamówienie pozostaje otwarte."_mz,
+                          0x3C008, lineSaveResult);
+          return dialogs::kHandled;
+        }
+      }
+      OrderHeaderRecord* h = CRachunki::Current();
+      CopyToHeader(h);
+      if (Ident_dok) h->IdentDok = Ident_dok;
+      // Only a keyboard switched on by its button opens with the next window.
+      if (KeyboardView() != 2) KeyboardView() = 0;
+      SaveKeyboardView(2);
+      return 0;
+    }
+    case 4:
+      if (id == kOperatorField) return LogIn(operatorIndex);
+      return 0;
+    case dialogs::kCommand:
+      break;
+    case dialogs::kChange:
+      return dialogs::kHandled;
+    default:
+      return 0;
+  }
+
+  // Keys with a command of the settings.
+  if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
+  id = CommandForKey(id);
+  if (id == 0 || id == -1) return dialogs::kHandled;
+  if (id == kCmdTaken) return dialogs::kHandled;
+  if (id == kCmdLogin) return LogIn(-1);
+  if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
+    ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  // Rights word 7 holds for a command however it came.
+  if (!CommandAllowed(id)) {
+    ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+
+  switch (id) {
+    case kCmdListSwitch: {
+      const int lists = CountNonEmptyLists() + 1;
+      int next = (currentList + 1) % (lists < 3 ? lists : 3);
+      currentList = next;
+      char caption[32];
+      std::snprintf(caption, sizeof caption, "\001c\001Lista %d", currentList + 1);
+      HostSetControlText(kListButton, caption);
+      HostRedrawControl(kListButton);
+      return dialogs::kHandled;
+    }
+    case kKeyF12:
+      RebuildCurrentList();
+      return dialogs::kShowData;
+    case kSimulationA:
+    case kSimulationB:
+      // The simulation closes orders in cash and sends to the kitchen:
+      // a manager's tool only.
+      if (windowOperator.type != kOperatorTypeManager) {
+        ShowMessageBox("Uwaga", "Symulacja sprzedaży wymaga uprawnień kierownika."_mz, 0x3C008);
+        return dialogs::kHandled;
+      }
+      if (salesSimulation) {
+        HostSetDialogTimer(1000);
+        ShowMessageBox("Uwaga", "Wyłączono tryb symulacji"_mz, 0x2001);
+        salesSimulation = 0;
+      } else if (ShowMessageBox("Uwaga",
+                                "Czy przełączyć program w tryb demonstracyjny\nsymulacja sprzedaży na Mesora?"_mz,
+                                0x16006) == 0x5009) {
+        salesSimulation = id;
+      }
+      return dialogs::kHandled;
+    case kCmdTableChoice:
+      AskTableNumber();
+      UpdateTitle();
+      return dialogs::kHandled;
+    case kCmdToKitchen:
+      if (!CheckAddOnsBeforeKitchen(1) || CheckOrderLimit()) return dialogs::kHandled;
+      NotAvailable("SendToKitchen");
+      return dialogs::kHandled;
+    case kCmdOrderCopy:
+      // The copy is printed from the lines as they are; the kitchen
+      // quantities stay (later cancellations still see what was sent).
+      NotAvailable("SendToKitchen");
+      return dialogs::kHandled;
+    case kCmdBill:
+    case kCmdCloseCash:
+    case kCmdCloseCard:
+      NotAvailable("SettleOrderBill");
+      return dialogs::kHandled;
+    case kCmdNewOrder:
+      lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+      if (lineSaveResult != 0) return dialogs::kHandled;
+      CopyToHeader(CRachunki::Current());
+      ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      UnlockBillRecords();
+      StartNewOrder();
+      return dialogs::kShowData;
+    case kCmdSearchByName:
+    case kCmdSearchByCode: {
+      const int mode = id == kCmdSearchByName ? 1 : 2;
+      if (searchMode == mode) {
+        searchMode = 0;
+        searchText[0] = 0;
+        HostSetControlColor(kCmdSearchByName, kDefaultColour);
+        HostSetControlColor(kCmdSearchByCode, kDefaultColour);
+        HostSetControlText(kSymbolButton, "");
+        KeyboardView() = keyboardBeforeSearch;
+        return dialogs::kShowData;
+      }
+      keyboardBeforeSearch = KeyboardView();
+      searchMode = mode;
+      searchText[0] = 0;
+      HostSetControlColor(id, kArmedColour);
+      HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
+      HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:");
+      return dialogs::kShowData;
+    }
+    case kCmdKeyboard:
+    case kCmdKeyboard2:
+      if (searchMode) HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
+      KeyboardView() = id == kCmdKeyboard ? (KeyboardView() ? 2 : 1) : 0;
+      HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
+      return 0x45C6;
+    case kCmdNip: {
+      char nip[sizeof takeawayTaxId] = {};
+      std::snprintf(nip, sizeof nip, "%s", typedEntry);
+      TrimBlanks(nip);
+      if (!nip[0] && !takeawayTaxId[0]) {
+        ShowMessageBox("Uwaga", "Najpierw wpisz NIP", 0x3C008);
+        return dialogs::kHandled;
+      }
+      if (nip[0]) {
+        if (!HostIsValidNip(nip)) ShowMessageBox("Uwaga", "Niewłaściwy format numeru NIP"_mz, 0x3C008);
+        std::memcpy(takeawayTaxId, nip, sizeof nip);
+        std::memcpy(CRachunki::Current()->WynosNip, nip, sizeof nip);
+      }
+      typedEntry[0] = 0;
+      HostSetControlText(kSymbolButton, "");
+      return dialogs::kHandled;
+    }
+    case kCmdReady:
+      // The kitchen's ready mark; the dish is not carried yet.
+      status = (status | kOrderKitchenReady) & ~static_cast<uint32_t>(kOrderDishCarried);
+      RebuildCurrentList();
+      return dialogs::kShowData;
+    case kCmdJoinSimilar:
+      MergeSimilarLines();
+      RebuildCurrentList();
+      return dialogs::kShowData;
+    case kCmdDiscountAll:
+    case kCmdSurchargeAll:
+      SetListDiscountPercent(id == kCmdDiscountAll ? 0 : 1);
+      return dialogs::kShowData;
+    case kCmdDefinedDiscounts:
+      ApplyDefinedDiscount();
+      return dialogs::kShowData;
+    case kCmdChargeTime:
+      EndTimeCharge();
+      return dialogs::kShowData;
+    case kCmdOpenDrawer:
+      HostOpenCashDrawer();
+      return dialogs::kHandled;
+    case kCmdSendToTv:
+      SendOrderNumberToTv(orderNumber);
+      return dialogs::kHandled;
+    case kCmdExit:
+    case kKeyEsc:
+      if (CheckOrderLimit()) return dialogs::kHandled;
+      return 0;
+    case kKeyEnter:
+    case kAccept:
+    case '=':
+      return AcceptEntry();
+    case kKeyDel:
+    case kKeyBackspace: {
+      char* text = searchMode ? searchText : typedEntry;
+      const size_t n = std::strlen(text);
+      if (n > 0) text[n - 1] = 0;
+      HostSetControlText(kSymbolButton, text);
+      HostRedrawControl(kSymbolButton);
+      return dialogs::kHandled;
+    }
+    case '+':
+      if (!searchMode && typedEntry[0]) return NoteForLastLine();
+      break;
+    default:
+      break;
+  }
+  // Macros 1-7: the host plays macro n for the key 0xAC + n - 1.
+  if (id >= kCmdMacro1 && id <= kCmdMacro7) {
+    HostPushKey(0xAC + id - kCmdMacro1);
+    return dialogs::kHandled;
+  }
+  if (id > 0 && id < 0x100 && IsEntryCharacter(id)) {
+    char* text = searchMode ? searchText : typedEntry;
+    const size_t size = searchMode ? sizeof searchText : sizeof typedEntry;
+    const size_t n = std::strlen(text);
+    if (amountShown) {
+      amountShown = 0;
+      typedEntry[0] = 0;
+    }
+    if (n + 1 < size) {
+      text[n] = static_cast<char>(id);
+      text[n + 1] = 0;
+    } else {
+      static const int32_t tone[] = {2000, 300, 0, 0};
+      HostPlayTones(tone);
+    }
+    HostSetControlText(kSymbolButton, text);
+    HostRedrawControl(kSymbolButton);
+    return dialogs::kHandled;
+  }
+  return 0;
+}
+
+int CZamowienie2::AcceptEntry() {
+  MESORA_TRACE(-6241);
+  if (searchMode) return HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
+  // An operator's code typed or scanned logs him in and is never shown.
+  WaiterRecord found{};
+  const int index = FindOperatorByCode(&found, typedEntry);
+  if (index > 0) {
+    std::memset(typedEntry, 0, sizeof typedEntry);
+    HostSetControlText(kSymbolButton, "");
+    return LogIn(index);
+  }
+  char text[sizeof typedEntry];
+  std::memcpy(text, typedEntry, sizeof text);
+  char code[sizeof typedEntry] = {};
+  int32_t quantity = 0;
+  double price = 0, percent = 0;
+  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+  if (flags < 0) {
+    static const int32_t tone[] = {2000, 300, 0, 0};
+    HostPlayTones(tone);
+    return dialogs::kHandled;
+  }
+  if (flags & kInputQuantity) enteredQuantity = quantity / 1000.0;
+  if (flags & kInputPrice) enteredPrice = price / 10000.0;
+  if (flags & kInputPercent) presetDiscount = static_cast<int32_t>(percent / 10);
+  return dialogs::kHandled;
+}
+
+int CZamowienie2::NoteForLastLine() {
+  MESORA_TRACE(-6242);
+  char note[256] = {};
+  std::snprintf(note, sizeof note, "%s", typedEntry);
+  TrimBlanks(note);
+  HostFoldCase(note);
+  const int list = currentList;
+  if (list < 0 || list > 2 || counts[list] <= 0 || !lists[list]) return dialogs::kHandled;
+  OrderItemRecord& last = lists[list][counts[list] - 1];
+  // The note is cut to the line's field and always ends within it.
+  std::memset(last.Uwagi, 0, sizeof last.Uwagi);
+  std::memcpy(last.Uwagi, note, std::min(std::strlen(note), sizeof last.Uwagi - 1));
+  typedEntry[0] = 0;
+  HostSetControlText(kSymbolButton, "");
+  return dialogs::kShowData;
+}
+
+int CZamowienie2::LogIn(int index) {
+  MESORA_TRACE(-6243);
+  if (index < 0) {
+    // The PIN on the number pad; the code itself is never shown.
+    const int pin = HostNumberPad("Podaj pin operatora"_mz, 2147483647, 0, 0);
+    if (pin < 0) return dialogs::kHandled;
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", pin);
+    WaiterRecord found{};
+    index = FindOperatorByCode(&found, code);
+    if (index <= 0) {
+      ShowMessageBox("Uwaga", "Nieznany operator."_mz, 0x3C008);
+      return dialogs::kHandled;
+    }
+  }
+  const WaiterRecord* op = index > 0 ? GetOperator(index) : nullptr;
+  if (!op) return dialogs::kHandled;
+  const OrderHeaderRecord* h = CRachunki::Current();
+  if (h->NrOperatora != 0 && h->NrOperatora != op->number && !(op->rights[2] & kRightContinueOthers)) {
+    ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo kontynuowania czyjegoś zamówienia."_mz, 0x3C008,
+                    op->name);
+    return dialogs::kHandled;
+  }
+  const bool changed = index != operatorIndex;
+  operatorIndex = static_cast<short>(index);
+  windowOperator = *op;
+  stoliki.operatorNumber = op->number;
+  SetOperatorCaption(op->name);
+  ApplyOperatorRights(op->number);
+  if (changed) {
+    RecordLoginTime(op->number, 0);
+    static const int32_t tone[] = {1000, 100, 0, 0};
+    HostPlayTones(tone);
+    lastOperatorIndex = index;
+  }
+  return dialogs::kShowData;
+}
+
+void CZamowienie2::SaveKeyboardView(int mode) {
+  MESORA_TRACE(-6244);
+  static bool read = false;
+  if (mode == 2) {
+    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%d", KeyboardView());
+    return;
+  }
+  if (read) return;
+  read = true;
+  int stored = 0;
+  if ((IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored) & 0xFFFF) != 0) return;
+  // Values beyond the three states read as the nearest one.
+  KeyboardView() = stored < 0 ? 0 : stored > 2 ? 2 : stored;
+}
+
+int& CZamowienie2::KeyboardView() {
+  static int state = 0;
+  return state;
+}
+
+}  // namespace mesora

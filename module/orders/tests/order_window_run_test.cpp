@@ -1,0 +1,559 @@
+// The order window run on a table: the order chosen or started, the
+// waiter's rights on the way in and at the window, and what is kept when
+// the window is left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/core/settings_store.h"
+#include "module/floor/stoliki.h"
+#include "module/orders/order_commands.h"
+#include "module/orders/order_window.h"
+#include "module/orders/tests/order_fixture.h"
+#include "module/orders/zamowienie2.h"
+#include "module/inc/table_button_state.h"
+#include "platform/udp.h"
+
+namespace mesora::test {
+namespace {
+
+constexpr double M = 10000.0;
+
+class OrderWindowRun : public OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    CStoliki s;
+    ASSERT_EQ(s.Open(1), 1);
+    TableRecord r{};
+    r.hall = 1;
+    r.table = 5;
+    r.slot = 1;
+    ASSERT_GE(s.SaveTable(&r), 0);
+    s.Close();
+    // A fresh counter hands out 0 first: the orders here start at 1.
+    COpcjeOgolne().NextOrderNumber(1);
+    CKelner operators;
+    // 1 may do everything; 2 may not continue others' orders nor send to
+    // the kitchen; 3 is a manager.
+    struct Op {
+      int number, type;
+      const char* name;
+      const char* pin;
+      uint16_t word3, word7;
+    } ops[] = {{1, 1, "Anna", "1111", 0xFFFF, 0xFFFF}, {2, 1, "Bartek", "2222", 0, 0xFFFF & ~0x20},
+               {3, 2, "Kierownik", "3333", 0xFFFF, 0xFFFF}};
+    for (const Op& o : ops) {
+      WaiterRecord w{};
+      w.number = static_cast<int16_t>(o.number);
+      w.type = static_cast<int16_t>(o.type);
+      std::snprintf(w.name, sizeof w.name, "%s", o.name);
+      std::snprintf(w.identifier, sizeof w.identifier, "%s", o.pin);
+      uint16_t rights[9];
+      for (uint16_t& x : rights) x = 0xFFFF;
+      rights[2] = o.word3;
+      rights[6] = o.word7;
+      std::memcpy(reinterpret_cast<char*>(&w) + offsetof(WaiterRecord, rights), rights, sizeof rights);
+      ASSERT_EQ(operators.SaveOperator(&w), 0);
+    }
+  }
+  // Runs the window on table 5 for the operator at `position` with the
+  // script; the result, the position after it in *after.
+  static int Open(short position, const char* script, int offerNew = 0, short* after = nullptr) {
+    HostTestSetDialogScript(nullptr);
+    EXPECT_EQ(HostTestSetDialogScript(script), 0);
+    short op = position;
+    const int r = PokazOknoZamowienia(5, 1, &op, 0, offerNew, 0, 3, nullptr, 0);
+    if (after) *after = op;
+    return r;
+  }
+  // An order of operator `waiter` on table 5 with one line, stored.
+  int StoreOrder(int waiter) {
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.stoliki.currentHall = 1;
+    w.stoliki.operatorNumber = waiter;
+    w.orderNumber = 40;
+    Put(w, 0, {Line("zupa", 1, 1000, 12 * M)});
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    EXPECT_EQ(w.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    w.UnlockBillRecords();
+    return w.Ident_dok;
+  }
+  static std::string Failures() { return HostTestDialogFailures(0); }
+  // A window with a waiter of every right logged in, for its handler alone.
+  static void LogIn(CZamowienie2& w) {
+    w.operatorIndex = 1;
+    w.windowOperator.number = 1;
+    w.windowOperator.rights[6] = 0xFFFF;
+  }
+};
+
+TEST_F(OrderWindowRun, AnEmptyNewOrderGivesItsNumberBack) {
+  EXPECT_EQ(Open(1, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0001\"\nkey Esc\n"), kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+  const int first = CRachunki::Current()->NrZamowienia;
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(StoredHeaders().empty());
+  // The next new order gets the same number.
+  EXPECT_EQ(Open(1, "key Esc\n"), kOpenNothing);
+  EXPECT_EQ(+CRachunki::Current()->NrZamowienia, first);
+}
+
+TEST_F(OrderWindowRun, AStoredOrderReopensWithItsLines) {
+  const int ident = StoreOrder(1);
+  ASSERT_GT(ident, 0);
+  EXPECT_EQ(Open(1, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0040\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+  EXPECT_EQ(+headers[0].NrOperatora, 1);
+}
+
+TEST_F(OrderWindowRun, AnotherWaitersOrderIsOnlyShownOrReplacedByANewOne) {
+  const int ident = StoreOrder(1);
+  // Without the offer: shown only, no window.
+  EXPECT_EQ(Open(2, "key Esc\n"), kOpenOnlyShown);
+  EXPECT_EQ(std::string(HostTestDialogJournal(1)), "");
+  // Offered and declined.
+  HostTestQueueAnswer(0x500A);
+  EXPECT_EQ(Open(2, "key Esc\n", 1), kOpenNewDeclined);
+  // Offered and taken: a new order with a new number; the other one stays.
+  HostTestQueueAnswer(0x5009);
+  EXPECT_EQ(Open(2, "expect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0001\"\nkey Esc\n", 1), kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].NrOperatora, 1);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+}
+
+TEST_F(OrderWindowRun, UnknownOperatorOrNobodyOpensNothing) {
+  // A new order needs the operator's right first.
+  EXPECT_EQ(Open(9, "key Esc\n"), kOpenNothing);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Nie masz upranień do otwarcia nowego zamówienia.");
+  StoreOrder(1);
+  EXPECT_EQ(Open(0, "key Esc\n"), kOpenUnknownOperator);
+  EXPECT_EQ(std::string(HostTestDialogJournal(1)), "");
+}
+
+TEST_F(OrderWindowRun, RightsHoldForFunctionKeysAndButtonsAlike) {
+  // F1 carries "Zamówienie do kuchni" (setting 5) for every window.
+  {
+    COpcjeOgolne o;
+    o.Data().global.keyCommands[0] = 5;
+    o.Record().keyCommands[0] = 5;
+    o.Save();
+  }
+  ASSERT_EQ(COpcjeOgolne().Record().keyCommands[0], 5);
+  struct Case {
+    short op;
+    const char* step;
+    const char* box;
+  } cases[] = {
+      {2, "key F1", "Brak uprawnień do tego polecenia."},
+      {2, "key 0x419B", "Brak uprawnień do tego polecenia."},
+      {1, "key 0x419B", "To polecenie nie jest jeszcze dostępne."},
+      {2, "key 0x0001", "Symulacja sprzedaży wymaga uprawnień kierownika."},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    const std::string script = std::string(c.step) + "\nkey Esc\n";
+    Open(c.op, script.c_str());
+    ASSERT_GE(HostTestBoxCount(0), 1) << c.step;
+    EXPECT_STREQ(HostTestBoxText(0, 1), c.box) << c.step;
+  }
+}
+
+TEST_F(OrderWindowRun, LoginByPinAtTheWindowNeverShowsTheCode) {
+  // Operator 2 opens; Anna's code typed logs her in and is not shown.
+  EXPECT_EQ(Open(1, "type \"2*\"\nexpect-text 17863 \"2*\"\ntype \"2222\"\nexpect-text 17863 \"2*2222\"\n"
+                    "key 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\nkey 0x5300\n"
+                    "type \"2222\"\nkey Enter\nexpect-text 17863 \"\"\n"
+                    "expect-text 17415 \"\x01" "c\x01" "Bartek\"\nkey Esc\n"),
+            kOpenNothing);
+  EXPECT_EQ(Failures(), "");
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, AFailedLineSaveKeepsTheWindowAndTheOrder) {
+  const int ident = StoreOrder(1);
+  HostTestClearBoxes(0);
+  for (int kind : {2, 3}) HostTestInjectFailures(kind, 1);
+  // The first Esc cannot store the lines: the window stays; the second does.
+  EXPECT_EQ(Open(1, "key Esc\nexpect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0040\"\nkey Esc\n"), kOpenRan);
+  for (int kind : {2, 3}) HostTestInjectFailures(kind, 0);
+  EXPECT_EQ(Failures(), "");
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1), "Nie zapisano pozycji zamówienia (-3).\nZamówienie pozostaje otwarte.");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].IdentDok, ident);
+  EXPECT_EQ(+headers[0].Wartosc, 12 * M);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, SendToTvGivesTheNumberThreeTimesToTheDisplay) {
+  platform::UdpSocket rx;
+  uint32_t loopback = 0;
+  ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
+  ASSERT_TRUE(rx.Open());
+  ASSERT_TRUE(rx.Bind(loopback, 0));
+  EXPECT_STREQ(ReadyDisplayTarget().address, "255.255.255.255");
+  EXPECT_EQ(ReadyDisplayTarget().port, 3001);
+  std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
+  ReadyDisplayTarget().port = rx.LocalPort();
+  StoreOrder(1);
+  EXPECT_EQ(Open(1, "key 0x4187\nkey Esc\n"), kOpenRan);
+  ReadyDisplayTarget() = {};
+  for (int i = 0; i < 3; ++i) {
+    char buf[64];
+    const long n = rx.ReceiveFrom(buf, sizeof buf, nullptr, 2000);
+    ASSERT_GT(n, 0) << i;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "#0040\r");
+  }
+}
+
+TEST_F(OrderWindowRun, ANoteForTheLastLineIsCutToItsField) {
+  const int ident = StoreOrder(1);
+  // 30 typed characters (the entry's limit) and "+": the note is folded
+  // and ends within the line's field.
+  EXPECT_EQ(Open(1, "type \"DOBRZE WYSMAZONY BEZ SOLI ABC\"\ntype \"+\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  CZamowienie z;
+  ASSERT_EQ(z.OtworzPlikZamowienia(ident), 0);
+  ASSERT_EQ(z.WczytajZamowienie(), 0);
+  z.ZamknijPlikZamowienia();
+  ASSERT_EQ(z.counts[0], 1);
+  EXPECT_STREQ(z.lists[0][0].Uwagi, "dobrze wysmazony bez soli abc");
+}
+
+TEST_F(OrderWindowRun, ListSwitchGoesOverTheListsInUse) {
+  CZamowienie2 w;
+  LogIn(w);
+  auto press = [&] {
+    w.HandleEvent(0x410B, 1);
+    return w.currentList;
+  };
+  // One list in use: the switch offers it and the next, empty one.
+  Put(w, 0, {Line("zupa", 1, 1000, M)});
+  EXPECT_EQ(press(), 1);
+  EXPECT_EQ(press(), 0);
+  Put(w, 1, {Line("kawa", 2, 1000, M)});
+  Put(w, 2, {Line("ciasto", 3, 1000, M)});
+  EXPECT_EQ(press(), 1);
+  EXPECT_EQ(press(), 2);
+  EXPECT_EQ(press(), 0);
+}
+
+TEST_F(OrderWindowRun, NewOrderResetForgetsThePreviousOrdersFile) {
+  CZamowienie2 w;
+  w.Ident_dok = 1234;
+  w.tableNumber = 5;
+  w.eventId = 9;
+  std::snprintf(w.opis, sizeof w.opis, "urodziny");
+  Put(w, 0, {Line("zupa", 1, 1000, M)});
+  CRachunki::Current()->IdentDok = 1234;
+  w.StartNewOrder();
+  EXPECT_EQ(w.Ident_dok, 0);
+  EXPECT_EQ(w.eventId, 0);
+  EXPECT_STREQ(w.opis, "");
+  EXPECT_EQ(w.counts[0], 0);
+  EXPECT_EQ(+CRachunki::Current()->IdentDok, 0);
+  EXPECT_EQ(w.orderNumber, 1);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, SearchTwiceGivesBackTheKeyboardOfBefore) {
+  CZamowienie2 w;
+  LogIn(w);
+  const int before = CZamowienie2::KeyboardView();
+  for (int view : {0, 1, 2}) {
+    CZamowienie2::KeyboardView() = view;
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByName, 1), 4098);
+    EXPECT_EQ(w.searchMode, 1);
+    // The other search takes over; the keyboard of before is kept.
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByCode, 1), 4098);
+    EXPECT_EQ(w.searchMode, 2);
+    CZamowienie2::KeyboardView() = 1;
+    EXPECT_EQ(w.HandleEvent(kCmdSearchByCode, 1), 4098);
+    EXPECT_EQ(w.searchMode, 0);
+    EXPECT_EQ(CZamowienie2::KeyboardView(), view);
+  }
+  CZamowienie2::KeyboardView() = before;
+}
+
+TEST_F(OrderWindowRun, KeyboardSwitchedOnByItsButtonOpensWithTheNextWindow) {
+  const int before = CZamowienie2::KeyboardView();
+  struct Case {
+    int view;
+    int stored;
+  } cases[] = {{0, 0}, {1, 0}, {2, 2}};
+  for (const Case& c : cases) {
+    CZamowienie2::KeyboardView() = c.view;
+    Open(1, "key Esc\n");
+    int stored = -1;
+    IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored);
+    EXPECT_EQ(stored, c.stored) << c.view;
+  }
+  CZamowienie2::KeyboardView() = before;
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+#include <fstream>
+#include <iterator>
+
+namespace mesora::test {
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+TEST_F(OrderWindowRun, WindowPaintsLoggedOutLoggedInAndSearching) {
+  const std::filesystem::path pictures = folder_ / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.c_str());
+  {
+    // Nobody logged in: the red caption; a command is refused.
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.orderNumber = 12;
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("expect-text 17415 \"\x01" "c\x01" "Brak operatora\\nZaloguj się!\"\n"
+                                      "png out.png\nkey 0x419C\nkey Esc\n"),
+              0);
+    w.RunOrderWindow(0);
+    EXPECT_EQ(Failures(), "");
+    EXPECT_STREQ(HostTestBoxText(0, 1), "Proszę zalogować operatora");
+  }
+  StoreOrder(1);
+  EXPECT_EQ(Open(1, "png in.png\nkey 0x45C2\nexpect-text 17863 \"Początek nazwy:\"\npng search.png\n"
+                    "key 0x45C2\nexpect-text 17863 \"\"\nkey Esc\n"),
+            kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  HostTestSetPictureFolder(nullptr);
+  std::vector<std::vector<unsigned char>> shots;
+  for (const char* name : {"out.png", "in.png", "search.png"}) {
+    shots.push_back(FileBytes(pictures / name));
+    // MESORA_KEEP_PICTURES=<folder> keeps the pictures for a look.
+    if (const char* keep = std::getenv("MESORA_KEEP_PICTURES"))
+      std::filesystem::copy_file(pictures / name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const auto& b = shots.back();
+    ASSERT_GT(b.size(), 24u) << name;
+    EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 4), "PNG") << name;
+    EXPECT_EQ(Be32(b, 16), 100u * 9) << name;
+    EXPECT_EQ(Be32(b, 20), 26u + 30 * 20) << name;
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_NE(shots[1], shots[2]);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, DrawerNeedsItsRightAndMacrosPushTheirKeys) {
+  // F2 carries "Otwórz szufladę" (entry 11, setting 14).
+  {
+    COpcjeOgolne o;
+    o.Data().global.keyCommands[1] = 14;
+    o.Record().keyCommands[1] = 14;
+    o.Save();
+  }
+  CKelner operators;
+  WaiterRecord noDrawer = *operators.GetOperator(2);
+  noDrawer.rights[6] = static_cast<uint16_t>(0xFFFF & ~0x4000);
+  ASSERT_EQ(operators.SaveOperator(&noDrawer), 0);
+  HostTestPushedKeys(1);
+  struct Case {
+    short op;
+    const char* step;
+    const char* pushed;
+  } cases[] = {
+      {1, "key F2", "drawer;"},
+      {1, "key 0x415B", "drawer;"},
+      {2, "key F2", ""},
+      {2, "key 0x415B", ""},
+      {2, "key 0x413D", "00AC;"},
+      {1, "key 0x4143", "00B2;"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string(c.step) + "\nkey Esc\n";
+    Open(c.op, script.c_str());
+    EXPECT_STREQ(HostTestPushedKeys(1), c.pushed) << c.op << " " << c.step;
+  }
+}
+
+TEST_F(OrderWindowRun, EscOverTheLimitKeepsTheWindowAndACopyKeepsKitchenQuantities) {
+  {
+    CZamowienie2 w;
+    w.tableNumber = 5;
+    w.stoliki.currentHall = 1;
+    w.stoliki.operatorNumber = 1;
+    w.orderNumber = 41;
+    w.amountLimit = 10 * M;
+    OrderItemRecord sent = Line("zupa", 1, 1000, 12 * M);
+    sent.IloscKuchnia = 1000;
+    Put(w, 0, {sent});
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    ASSERT_EQ(w.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    w.CopyToHeader(CRachunki::Current());
+    ASSERT_EQ(w.ZapiszNaglowekZamowieniaWOtwartych(1, 1), 0);
+    w.UnlockBillRecords();
+  }
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Open(1, "key 0x4157\nkey Esc\nexpect-text 16675 \"\x01" "c\x01" "Stolik 5\\n#0041\"\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  bool limitSaid = false;
+  for (int i = 0; i < HostTestBoxCount(0); ++i)
+    limitSaid |= std::string(HostTestBoxText(i, 1)).find("został przekroczony") != std::string::npos;
+  EXPECT_TRUE(limitSaid);
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  CZamowienie z;
+  ASSERT_EQ(z.OtworzPlikZamowienia(headers[0].IdentDok), 0);
+  ASSERT_EQ(z.WczytajZamowienie(), 0);
+  z.ZamknijPlikZamowienia();
+  ASSERT_EQ(z.counts[0], 1);
+  EXPECT_EQ(+z.lists[0][0].IloscKuchnia, 1000);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, TheLastGroupIsKeptPerOperatorWithinTheGroups) {
+  struct Case {
+    int stored, kept;
+  } cases[] = {{7, 7}, {99999, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    IniFileCall(2, "Gastro", "ZamLastPos1", "%d", c.stored);
+    CZamowienie2 w;
+    w.operatorIndex = 1;
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+    w.RunOrderWindow(0);
+    EXPECT_EQ(w.currentGroup, c.kept) << c.stored;
+    int written = -1;
+    IniFileCall(1, "Gastro", "ZamLastPos1", "%d", &written);
+    EXPECT_EQ(written, c.kept) << c.stored;
+  }
+}
+
+TEST_F(OrderWindowRun, TypedNipIsCheckedAndCutToItsField) {
+  struct Case {
+    const char* nip;
+    int valid;
+  } cases[] = {{"5260250274", 1}, {"526-025-02-74", 1}, {"5260250275", 0}, {"526025027", 0}, {"52602502741", 0},
+               {"526025027A", 0}, {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(HostIsValidNip(c.nip), c.valid) << c.nip;
+
+  StoreOrder(1);
+  HostTestClearBoxes(0);
+  // A wrong checksum is said and stored all the same; a longer text is cut
+  // to the 13 characters of the field.
+  EXPECT_EQ(Open(1, "type \"526-025-02-75-99\"\nkey 0x41B0\nkey Esc\n"), kOpenRan);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Niewłaściwy format numeru NIP");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].WynosNip, "526-025-02-75");
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, AWaiterLoggingInOnAnothersOrderNeedsTheRight) {
+  StoreOrder(1);
+  HostTestClearBoxes(0);
+  // Bartek may not continue Anna's order: refused, Anna stays logged in.
+  EXPECT_EQ(Open(1, "type \"2222\"\nkey Enter\nexpect-text 17415 \"\x01" "c\x01" "Anna\"\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(Failures(), "");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Operator Bartek nie ma uprawnień\ndo kontynuowania czyjegoś zamówienia.");
+}
+
+TEST_F(OrderWindowRun, SalesSimulationIsAManagersTool) {
+  struct Case {
+    short op;
+    const char* boxes;
+  } cases[] = {
+      {2, "Symulacja sprzedaży wymaga uprawnień kierownika.;"},
+      {3, "Czy przełączyć program w tryb demonstracyjny\nsymulacja sprzedaży na Mesora?;Wyłączono tryb symulacji;"},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(0x5009);
+    Open(c.op, "key 0x0002\nkey 0x0001\nkey Esc\n");
+    std::string boxes;
+    for (int i = 0; i < HostTestBoxCount(0); ++i) boxes += std::string(HostTestBoxText(i, 1)) + ";";
+    EXPECT_EQ(boxes, c.op == 2 ? std::string(c.boxes) + c.boxes : c.boxes) << c.op;
+  }
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(OrderWindowRun, ReadyMarkAndJoiningSimilarLines) {
+  CZamowienie2 w;
+  LogIn(w);
+  w.status = kOrderDishCarried | kOrderKitchen;
+  EXPECT_EQ(w.HandleEvent(kCmdReady, 1), 4098);
+  EXPECT_EQ(w.status, kOrderKitchenReady | kOrderKitchen);
+  Put(w, 0, {Line("kawa", 2, 1000, 5 * M), Line("zupa", 1, 1000, 9 * M), Line("kawa", 2, 2000, 5 * M)});
+  EXPECT_EQ(w.HandleEvent(kCmdJoinSimilar, 1), 4098);
+  int32_t coffee = 0;
+  int coffeeLines = 0;
+  for (int i = 0; i < w.counts[0]; ++i)
+    if (w.lists[0][i].Identyfikator == 2 && w.lists[0][i].Ilosc) {
+      coffee += w.lists[0][i].Ilosc;
+      ++coffeeLines;
+    }
+  EXPECT_EQ(coffeeLines, 1);
+  EXPECT_EQ(coffee, 3000);
+}
+
+}  // namespace
+}  // namespace mesora::test
