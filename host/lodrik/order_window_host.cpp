@@ -45,25 +45,6 @@ int HostFormatAmount(double amount, char* buffer, int width, int decimals) {
   return std::snprintf(buffer, static_cast<size_t>(width) + 1, "%*.*f", width, decimals, amount / 10000.0);
 }
 
-int HostIsValidNip(const char* nip) {
-  if (!nip) return 0;
-  static const int kWeights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-  int digits[10];
-  int n = 0;
-  for (const char* p = nip; *p; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      if (n == 10) return 0;
-      digits[n++] = *p - '0';
-    } else if (*p != ' ' && *p != '-') {
-      return 0;
-    }
-  }
-  if (n != 10) return 0;
-  int sum = 0;
-  for (int i = 0; i < 9; ++i) sum += kWeights[i] * digits[i];
-  return sum % 11 == digits[9] ? 1 : 0;
-}
-
 int HostPushKey(int key) {
   std::lock_guard lock(g_mutex);
   char text[16];
