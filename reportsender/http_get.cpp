@@ -176,8 +176,9 @@ HttpGetResult HttpGet(const HttpGetJob& job) {
   } else if (t.writeFailed) {
     Event(&result, 0, "NIEUDANY zapis do pliku lokalnego!");
     code = -7;
-  } else if (done == CURLE_COULDNT_CONNECT || done == CURLE_COULDNT_RESOLVE_HOST || done == CURLE_SSL_CONNECT_ERROR ||
-             done == CURLE_PEER_FAILED_VERIFICATION || (done == CURLE_OPERATION_TIMEDOUT && t.status == 0)) {
+  } else if (done != CURLE_OK && t.status == 0) {
+    // No answer at all: the connection, its certificate check or the
+    // request failed.
     Event(&result, 0, std::string("NIEUDANE wysłanie żądania: ") + curl_easy_strerror(done));
     code = -14;
   } else if (done != CURLE_OK) {
