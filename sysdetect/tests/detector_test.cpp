@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "detector.h"
@@ -140,6 +141,19 @@ TEST_F(Detector, WithNoFactsNothingIsKnown) {
   EXPECT_EQ(DetectWindowsVersionKernel32(), 0u);
   char out[16] = "x";
   EXPECT_EQ(GetWindowsName(out, sizeof out, 0, -1, -1), 0);
+}
+
+TEST_F(Detector, TheDemosFactsNameItsSystem) {
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/sysdetect/demo-facts.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  CountedFacts f(text.str());
+  SetSystemFacts(&f);
+  char out[64];
+  EXPECT_EQ(DetectWindows64Bit(), 1);
+  EXPECT_EQ(DetectWindowsVersion(), 0x23F00602);
+  EXPECT_GT(GetWindowsName(out, sizeof out, 0, -1, -1), 0);
+  EXPECT_STREQ(out, "Windows 10 (22H2)") << "the system library's version, with the registry's build";
 }
 
 TEST(SystemFactsText, BadLinesAreRefusedByNumber) {
