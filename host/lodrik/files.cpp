@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <locale.h>
 #include <string>
 
 #include "host/lodrik/clock.h"
@@ -189,6 +191,59 @@ int HostBackupStamp(char16_t* out, int size) {
   return n;
 }
 
+int HostFormatFilePath(char16_t* out, int size, const char* format, va_list args) {
+  if (out && size > 0) out[0] = 0;
+  const std::string name = FormatV(format, args);
+  if (name.empty()) return -1;
+  return HostBuildDataPath(out, size, 0, name.c_str());
+}
 
+int HostProgramFilePath(char16_t* out, int size, const char* name) {
+  if (!out || size <= 0) return -1;
+  out[0] = 0;
+  const std::string file = name ? ConvertText(trubek::kMazovia, trubek::kUtf8, name) : std::string();
+  if (file.empty() || file == "." || file == ".." || file.find_first_of("/\\") != std::string::npos) return -1;
+  const std::filesystem::path full = std::filesystem::path(HostProgramPath()).parent_path() / file;
+  const std::u16string text = Utf16Of(full.string());
+  if (static_cast<int>(text.size()) + 1 > size) return -1;
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return static_cast<int>(text.size());
+}
+
+FILE* HostOpenFileShared(const char16_t* path, const char* mode, int shareFlag, int option, int limit, int, int, int,
+                         int) {
+  return HostOpenFileWide(path, mode, shareFlag, option, limit);
+}
+
+int HostPutText(const char* text, FILE* file) {
+  if (!text || !file) return -1;
+  return std::fputs(text, file) < 0 ? -1 : 0;
+}
+
+// Numbers in files are written in the "C" locale whatever the program's
+// locale (a display toolkit sets it from the environment).
+int HostPrintToFile(FILE* file, const char* format, va_list args) {
+  if (!file || !format) return -1;
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const locale_t before = ::uselocale(c);
+  const std::string text = FormatV(format, args);
+  ::uselocale(before);
+  if (text.empty()) return 0;
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? static_cast<int>(text.size()) : -1;
+}
+
+const char* HostWideToText(const char16_t* text) {
+  static thread_local std::string keep;
+  keep = ConvertText(trubek::kUtf8, trubek::kMazovia, Utf8Of(text));
+  return keep.c_str();
+}
+
+int HostErrnoMessage(int error, int systemError, const char* format, const char* text, int style) {
+  std::string message = Format(format ? format : "%d %d %s", error, systemError, text ? text : "");
+  char reason[256] = "";
+  const char* why = ::strerror_r(error, reason, sizeof reason);
+  message += ConvertText(trubek::kUtf8, trubek::kMazovia, why ? why : "");
+  return HostMessageBox(ConvertText(trubek::kUtf8, trubek::kMazovia, "Błąd").c_str(), message.c_str(), style);
+}
 
 }  // namespace lodrik

@@ -143,6 +143,12 @@ int HostStationNumber() {
   return g_stationNumber > 0 ? g_stationNumber : lodrik_ord_37970;
 }
 
+const int32_t* HostWorkstationNumber() {
+  static thread_local int32_t number;
+  number = HostStationNumber();
+  return &number;
+}
+
 // The working folder is the host's data folder, as an absolute path.
 const char* HostWorkingFolder() {
   std::lock_guard lock(g_mutex);

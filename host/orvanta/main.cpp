@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_step.h"
 #include "hostapi/types.h"
 #include "host/lodrik/dialog_host.h"
 #include "host/lodrik/host_windows.h"
@@ -107,6 +108,8 @@ int RunScript(const std::string& file, int firstTemplate) {
       RunScriptTemplate(number, step->line);
     } else if (step->verb == "box" || step->verb == "numberpad") {
       RunScriptHostWindow(*step);
+    } else if (step->verb == "chart") {
+      orvanta::RunChartStep(*step);
     } else if (step->verb == "answer") {
       lodrik::QueueAnswer(number);
     } else {
@@ -220,6 +223,7 @@ int main(int argc, char** argv) {
     const std::string log = lodrik::LogFolder() + "/" + file;
     if (std::filesystem::exists(log)) std::printf("Orvanta: dziennik modułu: %s\n", log.c_str());
   }
+  orvanta::CloseChartLauncher();
   platform::CloseLibrary(lib);
   lodrik::SetDialogWindows(nullptr);
   return scriptCode;

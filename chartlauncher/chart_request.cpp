@@ -1,0 +1,151 @@
+// The chart request file "WYKRES_NN.wykres": sections of a key line, value
+// lines and an empty line, 8-bit text with CR LF line ends written as such.
+// It is written beside its place under a name of this process and renamed
+// over it when whole, so a viewer that has the earlier file keeps it whole
+// and a failed write leaves it as it was.
+#include "chart_request.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "wykres_slots.h"
+
+namespace wykres {
+namespace {
+
+constexpr int kPathSize = 260;
+
+std::string Utf8Of(const char16_t* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  std::string out(n * 3 + 1, '\0');
+  const int r = trubek_Convert(trubek::kUtf16, trubek::kUtf8, text, static_cast<int>(n * sizeof(char16_t)),
+                               out.data(), static_cast<int>(out.size()));
+  out.resize(r < 0 ? 0 : static_cast<size_t>(r));
+  return out;
+}
+
+// A title or label is one value line: a line end inside it would start a
+// section of its own, and a line of its own starting with '^' would read as
+// a key, so both become blanks.
+std::string OneLine(const char* text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (!line.empty() && line[0] == '^') line[0] = ' ';
+  return line;
+}
+
+class RequestWriter {
+ public:
+  explicit RequestWriter(FILE* file) : file_(file) {}
+  bool ok() const { return ok_; }
+  void Key(const char* key) { Put(key); }
+  void EndSection() { Put("\r\n"); }
+  void Put(const char* text) {
+    if (ok_ && HostPutText(text, file_) < 0) ok_ = false;
+  }
+  template <class V>
+  void Line(const char* format, V value) {
+    if (ok_ && HostPrintToFile(file_, format, value) <= 0) ok_ = false;
+  }
+  void Fail() { ok_ = false; }
+
+ private:
+  FILE* file_;
+  bool ok_ = true;
+};
+
+void WriteSections(RequestWriter& w, const char* title, int count, const double* values, const char* const* labels) {
+  w.Key("^program.language=\r\n");
+  w.Put("mazovia\r\n");
+  w.EndSection();
+  w.Key("^program.chart.type=\r\n");
+  w.Put("barchart\r\n");
+  w.EndSection();
+  w.Key("^program.version=\r\n");
+  w.Put("1.00\r\n");
+  w.EndSection();
+  w.Key("^program.chart.title=\r\n");
+  if (title) w.Line("%s\r\n", OneLine(title).c_str());
+  w.EndSection();
+  w.Key("^program.chart.count=\r\n");
+  w.Line("%d\r\n", count);
+  w.EndSection();
+  w.Key("^program.chart.data=\r\n");
+  if (values) {
+    if (count < 0) w.Fail();
+    // A value the viewer cannot read is no chart.
+    for (int i = 0; i < count && w.ok(); ++i) {
+      if (!std::isfinite(values[i])) w.Fail();
+      w.Line("%f\r\n", values[i]);
+    }
+  }
+  w.EndSection();
+  w.Key("^program.chart.labelaxis.count=\r\n");
+  w.Line("%d\r\n", count);
+  w.EndSection();
+  w.Key("^program.chart.labelaxis.names=\r\n");
+  if (labels) {
+    if (count < 0) w.Fail();
+    for (int i = 0; i < count && w.ok(); ++i) {
+      if (!labels[i]) w.Fail();
+      else w.Line("%s\r\n", OneLine(labels[i]).c_str());
+    }
+  }
+}
+
+// Starts the viewer with the file, not waiting for it.
+int StartChartViewer(const std::string& viewer, const std::string& file) {
+  const int started = HostSpawnProgram(1, viewer.c_str(), viewer.c_str(), file.c_str(), static_cast<const char*>(nullptr));
+  if (started < 0) {
+    HostErrnoMessage(-started, -started, "Błąd %d (systemowy %d) uruchomienia przeglądarki wykresów!\n\n"_mz, viewer.c_str(),
+                     0xE001);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ShowChart(const char* title, int count, const double* values, const char* const* labels) {
+  char16_t viewer[kPathSize] = {};
+  if (HostProgramFilePath(viewer, kPathSize, "chart.exe") < 0 || ::access(Utf8Of(viewer).c_str(), X_OK) != 0) {
+    HostTimedMessageBox(15000, "Błąd"_mz, "Brak przeglądarki wykresów!\nPonowne zainstalowanie programu naprawi ten problem."_mz,
+                        0xC001);
+    return -1;
+  }
+  char16_t path[kPathSize] = {};
+  const int number = *HostWorkstationNumber();
+  if (HostFormatFilePath(path, kPathSize, "WYKRES_%02d.wykres", number) < 0) {
+    HostErrnoMessage(ENAMETOOLONG, ENAMETOOLONG, "Błąd %d (systemowy %d) utworzenia pliku '%s'\n\n"_mz, "WYKRES", 0xE001);
+    return -1;
+  }
+  const std::string target = Utf8Of(path);
+  std::u16string aside(path);
+  for (char c : "." + std::to_string(::getpid()) + ".$$$") aside.push_back(static_cast<char16_t>(c));
+  const std::string asideUtf8 = Utf8Of(aside.c_str());
+  errno = 0;
+  FILE* file = HostOpenFileShared(aside.c_str(), "wt", 0x40, 0, -1, 0, 0, 0, 0);
+  if (!file) {
+    const int error = errno;
+    HostErrnoMessage(error, error, "Błąd %d (systemowy %d) utworzenia pliku '%s'\n\n"_mz, HostWideToText(path), 0xE001);
+    return -1;
+  }
+  RequestWriter writer(file);
+  WriteSections(writer, title, count, values, labels);
+  const bool closed = HostCloseFile(file) == 0;
+  if (!writer.ok() || !closed || std::rename(asideUtf8.c_str(), target.c_str()) != 0) {
+    std::remove(asideUtf8.c_str());
+    return -1;
+  }
+  return StartChartViewer(Utf8Of(viewer), target);
+}
+
+}  // namespace wykres

@@ -1,0 +1,23 @@
+#pragma once
+// The preview's command line: one address, a URL or a file path.
+#include <cstddef>
+#include <string>
+
+namespace rondish {
+
+// The longest address taken; a longer one is cut.
+constexpr std::size_t kMaxAddress = 1023;
+
+// The argument that starts at text[at]: one beginning with a double quote
+// runs to the next double quote (blanks included; to the end when there is
+// none) and is given without its quotes, any other runs to the next blank.
+// *next is where the following argument starts (blanks skipped), or npos
+// at the end of the text.
+std::string NextArgument(const std::string& text, std::size_t at, std::size_t* next);
+
+// The address of a command line as the program gets it: its arguments
+// after the program's name, joined by blanks, read as one command line;
+// the first argument, cut to kMaxAddress. Empty without an argument.
+std::string AddressOf(int argc, const char* const* argv);
+
+}  // namespace rondish
