@@ -53,14 +53,7 @@ int HostLoadTableRecords(void** records, int capacity, int32_t* count, int maxCo
 
 void HostFreeTableRecords(void* records) { std::free(records); }
 
-// The stand-in keeps no running document of its own: the lines are
-// counted by the caller and the header keeps what the module put in it.
-int HostAddDocumentItem(int, void* line, void* header, int) { return line && header ? 0 : -1; }
-int HostEndDocumentItems(void* header) { return header ? 0 : -1; }
-int HostCompleteDocument(void* lines, int count, void* header, int, int) {
-  return header && (lines || count == 0) ? 0 : -1;
-}
-int HostFinishDocument(void* header, int, void* lines, int count) { return header && (lines || count == 0) ? 0 : -1; }
+// The lines' totals are the document store's (documents_store.cpp).
 
 int HostPassOrderDocument(int mode, void* lines, int position, void* header, int count, void* spare) {
   PassedDocument d;

@@ -2,6 +2,7 @@
 // plug-in took, station numbers, the working folder, the screens it
 // reports, bringing another program's window to the front, starting
 // programs from argument vectors, and its fatal exit.
+#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -228,7 +229,21 @@ const char* HostTestTakenArgument(int index) {
   return keep.c_str();
 }
 
+namespace {
+std::atomic<bool> g_recordFatalExits{false};
+std::atomic<int> g_lastFatalExit{0};
+}  // namespace
+
+int HostTestFatalExits(int record) {
+  g_recordFatalExits = record != 0;
+  return g_lastFatalExit.exchange(0);
+}
+
 void HostFatalExit(int code) {
+  if (g_recordFatalExits) {
+    g_lastFatalExit = code ? code : 1;
+    return;
+  }
   std::fprintf(stderr, "orvanta: błąd krytyczny %d\n", code);
   std::fflush(nullptr);
   std::_Exit(code & 0xFF ? code & 0xFF : 1);

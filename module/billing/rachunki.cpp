@@ -12,7 +12,10 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
+#include "module/delivery/na_wynos.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/text_field.h"
+#include "module/inc/table_button_state.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
 
@@ -20,6 +23,95 @@ namespace mesora {
 namespace {
 
 const char* OpenFileText(FILE* f) { return HostFileNameText(f ? HostGetOpenFileName(f) : nullptr); }
+
+constexpr int32_t kOpenKey = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
+
+// A move about to append the bill's closed record marks the open bill
+// first (in bytes no one else uses), so a bill without the mark has no
+// closed record and one with it is looked up before a second append.
+constexpr size_t kClosingMarkAt = offsetof(OrderHeaderRecord, reserved590);
+constexpr uint32_t kClosingMark = 0x4B4D4C43;
+
+bool HasClosingMark(const OrderHeaderRecord& h) {
+  uint32_t v = 0;
+  std::memcpy(&v, reinterpret_cast<const char*>(&h) + kClosingMarkAt, sizeof v);
+  return v == kClosingMark;
+}
+
+void SetClosingMark(OrderHeaderRecord* h) {
+  std::memcpy(reinterpret_cast<char*>(h) + kClosingMarkAt, &kClosingMark, sizeof kClosingMark);
+}
+
+// Opens a register's data file (through the host's second open call when
+// `ex`) and its index into the slots given: 0, or 1 with the slots left
+// empty.
+int OpenSlots(const char* routine, int registerType, RegisterDescriptor* descriptor, bool ex, FILE** dataOut,
+              FILE** indexOut, int32_t** tableOut, int32_t* countOut) {
+  char name[260] = {};
+  if (!BuildRegisterFileName(registerType, 0, name)) return 1;
+  SAFEFILE data;
+  int32_t count = 0;
+  if (ex)
+    OpenRegisterFileEx(&data, registerType, name, descriptor, &count);
+  else
+    OpenRegisterFile(&data, registerType, name, descriptor, &count);
+  ModuleLogStepF(routine, data.IsOpen(), "otwarcie '%s'", HostFileNameText(name));
+  if (!data.IsOpen()) return 1;
+  SAFEFILE index;
+  int32_t* table = nullptr;
+  OpenIndexFile(name, &index, nullptr, count, &table, 0);
+  ModuleLogStepF(routine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  if (!index.IsOpen()) {
+    FILE* d = data.Detach();
+    FILE* i = nullptr;
+    const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
+    ModuleLogStepF(routine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    return 1;
+  }
+  *dataOut = data.Detach();
+  *indexOut = index.Detach();
+  *tableOut = table;
+  *countOut = count;
+  return 0;
+}
+
+// Reads position n of an index into the descriptor's current record: 0,
+// 1 outside [0, count), -1 not open or the read failed (each logged).
+int ReadAtPosition(const char* routine, FILE* data, const int32_t* table, int32_t count, RegisterDescriptor* descriptor,
+                   int n, bool nameInSeekLine) {
+  if (!data) {
+    ModuleLogStepF(routine, false, "próba odczytu rekordu z nieotwartego pliku");
+    return -1;
+  }
+  if (n < 0 || n >= count) {
+    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', routine,
+               "próbowano odczytać rekord", n, count, "NIE");
+    return 1;
+  }
+  if (od_fseek(data, n, table, descriptor, nullptr) != 1) {
+    if (nameInSeekLine)
+      ModuleLogStepF(routine, false, "od_fseek(%d,'%s')", n, OpenFileText(data));
+    else
+      ModuleLogStepF(routine, false, "od_fseek(%d)", n);
+    return -1;
+  }
+  return 0;
+}
+
+// Appends a record to a register the host opens for the call: 0, or 1
+// refused.
+int AppendToRegister(int registerType, RegisterDescriptor* descriptor, const void* record) {
+  char name[260] = {};
+  if (!BuildRegisterFileName(registerType, 0, name)) return 1;
+  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, registerType, descriptor, record, -1) == 0 ? 0 : 1;
+}
+
+template <class T>
+T FieldAt(const OrderHeaderRecord& h, size_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&h) + at, sizeof v);
+  return v;
+}
 
 
 }  // namespace
@@ -34,44 +126,37 @@ RegisterDescriptor* CRachunki::Descriptor() {
   return ModuleDescriptor(1269);
 }
 
+ClosedBillRecord* CRachunki::ClosedCurrent() {
+  MESORA_TRACE(-5130);
+  return static_cast<ClosedBillRecord*>(HostInitRegisterBuffer(ClosedDescriptor(), 106));
+}
+
+RegisterDescriptor* CRachunki::ClosedDescriptor() {
+  MESORA_TRACE(-5131);
+  return ModuleDescriptor(1273);
+}
+
 CRachunki::CRachunki() {
   MESORA_TRACE(-5103);
   HostInitRegisterBuffer(Descriptor(), 106);
-  if (RegisterDescriptor* closed = ModuleDescriptor(1273)) HostInitRegisterBuffer(closed, 106);
+  if (RegisterDescriptor* closed = ClosedDescriptor()) HostInitRegisterBuffer(closed, 106);
   EnsureBillSumFields();
 }
 
 CRachunki::~CRachunki() {
   MESORA_TRACE(-5104);
-  GuardedCallback([&] { ZamknijPlikRachunkow(); });
+  GuardedCallback([&] {
+    ZamknijPlikRachunkow();
+    ZamknijPlikRachunkowZakonczonych();
+  });
 }
 
 int CRachunki::OtworzPlikRachunkow(int registerType) {
   MESORA_TRACE(-5105);
-  static const char* const kRoutine = "CRachunki::OtworzPlikRachunkow";
   ZamknijPlikRachunkow();
-  char name[260] = {};
-  if (!BuildRegisterFileName(registerType, 0, name)) return 1;
-  SAFEFILE data;
-  int32_t count = 0;
-  OpenRegisterFileEx(&data, registerType, name, Descriptor(), &count);
-  ModuleLogStepF(kRoutine, data.IsOpen(), "otwarcie '%s'", HostFileNameText(name));
-  if (!data.IsOpen()) return 1;
-  SAFEFILE index;
-  int32_t* table = nullptr;
-  OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  ModuleLogStepF(kRoutine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
-  if (!index.IsOpen()) {
-    FILE* d = data.Detach();
-    FILE* i = nullptr;
-    const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
-    ModuleLogStepF(kRoutine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+  if (OpenSlots("CRachunki::OtworzPlikRachunkow", registerType, Descriptor(), true, &openData, &openIndex,
+                &openIndexTable, &openCount) != 0)
     return 1;
-  }
-  openData = data.Detach();
-  openIndex = index.Detach();
-  openIndexTable = table;
-  openCount = count;
   openType = registerType;
   return 0;
 }
@@ -87,21 +172,8 @@ int CRachunki::ZamknijPlikRachunkow() {
 
 int CRachunki::OdczytajRekordRachunku(int n) {
   MESORA_TRACE(-5107);
-  static const char* const kRoutine = "CRachunki::OdczytajRekordRachunku";
-  if (!openData) {
-    ModuleLogStepF(kRoutine, false, "próba odczytu rekordu z nieotwartego pliku");
-    return -1;
-  }
-  if (n < 0 || n >= openCount) {
-    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', kRoutine,
-               "próbowano odczytać rekord", n, openCount, "NIE");
-    return 1;
-  }
-  if (od_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
-    ModuleLogStepF(kRoutine, false, "od_fseek(%d)", n);
-    return -1;
-  }
-  return 0;
+  return ReadAtPosition("CRachunki::OdczytajRekordRachunku", openData, openIndexTable, openCount, Descriptor(), n,
+                        false);
 }
 
 int CRachunki::ZapiszRekordRachunku(int n) {
@@ -174,6 +246,262 @@ int CRachunki::UsunRekordRachunku(int identDok) {
   if (deleted != 1) return -1;
   if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
   return 0;
+}
+
+int CRachunki::OtworzPlikRachunkowZakonczonych() {
+  MESORA_TRACE(-5132);
+  ZamknijPlikRachunkowZakonczonych();
+  return OpenSlots("CRachunki::OtworzPlikRachunkowZakonczonych", GASTRO_RACHUNKI_ZAMKNIETE, ClosedDescriptor(), false,
+                   &closedData, &closedIndex, &closedIndexTable, &closedCount);
+}
+
+void CRachunki::ZamknijPlikRachunkowZakonczonych() {
+  MESORA_TRACE(-5133);
+  if (closedData || closedIndex) HostCloseRegisterFiles(1, &closedIndexTable, &closedData, &closedIndex);
+  closedData = closedIndex = nullptr;
+  closedIndexTable = nullptr;
+  closedCount = 0;
+}
+
+int CRachunki::OdczytajRekordRachunkuZakonczonego(int n) {
+  MESORA_TRACE(-5134);
+  return ReadAtPosition("CRachunki::OdczytajRekordRachunkuZakonczonego", closedData, closedIndexTable, closedCount,
+                        ClosedDescriptor(), n, true);
+}
+
+int CRachunki::WriteClosedBillRecord(int n) {
+  MESORA_TRACE(-5135);
+  if (!closedData || n < 0 || n >= closedCount) return -1;
+  return za_fseek(closedData, n, closedIndexTable, ClosedDescriptor(), nullptr) == 1 ? 0 : -1;
+}
+
+int CRachunki::DeleteClosedBillRecord(int n) {
+  MESORA_TRACE(-5136);
+  static const char* const kRoutine = "CRachunki::DeleteClosedBillRecord";
+  if (!closedData) return -1;
+  const std::string file = OpenFileText(closedData);
+  const int deleted = HostDeleteRegisterRecord(closedIndexTable, n, ClosedDescriptor(), &closedCount, closedData,
+                                               closedIndex, 1);
+  ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
+             "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+  return deleted == 1 ? 0 : 1;
+}
+
+int CRachunki::AppendClosedBillRecord(const ClosedBillRecord& record) {
+  MESORA_TRACE(-5137);
+  if (!closedData) return AppendToRegister(GASTRO_RACHUNKI_ZAMKNIETE, ClosedDescriptor(), &record);
+  return Nowy_rekord(closedData, closedIndex, &closedIndexTable, &closedCount, nullptr, GASTRO_RACHUNKI_ZAMKNIETE,
+                     ClosedDescriptor(), &record, -2) == 0
+             ? 0
+             : 1;
+}
+
+int CRachunki::FindClosedBill(int identDok, ClosedBillRecord* out) {
+  MESORA_TRACE(-5138);
+  if (identDok == 0) return -1;
+  FILE* file = closedData;
+  SAFEFILE own;
+  if (!file) {
+    char name[260] = {};
+    if (!BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name)) return -2;
+    int32_t ignored = 0;
+    OpenRegisterFile(&own, GASTRO_RACHUNKI_ZAMKNIETE, name, ClosedDescriptor(), &ignored);
+    if (!own.IsOpen()) return -2;
+    file = own.Get();
+  }
+  ClosedBillRecord found;
+  const int32_t key = identDok;
+  const int32_t at = HostReadRecordKeyed(file, static_cast<int32_t>(offsetof(ClosedBillRecord, IdentDok)), &key,
+                                         sizeof key, ClosedDescriptor(), &found);
+  if (at >= 0 && out) *out = found;
+  return at >= 0 ? at : at == -1 ? -1 : -2;
+}
+
+void FillClosedBillRecord(ClosedBillRecord* out, const OrderHeaderRecord* bill) {
+  MESORA_TRACE(-5139);
+  if (!out) return;
+  const OrderHeaderRecord& h = bill ? *bill : *CRachunki::Current();
+  out->Wartosc = h.Wartosc;
+  out->KwotaRabatu = h.KwotaRabatu;
+  out->NrZamowienia = h.NrZamowienia;
+  out->NrSali = h.NrSali;
+  out->NrStolika = h.NrStolika;
+  out->NrOperatora = h.NrOperatora;
+  PutText(out->DataZamowienia, h.DataOtwarcia);
+  PutText(out->GodzZamowienia, h.GodzOtwarcia);
+  out->StatusZam = h.StatusZam;
+  out->Gotowka = h.Gotowka;
+  out->Karta = h.Karta;
+  out->Bon = h.Bon;
+  out->Czek = h.Czek;
+  out->Euro = h.Euro;
+  out->Reszta = h.Reszta;
+  out->Przelew = h.Przelew;
+  out->IloscStorn = static_cast<int16_t>(h.IloscStorn);
+  out->WartoscStorn = h.WartoscStorn;
+  out->IloscOsob = h.IloscOsob;
+  out->NrPalmtopa = h.NrPalmtopa;
+  out->NrZmiany = static_cast<int16_t>(h.NrZmiany);
+  out->OdjeteDodatki = h.OdjeteDodatki;
+  out->NrKierowcy = h.NrKierowcy;
+  PutText(out->Opis, h.Opis);
+  PutText(out->WynosSymbol, h.WynosSymbol);
+  PutText(out->WynosNazwa, h.WynosNazwa);
+  PutText(out->WynosAdres, h.WynosAdres);
+  PutText(out->WynosInfo, h.WynosInfo);
+  out->Napiwek = h.KwotaSerwisu;
+  out->WynosSposobDostawy = h.WynosSposobDostawy;
+  out->IdentDok = h.IdentDok;
+  out->IdentKon = h.IdentKon;
+  out->Forma5 = FieldAt<double>(h, 550);
+  out->Forma6 = FieldAt<double>(h, 558);
+  out->Forma7 = FieldAt<double>(h, 566);
+}
+
+int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const char* number, int32_t documentId,
+                                                int32_t documentKey, int16_t kind2, const char* number2,
+                                                int32_t documentId2, int32_t documentKey2, int16_t settlingOperator,
+                                                int16_t station, uint32_t flags, const char* description,
+                                                uint32_t options) {
+  MESORA_TRACE(-5140);
+  static const char* const kRoutine = "CRachunki::PrzeniesZamowienieDoZamknietych";
+  if (identDok == 0) {
+    ModuleLogStepF(kRoutine, false, "ponieważ Ident_dok==0");
+    return kMoveDone;
+  }
+  char text[256] = {};
+  PutText(text, description);
+  if (OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) {
+    ModuleLogStepF(kRoutine, false, "z powodu błędu w OtworzPlikRachunkow(GASTRO_RACHUNKI)");
+    return kMoveOpenRegisterFailed;
+  }
+  const auto fail = [&](int answer, const char* format, int value) {
+    ZamknijPlikRachunkow();
+    ModuleLogStepF(kRoutine, false, format, value);
+    return answer;
+  };
+  // Another station settling the same bill waits for this one: the bill
+  // is locked for the move (a lock this station holds already is kept as
+  // it is).
+  const int32_t key = identDok;
+  OrderHeaderRecord bill;
+  // The read takes no lock: another station's change cut short is read
+  // again.
+  const auto readBill = [&] {
+    int32_t found = -2;
+    for (int attempt = 0; attempt < kBillLockRetries && found == -2; ++attempt)
+      found = HostReadRecordKeyed(openData, kOpenKey, &key, sizeof key, Descriptor(), &bill);
+    return found;
+  };
+  int32_t at = readBill();
+  if (at == -2) return fail(kMoveOpenRegisterFailed, "odczyt rachunku o Ident_dok=%d", identDok);
+  const bool heldBefore = at >= 0 && HostLockedRecordNumber(openData) == at;
+  if (at >= 0) {
+    char computer[64] = {}, user[64] = {};
+    const int held = TryLockBillAt(openData, -1, identDok, computer, user);
+    if (held > 0) return fail(kMoveHeldElsewhere, "rachunek o Ident_dok=%d jest edytowany na innym stanowisku", identDok);
+    if (held == -1) return fail(kMoveOpenRegisterFailed, "zablokowanie rachunku o Ident_dok=%d", identDok);
+    // Read again under the lock: the record as it is now.
+    const int32_t seen = at;
+    at = held == 0 ? readBill() : -1;
+    if (at == -2) {
+      if (!heldBefore) HostRecordLock(openData, 0, seen);
+      return fail(kMoveOpenRegisterFailed, "odczyt rachunku o Ident_dok=%d", identDok);
+    }
+  }
+  // A paid bill kept only for its dish state is closed already.
+  if (at < 0 || (bill.StatusZam & kOrderFinishedWaiting))
+    return fail(kMoveNoOpenBill, "nie odnaleziono rachunku o Ident_dok=%d", identDok);
+  *Current() = bill;
+  const auto releaseOwnLock = [&] {
+    if (!heldBefore) HostRecordLock(openData, 0, at);
+  };
+
+  ClosedBillRecord closed{};
+  HostTodayDate(closed.DataZamkniecia);
+  HostCurrentTime(closed.GodzZamkniecia);
+  FillClosedBillRecord(&closed, &bill);
+  closed.StatusZam |= flags;
+  closed.RodzajDok = kind;
+  PutText(closed.NrDok, number);
+  closed.IdDokumentu = documentId;
+  closed.KluczDokumentu = documentKey;
+  closed.RodzajDok2 = kind2;
+  PutText(closed.NrDok2, number2);
+  closed.IdDokumentu2 = documentId2;
+  closed.KluczDokumentu2 = documentKey2;
+  closed.NrOperatoraRozliczenia = (options & kMoveOperatorFromBill) ? bill.NrOperatora : settlingOperator;
+  closed.NrStanowiska = station;
+  if (text[0]) PutText(closed.Opis, text);
+  if (bill.NrStrefy != 0) {
+    CKlasaNaWynos zones;
+    zones.LoadDeliveryZones();
+    if (const DeliveryZoneRecord* zone = zones.FindZone(bill.NrStrefy)) closed.ProwizjaKierowcy = zone->commission;
+  }
+
+  if (OtworzPlikRachunkowZakonczonych() != 0) {
+    releaseOwnLock();
+    return fail(kMoveClosedRegisterFailed, "z powodu błędu w OtworzPlikRachunkowZakonczonych() Ident_dok=%d", identDok);
+  }
+  // A bill marked by an earlier move may have its closed record already.
+  const bool resumed = HasClosingMark(bill);
+  int appended = 1;
+  if (resumed && FindClosedBill(identDok, nullptr) >= 0) {
+    appended = 0;
+    ModuleLogStepF(kRoutine, '+', "rekord rachunku ZAKOŃCZONEGO o Ident_dok=%d już dopisany", identDok);
+  } else {
+    bool marked = resumed;
+    if (!marked) {
+      SetClosingMark(&bill);
+      marked = HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &bill, 0) == 1;
+    }
+    if (marked) appended = AppendClosedBillRecord(closed);
+    ModuleLogStepF(kRoutine, appended == 0, "dopisanie rekordu do rachunków ZAKOŃCZONYCH o Ident_dok=%d", identDok);
+  }
+  ZamknijPlikRachunkowZakonczonych();
+  if (appended != 0) {
+    releaseOwnLock();
+    ZamknijPlikRachunkow();
+    ModuleLogF("PC=%s: %c %s %s%d!!!", GetCachedComputerName(), 'X', kRoutine,
+               "PRAWDOPODOBIEŃSTWO ZDUPLIKOWANIA ZAMÓWIENIA o Ident_dok=", identDok);
+    return kMoveAppendFailed;
+  }
+
+  if (bill.StatusZam & kOrderTakeaway) {
+    bool there = false;
+    if (resumed) {
+      SAFEFILE unsettled;
+      char name[260] = {};
+      int32_t ignored = 0;
+      if (BuildRegisterFileName(GASTRO_RACHUNKI_NIEROZLICZONE, 0, name))
+        OpenRegisterFile(&unsettled, GASTRO_RACHUNKI_NIEROZLICZONE, name, Descriptor(), &ignored);
+      OrderHeaderRecord seen;
+      there = unsettled.IsOpen() &&
+              HostReadRecordKeyed(unsettled.Get(), kOpenKey, &key, sizeof key, Descriptor(), &seen) >= 0;
+    }
+    OrderHeaderRecord copy = bill;
+    std::memset(reinterpret_cast<char*>(&copy) + kClosingMarkAt, 0, sizeof kClosingMark);
+    const bool ok = there || AppendToRegister(GASTRO_RACHUNKI_NIEROZLICZONE, Descriptor(), &copy) == 0;
+    ModuleLogStepF(kRoutine, ok, "dopisanie rekordu do rachunków NIEROZLICZONYCH o Ident_dok=%d", identDok);
+  }
+
+  bool done = false;
+  if ((options & kMoveKeepTableBill) && !(bill.StatusZam & kOrderTakeaway) && bill.NrStolika != 0 &&
+      bill.NrSali != 0) {
+    bill.StatusZam |= kOrderFinishedWaiting;
+    done = HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &bill, 0) == 1;
+    ModuleLogStepF(kRoutine, done, "zapisanie zmodyfikowanego rekordu o Ident_dok=%d", identDok);
+    releaseOwnLock();
+  } else {
+    done = HostDeleteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor()) == 1;
+    ModuleLogStepF(kRoutine, done, "usunięcie rekordu z rejestru zamówień OTWARTYCH o Ident_dok=%d", identDok);
+    if (!done) releaseOwnLock();
+  }
+  if (ZamknijPlikRachunkow() != 0) {
+    ModuleLogStepF(kRoutine, false, "ZamknijPlikRachunkow() zakończone błędem dla Ident_dok=%d", identDok);
+    return kMoveOpenBillLeft;
+  }
+  return done ? kMoveDone : kMoveOpenBillLeft;
 }
 
 int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hostapi/register_descriptor.h"
+#include "module/inc/closed_bill_record.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -20,6 +21,27 @@ namespace mesora {
 int TryLockBillAt(FILE* file, int32_t record, int identDok, char* holderComputer, char* holderUser);
 // How often a lock is tried again on a bill found anew after it moved.
 inline constexpr int kBillLockRetries = 8;
+
+// Copies the fields a closed record takes from an open bill (the current
+// open-bill record when bill is null) into out; the rest of out is kept.
+void FillClosedBillRecord(ClosedBillRecord* out, const OrderHeaderRecord* bill = nullptr);
+
+// Answers of CRachunki::PrzeniesZamowienieDoZamknietych.
+enum MoveAnswer {
+  kMoveDone = 0,
+  kMoveOpenRegisterFailed = 1,
+  kMoveNoOpenBill = 2,           // none open (also: closed already)
+  kMoveClosedRegisterFailed = 3,
+  kMoveAppendFailed = 4,
+  kMoveOpenBillLeft = 5,         // closed, but the open bill is left behind
+  kMoveHeldElsewhere = 6,        // another station holds the bill: nothing closed
+};
+// Whether the bill has its closed record after a move with that answer.
+inline bool MoveClosedTheBill(int answer) { return answer == kMoveDone || answer == kMoveOpenBillLeft; }
+
+// Options of the move.
+inline constexpr uint32_t kMoveKeepTableBill = 0x04;     // a table bill stays open, paid (0x8000)
+inline constexpr uint32_t kMoveOperatorFromBill = 0x80;  // the settling operator is the bill's waiter
 
 class CRachunki {
  public:
@@ -51,15 +73,55 @@ class CRachunki {
   // 0 when the register could not be opened.
   int UnlockBillRecords();
 
+  // The closed-bills register (1862) in the closed slots, which may be
+  // open beside the open slots. 0 opened, 1 failed.
+  int OtworzPlikRachunkowZakonczonych();
+  void ZamknijPlikRachunkowZakonczonych();
+  // Position n of the closed index into the current closed record: 0 read,
+  // 1 outside [0, closedCount), -1 not open or the read failed.
+  int OdczytajRekordRachunkuZakonczonego(int n);
+  // The current closed record back at position n: 0, -1 not open, n
+  // outside the register or the write failed.
+  int WriteClosedBillRecord(int n);
+  // Deletes position n of the closed register: 0, 1 the delete failed,
+  // -1 not open.
+  int DeleteClosedBillRecord(int n);
+  // Appends a closed record (the open closed slots, else the register
+  // opened for the call): 0 appended, 1 refused.
+  int AppendClosedBillRecord(const ClosedBillRecord& record);
+  // The physical number of the closed record of an order (its record into
+  // `out` when given), found by key without a scan of the register: -1
+  // none has it, -2 the register could not be read. Identifier 0 (cash
+  // records) is never looked up: -1.
+  int FindClosedBill(int identDok, ClosedBillRecord* out);
+
+  // Moves the open bill of an order to the closed register (see
+  // MoveAnswer). The closed record is appended before the open bill goes;
+  // a bill whose closed record is there already (a move stopped half-way)
+  // is not appended again, and the check finds it by key, never by a scan.
+  // Another station holding the bill's lock stops the move before any
+  // change.
+  int PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const char* number, int32_t documentId,
+                                      int32_t documentKey, int16_t kind2, const char* number2, int32_t documentId2,
+                                      int32_t documentKey2, int16_t settlingOperator, int16_t station, uint32_t flags,
+                                      const char* description, uint32_t options);
+
   // The module-wide current open-bill record.
   static OrderHeaderRecord* Current();
   static RegisterDescriptor* Descriptor();
+  // The module-wide current closed record.
+  static ClosedBillRecord* ClosedCurrent();
+  static RegisterDescriptor* ClosedDescriptor();
 
   FILE* openData = nullptr;
   FILE* openIndex = nullptr;
   int32_t openCount = 0;
   int32_t* openIndexTable = nullptr;
   int openType = 0;
+  FILE* closedData = nullptr;
+  FILE* closedIndex = nullptr;
+  int32_t closedCount = 0;
+  int32_t* closedIndexTable = nullptr;
   int failureMessages = 1;
   int loadedHall = -1;
 

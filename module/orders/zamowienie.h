@@ -89,6 +89,28 @@ class CZamowienie : public CRachunki {
   void EndTimeChargeOfLine(OrderItemRecord* line);
   // --- end of weights, order helpers and splitting
 
+  // ---- The kitchen (zamowienie_kuchnia.cpp) ----
+  // The whole order (course 0), one course of a list (course > 0) or the
+  // lines as the caller marked them (course < 0) to the kitchen printers
+  // and display: the tickets' result (0 some printer printed, 1 none did,
+  // 2 no kitchen printer in use) or -1 when the printer choice was
+  // cancelled or nothing reached the kitchen. A line whose printers all
+  // failed stays pending.
+  int SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course);
+  // Line `index` of the current list to the kitchen whatever its marks; it
+  // counts as sent only when it reached the kitchen. 1.
+  int SendLineToKitchen(int index);
+  // Line `index` of the current list printed again in full; the order is
+  // not changed.
+  void ReprintLineInKitchen(int index);
+  // Every line of the list that needs preparation counts as sent.
+  void MarkListSentWithoutPrinting(int list);
+  // The kitchen learns of the changed quantity of line `index` of the
+  // current list (a cancellation ticket with its add-ons' names); the line
+  // counts as known only when it reached the kitchen. 1.
+  int AnulujPozycjeZamowieniaWKuchni(int index);
+  // ---- end of the kitchen ----
+
   // The shift and station numbers put into a new header (from the general
   // settings read at construction).
   int ShiftNumberForNewOrder();

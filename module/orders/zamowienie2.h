@@ -124,6 +124,23 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = nullptr;
   // ---- end of the order engine ----
 
+  // ---- Returning the whole order (zamowienie2_zwrot.cpp) ----
+  // "Zwrot całości": the return document of the order's lines, the lines
+  // negated, a closed bill of the return (form 6), the order's open bill
+  // and order file removed (it cannot be billed or returned again; the
+  // object's Ident_dok becomes 0 and its lists stay negated), and the
+  // print question. 0 done, 1 the return document was not issued
+  // (nothing changed), 2 the return was issued but its closed bill could
+  // not be recorded (said to the waiter). reason: at most 50 characters
+  // are kept.
+  int ReturnWholeOrder(int operatorNumber, const char* reason);
+  // Prints a return document (identifier, second key, kind 69, operator,
+  // contractor, a header with the customer's data): 0 printed. The
+  // document printing installs it; without it a print fails.
+  int (*printReturn)(int32_t documentId, int32_t documentKey, int kind, int operatorNumber, int32_t contractor,
+                     const OrderHeaderRecord* header) = nullptr;
+  // ---- end of returning ----
+
   // The window's own copy of the general settings and its happy hours.
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;

@@ -1,0 +1,158 @@
+#include "module/kitchen/kitchen_send.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "hostapi/mazovia.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/kuchnia.h"
+#include "module/kitchen/print_routing.h"
+#include "module/kitchen/print_sender.h"
+#include "module/kitchen/print_template.h"
+
+namespace mesora {
+
+const char* const kKitchenPrintFailedNote = "----- Wydruk powyższy zakończony błędem ------"_mz;
+
+namespace {
+
+constexpr int kLists = 3;
+
+int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, int slot, const OrderItemRecord* lines = nullptr,
+           int index = -1, int count = 0) {
+  return ExpandPrintTemplate(spool, c, &holder.Local(), lines, index, holder.Layout().templates[slot].text, count,
+                             nullptr);
+}
+
+// The template of a line that has something new, -1 when it prints nothing.
+int NewLineTemplate(const OrderItemRecord& l) {
+  if (l.Status & kItemDeducted) return -1;
+  if (l.Status & kItemAddOn) return kDodatekKuch;
+  if (l.Status & kItemSetMain) return kZestawKuch;
+  if (l.Status & kItemSetComponent) return kSklZestawKuch;
+  return kPozycjeKuch;
+}
+
+int ReducedLineTemplate(const OrderItemRecord& l) {
+  return (l.Status & (kItemDeducted | kItemSetComponent)) ? kDodatekStornoKuch : kStornoKuch;
+}
+
+}  // namespace
+
+int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer, const char* spoolPath, int fire,
+                        int zone) {
+  MESORA_TRACE(-41510);
+  PrintContextRecord c;
+  BuildPrintContext(&c, order, false);
+  c.zone = static_cast<int16_t>(zone);
+  FILE* spool = std::fopen(spoolPath, "wb");
+  if (!spool) return -1;
+  const uint16_t bit = static_cast<uint16_t>(1u << printer);
+
+  int nonEmpty = 0;
+  bool anyCourseStart = false;
+  uint16_t unionMask = 0;
+  for (int li = 0; li < kLists; ++li) {
+    if (!order.lists[li] || order.counts[li] <= 0) continue;
+    ++nonEmpty;
+    for (int i = 0; i < order.counts[li]; ++i) {
+      const OrderItemRecord l = OrderLineAt(order.lists[li], i);
+      if (l.Status & kItemCourseSeparator) anyCourseStart = true;
+      unionMask = static_cast<uint16_t>(unionMask | l.Drukarki);
+      if (l.Drukarki & bit) c.ticketIncreaseTotal += (l.Ilosc - l.IloscKuchnia) / 1000.0 * l.CenaBrutto / 10000.0;
+    }
+  }
+  c.printerMask = static_cast<int16_t>(unionMask);
+
+  PrintContextRecord probe = c;
+  const bool customer = FillPrintContextCustomer(&probe, order.deliveryWord, order.bill);
+  Expand(holder, spool, &c, customer ? kNaglowekWynos : kNaglowekKuch);
+
+  bool printed = false;
+  for (int li = 0; li < kLists; ++li) {
+    const OrderItemRecord* list = order.lists[li];
+    const int count = order.counts[li];
+    if (!list || count <= 0) continue;
+    c.subCourse = static_cast<int16_t>(li);
+    bool separatorPending = anyCourseStart || nonEmpty > 1;
+    int course = 1;
+    int previousItem = -1, previousSet = -1;
+    for (int i = 0; i < count; ++i) {
+      const OrderItemRecord l = OrderLineAt(list, i);
+      const bool betweenLines =
+          previousItem != -1 && l.NrTowaru != previousItem && !(l.NrZestawu != 0 && l.NrZestawu == previousSet);
+      previousItem = l.NrTowaru;
+      previousSet = l.NrZestawu;
+      if (l.Status & kItemCourseSeparator) {
+        separatorPending = true;
+        ++course;
+      }
+      if ((l.Status2 & 0x2) || (l.Status2 & 0x1000) || (l.Status & kItemNoPreparation) || !(l.Drukarki & bit)) continue;
+      if (l.Status & kItemSetComponent) {
+        if (!SetComponentPending(list, count, i)) continue;
+      } else if ((l.Status & kItemCancelled) || l.Ilosc == l.IloscKuchnia) {
+        continue;
+      }
+      if (separatorPending) {
+        c.course = static_cast<int16_t>(course);
+        Expand(holder, spool, &c, kPodzialDania);
+        separatorPending = false;
+      } else if (betweenLines) {
+        Expand(holder, spool, &c, kPodzialPozycji);
+      }
+      int slot;
+      if (fire) slot = kNaOgien;
+      else if (l.Ilosc > l.IloscKuchnia) slot = NewLineTemplate(l);
+      else slot = ReducedLineTemplate(l);
+      if (slot < 0) continue;
+      if (Expand(holder, spool, &c, slot, list, i, count) > 0) printed = true;
+    }
+  }
+  c.printerMask = static_cast<int16_t>(unionMask);
+  Expand(holder, spool, &c, kStopkaKuch);
+  const bool closed = std::fclose(spool) == 0;
+  if (!closed) return -1;
+  return printed ? 0 : 1;
+}
+
+int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask) {
+  MESORA_TRACE(-41511);
+  int printed = 0;
+  bool anyKitchen = false, anyDone = false;
+  CDrukarki holder;
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  OrderItemRecord* const* lists = order.lists;
+  const int* counts = order.counts;
+  for (int p = 0; p < kPrinterCount; ++p) {
+    GetLocalPrinterSettings(&holder.Local(), p, nullptr);
+    const LocalPrinterRecord r = holder.Local();
+    if (r.model == 0 || !(r.roles & kRoleKitchen)) continue;
+    anyKitchen = true;
+    const int bit = 1 << p;
+    if (!(r.roles & kPrinterActive) || !(printerMask & bit)) {
+      printed |= bit;
+      anyDone = true;
+      continue;
+    }
+    ApplyPrinterRouting(lists, counts, &r, p);
+    holder.LoadKitchenPrinter(&holder.Layout(), p, nullptr);
+    if (RenderKitchenTicket(holder, order, p, spool.c_str(), fire, zone) != 0) continue;
+    if (PreviewAndLogSpoolFile(p, spool.c_str(), &r, handheld ? 0x10 : 0x1) == -1) continue;
+    SetPrintedOnMark(0, lists, counts, p);
+    if (WyslijDoDrukarek(holder, p, spool.c_str(), handheld) == 0) {
+      printed |= bit;
+      MarkExclusivePrinted(lists, counts, &r, p);
+      SetPrintedOnMark(1, lists, counts, p);
+    } else {
+      LogPrinterNote(p, kKitchenPrintFailedNote, &r);
+    }
+    anyDone = true;
+  }
+  ::unlink(spool.c_str());
+  if (printedMask) *printedMask = printed;
+  return anyDone ? 0 : anyKitchen ? 1 : 2;
+}
+
+}  // namespace mesora

@@ -1,0 +1,145 @@
+#pragma once
+// The kitchen register (GASTRO_KUCHNIA, 1863) and its archive (1870): one
+// KitchenItemRecord per item (or change of an item's quantity) sent to the
+// kitchen display, written by the order lines' sends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "module/inc/order_records.h"
+
+namespace mesora {
+
+#pragma pack(push, 1)
+struct KitchenItemRecord {
+  uint16_t reserved0;          // 0
+  char entryDate[9];           // 2
+  char entryTime[9];           // 11
+  char name[121];              // 20
+  char symbol[17];             // 141
+  int32_t quantity;            // 158 thousandths: ordered minus already sent
+  char unit[6];                // 162
+  uint16_t state;              // 168 0 new, 1 in preparation, 2 ready
+  int16_t course;              // 170
+  char doneDate[9];            // 172
+  char doneTime[9];            // 181
+  int16_t hall;                // 190
+  int16_t table;               // 192
+  int16_t operatorNumber;      // 194
+  int16_t orderNumber;         // 196
+  char notes[41];              // 198
+  int16_t preparationMinutes;  // 239
+  int32_t cookWeight;          // 241
+  int16_t group;               // 245
+  char orderNotes[21];         // 247
+  uint8_t reserved268[71];     // 268
+  int16_t warehouse;           // 339
+  int16_t product;             // 341
+  uint16_t productFlags;       // 343
+  uint16_t printerMask;        // 345
+  int32_t identDok;            // 347
+  int16_t itemNumber;          // 351
+  int16_t addOn;               // 353
+  int16_t timerMinutes;        // 355
+  uint16_t itemFlags;          // 357
+  int32_t orderFlags;          // 359
+  int16_t linePosition;        // 363
+  uint16_t messageMark;        // 365
+  uint8_t reserved367[88];     // 367
+};
+#pragma pack(pop)
+static_assert(sizeof(KitchenItemRecord) == 455);
+static_assert(offsetof(KitchenItemRecord, entryDate) == 2);
+static_assert(offsetof(KitchenItemRecord, entryTime) == 11);
+static_assert(offsetof(KitchenItemRecord, name) == 20);
+static_assert(offsetof(KitchenItemRecord, symbol) == 141);
+static_assert(offsetof(KitchenItemRecord, quantity) == 158);
+static_assert(offsetof(KitchenItemRecord, unit) == 162);
+static_assert(offsetof(KitchenItemRecord, state) == 168);
+static_assert(offsetof(KitchenItemRecord, course) == 170);
+static_assert(offsetof(KitchenItemRecord, doneDate) == 172);
+static_assert(offsetof(KitchenItemRecord, doneTime) == 181);
+static_assert(offsetof(KitchenItemRecord, hall) == 190);
+static_assert(offsetof(KitchenItemRecord, table) == 192);
+static_assert(offsetof(KitchenItemRecord, operatorNumber) == 194);
+static_assert(offsetof(KitchenItemRecord, orderNumber) == 196);
+static_assert(offsetof(KitchenItemRecord, notes) == 198);
+static_assert(offsetof(KitchenItemRecord, preparationMinutes) == 239);
+static_assert(offsetof(KitchenItemRecord, cookWeight) == 241);
+static_assert(offsetof(KitchenItemRecord, group) == 245);
+static_assert(offsetof(KitchenItemRecord, orderNotes) == 247);
+static_assert(offsetof(KitchenItemRecord, reserved268) == 268);
+static_assert(offsetof(KitchenItemRecord, warehouse) == 339);
+static_assert(offsetof(KitchenItemRecord, product) == 341);
+static_assert(offsetof(KitchenItemRecord, productFlags) == 343);
+static_assert(offsetof(KitchenItemRecord, printerMask) == 345);
+static_assert(offsetof(KitchenItemRecord, identDok) == 347);
+static_assert(offsetof(KitchenItemRecord, itemNumber) == 351);
+static_assert(offsetof(KitchenItemRecord, addOn) == 353);
+static_assert(offsetof(KitchenItemRecord, timerMinutes) == 355);
+static_assert(offsetof(KitchenItemRecord, itemFlags) == 357);
+static_assert(offsetof(KitchenItemRecord, orderFlags) == 359);
+static_assert(offsetof(KitchenItemRecord, linePosition) == 363);
+static_assert(offsetof(KitchenItemRecord, messageMark) == 365);
+static_assert(offsetof(KitchenItemRecord, reserved367) == 367);
+
+// The terminal switches of configuration record 183.
+inline constexpr uint16_t kKitchenTerminalOn = 0x1;
+inline constexpr uint16_t kKitchenPresentationWeb = 1;
+
+// The kitchen terminal's switches as stored now (read fresh).
+struct KitchenTerminalSettings {
+  bool on = false;
+  bool web = false;
+};
+KitchenTerminalSettings ReadKitchenTerminalSettings();
+
+// The accessor of the kitchen registers: one of 1863 and 1870 open at a
+// time, records read into and appended from the register's current record.
+class CKuchnia {
+ public:
+  CKuchnia();
+  ~CKuchnia();
+  CKuchnia(const CKuchnia&) = delete;
+  CKuchnia& operator=(const CKuchnia&) = delete;
+
+  // 0 opened, 1 failed.
+  int Open(int registerType);
+  void Close();
+  // 0 read into the current record, 1 n is not below the count, -1 not
+  // open or the read failed.
+  int ReadRecord(int n);
+  // Appends the current record to GASTRO_KUCHNIA: 0 or 1 (failed).
+  int AppendRecord();
+  int32_t RecordCount() const { return recordCount_; }
+  // The current record of the kitchen registers (module-wide).
+  static KitchenItemRecord* Current();
+
+ private:
+  FILE* dataFile_ = nullptr;
+  FILE* indexFile_ = nullptr;
+  int32_t recordCount_ = 0;
+  int32_t* indexTable_ = nullptr;
+};
+
+// Writes a record for every line of the three lists that the kitchen has
+// yet to learn of (the printer mask intersected with the given one), and
+// marks the lines whose record was stored as sent. A separator line is
+// sent once. 0 when a record was stored, 1 when none was (the terminal
+// off, the web presentation, no line qualified, appends failed).
+int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts, int hall, int table, int operatorNo,
+                               int orderNo, int identDok, int orderStatusFlags, int printerMask,
+                               const char* orderNotes);
+
+// A copy of an order line by value (lines may sit in packed arrays).
+inline OrderItemRecord OrderLineAt(const OrderItemRecord* list, int index) {
+  OrderItemRecord l;
+  std::memcpy(&l, &list[index], sizeof l);
+  return l;
+}
+
+// Whether the line qualifies for a kitchen record (separators aside).
+bool KitchenTerminalQualifies(const OrderItemRecord* list, int count, int index);
+
+}  // namespace mesora

@@ -1,0 +1,315 @@
+// Kitchen tickets to the printers the lines are routed to (TCP and pty
+// peers, a port without a listener as a failed printer) and the kitchen
+// register's records of the lines sent.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostapi/mazovia.h"
+#include "module/core/log.h"
+#include "module/core/opcje.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/inc/text_field.h"
+#include "module/kitchen/kitchen_send.h"
+#include "module/kitchen/kuchnia.h"
+#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/kitchen/tests/kitchen_peers.h"
+
+namespace mesora {
+namespace {
+
+using namespace kitchentest;
+
+class KitchenSend : public KitchenFolder {
+ protected:
+  void SetUp() override {
+    KitchenFolder::SetUp();
+    ReopenLogPaths();
+    HostTestClearBoxes(0);
+    HostTestSetDeviceTiming(5, 2000);
+    Write("DrukKuch.ini", KitchenTemplatesIni());
+  }
+  void TearDown() override {
+    HostTestSetDeviceTiming(0, 0);
+    HostTestReleaseClock(0);
+    HostTestSetComDevice(1, nullptr);
+    ReleaseLogPaths();
+    KitchenFolder::TearDown();
+  }
+  static void Printer(int printer, int port, uint16_t roles = kPrinterActive | kRoleKitchen, uint16_t routing = 0) {
+    TcpKitchenPrinter(printer, port, roles, routing);
+  }
+  static OrderItemRecord Line(const char* name, int quantity, int sent, uint16_t printers, uint16_t status = 0,
+                              uint16_t status2 = 0) {
+    return KitchenLine(name, quantity, sent, printers, status, status2);
+  }
+  std::string Log() {
+    std::ifstream in(folder_ / "LOG" / "MESORA.LOG", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static int Print(std::vector<OrderItemRecord>& lines, int* printed, int mask = 0x0FFF) {
+    PrintOrder o;
+    o.lists[0] = lines.data();
+    o.counts[0] = static_cast<int>(lines.size());
+    return PrintKitchenTickets(o, printed, 1, 0, 0, mask);
+  }
+  static uint16_t PrintedOn(const OrderItemRecord& l) {
+    uint16_t m;
+    std::memcpy(&m, l.reserved473, 2);
+    return m;
+  }
+};
+
+TEST_F(KitchenSend, EachPrinterGetsItsLines) {
+  TcpSink a, c;
+  PtyPrinter b([](const std::string&) { return std::string(); });
+  Printer(0, a.Port());
+  PtyKitchenPrinter(1, b);
+  Printer(2, c.Port(), kPrinterActive | kRoleBill);  // no kitchen role
+  std::vector<OrderItemRecord> lines = {
+      Line("Zupa", 2000, 0, 0x1),
+      Line("Piwo", 1000, 0, 0x2),
+      Line("Stek", 3000, 1000, 0x3),
+      Line("Woda", 1000, 0, 0x1, kItemNoPreparation),
+      Line("Czeka", 1000, 0, 0x1, 0, 0x2),
+      Line("Stare", 1000, 1000, 0x1),
+      Line("Mniej", 1000, 3000, 0x2),
+      Line("Ser", 1000, 0, 0x1, kItemAddOn),
+  };
+  int printed = 0;
+  ASSERT_EQ(Print(lines, &printed), 0);
+  EXPECT_EQ(printed, 0x3);
+  EXPECT_EQ(a.Received(1), "Zupa 2;Stek 2;+Ser 1;");
+  for (int i = 0; i < 100 && b.All().size() < 24; ++i) usleep(10000);
+  EXPECT_NE(b.All().find("Piwo 1;Stek 2;S:Mniej -2 ;"), std::string::npos) << b.All();
+  EXPECT_EQ(c.Connections(), 0);
+  EXPECT_EQ(PrintedOn(lines[2]), 0x3);
+  EXPECT_EQ(PrintedOn(lines[0]), 0x1);
+  EXPECT_EQ(PrintedOn(lines[3]), 0) << "never printed, never marked";
+  EXPECT_EQ(+lines[0].IloscKuchnia, 0) << "the caller marks what went";
+}
+
+TEST_F(KitchenSend, ResultsAndPrintedMask) {
+  TcpSink a;
+  const int dead = DeadPort();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint16_t>> printers;  // port (0: the live one, -1 the dead one), roles
+    int mask;
+    int result, printed;
+    bool aGetsIt;
+  };
+  const uint16_t kitchen = kPrinterActive | kRoleKitchen;
+  const Case cases[] = {
+      {"no kitchen printer", {{0, kPrinterActive | kRoleBill}}, 0x0FFF, 2, 0, false},
+      {"a failed printer counts as done without its bit", {{0, kitchen}, {-1, kitchen}}, 0x0FFF, 0, 0x1, true},
+      {"not active: done, its bit set", {{0, kRoleKitchen}}, 0x0FFF, 0, 0x1, false},
+      {"not chosen: done, its bit set", {{0, kitchen}, {-1, kitchen}}, 0x1, 0, 0x3, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int p = 0; p < kPrinterCount; ++p) {
+      LocalPrinterRecord none{};
+      none.options = kPrinterKeptLocally;
+      SaveLocalPrinterSettings(&none, p, nullptr);
+    }
+    for (size_t p = 0; p < k.printers.size(); ++p)
+      Printer(static_cast<int>(p), k.printers[p].first == 0 ? a.Port() : dead, k.printers[p].second);
+    const size_t before = a.Received().size();
+    std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x3)};
+    int printed = -1;
+    EXPECT_EQ(Print(lines, &printed, k.mask), k.result);
+    EXPECT_EQ(printed, k.printed);
+    EXPECT_EQ(a.Received(before + (k.aGetsIt ? 1 : 0)).size() > before, k.aGetsIt);
+  }
+  // Kitchen printers and nothing new: no ticket, result 1.
+  std::vector<OrderItemRecord> old = {Line("Zupa", 1000, 1000, 0x1)};
+  int printed = -1;
+  const size_t before = a.Received().size();
+  EXPECT_EQ(Print(old, &printed), 1);
+  EXPECT_EQ(a.Received().size(), before);
+}
+
+TEST_F(KitchenSend, AFailedTicketIsJournalledWithItsNote) {
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = kPrinterActive | kRoleKitchen;
+  r.options = kPrinterKeptLocally;
+  r.journalFlags = 0x1;
+  std::strcpy(r.tcpAddress, "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(DeadPort());
+  ASSERT_EQ(SaveLocalPrinterSettings(&r, 1, nullptr), 0);
+  std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x2)};
+  int printed = -1;
+  EXPECT_EQ(Print(lines, &printed), 0);
+  EXPECT_EQ(printed, 0);
+  std::string journal;
+  for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR2")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    journal += s.str();
+  }
+  const size_t ticket = journal.find("Zupa 1;");
+  const size_t note = journal.find(kKitchenPrintFailedNote);
+  ASSERT_NE(ticket, std::string::npos) << journal;
+  ASSERT_NE(note, std::string::npos) << journal;
+  EXPECT_LT(ticket, note);
+}
+
+TEST_F(KitchenSend, ExclusivePrinterKeepsItsLines) {
+  TcpSink a, b;
+  Printer(0, a.Port(), kPrinterActive | kRoleKitchen, 0x2);
+  Printer(1, b.Port());
+  std::vector<OrderItemRecord> lines = {Line("Stek", 1000, 0, 0x3), Line("Piwo", 1000, 0, 0x2)};
+  int printed = 0;
+  ASSERT_EQ(Print(lines, &printed), 0);
+  EXPECT_EQ(a.Received(1), "Stek 1;");
+  EXPECT_EQ(b.Received(1), "Piwo 1;");
+  EXPECT_EQ(+lines[0].Drukarki, 0x1);
+}
+
+TEST_F(KitchenSend, TerminalRecordsOfTheLinesSent) {
+  KitchenDisplay(true);
+  HostTestFixClock(1700000000);
+  std::vector<OrderItemRecord> lines = {
+      Line("Zupa", 3000, 2000, 0x1),
+      Line("Mniej", 1000, 3000, 0x1),
+      Line("--", 1000, 0, 0, kItemCourseSeparator),
+      Line("Bar", 1000, 0, 0x4),
+      Line("Czeka", 1000, 0, 0x1, 0, 0x2),
+      Line("Ser", 1000, 0, 0x1, kItemAddOn),
+      Line("Nikt", 1000, 0, 0),
+  };
+  PutText(lines[0].Symbol, "ZUP");
+  PutText(lines[0].Uwagi, "bez soli");
+  lines[0].NrTowaru = 7;
+  lines[0].NrMag = 2;
+  lines[0].Identyfikator = 31;
+  OrderItemRecord* lists[3] = {lines.data(), nullptr, nullptr};
+  const int counts[3] = {static_cast<int>(lines.size()), 0, 0};
+  ASSERT_EQ(SendItemsToKitchenTerminal(lists, counts, 2, 14, 5, 33, 4711, 0x100, 0x3, "na szybko"), 0);
+  const std::vector<KitchenItemRecord> r = KitchenRecords();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_STREQ(r[0].name, "Zupa");
+  EXPECT_EQ(+r[0].quantity, 1000);
+  EXPECT_STREQ(r[0].symbol, "ZUP");
+  EXPECT_STREQ(r[0].notes, "bez soli");
+  EXPECT_STREQ(r[0].orderNotes, "na szybko");
+  EXPECT_EQ(+r[0].hall, 2);
+  EXPECT_EQ(+r[0].table, 14);
+  EXPECT_EQ(+r[0].operatorNumber, 5);
+  EXPECT_EQ(+r[0].orderNumber, 33);
+  EXPECT_EQ(+r[0].identDok, 4711);
+  EXPECT_EQ(+r[0].orderFlags, 0x100);
+  EXPECT_EQ(+r[0].itemNumber, 7);
+  EXPECT_EQ(+r[0].warehouse, 2);
+  EXPECT_EQ(+r[0].product, 31);
+  EXPECT_EQ(+r[0].printerMask, 0x1);
+  EXPECT_EQ(+r[0].linePosition, 0);
+  EXPECT_NE(r[0].entryDate[0], 0);
+  EXPECT_STREQ(r[1].name, "Mniej");
+  EXPECT_EQ(+r[1].quantity, -2000);
+  EXPECT_STREQ(r[2].name, "--");
+  EXPECT_EQ(+r[2].printerMask, 0x3) << "a separator takes the mask given";
+  EXPECT_EQ(r[2].itemFlags & kItemCourseSeparator, kItemCourseSeparator);
+  EXPECT_STREQ(r[3].name, "Ser");
+  EXPECT_EQ(+r[3].addOn, 1);
+  EXPECT_EQ(+r[3].linePosition, 5);
+
+  EXPECT_EQ(+lines[0].IloscKuchnia, 3000);
+  EXPECT_EQ(+lines[1].IloscKuchnia, 1000);
+  EXPECT_EQ(+lines[2].Ilosc, 1000);
+  EXPECT_EQ(+lines[2].IloscKuchnia, 1000);
+  EXPECT_EQ(+lines[3].IloscKuchnia, 0) << "its record was dropped: it stays pending";
+  EXPECT_EQ(+lines[4].IloscKuchnia, 0);
+  EXPECT_EQ(+lines[6].IloscKuchnia, 0);
+
+  // Sent again: nothing new, the separator is not sent twice.
+  lines[3].Drukarki = 0;
+  EXPECT_EQ(SendItemsToKitchenTerminal(lists, counts, 2, 14, 5, 33, 4711, 0, 0x3, ""), 1);
+  EXPECT_EQ(KitchenRecords().size(), 4u);
+}
+
+TEST_F(KitchenSend, TerminalOffWebOrRegisterFailing) {
+  std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x1)};
+  OrderItemRecord* lists[3] = {lines.data(), nullptr, nullptr};
+  const int counts[3] = {1, 0, 0};
+  KitchenDisplay(false);
+  EXPECT_EQ(SendItemsToKitchenTerminal(lists, counts, 1, 1, 1, 1, 1, 0, 0xFFF, ""), 1);
+  EXPECT_EQ(+lines[0].IloscKuchnia, 0);
+
+  KitchenDisplay(true, kKitchenPresentationWeb);
+  EXPECT_EQ(SendItemsToKitchenTerminal(lists, counts, 1, 1, 1, 1, 1, 0, 0xFFF, ""), 1);
+  EXPECT_EQ(+lines[0].IloscKuchnia, 0);
+  EXPECT_NE(Log().find("prezentacja WWW"), std::string::npos);
+
+  // The register's data file cannot be opened: the send goes on, the log
+  // says why, and the line stays pending.
+  KitchenDisplay(true);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
+  std::filesystem::create_directories(name);
+  lines.push_back(Line("Piwo", 1000, 0, 0x1));
+  lists[0] = lines.data();
+  const int two[3] = {2, 0, 0};
+  EXPECT_EQ(SendItemsToKitchenTerminal(lists, two, 1, 1, 1, 1, 1, 0, 0xFFF, ""), 1);
+  EXPECT_EQ(+lines[0].IloscKuchnia, 0);
+  EXPECT_EQ(+lines[1].IloscKuchnia, 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find(std::string("Nowy_rekord(GASTRO_KUCHNIA,'") + name + "') pozycja 'Zupa'"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("'Piwo'"), std::string::npos) << "every line was tried";
+}
+
+TEST_F(KitchenSend, TwoStationsAppendAtOnce) {
+  KitchenDisplay(true);
+  constexpr int kSends = 40;
+  std::vector<pid_t> children;
+  for (int station = 1; station <= 2; ++station) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HostTestSetComputerName(station == 1 ? "KASA1" : "KASA2");
+      int failed = 0;
+      for (int i = 0; i < kSends; ++i) {
+        OrderItemRecord l = Line("Danie", 1000, 0, 0x1);
+        l.NrTowaru = static_cast<int16_t>(i);
+        OrderItemRecord* lists[3] = {&l, nullptr, nullptr};
+        const int counts[3] = {1, 0, 0};
+        failed += SendItemsToKitchenTerminal(lists, counts, 1, 1, station, 1, 1, 0, 0xFFF, "");
+      }
+      ::_exit(failed);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::pair<int, int>> seen;
+  const std::vector<KitchenItemRecord> r = KitchenRecords();
+  for (const KitchenItemRecord& k : r) EXPECT_TRUE(seen.insert({static_cast<int>(k.operatorNumber), static_cast<int>(k.itemNumber)}).second);
+  EXPECT_EQ(r.size(), 2u * kSends);
+  EXPECT_EQ(seen.size(), 2u * kSends);
+  char report[2048] = {};
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
+  EXPECT_EQ(HostTestCheckRegister(name, 1274, report, sizeof report), 0) << report;
+}
+
+}  // namespace
+}  // namespace mesora
