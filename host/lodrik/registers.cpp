@@ -42,7 +42,7 @@ namespace {
 
 constexpr char kDataMagic[8] = {'O', 'R', 'V', 'R', 'E', 'G', '1', 0};
 constexpr char kIndexMagic[8] = {'O', 'R', 'V', 'I', 'D', 'X', '1', 0};
-constexpr int kIndexHeaderSize = 16;
+constexpr int kIndexHeaderSize = kIndexHeadSize;
 constexpr int kMaxPath = 260;
 
 #pragma pack(push, 1)
@@ -680,8 +680,7 @@ void RepairCut(const std::string& path, int fd) {
 // Opens a data file, creating an empty one when it is missing and the
 // record size is known.
 FILE* OpenDataFile(const std::string& path, int32_t recordSize) {
-  struct stat js {};
-  if (stat(JournalPathOf(path).c_str(), &js) == 0 && js.st_size > 0) {
+  if (JournalPending(path)) {
     ShortLock finish(path);  // a change left by a killed writer is finished
   }
   FILE* f = std::fopen(path.c_str(), "rb+");
@@ -846,30 +845,37 @@ const char* SlotRecord(const char* slot, int32_t recordSize) {
   return c < 0 ? nullptr : slot + c * (recordSize + kTrailerSize);
 }
 
+namespace {
+
+// The index file's entries, when whole.
+bool ReadIndexOnce(int fd, std::vector<int32_t>& entries) {
+  char head[kIndexHeaderSize];
+  int32_t count = 0;
+  uint32_t crc = 0;
+  entries.clear();
+  if (!PreadAll(fd, head, sizeof head, 0) || std::memcmp(head, kIndexMagic, 8) != 0) return false;
+  std::memcpy(&count, head + 8, 4);
+  std::memcpy(&crc, head + 12, 4);
+  if (count < 0) return false;
+  entries.resize(static_cast<size_t>(count));
+  if ((count == 0 || PreadAll(fd, entries.data(), entries.size() * 4, kIndexHeaderSize)) &&
+      Crc32(entries.data(), entries.size() * 4) == crc)
+    return true;
+  entries.clear();
+  return false;
+}
+
+}  // namespace
+
 std::vector<int32_t> ReadIndexEntries(const std::string& dataPath, bool* valid) {
   if (valid) *valid = false;
   std::vector<int32_t> entries;
   int fd = open(IndexPathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return entries;
-  char head[kIndexHeaderSize];
-  int32_t count = 0;
-  uint32_t crc = 0;
-  if (PreadAll(fd, head, sizeof head, 0) && std::memcmp(head, kIndexMagic, 8) == 0) {
-    std::memcpy(&count, head + 8, 4);
-    std::memcpy(&crc, head + 12, 4);
-    if (count >= 0) {
-      entries.resize(static_cast<size_t>(count));
-      if (count == 0 || PreadAll(fd, entries.data(), entries.size() * 4, kIndexHeaderSize)) {
-        if (Crc32(entries.data(), entries.size() * 4) == crc) {
-          if (valid) *valid = true;
-        } else {
-          entries.clear();
-        }
-      } else {
-        entries.clear();
-      }
-    }
-  }
+  // An append takes its entry in with the count and CRC in place: a reader
+  // without the short lock that met that write half-done reads once more.
+  const bool whole = ReadIndexOnce(fd, entries) || ReadIndexOnce(fd, entries);
+  if (valid) *valid = whole;
   close(fd);
   return entries;
 }
@@ -1375,6 +1381,34 @@ namespace {
 
 // Appends one record to an open data file and its index (short lock held),
 // slot, header with its count and sums, and index in one step.
+// Whether the index file lists `count` entries and ends after them, with
+// the CRC it stores; `entries`, when asked for, are read and must be
+// whole. Without them the stored CRC is taken as it is: an index broken
+// before stays broken after an entry is added to it (its CRC still fails),
+// and is mended where it is read.
+bool ReadListing(const std::string& path, int32_t count, uint32_t* crc, std::vector<int32_t>* entries) {
+  if (entries) {
+    bool valid = false;
+    *entries = ReadIndexEntries(path, &valid);
+    if (!valid || entries->size() != static_cast<size_t>(count)) return false;
+    std::vector<int32_t> repaired = *entries;
+    if (RepairIndex(repaired, count)) return false;
+    *crc = Crc32(entries->data(), entries->size() * 4);
+    return true;
+  }
+  int fd = open(IndexPathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[kIndexHeaderSize];
+  struct stat st {};
+  int32_t listed = -1;
+  const bool read = PreadAll(fd, head, sizeof head, 0) && fstat(fd, &st) == 0;
+  close(fd);
+  if (!read || std::memcmp(head, kIndexMagic, 8) != 0) return false;
+  std::memcpy(&listed, head + 8, 4);
+  std::memcpy(crc, head + 12, 4);
+  return listed == count && st.st_size == kIndexHeaderSize + off_t(count) * 4;
+}
+
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
                   int key, std::vector<int32_t>* index) {
   Header h;
@@ -1389,10 +1423,21 @@ bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const 
   ChangeSums(after.sums, key, record, h.recordSize, 1);
   const std::vector<char> header = HeaderImage(after);
   change.WriteData(0, header.data(), header.size());
-  std::vector<int32_t> entries = ReadIndexEntries(path);
-  RepairIndex(entries, n);
-  entries.push_back(n + 1);
-  change.Index(entries);
+  // An index that lists the n records takes the new entry in place; any
+  // other is written whole, mended.
+  std::vector<int32_t> entries;
+  uint32_t crc = 0;
+  const bool inPlace = ReadListing(path, n, &crc, index ? &entries : nullptr);
+  if (inPlace) {
+    const int32_t entry = n + 1;
+    change.IndexAppend(n, entry, Crc32(&entry, 4, crc));
+    if (index) entries.push_back(entry);
+  } else {
+    entries = ReadIndexEntries(path);
+    RepairIndex(entries, n);
+    entries.push_back(n + 1);
+    change.Index(entries);
+  }
   // A lock left on the new number belongs to no record of it.
   PlanDropRecordLocks(lock, n, n + 1, change);
   if (!change.Commit(path, fd, lock.fd())) return false;
@@ -1430,7 +1475,8 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     std::vector<int32_t> entries;
     std::fflush(f);
     if (lock.ok() && KeepingVerified(path, fileno(f), key, [&] {
-          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries);
+          // A file opened here hands out no table: its index is not read.
+          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, own ? nullptr : &entries);
         })) {
       result = 0;
       if (!own) HandOutTable(indexTable, recordCount, entries);
@@ -1806,8 +1852,7 @@ std::vector<std::string> CheckRegister(const std::string& dataPath, int register
   } else if (h.recordCount > 0 || access(IndexPathOf(dataPath).c_str(), F_OK) == 0) {
     problems.push_back("indeks nieczytelny");
   }
-  struct stat js {};
-  if (stat(JournalPathOf(dataPath).c_str(), &js) == 0 && js.st_size != 0)
+  if (JournalPending(dataPath))
     problems.push_back("dziennik niedokończonej zmiany");
   CheckLocks(dataPath, fd, h.recordCount, h.recordSize, problems);
   close(fd);

@@ -12,8 +12,9 @@
 //   killed in the middle of a record leaves a copy whose CRC fails, and the
 //   previous record stays readable in the other copy.
 // Index file (data file name + ".IDX"): magic, count, CRC-32, then the
-//   physical record numbers + 1 in list order; always replaced whole
-//   (written aside and renamed).
+//   physical record numbers + 1 in list order; replaced whole (written
+//   aside and renamed), except that an append writes its entry after the
+//   listed ones and then the count and CRC in place (journalled).
 // Lock table (data file name + ".LCK"): entries of (record, computer, user,
 //   process, station slot, time). Its first byte carries the short lock
 //   (an open-file-description fcntl lock) under which the entries and every
@@ -31,8 +32,8 @@
 //   two renames) is first described in the journal as absolute, repeatable
 //   actions (bytes at an offset, a length, a new index, a rename), written
 //   whole with a CRC under the short lock; then the actions are carried
-//   out and the journal is emptied. Whoever takes the short lock next (and
-//   every open) finds a journal left by a writer that was killed: a whole
+//   out and the journal is emptied (its magic zeroed in place). Whoever
+//   takes the short lock next (and every open) finds a journal left by a writer that was killed: a whole
 //   one is carried out again (every action can be repeated), a torn one is
 //   dropped (nothing had been changed yet). So after a kill a register
 //   reads as before or after an operation, never between. An in-place
@@ -88,6 +89,7 @@ namespace lodrik::reg {
 inline constexpr int kHeaderCopySize = 256;
 inline constexpr int kHeaderSize = 2 * kHeaderCopySize;
 inline constexpr int kTrailerSize = 8;
+inline constexpr int kIndexHeadSize = 16;  // magic, count, CRC-32 of the entries
 
 // A test knob: when this environment variable is set (not "0"), the next
 // record write of the process writes half of its bytes and the process
@@ -153,6 +155,8 @@ class ShortLock {
 };
 
 std::string JournalPathOf(const std::string& dataPath);
+// Whether the register's journal holds a change not yet carried out.
+bool JournalPending(const std::string& dataPath);
 
 // One change of a register as repeatable actions (see the journal above).
 class Change {
@@ -161,6 +165,9 @@ class Change {
   void WriteLocks(off_t at, const void* bytes, size_t size);
   void Truncate(off_t length);
   void Index(const std::vector<int32_t>& entries);
+  // One entry after the `listed` ones of the index file, in place, with
+  // the CRC of the whole list after it.
+  void IndexAppend(int32_t listed, int32_t entry, uint32_t crcAfter);
   void Rename(const std::string& aside, const std::string& target);
   bool Empty() const { return actions_.empty(); }
   // Writes the journal, carries the change out and empties the journal

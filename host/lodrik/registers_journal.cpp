@@ -22,7 +22,14 @@ namespace {
 constexpr char kJournalMagic[8] = {'O', 'R', 'V', 'J', 'N', 'L', '1', 0};
 constexpr size_t kJournalHead = 16;  // magic, body size, CRC of the body
 
-enum ActionKind : uint8_t { kWriteData = 1, kWriteLocks = 2, kTruncate = 3, kIndex = 4, kRename = 5 };
+enum ActionKind : uint8_t {
+  kWriteData = 1,
+  kWriteLocks = 2,
+  kTruncate = 3,
+  kIndex = 4,
+  kRename = 5,
+  kIndexAppend = 6
+};
 
 #pragma pack(push, 1)
 struct ActionHead {
@@ -37,6 +44,32 @@ static_assert(sizeof(ActionHead) == 16);
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// A journal is emptied by breaking its magic in place: the file keeps its
+// blocks for the next change (truncating and growing it again costs the
+// file system more than the change itself). An empty file is empty too.
+bool HoldsChange(int jfd) {
+  char magic[8];
+  return ::pread(jfd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+         std::memcmp(magic, kJournalMagic, 8) == 0;
+}
+
+bool EmptyJournal(int jfd) {
+  static constexpr char kEmptied[8] = {};
+  return steps::Pwrite(jfd, kEmptied, sizeof kEmptied, 0, "dziennik: opróżnienie");
+}
+
+// One entry appended to the index in place: the entry after the listed
+// ones, then the count and CRC that take it in (a reader before the second
+// write still sees the old list whole).
+bool AppendIndexEntry(const std::string& dataPath, int32_t listed, const char* bytes) {
+  int fd = ::open(IndexPathOf(dataPath).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // a missing index is rebuilt at open
+  bool ok = steps::Pwrite(fd, bytes, 4, kIndexHeadSize + off_t(listed) * 4, "indeks: dopisanie wpisu") &&
+            steps::Pwrite(fd, bytes + 4, 8, 8, "indeks: liczba i CRC");
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -58,6 +91,14 @@ void Change::WriteData(off_t at, const void* bytes, size_t size) { Add(kWriteDat
 void Change::WriteLocks(off_t at, const void* bytes, size_t size) { Add(kWriteLocks, at, bytes, size); }
 void Change::Truncate(off_t length) { Add(kTruncate, length, nullptr, 0); }
 void Change::Index(const std::vector<int32_t>& entries) { Add(kIndex, 0, entries.data(), entries.size() * 4); }
+void Change::IndexAppend(int32_t listed, int32_t entry, uint32_t crcAfter) {
+  char bytes[12];
+  const int32_t count = listed + 1;
+  std::memcpy(bytes, &entry, 4);
+  std::memcpy(bytes + 4, &count, 4);
+  std::memcpy(bytes + 8, &crcAfter, 4);
+  Add(kIndexAppend, listed, bytes, sizeof bytes);
+}
 void Change::Rename(const std::string& aside, const std::string& target) {
   std::string both = aside + '\0' + target;
   Add(kRename, 0, both.data(), both.size() + 1);
@@ -96,6 +137,9 @@ bool Change::Apply(const std::string& dataPath, int dataFd, int lockFd, const ch
         ok = WriteIndexEntries(dataPath, entries);
         break;
       }
+      case kIndexAppend:
+        ok = a.size == 12 && AppendIndexEntry(dataPath, static_cast<int32_t>(a.at), bytes);
+        break;
       case kRename: {
         const std::string aside(bytes);
         const std::string target(bytes + aside.size() + 1);
@@ -132,20 +176,28 @@ bool Change::Commit(const std::string& dataPath, int dataFd, int lockFd) const {
     return false;
   }
   ok = Apply(dataPath, dataFd, lockFd, actions_.data(), actions_.size());
-  if (ok) {
-    steps::Point(steps::kTruncate, "dziennik: opróżnienie");
-    ok = ::ftruncate(jfd, 0) == 0;
-  }
+  if (ok) ok = EmptyJournal(jfd);
   ::close(jfd);
   return ok;
 }
 
+bool JournalPending(const std::string& dataPath) {
+  int jfd = ::open(JournalPathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (jfd < 0) return false;
+  const bool pending = HoldsChange(jfd);
+  ::close(jfd);
+  return pending;
+}
+
 bool Recover(const std::string& dataPath, int lockFd) {
   const std::string path = JournalPathOf(dataPath);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return true;
   int jfd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (jfd < 0) return false;
+  if (jfd < 0) return errno == ENOENT;
+  struct stat st {};
+  if (::fstat(jfd, &st) != 0 || st.st_size == 0 || !HoldsChange(jfd)) {
+    ::close(jfd);
+    return true;
+  }
   std::vector<char> image(static_cast<size_t>(st.st_size));
   bool whole = ::pread(jfd, image.data(), image.size(), 0) == static_cast<ssize_t>(image.size()) &&
                image.size() >= kJournalHead && std::memcmp(image.data(), kJournalMagic, 8) == 0;
@@ -160,10 +212,7 @@ bool Recover(const std::string& dataPath, int lockFd) {
     ok = Change::Apply(dataPath, -1, lockFd, image.data() + kJournalHead, size);
     LogRepair(dataPath, ok ? "dokończono przerwaną zmianę z dziennika" : "nie udało się dokończyć zmiany z dziennika");
   }
-  if (ok) {
-    steps::Point(steps::kTruncate, "dziennik: opróżnienie");
-    ok = ::ftruncate(jfd, 0) == 0;
-  }
+  if (ok) ok = EmptyJournal(jfd);
   ::close(jfd);
   return ok;
 }

@@ -197,6 +197,47 @@ TEST_F(KilledStoreOperations, AppendAndDeleteInTheBillsRegisterKeepLocksOnTheirR
       },
       [&] { return registerOnly({{11, 12, 13}, {13, 12}}); }, problems);
   EXPECT_TRUE(problems.empty()) << Report(problems);
+
+  // After the delete the index lists the records out of file order: an
+  // append adds its entry to that list in place, not by writing it anew,
+  // and a kill anywhere leaves the list before or after.
+  harness_->Restore();
+  {
+    CRachunki b;
+    ASSERT_EQ(b.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+    ASSERT_EQ(b.UsunRekordRachunku(11), 0);
+  }
+  harness_->Snapshot();
+  auto listed = [&] {
+    int32_t* table = nullptr;
+    FILE* index = HostOpenRegisterIndex(bills, nullptr, 8, &table, 0);
+    std::vector<int32_t> entries;
+    for (int i = 0; table && i < 8 && table[i]; ++i) entries.push_back(table[i]);
+    if (index) std::fclose(index);
+    std::free(table);
+    return entries;
+  };
+  const std::vector<int32_t> before = listed();
+  ASSERT_EQ(before, (std::vector<int32_t>{2, 1}));
+  const killharness::ChildRun run = killharness::RunInChild([&] { return append(15); });
+  ASSERT_FALSE(run.killed);
+  std::string names;
+  for (const std::string& n : run.names) names += n + "; ";
+  EXPECT_NE(names.find("indeks: dopisanie wpisu"), std::string::npos) << names;
+  EXPECT_EQ(names.find("rename"), std::string::npos) << names;
+  harness_->Restore();
+  Problems appended;
+  killharness::KillAtEveryPoint(
+      *harness_, [&] { return append(15); },
+      [&] {
+        Problems p = registerOnly({{13, 12}, {13, 12, 15}});
+        const std::vector<int32_t> now = listed();
+        if (now != before && now != std::vector<int32_t>{2, 1, 3})
+          p.push_back("index neither before nor after: " + std::to_string(now.size()) + " entries");
+        return p;
+      },
+      appended);
+  EXPECT_TRUE(appended.empty()) << Report(appended);
 }
 
 TEST_F(KilledStoreOperations, CountersAndTheIniStore) {
