@@ -46,7 +46,9 @@ class Cash : public KitchenFolder {
   std::vector<std::pair<int, double>> Movements() {
     std::vector<std::pair<int, double>> out;
     ScanRegisterRecords<ClosedBillRecord>(1862, "", ModuleDescriptor(1273), [&](const ClosedBillRecord& r) {
-      out.emplace_back(r.NrZmiany, r.Wartosc);
+      const int shift = r.NrZmiany;  // packed fields: copied, never bound
+      const double amount = r.Wartosc;
+      out.emplace_back(shift, amount);
     });
     return out;
   }
