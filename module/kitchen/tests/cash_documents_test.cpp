@@ -46,7 +46,7 @@ class Cash : public KitchenFolder {
   std::vector<std::pair<int, double>> Movements() {
     std::vector<std::pair<int, double>> out;
     ScanRegisterRecords<ClosedBillRecord>(1862, "", ModuleDescriptor(1273), [&](const ClosedBillRecord& r) {
-      out.emplace_back(r.NrZmiany, r.Wartosc);
+      out.emplace_back(+r.NrZmiany, +r.Wartosc);  // copies: the record is packed
     });
     return out;
   }
