@@ -1,9 +1,12 @@
 // The host's small dialogs of the printer settings: a chooser of one row
 // among rows the caller gives, the address of a TCP/IP device, the six
-// serial-port words and the system printer's print options. They are host
+// serial-port words, the system printer's print options, and the layouts
+// of the non-fiscal documents with their sample documents. They are host
 // templates run by the dialog runtime: a script drives them headless as
 // any dialog, a person in a window.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -152,6 +155,73 @@ int HostWindowsPrinterOptions(uint8_t* block) {
                &r))
     return -1;
   std::memcpy(block + 16, &r, sizeof r);
+  return 0;
+}
+
+namespace {
+
+// A document layout: its title and the blank lines after the header.
+#pragma pack(push, 1)
+struct DocumentLayout {
+  char title[41];
+  int16_t blankLines;
+};
+#pragma pack(pop)
+
+// The layouts of receipts (0), invoices (2) and WZ (4) this host keeps.
+std::array<DocumentLayout, 5>& Layouts() {
+  static std::array<DocumentLayout, 5> layouts{};
+  return layouts;
+}
+
+bool KnownLayout(int kind) { return kind == 0 || kind == 2 || kind == 4; }
+
+// The kind's own title (UTF-8).
+const char* DefaultTitle(int group) {
+  return group == 2 ? "FAKTURA VAT" : group == 4 ? "WYDANIE ZEWNĘTRZNE WZ" : "PARAGON NIEFISKALNY";
+}
+
+}  // namespace
+
+int HostDocumentLayoutDialog(int kind, int width) {
+  if (!KnownLayout(kind)) return -1;
+  DocumentLayout r = Layouts()[static_cast<size_t>(kind)];
+  const std::string title = Format("Układ dokumentu (szerokość %d)", width);
+  if (!RunForm(title.c_str(), {{"Tytuł dokumentu:", TextField(0, 0, 0, 28, 40)}, {"Puste linie:", NumberField(0, 0, 0, 0, 9)}},
+               &r))
+    return -1;
+  r.title[sizeof r.title - 1] = 0;
+  Layouts()[static_cast<size_t>(kind)] = r;
+  return 0;
+}
+
+int HostWriteSampleDocument(int kind, int group, int width, const char* path) {
+  if (!KnownLayout(group) || !path) return -1;
+  const DocumentLayout& layout = Layouts()[static_cast<size_t>(group)];
+  const int w = std::clamp(width, 24, 80);
+  const std::string rule(static_cast<size_t>(w), '-');
+  std::string text = layout.title[0] ? layout.title : ConvertText(trubek::kUtf8, trubek::kMazovia, DefaultTitle(group));
+  text += Format(" nr %d/1\n", kind);
+  text.append(static_cast<size_t>(std::clamp<int>(layout.blankLines, 0, 9)), '\n');
+  text += rule + "\n";
+  const struct {
+    const char* name;
+    double amount;
+  } lines[] = {{"Pozycja wzorcowa 1", 12.30}, {"Pozycja wzorcowa 2", 24.60}, {"Pozycja wzorcowa 3", 36.90}};
+  double total = 0;
+  for (const auto& l : lines) {
+    text += Format("%-*.*s%10.2f\n", w - 10, w - 10, l.name, l.amount);
+    total += l.amount;
+  }
+  text += rule + "\n" + Format("%-*s%10.2f\n", w - 10, "RAZEM:", total);
+  // Written whole: a file cut short is removed.
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return -1;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(path);
+    return -1;
+  }
   return 0;
 }
 

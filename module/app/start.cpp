@@ -21,6 +21,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
+#include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/products/happy_hours.h"
 #include "module/templates/templates.h"
@@ -78,6 +79,10 @@ const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 
                                25016, 28090, 25011, 25010, 0,     25021, 28180, 25025, 25039,
                                25042, 25050, 26160, 25047, 31941, 25051, 28202, 28236, -1};
 
+// Menu handlers of the screens that take no parameter.
+int MenuPrinterConfiguration(int) { return OpenPrinterConfiguration(); }
+int MenuSystemPrinterOptions(int) { return OpenSystemPrinterOptions(); }
+
 // The module's menu tables, as far as their handlers exist.
 #define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
 const HostMenuItem kHappyHoursMenu[] = {{"Rabat nr ~1~", HostEdge<&OpenHappyHoursDefinition>, 0, 0, nullptr},
@@ -89,6 +94,10 @@ const HostMenuItem kHappyHoursMenu[] = {{"Rabat nr ~1~", HostEdge<&OpenHappyHour
 const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            MESORA_LIST("~D~efinicja sali", 1857),
                                            MESORA_LIST("~E~lementy wystroju sali", 1875),
+                                           {"Konf~i~guracja drukarek kuchennych", HostEdge<&MenuPrinterConfiguration>, 0,
+                                            0, nullptr},
+                                           {"Konfiguracja drukarki s~y~stemowej", HostEdge<&MenuSystemPrinterOptions>, 0,
+                                            0, nullptr},
                                            MESORA_LIST("Rabaty definiowane", 1877),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
                                            {}};
@@ -103,6 +112,12 @@ const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {}};
 #undef MESORA_LIST
+
+}  // namespace
+
+const HostMenuItem* ModuleTopMenu() { return kTopMenu; }
+
+namespace {
 
 StartState& State() {
   static StartState s;

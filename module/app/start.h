@@ -31,6 +31,9 @@ void RemoveOpenBillsFromHostList();
 int HostRightsHook(int request, int a, int b, int* handled);
 int HostMenuHook(int request, int a, int flags, int* handled);
 
+// The module's menu given to the host (its entries end with a null caption).
+const HostMenuItem* ModuleTopMenu();
+
 // The host's screen-mode entry (an empty function when the host has none).
 void CallScreenModeEntry(int on);
 

@@ -24,6 +24,17 @@
 
 namespace mesora {
 
+bool ReadFileText(const char* path, std::string* out) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char b[8192];
+  size_t n;
+  while ((n = std::fread(b, 1, sizeof b, f)) > 0) out->append(b, n);
+  const bool read = !std::ferror(f);
+  std::fclose(f);
+  return read;
+}
+
 namespace {
 
 void CopyText(char* out, size_t size, const char* in, size_t inSize) {
@@ -39,16 +50,6 @@ int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, int slot, cons
                              groups);
 }
 
-// A spool file's content, for the journal.
-bool ReadText(const char* path, std::string* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  char b[8192];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, f)) > 0) out->append(b, n);
-  std::fclose(f);
-  return true;
-}
 
 long FileSize(const std::string& path) {
   struct stat st {};
@@ -323,7 +324,7 @@ int RenderFramedText(CDrukarki& holder, FILE* spool, int header, int footer, con
   BuildPrintContext(&c, o, false);
   int written = std::max(0, Expand(holder, spool, &c, header));
   std::string text;
-  if (textFile && ReadText(textFile, &text)) {
+  if (textFile && ReadFileText(textFile, &text)) {
     if (codePage == -1) {
       written += std::fwrite(text.data(), 1, text.size(), spool) == text.size() ? static_cast<int>(text.size()) : 0;
     } else if (highlights) {
@@ -421,7 +422,7 @@ namespace {
 // the print-out.
 void JournalSpoolFile(int printer, const char* path, const LocalPrinterRecord* r, bool cancelled) {
   std::string text;
-  ReadText(path, &text);
+  ReadFileText(path, &text);
   if (!text.empty() && text.back() != '\n') text += '\n';
   if (cancelled) text += "-------- Wydruk powyższy anulowano ----------\n"_mz;
   LogPrinterNote(printer, text.c_str(), r);

@@ -4,6 +4,7 @@
 // printer's templates, journals it and sends it. Jobs answer 0 when at
 // least one printer printed, 1 otherwise.
 #include <cstdio>
+#include <string>
 
 #include "module/inc/order_records.h"
 #include "module/kitchen/print_context.h"
@@ -64,6 +65,10 @@ int PrintHotelCharge(const PrintOrder& order, int room);
 int PrintReport(const char* reportFile, int operatorNumber, int deliveryWord);
 int PrintTechnicalNotice(const char* text, int operatorNumber, int reportIfNothing);
 int PrintTableChangeNotice(const PrintOrder& order, int previousTable, int reportIfNothing);
+
+// A spool or work file's whole content appended to out; false when it
+// cannot be read.
+bool ReadFileText(const char* path, std::string* out);
 
 // The journal step: 0 (no preview is shown here), -1 when a preview was
 // cancelled. The spool file's lines go to "<station>/drklog.txt" of the

@@ -15,6 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/byte_texts.h"
+#include "module/core/custom_background.h"
 #include "module/core/screen_state_guard.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -22,6 +23,8 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/chooser_rows.h"
+#include "module/kitchen/kitchen_send.h"
+#include "module/kitchen/print_routing.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/print_sender.h"
 #include "module/kitchen/print_template.h"
@@ -40,7 +43,10 @@ constexpr short kList = 16640, kToggle = 16641, kDefaults = 16642, kSettings = 1
 constexpr short kDelKey = 0x5300, kExport = 16644, kImport = 16645;
 constexpr short kKitchenKey = 16646, kBillKey = 16647, kMessageKey = 16648, kReportKey = 16649, kTakeawayKey = 16651,
                 kHotelKey = 16652, kDocumentKey = 16653, kFiscalKey = 16654;
+constexpr short kInvoiceLayoutKey = 16655, kReceiptLayoutKey = 16656, kWzLayoutKey = 16657;
 constexpr short kSelectAll = 16720;
+// The colour of the on-screen keyboard and the list behind it.
+constexpr uint32_t kListColour = 0xE0FFFF;
 constexpr int kYes = 0x5009;
 
 std::string PrinterName(const LocalPrinterRecord& r, int printer) {
@@ -77,6 +83,13 @@ class PrinterListWindow : public WDialogBase {
   }
   int Event(short id, short event) {
     MESORA_TRACE(-41090);
+    if (event == dialogs::kStart) {
+      if (HostScreenKeyboardVisible()) {
+        HostSetScreenKeyboardColor(kListColour);
+        OvCustomBackground::Create(kList, kListColour);
+      }
+      return dialogs::kDefault;
+    }
     if (event != dialogs::kCommand) return dialogs::kDefault;
     HostUpdateDialogData(row_, dialogs::kControlsToData);
     const int printer = *row_ < kPrinterCount ? *row_ : 0;
@@ -92,6 +105,10 @@ class PrinterListWindow : public WDialogBase {
       case kHotelKey: return Edit(printer, 31869, kNaglowekHotel, 3);
       case kDocumentKey: return Edit(printer, 31852, kNaglowekDok, 2);
       case kFiscalKey: return Edit(printer, 31964, kNaglowekParFisk, 5);
+      // The host's layouts of the non-fiscal documents, each with a test.
+      case kInvoiceLayoutKey: return TestDocumentLayout(printer, 811);
+      case kReceiptLayoutKey: return TestDocumentLayout(printer, 24);
+      case kWzLayoutKey: return TestDocumentLayout(printer, 805);
       case kExport: case kImport: {
         LocalPrinterRecord r;
         GetLocalPrinterSettings(&r, printer, nullptr);
@@ -419,6 +436,65 @@ struct TestOrder {
   }
 };
 
+// A kitchen test order for one printer: four products with notes, a line
+// of Polish letters, a reduced line, add-ons and a delivery customer.
+struct KitchenTestOrder {
+  OrderItemRecord lines[8] = {};
+  OrderHeaderRecord bill{};
+  PrintOrder order;
+  explicit KitchenTestOrder(int printer) {
+    auto line = [&](int at, const char* name, const char* symbol, int quantity, int inKitchen, uint16_t status) {
+      OrderItemRecord& l = lines[at];
+      std::snprintf(l.Nazwa, sizeof l.Nazwa, "%s", name);
+      std::snprintf(l.Jm, sizeof l.Jm, "Szt.");
+      std::snprintf(l.Symbol, sizeof l.Symbol, "%s", symbol);
+      l.NrTowaru = at + 1;
+      l.Ilosc = quantity;
+      l.IloscKuchnia = inKitchen;
+      l.Status = status;
+      l.Drukarki = static_cast<uint16_t>(1u << printer);
+      l.CenaBrutto = 12300.0 * (at + 1);
+      l.CenaBezRabatu = l.CenaBrutto;
+    };
+    int at = 0;
+    for (int i = 1; i <= 4; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "Produkt testowy numer %d", i);
+      line(at, name, "Kod produktu", 1000 * i, 0, 0);
+      // The note is longer than the field: it shows cut.
+      const char* note = "Uwagi do produktu, które kelner może dopisać do danego produktu"_mz;
+      std::memcpy(lines[at].Uwagi, note, std::min(std::strlen(note), sizeof lines[at].Uwagi - 1));
+      ++at;
+      if (i <= 2) {
+        std::snprintf(name, sizeof name, "Dodatek testowy numer %d", i);
+        line(at++, name, "Kod dodatku", 1000, 0, kItemAddOn);
+      }
+    }
+    line(at++, "Polskie litery:ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz, "Kod produktu", 1000, 0, 0);
+    line(at++, "Pozycja anulowana", "Kod produktu", 0, 1000, 0);
+    std::snprintf(bill.WynosAdres, sizeof bill.WynosAdres, "%s", "ul. Testowa 1"_mz);
+    std::snprintf(bill.WynosNazwa, sizeof bill.WynosNazwa, "%s", "Klient testowy"_mz);
+    std::snprintf(bill.WynosSymbol, sizeof bill.WynosSymbol, "%s", "123456789");
+    std::snprintf(bill.WynosInfo, sizeof bill.WynosInfo, "%s", "Proszę mocno pukać"_mz);
+    order.lists[0] = lines;
+    order.counts[0] = at;
+    order.orderNumber = 1;
+    order.table = 1;
+    order.hall = 1;
+    order.bill = &bill;
+    order.description = "Opis zamówienia"_mz;
+  }
+};
+
+// A written test print through its preview to the printer: 0 sent, -1
+// the preview was cancelled, 1 sending failed (told to the user).
+int SendTestPrint(CDrukarki& holder, int printer, const std::string& spool, int previewFlag) {
+  if (PreviewAndLogSpoolFile(printer, spool.c_str(), &holder.Local(), previewFlag) == -1) return -1;
+  if (WyslijDoDrukarek(holder, printer, spool.c_str(), 0) == 0) return 0;
+  ShowMessageBoxF("uwaga", "Błąd wysłania informacji do drukarki %d."_mz, 0x2001, printer + 1);
+  return 1;
+}
+
 // A work file of the test prints with the lines given.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -433,6 +509,14 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines) 
 int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot) {
   MESORA_TRACE(-41143);
   const std::string spool = SpoolFilePath("drkuch%d.txt");
+  if (firstSlot == kNaglowekKuch) {
+    // The kitchen ticket writes its spool file itself.
+    KitchenTestOrder kitchen(printer);
+    const int rendered = RenderKitchenTicket(holder, kitchen.order, printer, spool.c_str(), 0, 0);
+    const int result = rendered < 0 ? -1 : SendTestPrint(holder, printer, spool, 1);
+    std::remove(spool.c_str());
+    return result;
+  }
   FILE* f = std::fopen(spool.c_str(), "wb");
   if (!f) return -1;
   TestOrder test;
@@ -483,17 +567,36 @@ int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot) {
   }
   const bool closed = std::fclose(f) == 0;
   if (!work.empty()) std::remove(work.c_str());
-  int result = 0;
-  if (rendered < 0 || !closed) {
-    result = -1;
-  } else if (PreviewAndLogSpoolFile(printer, spool.c_str(), &holder.Local(), previewFlag) == -1) {
-    result = -1;
-  } else if (WyslijDoDrukarek(holder, printer, spool.c_str(), 0) != 0) {
-    ShowMessageBoxF("uwaga", "Błąd wysłania informacji do drukarki %d."_mz, 0x2001, printer + 1);
-    result = 1;
-  }
+  const int result = rendered < 0 || !closed ? -1 : SendTestPrint(holder, printer, spool, previewFlag);
   std::remove(spool.c_str());
   return result;
+}
+
+int TestDocumentLayout(int printer, int documentKind) {
+  MESORA_TRACE(-41144);
+  CDrukarki holder;
+  GetLocalPrinterSettings(&holder.Local(), printer, nullptr);
+  holder.LoadKitchenPrinter(&holder.Layout(), printer, nullptr);
+  const int group = DocumentKindGroup(documentKind);
+  const int width = PrinterLineWidth(holder.Local().model);
+  if (HostDocumentLayoutDialog(group, width) != 0) return dialogs::kShowData;
+  if (ShowMessageBox("uwaga", "Czy przetestować wydruk?"_mz, 0x2009) != kYes) return dialogs::kShowData;
+  // The host's sample as it is, then in the printer's letters for sending.
+  const std::string sample = SpoolFilePath("tmpdruk%d.txt");
+  const std::string spool = SpoolFilePath("drkuch%d.txt");
+  std::string text;
+  const bool read = HostWriteSampleDocument(documentKind, group, width, sample.c_str()) == 0 &&
+                    ReadFileText(sample.c_str(), &text);
+  std::remove(sample.c_str());
+  if (!read) return dialogs::kHandled;
+  text = ConvertForPrinter(text, &holder.Local(), false);
+  if (!WriteLines(spool, {text})) {
+    std::remove(spool.c_str());
+    return dialogs::kHandled;
+  }
+  const int sent = SendTestPrint(holder, printer, spool, 4);
+  std::remove(spool.c_str());
+  return sent == -1 ? dialogs::kHandled : dialogs::kShowData;
 }
 
 int EditTemplateGroup(int printer, int templateId, int firstSlot, int slots) {

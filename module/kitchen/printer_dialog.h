@@ -50,6 +50,13 @@ std::string ChooseFileIn(const std::string& folder, const char* title, const cha
 class CDrukarki;
 int TestPrintTemplateGroup(CDrukarki& holder, int printer, int firstSlot);
 
+// The host's layout of a non-fiscal document (sample kinds 811 invoice,
+// 24 receipt, 805 WZ) for the printer's line width; after OK a test print
+// of the host's sample document, when asked for. The printer list's answer:
+// 4098 repaint, -2 when the sample cannot be written or its preview was
+// cancelled.
+int TestDocumentLayout(int printer, int documentKind);
+
 // The settings' model list: the models sorted by their full names (case
 // ignored). The row of a model (0 for none outside 0-53) and back.
 int ModelListRow(int model);

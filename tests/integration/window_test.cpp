@@ -79,7 +79,7 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   ClickEntry(top, 4);  // "Konfi~g~uracja"
   const std::string configuration = WindowNamed("^Konfiguracja$");
   ASSERT_FALSE(configuration.empty());
-  ClickEntry(configuration, 4);  // "~R~abaty czasowe Happy Hours"
+  ClickEntry(configuration, 6);  // "~R~abaty czasowe Happy Hours"
   const std::string happyHours = WindowNamed("^Rabaty czasowe Happy Hours$");
   ASSERT_FALSE(happyHours.empty());
   // A real X server on a loaded machine may take a press before the screen

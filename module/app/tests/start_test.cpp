@@ -76,6 +76,39 @@ TEST_F(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_EQ(Notices(), std::make_pair(before.first + 1, before.second + 1));
 }
 
+// The entry of the module's menu with that caption, in any submenu.
+const HostMenuItem* MenuEntry(const HostMenuItem* table, const std::string& caption) {
+  for (const HostMenuItem* e = table; e && e->caption; ++e) {
+    if (e->handler && caption == e->caption) return e;
+    if (const HostMenuItem* inner = MenuEntry(e->submenu, caption)) return inner;
+  }
+  return nullptr;
+}
+
+TEST_F(ModuleStart, TheConfigurationMenuOpensThePrinterScreens) {
+  const struct {
+    const char* caption;
+    const char* script;
+    const char* shown;  // the template the entry runs, as journalled
+  } cases[] = {
+      {"Konf~i~guracja drukarek kuchennych", "expect-text 0 \"Drukarki konfiguracja\"\nkey Esc\n", "31842 "},
+      {"Konfiguracja drukarki s~y~stemowej", "key Esc\n", "31868 "},
+  };
+  // The started module gives the host its menu and its screens.
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  for (const auto& c : cases) {
+    const HostMenuItem* entry = MenuEntry(ModuleTopMenu(), c.caption);
+    ASSERT_NE(entry, nullptr) << c.caption;
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    HostTestDialogJournal(1);
+    EXPECT_EQ(entry->handler(entry->parameter), 0) << c.caption;
+    EXPECT_STREQ(HostTestDialogFailures(1), "") << c.caption;
+    const std::string journal = HostTestDialogJournal(1);
+    EXPECT_EQ(journal.rfind(c.shown, 0), 0u) << c.caption << ": " << journal;
+  }
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+}
+
 TEST_F(ModuleStart, DeletedOperatorsReachTheFloorsTableListsWhileTheModuleRuns) {
   ASSERT_EQ(InstalledOperatorTableAssignments(), nullptr);
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);

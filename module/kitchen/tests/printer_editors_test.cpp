@@ -80,22 +80,25 @@ TEST_F(Editors, TheTestPrintsEveryGroupAsEdited) {
   // Each group's header as edited, not yet saved, goes out with its test.
   const struct {
     int templateId, firstSlot, slots;
+    const char* page;  // the edit control of the page printed first
     const char* header;
     std::string printed;
   } cases[] = {
-      {31851, kNaglowekRach, 5, "[test]\\n", "Produkt testowy                       \n         1*1.23"},
-      {31964, kNaglowekParFisk, 5, "[test]$[NrZamDuzy,0,0]$", "      XXX"},
-      {31876, kNaglowekNaWynos, 5, "[test]$[Klient,0,0]$", "Linia 1 nazwy"},
-      {31869, kNaglowekHotel, 3, "[test]\\n", "Razem:          36.90"},
-      {31852, kNaglowekMessage, 2, "[test]\\n", "To jest testowy tekst komunikatu"},
-      {31881, kNaglowekRaport, 4, "[test]\\n", "Linia raportu 14" + std::string(16, ' ') + "14.00"},
-      {31852, kNaglowekDok, 2, "[test]\\n", "Linia dokumentu 9\nPolskie znaki"},
+      // The kitchen's sample customer heads the ticket with the delivery header.
+      {31843, kNaglowekKuch, 13, "16643", "[test]\\n", "Pozycja anulowana           -1"},
+      {31851, kNaglowekRach, 5, "16642", "[test]\\n", "Produkt testowy                       \n         1*1.23"},
+      {31964, kNaglowekParFisk, 5, "16642", "[test]$[NrZamDuzy,0,0]$", "      XXX"},
+      {31876, kNaglowekNaWynos, 5, "16642", "[test]$[Klient,0,0]$", "Linia 1 nazwy"},
+      {31869, kNaglowekHotel, 3, "16642", "[test]\\n", "Razem:          36.90"},
+      {31852, kNaglowekMessage, 2, "16642", "[test]\\n", "To jest testowy tekst komunikatu"},
+      {31881, kNaglowekRaport, 4, "16642", "[test]\\n", "Linia raportu 14" + std::string(16, ' ') + "14.00"},
+      {31852, kNaglowekDok, 2, "16642", "[test]\\n", "Linia dokumentu 9\nPolskie znaki"},
   };
   size_t received = 0;
   for (const auto& c : cases) {
     Write("DrukKuch.ini", "[Drukarka0]\nTyp=10\n");
     ClearKitchenPrinterCache();
-    Script(std::string("set 16642 \"") + c.header + "\"\nclick 16904\nclick 20482\n");
+    Script(std::string("set ") + c.page + " \"" + c.header + "\"\nclick 16904\nclick 20482\n");
     EXPECT_EQ(EditTemplateGroup(0, c.templateId, c.firstSlot, c.slots), 0);
     EXPECT_STREQ(HostTestDialogFailures(1), "") << c.templateId;
     const std::string got = sink.Received(received + 1).substr(received);
@@ -112,6 +115,36 @@ TEST_F(Editors, TheTestPrintsEveryGroupAsEdited) {
   EditTemplateGroup(1, 31851, kNaglowekRach, 5);
   EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Błąd wysłania informacji do drukarki 2."), std::string::npos)
       << HostTestBoxText(0, 1);
+}
+
+TEST_F(Editors, DocumentLayoutKeysTestTheHostsSampleDocuments) {
+  TcpSink sink;
+  TcpPrinter(0, 10, sink.Port());
+  // With the on-screen keyboard shown the list takes its colour.
+  HostShowScreenKeyboard(1);
+  HostTestScreenCalls(1);
+  // F9-F11: the layout (a title of our own for the invoice), the question,
+  // the sample of the kind on the printer; a cancelled layout sends nothing.
+  ASSERT_EQ(HostTestSetDialogScript("click 16655\nset 17937 \"Faktura testowa\"\nanswer 0x5009\nclick 20481\n"
+                                    "click 16656\nanswer 0x5009\nclick 20481\n"
+                                    "click 16657\nclick 20482\n"
+                                    "click 16657\nanswer 0x5009\nclick 20481\n"
+                                    "key Esc\n"),
+            0);
+  OpenPrinterConfiguration();
+  HostShowScreenKeyboard(0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_NE(std::string(HostTestScreenCalls(1)).find("Colour(E0FFFF);"), std::string::npos);
+  const std::string got = sink.Received(1);
+  const char* const samples[] = {"Faktura testowa nr 811/1\n", "PARAGON NIEFISKALNY nr 24/1\n", " nr 805/1\n"};
+  size_t at = 0;
+  for (const char* sample : samples) {
+    at = got.find(sample, at);
+    ASSERT_NE(at, std::string::npos) << sample << " in " << got;
+  }
+  EXPECT_EQ(got.find(" nr 805/1\n"), got.rfind(" nr 805/1\n")) << "the cancelled layout printed";
+  EXPECT_NE(got.find("RAZEM:"), std::string::npos);
+  EXPECT_EQ(HostTestBoxCount(0), 3);
 }
 
 TEST_F(Editors, PortAddressFontLogAndRangeListsOfTheSettings) {
