@@ -140,5 +140,30 @@ TEST_F(OrderWindowKitchen, NothingPrintedIsSaidAndTheLinesStayPending) {
   }
 }
 
+TEST_F(OrderWindowKitchen, TheSendKeyNeedsTheWaitersSendRight) {
+  TcpSink printer;
+  TcpKitchenPrinter(0, printer.Port());
+  struct Case {
+    const char* what;
+    uint16_t rights;
+    bool sent;
+  } cases[] = {
+      {"without the right", static_cast<uint16_t>(0xFFFF & ~0x20), false},
+      {"with it", 0xFFFF, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZamowienie2 w;
+    Prepare(w, {Dish("Zupa", 1, 1000, 0, 0x1)});
+    w.windowOperator.rights[6] = c.rights;
+    w.opcjeOkna.Record().keyCommands[0] = 5;  // F1: "Zamówienie do kuchni"
+    HostTestClearBoxes(0);
+    w.HandleEvent(static_cast<short>(kKeyF1), dialogs::kCommand);
+    EXPECT_EQ(AnyBoxSays("Brak uprawnień do tego polecenia."), !c.sent);
+    EXPECT_EQ(+w.lists[0][0].IloscKuchnia, c.sent ? 1000 : 0);
+  }
+  EXPECT_EQ(printer.Received(7), "Zupa 1;");
+}
+
 }  // namespace
 }  // namespace mesora::test
