@@ -131,10 +131,16 @@ intptr_t CZamowienie2::HandleEvent27(short row, short /*eventCode*/) {
 
 int CZamowienie2::ChooseCourse(int list) {
   MESORA_TRACE(-312477);
+  const int course = ChooseCourseToSend(list);
+  return course < 0 ? 0 : course;
+}
+
+int CZamowienie2::ChooseCourseToSend(int list) {
+  MESORA_TRACE(-312479);
   if (CountSeparatorLines(list) == 0) return 0;
   courseChoiceList = list;
   const int answer = RunWindowChooser(*this, 28, false);
-  return answer == dialogs::kCancel ? 0 : answer;
+  return answer == dialogs::kCancel ? -1 : answer;
 }
 
 int CZamowienie2::ChoosePackage(ProductEntry* entry, int priceLevel) {

@@ -170,14 +170,11 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       UpdateTitle();
       return dialogs::kHandled;
     case kCmdToKitchen:
-      if (!CheckAddOnsBeforeKitchen(1) || CheckOrderLimit()) return dialogs::kHandled;
-      NotAvailable("SendToKitchen");
-      return dialogs::kHandled;
+      return KitchenCommand(0);
     case kCmdOrderCopy:
-      // The copy is printed from the lines as they are; the kitchen
+      // The copy is printed from copies of the lines; the kitchen
       // quantities stay (later cancellations still see what was sent).
-      NotAvailable("SendToKitchen");
-      return dialogs::kHandled;
+      return KitchenCommand(1);
     case kCmdBill:
     case kCmdCloseCash:
     case kCmdCloseCard:

@@ -107,6 +107,11 @@ class CZamowienie : public CRachunki {
   // Line `index` of the current list printed again in full; the order is
   // not changed.
   void ReprintLineInKitchen(int index);
+  // A copy of the order (course 0) or of one course of a list printed on
+  // the kitchen printers in full; the order's kitchen quantities are not
+  // changed. The tickets' result (0 some printer printed, 1 none did, 2 no
+  // kitchen printer in use).
+  int PrintKitchenCopy(int list, int course);
   // Every line of the list that needs preparation counts as sent.
   void MarkListSentWithoutPrinting(int list);
   // The kitchen learns of the changed quantity of line `index` of the

@@ -95,6 +95,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int EventQuantityLeft(const OrderItemRecord* line);
   int CheckQuantityLimits();
   int CheckOrderLimit();
+  // "Zamówienie do kuchni" (copy 0) and "Kopia zamówienia" (copy 1) of the
+  // window: the event's answer.
+  int KitchenCommand(int copy);
   // Sums (money x 10,000, quantities in thousandths); null lists = own.
   double OrderValueTotal(OrderItemRecord* const* lineLists = nullptr, const int* lineCounts = nullptr,
                          short net = 0, int clamp = 0);
@@ -192,6 +195,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The course chooser over list `list`: the course chosen (0 the whole
   // order), 0 when the list has no course separators or nothing was chosen.
   int ChooseCourse(int list);
+  // The same chooser for a send: -1 cancelled, 0 the whole order, else the
+  // course of list `list`.
+  int ChooseCourseToSend(int list);
   // The package chooser of the product's barcodes: -2 no barcodes, -1
   // cancelled, 0 the plain product, 1 a package chosen (the catalogue's
   // chosen barcode, taken by the next line built from the product).

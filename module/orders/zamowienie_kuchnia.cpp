@@ -113,6 +113,19 @@ class RestoreNotes {
   char saved_[sizeof(OrderItemRecord::Uwagi)];
 };
 
+// Only course `course` of list `list` goes: every other line is held back.
+void HoldBackOtherCourses(OrderItemRecord* const* lists, const int* counts, int list, int course) {
+  for (int l = 0; l < kKitchenLists; ++l) {
+    int current = 1;
+    for (int i = 0; lists[l] && i < counts[l]; ++i) {
+      OrderItemRecord& line = lists[l][i];
+      if (line.Status & kItemCourseSeparator) ++current;
+      if (l == list && current == course) line.Status2 = static_cast<uint16_t>(line.Status2 & ~kHeldBack);
+      else line.Status2 = static_cast<uint16_t>(line.Status2 | kHeldBack);
+    }
+  }
+}
+
 template <class F>
 void ForEachKitchenLine(CZamowienie& o, F f) {
   for (int l = 0; l < kKitchenLists; ++l)
@@ -125,15 +138,7 @@ int CZamowienie::SendToKitchen(int showCount, int printMode, int noTerminal, int
   MESORA_TRACE(-31500);
   // 1-3. The held-back marks of this send.
   if (course > 0) {
-    for (int l = 0; l < kKitchenLists; ++l) {
-      int current = 1;
-      for (int i = 0; lists[l] && i < counts[l]; ++i) {
-        OrderItemRecord& line = lists[l][i];
-        if (line.Status & kItemCourseSeparator) ++current;
-        if (l == list && current == course) line.Status2 = static_cast<uint16_t>(line.Status2 & ~kHeldBack);
-        else line.Status2 = static_cast<uint16_t>(line.Status2 | kHeldBack);
-      }
-    }
+    HoldBackOtherCourses(lists, counts, list, course);
   } else if (course == 0) {
     ForEachKitchenLine(*this, [](int, OrderItemRecord& l) { l.Status2 = static_cast<uint16_t>(l.Status2 & ~kHeldBack); });
   }
@@ -213,6 +218,29 @@ void CZamowienie::ReprintLineInKitchen(int index) {
   PrintOrder order = KitchenView(*this, view, viewCounts, nullptr);
   int printed = 0;
   PrintKitchenTickets(order, &printed, 0, 0, zoneNumber, kAllPrinters);
+}
+
+int CZamowienie::PrintKitchenCopy(int list, int course) {
+  MESORA_TRACE(-31505);
+  // The copy prints from copies of the lines as if nothing had been sent;
+  // the order's own kitchen quantities stay as they are.
+  std::vector<OrderItemRecord> copies[kKitchenLists];
+  OrderItemRecord* view[kKitchenLists] = {};
+  int viewCounts[kKitchenLists] = {};
+  for (int l = 0; l < kKitchenLists; ++l) {
+    if (!lists[l] || counts[l] <= 0) continue;
+    copies[l].assign(lists[l], lists[l] + counts[l]);
+    for (OrderItemRecord& c : copies[l]) {
+      c.IloscKuchnia = 0;
+      c.Status2 = static_cast<uint16_t>(c.Status2 & ~(kHeldBack | kHoldOnce | kTakenByExclusive));
+    }
+    view[l] = copies[l].data();
+    viewCounts[l] = counts[l];
+  }
+  if (course > 0) HoldBackOtherCourses(view, viewCounts, list, course);
+  PrintOrder order = KitchenView(*this, view, viewCounts, CRachunki::Current());
+  int printed = 0;
+  return PrintKitchenTickets(order, &printed, 0, 0, zoneNumber, kAllPrinters);
 }
 
 void CZamowienie::MarkListSentWithoutPrinting(int list) {

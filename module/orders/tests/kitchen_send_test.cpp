@@ -11,6 +11,7 @@
 
 #include "module/kitchen/printer_record.h"
 #include "module/kitchen/tests/kitchen_peers.h"
+#include "module/orders/tests/kitchen_fixture.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie.h"
 
@@ -19,23 +20,8 @@ namespace {
 
 using namespace kitchentest;
 
-class OrderKitchen : public test::OrderDialogTest {
+class OrderKitchen : public test::OrderKitchenTest {
  protected:
-  void SetUp() override {
-    OrderDialogTest::SetUp();
-    ClearLocalPrinterCache();
-    ClearKitchenPrinterCache();
-    HostTestSetDeviceTiming(5, 2000);
-    std::ofstream(folder_ / "DrukKuch.ini", std::ios::binary) << KitchenTemplatesIni();
-    KitchenDisplay(false);
-  }
-  void TearDown() override {
-    HostTestSetDeviceTiming(0, 0);
-    HostTestSetComDevice(1, nullptr);
-    ClearLocalPrinterCache();
-    ClearKitchenPrinterCache();
-    OrderDialogTest::TearDown();
-  }
   static OrderItemRecord Dish(const char* name, uint16_t printers = 0x1, int quantity = 1000) {
     return KitchenLine(name, quantity, 0, printers);
   }

@@ -160,7 +160,7 @@ TEST_F(OrderWindowRun, RightsHoldForFunctionKeysAndButtonsAlike) {
   } cases[] = {
       {2, "key F1", "Brak uprawnień do tego polecenia."},
       {2, "key 0x419B", "Brak uprawnień do tego polecenia."},
-      {1, "key 0x419B", "To polecenie nie jest jeszcze dostępne."},
+      {1, "key 0x419B", "Nic nie wydrukowano."},
       {2, "key 0x0001", "Symulacja sprzedaży wymaga uprawnień kierownika."},
   };
   for (const Case& c : cases) {
