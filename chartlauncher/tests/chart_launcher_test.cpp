@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/types.h"
@@ -28,6 +27,19 @@ extern "C" int lodrik_ord_30006(int code, ...);
 namespace {
 
 namespace fs = std::filesystem;
+
+// The message boxes the host showed, read through its test knobs.
+struct ShownBox {
+  std::string caption, text;
+  int style, timeoutMs;
+};
+std::vector<ShownBox> ShownBoxes() {
+  std::vector<ShownBox> boxes;
+  for (int i = 0; i < lodrik::HostTestBoxCount(0); ++i)
+    boxes.push_back({lodrik::HostTestBoxText(i, 0), lodrik::HostTestBoxText(i, 1), std::stoi(lodrik::HostTestBoxText(i, 2)),
+                     std::stoi(lodrik::HostTestBoxText(i, 3))});
+  return boxes;
+}
 using ChartFn = int (*)(const char*, int, const double*, const char* const*);
 using EntryFn = int (*)(HostQueryFn, ModuleNameRecord*);
 
@@ -74,21 +86,20 @@ class ChartLauncher : public ::testing::Test {
     char pattern[] = "/tmp/wykres_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    savedData_ = lodrik::Settings().dataFolder;
-    lodrik::Settings().dataFolder = folder_.string();
+    lodrik::HostTestSetDataFolder(folder_.c_str());
     // chart.exe lies in the host's program folder: beside the host's binaries.
     lodrik::HostTestSetProgramPath((std::string(MESORA_BIN_DIR) + "/orvanta").c_str());
     record_ = folder_ / "viewer.record";
     ::setenv("ORVANTA_CHART_RECORD", record_.c_str(), 1);
-    lodrik::ClearBoxes();
+    lodrik::HostTestClearBoxes(0);
     chart_ = reinterpret_cast<ChartFn>(platform::GetProcAddress(library_, "PokazWykres"));
     ASSERT_NE(chart_, nullptr);
   }
   void TearDown() override {
     ::unsetenv("ORVANTA_CHART_RECORD");
     lodrik::HostTestSetProgramPath(nullptr);
-    lodrik::Settings().dataFolder = savedData_;
-    lodrik::ClearBoxes();
+    lodrik::HostTestSetDataFolder(nullptr);
+    lodrik::HostTestClearBoxes(0);
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
@@ -118,7 +129,6 @@ class ChartLauncher : public ::testing::Test {
   static platform::LibraryHandle library_;
   ChartFn chart_ = nullptr;
   fs::path folder_, record_;
-  std::string savedData_;
 };
 
 platform::LibraryHandle ChartLauncher::library_ = nullptr;
@@ -178,7 +188,7 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
     EXPECT_NE(record.find(entry), std::string::npos) << "the viewer is given the file's path and reads it whole";
   }
   EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"WYKRES_01.wykres"}) << "nothing is left aside";
-  EXPECT_TRUE(lodrik::ShownBoxes().empty());
+  EXPECT_TRUE(ShownBoxes().empty());
 }
 
 TEST_F(ChartLauncher, ALineEndInATextCannotStartASection) {
@@ -217,7 +227,7 @@ TEST_F(ChartLauncher, ABadListFailsAndKeepsTheFileBefore) {
     EXPECT_EQ(ReadAll(RequestFile()), before);
     EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"WYKRES_01.wykres"});
   }
-  EXPECT_TRUE(lodrik::ShownBoxes().empty()) << "a failed write shows no message";
+  EXPECT_TRUE(ShownBoxes().empty()) << "a failed write shows no message";
 }
 
 TEST_F(ChartLauncher, ASecondCallNeverTruncatesTheFileTheFirstViewerHas) {
@@ -242,7 +252,7 @@ TEST_F(ChartLauncher, NoViewerShowsTheTimedBoxAndWritesNoFile) {
   lodrik::HostTestSetProgramPath((folder_ / "orvanta").c_str());
   const double one[] = {1};
   EXPECT_EQ(chart_("t", 1, one, nullptr), -1);
-  const auto boxes = lodrik::ShownBoxes();
+  const auto boxes = ShownBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Błąd");
   EXPECT_EQ(boxes[0].text, "Brak przeglądarki wykresów!\nPonowne zainstalowanie programu naprawi ten problem.");
@@ -252,10 +262,10 @@ TEST_F(ChartLauncher, NoViewerShowsTheTimedBoxAndWritesNoFile) {
 }
 
 TEST_F(ChartLauncher, AFileThatCannotBeMadeIsReported) {
-  lodrik::Settings().dataFolder = (folder_ / "missing").string();
+  lodrik::HostTestSetDataFolder((folder_ / "missing").c_str());
   const double one[] = {1};
   EXPECT_EQ(chart_("t", 1, one, nullptr), -1);
-  const auto boxes = lodrik::ShownBoxes();
+  const auto boxes = ShownBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Błąd");
   EXPECT_EQ(boxes[0].style, 0xE001);

@@ -43,7 +43,7 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
   if (RegisterDescriptor* d = RegisteredDescriptor(registerId)) return d;
   // The host's own tables and their record sizes: contractors (35),
   // product groups, warehouses, barcodes (table 117, register 154) and
-  // the products' named parameters; the documents (hostapi/documents.h):
+  // the products' named parameters; the documents (hostapi/document_records.h):
   // sales headers (44) and lines (45), RW headers (56) and lines (72),
   // customer cards (221), RW destinations (142), return headers and lines,
   // the registers of each kind's headers and of its contents.

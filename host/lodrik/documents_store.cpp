@@ -1,7 +1,7 @@
 // The host's document store: numbering of documents per kind, their totals,
 // the stock the documents move (with recipes), contractors, customer cards,
 // RW destinations, payment forms and currencies. Headers and contents are
-// registers of the data folder (hostapi/documents.h); every file is written
+// registers of the data folder (hostapi/document_records.h); every file is written
 // whole through the register code (aside, then renamed), so a failed or
 // killed write leaves the file as it was.
 #include <dirent.h>
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/lodrik/lodrik.h"
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {

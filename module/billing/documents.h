@@ -2,7 +2,7 @@
 // The bill's documents in the host's document registers: the sales document
 // (receipt 24, invoice 811 or 807, WZ 805), the internal issue RW (118) and
 // the receipt return (69). A document is a header in the register of its
-// kind and its lines in a content file of its own (hostapi/documents.h).
+// kind and its lines in a content file of its own (hostapi/document_records.h).
 //
 // Storing one (WriteDocumentToRegister) is ordered so that a failure leaves
 // nothing behind that looks stored: the content file is written whole
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "module/core/opcje.h"
 #include "module/inc/order_records.h"
 

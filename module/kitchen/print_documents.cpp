@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/documents.h"

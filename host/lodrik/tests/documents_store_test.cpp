@@ -12,7 +12,7 @@
 
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/tests/store_fixture.h"
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "module/billing/documents.h"
 #include "module/orders/tests/order_fixture.h"

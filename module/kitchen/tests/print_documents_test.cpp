@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/documents.h"
+#include "hostapi/document_records.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/documents.h"
 #include "module/core/kelner.h"
