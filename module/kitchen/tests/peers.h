@@ -46,12 +46,13 @@ class TcpSink {
   }
   int Port() const { return port_; }
   // Everything received on every connection so far; waits a moment for
-  // the last bytes to arrive.
-  std::string Received(size_t atLeast = 0) {
-    for (int i = 0; i < 200; ++i) {
+  // the last bytes to arrive. A sender that has already closed may still
+  // wait in the backlog: `connections` says how many to wait for.
+  std::string Received(size_t atLeast = 0, int connections = 0) {
+    for (int i = 0; i < 500; ++i) {
       {
         std::lock_guard lock(mutex_);
-        if (received_.size() >= atLeast && connections_ == closed_) break;
+        if (received_.size() >= atLeast && connections_ >= connections && connections_ == closed_) break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -135,7 +135,7 @@ TEST_F(Editors, DocumentLayoutKeysTestTheHostsSampleDocuments) {
   HostShowScreenKeyboard(0);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_NE(std::string(HostTestScreenCalls(1)).find("Colour(E0FFFF);"), std::string::npos);
-  const std::string got = sink.Received(1);
+  const std::string got = sink.Received(1, 3);
   const char* const samples[] = {"Faktura testowa nr 811/1\n", "PARAGON NIEFISKALNY nr 24/1\n", " nr 805/1\n"};
   size_t at = 0;
   for (const char* sample : samples) {
