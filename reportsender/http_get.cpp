@@ -96,19 +96,35 @@ std::once_flag g_curlInit;
 
 std::string ErrorText(int code) {
   switch (code) {
+    case -3: return "Nie można uruchomić wątku komunikacji z internetem!";
     case -4: return "Połączenie z internetem nie jest możliwe. Proszę sprawdzić ustawienia zapory i programu antywirusowego.";
+    case -5: return "Komunikacja jest niemożliwa!\n\nNależy zainstalować Internet Explorer w wersji 4.0 lub nowszej.";
     case -6: return "Nie można otworzyć pliku na komputerze lokalnym!";
     case -7: return "Błąd zapisu pliku lokalnego.";
+    case -8: return "Błąd odczytu pliku lokalnego.";
     case -9: return "Błąd zamknięcia pliku lokalnego.";
+    case -10: return "Błąd skasowania pliku lokalnego.";
     case -11: return "Błąd przemianowania tymczasowego pliku lokalnego.";
     case -12: return "Nie można otworzyć Internetu";
+    case -13: return "Błąd \"OpenRequest\" podczas ustanawiania połączenia z Internetem.";
     case -14: return "Błąd \"HttpSendRequest\" podczas ustanawiania połączenia z Internetem.";
+    case -15: return "Błąd \"CloseRequest\" na zakończenie pobierania.";
     case -16: return "Błąd \"HttpQueryInfo\" podczas ustanawiania połączenia z Internetem.";
+    case -17: return "Błąd ustawiania użytkownika.";
+    case -18: return "Błąd ustawiania hasła.";
     case -19:
       return "Błąd \"InternetReadFile\" podczas pobierania danych z Internetu - prawdopodobnie serwer zbyt długo nie "
              "odpowiadał.";
+    case -20: return "Błąd dodawania nagłówków do żądania";
+    case -21: return "Błąd zmiany bieżącej ścieżki na serwerze ftp.";
+    case -22: return "Błąd przeglądania folderu na serwerze ftp.";
+    case -23: return "Błąd otwarcia pliku na serwerze ftp.";
+    case -24: return "Błąd zapisu pliku na serwerze ftp.";
+    case -25: return "Błąd odczytu pliku z serwera ftp.";
+    case -26: return "Błąd zamknięcia pliku na serwerze ftp.";
     case -50: return "Operacja przerwana przez użytkownika.";
     case -51: return "Nie podano parametru lub jest nieprawidłowy.";
+    case -52: return "Brak pamięci.";
     default: {
       char text[48];
       std::snprintf(text, sizeof text, "Wystąpił błąd %d\n", code);

@@ -4,6 +4,7 @@
 // local file only when whole and answered with success, so an error never
 // costs the file that was there.
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@ namespace reportsender {
 
 // What a transfer reports, in order: 0 error, 1 warning, 2 information.
 struct TransferEvent {
-  int type;
+  TransferEvent() = default;
+  TransferEvent(int type, std::string text) : type(type), text(std::move(text)) {}
+  int type = 2;
   std::string text;
+  std::time_t time = 0;  // when it was made (local clock); 0: not stamped
+  std::string title;
 };
 
 struct HttpGetJob {
