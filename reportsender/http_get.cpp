@@ -47,6 +47,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->dispositionName.clear();
   }
   t->headers += line;
+  if (!t->job->netIoFile.empty()) {
+    if (FILE* dump = std::fopen(t->job->netIoFile.c_str(), "ab")) {
+      std::fwrite(data, 1, n, dump);
+      std::fclose(dump);
+    }
+  }
   if (t->headers.size() > kMaxHeaderBytes) {
     t->headersTooLong = true;
     return 0;
@@ -125,6 +131,8 @@ std::string ErrorText(int code) {
     case -50: return "Operacja przerwana przez użytkownika.";
     case -51: return "Nie podano parametru lub jest nieprawidłowy.";
     case -52: return "Brak pamięci.";
+    case -101: return "Błąd odczytu konfiguracji.";
+    case -102: return "Błąd zapisu konfiguracji.";
     default: {
       char text[48];
       std::snprintf(text, sizeof text, "Wystąpił błąd %d\n", code);

@@ -28,6 +28,7 @@ struct HttpGetJob {
   long sendLimitMs = 25000;          // connecting and sending the request
   long stallLimitMs = 30000;         // a body that delivers nothing for this long fails
   std::atomic<bool>* stop = nullptr; // set from another thread: the transfer ends with -50
+  std::string netIoFile;             // when set, the raw header bytes are appended to it (a debug aid)
 };
 
 struct HttpGetResult {

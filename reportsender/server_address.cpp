@@ -3,7 +3,7 @@
 
 namespace reportsender {
 
-std::optional<ServerAddress> ParseAddressLine(const std::string& whole) {
+std::optional<ServerAddress> ParseAddressLine(const std::string& whole, std::size_t maxPassword) {
   const std::string text = whole.substr(0, 1024);
   std::size_t at = text.find("Adres:");
   if (at == std::string::npos) return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<ServerAddress> ParseAddressLine(const std::string& whole) {
       const std::size_t split = credentials.find(':');
       a.user = credentials.substr(0, split);
       a.password = split == std::string::npos ? std::string() : credentials.substr(split + 1);
-      if (a.user.size() > 100 || a.password.size() > 100) return std::nullopt;
+      if (a.user.size() > 100 || a.password.size() > maxPassword) return std::nullopt;
       at = atSign + 1;
     }
   }

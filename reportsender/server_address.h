@@ -18,7 +18,9 @@ struct ServerAddress {
 // "Adres: <host>:<port>"; user and password at most 100 characters each,
 // the host below 260, the port 1-65534 followed by the end, a line end or a
 // blank. None when any of it does not hold (the sender's -101).
-std::optional<ServerAddress> ParseAddressLine(const std::string& text);
+// The kept address file holds the password sealed (longer than the plain
+// one): it reads with a larger `maxPassword`.
+std::optional<ServerAddress> ParseAddressLine(const std::string& text, std::size_t maxPassword = 100);
 
 // The kept address is trusted while its file is at most 7 days old.
 bool AddressFileIsFresh(long long writtenSeconds, long long nowSeconds);
