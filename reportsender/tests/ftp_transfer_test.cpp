@@ -1,10 +1,6 @@
 // The sender's FTP upload and download against pyftpdlib on loopback: a
 // user with a password, passive data connections, a read-only user, and a
 // server without MLSD.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,37 +10,14 @@
 #include <string>
 
 #include "ftp_transfer.h"
+#include "peers.h"
 
 namespace reportsender {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char kPeer[] = R"(import logging, sys
-logging.basicConfig(level=logging.WARNING)
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-root = sys.argv[1]
-authorizer = DummyAuthorizer()
-authorizer.add_user("raport", "tajne", root, perm="elradfmw")
-authorizer.add_user("czytelnik", "tajne", root, perm="elr")
-class Handler(FTPHandler):
-    pass
-Handler.authorizer = authorizer
-if len(sys.argv) > 2 and sys.argv[2] == "bez-mlsd":
-    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
-server = FTPServer(("127.0.0.1", 0), Handler)
-print(server.address[1], flush=True)
-server.serve_forever(timeout=0.2)
-)";
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testpeers::ReadFile;
 
 std::string Events(const FtpResult& r) {
   std::string all;
@@ -55,13 +28,12 @@ std::string Events(const FtpResult& r) {
 class FtpTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::system("/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null") != 0) GTEST_SKIP() << "pyftpdlib missing";
+    if (!testpeers::HavePython("pyftpdlib")) GTEST_SKIP() << "pyftpdlib missing";
     char pattern[] = "/tmp/reportsender_ftp_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
     fs::create_directories(folder_ / "server");
     fs::create_directories(folder_ / "local");
-    std::ofstream(folder_ / "peer.py") << kPeer;
   }
   void TearDown() override {
     StopPeer();
@@ -69,31 +41,10 @@ class FtpTransfer : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_, ec);
   }
   void StartPeer(const char* mode = "") {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    peer_ = ::fork();
-    if (peer_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      const std::string script = (folder_ / "peer.py").string(), root = (folder_ / "server").string();
-      ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), mode, nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string port;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') port += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(port.empty()) << "the peer did not start";
-    port_ = std::stoi(port);
+    peer_ = testpeers::StartPeer(folder_, "peer.py", testpeers::kFtpPeer, {(folder_ / "server").string(), mode}, &port_);
+    ASSERT_GT(port_, 0) << "the peer did not start";
   }
-  void StopPeer() {
-    if (peer_ > 0) {
-      ::kill(peer_, SIGTERM);
-      ::waitpid(peer_, nullptr, 0);
-      peer_ = -1;
-    }
-  }
+  void StopPeer() { testpeers::StopPeer(&peer_); }
   FtpJob Job(const std::string& user = "raport") const {
     FtpJob job;
     job.host = "127.0.0.1";
@@ -121,7 +72,7 @@ TEST_F(FtpTransfer, TheReportGoesUpUnderItsRemoteNameIntoAFolderMadeForIt) {
   job.status = [&](const std::string& line) { lines.push_back(line); };
   const FtpResult r = RunFtpTransfer(job);
   ASSERT_EQ(r.code, 0) << Events(r);
-  EXPECT_EQ(Read(folder_ / "server" / "!exc" / "2026-10-19=14-03-22.txt"), "raport bledu\r\n") << "bytes as they are";
+  EXPECT_EQ(ReadFile(folder_ / "server" / "!exc" / "2026-10-19=14-03-22.txt"), "raport bledu\r\n") << "bytes as they are";
   EXPECT_TRUE(fs::exists(folder_ / "local" / "WYJATKI.TXT"));
   EXPECT_NE(Events(r).find("Pomyślnie wysłano plik"), std::string::npos);
   ASSERT_FALSE(lines.empty());
@@ -132,7 +83,7 @@ TEST_F(FtpTransfer, TheReportGoesUpUnderItsRemoteNameIntoAFolderMadeForIt) {
   std::ofstream(folder_ / "local" / "WYJATKI.TXT") << "drugi";
   const FtpResult again = RunFtpTransfer(job);
   EXPECT_EQ(again.code, 0) << Events(again);
-  EXPECT_EQ(Read(folder_ / "server" / "!exc" / "2026-10-19=14-03-22.txt"), "drugi");
+  EXPECT_EQ(ReadFile(folder_ / "server" / "!exc" / "2026-10-19=14-03-22.txt"), "drugi");
 }
 
 TEST_F(FtpTransfer, MatchingFilesGoUpAndDownAndAreDeletedWhenAsked) {
@@ -144,8 +95,8 @@ TEST_F(FtpTransfer, MatchingFilesGoUpAndDownAndAreDeletedWhenAsked) {
   up.localFile = (folder_ / "local" / "*.TXT").string();
   FtpResult r = RunFtpTransfer(up);
   ASSERT_EQ(r.code, 0) << Events(r);
-  EXPECT_EQ(Read(folder_ / "server" / "skrzynka" / "A.TXT"), "A.TXT");
-  EXPECT_EQ(Read(folder_ / "server" / "skrzynka" / "B.TXT"), "B.TXT");
+  EXPECT_EQ(ReadFile(folder_ / "server" / "skrzynka" / "A.TXT"), "A.TXT");
+  EXPECT_EQ(ReadFile(folder_ / "server" / "skrzynka" / "B.TXT"), "B.TXT");
   EXPECT_FALSE(fs::exists(folder_ / "server" / "skrzynka" / "C.LOG"));
   EXPECT_FALSE(fs::exists(folder_ / "local" / "A.TXT")) << "sent files are deleted";
   EXPECT_TRUE(fs::exists(folder_ / "local" / "C.LOG"));
@@ -168,8 +119,8 @@ TEST_F(FtpTransfer, MatchingFilesGoUpAndDownAndAreDeletedWhenAsked) {
   down.localFile = (folder_ / "local").string() + "/";
   r = RunFtpTransfer(down);
   ASSERT_EQ(r.code, 0) << Events(r);
-  EXPECT_EQ(Read(folder_ / "local" / "A.TXT"), "A.TXT");
-  EXPECT_EQ(Read(folder_ / "local" / "B.TXT"), "B.TXT");
+  EXPECT_EQ(ReadFile(folder_ / "local" / "A.TXT"), "A.TXT");
+  EXPECT_EQ(ReadFile(folder_ / "local" / "B.TXT"), "B.TXT");
   EXPECT_EQ(r.transferred, 10);
   EXPECT_FALSE(fs::exists(folder_ / "server" / "skrzynka" / "A.TXT"));
   EXPECT_FALSE(fs::exists(folder_ / "local" / "A.TXT.$$$"));
@@ -187,7 +138,7 @@ TEST_F(FtpTransfer, AServerWithoutMachineListingsIsAskedForNames) {
   const FtpResult r = RunFtpTransfer(down);
   ASSERT_EQ(r.code, 0) << Events(r);
   EXPECT_EQ(r.remoteCount, 1);
-  EXPECT_EQ(Read(folder_ / "local" / "wiadomosc.txt"), "czesc");
+  EXPECT_EQ(ReadFile(folder_ / "local" / "wiadomosc.txt"), "czesc");
 }
 
 TEST_F(FtpTransfer, FailuresGiveTheirCodesAndKeepWhatWasThere) {
@@ -230,7 +181,7 @@ TEST_F(FtpTransfer, FailuresGiveTheirCodesAndKeepWhatWasThere) {
   down.localFile = (folder_ / "local" / "stary.txt").string();
   down.stop = &stop;
   EXPECT_EQ(RunFtpTransfer(down).code, -50);
-  EXPECT_EQ(Read(folder_ / "local" / "stary.txt"), "stary");
+  EXPECT_EQ(ReadFile(folder_ / "local" / "stary.txt"), "stary");
 
   // Nothing on the server matches: nothing is fetched, and that is no error.
   stop = false;
@@ -242,7 +193,7 @@ TEST_F(FtpTransfer, FailuresGiveTheirCodesAndKeepWhatWasThere) {
   down.remoteName = "stary.txt";
   const FtpResult gone = RunFtpTransfer(down);
   EXPECT_EQ(gone.code, -4) << Events(gone);
-  EXPECT_EQ(Read(folder_ / "local" / "stary.txt"), "stary");
+  EXPECT_EQ(ReadFile(folder_ / "local" / "stary.txt"), "stary");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "password_protection.h"
+#include "peers.h"
 #include "sender_run.h"
 
 namespace reportsender {
@@ -23,92 +24,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers every GET with the text of the file named by argv[3] (read at
-// each request), counting the requests in argv[4].
-const char kService[] = R"(import http.server, ssl, sys
-class Answer(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(sys.argv[4], "a") as log:
-            log.write(self.path + "\n")
-        body = open(sys.argv[3], "rb").read()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(sys.argv[1], sys.argv[2])
-server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)";
-
-const char kFtp[] = R"(import logging, sys
-logging.basicConfig(level=logging.WARNING)
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-authorizer = DummyAuthorizer()
-authorizer.add_user("raport", "tajne", sys.argv[1], perm="elradfmw")
-FTPHandler.authorizer = authorizer
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
-print(server.address[1], flush=True)
-server.serve_forever(timeout=0.2)
-)";
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-pid_t Start(const std::vector<std::string>& args, int* port) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') text += c;
-  ::close(fds[0]);
-  *port = text.empty() ? 0 : std::stoi(text);
-  return pid;
-}
+using testpeers::ReadFile;
 
 class SenderRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null") != 0 || !fs::exists("/usr/bin/openssl"))
-      GTEST_SKIP() << "pyftpdlib or openssl missing";
+    if (!testpeers::HavePython("pyftpdlib")) GTEST_SKIP() << "pyftpdlib missing";
     char pattern[] = "/tmp/reportsender_run_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
     for (const char* d : {"program", "server", "peers"}) fs::create_directories(dir_ / d);
-    const std::string make = "cd '" + (dir_ / "peers").string() +
-                             "' && /usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-                             "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    std::ofstream(dir_ / "peers" / "service.py") << kService;
-    std::ofstream(dir_ / "peers" / "ftp.py") << kFtp;
-    ftp_ = Start({"/usr/bin/python3", (dir_ / "peers" / "ftp.py").string(), (dir_ / "server").string()}, &ftpPort_);
+    const fs::path p = dir_ / "peers";
+    if (!testpeers::MakeCertificate(p)) GTEST_SKIP() << "openssl missing";
+    ftp_ = testpeers::StartPeer(p, "ftp.py", testpeers::kFtpPeer, {(dir_ / "server").string()}, &ftpPort_);
     ASSERT_GT(ftpPort_, 0);
     Answer("Adres: ftp://raport:tajne@127.0.0.1:" + std::to_string(ftpPort_) + "\r\n");
-    const fs::path p = dir_ / "peers";
-    service_ = Start({"/usr/bin/python3", (p / "service.py").string(), (p / "cert.pem").string(),
-                      (p / "key.pem").string(), (p / "answer.txt").string(), (p / "requests.txt").string()},
-                     &servicePort_);
+    service_ = testpeers::StartPeer(p, "service.py", testpeers::kTlsServicePeer,
+                                    {(p / "cert.pem").string(), (p / "key.pem").string(), (p / "answer.txt").string(),
+                                     (p / "requests.txt").string()},
+                                    &servicePort_);
     ASSERT_GT(servicePort_, 0);
     env_ = SenderEnvironment{};
     env_.programFolder = (dir_ / "program").string() + "/";
@@ -119,11 +53,8 @@ class SenderRun : public ::testing::Test {
     env_.now = [] { return std::time_t{1792389802}; };  // 2026-10-19 14:03:22 UTC
   }
   void TearDown() override {
-    for (pid_t pid : {ftp_, service_})
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
+    testpeers::StopPeer(&ftp_);
+    testpeers::StopPeer(&service_);
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
@@ -166,13 +97,13 @@ TEST_F(SenderRun, TheReportGoesUpAfterTheLookupAndTheKeptAddressServesAWeek) {
   bool found = false;
   for (const auto& e : fs::directory_iterator(dir_ / "server" / "!exc"))
     found = found || (e.path().filename().string().rfind(stamp, 0) == 0 && e.path().extension() == ".txt" &&
-                      Read(e.path()) == "0123456789");
+                      ReadFile(e.path()) == "0123456789");
   EXPECT_TRUE(found) << "a time-named report in /!exc/";
-  EXPECT_EQ(Read(dir_ / "program" / "WYJATKI.TXT"), "0123456789") << "the report stays";
+  EXPECT_EQ(ReadFile(dir_ / "program" / "WYJATKI.TXT"), "0123456789") << "the report stays";
 
   // The kept address: the user's alone, and no password in the clear.
   const fs::path kept = dir_ / "program" / kServerAddressFile;
-  const std::string line = Read(kept);
+  const std::string line = ReadFile(kept);
   EXPECT_EQ(line.rfind("Adres: ftp://raport:", 0), 0u) << line;
   EXPECT_EQ(line.find("tajne"), std::string::npos) << line;
   EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -182,7 +113,7 @@ TEST_F(SenderRun, TheReportGoesUpAfterTheLookupAndTheKeptAddressServesAWeek) {
   AgeAddressFile(3);
   ASSERT_EQ(RunSender("-n ab-cd", env_), 0);
   EXPECT_EQ(Lookups(), 1);
-  EXPECT_EQ(Read(Sent("abcd.txt")), "0123456789");
+  EXPECT_EQ(ReadFile(Sent("abcd.txt")), "0123456789");
   AgeAddressFile(8);
   ASSERT_EQ(RunSender("-n ab-cd", env_), 0);
   EXPECT_EQ(Lookups(), 2);
@@ -210,7 +141,7 @@ TEST_F(SenderRun, NamesAndAnswersOfTheRun) {
     std::strftime(text, sizeof text, "%Y-%m-%d=%H-%M-%S.txt", &tm);
     return std::string(text);
   }();
-  EXPECT_EQ(Read(Sent(timeName)), "raport")
+  EXPECT_EQ(ReadFile(Sent(timeName)), "raport")
       << "a name past 16 characters gives the time name";
 
   // A bad answer of the service: the configuration error, nothing kept.
@@ -223,8 +154,8 @@ TEST_F(SenderRun, NamesAndAnswersOfTheRun) {
   // "-u" with a path on the service's host: a download, no upload.
   Answer("Ważny komunikat");
   ASSERT_EQ(RunSender("-u /wiadomosci/dzis.txt", env_), 0);
-  EXPECT_EQ(Read(dir_ / "program" / "KOMUNIKATY.TXT"), "Ważny komunikat");
-  EXPECT_EQ(Read(dir_ / "program" / "WYJATKI.TXT"), "raport") << "the unsent report is never overwritten";
+  EXPECT_EQ(ReadFile(dir_ / "program" / "KOMUNIKATY.TXT"), "Ważny komunikat");
+  EXPECT_EQ(ReadFile(dir_ / "program" / "WYJATKI.TXT"), "raport") << "the unsent report is never overwritten";
 }
 
 TEST(PasswordProtection, SealedWithTheUsersOwnKey) {
