@@ -119,6 +119,7 @@ int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
     fileName = built;
   }
   const std::string path = reg::CanonicalPath(fileName);
+  reg::ForgetKeptFiles();  // the files this thread kept open go with them
   int result = 1;
   if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
   for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path), reg::JournalPathOf(path)})

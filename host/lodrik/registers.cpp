@@ -501,8 +501,13 @@ bool StandingOf(int fd, int key, VerifiedFile& v) {
 }
 
 bool StillVerified(const std::string& path, int fd, int key) {
+  if (path.empty()) return false;
+  {
+    std::lock_guard lock(g_stateMutex);
+    if (g_verified.find(path) == g_verified.end()) return false;
+  }
   VerifiedFile now;
-  if (path.empty() || !StandingOf(fd, key, now)) return false;
+  if (!StandingOf(fd, key, now)) return false;
   std::lock_guard lock(g_stateMutex);
   auto it = g_verified.find(path);
   if (it == g_verified.end()) return false;
@@ -651,11 +656,10 @@ void* RecordOf(RegisterDescriptor* d, const void* record) {
 
 // A data file cut short (its last slot or more missing): the register is
 // made of the records that are whole, its sums and index with them.
-void RepairCut(const std::string& path, int fd) {
-  ShortLock lock(path);
+void RepairCutLocked(const ShortLock& lock, const std::string& path, int fd) {
   Header h;
   struct stat st {};
-  if (!lock.ok() || !ReadHeader(fd, h) || fstat(fd, &st) != 0) return;
+  if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return;
   if (st.st_size >= SlotOffset(h.recordSize, h.recordCount)) return;  // repaired meanwhile
   const int32_t whole =
       st.st_size <= kHeaderSize ? 0 : static_cast<int32_t>((st.st_size - kHeaderSize) / SlotSize(h.recordSize));
@@ -675,6 +679,11 @@ void RepairCut(const std::string& path, int fd) {
   const bool ok = change.Commit(path, fd, lock.fd());
   LogRepair(path, Format("%s rejestr ucięty: %d rekordów z %d całych", ok ? "naprawiono" : "nie naprawiono", whole,
                          before));
+}
+
+void RepairCut(const std::string& path, int fd) {
+  ShortLock lock(path);
+  if (lock.ok()) RepairCutLocked(lock, path, fd);
 }
 
 // Opens a data file, creating an empty one when it is missing and the
@@ -718,8 +727,30 @@ int32_t Physical(FILE* file, int32_t record, const int32_t* indexTable, const He
 
 std::string PathOfFile(FILE* file) {
   if (!file) return {};
+  // The name last told for the descriptor while it is still that file.
+  struct Told {
+    int fd = -1;
+    uint32_t major = 0, minor = 0;
+    uint64_t ino = 0;
+    std::string path;
+  };
+  thread_local Told told[4];
+  thread_local unsigned next = 0;
+  const int fd = fileno(file);
+  struct statx sx {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) != 0) return {};
+  for (const Told& t : told)
+    if (t.fd == fd && t.ino == sx.stx_ino && t.major == sx.stx_dev_major && t.minor == sx.stx_dev_minor &&
+        !t.path.empty())
+      return t.path;
+  Told& t = told[next++ % 4];
+  t = Told{fd, sx.stx_dev_major, sx.stx_dev_minor, sx.stx_ino, PathOfFd(fd)};
+  return t.path;
+}
+
+std::string PathOfFd(int fd) {
   char link[64], target[PATH_MAX + 1];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t n = readlink(link, target, PATH_MAX);
   if (n <= 0) return {};
   std::string s(target, static_cast<size_t>(n));
@@ -813,30 +844,47 @@ bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, boo
     ok = rename(aside.c_str(), path.c_str()) == 0;
   }
   if (!ok) unlink(aside.c_str());
+  if (ok) ForgetKept(path);
   if (ok && sync) SyncFolderOf(path);
   return ok;
 }
 
 ShortLock::ShortLock(const std::string& dataPath) {
-  fd_ = open(LockTablePathOf(dataPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return;
+  // The lock table stays open with the thread; the lock is taken on its
+  // open file description, which only this thread uses.
+  file_ = KeepOpen(LockTablePathOf(dataPath), O_RDWR | O_CREAT, kKeepPinned);
+  if (file_.fd < 0) return;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = 0;
   fl.l_len = 1;
-  while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+  while (fcntl(file_.fd, F_OFD_SETLKW, &fl) != 0) {
     if (errno == EINTR) continue;
-    close(fd_);
-    fd_ = -1;
+    ReleaseKept(file_);
     return;
   }
+  fd_ = file_.fd;
+  before_ = EnterLocked(dataPath);
   // A change a killed writer left half-done is finished first.
-  Recover(dataPath, fd_);
+  Recover(dataPath, fd_, &recovered_);
 }
 
 ShortLock::~ShortLock() {
-  if (fd_ >= 0) close(fd_);  // closing the description releases its lock
+  if (fd_ < 0) return;
+  LeaveLocked(before_);
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  if (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && !file_.owned) {
+    // A lock that did not go with the call goes with its description.
+    ReleaseKept(file_);
+    ForgetKeptFiles();
+    return;
+  }
+  ReleaseKept(file_);
 }
 
 const char* SlotRecord(const char* slot, int32_t recordSize) {
@@ -1185,7 +1233,7 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
 }
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
-                  int key, std::vector<int32_t>* index);
+                  int key, std::vector<int32_t>* index, const Header* read = nullptr);
 bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
                   std::vector<int32_t>& entries);
 
@@ -1396,23 +1444,27 @@ bool ReadListing(const std::string& path, int32_t count, uint32_t* crc, std::vec
     *crc = Crc32(entries->data(), entries->size() * 4);
     return true;
   }
-  int fd = open(IndexPathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // The short lock is held: the index changes only under it, so its
+  // length as looked up is its length now.
+  const KeptFile index = KeepOpen(IndexPathOf(path), O_RDWR, kKeepNeedSize);
+  if (index.fd < 0) return false;
   char head[kIndexHeaderSize];
-  struct stat st {};
   int32_t listed = -1;
-  const bool read = PreadAll(fd, head, sizeof head, 0) && fstat(fd, &st) == 0;
-  close(fd);
+  const bool read = PreadAll(index.fd, head, sizeof head, 0);
+  if (index.owned) close(index.fd);
   if (!read || std::memcmp(head, kIndexMagic, 8) != 0) return false;
   std::memcpy(&listed, head + 8, 4);
   std::memcpy(crc, head + 12, 4);
-  return listed == count && st.st_size == kIndexHeaderSize + off_t(count) * 4;
+  return listed == count && index.size == kIndexHeaderSize + off_t(count) * 4;
 }
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
-                  int key, std::vector<int32_t>* index) {
+                  int key, std::vector<int32_t>* index, const Header* read) {
   Header h;
-  if (!ReadHeader(fd, h)) return false;
+  if (read)
+    h = *read;  // read by the caller under the same lock
+  else if (!ReadHeader(fd, h))
+    return false;
   if (recordSize && recordSize != h.recordSize) return false;
   const int32_t n = h.recordCount;
   Change change;
@@ -1447,11 +1499,44 @@ bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const 
 
 }  // namespace
 
+namespace {
+
+// Appends to the register file `given` names, through the data file kept
+// open by the thread (no stream of its own, no table handed out).
+int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const void* record) {
+  const void* in = RecordOf(known, record);
+  const int32_t recordSize = known ? known->recordSize : 0;
+  if (!in) return -1;
+  // The lock table beside the name is the one beside the file it names.
+  ShortLock lock(given);
+  if (!lock.ok()) return -1;
+  KeptFile data = KeepOpen(given, O_RDWR, kKeepNeedSize);
+  if (data.fd < 0 && errno == ENOENT && recordSize > 0) {
+    if (!WriteFileAside(given, EmptyFileImage(recordSize), true)) return -1;
+    data = KeepOpen(given, O_RDWR, kKeepNeedSize);
+  }
+  if (data.fd < 0) return -1;
+  const std::string path = KeptCanonicalPath(data);
+  if (path.empty()) return -1;
+  const int key = SumKeyFor(path, known);
+  Header h;
+  if (!ReadHeader(data.fd, h)) return -1;
+  if (data.size < SlotOffset(h.recordSize, h.recordCount)) {
+    RepairCutLocked(lock, path, data.fd);
+    if (!ReadHeader(data.fd, h)) return -1;
+  }
+  return KeepingVerified(path, data.fd, key,
+                         [&] { return AppendRecord(lock, path, data.fd, in, recordSize, key, nullptr, &h); })
+             ? 0
+             : -1;
+}
+
+}  // namespace
+
 int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* recordCount, const char* fileName,
                 int registerType, RegisterDescriptor* descriptor, const void* record, int position) {
   if (InjectedFailure(3)) return -1;
   FILE* f = dataFile;
-  bool own = false;
   RegisterDescriptor* known = descriptor;
   if (!f) {
     char built[kMaxPath] = {};
@@ -1462,9 +1547,7 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     } else if (!known) {
       HostOpenRegister(registerType, &known, nullptr, 0);
     }
-    f = OpenDataFile(path, known ? known->recordSize : 0);
-    if (!f) return -1;
-    own = true;
+    return AppendToNamedFile(path, known, record);
   }
   const void* in = RecordOf(known, record);
   int result = -1;
@@ -1475,15 +1558,13 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     std::vector<int32_t> entries;
     std::fflush(f);
     if (lock.ok() && KeepingVerified(path, fileno(f), key, [&] {
-          // A file opened here hands out no table: its index is not read.
-          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, own ? nullptr : &entries);
+          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries);
         })) {
       result = 0;
-      if (!own) HandOutTable(indexTable, recordCount, entries);
+      HandOutTable(indexTable, recordCount, entries);
     }
     std::fflush(f);
   }
-  if (own) std::fclose(f);
   return result;
 }
 

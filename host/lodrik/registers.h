@@ -71,6 +71,16 @@
 //   records again.
 // A whole file replaced by one of the same number of records keeps its
 //   index file when that already lists the records in file order.
+// Kept files: a thread keeps the lock table, journal, index and (for
+//   appends by name) data file of the registers it used last open between
+//   operations. A kept descriptor is used only while the path still names
+//   the same file (device and inode, looked up without asking for the
+//   change times), and under a register's short lock a file beside it
+//   already looked up under that same lock is used as it is (they are
+//   replaced only under the lock, and the process forgets what it
+//   replaces or removes itself). The short lock is taken on the kept lock
+//   table's description, which no other thread uses; a forked child drops
+//   what it inherited and opens its own.
 // Stations file (data folder/STATIONS.LCK): one 64-byte slot per running
 //   process, each held with an fcntl lock for the process's life, so that
 //   the lock of a station that died can be told and reclaimed.
@@ -121,6 +131,7 @@ inline off_t SlotOffset(int32_t recordSize, int32_t n) { return kHeaderSize + of
 
 // The absolute path of an open file ("" when it cannot be told).
 std::string PathOfFile(FILE* file);
+std::string PathOfFd(int fd);
 std::string CanonicalPath(const std::string& path);
 std::string IndexPathOf(const std::string& dataPath);
 std::string LockTablePathOf(const std::string& dataPath);
@@ -140,6 +151,39 @@ std::string WriteAside(const std::string& path, const std::vector<char>& bytes, 
 bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries);
 std::vector<char> IndexImage(const std::vector<int32_t>& entries);
 
+// A file kept open by the thread (registers_handles.cpp): fd belongs to
+// the keeper (never closed by the caller, unless `owned`); size is the
+// file's length when it was looked up.
+struct KeptFile {
+  int fd = -1;
+  off_t size = 0;
+  uint64_t id = 0;
+  bool owned = false;
+};
+// The file the path names now, opened with flags (O_RDONLY or O_RDWR, and
+// O_CREAT to create it) or the descriptor kept from an earlier call when
+// the path still names that same file (device and inode); fd -1 (errno
+// set) when it cannot be opened. A pinned file is not closed to make room
+// until ReleaseKept.
+inline constexpr unsigned kKeepPinned = 1;    // in use until ReleaseKept
+inline constexpr unsigned kKeepNeedSize = 2;  // size looked up now
+KeptFile KeepOpen(const std::string& path, int flags, unsigned options = 0);
+void ReleaseKept(const KeptFile& file);
+// Drops the kept file of a path this process replaced or removed.
+void ForgetKept(const std::string& path);
+// The short lock the thread holds now, for KeepOpen: files beside
+// dataPath looked up under it are taken as they are while it is held.
+struct LockedScope {
+  uint64_t serial = 0;
+  std::string path;
+};
+LockedScope EnterLocked(const std::string& dataPath);
+void LeaveLocked(LockedScope& before);
+// The kept file's own absolute name ("" when it cannot be told).
+const std::string& KeptCanonicalPath(const KeptFile& file);
+// Closes every kept file of the thread not in use.
+void ForgetKeptFiles();
+
 // The short lock of one register, held for the life of the object.
 class ShortLock {
  public:
@@ -149,9 +193,14 @@ class ShortLock {
   ShortLock& operator=(const ShortLock&) = delete;
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // Whether taking it finished a change a killed writer had left.
+  bool recovered() const { return recovered_; }
 
  private:
+  KeptFile file_;
+  LockedScope before_;
   int fd_ = -1;
+  bool recovered_ = false;
 };
 
 std::string JournalPathOf(const std::string& dataPath);
@@ -188,8 +237,9 @@ class Change {
 int32_t FindKeyedRecord(const std::string& dataPath, int fd, const Header& h, int32_t hint, int32_t keyOffset,
                         const void* key, int32_t keySize);
 
-// Finishes what a killed writer left in the journal (the short lock held).
-bool Recover(const std::string& dataPath, int lockFd);
+// Finishes what a killed writer left in the journal (the short lock held);
+// *applied tells whether there was such a change.
+bool Recover(const std::string& dataPath, int lockFd, bool* applied = nullptr);
 
 // Record-lock bookkeeping (the short lock held): locks on records from ..
 // to - 1 are dropped; on a delete the locks of the last record follow it
