@@ -199,6 +199,27 @@ bool WriteCopy(int fd, const NextCopy& next) {
   return PwriteAll(fd, next.bytes.data(), next.bytes.size(), next.at, "rejestr: rekord w miejscu");
 }
 
+}  // namespace
+
+const char* PageAlignedReader::Read(int fd, off_t from, size_t size, size_t least) {
+  constexpr off_t kPage = 4096;
+  const off_t start = from - from % kPage;
+  const size_t lead = static_cast<size_t>(from - start), want = lead + size;
+  if (bytes_.size() < want + kPage) bytes_.resize(want + kPage);
+  char* base = bytes_.data() + (kPage - reinterpret_cast<uintptr_t>(bytes_.data()) % kPage) % kPage;
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t r = pread(fd, base + got, want - got, start + off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  available_ = got > lead ? got - lead : 0;
+  return available_ >= least ? base + lead : nullptr;
+}
+
+namespace {
+
 // A slot-sized buffer of the thread, kept between reads.
 char* SlotBuffer(size_t size) {
   thread_local std::vector<char> buffer;
@@ -243,9 +264,11 @@ struct ScanState {
   int32_t recordSize = 0;
   int32_t recordCount = 0;
   // A scan reads whole stretches of slots with pread into `chunk` (from
-  // chunkAt, chunkBytes long), kept while the run goes on and no write of
-  // this process came between (DataChanges() then was chunkChanges).
-  std::vector<char> chunk;
+  // chunkAt, chunkBytes long at chunkData), kept while the run goes on and
+  // no write of this process came between (DataChanges() then was
+  // chunkChanges).
+  PageAlignedReader chunk;
+  const char* chunkData = nullptr;
   off_t chunkAt = 0;
   size_t chunkBytes = 0;
   uint64_t chunkChanges = 0;
@@ -261,7 +284,8 @@ struct ScanState {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t fileSize = 0;
-  std::vector<char> ahead;
+  PageAlignedReader ahead;
+  const char* aheadData = nullptr;
   int32_t aheadFirst = 0, aheadCount = 0, aheadWant = 0, lastPhysical = -2;
 
   off_t pendingNext = -1, pendingFrom = -1;
@@ -302,6 +326,8 @@ bool HeaderForRead(ScanState& s, int fd, Header& h) {
 
 constexpr size_t kScanChunkBytes = 256 << 10;
 
+void TakeSpareChunk(PageAlignedReader& chunk);
+
 // The bytes of slot n for a scan: from the chunk read last,
 // else a new chunk read from the slot on; null when the file ends before
 // the slot does.
@@ -309,22 +335,18 @@ const char* ChunkSlot(ScanState& s, int fd, int32_t recordSize, int32_t recordCo
   const off_t slot = SlotSize(recordSize), at = SlotOffset(recordSize, n);
   if (s.chunkBytes > 0 && s.chunkChanges == DataChanges() && at >= s.chunkAt &&
       at + slot <= s.chunkAt + off_t(s.chunkBytes))
-    return s.chunk.data() + (at - s.chunkAt);
+    return s.chunkData + (at - s.chunkAt);
   s.chunkBytes = 0;
   const int32_t slots = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(kScanChunkBytes / slot), recordCount - n));
-  s.chunk.resize(static_cast<size_t>(slots * slot));
+  if (s.chunk.Capacity() == 0) TakeSpareChunk(s.chunk);
   s.chunkChanges = DataChanges();
-  size_t got = 0;
-  while (got < s.chunk.size()) {
-    const ssize_t r = pread(fd, s.chunk.data() + got, s.chunk.size() - got, at + off_t(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  if (got < static_cast<size_t>(slot)) return nullptr;
+  const char* bytes = s.chunk.Read(fd, at, static_cast<size_t>(slots * slot), static_cast<size_t>(slot));
+  if (!bytes) return nullptr;
+  const size_t got = std::min(s.chunk.Available(), static_cast<size_t>(slots * slot));
+  s.chunkData = bytes;
   s.chunkAt = at;
   s.chunkBytes = got - got % static_cast<size_t>(slot);
-  return s.chunk.data();
+  return bytes;
 }
 
 constexpr int32_t kFirstReadAhead = 8;
@@ -346,13 +368,13 @@ const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n) {
     const int32_t most = std::max<int32_t>(1, static_cast<int32_t>(kMostReadAhead / slot));
     s.aheadWant = std::min(most, std::max(kFirstReadAhead, 2 * s.aheadWant));
     const int32_t count = std::min(s.aheadWant, h.recordCount - n);
-    s.ahead.resize(static_cast<size_t>(count * slot));
-    if (count <= 0 || !PreadAll(fd, s.ahead.data(), s.ahead.size(), SlotOffset(h.recordSize, n)))
-      return ReadSlotRecord(fd, h.recordSize, n);
+    const size_t bytes = static_cast<size_t>(count * slot);
+    s.aheadData = count <= 0 ? nullptr : s.ahead.Read(fd, SlotOffset(h.recordSize, n), bytes, bytes);
+    if (!s.aheadData) return ReadSlotRecord(fd, h.recordSize, n);
     s.aheadFirst = n;
     s.aheadCount = count;
   }
-  const char* r = SlotRecord(s.ahead.data() + (n - s.aheadFirst) * slot, h.recordSize);
+  const char* r = SlotRecord(s.aheadData + (n - s.aheadFirst) * slot, h.recordSize);
   // A copy was being written as it was read ahead: read it afresh.
   return r ? r : ReadSlotRecord(fd, h.recordSize, n);
 }
@@ -422,12 +444,24 @@ std::map<FILE*, int32_t> g_lastPosition;
 std::map<FILE*, ScanState> g_scans;
 std::atomic<unsigned> g_scansForgotten{0};
 
+// The chunk of the last scan forgotten, for the next scan (a block of
+// that size, allocated and freed per scan, would come back as fresh pages).
+std::vector<char> g_spareChunk;
+
+void TakeSpareChunk(PageAlignedReader& chunk) {
+  std::lock_guard lock(g_stateMutex);
+  chunk.Swap(g_spareChunk);
+}
+
 // A stream the host opens or closes starts without a scan of its own (a
 // freed FILE may come back at the same address).
 void ForgetStream(FILE* f) {
   std::lock_guard lock(g_stateMutex);
   g_lastPosition.erase(f);
-  g_scans.erase(f);
+  if (auto it = g_scans.find(f); it != g_scans.end()) {
+    if (it->second.chunk.Capacity() > g_spareChunk.capacity()) it->second.chunk.Swap(g_spareChunk);
+    g_scans.erase(it);
+  }
   ++g_scansForgotten;
 }
 
@@ -627,14 +661,15 @@ bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bo
   for (size_t i = 0; i <= known; ++i) s[i] = 0;
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  std::vector<char> bytes;
+  PageAlignedReader reader;
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t n = std::min(chunk, count - first);
-    bytes.resize(static_cast<size_t>(n * slot));
-    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return false;
+    const size_t size = static_cast<size_t>(n * slot);
+    const char* bytes = reader.Read(fd, SlotOffset(h.recordSize, first), size, size);
+    if (!bytes) return false;
     std::lock_guard lock(g_stateMutex);
     for (int32_t i = 0; i < n; ++i) {
-      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      const char* r = SlotRecord(bytes + i * slot, h.recordSize);
       if (!r) return false;
       AddToSums(s, key, r, h.recordSize, 1);
     }
@@ -764,6 +799,12 @@ std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   return ec ? path : p.string();
+}
+
+bool PlainAbsolutePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' && path.find("//") == std::string::npos &&
+         path.find("/./") == std::string::npos && path.find("/../") == std::string::npos &&
+         !path.ends_with("/.") && !path.ends_with("/..");
 }
 
 std::string IndexPathOf(const std::string& dataPath) { return dataPath + ".IDX"; }
@@ -1025,8 +1066,9 @@ FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescr
   CheckSumsAtOpen(f, known, h);
   if (recordCount) *recordCount = h.recordCount;
   if (registerType > 0) {
+    const std::string own = PathOfFile(f);
     std::lock_guard lock(g_stateMutex);
-    g_typeOfPath[CanonicalPath(path)] = registerType;
+    g_typeOfPath[own.empty() ? CanonicalPath(path) : own] = registerType;
   }
   return f;
 }
@@ -1039,7 +1081,9 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
   if (indexPath && *indexPath && std::strcmp(indexPath, dataPath) != 0 &&
       CanonicalPath(indexPath) != CanonicalPath(IndexPathOf(dataPath)))
     return nullptr;
-  const std::string path = CanonicalPath(dataPath);
+  // Files are reached through the name as given; only a name that is not
+  // a plain absolute one is resolved first.
+  const std::string path = PlainAbsolutePath(dataPath) ? std::string(dataPath) : CanonicalPath(dataPath);
   std::vector<int32_t> entries;
   {
     int dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -1194,7 +1238,7 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   if (want != storedSize) {
     int type = 0;
     if (HostRecordMigrationHookCell()) {
-      const std::string path = CanonicalPath(PathOfFile(file));
+      const std::string path = PathOfFile(file);
       std::lock_guard lock(g_stateMutex);
       auto it = g_typeOfPath.find(path);
       if (it != g_typeOfPath.end()) type = it->second;
@@ -1321,13 +1365,14 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   int32_t found = -1;
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  std::vector<char> bytes;
+  PageAlignedReader reader;
   for (int32_t first = 0; first < h.recordCount; first += chunk) {
     const int32_t n = std::min(chunk, h.recordCount - first);
-    bytes.resize(static_cast<size_t>(n * slot));
-    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
+    const size_t size = static_cast<size_t>(n * slot);
+    const char* bytes = reader.Read(fd, SlotOffset(h.recordSize, first), size, size);
+    if (!bytes) return -2;
     for (int32_t i = 0; i < n; ++i) {
-      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      const char* r = SlotRecord(bytes + i * slot, h.recordSize);
       if (!r) return -2;
       x.where.emplace(std::string(r + keyOffset, size_t(keySize)), first + i);
       if (found < 0 && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) {

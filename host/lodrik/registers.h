@@ -129,10 +129,32 @@ uint64_t DataChanges();
 inline off_t SlotSize(int32_t recordSize) { return 2 * (off_t(recordSize) + kTrailerSize); }
 inline off_t SlotOffset(int32_t recordSize, int32_t n) { return kHeaderSize + off_t(n) * SlotSize(recordSize); }
 
+// Reads stretches of a file into memory placed at the same offset within
+// a page as the bytes have in the file: the kernel's copy then runs page
+// to page (a copy whose destination runs a few bytes ahead of its source
+// within a page is several times slower, and a heap block lands anywhere).
+class PageAlignedReader {
+ public:
+  // Reads [from, from + size) with the bytes before it in its first page;
+  // answers the bytes at `from` (valid until the next Read), null when
+  // fewer than `least` of them could be read. Available() tells how many
+  // were read from `from` on.
+  const char* Read(int fd, off_t from, size_t size, size_t least);
+  size_t Available() const { return available_; }
+  void Swap(std::vector<char>& spare) { bytes_.swap(spare); }
+  size_t Capacity() const { return bytes_.capacity(); }
+
+ private:
+  std::vector<char> bytes_;
+  size_t available_ = 0;
+};
+
 // The absolute path of an open file ("" when it cannot be told).
 std::string PathOfFile(FILE* file);
 std::string PathOfFd(int fd);
 std::string CanonicalPath(const std::string& path);
+// An absolute name without empty, "." or ".." parts.
+bool PlainAbsolutePath(const std::string& path);
 std::string IndexPathOf(const std::string& dataPath);
 std::string LockTablePathOf(const std::string& dataPath);
 
