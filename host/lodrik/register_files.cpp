@@ -23,7 +23,8 @@ struct RegisterScan {
   RegisterDescriptor* descriptor = nullptr;
   reg::Header header;
   int32_t next = 0;
-  std::vector<char> chunk;  // whole slots read ahead
+  reg::PageAlignedReader chunk;  // whole slots read ahead
+  const char* chunkData = nullptr;
   int32_t chunkFirst = 0, chunkCount = 0;
 };
 
@@ -40,7 +41,7 @@ void* HostOpenRegisterScan(const char* fileName, RegisterDescriptor* descriptor,
   FILE* f = std::fopen(fileName, "rb");
   if (!f) return nullptr;
   auto* s = new RegisterScan;
-  s->chunk.swap(t_spareChunk);
+  s->chunk.Swap(t_spareChunk);
   s->file = f;
   s->descriptor = descriptor;
   if (!reg::ReadHeader(fileno(f), s->header) || !HostInitRegisterBuffer(descriptor, 106)) {
@@ -59,20 +60,13 @@ int HostNextRegisterRecord(void* scan) {
   const off_t slot = reg::SlotSize(size);
   if (s->next < s->chunkFirst || s->next >= s->chunkFirst + s->chunkCount) {
     const int32_t n = std::min(kSlotsPerRead, s->header.recordCount - s->next);
-    s->chunk.resize(static_cast<size_t>(slot * n));
-    size_t got = 0;
-    const int fd = fileno(s->file);
-    while (got < s->chunk.size()) {
-      const ssize_t r = pread(fd, s->chunk.data() + got, s->chunk.size() - got, reg::SlotOffset(size, s->next) + off_t(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    if (got < static_cast<size_t>(slot)) return -1;
+    const size_t want = static_cast<size_t>(slot * n);
+    s->chunkData = s->chunk.Read(fileno(s->file), reg::SlotOffset(size, s->next), want, static_cast<size_t>(slot));
+    if (!s->chunkData) return -1;
     s->chunkFirst = s->next;
-    s->chunkCount = static_cast<int32_t>(got / static_cast<size_t>(slot));
+    s->chunkCount = static_cast<int32_t>(std::min(s->chunk.Available(), want) / static_cast<size_t>(slot));
   }
-  const char* record = reg::SlotRecord(s->chunk.data() + slot * (s->next - s->chunkFirst), size);
+  const char* record = reg::SlotRecord(s->chunkData + slot * (s->next - s->chunkFirst), size);
   if (!record) return -1;
   auto* out = static_cast<char*>(s->descriptor->currentRecord);
   const int32_t want = s->descriptor->recordSize ? s->descriptor->recordSize : size;
@@ -87,7 +81,7 @@ void HostCloseRegisterScan(void* scan) {
   auto* s = static_cast<RegisterScan*>(scan);
   if (!s) return;
   if (s->file) std::fclose(s->file);
-  if (s->chunk.capacity() > t_spareChunk.capacity()) t_spareChunk.swap(s->chunk);
+  if (s->chunk.Capacity() > t_spareChunk.capacity()) s->chunk.Swap(t_spareChunk);
   delete s;
 }
 
@@ -119,6 +113,7 @@ int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {
     fileName = built;
   }
   const std::string path = reg::CanonicalPath(fileName);
+  reg::ForgetKeptFiles();  // the files this thread kept open go with them
   int result = 1;
   if (std::remove(path.c_str()) != 0) result = errno == ENOENT ? 0 : -1;
   for (const std::string& beside : {reg::IndexPathOf(path), reg::LockTablePathOf(path), reg::JournalPathOf(path)})

@@ -199,6 +199,27 @@ bool WriteCopy(int fd, const NextCopy& next) {
   return PwriteAll(fd, next.bytes.data(), next.bytes.size(), next.at, "rejestr: rekord w miejscu");
 }
 
+}  // namespace
+
+const char* PageAlignedReader::Read(int fd, off_t from, size_t size, size_t least) {
+  constexpr off_t kPage = 4096;
+  const off_t start = from - from % kPage;
+  const size_t lead = static_cast<size_t>(from - start), want = lead + size;
+  if (bytes_.size() < want + kPage) bytes_.resize(want + kPage);
+  char* base = bytes_.data() + (kPage - reinterpret_cast<uintptr_t>(bytes_.data()) % kPage) % kPage;
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t r = pread(fd, base + got, want - got, start + off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  available_ = got > lead ? got - lead : 0;
+  return available_ >= least ? base + lead : nullptr;
+}
+
+namespace {
+
 // A slot-sized buffer of the thread, kept between reads.
 char* SlotBuffer(size_t size) {
   thread_local std::vector<char> buffer;
@@ -243,9 +264,11 @@ struct ScanState {
   int32_t recordSize = 0;
   int32_t recordCount = 0;
   // A scan reads whole stretches of slots with pread into `chunk` (from
-  // chunkAt, chunkBytes long), kept while the run goes on and no write of
-  // this process came between (DataChanges() then was chunkChanges).
-  std::vector<char> chunk;
+  // chunkAt, chunkBytes long at chunkData), kept while the run goes on and
+  // no write of this process came between (DataChanges() then was
+  // chunkChanges).
+  PageAlignedReader chunk;
+  const char* chunkData = nullptr;
   off_t chunkAt = 0;
   size_t chunkBytes = 0;
   uint64_t chunkChanges = 0;
@@ -261,7 +284,8 @@ struct ScanState {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t fileSize = 0;
-  std::vector<char> ahead;
+  PageAlignedReader ahead;
+  const char* aheadData = nullptr;
   int32_t aheadFirst = 0, aheadCount = 0, aheadWant = 0, lastPhysical = -2;
 
   off_t pendingNext = -1, pendingFrom = -1;
@@ -302,6 +326,8 @@ bool HeaderForRead(ScanState& s, int fd, Header& h) {
 
 constexpr size_t kScanChunkBytes = 256 << 10;
 
+void TakeSpareChunk(PageAlignedReader& chunk);
+
 // The bytes of slot n for a scan: from the chunk read last,
 // else a new chunk read from the slot on; null when the file ends before
 // the slot does.
@@ -309,22 +335,18 @@ const char* ChunkSlot(ScanState& s, int fd, int32_t recordSize, int32_t recordCo
   const off_t slot = SlotSize(recordSize), at = SlotOffset(recordSize, n);
   if (s.chunkBytes > 0 && s.chunkChanges == DataChanges() && at >= s.chunkAt &&
       at + slot <= s.chunkAt + off_t(s.chunkBytes))
-    return s.chunk.data() + (at - s.chunkAt);
+    return s.chunkData + (at - s.chunkAt);
   s.chunkBytes = 0;
   const int32_t slots = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(kScanChunkBytes / slot), recordCount - n));
-  s.chunk.resize(static_cast<size_t>(slots * slot));
+  if (s.chunk.Capacity() == 0) TakeSpareChunk(s.chunk);
   s.chunkChanges = DataChanges();
-  size_t got = 0;
-  while (got < s.chunk.size()) {
-    const ssize_t r = pread(fd, s.chunk.data() + got, s.chunk.size() - got, at + off_t(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  if (got < static_cast<size_t>(slot)) return nullptr;
+  const char* bytes = s.chunk.Read(fd, at, static_cast<size_t>(slots * slot), static_cast<size_t>(slot));
+  if (!bytes) return nullptr;
+  const size_t got = std::min(s.chunk.Available(), static_cast<size_t>(slots * slot));
+  s.chunkData = bytes;
   s.chunkAt = at;
   s.chunkBytes = got - got % static_cast<size_t>(slot);
-  return s.chunk.data();
+  return bytes;
 }
 
 constexpr int32_t kFirstReadAhead = 8;
@@ -346,13 +368,13 @@ const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n) {
     const int32_t most = std::max<int32_t>(1, static_cast<int32_t>(kMostReadAhead / slot));
     s.aheadWant = std::min(most, std::max(kFirstReadAhead, 2 * s.aheadWant));
     const int32_t count = std::min(s.aheadWant, h.recordCount - n);
-    s.ahead.resize(static_cast<size_t>(count * slot));
-    if (count <= 0 || !PreadAll(fd, s.ahead.data(), s.ahead.size(), SlotOffset(h.recordSize, n)))
-      return ReadSlotRecord(fd, h.recordSize, n);
+    const size_t bytes = static_cast<size_t>(count * slot);
+    s.aheadData = count <= 0 ? nullptr : s.ahead.Read(fd, SlotOffset(h.recordSize, n), bytes, bytes);
+    if (!s.aheadData) return ReadSlotRecord(fd, h.recordSize, n);
     s.aheadFirst = n;
     s.aheadCount = count;
   }
-  const char* r = SlotRecord(s.ahead.data() + (n - s.aheadFirst) * slot, h.recordSize);
+  const char* r = SlotRecord(s.aheadData + (n - s.aheadFirst) * slot, h.recordSize);
   // A copy was being written as it was read ahead: read it afresh.
   return r ? r : ReadSlotRecord(fd, h.recordSize, n);
 }
@@ -422,12 +444,24 @@ std::map<FILE*, int32_t> g_lastPosition;
 std::map<FILE*, ScanState> g_scans;
 std::atomic<unsigned> g_scansForgotten{0};
 
+// The chunk of the last scan forgotten, for the next scan (a block of
+// that size, allocated and freed per scan, would come back as fresh pages).
+std::vector<char> g_spareChunk;
+
+void TakeSpareChunk(PageAlignedReader& chunk) {
+  std::lock_guard lock(g_stateMutex);
+  chunk.Swap(g_spareChunk);
+}
+
 // A stream the host opens or closes starts without a scan of its own (a
 // freed FILE may come back at the same address).
 void ForgetStream(FILE* f) {
   std::lock_guard lock(g_stateMutex);
   g_lastPosition.erase(f);
-  g_scans.erase(f);
+  if (auto it = g_scans.find(f); it != g_scans.end()) {
+    if (it->second.chunk.Capacity() > g_spareChunk.capacity()) it->second.chunk.Swap(g_spareChunk);
+    g_scans.erase(it);
+  }
   ++g_scansForgotten;
 }
 
@@ -501,8 +535,13 @@ bool StandingOf(int fd, int key, VerifiedFile& v) {
 }
 
 bool StillVerified(const std::string& path, int fd, int key) {
+  if (path.empty()) return false;
+  {
+    std::lock_guard lock(g_stateMutex);
+    if (g_verified.find(path) == g_verified.end()) return false;
+  }
   VerifiedFile now;
-  if (path.empty() || !StandingOf(fd, key, now)) return false;
+  if (!StandingOf(fd, key, now)) return false;
   std::lock_guard lock(g_stateMutex);
   auto it = g_verified.find(path);
   if (it == g_verified.end()) return false;
@@ -622,14 +661,15 @@ bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bo
   for (size_t i = 0; i <= known; ++i) s[i] = 0;
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  std::vector<char> bytes;
+  PageAlignedReader reader;
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t n = std::min(chunk, count - first);
-    bytes.resize(static_cast<size_t>(n * slot));
-    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return false;
+    const size_t size = static_cast<size_t>(n * slot);
+    const char* bytes = reader.Read(fd, SlotOffset(h.recordSize, first), size, size);
+    if (!bytes) return false;
     std::lock_guard lock(g_stateMutex);
     for (int32_t i = 0; i < n; ++i) {
-      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      const char* r = SlotRecord(bytes + i * slot, h.recordSize);
       if (!r) return false;
       AddToSums(s, key, r, h.recordSize, 1);
     }
@@ -651,11 +691,10 @@ void* RecordOf(RegisterDescriptor* d, const void* record) {
 
 // A data file cut short (its last slot or more missing): the register is
 // made of the records that are whole, its sums and index with them.
-void RepairCut(const std::string& path, int fd) {
-  ShortLock lock(path);
+void RepairCutLocked(const ShortLock& lock, const std::string& path, int fd) {
   Header h;
   struct stat st {};
-  if (!lock.ok() || !ReadHeader(fd, h) || fstat(fd, &st) != 0) return;
+  if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return;
   if (st.st_size >= SlotOffset(h.recordSize, h.recordCount)) return;  // repaired meanwhile
   const int32_t whole =
       st.st_size <= kHeaderSize ? 0 : static_cast<int32_t>((st.st_size - kHeaderSize) / SlotSize(h.recordSize));
@@ -675,6 +714,11 @@ void RepairCut(const std::string& path, int fd) {
   const bool ok = change.Commit(path, fd, lock.fd());
   LogRepair(path, Format("%s rejestr ucięty: %d rekordów z %d całych", ok ? "naprawiono" : "nie naprawiono", whole,
                          before));
+}
+
+void RepairCut(const std::string& path, int fd) {
+  ShortLock lock(path);
+  if (lock.ok()) RepairCutLocked(lock, path, fd);
 }
 
 // Opens a data file, creating an empty one when it is missing and the
@@ -718,8 +762,30 @@ int32_t Physical(FILE* file, int32_t record, const int32_t* indexTable, const He
 
 std::string PathOfFile(FILE* file) {
   if (!file) return {};
+  // The name last told for the descriptor while it is still that file.
+  struct Told {
+    int fd = -1;
+    uint32_t major = 0, minor = 0;
+    uint64_t ino = 0;
+    std::string path;
+  };
+  thread_local Told told[4];
+  thread_local unsigned next = 0;
+  const int fd = fileno(file);
+  struct statx sx {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) != 0) return {};
+  for (const Told& t : told)
+    if (t.fd == fd && t.ino == sx.stx_ino && t.major == sx.stx_dev_major && t.minor == sx.stx_dev_minor &&
+        !t.path.empty())
+      return t.path;
+  Told& t = told[next++ % 4];
+  t = Told{fd, sx.stx_dev_major, sx.stx_dev_minor, sx.stx_ino, PathOfFd(fd)};
+  return t.path;
+}
+
+std::string PathOfFd(int fd) {
   char link[64], target[PATH_MAX + 1];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t n = readlink(link, target, PATH_MAX);
   if (n <= 0) return {};
   std::string s(target, static_cast<size_t>(n));
@@ -733,6 +799,12 @@ std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   return ec ? path : p.string();
+}
+
+bool PlainAbsolutePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' && path.find("//") == std::string::npos &&
+         path.find("/./") == std::string::npos && path.find("/../") == std::string::npos &&
+         !path.ends_with("/.") && !path.ends_with("/..");
 }
 
 std::string IndexPathOf(const std::string& dataPath) { return dataPath + ".IDX"; }
@@ -813,30 +885,47 @@ bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, boo
     ok = rename(aside.c_str(), path.c_str()) == 0;
   }
   if (!ok) unlink(aside.c_str());
+  if (ok) ForgetKept(path);
   if (ok && sync) SyncFolderOf(path);
   return ok;
 }
 
 ShortLock::ShortLock(const std::string& dataPath) {
-  fd_ = open(LockTablePathOf(dataPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return;
+  // The lock table stays open with the thread; the lock is taken on its
+  // open file description, which only this thread uses.
+  file_ = KeepOpen(LockTablePathOf(dataPath), O_RDWR | O_CREAT, kKeepPinned);
+  if (file_.fd < 0) return;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = 0;
   fl.l_len = 1;
-  while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+  while (fcntl(file_.fd, F_OFD_SETLKW, &fl) != 0) {
     if (errno == EINTR) continue;
-    close(fd_);
-    fd_ = -1;
+    ReleaseKept(file_);
     return;
   }
+  fd_ = file_.fd;
+  before_ = EnterLocked(dataPath);
   // A change a killed writer left half-done is finished first.
-  Recover(dataPath, fd_);
+  Recover(dataPath, fd_, &recovered_);
 }
 
 ShortLock::~ShortLock() {
-  if (fd_ >= 0) close(fd_);  // closing the description releases its lock
+  if (fd_ < 0) return;
+  LeaveLocked(before_);
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  if (fcntl(fd_, F_OFD_SETLK, &fl) != 0 && !file_.owned) {
+    // A lock that did not go with the call goes with its description.
+    ReleaseKept(file_);
+    ForgetKeptFiles();
+    return;
+  }
+  ReleaseKept(file_);
 }
 
 const char* SlotRecord(const char* slot, int32_t recordSize) {
@@ -977,8 +1066,9 @@ FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescr
   CheckSumsAtOpen(f, known, h);
   if (recordCount) *recordCount = h.recordCount;
   if (registerType > 0) {
+    const std::string own = PathOfFile(f);
     std::lock_guard lock(g_stateMutex);
-    g_typeOfPath[CanonicalPath(path)] = registerType;
+    g_typeOfPath[own.empty() ? CanonicalPath(path) : own] = registerType;
   }
   return f;
 }
@@ -991,7 +1081,9 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
   if (indexPath && *indexPath && std::strcmp(indexPath, dataPath) != 0 &&
       CanonicalPath(indexPath) != CanonicalPath(IndexPathOf(dataPath)))
     return nullptr;
-  const std::string path = CanonicalPath(dataPath);
+  // Files are reached through the name as given; only a name that is not
+  // a plain absolute one is resolved first.
+  const std::string path = PlainAbsolutePath(dataPath) ? std::string(dataPath) : CanonicalPath(dataPath);
   std::vector<int32_t> entries;
   {
     int dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -1146,7 +1238,7 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   if (want != storedSize) {
     int type = 0;
     if (HostRecordMigrationHookCell()) {
-      const std::string path = CanonicalPath(PathOfFile(file));
+      const std::string path = PathOfFile(file);
       std::lock_guard lock(g_stateMutex);
       auto it = g_typeOfPath.find(path);
       if (it != g_typeOfPath.end()) type = it->second;
@@ -1185,7 +1277,7 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
 }
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
-                  int key, std::vector<int32_t>* index);
+                  int key, std::vector<int32_t>* index, const Header* read = nullptr);
 bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
                   std::vector<int32_t>& entries);
 
@@ -1273,13 +1365,14 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   int32_t found = -1;
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  std::vector<char> bytes;
+  PageAlignedReader reader;
   for (int32_t first = 0; first < h.recordCount; first += chunk) {
     const int32_t n = std::min(chunk, h.recordCount - first);
-    bytes.resize(static_cast<size_t>(n * slot));
-    if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, first))) return -2;
+    const size_t size = static_cast<size_t>(n * slot);
+    const char* bytes = reader.Read(fd, SlotOffset(h.recordSize, first), size, size);
+    if (!bytes) return -2;
     for (int32_t i = 0; i < n; ++i) {
-      const char* r = SlotRecord(bytes.data() + i * slot, h.recordSize);
+      const char* r = SlotRecord(bytes + i * slot, h.recordSize);
       if (!r) return -2;
       x.where.emplace(std::string(r + keyOffset, size_t(keySize)), first + i);
       if (found < 0 && std::memcmp(r + keyOffset, key, size_t(keySize)) == 0) {
@@ -1396,23 +1489,27 @@ bool ReadListing(const std::string& path, int32_t count, uint32_t* crc, std::vec
     *crc = Crc32(entries->data(), entries->size() * 4);
     return true;
   }
-  int fd = open(IndexPathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // The short lock is held: the index changes only under it, so its
+  // length as looked up is its length now.
+  const KeptFile index = KeepOpen(IndexPathOf(path), O_RDWR, kKeepNeedSize);
+  if (index.fd < 0) return false;
   char head[kIndexHeaderSize];
-  struct stat st {};
   int32_t listed = -1;
-  const bool read = PreadAll(fd, head, sizeof head, 0) && fstat(fd, &st) == 0;
-  close(fd);
+  const bool read = PreadAll(index.fd, head, sizeof head, 0);
+  if (index.owned) close(index.fd);
   if (!read || std::memcmp(head, kIndexMagic, 8) != 0) return false;
   std::memcpy(&listed, head + 8, 4);
   std::memcpy(crc, head + 12, 4);
-  return listed == count && st.st_size == kIndexHeaderSize + off_t(count) * 4;
+  return listed == count && index.size == kIndexHeaderSize + off_t(count) * 4;
 }
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
-                  int key, std::vector<int32_t>* index) {
+                  int key, std::vector<int32_t>* index, const Header* read) {
   Header h;
-  if (!ReadHeader(fd, h)) return false;
+  if (read)
+    h = *read;  // read by the caller under the same lock
+  else if (!ReadHeader(fd, h))
+    return false;
   if (recordSize && recordSize != h.recordSize) return false;
   const int32_t n = h.recordCount;
   Change change;
@@ -1447,11 +1544,44 @@ bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const 
 
 }  // namespace
 
+namespace {
+
+// Appends to the register file `given` names, through the data file kept
+// open by the thread (no stream of its own, no table handed out).
+int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const void* record) {
+  const void* in = RecordOf(known, record);
+  const int32_t recordSize = known ? known->recordSize : 0;
+  if (!in) return -1;
+  // The lock table beside the name is the one beside the file it names.
+  ShortLock lock(given);
+  if (!lock.ok()) return -1;
+  KeptFile data = KeepOpen(given, O_RDWR, kKeepNeedSize);
+  if (data.fd < 0 && errno == ENOENT && recordSize > 0) {
+    if (!WriteFileAside(given, EmptyFileImage(recordSize), true)) return -1;
+    data = KeepOpen(given, O_RDWR, kKeepNeedSize);
+  }
+  if (data.fd < 0) return -1;
+  const std::string path = KeptCanonicalPath(data);
+  if (path.empty()) return -1;
+  const int key = SumKeyFor(path, known);
+  Header h;
+  if (!ReadHeader(data.fd, h)) return -1;
+  if (data.size < SlotOffset(h.recordSize, h.recordCount)) {
+    RepairCutLocked(lock, path, data.fd);
+    if (!ReadHeader(data.fd, h)) return -1;
+  }
+  return KeepingVerified(path, data.fd, key,
+                         [&] { return AppendRecord(lock, path, data.fd, in, recordSize, key, nullptr, &h); })
+             ? 0
+             : -1;
+}
+
+}  // namespace
+
 int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* recordCount, const char* fileName,
                 int registerType, RegisterDescriptor* descriptor, const void* record, int position) {
   if (InjectedFailure(3)) return -1;
   FILE* f = dataFile;
-  bool own = false;
   RegisterDescriptor* known = descriptor;
   if (!f) {
     char built[kMaxPath] = {};
@@ -1462,9 +1592,7 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     } else if (!known) {
       HostOpenRegister(registerType, &known, nullptr, 0);
     }
-    f = OpenDataFile(path, known ? known->recordSize : 0);
-    if (!f) return -1;
-    own = true;
+    return AppendToNamedFile(path, known, record);
   }
   const void* in = RecordOf(known, record);
   int result = -1;
@@ -1475,15 +1603,13 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     std::vector<int32_t> entries;
     std::fflush(f);
     if (lock.ok() && KeepingVerified(path, fileno(f), key, [&] {
-          // A file opened here hands out no table: its index is not read.
-          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, own ? nullptr : &entries);
+          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries);
         })) {
       result = 0;
-      if (!own) HandOutTable(indexTable, recordCount, entries);
+      HandOutTable(indexTable, recordCount, entries);
     }
     std::fflush(f);
   }
-  if (own) std::fclose(f);
   return result;
 }
 

@@ -71,6 +71,16 @@
 //   records again.
 // A whole file replaced by one of the same number of records keeps its
 //   index file when that already lists the records in file order.
+// Kept files: a thread keeps the lock table, journal, index and (for
+//   appends by name) data file of the registers it used last open between
+//   operations. A kept descriptor is used only while the path still names
+//   the same file (device and inode, looked up without asking for the
+//   change times), and under a register's short lock a file beside it
+//   already looked up under that same lock is used as it is (they are
+//   replaced only under the lock, and the process forgets what it
+//   replaces or removes itself). The short lock is taken on the kept lock
+//   table's description, which no other thread uses; a forked child drops
+//   what it inherited and opens its own.
 // Stations file (data folder/STATIONS.LCK): one 64-byte slot per running
 //   process, each held with an fcntl lock for the process's life, so that
 //   the lock of a station that died can be told and reclaimed.
@@ -119,9 +129,32 @@ uint64_t DataChanges();
 inline off_t SlotSize(int32_t recordSize) { return 2 * (off_t(recordSize) + kTrailerSize); }
 inline off_t SlotOffset(int32_t recordSize, int32_t n) { return kHeaderSize + off_t(n) * SlotSize(recordSize); }
 
+// Reads stretches of a file into memory placed at the same offset within
+// a page as the bytes have in the file: the kernel's copy then runs page
+// to page (a copy whose destination runs a few bytes ahead of its source
+// within a page is several times slower, and a heap block lands anywhere).
+class PageAlignedReader {
+ public:
+  // Reads [from, from + size) with the bytes before it in its first page;
+  // answers the bytes at `from` (valid until the next Read), null when
+  // fewer than `least` of them could be read. Available() tells how many
+  // were read from `from` on.
+  const char* Read(int fd, off_t from, size_t size, size_t least);
+  size_t Available() const { return available_; }
+  void Swap(std::vector<char>& spare) { bytes_.swap(spare); }
+  size_t Capacity() const { return bytes_.capacity(); }
+
+ private:
+  std::vector<char> bytes_;
+  size_t available_ = 0;
+};
+
 // The absolute path of an open file ("" when it cannot be told).
 std::string PathOfFile(FILE* file);
+std::string PathOfFd(int fd);
 std::string CanonicalPath(const std::string& path);
+// An absolute name without empty, "." or ".." parts.
+bool PlainAbsolutePath(const std::string& path);
 std::string IndexPathOf(const std::string& dataPath);
 std::string LockTablePathOf(const std::string& dataPath);
 
@@ -140,6 +173,39 @@ std::string WriteAside(const std::string& path, const std::vector<char>& bytes, 
 bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries);
 std::vector<char> IndexImage(const std::vector<int32_t>& entries);
 
+// A file kept open by the thread (registers_handles.cpp): fd belongs to
+// the keeper (never closed by the caller, unless `owned`); size is the
+// file's length when it was looked up.
+struct KeptFile {
+  int fd = -1;
+  off_t size = 0;
+  uint64_t id = 0;
+  bool owned = false;
+};
+// The file the path names now, opened with flags (O_RDONLY or O_RDWR, and
+// O_CREAT to create it) or the descriptor kept from an earlier call when
+// the path still names that same file (device and inode); fd -1 (errno
+// set) when it cannot be opened. A pinned file is not closed to make room
+// until ReleaseKept.
+inline constexpr unsigned kKeepPinned = 1;    // in use until ReleaseKept
+inline constexpr unsigned kKeepNeedSize = 2;  // size looked up now
+KeptFile KeepOpen(const std::string& path, int flags, unsigned options = 0);
+void ReleaseKept(const KeptFile& file);
+// Drops the kept file of a path this process replaced or removed.
+void ForgetKept(const std::string& path);
+// The short lock the thread holds now, for KeepOpen: files beside
+// dataPath looked up under it are taken as they are while it is held.
+struct LockedScope {
+  uint64_t serial = 0;
+  std::string path;
+};
+LockedScope EnterLocked(const std::string& dataPath);
+void LeaveLocked(LockedScope& before);
+// The kept file's own absolute name ("" when it cannot be told).
+const std::string& KeptCanonicalPath(const KeptFile& file);
+// Closes every kept file of the thread not in use.
+void ForgetKeptFiles();
+
 // The short lock of one register, held for the life of the object.
 class ShortLock {
  public:
@@ -149,9 +215,14 @@ class ShortLock {
   ShortLock& operator=(const ShortLock&) = delete;
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // Whether taking it finished a change a killed writer had left.
+  bool recovered() const { return recovered_; }
 
  private:
+  KeptFile file_;
+  LockedScope before_;
   int fd_ = -1;
+  bool recovered_ = false;
 };
 
 std::string JournalPathOf(const std::string& dataPath);
@@ -188,8 +259,9 @@ class Change {
 int32_t FindKeyedRecord(const std::string& dataPath, int fd, const Header& h, int32_t hint, int32_t keyOffset,
                         const void* key, int32_t keySize);
 
-// Finishes what a killed writer left in the journal (the short lock held).
-bool Recover(const std::string& dataPath, int lockFd);
+// Finishes what a killed writer left in the journal (the short lock held);
+// *applied tells whether there was such a change.
+bool Recover(const std::string& dataPath, int lockFd, bool* applied = nullptr);
 
 // Record-lock bookkeeping (the short lock held): locks on records from ..
 // to - 1 are dropped; on a delete the locks of the last record follow it

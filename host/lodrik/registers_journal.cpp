@@ -64,12 +64,10 @@ bool EmptyJournal(int jfd) {
 // ones, then the count and CRC that take it in (a reader before the second
 // write still sees the old list whole).
 bool AppendIndexEntry(const std::string& dataPath, int32_t listed, const char* bytes) {
-  int fd = ::open(IndexPathOf(dataPath).c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;  // a missing index is rebuilt at open
-  bool ok = steps::Pwrite(fd, bytes, 4, kIndexHeadSize + off_t(listed) * 4, "indeks: dopisanie wpisu") &&
-            steps::Pwrite(fd, bytes + 4, 8, 8, "indeks: liczba i CRC");
-  ::close(fd);
-  return ok;
+  const KeptFile index = KeepOpen(IndexPathOf(dataPath), O_RDWR);
+  if (index.fd < 0) return errno == ENOENT;  // a missing index is rebuilt at open
+  return steps::Pwrite(index.fd, bytes, 4, kIndexHeadSize + off_t(listed) * 4, "indeks: dopisanie wpisu") &&
+         steps::Pwrite(index.fd, bytes + 4, 8, 8, "indeks: liczba i CRC");
 }
 
 }  // namespace
@@ -146,6 +144,7 @@ bool Change::Apply(const std::string& dataPath, int dataFd, int lockFd, const ch
         if (FileExists(aside)) {
           steps::Point(steps::kRename, "rejestr: zamiana pliku");
           ok = ::rename(aside.c_str(), target.c_str()) == 0;
+          ForgetKept(target);
         }
         break;
       }
@@ -159,8 +158,8 @@ bool Change::Apply(const std::string& dataPath, int dataFd, int lockFd, const ch
 
 bool Change::Commit(const std::string& dataPath, int dataFd, int lockFd) const {
   if (actions_.empty()) return true;
-  const std::string path = JournalPathOf(dataPath);
-  int jfd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const KeptFile journal = KeepOpen(JournalPathOf(dataPath), O_RDWR | O_CREAT);
+  const int jfd = journal.fd;
   if (jfd < 0) return false;
   std::vector<char> image(kJournalHead + actions_.size());
   const uint32_t size = static_cast<uint32_t>(actions_.size()), crc = Crc32(actions_.data(), actions_.size());
@@ -172,16 +171,23 @@ bool Change::Commit(const std::string& dataPath, int dataFd, int lockFd) const {
   if (!ok) {
     // Nothing was changed: a journal that did not get written whole goes.
     (void)::ftruncate(jfd, 0);
-    ::close(jfd);
+    if (journal.owned) ::close(jfd);
     return false;
   }
   ok = Apply(dataPath, dataFd, lockFd, actions_.data(), actions_.size());
   if (ok) ok = EmptyJournal(jfd);
-  ::close(jfd);
+  if (journal.owned) ::close(jfd);
   return ok;
 }
 
 bool JournalPending(const std::string& dataPath) {
+  const KeptFile journal = KeepOpen(JournalPathOf(dataPath), O_RDWR, kKeepNeedSize);
+  if (journal.fd >= 0) {
+    const bool pending = journal.size > 0 && HoldsChange(journal.fd);
+    if (journal.owned) ::close(journal.fd);
+    return pending;
+  }
+  // One this process may not write is still read.
   int jfd = ::open(JournalPathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (jfd < 0) return false;
   const bool pending = HoldsChange(jfd);
@@ -189,16 +195,17 @@ bool JournalPending(const std::string& dataPath) {
   return pending;
 }
 
-bool Recover(const std::string& dataPath, int lockFd) {
-  const std::string path = JournalPathOf(dataPath);
-  int jfd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+bool Recover(const std::string& dataPath, int lockFd, bool* applied) {
+  if (applied) *applied = false;
+  const KeptFile journal = KeepOpen(JournalPathOf(dataPath), O_RDWR, kKeepNeedSize);
+  const int jfd = journal.fd;
   if (jfd < 0) return errno == ENOENT;
-  struct stat st {};
-  if (::fstat(jfd, &st) != 0 || st.st_size == 0 || !HoldsChange(jfd)) {
-    ::close(jfd);
+  if (journal.size == 0 || !HoldsChange(jfd)) {
+    if (journal.owned) ::close(jfd);
     return true;
   }
-  std::vector<char> image(static_cast<size_t>(st.st_size));
+  if (applied) *applied = true;
+  std::vector<char> image(static_cast<size_t>(journal.size));
   bool whole = ::pread(jfd, image.data(), image.size(), 0) == static_cast<ssize_t>(image.size()) &&
                image.size() >= kJournalHead && std::memcmp(image.data(), kJournalMagic, 8) == 0;
   uint32_t size = 0, crc = 0;
@@ -213,7 +220,7 @@ bool Recover(const std::string& dataPath, int lockFd) {
     LogRepair(dataPath, ok ? "dokończono przerwaną zmianę z dziennika" : "nie udało się dokończyć zmiany z dziennika");
   }
   if (ok) ok = EmptyJournal(jfd);
-  ::close(jfd);
+  if (journal.owned) ::close(jfd);
   return ok;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,7 +127,7 @@ void CBarkody::IndexCodes() {
   std::vector<std::pair<uint64_t, int>> codes;
   codes.reserve(records_.size());
   for (int i = 0; i < Count(); ++i)
-    codes.push_back({std::hash<std::string>{}(FoldedText(records_[i].code, sizeof records_[i].code)), i});
+    codes.push_back({CodeHash(FoldedText(records_[i].code, sizeof records_[i].code)), i});
   codeIndex_.Build(std::move(codes));
   indexed_ = records_.data();
   indexedCount_ = Count();
@@ -137,10 +136,22 @@ void CBarkody::IndexCodes() {
 BarcodeRecord* CBarkody::FindByCodeText(const char* code) {
   MESORA_TRACE(-2137);
   if (!code) code = "";
+  return FindByCodeText(code, CodeHash(FoldedText(code)));
+}
+
+void CBarkody::PrefetchCode(uint64_t hash) {
+  if (Count() == 0) return;
+  if (indexed_ != records_.data() || indexedCount_ != Count()) IndexCodes();
+  codeIndex_.Prefetch(hash);
+}
+
+BarcodeRecord* CBarkody::FindByCodeText(const char* code, uint64_t hash) {
+  MESORA_TRACE(-2140);
+  if (!code) code = "";
   if (Count() == 0) return nullptr;
   if (indexed_ != records_.data() || indexedCount_ != Count()) IndexCodes();
   // Positions in array order; a code of the same hash is passed over.
-  for (const int i : codeIndex_.Find(std::hash<std::string>{}(FoldedText(code))))
+  for (const int i : codeIndex_.Find(hash))
     if (HostCompareTexts(records_[i].code, code) == 0) {
       found_ = &records_[i];
       return found_;

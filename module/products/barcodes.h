@@ -1,6 +1,8 @@
 #pragma once
 // CBarkody: the host's barcodes of products (register 154) in memory, so
 // that a scanned code becomes a product and a product's codes can be listed.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "module/products/flat_index.h"
@@ -28,6 +30,10 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
   // host's comparison of texts, through an index of the codes built on
   // first use after the array changed.
   BarcodeRecord* FindByCodeText(const char* code);
+  // The same, given the hash of the folded code (CodeHash), after
+  // PrefetchCode of that hash began loading what the lookup reads first.
+  BarcodeRecord* FindByCodeText(const char* code, uint64_t hash);
+  void PrefetchCode(uint64_t hash);
   // Drops the index of the codes: for a caller that changed a record's code
   // in the array (loading and sorting drop it themselves).
   void CodesChanged() {
@@ -64,6 +70,9 @@ class CBarkody : public RegisterRecordArray<BarcodeRecord> {
 // equal exactly when their folded forms are the same. At most maxLength
 // characters are taken.
 std::string FoldedText(const char* text, size_t maxLength = std::string::npos);
+
+// The hash the code indexes file a text under: of its folded form.
+inline uint64_t CodeHash(const std::string& folded) { return std::hash<std::string>{}(folded); }
 
 // A text's leading decimal number (sign allowed), 0 when there is none.
 int64_t LeadingNumber(const char* text);

@@ -39,6 +39,11 @@ class FlatIndex {
     values_.clear();
   }
   bool Empty() const { return slots_.empty(); }
+  // Starts loading the slot a lookup of the key begins at, so that lookups
+  // in several indexes wait for memory once instead of one after another.
+  void Prefetch(uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Spread(key) & mask_]);
+  }
   // The values of a key (none when it is missing).
   std::span<const Value> Find(uint64_t key) const {
     if (slots_.empty()) return {};

@@ -520,7 +520,7 @@ namespace {
 uint32_t KeyOf(short productId, short warehouse) {
   return uint32_t(uint16_t(warehouse)) << 16 | uint16_t(productId);
 }
-uint64_t CodeKey(const std::string& folded) { return std::hash<std::string>{}(folded); }
+uint64_t CodeKey(const std::string& folded) { return CodeHash(folded); }
 }  // namespace
 
 void CTowaryGastro::IndexEntries(bool byPlu) {
@@ -586,13 +586,13 @@ const CTowaryGastro::CodeHit* CTowaryGastro::FirstInDisplayOrder(Hits hits, int 
 }
 
 // The entry the walk in the order of FindByCode meets first.
-ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code) {
+ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code, uint64_t hash) {
   const bool byPlu = codeIndexByPlu_;
   auto same = [&](const CodeHit& h) {
     const ProductEntry* e = EntryAt(h);
     return HostCompareTexts(byPlu ? e->code : e->symbol, code) == 0;
   };
-  const Hits hits = codeIndex_.Find(CodeKey(FoldedText(code)));
+  const Hits hits = codeIndex_.Find(hash);
   if (hits.empty()) return nullptr;
   if (group >= 0 && group < kGroupSlots)
     if (const CodeHit* h = FirstInList(hits, group, same)) return EntryAt(*h);
@@ -607,8 +607,13 @@ ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
   if (!indexBuilt_ || codeIndexByPlu_ != byPlu) IndexEntries(byPlu);
-  if (ProductEntry* e = FirstByCode(group, code)) return e;
-  if (const BarcodeRecord* b = barcodes_.FindByCodeText(code)) {
+  // The product codes and the barcodes file a code under the same hash:
+  // both indexes are asked to load it at once.
+  const uint64_t hash = CodeKey(FoldedText(code));
+  codeIndex_.Prefetch(hash);
+  barcodes_.PrefetchCode(hash);
+  if (ProductEntry* e = FirstByCode(group, code, hash)) return e;
+  if (const BarcodeRecord* b = barcodes_.FindByCodeText(code, hash)) {
     foundByBarcode_ = 1;
     return ProductByKey(b->productId, b->warehouse);
   }

@@ -157,7 +157,7 @@ class CTowaryGastro : public CSpisMag {
   static const CodeHit* FirstInList(Hits hits, int list, Keep keep);
   template <class Keep>
   const CodeHit* FirstInDisplayOrder(Hits hits, int skip, Keep keep);
-  ProductEntry* FirstByCode(int group, const char* code);
+  ProductEntry* FirstByCode(int group, const char* code, uint64_t hash);
   ProductEntry* ProductByKey(short productId, short warehouse);
   ProductEntry* EntryAt(const CodeHit& hit) {
     return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];

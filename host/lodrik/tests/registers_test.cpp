@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -734,4 +736,92 @@ TEST_F(Registers, ARecordReadByKeyFollowsMovesAndWritesOfAnotherStream) {
   other8.recordSize = 8;
   EXPECT_EQ(HostReadRecordKeyed(data_, 0, &key, sizeof key, &other8, &wrongLength), -2);
   HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+// Appends by name go through files the thread keeps open; whatever another
+// process did to the register's files since, they go into the file the
+// name gives now, and processes forked after an append still exclude
+// each other.
+class KeptRegisterFiles : public Registers {
+ protected:
+  int AppendByName(int n) {
+    const Rec r = MakeRec(n);
+    return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &r, -1);
+  }
+  std::vector<int> Numbers() {
+    std::vector<int> out;
+    FILE* f = HostOpenRegisterFile(1290, name_, &desc_, nullptr);
+    if (!f) return out;
+    Rec r{};
+    while (od_fseek(f, kNextRecord, nullptr, &desc_, &r) == 1) out.push_back(r.number);
+    HostCloseRegisterFiles(0, nullptr, &f, nullptr);
+    return out;
+  }
+  void ExpectSound() {
+    char report[512] = {};
+    EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  }
+};
+
+TEST_F(KeptRegisterFiles, AnAppendByNameGoesIntoTheFileTheNameGivesNow) {
+  const std::string name = name_;
+  struct Case {
+    const char* what;
+    std::function<bool()> behind;  // run in another process
+    std::vector<int> want;         // after it and one append of 100
+  };
+  const std::vector<Rec> replacement = {MakeRec(10), MakeRec(11)};
+  const std::vector<Case> cases = {
+      {"nothing", [] { return true; }, {1, 100}},
+      {"the file replaced whole",
+       [&] { return HostWriteRegisterFile(name_, &desc_, replacement.data(), 2) == 1; },
+       {10, 11, 100}},
+      {"every file of the register removed",
+       [&] {
+         for (const char* ext : {"", ".IDX", ".LCK", ".JNL"}) fs::remove(name + ext);
+         return !fs::exists(name);
+       },
+       {100}},
+      {"the lock table and journal removed",
+       [&] { return fs::remove(name + ".LCK") && fs::remove(name + ".JNL"); },
+       {1, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* ext : {"", ".IDX", ".LCK", ".JNL"}) fs::remove(name + ext);
+    ASSERT_EQ(AppendByName(1), 0);  // the files are kept open from here on
+    ASSERT_EQ(InChild("KASA2", [&] { return c.behind() ? 0 : 1; }), 0);
+    ASSERT_EQ(AppendByName(100), 0);
+    EXPECT_EQ(Numbers(), c.want);
+    ExpectSound();
+  }
+}
+
+TEST_F(KeptRegisterFiles, AProcessForkedAfterAnAppendTakesTheShortLockOfItsOwn) {
+  constexpr int kEach = 100;
+  ASSERT_EQ(AppendByName(0), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char go = 0;
+    if (read(ready[0], &go, 1) != 1) _exit(2);
+    for (int i = 1; i <= kEach; ++i)
+      if (AppendByName(i) != 0) _exit(1);
+    _exit(0);
+  }
+  ASSERT_EQ(write(ready[1], "g", 1), 1);
+  for (int i = 1; i <= kEach; ++i) ASSERT_EQ(AppendByName(1000 + i), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<int> numbers = Numbers();
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<int> want = {0};
+  for (int i = 1; i <= kEach; ++i) want.push_back(i);
+  for (int i = 1; i <= kEach; ++i) want.push_back(1000 + i);
+  EXPECT_EQ(numbers, want);
+  ExpectSound();
 }
