@@ -232,7 +232,7 @@ TEST_F(KitchenSend, TerminalRecordsOfTheLinesSent) {
   EXPECT_EQ(+lines[1].IloscKuchnia, 1000);
   EXPECT_EQ(+lines[2].Ilosc, 1000);
   EXPECT_EQ(+lines[2].IloscKuchnia, 1000);
-  EXPECT_EQ(+lines[3].IloscKuchnia, 0) << "its record was dropped: it stays pending";
+  EXPECT_EQ(+lines[3].IloscKuchnia, 1000) << "none of its printers is served: nothing to tell, marked sent";
   EXPECT_EQ(+lines[4].IloscKuchnia, 0);
   EXPECT_EQ(+lines[6].IloscKuchnia, 0);
 
@@ -276,30 +276,17 @@ TEST_F(KitchenSend, TerminalOffWebOrRegisterFailing) {
 TEST_F(KitchenSend, TwoStationsAppendAtOnce) {
   KitchenDisplay(true);
   constexpr int kSends = 40;
-  std::vector<pid_t> children;
-  for (int station = 1; station <= 2; ++station) {
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HostTestSetComputerName(station == 1 ? "KASA1" : "KASA2");
-      int failed = 0;
-      for (int i = 0; i < kSends; ++i) {
-        OrderItemRecord l = Line("Danie", 1000, 0, 0x1);
-        l.NrTowaru = static_cast<int16_t>(i);
-        OrderItemRecord* lists[3] = {&l, nullptr, nullptr};
-        const int counts[3] = {1, 0, 0};
-        failed += SendItemsToKitchenTerminal(lists, counts, 1, 1, station, 1, 1, 0, 0xFFF, "");
-      }
-      ::_exit(failed);
+  RunStations(2, "KASA", [&](int station) {
+    int failed = 0;
+    for (int i = 0; i < kSends; ++i) {
+      OrderItemRecord l = Line("Danie", 1000, 0, 0x1);
+      l.NrTowaru = static_cast<int16_t>(i);
+      OrderItemRecord* lists[3] = {&l, nullptr, nullptr};
+      const int counts[3] = {1, 0, 0};
+      failed += SendItemsToKitchenTerminal(lists, counts, 1, 1, station, 1, 1, 0, 0xFFF, "");
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return failed;
+  });
   std::set<std::pair<int, int>> seen;
   const std::vector<KitchenItemRecord> r = KitchenRecords();
   for (const KitchenItemRecord& k : r) EXPECT_TRUE(seen.insert({static_cast<int>(k.operatorNumber), static_cast<int>(k.itemNumber)}).second);
