@@ -1,6 +1,7 @@
 #include "module/kitchen/pager.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,24 +166,35 @@ bool ReadPagerSettings(PagerSettingsRecord* s) {
   MESORA_TRACE(-63220);
   *s = PagerSettingsRecord{};
   if ((IniFileCall(5, kSection, nullptr, nullptr) & 0xFFFF) != 0) return true;
-  bool whole = ReadFields("Typ", {{'n', &s->type, INT16_MIN, INT16_MAX, nullptr, 0}});
-  int16_t options = 0;
-  whole = ReadFields("Syscall", {{'n', &s->customerPort, 0, 255, nullptr, 0},
-                                 {'n', &options, 0, INT16_MAX, nullptr, 0},
-                                 {'n', &s->customerNetwork, 0, 1, nullptr, 0},
-                                 {'t', nullptr, 0, 0, s->customerAddress, sizeof s->customerAddress}}) &&
+  // Read into aligned fields first (the record is packed).
+  int16_t type = 0, port1 = 0, options1 = 0, network1 = 0, port2 = 0, group = 0, options2 = 0, network2 = 0;
+  char address1[sizeof s->customerAddress] = {}, address2[sizeof s->waiterAddress] = {};
+  char text[sizeof s->displayText] = {};
+  bool whole = ReadFields("Typ", {{'n', &type, INT16_MIN, INT16_MAX, nullptr, 0}});
+  whole = ReadFields("Syscall", {{'n', &port1, 0, 255, nullptr, 0},
+                                 {'n', &options1, 0, INT16_MAX, nullptr, 0},
+                                 {'n', &network1, 0, 1, nullptr, 0},
+                                 {'t', nullptr, 0, 0, address1, sizeof address1}}) &&
           whole;
-  s->customerOptions = static_cast<uint16_t>(options);
-  options = 0;
-  whole = ReadFields("Syscall5010", {{'n', &s->waiterPort, 0, 255, nullptr, 0},
-                                     {'n', &s->group, 0, 69, nullptr, 0},
-                                     {'n', &options, 0, INT16_MAX, nullptr, 0},
-                                     {'t', nullptr, 0, 0, s->displayText, sizeof s->displayText},
-                                     {'n', &s->waiterNetwork, 0, 1, nullptr, 0},
-                                     {'t', nullptr, 0, 0, s->waiterAddress, sizeof s->waiterAddress}}) &&
+  whole = ReadFields("Syscall5010", {{'n', &port2, 0, 255, nullptr, 0},
+                                     {'n', &group, 0, 69, nullptr, 0},
+                                     {'n', &options2, 0, INT16_MAX, nullptr, 0},
+                                     {'t', nullptr, 0, 0, text, sizeof text},
+                                     {'n', &network2, 0, 1, nullptr, 0},
+                                     {'t', nullptr, 0, 0, address2, sizeof address2}}) &&
           whole;
-  s->waiterOptions = static_cast<uint16_t>(options);
   IniFileCall(6, kSection, nullptr, nullptr);
+  s->type = type;
+  s->customerPort = port1;
+  s->customerOptions = static_cast<uint16_t>(options1);
+  s->customerNetwork = network1;
+  std::memcpy(s->customerAddress, address1, sizeof address1);
+  s->waiterPort = port2;
+  s->group = group;
+  s->waiterOptions = static_cast<uint16_t>(options2);
+  s->waiterNetwork = network2;
+  std::memcpy(s->displayText, text, sizeof text);
+  std::memcpy(s->waiterAddress, address2, sizeof address2);
   return whole;
 }
 
@@ -316,8 +328,9 @@ void CCallUserDialog::ConfigurePagerType(int type) {
     int HandleEvent(short controlId, short eventCode) override { return owner->HandleEvent3(controlId, eventCode); }
   } screen;
   screen.owner = this;
-  if (type == kPagerCustomer) RunDialogWithSlots(&screen, 31922, &settings_.customerPort);
-  else if (type == kPagerWaiter) RunDialogWithSlots(&screen, 31961, &settings_.waiterPort);
+  char* record = reinterpret_cast<char*>(&settings_);
+  if (type == kPagerCustomer) RunDialogWithSlots(&screen, 31922, record + offsetof(PagerSettingsRecord, customerPort));
+  else if (type == kPagerWaiter) RunDialogWithSlots(&screen, 31961, record + offsetof(PagerSettingsRecord, waiterPort));
 }
 
 void CCallUserDialog::TestPager() {
