@@ -152,9 +152,11 @@ std::vector<Column> ListColumns(const std::string& caption) {
     start = end + 1;
     std::size_t i = 0;
     if (i < column.size() && column[i] == 'b') ++i;
-    if (i >= column.size() || (column[i] != 'l' && column[i] != 'c' && column[i] != 'r')) return {};
+    // 'p' (prawo) is the right alignment as the module's column texts write it.
+    if (i >= column.size() || (column[i] != 'l' && column[i] != 'c' && column[i] != 'r' && column[i] != 'p'))
+      return {};
     Column c;
-    c.align = column[i] == 'c' ? Align::kCentre : column[i] == 'r' ? Align::kRight : Align::kLeft;
+    c.align = column[i] == 'c' ? Align::kCentre : (column[i] == 'r' || column[i] == 'p') ? Align::kRight : Align::kLeft;
     ++i;
     char* numberEnd = nullptr;
     const long cells = std::strtol(column.c_str() + i, &numberEnd, 10);

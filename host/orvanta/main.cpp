@@ -82,7 +82,7 @@ void RunScriptHostWindow(const lodrik::ScriptStep& step) {
 }
 
 // The script's lines outside dialogs: templates to run and answers to queue.
-int RunScript(const std::string& file, int firstTemplate) {
+int RunScript(const std::string& file, int firstTemplate, const std::vector<int>& posted) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "orvanta: cannot read the script %s\n", file.c_str());
@@ -97,6 +97,10 @@ int RunScript(const std::string& file, int firstTemplate) {
     return 2;
   }
   lodrik::AppendDialogScript(std::move(*steps));
+  // The first screen a run mode posted opens before the script's own
+  // steps, which then drive it.
+  for (int command : posted)
+    if (const HostMenuItem* item = lodrik::ModuleMenuCommand(command); item && item->handler) item->handler(item->parameter);
   if (firstTemplate > 0) RunScriptTemplate(firstTemplate, 0);
   while (auto step = lodrik::TakeDialogScriptStep()) {
     int number = 0;
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
     posted.push_back(*command);
   }
   int scriptCode = 0;
-  if (!script.empty()) scriptCode = RunScript(script, firstTemplate);
+  if (!script.empty()) scriptCode = RunScript(script, firstTemplate, posted);
   else if (windows) lodrik::RunHostDesk(posted);
   const int stopped = entry(nullptr, nullptr);
   std::printf("Orvanta: moduł %s zatrzymany (%d)\n", name.name, stopped);

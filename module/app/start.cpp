@@ -21,6 +21,8 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
+#include "module/kitchen/kitchen_options.h"
+#include "module/kitchen/kitchen_terminal.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/products/happy_hours.h"
@@ -82,6 +84,7 @@ const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 
 // Menu handlers of the screens that take no parameter.
 int MenuPrinterConfiguration(int) { return OpenPrinterConfiguration(); }
 int MenuSystemPrinterOptions(int) { return OpenSystemPrinterOptions(); }
+int MenuKitchenTerminalConfiguration(int) { return ConfigureKitchenTerminal(); }
 
 // The module's menu tables, as far as their handlers exist.
 #define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
@@ -100,6 +103,8 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                             0, nullptr},
                                            MESORA_LIST("Rabaty definiowane", 1877),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
+                                           {"Konfig~u~racja terminala kuchennego i powiadamiacza"_mz,
+                                            HostEdge<&MenuKitchenTerminalConfiguration>, 0, 0, nullptr},
                                            {}};
 const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  MESORA_LIST("~Z~amkniete rachunki", 1862),
@@ -108,6 +113,7 @@ const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  {"Konfi~g~uracja\t\x10", nullptr, 0, 25039, kConfigurationMenu},
                                  MESORA_LIST("Arc~h~iwum raportów"_mz, 1865),
                                  MESORA_LIST("Raport rach~u~nków zamkniętych"_mz, 1871),
+                                 {"~K~uchnia", HostEdge<&RunKitchenTerminal>, 0, 28090, nullptr},
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {}};

@@ -13,7 +13,7 @@
 namespace mesora {
 
 inline int RunDialogWithSlots(WDialogBase* dialog, int templateId, void* data, int slotCount = 1) {
-  constexpr int kMaxSlots = 4;
+  constexpr int kMaxSlots = 10;
   if (slotCount < 1) slotCount = 1;
   if (slotCount > kMaxSlots) slotCount = kMaxSlots;
   struct Thunks {
