@@ -147,9 +147,9 @@ int MoveStep(CRachunek& r, ClosingJournal& j, int identDok, const std::function<
 
 // The print-outs of the module's printers once: a print cut short is not
 // printed again.
-int PrintStep(ClosingJournal& j, const std::function<int()>& print) {
+int PrintStep(ClosingJournal& j, int step, const std::function<int()>& print) {
   MESORA_TRACE(-5293);
-  const int answer = j.Step(kClosingPrint, "", 0, 0, print, [](const ClosingStepEntry&) { return 0; });
+  const int answer = j.Step(step, "", 0, 0, print, [](const ClosingStepEntry&) { return 0; });
   return answer == kStepUnsettled ? 0 : answer;
 }
 
@@ -369,53 +369,169 @@ int CRachunek::FiscaliseAndPrint(int fiscalise, int, int printDocument, OrderHea
   return answer;
 }
 
-int CRachunek::CloseWithRw(ClosingJournal& journal, int key, int identDok, int remote) {
+int CRachunek::StoreRwAndMove(ClosingJournal& journal, int identDok, int remote, bool askDescription,
+                              int16_t closedKind) {
   MESORA_TRACE(-5298);
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
-  RwHeader stored{};
   const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
   const int32_t number = journal.DrawOnce(kDrawnNumber, [] { return HostNextNumber(kInternalIssue); }, true);
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga", "Błąd otwarcia RW"_mz, 0);
     return 1;
   }
-  int destinationKind = 2;
   const ClosingStepEntry* moved = journal.Entry(kClosingMove);
-  if (!moved || moved->state != kStepAnswered) {
-    // 1-2. The RW opened, totalled, described and stored.
-    RwDocument rw;
-    rw.presetIdentifier = id;
-    rw.presetNumber = number;
-    const int saved = DocumentStep(journal, kClosingDocument, kInternalIssue, id, number, 0, [&] {
-      if (rw.Open(*this, waiterNumber) != 0) return 1;
-      rw.Total();
-      const int r = rw.SaveWithHotelTransfer(local && (s.printOptions & kShowSavedDocument), local && key == kBillRw,
-                                             &destinationKind, bill.IdRezerwacjiHotel, bill.NrPokoju, nullptr,
-                                             nullptr);
-      // The destination chosen is kept for a move after a stop.
-      if (r == 0) journal.SetNumber(kClosingDocument, destinationKind);
-      return r == 0 ? 0 : 1;
-    });
-    if (saved != 0) return 1;
-    if (const ClosingStepEntry* e = journal.Entry(kClosingDocument); e && e->number != 0) destinationKind = e->number;
-    if (!ReadStoredDocument(kInternalIssue, id, number, &stored, sizeof stored, nullptr, 0)) return 1;
-    // 3-4. The move.
-    const int16_t kind = bill.IdRezerwacjiHotel != 0 ? 8 : destinationKind == 2 ? 3 : 10;
-    const int answer = MoveStep(*this, journal, identDok, [&] {
-      return PrzeniesZamowienieDoZamknietych(identDok, kind, stored.numberText, number, id, 0, "", 0, 0,
-                                             static_cast<int16_t>(waiterNumber), s.station, 0, "", s.moveOptions);
-    });
-    if (!MoveClosedTheBill(answer)) return 1;
-  }
+  if (moved && moved->state == kStepAnswered) return 0;
+  // 1-2. The RW opened, totalled, described and stored.
+  int destinationKind = 2;
+  RwDocument rw;
+  rw.presetIdentifier = id;
+  rw.presetNumber = number;
+  const int saved = DocumentStep(journal, kClosingDocument, kInternalIssue, id, number, 0, [&] {
+    if (rw.Open(*this, waiterNumber) != 0) return 1;
+    rw.Total();
+    const int r = rw.SaveWithHotelTransfer(local && (s.printOptions & kShowSavedDocument), askDescription,
+                                           &destinationKind, bill.IdRezerwacjiHotel, bill.NrPokoju, nullptr, nullptr);
+    // The destination chosen is kept for a move after a stop.
+    if (r == 0) journal.SetNumber(kClosingDocument, destinationKind);
+    return r == 0 ? 0 : 1;
+  });
+  if (saved != 0) return 1;
+  if (const ClosingStepEntry* e = journal.Entry(kClosingDocument); e && e->number != 0) destinationKind = e->number;
+  RwHeader stored{};
+  if (!ReadStoredDocument(kInternalIssue, id, number, &stored, sizeof stored, nullptr, 0)) return 1;
+  // 3-4. The move.
+  const int16_t kind = closedKind                   ? closedKind
+                       : bill.IdRezerwacjiHotel != 0 ? 8
+                       : destinationKind == 2        ? 3
+                                                     : 10;
+  const int answer = MoveStep(*this, journal, identDok, [&] {
+    return PrzeniesZamowienieDoZamknietych(identDok, kind, stored.numberText, number, id, 0, "", 0, 0,
+                                           static_cast<int16_t>(waiterNumber), s.station, 0, "", s.moveOptions);
+  });
+  return MoveClosedTheBill(answer) ? 0 : 1;
+}
+
+int CRachunek::CloseWithRw(ClosingJournal& journal, int key, int identDok, int remote) {
+  MESORA_TRACE(-5307);
+  const Settings s = ReadSettings(remote);
+  const bool local = remote == 0;
+  if (StoreRwAndMove(journal, identDok, remote, local && key == kBillRw, 0) != 0) return 1;
   // 5. The print-out.
+  const int32_t id = journal.Drawn(kDrawnId), number = journal.Drawn(kDrawnNumber);
   if (local && (s.printOptions & kAskPrint) && !journal.Entry(kClosingPrint) && !Ask("Czy wydrukować RW?"_mz)) return 3;
-  const int printed = PrintStep(journal, [&] { return PrintRwDocument(id, number, kInternalIssue, waiterNumber, 0, &bill); });
+  const int printed =
+      PrintStep(journal, kClosingPrint, [&] { return PrintRwDocument(id, number, kInternalIssue, waiterNumber, 0, &bill); });
   if (printed != 0) {
     ShowMessageBox("Uwaga", "Błąd wydruku RW"_mz, 0x2001);
     return 2;
   }
   return 3;
+}
+
+namespace {
+const char* CardTextOf(const uint8_t* card) {
+  return card && card[4] ? reinterpret_cast<const char*>(card) + 4 : nullptr;
+}
+}  // namespace
+
+int CRachunek::OpenSalesDocument(SalesDocument& doc, int kind, int serviceFlag, int32_t id, int32_t number,
+                                 bool contractor, const GeneralDescriptionsRecord* descriptions) {
+  MESORA_TRACE(-5308);
+  static const char* const kRoutine = "CRachunek::IssueFinalDocuments";
+  // 4-6. Opened, its buyer, numbered, totalled, the split.
+  doc.presetIdentifier = id;
+  doc.presetNumber = number;
+  const char* cardText = CardTextOf(customerCard);
+  if (doc.Open(*this, kind, serviceFlag, kind == kReceipt ? number : 0, waiterNumber, cardText) != 0) {
+    ModuleLogStepF(kRoutine, false, "otwarcie dokumentu rachunku o Ident_dok=%d", bill.IdentDok);
+    return 1;
+  }
+  // An invoice or WZ needs its buyer.
+  if (contractor && HostFillDocumentBuyer(&doc.header) == 0) {
+    doc.header.buyerFromContractor = 1;
+  } else if (kind != kReceipt) {
+    ModuleLogStepF(kRoutine, false, "brak nabywcy dokumentu rachunku o Ident_dok=%d", bill.IdentDok);
+    return 1;
+  }
+  if (bill.WynosAdres[0]) PutField(doc.header.customerAddress, bill.WynosAdres, 50);
+  if (bill.WynosNazwa[0]) PutField(doc.header.customerName, bill.WynosNazwa, 100);
+  if (bill.WynosSymbol[0]) PutField(doc.header.customerSymbol, bill.WynosSymbol, 16);
+  if (bill.WynosNip[0]) PutField(doc.header.nip, bill.WynosNip, 13);
+  if (descriptions) {
+    // One line per VAT code with its general description.
+    doc.Total();
+    doc.UseGeneralDescriptionsOnInvoice(*descriptions);
+  }
+  doc.AssignNumber();
+  BuildOrderInfoText(doc.header.orderInfo, &doc.header.orderNumber, &doc.header.stationNumber);
+  if (cardText) PutField(doc.header.cardText, cardText, 24);
+  doc.Total();
+  const ReceiptPayment pay = SplitOf(*this);
+  doc.header.cash = pay.cash;
+  doc.header.card = pay.card;
+  doc.header.cheque = pay.cheque;
+  doc.header.voucher = pay.voucher;
+  doc.header.transfer = pay.transfer;
+  doc.header.termDays = static_cast<int16_t>(pay.term);
+  SetDocumentPaymentFlags(doc.header);
+  doc.Total();
+  return 0;
+}
+
+int32_t CRachunek::DecideFiscal(ClosingJournal& journal, bool fiscalise) {
+  MESORA_TRACE(-5309);
+  if (const int32_t f = journal.Drawn(kDrawnFiscal)) return f;
+  int32_t value = kNotFiscalised;
+  if (fiscalise) {
+    const int counter = HostFiscalCounter();
+    value = -1 - (counter > 0 ? counter : 0);
+  }
+  return journal.DrawOnce(kDrawnFiscal, [&] { return value; }, true);
+}
+
+bool CRachunek::PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how, int kind, int32_t number,
+                                int32_t cardAmount, int remote) {
+  MESORA_TRACE(-5310);
+  const Settings s = ReadSettings(remote);
+  const ClosingStepEntry* done = journal.Entry(kClosingFiscal);
+  // Printed before a stop (the transaction record may be gone already).
+  if (done && done->state == kStepAnswered) return done->answer == 0;
+  std::unique_ptr<TransactionRecord> rec(new TransactionRecord);
+  if (!PrepareTransaction(journal, kind, number, *rec)) return false;
+  const int printer = s.fiscal.modulePrinter == 2 ? 1 : 0;
+  for (;;) {
+    const int printed = PrintFiscalReceiptOnce(journal, *rec, printer, [&] {
+      return PrintFiscalReceipt(kind, 0, 0, rec.get(), billWaiter.number ? &billWaiter : nullptr, cardAmount, s.fiscal,
+                                remote);
+    });
+    if (printed == 0) return true;
+    // The order window's finishing offers the print again; a printer that
+    // cannot tell whether it printed is not asked again.
+    if (!how.direct || journal.Entry(kClosingFiscal)) return false;
+    if (!Ask("Paragon fiskalny nie został wydrukowany.\nCzy ponowić wydruk paragonu?\n"_mz)) return false;
+  }
+}
+
+bool CRachunek::PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
+                                  bool direct) {
+  MESORA_TRACE(-5311);
+  const Settings s = ReadSettings(remote);
+  const bool isInvoice = kind == kInvoice || kind == kInvoiceForeign;
+  const char* question = isInvoice ? "Czy wydrukować fakturę?"_mz : kind == kDeliveryNote ? "Czy wydrukować WZ?"_mz
+                                                                                          : "Czy wydrukować paragon?"_mz;
+  if (remote == 0 && (s.printOptions & kAskPrint) && !journal.Entry(step) && !Ask(question)) return true;
+  const int failed = PrintStep(journal, step, [&] {
+    const int r = PrintSalesDocument(id, number, kind, waiterNumber, bill.WynosSposobDostawy, 0, 0, remote, &bill);
+    // The system printer answers only whether it printed (the station may
+    // not print the kind there): not a failure.
+    PrintDocumentOnSystemPrinter(id, kind, (kind != kReceipt && journal.Drawn(kDrawnInvoiceId) == id) ? 1 : 0,
+                                 billWaiter.number ? &billWaiter : nullptr);
+    return r;
+  });
+  if (failed == 0) return true;
+  if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
+  return false;
 }
 
 CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journal, const SalesClosing& how,
@@ -425,14 +541,29 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   static const char* const kRoutine = "CRachunek::IssueFinalDocuments";
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
-  const int kindBase = how.kind ? how.kind : IsReceiptKey(key) ? kReceipt : key == kBillWz ? kDeliveryNote : kInvoice;
+  int kind = how.kind ? how.kind : IsReceiptKey(key) ? kReceipt : key == kBillWz ? kDeliveryNote : kInvoice;
   const ClosingStepEntry* movedEntry = journal.Entry(kClosingMove);
   const bool moved = movedEntry && movedEntry->state == kStepAnswered;
   const ClosingStepEntry* savedEntry = journal.Entry(kClosingDocument);
   const bool saved = savedEntry && savedEntry->state == kStepAnswered;
 
+  // 1. A general-description invoice, decided once.
+  bool general = key == kBillInvoice && !how.direct && journal.Drawn(kDrawnInvoiceId) != 0;
+  if (key == kBillInvoice && !how.direct && !general && !journal.Begun()) {
+    COpcjeOgolne o;
+    if (s.printOptions & kAlwaysGeneralInvoice) {
+      if (!o.HasGeneralDescriptions()) {
+        ShowMessageBox("Uwaga", "Zdefiniuj opisy ogólne i ponów.\n(konfiguracja - Opcje globalne)"_mz, 0x2001);
+        return kSalesNotOpened;
+      }
+      general = true;
+    } else if ((s.printOptions & kAskGeneralInvoice) && local && o.HasGeneralDescriptions()) {
+      general = Ask("Faktura z opisem ogólnym?"_mz);
+    }
+  }
+
   // 2. The buyer: the bill's contractor, then the operator's choice (not
-  // asked again once the document is stored).
+  // asked again once a document is stored).
   HostContractorNumberRef() = bill.IdentKon;
   if (!saved && local && !how.direct) {
     const int chosen = HostSelectContractor(3068, 3, bill.IdentKon, "Gastro", 0);
@@ -442,15 +573,30 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
     }
   }
   const bool contractor = HostContractorNumberRef() > 0 && HostLoadContractor(-1) == 1;
-  int kind = kindBase;
-  // A stored document keeps its kind (the contractor may be another now).
-  if (savedEntry && savedEntry->mark != 0) {
-    kind = savedEntry->mark;
-  } else if (kind == kInvoice && contractor) {
+  if (kind == kInvoice && contractor) {
     RegisterDescriptor* d = HostGetRegisterDescriptor(35);
     const uint8_t* c = d ? static_cast<const uint8_t*>(d->currentRecord) : nullptr;
     if (c && c[171] > 4) kind = kInvoiceForeign;
   }
+  const int invoiceKind = kind;
+  if (general) {
+    // The invoice's identifier is drawn first: the receipt of its goods
+    // names it.
+    if (journal.DrawOnce(kDrawnInvoiceId, [] { return HostNewDocumentId(); }, true) <= 0) {
+      ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
+      return kSalesNotOpened;
+    }
+    const bool goodsOnRw = savedEntry ? savedEntry->mark == kInternalIssue : s.generalWarehouse != 0;
+    if (goodsOnRw) {
+      // 3. The goods on an RW, then the invoice.
+      if (StoreRwAndMove(journal, identDok, remote, false, bill.IdRezerwacjiHotel != 0 ? 8 : 11) != 0)
+        return kSalesNotMoved;
+      return IssueGeneralInvoice(journal, how, identDok, remote, invoiceKind, contractor, false, false);
+    }
+    kind = kReceipt;
+  }
+  // A stored document keeps its kind (the contractor may be another now).
+  if (savedEntry && savedEntry->mark != 0) kind = savedEntry->mark;
   const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
   const int32_t number = journal.DrawOnce(
       kDrawnNumber, [&] { return kind == kReceipt && identDok > 0 ? identDok : HostNextNumber(kind); }, true);
@@ -463,21 +609,14 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
                    ((kind == kReceipt && (s.fiscalise & kFiscaliseReceipts)) ||
                     (kind != kReceipt && kind != kDeliveryNote && (s.fiscalise & kFiscaliseInvoices)) ||
                     (kind == kDeliveryNote && (s.fiscalise & kFiscaliseWz)));
-  int32_t fiscal = journal.Drawn(kDrawnFiscal);
-  if (fiscal == 0 && how.direct && due && kind == kReceipt && HostFiscalPrinterDefined(0) == 0 &&
+  if (journal.Drawn(kDrawnFiscal) == 0 && how.direct && due && kind == kReceipt && HostFiscalPrinterDefined(0) == 0 &&
       HostFiscalPrinterDefined(1) == 0)
     return kSalesNoFiscalPrinter;
+  int32_t fiscal = journal.Drawn(kDrawnFiscal);
+  if (fiscal == 0) fiscal = DecideFiscal(journal, key == kCloseFiscalisedElsewhere || (due && ShouldFiscalise(local)));
   if (fiscal == 0) {
-    int32_t value = kNotFiscalised;
-    if (key == kCloseFiscalisedElsewhere || (due && ShouldFiscalise(local))) {
-      const int counter = HostFiscalCounter();
-      value = -1 - (counter > 0 ? counter : 0);
-    }
-    fiscal = journal.DrawOnce(kDrawnFiscal, [&] { return value; }, true);
-    if (fiscal == 0) {
-      ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d", identDok);
-      return kSalesNotOpened;
-    }
+    ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d", identDok);
+    return kSalesNotOpened;
   }
   const bool markedFiscal = fiscal < 0;
   const bool printFiscal = markedFiscal && key != kCloseFiscalisedElsewhere;
@@ -486,46 +625,16 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   if (!moved) {
     SalesDocument doc;
     if (!saved) {
-      // 4-6. Opened, its buyer, numbered, totalled, the split.
-      doc.presetIdentifier = id;
-      doc.presetNumber = number;
-      const char* cardText = customerCard && customerCard[4] ? reinterpret_cast<const char*>(customerCard) + 4 : nullptr;
-      if (doc.Open(*this, kind, 0, kind == kReceipt ? number : 0, waiterNumber, cardText) != 0) {
-        ModuleLogStepF(kRoutine, false, "otwarcie dokumentu rachunku o Ident_dok=%d", identDok);
-        return kSalesNotOpened;
-      }
-      // An invoice or WZ needs its buyer.
-      if (contractor && HostFillDocumentBuyer(&doc.header) == 0)
-        doc.header.buyerFromContractor = 1;
-      else if (kind != kReceipt) {
-        ModuleLogStepF(kRoutine, false, "brak nabywcy dokumentu rachunku o Ident_dok=%d", identDok);
-        return kSalesNotOpened;
-      }
-      if (bill.WynosAdres[0]) PutField(doc.header.customerAddress, bill.WynosAdres, 50);
-      if (bill.WynosNazwa[0]) PutField(doc.header.customerName, bill.WynosNazwa, 100);
-      if (bill.WynosSymbol[0]) PutField(doc.header.customerSymbol, bill.WynosSymbol, 16);
-      if (bill.WynosNip[0]) PutField(doc.header.nip, bill.WynosNip, 13);
-      doc.AssignNumber();
-      BuildOrderInfoText(doc.header.orderInfo, &doc.header.orderNumber, &doc.header.stationNumber);
-      if (cardText) PutField(doc.header.cardText, cardText, 24);
-      doc.Total();
-      const ReceiptPayment pay = SplitOf(*this);
-      doc.header.cash = pay.cash;
-      doc.header.card = pay.card;
-      doc.header.cheque = pay.cheque;
-      doc.header.voucher = pay.voucher;
-      doc.header.transfer = pay.transfer;
-      doc.header.termDays = static_cast<int16_t>(pay.term);
-      SetDocumentPaymentFlags(doc.header);
-      doc.Total();
+      if (OpenSalesDocument(doc, kind, 0, id, number, contractor, nullptr) != 0) return kSalesNotOpened;
       if (markedFiscal) {
         doc.header.flags |= kDocumentFiscalised;
         doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
       }
+      // 7. The receipt of a general invoice names the invoice.
+      if (general) doc.header.invoiceIdentifier = journal.Drawn(kDrawnInvoiceId);
     }
     // 9. The card terminal, charged once.
-    TransactionRecord* rec = new TransactionRecord;
-    std::unique_ptr<TransactionRecord> owner(rec);
+    std::unique_ptr<TransactionRecord> rec(new TransactionRecord);
     if (!PrepareTransaction(journal, kind, number, *rec)) {
       ModuleLogStepF(kRoutine, false, "zapisanie transakcji rachunku o Ident_dok=%d", identDok);
       return kSalesNotOpened;
@@ -549,8 +658,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
     }
     // 10. Stored, then moved.
     if (!saved) {
-      const DocumentCard card{customerCard && customerCard[4] ? reinterpret_cast<const char*>(customerCard) + 4 : nullptr,
-                              d.voucher, doc.header.buyerFromContractor};
+      const DocumentCard card{CardTextOf(customerCard), d.voucher, doc.header.buyerFromContractor};
       const int stored = DocumentStep(journal, kClosingDocument, kind, id, number, doc.header.value,
                                       [&] { return doc.Save(local && (s.printOptions & kShowSavedDocument), card); });
       if (stored != 0) {
@@ -582,58 +690,88 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
 
   // 11. The fiscal receipt, printed at most once.
   SalesOutcome outcome = kSalesClosed;
-  bool fiscalPrinted = false;
-  if (printFiscal) {
-    TransactionRecord* rec = new TransactionRecord;
-    std::unique_ptr<TransactionRecord> owner(rec);
-    int printed = 1;
-    const ClosingStepEntry* done = journal.Entry(kClosingFiscal);
-    if (done && done->state == kStepAnswered) {
-      // Printed before a stop (the transaction record may be gone already).
-      printed = done->answer == 0 ? 0 : 1;
-    } else if (journal.ReadTransaction(*rec)) {
-      const int printer = s.fiscal.modulePrinter == 2 ? 1 : 0;
-      for (;;) {
-        printed = PrintFiscalReceiptOnce(journal, *rec, printer, [&] {
-          return PrintFiscalReceipt(kind, 0, 0, rec, billWaiter.number ? &billWaiter : nullptr, header.cardAmount,
-                                    s.fiscal, remote);
-        });
-        // The order window's finishing offers the print again; a printer
-        // that cannot tell whether it printed is not asked again.
-        if (printed == 0 || !how.direct || journal.Entry(kClosingFiscal)) break;
-        if (!Ask("Paragon fiskalny nie został wydrukowany.\nCzy ponowić wydruk paragonu?\n"_mz)) break;
-      }
-    }
-    if (printed == 0) {
-      fiscalPrinted = true;
-    } else {
-      SetClosedBillFiscalised(identDok, 0);
-      outcome = kSalesFiscalNotPrinted;
-    }
+  const bool fiscalPrinted = printFiscal && PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
+  if (printFiscal && !fiscalPrinted) {
+    SetClosedBillFiscalised(identDok, 0);
+    outcome = kSalesFiscalNotPrinted;
   }
   // 12. The document on the module's printers and the system printer.
-  const bool isInvoice = kind == kInvoice || kind == kInvoiceForeign;
   const bool printIt = how.direct ? how.printDocument && !fiscalPrinted
                                   : kind != kReceipt || !fiscalPrinted || IsNoAmount(bill.Wartosc);
-  if (printIt) {
-    const char* question = isInvoice ? "Czy wydrukować fakturę?"_mz : kind == kDeliveryNote ? "Czy wydrukować WZ?"_mz
-                                                                                            : "Czy wydrukować paragon?"_mz;
-    if (!(local && (s.printOptions & kAskPrint) && !journal.Entry(kClosingPrint) && !Ask(question))) {
-      const int failed = PrintStep(journal, [&] {
-        const int r = PrintSalesDocument(id, number, kind, waiterNumber, bill.WynosSposobDostawy, 0, 0, remote, &bill);
-        // The system printer answers only whether it printed (the station
-        // may not print the kind there): not a failure.
-        PrintDocumentOnSystemPrinter(id, kind, 0, billWaiter.number ? &billWaiter : nullptr);
-        return r;
-      });
-      if (failed != 0) {
-        if (!how.direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
-        if (outcome == kSalesClosed) outcome = kSalesPrintFailed;
-      }
-    }
+  if (printIt && !PrintDocumentOnce(journal, kClosingPrint, kind, id, number, remote, how.direct) &&
+      outcome == kSalesClosed)
+    outcome = kSalesPrintFailed;
+  // 13. The general invoice of the receipt's goods.
+  if (general) {
+    const SalesOutcome invoice =
+        IssueGeneralInvoice(journal, how, identDok, remote, invoiceKind, contractor, true, fiscalPrinted);
+    if (invoice != kSalesClosed && invoice != kSalesFiscalPrinted && outcome == kSalesClosed) outcome = invoice;
   }
   if (outcome == kSalesClosed && fiscalPrinted) outcome = kSalesFiscalPrinted;
   return outcome;
+}
+
+CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, const SalesClosing& how, int identDok,
+                                                       int remote, int kind, bool contractor, bool onReceipt,
+                                                       bool receiptFiscalPrinted) {
+  MESORA_TRACE(-5312);
+  const Settings s = ReadSettings(remote);
+  const bool local = remote == 0;
+  const int32_t id = journal.Drawn(kDrawnInvoiceId);
+  const int32_t number = journal.DrawOnce(kDrawnInvoiceNumber, [&] { return HostNextNumber(kind); }, true);
+  if (id <= 0 || number <= 0) {
+    ShowMessageBox("Uwaga", "Bład zapisania dokumentu sprzedaży\nz opisem ogólnym"_mz, 0x2001);
+    return kSalesPrintFailed;
+  }
+  // Fiscalised only with its goods on an RW (a receipt was fiscalised).
+  int32_t fiscal = kNotFiscalised;
+  if (!onReceipt) {
+    fiscal = journal.Drawn(kDrawnFiscal);
+    if (fiscal == 0) fiscal = DecideFiscal(journal, (s.fiscalise & kFiscaliseInvoices) && ShouldFiscalise(local) != 0);
+  }
+  const bool fiscalised = fiscal < 0;
+  const ClosingStepEntry* savedEntry = journal.Entry(kClosingDocument2);
+  if (!savedEntry || savedEntry->state != kStepAnswered) {
+    COpcjeOgolne o;
+    SalesDocument doc;
+    int stored = 1;
+    if (OpenSalesDocument(doc, kind, 1, id, number, contractor, &o.Data().descriptions) == 0) {
+      if (onReceipt) doc.header.flags |= kInvoiceToReceipt;
+      if (fiscalised) {
+        doc.header.flags |= kDocumentFiscalised;
+        doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
+      }
+      const DocumentCard card{nullptr, 0, doc.header.buyerFromContractor};
+      stored = DocumentStep(journal, kClosingDocument2, kind, id, number, doc.header.value,
+                            [&] { return doc.Save(local && (s.printOptions & kShowSavedDocument), card); });
+    }
+    if (stored != 0) {
+      if (!how.direct) ShowMessageBox("Uwaga", "Bład zapisania dokumentu sprzedaży\nz opisem ogólnym"_mz, 0x2001);
+      return kSalesPrintFailed;
+    }
+  }
+  SalesHeader header{};
+  ReadStoredDocument(kind, id, number, &header, sizeof header, nullptr, 0);
+  bool printedFiscal = false;
+  if (fiscalised) {
+    printedFiscal = PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
+    if (!printedFiscal) return kSalesFiscalNotPrinted;
+  } else if (!PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct)) {
+    return kSalesPrintFailed;
+  }
+  // The invoice is the closed bill's second document.
+  const int written = ChangeClosedBill(identDok, [&](ClosedBillRecord& c) {
+    c.RodzajDok2 = 2;
+    PutText(c.NrDok2, header.invoiceNumberText);
+    c.IdDokumentu2 = number;
+    c.KluczDokumentu2 = id;
+    if (receiptFiscalPrinted || printedFiscal)
+      c.StatusZam |= kClosedFiscalised;
+    else
+      c.StatusZam &= ~kClosedFiscalised;
+  });
+  if (written != 0) return kSalesPrintFailed;
+  return printedFiscal ? kSalesFiscalPrinted : kSalesClosed;
 }
 
 namespace {

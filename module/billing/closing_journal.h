@@ -24,7 +24,8 @@ enum ClosingStep : int32_t {
   kClosingFiscal = 5,
   kClosingDocument2 = 6,  // the second document (a general invoice)
   kClosingPrint = 7,      // the print-outs on the module's printers
-  kClosingSteps = 8,      // room in the record
+  kClosingPrint2 = 9,     // the second document's
+  kClosingSteps = 8,      // room in the record (step ids are any numbers)
 };
 
 #pragma pack(push, 1)

@@ -16,6 +16,8 @@ struct TransactionRecord;
 namespace mesora {
 
 class ClosingJournal;
+class SalesDocument;
+struct GeneralDescriptionsRecord;
 
 // Whether an operator may settle a bill: one with the right to settle
 // others' bills (0x40 of the rights byte at +190), the bill's own waiter,
@@ -176,6 +178,20 @@ class CRachunek : public CZamowienie, public WDialogBase {
     bool printDocument = true;
   };
   SalesOutcome CloseWithSalesDocument(ClosingJournal& journal, const SalesClosing& how, int identDok, int remote);
+  SalesOutcome IssueGeneralInvoice(ClosingJournal& journal, const SalesClosing& how, int identDok, int remote, int kind,
+                                   bool contractor, bool onReceipt, bool receiptFiscalPrinted);
+  // The bill's RW stored and the bill moved (closed kind 0: by the RW's
+  // destination): 0 done, 1 not.
+  int StoreRwAndMove(ClosingJournal& journal, int identDok, int remote, bool askDescription, int16_t closedKind);
+  int OpenSalesDocument(SalesDocument& doc, int kind, int serviceFlag, int32_t id, int32_t number, bool contractor,
+                        const GeneralDescriptionsRecord* descriptions);
+  // The fiscal decision drawn once: negative the fiscal numbers of a
+  // fiscalised document, 1 not fiscalised, 0 not stored.
+  int32_t DecideFiscal(ClosingJournal& journal, bool fiscalise);
+  bool PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how, int kind, int32_t number, int32_t cardAmount,
+                       int remote);
+  bool PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
+                         bool direct);
   int RunClosing(int key, int identDok, const std::function<int(ClosingJournal&, int key)>& close, int notClosed);
   bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec);
 };

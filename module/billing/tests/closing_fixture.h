@@ -40,11 +40,19 @@ class ClosingFolderTest : public FiscalFolderTest {
     ASSERT_EQ(HostTestPutContractor(kContractor, c.data(), 2048), 0);
   }
   void TearDown() override {
+    EXPECT_EQ(DropContractorAnswers(), 0) << "every contractor answer scripted was asked for";
     HostTestFailDocumentStep(0, 0);
     HostContractorNumberRef() = 0;
     FiscalFolderTest::TearDown();
   }
 
+  // Drops the contractor list's answers still queued: how many there were.
+  static int DropContractorAnswers() {
+    int n = 0;
+    while (HostSelectContractor(3068, 3, 0, "Gastro", 0) >= 0) ++n;
+    HostContractorNumberRef() = 0;
+    return n;
+  }
   // An open bill of Zupa 60.00 and Kotlet 40.00 with its split stored
   // (payment entered), on table 2 of hall 1, waiter 1.
   int NewBill(double cash, double card, int32_t hotelReservation) const {

@@ -10,6 +10,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
+#include "module/core/opcje.h"
 #include "module/billing/tests/closing_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(BillClosing, EachKeyStoresItsDocumentMovesTheBillAndPrintsWhatItShould) {
     EXPECT_EQ(HostTestDocumentCount(c.documentKind), documentsBefore + 1);
     ClosedBillRecord closed{};
     ASSERT_GE(r.FindClosedBill(ident, &closed), 0);
-    EXPECT_EQ(closed.RodzajDok, c.closedKind);
+    EXPECT_EQ(+closed.RodzajDok, c.closedKind);
     EXPECT_EQ((closed.StatusZam & 0x4000u) != 0, c.closedFiscalised);
     EXPECT_EQ(main_->Counters().receipts - receiptsBefore, c.receipts);
     EXPECT_EQ(terminal_->Journal().size() - chargesBefore, c.charges);
@@ -107,7 +108,6 @@ TEST_F(BillClosing, AFailureBeforeTheMoveClosesNothingAndARetryDoesNoStepTwice) 
   EXPECT_FALSE(OpenBill(ident));
   EXPECT_FALSE(JournalLeft(ident));
   // Closed already: nothing more, the card is not charged again.
-  HostTestScriptContractorChoice(0);
   EXPECT_EQ(r.IssueFinalDocuments(kCloseReceipt, ident, 0), 1);
   EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceipt), 1);
   EXPECT_EQ(terminal_->Journal().size(), 2u);
@@ -180,6 +180,72 @@ TEST_F(BillClosing, RemoteClosingsAnswerWithTheirTexts) {
   EXPECT_NE(std::string(result).find("Zsynchronizuj"), std::string::npos) << result;
   EXPECT_TRUE(OpenBill(ident));
   EXPECT_EQ(HostTestBoxCount(0), 0) << "a remote closing shows nothing";
+}
+
+TEST_F(BillClosing, AGeneralInvoiceJoinsTheDocumentOfItsGoods) {
+  // Without the three descriptions the invoice is refused.
+  {
+    COpcjeOgolne o;
+    o.Data().local.printOptions = 0x01;  // invoices always with the general descriptions
+    o.Save();
+  }
+  const int refused = NewBill(100, 0, 0);
+  HostTestScriptContractorChoice(kContractor);
+  CRachunek r0;
+  ASSERT_TRUE(Load(r0, refused));
+  EXPECT_EQ(r0.IssueFinalDocuments(kBillInvoice, refused, 0), 1);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "Zdefiniuj opisy ogólne i ponów.\n(konfiguracja - Opcje globalne)");
+  EXPECT_TRUE(OpenBill(refused));
+  EXPECT_EQ(DropContractorAnswers(), 1) << "refused before the contractor list";
+  {
+    COpcjeOgolne o;
+    for (int i = 0; i < 3; ++i) std::snprintf(o.Data().descriptions.entries[i].text, 121, "Usługa %d", i + 1);
+    o.Save();
+  }
+  const struct {
+    const char* name;
+    uint16_t warehouseDocument;  // 0: the goods on a receipt, else on an RW
+    int answer;
+    int goodsKind;
+    int16_t closedKind;
+    int receipts;
+  } cases[] = {
+      {"goods on a receipt", 0, 0, hostdoc::kReceipt, 1, 1},
+      {"goods on an RW", 1, 3, hostdoc::kInternalIssue, 11, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      COpcjeOgolne o;
+      o.Data().local.generalInvoiceWarehouseDocument = c.warehouseDocument;
+      o.Save();
+    }
+    const int ident = NewBill(100, 0, 0);
+    HostTestScriptContractorChoice(kContractor);
+    CRachunek r;
+    ASSERT_TRUE(Load(r, ident));
+    const int receipts = main_->Counters().receipts;
+    const int invoices = HostTestDocumentCount(hostdoc::kInvoice);
+    EXPECT_EQ(r.IssueFinalDocuments(kBillInvoice, ident, 0), c.answer);
+    EXPECT_EQ(main_->Counters().receipts - receipts, c.receipts);
+    ASSERT_EQ(HostTestDocumentCount(hostdoc::kInvoice), invoices + 1);
+    hostdoc::SalesHeader invoice{};
+    HostTestReadDocument(hostdoc::kInvoice, invoices, &invoice, sizeof invoice, nullptr, 0);
+    EXPECT_EQ((invoice.flags & 0x400) != 0, c.goodsKind == hostdoc::kReceipt) << "an invoice to a receipt";
+    if (c.goodsKind == hostdoc::kReceipt) {
+      EXPECT_EQ(+Receipts().back().invoiceIdentifier, +invoice.identifier);
+    }
+    ClosedBillRecord closed{};
+    ASSERT_GE(r.FindClosedBill(ident, &closed), 0);
+    EXPECT_EQ(+closed.RodzajDok, c.closedKind);
+    EXPECT_EQ(+closed.RodzajDok2, 2) << "the invoice is the second document";
+    EXPECT_STREQ(closed.NrDok2, invoice.invoiceNumberText);
+    EXPECT_EQ(+closed.KluczDokumentu2, +invoice.identifier);
+    EXPECT_EQ((closed.StatusZam & 0x4000u) != 0, c.receipts == 1);
+    EXPECT_FALSE(OpenBill(ident));
+    EXPECT_FALSE(JournalLeft(ident));
+  }
 }
 
 }  // namespace
