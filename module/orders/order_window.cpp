@@ -30,18 +30,6 @@ constexpr int kOrderTemplate = 31824;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
 
-// The order window's dialog: every event goes to the window's handler.
-class OrderWindowDialog : public WDialogBase {
- public:
-  explicit OrderWindowDialog(CZamowienie2& w) : w_(w) {}
-  int HandleEvent(short controlId, short eventCode) override {
-    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.HandleEvent(controlId, eventCode); });
-  }
-
- private:
-  CZamowienie2& w_;
-};
-
 template <size_t N, size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {
   constexpr size_t n = (N < M ? N : M) - 1;
@@ -125,7 +113,7 @@ void CZamowienie2::NewOrderReset() {
   Ident_dok = 0;
   cardDiscount = 0;
   cardPriceLevel = -1;
-  std::memset(cardBlock, 0, sizeof cardBlock);
+  cardBlock = CardRecord{};
   orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
   enteredPrice = enteredQuantity = 0;
   typedEntry[0] = 0;
@@ -170,6 +158,8 @@ int CZamowienie2::RunOrderWindow(int mode) {
   long addOns = -1;
   if ((IniFileCall(1, "Gastro", "ZamTrybDodatkow", "%ld", &addOns) & 0xFFFF) == 0 && addOns >= 0)
     addOnMode = static_cast<int>(addOns);
+  int settings = 0;
+  if ((IniFileCall(1, "Gastro", "ZamKartaOpcje", "%d", &settings) & 0xFFFF) == 0) cardSettings = settings;
   char key[32];
   int operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : 0;
   std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
@@ -178,7 +168,8 @@ int CZamowienie2::RunOrderWindow(int mode) {
   // A stored position from another catalogue or a damaged file: the first group.
   if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
   ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
-  OrderWindowDialog dialog(*this);
+  // Every event of the window goes to its handler.
+  WindowEventDialog<&CZamowienie2::HandleEvent> dialog(*this);
   // The data record: the hidden field that takes typed keys.
   char entry[31] = {};
   const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);
@@ -250,6 +241,9 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
     }
     if (chosen > 0) {
       w.LoadHeaderFields();
+      char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
+      std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
+      w.RestoreCardOfOrder(card);
       if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
         w.ZamknijPlikZamowienia();
         w.UnlockBillRecords();

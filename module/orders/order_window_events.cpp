@@ -53,10 +53,56 @@ void NotAvailable(const char* command) {
 
 }  // namespace
 
+// The window's events go to its families in this order; a family answers
+// kNotMine for what is not its own. A new family is one line here.
+using EventFamily = int (CZamowienie2::*)(short controlId, short eventCode);
+using CommandFamily = int (CZamowienie2::*)(int command);
+namespace {
+// Every event, before the commands: the window's lists, then its own.
+constexpr EventFamily kEventFamilies[] = {
+    &CZamowienie2::WindowEvent,      // start, tick, closing, login field
+};
+// Commands (event 1 and typed keys) once the login gate let them through.
+constexpr CommandFamily kCommandFamilies[] = {
+    &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
+    &CZamowienie2::CardCommand,      // customer cards
+    &CZamowienie2::TypedCommand,     // typed characters and macros (last)
+};
+}  // namespace
+
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
-  int id = controlId;
   if (eventCode != dialogs::kTick) idleTicks = 0;
+  for (EventFamily family : kEventFamilies) {
+    const int answer = (this->*family)(controlId, eventCode);
+    if (answer != kNotMine) return answer;
+  }
+  if (eventCode != dialogs::kCommand && eventCode != dialogs::kTypedKey) return 0;
+  int id = controlId;
+  // Keys with a command of the settings.
+  if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
+  id = CommandForKey(id);
+  if (id == 0 || id == -1) return dialogs::kHandled;
+  if (id == kCmdTaken) return dialogs::kHandled;
+  if (id == kCmdLogin) return LogIn(-1);
+  if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
+    ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  // Rights word 7 holds for a command however it came.
+  if (!CommandAllowed(id)) {
+    ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  for (CommandFamily family : kCommandFamilies) {
+    const int answer = (this->*family)(id);
+    if (answer != kNotMine) return answer;
+  }
+  return 0;
+}
+
+int CZamowienie2::WindowEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-63500);
   switch (eventCode) {
     case dialogs::kStart: {
       SaveKeyboardView(1);
@@ -74,7 +120,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       return kEntryField;
     }
     case dialogs::kTypedKey:
-      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) break;
+      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
       return dialogs::kHandled;
     case dialogs::kTick: {
       ++windowTicks;
@@ -107,32 +153,19 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       return 0;
     }
     case 4:
-      if (id == kOperatorField) return LogIn(operatorIndex);
+      if (controlId == kOperatorField) return LogIn(operatorIndex);
       return 0;
     case dialogs::kCommand:
-      break;
+      return kNotMine;
     case dialogs::kChange:
       return dialogs::kHandled;
     default:
       return 0;
   }
+}
 
-  // Keys with a command of the settings.
-  if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
-  id = CommandForKey(id);
-  if (id == 0 || id == -1) return dialogs::kHandled;
-  if (id == kCmdTaken) return dialogs::kHandled;
-  if (id == kCmdLogin) return LogIn(-1);
-  if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
-    ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
-    return dialogs::kHandled;
-  }
-  // Rights word 7 holds for a command however it came.
-  if (!CommandAllowed(id)) {
-    ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
-    return dialogs::kHandled;
-  }
-
+int CZamowienie2::WindowCommand(int id) {
+  MESORA_TRACE(-63501);
   switch (id) {
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
@@ -279,6 +312,11 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     default:
       break;
   }
+  return kNotMine;
+}
+
+int CZamowienie2::TypedCommand(int id) {
+  MESORA_TRACE(-63502);
   // Macros 1-7: the host plays macro n for the key 0xAC + n - 1.
   if (id >= kCmdMacro1 && id <= kCmdMacro7) {
     HostPushKey(0xAC + id - kCmdMacro1);
@@ -303,7 +341,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     HostRedrawControl(kSymbolButton);
     return dialogs::kHandled;
   }
-  return 0;
+  return kNotMine;
 }
 
 int CZamowienie2::AcceptEntry() {

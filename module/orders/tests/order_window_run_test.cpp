@@ -555,5 +555,26 @@ TEST_F(OrderWindowRun, ReadyMarkAndJoiningSimilarLines) {
   EXPECT_EQ(coffee, 3000);
 }
 
+TEST_F(OrderWindowRun, WaiterListsOfTheLoginPanel) {
+  CZamowienie2 w;
+  auto text = [](intptr_t p) { return p ? std::string(reinterpret_cast<const char*>(p)) : std::string("<null>"); };
+  EXPECT_EQ(w.HandleEvent22(-1, 0), 4);
+  EXPECT_EQ(w.HandleEvent30(-1, 0), 4);
+  struct Row {
+    short row;
+    const char* login;
+    const char* logout;
+  } rows[] = {
+      {0, " Proszę się zalogować!"_mz, "\x01" "c\x01" "Wyloguj się!"_mz},
+      {1, "   1 Anna", "   1 Anna"},
+      {3, "   3 Kierownik", "   3 Kierownik"},
+      {4, "<null>", "<null>"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(text(w.HandleEvent22(r.row, 0)), r.login) << r.row;
+    EXPECT_EQ(text(w.HandleEvent30(r.row, 0)), r.logout) << r.row;
+  }
+}
+
 }  // namespace
 }  // namespace mesora::test
