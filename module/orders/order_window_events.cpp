@@ -13,6 +13,8 @@
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
+#include "module/orders/auto_logout.h"
+#include "module/orders/choosers.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
@@ -84,7 +86,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   id = CommandForKey(id);
   if (id == 0 || id == -1) return dialogs::kHandled;
   if (id == kCmdTaken) return dialogs::kHandled;
-  if (id == kCmdLogin) return LogIn(-1);
+  if (id == kCmdLogin) return LoginCommand();
   if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
     ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
     return dialogs::kHandled;
@@ -126,6 +128,13 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ++windowTicks;
       ++idleTicks;
       UpdateTitle();
+      // An idle window logs its operator out when the settings say so.
+      if (operatorIndex > 0 && runMode != kWindowSelfService && IsAutoLogoutDue(opcjeOkna.Data(), idleTicks)) {
+        LogOutOperator();
+        idleTicks = 0;
+        DisarmOtherModes(0);
+        return dialogs::kShowData;
+      }
       // The list button blinks while two or more lists hold lines.
       if (CountNonEmptyLists() > 1) {
         HostSetControlColor(kListButton, windowTicks % 2 ? kBlinkColour : kDefaultColour);
@@ -387,6 +396,34 @@ int CZamowienie2::NoteForLastLine() {
   typedEntry[0] = 0;
   HostSetControlText(kSymbolButton, "");
   return dialogs::kShowData;
+}
+
+int CZamowienie2::LoginCommand() {
+  MESORA_TRACE(-63504);
+  if (searchMode) HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
+  switch (opcjeOkna.GetLoginMode()) {
+    case 0: {
+      // The waiter chooses himself from the list (row 0 asks to log in).
+      const int row = RunWindowChooser(*this, 22, false);
+      return row >= 1 && row != dialogs::kCancel ? LogIn(row) : dialogs::kHandled;
+    }
+    case 1:
+      return LogIn(-1);
+    case 2:
+    case 9:
+    case 10:
+    case 11:
+      // The reader logs the next operator in.
+      LogOutOperator();
+      return dialogs::kShowData;
+    case 3:
+      return dialogs::kHandled;
+    default:
+      // A card or key mode: only the reader's code logs in, never a text
+      // typed at the window.
+      ShowTimedMessageF(1000, "Uwaga", "%s", 0x2001, "Użyj identyfikatora!"_mz);
+      return dialogs::kHandled;
+  }
 }
 
 int CZamowienie2::LogIn(int index) {

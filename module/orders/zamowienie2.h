@@ -291,6 +291,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
+  // The log-in command: by the settings' login mode the list, the PIN, a
+  // log-out for the reader, or "Użyj identyfikatora!".
+  int LoginCommand();
   // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
   // keyboard button), kept from one window to the next.
   static int& KeyboardView();
@@ -300,6 +303,20 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
   // Reads the stored keyboard view once per run (mode 1) or stores it (2).
   static void SaveKeyboardView(int mode);
+  // Item commands armed for the line the waiter taps next
+  // (order_window_modes.cpp): one at a time, but the weight commands
+  // (16801, 16812, 16813) and the two timers (16736, 16738) together.
+  bool IsArmed(int command) const;
+  // Arms the command (the others are disarmed) or disarms it when armed:
+  // 1 when armed now. Commands that never arm: 0, nothing changes.
+  int ToggleArmed(int command);
+  // Every armed command but the pressed one (and its family) disarmed;
+  // 0 disarms all.
+  void DisarmOtherModes(int pressed);
+  uint32_t armedMask = 0;
+  // The window's operator logged out (the operator field and caption
+  // cleared, the rights of nobody).
+  void LogOutOperator();
   // ---- end of the order window at work
 
   // ---- Customers' cards (order_window_cards.cpp) ----

@@ -11,6 +11,7 @@
 #include "module/core/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
+#include "module/orders/auto_logout.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
@@ -574,6 +575,57 @@ TEST_F(OrderWindowRun, WaiterListsOfTheLoginPanel) {
     EXPECT_EQ(text(w.HandleEvent22(r.row, 0)), r.login) << r.row;
     EXPECT_EQ(text(w.HandleEvent30(r.row, 0)), r.logout) << r.row;
   }
+}
+
+TEST(AutoLogout, TheDelayAndTheLoginModeDecide) {
+  struct Case {
+    int mode, choice, idle;
+    LoginKeyOptions keys;
+    int due;
+  } cases[] = {
+      {1, 1, 20, {}, 0}, {1, 1, 21, {}, 1},  {0, 2, 41, {}, 1},  {12, 3, 60, {}, 0},
+      {12, 3, 61, {}, 1}, {7, 4, 121, {}, 1}, {1, 0, 9999, {}, 0}, {1, 5, 9999, {}, 0},
+      {3, 1, 99, {}, 0},  {5, 1, 99, {}, 0},   {4, 1, 99, {}, 0},  {4, 1, 99, {1, 0}, 1},
+      {6, 1, 99, {1, 0}, 1}, {13, 1, 99, {1, 0}, 0}, {13, 1, 99, {0, 1}, 1}, {14, 1, 99, {1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    OptionsData d{};
+    d.login.loginMode = static_cast<uint16_t>(c.mode);
+    d.login.autoLogout = static_cast<uint16_t>(c.choice);
+    EXPECT_EQ(IsAutoLogoutDue(d, c.idle, c.keys) != 0, c.due != 0) << c.mode << " " << c.choice << " " << c.idle;
+  }
+}
+
+TEST_F(OrderWindowRun, AnIdleWindowLogsOutAndTheLoginCommandFollowsTheMode) {
+  auto settings = [](int mode, int autoLogout) {
+    COpcjeOgolne o;
+    o.Data().login.loginMode = static_cast<uint16_t>(mode);
+    o.Data().login.autoLogout = static_cast<uint16_t>(autoLogout);
+    o.Save();
+  };
+  const std::string anna = "expect-text 17415 \"\x01" "c\x01" "Anna\"\n";
+  const std::string nobody = "expect-text 17415 \"\x01" "c\x01" "Brak operatora\\nZaloguj się!\"\n";
+  // After 20 idle seconds, not at 20: a key in between starts again.
+  settings(1, 1);
+  short after = -1;
+  Open(1, (anna + "tick 15000\ntype \"1\"\ntick 20000\n" + anna + "tick 1000\n" + nobody + "key Esc\n").c_str(), 0,
+       &after);
+  EXPECT_EQ(Failures(), "");
+  EXPECT_EQ(after, 0);
+  struct Case {
+    int mode;
+    const char* then;  // what the caption says after the login command
+    const char* box;
+  } cases[] = {{3, "Anna", ""}, {2, nullptr, ""}, {9, nullptr, ""}, {8, "Anna", "Użyj identyfikatora!"}};
+  for (const Case& c : cases) {
+    settings(c.mode, 0);
+    HostTestClearBoxes(0);
+    const std::string expect = c.then ? anna : nobody;
+    Open(1, ("key 0x4407\n" + expect + "key Esc\n").c_str());
+    EXPECT_EQ(Failures(), "") << c.mode;
+    EXPECT_EQ(BoxText(0), c.box) << c.mode;
+  }
+  settings(1, 0);
 }
 
 }  // namespace

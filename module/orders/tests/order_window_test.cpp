@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hostapi/card_records.h"
 #include "hostapi/host_slots.h"
@@ -407,6 +408,37 @@ TEST_F(OrderWindow, BackgroundCaptionsTellDiscountPaymentAndCard) {
   EXPECT_EQ(w.CustomerCaptionText(), std::string("Jan Nowak\nVIP\nul. Polna 1\nDowóz"_mz));
   HostTestSetPaymentFormName(1, nullptr);
   HostTestSetPaymentFormName(12, nullptr);
+}
+
+TEST_F(OrderWindow, ArmingOneItemCommandDisarmsTheOthersButItsFamily) {
+  struct Case {
+    std::vector<int> pressed;
+    std::vector<int> armed;  // armed afterwards
+  } cases[] = {
+      {{16735, 16800}, {16800}},                 // weight by barcode after the line to the kitchen
+      {{16801, 16812, 16813}, {16801, 16812, 16813}},  // the weight commands stay together
+      {{16801, 16812, 16735}, {16735}},
+      {{16736, 16738}, {16736, 16738}},          // the two timers
+      {{16736, 16738, 12}, {12}},
+      {{16735, 16735}, {}},                      // pressed again: disarmed
+      {{16772, 4711}, {16772}},                  // a command that never arms changes nothing
+  };
+  for (const Case& c : cases) {
+    CZamowienie2 w;
+    w.orderingPosition = 3;
+    for (int id : c.pressed) w.ToggleArmed(id);
+    std::vector<int> armed;
+    for (int id : {16800, 16801, 16812, 16813, 16735, 16714, 16778, 16739, 16736, 16738, 16761, 16767, 16772, 16773,
+                   16818, 12})
+      if (w.IsArmed(id)) armed.push_back(id);
+    EXPECT_EQ(armed, c.armed) << c.pressed.front();
+  }
+  CZamowienie2 w;
+  w.ToggleArmed(16772);
+  w.orderingPosition = 4;
+  w.DisarmOtherModes(0);
+  EXPECT_EQ(w.armedMask, 0u);
+  EXPECT_EQ(w.orderingPosition, 0);  // line ordering starts again
 }
 
 TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
