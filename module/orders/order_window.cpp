@@ -3,6 +3,7 @@
 // header and the window, and what is kept when the window is left.
 #include "module/orders/order_window.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +49,14 @@ constexpr CommandRight kWord7Rights[] = {
     {0x45C4, 0x0400}, {0x41A0, 0x0800}, {0x41A1, 0x1000}, {0x415F, 0x2000}, {0x415B, 0x4000},
     {0x415C, 0x4000}, {0x415D, 0x4000}, {0x4160, 0x8000}, {0x4161, 0x8000},
 };
+
+// Four dotted numbers 0-255 and nothing else.
+bool IsDottedAddress(const char* text) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char rest = 0;
+  if (std::sscanf(text, "%3u.%3u.%3u.%3u%c", &a, &b, &c, &d, &rest) != 4) return false;
+  return a < 256 && b < 256 && c < 256 && d < 256 && std::isdigit(static_cast<unsigned char>(text[0]));
+}
 
 void LogWindow(const char* what, int orderNumber, int operatorNumber) {
   if (orderNumber >= 0)
@@ -323,8 +332,16 @@ int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
   return 0;
 }
 
-ReadyDisplaySettings& ReadyDisplayTarget() {
-  static ReadyDisplaySettings settings;
+ReadyDisplaySettings ReadyDisplayTarget() {
+  MESORA_TRACE(-63505);
+  ReadyDisplaySettings settings;
+  char address[sizeof settings.address] = {};
+  if ((IniFileCall(1, "Gastro", "MesoraTvAdres", "%*s", static_cast<int>(sizeof address), address) & 0xFFFF) == 0 &&
+      IsDottedAddress(address))
+    std::memcpy(settings.address, address, sizeof address);
+  int port = 0;
+  if ((IniFileCall(1, "Gastro", "MesoraTvPort", "%d", &port) & 0xFFFF) == 0 && port > 0 && port <= 65535)
+    settings.port = port;
   return settings;
 }
 
@@ -332,7 +349,7 @@ int SendOrderNumberToTv(int orderNumber) {
   MESORA_TRACE(-6238);
   char text[16];
   std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
-  const ReadyDisplaySettings& to = ReadyDisplayTarget();
+  const ReadyDisplaySettings to = ReadyDisplayTarget();
   int sent = 0;
   for (int i = 0; i < 3; ++i)
     if (SendUdpDatagram(text, to.address, 1, to.port, 0) == 0) ++sent;

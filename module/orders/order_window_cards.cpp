@@ -83,7 +83,7 @@ class DocumentLines {
 // The card number of a "Karta:" text: 16 characters, empty otherwise.
 void CardNumberOf(const char* text, char (&number)[17]) {
   std::memset(number, 0, sizeof number);
-  if (std::strncmp(text, "Karta:", 6) == 0) std::strncpy(number, text + 6, 16);
+  if (std::strncmp(text, "Karta:", 6) == 0) std::memcpy(number, text + 6, strnlen(text + 6, 16));
 }
 
 }  // namespace
@@ -314,8 +314,9 @@ int CZamowienie2::ApplyCustomerCard(int reapply, int command) {
     result = 1;
   }
   // The header keeps the card for the next opening of the order.
-  std::memset(CRachunki::Current()->KartaRabatowa, 0, sizeof CRachunki::Current()->KartaRabatowa);
-  std::strncpy(CRachunki::Current()->KartaRabatowa, cardBlock.holder, 16);
+  char* stored = CRachunki::Current()->KartaRabatowa;
+  std::memset(stored, 0, sizeof CRachunki::Current()->KartaRabatowa);
+  std::memcpy(stored, cardBlock.holder, strnlen(cardBlock.holder, 16));
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
+#include "module/orders/order_window_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
@@ -118,6 +119,8 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       std::snprintf(caption, sizeof caption, "\001c\001Lista %d", currentList + 1);
       HostSetControlText(kListButton, caption);
       UpdateTitle();
+      // The installation's program for entering an order.
+      RunUserProgramHook(kProgramEnter);
       // Typed keys go to the hidden entry field.
       return kEntryField;
     }
@@ -258,7 +261,7 @@ int CZamowienie2::WindowCommand(int id) {
       return 0x45C6;
     case kCmdNip: {
       char nip[sizeof takeawayTaxId] = {};
-      std::snprintf(nip, sizeof nip, "%s", typedEntry);
+      std::snprintf(nip, sizeof nip, "%.*s", static_cast<int>(sizeof nip - 1), typedEntry);
       TrimBlanks(nip);
       if (!nip[0] && !takeawayTaxId[0]) {
         ShowMessageBox("Uwaga", "Najpierw wpisz NIP", 0x3C008);
@@ -301,6 +304,9 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdExit:
     case kKeyEsc:
       if (CheckOrderLimit()) return dialogs::kHandled;
+      // The program for leaving may answer with a command instead.
+      if (const int command = RunUserProgramHook(kProgramExit); command > 0)
+        return HandleEvent(static_cast<short>(command), dialogs::kCommand);
       return 0;
     case kKeyEnter:
     case kAccept:

@@ -365,6 +365,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int CheckTableNumber(int* table, char* message, int messageSize, int anyTable);
   // ---- end of choice lists
 
+  // ---- The installation's programs (order_window_programs.cpp) ----
+  // The program of a moment (UserProgramSlot) run on the order: its
+  // "RETURN=" answer (a command of the window when positive), 0 without a
+  // program, -3 when it failed (said to the waiter).
+  int RunUserProgramHook(int slot);
+  // The order as "Zamowienie.txt" for the program: 0 written.
+  int ExportOrderForProgram(const std::string& path);
+  // ---- end of programs
+
   // ---- Captions of the window (order_captions.cpp) ----
   // The card holder's texts (and the delivery method) on the background
   // caption, when marked for refreshing.

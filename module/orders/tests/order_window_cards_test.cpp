@@ -258,7 +258,9 @@ TEST_F(OrderCards, CashWithTheCardIsACashRecord) {
     EXPECT_EQ(Apply(kCmdCardTopUp, c.kind, 150000), 0) << c.kind;
     HostTestInjectFailures(3, 0);
     EXPECT_EQ(HostTestBoxCount(0), c.boxes) << c.kind;
-    if (c.boxes) EXPECT_NE(BoxText(0).find("Błąd zapisania informacji"), std::string::npos);
+    if (c.boxes) {
+      EXPECT_NE(BoxText(0).find("Błąd zapisania informacji"), std::string::npos);
+    }
     // The order stays as it was.
     EXPECT_NEAR(Value(), 50 * M, 0.5);
   }

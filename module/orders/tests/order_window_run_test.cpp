@@ -218,13 +218,29 @@ TEST_F(OrderWindowRun, SendToTvGivesTheNumberThreeTimesToTheDisplay) {
   ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
   ASSERT_TRUE(rx.Open());
   ASSERT_TRUE(rx.Bind(loopback, 0));
-  EXPECT_STREQ(ReadyDisplayTarget().address, "255.255.255.255");
-  EXPECT_EQ(ReadyDisplayTarget().port, 3001);
-  std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
-  ReadyDisplayTarget().port = rx.LocalPort();
+  // The station's settings name the display; wrong values give the
+  // broadcast default.
+  struct Setting {
+    const char* address;
+    int port;
+    const char* wantAddress;
+    int wantPort;
+  } settings[] = {{nullptr, 0, "255.255.255.255", 3001},
+                  {"10.1.2", 70000, "255.255.255.255", 3001},
+                  {"tv.local;x", -1, "255.255.255.255", 3001},
+                  {"192.168.7.20", 4000, "192.168.7.20", 4000}};
+  for (const Setting& c : settings) {
+    if (c.address) {
+      IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", c.address);
+      IniFileCall(2, "Gastro", "MesoraTvPort", "%d", c.port);
+    }
+    EXPECT_STREQ(ReadyDisplayTarget().address, c.wantAddress) << (c.address ? c.address : "-");
+    EXPECT_EQ(ReadyDisplayTarget().port, c.wantPort) << (c.address ? c.address : "-");
+  }
+  IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1");
+  IniFileCall(2, "Gastro", "MesoraTvPort", "%d", static_cast<int>(rx.LocalPort()));
   StoreOrder(1);
   EXPECT_EQ(Open(1, "key 0x4187\nkey Esc\n"), kOpenRan);
-  ReadyDisplayTarget() = {};
   for (int i = 0; i < 3; ++i) {
     char buf[64];
     const long n = rx.ReceiveFrom(buf, sizeof buf, nullptr, 2000);
