@@ -26,6 +26,9 @@ bool IsQuestion(int style) {
 }  // namespace
 
 std::string ConvertText(int fromCodePage, int toCodePage, const std::string& text) {
+  // A module text behind the UTF-8 byte-order mark is UTF-8 already.
+  if (fromCodePage == trubek::kMazovia && toCodePage == trubek::kUtf8 && text.rfind("\xEF\xBB\xBF", 0) == 0)
+    return text.substr(3);
   std::string out(text.size() * 4 + 8, '\0');
   int n = trubek_Convert(fromCodePage, toCodePage, text.data(), static_cast<int>(text.size()), out.data(),
                          static_cast<int>(out.size()));

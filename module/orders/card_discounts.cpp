@@ -50,10 +50,10 @@ double PercentLeaving(double value, double full) { return full > 0 ? (full - val
 
 }  // namespace
 
-void CZamowienie::ApplyGroupDiscountPercents(const char* cardKey) {
+bool CZamowienie::ApplyGroupDiscountPercents(const char* cardKey) {
   MESORA_TRACE(-312301);
   CardGroupRecord r;
-  if (!FindCardRecord(cardKey, 0, r)) return;
+  if (!FindCardRecord(cardKey, 0, r)) return false;
   for (int list = 0; list < 3; ++list)
     for (int i = 0; i < counts[list] && lists[list]; ++i) {
       OrderItemRecord& l = lists[list][i];
@@ -61,12 +61,13 @@ void CZamowienie::ApplyGroupDiscountPercents(const char* cardKey) {
       if (l.Rabat != 0) DropPromotionPrice(l);
       RecalcOrderItem(&l, 1);
     }
+  return true;
 }
 
-void CZamowienie::ApplyGroupDiscountAmounts(const char* cardKey, int perLine) {
+bool CZamowienie::ApplyGroupDiscountAmounts(const char* cardKey, int perLine) {
   MESORA_TRACE(-312302);
   CardGroupRecord r;
-  if (!FindCardRecord(cardKey, 1, r)) return;
+  if (!FindCardRecord(cardKey, 1, r)) return false;
   for (int list = 0; list < 3; ++list)
     for (int i = 0; i < counts[list] && lists[list]; ++i) {
       OrderItemRecord& l = lists[list][i];
@@ -76,6 +77,7 @@ void CZamowienie::ApplyGroupDiscountAmounts(const char* cardKey, int perLine) {
       l.Rabat = static_cast<int32_t>(std::lround(PercentLeaving(base - amount, base) * 1000.0));
       RecalcOrderItem(&l, 1);
     }
+  return true;
 }
 
 void BillPaymentsFromItems(BillPaymentAmounts& bill, const CZamowienie& order, int32_t points, double pointValue,

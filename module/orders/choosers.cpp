@@ -30,6 +30,7 @@ class WindowRows : public WDialogBase {
   intptr_t Rows(int slot, short a, short b) {
     if (slot != list_) return WDialogBase::HandleSlot(slot, a, b);
     switch (list_) {
+      case 22: return window_.HandleEvent22(a, b);
       case 27: return window_.HandleEvent27(a, b);
       case 28: return window_.HandleEvent28(a, b);
       case 31: return window_.HandleEvent31(a, b);

@@ -19,7 +19,7 @@ class OvSelectBarkod : public OvSelectCombo {
   ~OvSelectBarkod() override;
 };
 
-// Runs a chooser over one of the window's choice lists (27 packages, 28
+// Runs a chooser over one of the window's choice lists (22 waiters, 27 packages, 28
 // courses, 31 defined discounts; the package chooser when packages is set,
 // else OvSelectCzesci): the row chosen, 0x5002 when cancelled.
 int RunWindowChooser(CZamowienie2& window, int list, bool packages);

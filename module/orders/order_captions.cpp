@@ -6,7 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+#include <utility>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
@@ -158,21 +163,204 @@ int CZamowienie2::AskTableNumber(int /*keepFastFood*/) {
   // never leaves the order without its table.
   const int typed = HostNumberPad("Podaj numer stolika", 999, 0, tableNumber > 0 ? tableNumber : 0);
   if (typed < 0) return typed;
-  int hall = 0;
   if (typed > 0) {
-    char message[160] = {};
-    hall = CheckTypedTableNumber(this, typed, message, sizeof message);
-    if (hall < 0) {
+    int number = typed;
+    char message[320] = {};
+    if (!CheckTableNumber(&number, message, sizeof message, 0)) {
       ShowMessageBox("Uwaga", message, 0x3C008);
       return -1;
     }
+  } else {
+    tableNumber = 0;
+    stoliki.currentHall = 0;
   }
-  tableNumber = typed;
-  stoliki.currentHall = hall;
   OrderHeaderRecord* h = CRachunki::Current();
-  h->NrSali = static_cast<int16_t>(hall);
-  h->NrStolika = static_cast<int16_t>(typed);
+  h->NrSali = static_cast<int16_t>(stoliki.currentHall);
+  h->NrStolika = static_cast<int16_t>(tableNumber);
   return typed;
 }
+
+// ---- The background caption, the entry caption and the NIP button ----
+
+namespace {
+
+bool DeliveryOrder(const CZamowienie2& w) { return (w.status & kOrderTakeaway) != 0; }
+
+const char* DeliveryMethodName(const CZamowienie2& w) {
+  // Method 0 is shown as method 1.
+  const int method = w.takeawayDeliveryMethod ? w.takeawayDeliveryMethod : 1;
+  const char* name = HostDeliveryMethodName(method);
+  return name ? name : "";
+}
+
+const char* PaymentName(int form) {
+  const char* name = form ? HostPaymentFormName(form) : "";
+  return name ? name : "";
+}
+
+void ShowBackground(const char* text) {
+  HostSetControlText(kBackgroundCaptionControl, text);
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+bool HasByteOrderMark(const char* t) {
+  const auto* u = reinterpret_cast<const unsigned char*>(t);
+  return (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) || (u[0] == 0xFF && u[1] == 0xFE) ||
+         (u[0] == 0xFE && u[1] == 0xFF);
+}
+
+}  // namespace
+
+std::string CZamowienie2::DiscountCaptionText(int discount) const {
+  char text[256] = {};
+  const char* payment = PaymentName(paymentMethod);
+  if (discount != 0 && DeliveryOrder(*this)) {
+    std::snprintf(text, sizeof text, "%s\n%0.2f%% %s", DeliveryMethodName(*this), discount / 1000.0, payment);
+  } else if (discount != 0) {
+    int n = std::snprintf(text, sizeof text, "Rabat:\n%0.2f%%", discount / 1000.0);
+    if (payment[0] && n > 0 && n < static_cast<int>(sizeof text))
+      std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "\n%s", payment);
+  } else if (DeliveryOrder(*this)) {
+    std::snprintf(text, sizeof text, "%s\n%s", DeliveryMethodName(*this), payment);
+  } else {
+    const char* method = takeawayDeliveryMethod ? HostDeliveryMethodName(takeawayDeliveryMethod) : "";
+    std::snprintf(text, sizeof text, "%s%s%s", method ? method : "", payment[0] ? "\n" : "", payment);
+  }
+  std::string out = text;
+  if (CardInUse()) {
+    out += "\n";
+    out.append(cardBlock.holder, strnlen(cardBlock.holder, sizeof cardBlock.holder));
+  }
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
+void CZamowienie2::ShowDiscountCaption(int discount) {
+  MESORA_TRACE(-63520);
+  ShowBackground(DiscountCaptionText(discount).c_str());
+}
+
+void CZamowienie2::ShowEventCaption() {
+  MESORA_TRACE(-63521);
+  ShowBackground(eventId ? "Impreza" : "");
+}
+
+std::string CZamowienie2::CustomerCaptionText() const {
+  std::string out(cardBlock.holder, strnlen(cardBlock.holder, sizeof cardBlock.holder));
+  if (!out.empty()) {
+    out += "\n";
+    const std::pair<const char*, size_t> more[] = {{cardBlock.text179, sizeof cardBlock.text179},
+                                                   {cardBlock.text162, sizeof cardBlock.text162},
+                                                   {cardBlock.text62, sizeof cardBlock.text62}};
+    for (const auto& [t, size] : more) {
+      const size_t n = strnlen(t, size);
+      if (n == 0) continue;
+      if (out.back() != '\n') out += "\n";
+      out.append(t, n);
+    }
+  }
+  if (DeliveryOrder(*this)) {
+    out += "\n";
+    out += DeliveryMethodName(*this);
+  }
+  return out;
+}
+
+void CZamowienie2::ShowCustomerCaption() {
+  MESORA_TRACE(-63522);
+  if (!customerCaptionDirty) return;
+  ShowBackground(CustomerCaptionText().c_str());
+  customerCaptionDirty = false;
+}
+
+void CZamowienie2::ShowBigCaption(const char* text) {
+  MESORA_TRACE(-63523);
+  if (!text) text = "";
+  // The caption is shown in UTF-8 behind its byte-order mark.
+  char out[260] = {};
+  if (HasByteOrderMark(text)) {
+    std::snprintf(out, sizeof out, "%s", text);
+  } else {
+    std::memcpy(out, "\xEF\xBB\xBF", 3);
+    const int n = HostConvertCodePage(1, 6, text, static_cast<int>(std::strlen(text)), out + 3, 253);
+    out[3 + (n > 0 ? (n < 253 ? n : 252) : 0)] = 0;
+  }
+  ShowBackground(out);
+}
+
+std::string CZamowienie2::EntryHint() const {
+  const bool price = std::fabs(enteredPrice) >= 0.00001;
+  const bool quantity = std::fabs(enteredQuantity) >= 0.00001;
+  const char* label = enteredQuantity < -0.00001 ? "ZWROT:" : "ILOŚĆ:"_mz;
+  char text[96] = {};
+  if (!price && quantity)
+    std::snprintf(text, sizeof text, "\005%s %g\001", label, enteredQuantity);
+  else if (price && !quantity)
+    std::snprintf(text, sizeof text, "\005CENA: %.2f\001", enteredPrice);
+  else if (price)
+    std::snprintf(text, sizeof text, "\005CENA: %.2f   %s %g\001", enteredPrice, label, enteredQuantity);
+  return text;
+}
+
+void CZamowienie2::SetEntryCaption(const char* text, int show) {
+  MESORA_TRACE(-63524);
+  entryReplace = false;
+  std::snprintf(typedEntry, sizeof typedEntry, "%s", text ? text : "");
+  entryHint = show ? EntryHint() : std::string();
+  std::string caption = typedEntry;
+  if (!entryHint.empty()) caption += "\n" + entryHint;
+  HostSetControlText(kCmdSymbol, caption.c_str());
+  HostRedrawControl(kCmdSymbol);
+}
+
+int CZamowienie2::AppendEntryText(const char* text) {
+  MESORA_TRACE(-63525);
+  constexpr size_t kMax = sizeof typedEntry - 1;  // 30
+  if (entryReplace) entryReplace = false;
+  const size_t have = strnlen(typedEntry, sizeof typedEntry);
+  if (have >= kMax || !text) return 0;
+  const size_t take = std::min(std::strlen(text), kMax - have);
+  if (take == 0) return 0;
+  std::memcpy(typedEntry + have, text, take);
+  typedEntry[have + take] = 0;
+  std::string caption = typedEntry;
+  if (!entryHint.empty()) caption += "\n" + entryHint;
+  HostSetControlText(kCmdSymbol, caption.c_str());
+  HostRedrawControl(kCmdSymbol);
+  return 1;
+}
+
+int CZamowienie2::AppendEntryKey(int key) {
+  MESORA_TRACE(-63526);
+  if (key == -0x5B00) return AppendEntryText("zł"_mz);
+  int r = 0;
+  if (entryReplace) r = AppendEntryText(" ");
+  const char c[2] = {static_cast<char>(key), 0};
+  r = AppendEntryText(c);
+  return r;
+}
+
+int CZamowienie2::UpdateNipButton() {
+  MESORA_TRACE(-63527);
+  char caption[31];
+  if (takeawayTaxId[0])
+    std::snprintf(caption, sizeof caption, "\001c\001NIP:\n%s", takeawayTaxId);
+  else
+    std::snprintf(caption, sizeof caption, "%s", "\001c\001NIP\n(brak)");
+  if (std::strcmp(caption, nipCaption) == 0) return 0;
+  std::memcpy(nipCaption, caption, sizeof nipCaption);
+  SetOrderCommandLook(kCmdNip, caption, 0x6D6A, 0x6D89);
+  return 1;
+}
+
+int AppendCharToText(char* text, char c, int size) {
+  const size_t n = std::strlen(text);
+  if (static_cast<int>(n) >= size - 1) return 0;
+  text[n] = c;
+  text[n + 1] = 0;
+  return 1;
+}
+
+double ParseEnteredNumber(const char* text) { return text ? std::strtod(text, nullptr) : 0; }
 
 }  // namespace mesora

@@ -20,5 +20,11 @@ inline constexpr int kOrderTitleControl = 16675;
 inline constexpr int kOperatorCaptionControl = 17415;
 inline constexpr int kChangeLabelControl = 17863;
 inline constexpr int kBillPanelAreaControl = 26036;
+inline constexpr int kBackgroundCaptionControl = 26024;
+
+// Appends c when the text (of size bytes) has room: 1 appended.
+int AppendCharToText(char* text, char c, int size);
+// The number written in a typed text (0 when none).
+double ParseEnteredNumber(const char* text);
 
 }  // namespace mesora

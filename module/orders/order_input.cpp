@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
 
@@ -116,6 +118,34 @@ int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, dou
     // A second sign of a kind, a sign without a number or a stray character.
     *(hasNumber ? after : p) = 0;
     return -1;
+  }
+}
+
+int ScanOnlyFieldEvent(short eventCode, char* data, int size, int& timers) {
+  MESORA_TRACE(-63503);
+  switch (eventCode) {
+    case dialogs::kStart:
+      timers = 0;
+      return 0;
+    case dialogs::kChange:
+      if (!data) return 0;
+      HostUpdateDialogData(data, dialogs::kControlsToData);
+      if (data[0] && timers == 0) {
+        HostSetDialogTimer(1000);
+        timers = 1;
+      }
+      return 0;
+    case dialogs::kTick:
+      if (data) {
+        std::memset(data, 0, static_cast<size_t>(size));
+        HostUpdateDialogData(data, dialogs::kDataToControls);
+      }
+      HostSetDialogTimer(-1);
+      timers = 0;
+      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      return dialogs::kShowData;
+    default:
+      return 0;
   }
 }
 

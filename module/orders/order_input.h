@@ -28,4 +28,11 @@ bool IsPolishLetter(unsigned char c);
 // Takes the blanks off both ends of the text.
 void TrimBlanks(char* text);
 
+// The event procedure of a field meant for a reader (a scanner or a card
+// reader typing like a keyboard): the first character starts a second,
+// after which the field (data, size bytes, the dialog's data record) is
+// emptied; a reader's whole code and Enter arrive within it. timers counts
+// the started timer (0 or 1). Answers as an event procedure.
+int ScanOnlyFieldEvent(short eventCode, char* data, int size, int& timers);
+
 }  // namespace mesora

@@ -3,6 +3,7 @@
 // header and the window, and what is kept when the window is left.
 #include "module/orders/order_window.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -30,18 +31,6 @@ constexpr int kOrderTemplate = 31824;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
 
-// The order window's dialog: every event goes to the window's handler.
-class OrderWindowDialog : public WDialogBase {
- public:
-  explicit OrderWindowDialog(CZamowienie2& w) : w_(w) {}
-  int HandleEvent(short controlId, short eventCode) override {
-    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.HandleEvent(controlId, eventCode); });
-  }
-
- private:
-  CZamowienie2& w_;
-};
-
 template <size_t N, size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {
   constexpr size_t n = (N < M ? N : M) - 1;
@@ -60,6 +49,14 @@ constexpr CommandRight kWord7Rights[] = {
     {0x45C4, 0x0400}, {0x41A0, 0x0800}, {0x41A1, 0x1000}, {0x415F, 0x2000}, {0x415B, 0x4000},
     {0x415C, 0x4000}, {0x415D, 0x4000}, {0x4160, 0x8000}, {0x4161, 0x8000},
 };
+
+// Four dotted numbers 0-255 and nothing else.
+bool IsDottedAddress(const char* text) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char rest = 0;
+  if (std::sscanf(text, "%3u.%3u.%3u.%3u%c", &a, &b, &c, &d, &rest) != 4) return false;
+  return a < 256 && b < 256 && c < 256 && d < 256 && std::isdigit(static_cast<unsigned char>(text[0]));
+}
 
 void LogWindow(const char* what, int orderNumber, int operatorNumber) {
   if (orderNumber >= 0)
@@ -125,7 +122,7 @@ void CZamowienie2::NewOrderReset() {
   Ident_dok = 0;
   cardDiscount = 0;
   cardPriceLevel = -1;
-  std::memset(cardBlock, 0, sizeof cardBlock);
+  cardBlock = CardRecord{};
   orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
   enteredPrice = enteredQuantity = 0;
   typedEntry[0] = 0;
@@ -170,6 +167,8 @@ int CZamowienie2::RunOrderWindow(int mode) {
   long addOns = -1;
   if ((IniFileCall(1, "Gastro", "ZamTrybDodatkow", "%ld", &addOns) & 0xFFFF) == 0 && addOns >= 0)
     addOnMode = static_cast<int>(addOns);
+  int settings = 0;
+  if ((IniFileCall(1, "Gastro", "ZamKartaOpcje", "%d", &settings) & 0xFFFF) == 0) cardSettings = settings;
   char key[32];
   int operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : 0;
   std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
@@ -178,7 +177,8 @@ int CZamowienie2::RunOrderWindow(int mode) {
   // A stored position from another catalogue or a damaged file: the first group.
   if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
   ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
-  OrderWindowDialog dialog(*this);
+  // Every event of the window goes to its handler.
+  WindowEventDialog<&CZamowienie2::HandleEvent> dialog(*this);
   // The data record: the hidden field that takes typed keys.
   char entry[31] = {};
   const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);
@@ -250,6 +250,9 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
     }
     if (chosen > 0) {
       w.LoadHeaderFields();
+      char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
+      std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
+      w.RestoreCardOfOrder(card);
       if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
         w.ZamknijPlikZamowienia();
         w.UnlockBillRecords();
@@ -329,8 +332,16 @@ int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
   return 0;
 }
 
-ReadyDisplaySettings& ReadyDisplayTarget() {
-  static ReadyDisplaySettings settings;
+ReadyDisplaySettings ReadyDisplayTarget() {
+  MESORA_TRACE(-63505);
+  ReadyDisplaySettings settings;
+  char address[sizeof settings.address] = {};
+  if ((IniFileCall(1, "Gastro", "MesoraTvAdres", "%*s", static_cast<int>(sizeof address), address) & 0xFFFF) == 0 &&
+      IsDottedAddress(address))
+    std::memcpy(settings.address, address, sizeof address);
+  int port = 0;
+  if ((IniFileCall(1, "Gastro", "MesoraTvPort", "%d", &port) & 0xFFFF) == 0 && port > 0 && port <= 65535)
+    settings.port = port;
   return settings;
 }
 
@@ -338,7 +349,7 @@ int SendOrderNumberToTv(int orderNumber) {
   MESORA_TRACE(-6238);
   char text[16];
   std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
-  const ReadyDisplaySettings& to = ReadyDisplayTarget();
+  const ReadyDisplaySettings to = ReadyDisplayTarget();
   int sent = 0;
   for (int i = 0; i < 3; ++i)
     if (SendUdpDatagram(text, to.address, 1, to.port, 0) == 0) ++sent;

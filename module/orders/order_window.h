@@ -34,7 +34,10 @@ struct ReadyDisplaySettings {
   char address[64] = "255.255.255.255";
   int port = 3001;
 };
-ReadyDisplaySettings& ReadyDisplayTarget();
+// The station's settings "MesoraTvAdres" (an IPv4 address) and
+// "MesoraTvPort" (1-65535) of section "Gastro"; a missing or unreadable
+// value gives the default.
+ReadyDisplaySettings ReadyDisplayTarget();
 // Sends "#nnnn\r" three times to the ready-order display: the number of
 // datagrams that went out.
 int SendOrderNumberToTv(int orderNumber);

@@ -13,9 +13,12 @@
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
+#include "module/orders/auto_logout.h"
+#include "module/orders/choosers.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
+#include "module/orders/order_window_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
@@ -53,10 +56,56 @@ void NotAvailable(const char* command) {
 
 }  // namespace
 
+// The window's events go to its families in this order; a family answers
+// kNotMine for what is not its own. A new family is one line here.
+using EventFamily = int (CZamowienie2::*)(short controlId, short eventCode);
+using CommandFamily = int (CZamowienie2::*)(int command);
+namespace {
+// Every event, before the commands: the window's lists, then its own.
+constexpr EventFamily kEventFamilies[] = {
+    &CZamowienie2::WindowEvent,      // start, tick, closing, login field
+};
+// Commands (event 1 and typed keys) once the login gate let them through.
+constexpr CommandFamily kCommandFamilies[] = {
+    &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
+    &CZamowienie2::CardCommand,      // customer cards
+    &CZamowienie2::TypedCommand,     // typed characters and macros (last)
+};
+}  // namespace
+
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
-  int id = controlId;
   if (eventCode != dialogs::kTick) idleTicks = 0;
+  for (EventFamily family : kEventFamilies) {
+    const int answer = (this->*family)(controlId, eventCode);
+    if (answer != kNotMine) return answer;
+  }
+  if (eventCode != dialogs::kCommand && eventCode != dialogs::kTypedKey) return 0;
+  int id = controlId;
+  // Keys with a command of the settings.
+  if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
+  id = CommandForKey(id);
+  if (id == 0 || id == -1) return dialogs::kHandled;
+  if (id == kCmdTaken) return dialogs::kHandled;
+  if (id == kCmdLogin) return LoginCommand();
+  if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
+    ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  // Rights word 7 holds for a command however it came.
+  if (!CommandAllowed(id)) {
+    ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  for (CommandFamily family : kCommandFamilies) {
+    const int answer = (this->*family)(id);
+    if (answer != kNotMine) return answer;
+  }
+  return 0;
+}
+
+int CZamowienie2::WindowEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-63500);
   switch (eventCode) {
     case dialogs::kStart: {
       SaveKeyboardView(1);
@@ -70,16 +119,25 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       std::snprintf(caption, sizeof caption, "\001c\001Lista %d", currentList + 1);
       HostSetControlText(kListButton, caption);
       UpdateTitle();
+      // The installation's program for entering an order.
+      RunUserProgramHook(kProgramEnter);
       // Typed keys go to the hidden entry field.
       return kEntryField;
     }
     case dialogs::kTypedKey:
-      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) break;
+      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
       return dialogs::kHandled;
     case dialogs::kTick: {
       ++windowTicks;
       ++idleTicks;
       UpdateTitle();
+      // An idle window logs its operator out when the settings say so.
+      if (operatorIndex > 0 && runMode != kWindowSelfService && IsAutoLogoutDue(opcjeOkna.Data(), idleTicks)) {
+        LogOutOperator();
+        idleTicks = 0;
+        DisarmOtherModes(0);
+        return dialogs::kShowData;
+      }
       // The list button blinks while two or more lists hold lines.
       if (CountNonEmptyLists() > 1) {
         HostSetControlColor(kListButton, windowTicks % 2 ? kBlinkColour : kDefaultColour);
@@ -107,32 +165,19 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       return 0;
     }
     case 4:
-      if (id == kOperatorField) return LogIn(operatorIndex);
+      if (controlId == kOperatorField) return LogIn(operatorIndex);
       return 0;
     case dialogs::kCommand:
-      break;
+      return kNotMine;
     case dialogs::kChange:
       return dialogs::kHandled;
     default:
       return 0;
   }
+}
 
-  // Keys with a command of the settings.
-  if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
-  id = CommandForKey(id);
-  if (id == 0 || id == -1) return dialogs::kHandled;
-  if (id == kCmdTaken) return dialogs::kHandled;
-  if (id == kCmdLogin) return LogIn(-1);
-  if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
-    ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
-    return dialogs::kHandled;
-  }
-  // Rights word 7 holds for a command however it came.
-  if (!CommandAllowed(id)) {
-    ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
-    return dialogs::kHandled;
-  }
-
+int CZamowienie2::WindowCommand(int id) {
+  MESORA_TRACE(-63501);
   switch (id) {
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
@@ -216,7 +261,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
       return 0x45C6;
     case kCmdNip: {
       char nip[sizeof takeawayTaxId] = {};
-      std::snprintf(nip, sizeof nip, "%s", typedEntry);
+      std::snprintf(nip, sizeof nip, "%.*s", static_cast<int>(sizeof nip - 1), typedEntry);
       TrimBlanks(nip);
       if (!nip[0] && !takeawayTaxId[0]) {
         ShowMessageBox("Uwaga", "Najpierw wpisz NIP", 0x3C008);
@@ -259,6 +304,9 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     case kCmdExit:
     case kKeyEsc:
       if (CheckOrderLimit()) return dialogs::kHandled;
+      // The program for leaving may answer with a command instead.
+      if (const int command = RunUserProgramHook(kProgramExit); command > 0)
+        return HandleEvent(static_cast<short>(command), dialogs::kCommand);
       return 0;
     case kKeyEnter:
     case kAccept:
@@ -279,6 +327,11 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     default:
       break;
   }
+  return kNotMine;
+}
+
+int CZamowienie2::TypedCommand(int id) {
+  MESORA_TRACE(-63502);
   // Macros 1-7: the host plays macro n for the key 0xAC + n - 1.
   if (id >= kCmdMacro1 && id <= kCmdMacro7) {
     HostPushKey(0xAC + id - kCmdMacro1);
@@ -303,7 +356,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     HostRedrawControl(kSymbolButton);
     return dialogs::kHandled;
   }
-  return 0;
+  return kNotMine;
 }
 
 int CZamowienie2::AcceptEntry() {
@@ -349,6 +402,34 @@ int CZamowienie2::NoteForLastLine() {
   typedEntry[0] = 0;
   HostSetControlText(kSymbolButton, "");
   return dialogs::kShowData;
+}
+
+int CZamowienie2::LoginCommand() {
+  MESORA_TRACE(-63504);
+  if (searchMode) HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
+  switch (opcjeOkna.GetLoginMode()) {
+    case 0: {
+      // The waiter chooses himself from the list (row 0 asks to log in).
+      const int row = RunWindowChooser(*this, 22, false);
+      return row >= 1 && row != dialogs::kCancel ? LogIn(row) : dialogs::kHandled;
+    }
+    case 1:
+      return LogIn(-1);
+    case 2:
+    case 9:
+    case 10:
+    case 11:
+      // The reader logs the next operator in.
+      LogOutOperator();
+      return dialogs::kShowData;
+    case 3:
+      return dialogs::kHandled;
+    default:
+      // A card or key mode: only the reader's code logs in, never a text
+      // typed at the window.
+      ShowTimedMessageF(1000, "Uwaga", "%s", 0x2001, "Użyj identyfikatora!"_mz);
+      return dialogs::kHandled;
+  }
 }
 
 int CZamowienie2::LogIn(int index) {

@@ -6,31 +6,21 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/disabled_printers.h"
+#include "module/orders/order_window_programs.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
 namespace {
 
-constexpr int kBeforePrintProgram = 2;
-constexpr int kAfterPrintProgram = 4;
 constexpr int kYesNo = 0x16006;
 constexpr int kYes = 0x5009;
-
-// The user program set for a print hook: its answer is a command of the
-// window, 0 when no program is set.
-int RunPrintHook(const CZamowienie2& w, int slot) {
-  const char* path = w.opcje.Data().local.programs[slot];
-  if (!path[0]) return 0;
-  ModuleLogF("Zamowienie - program uzytkownika %.100s nie jest uruchamiany", path);
-  return 0;
-}
 
 }  // namespace
 
 int CZamowienie2::KitchenCommand(int copy) {
   MESORA_TRACE(-6245);
   if (!CheckAddOnsBeforeKitchen(1) || CheckOrderLimit()) return dialogs::kHandled;
-  if (const int command = RunPrintHook(*this, kBeforePrintProgram); command > 0)
+  if (const int command = RunUserProgramHook(kProgramBeforePrint); command > 0)
     HandleEvent(static_cast<short>(command), dialogs::kCommand);
   int choice = 0;
   if (!copy) {
@@ -62,7 +52,7 @@ int CZamowienie2::KitchenCommand(int copy) {
     }
   }
   lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
-  if (const int command = RunPrintHook(*this, kAfterPrintProgram); command > 0)
+  if (const int command = RunUserProgramHook(kProgramAfterPrint); command > 0)
     HandleEvent(static_cast<short>(command), dialogs::kCommand);
   RebuildCurrentList();
   return dialogs::kShowData;

@@ -9,6 +9,7 @@
 #include "module/core/messages.h"
 #include "module/core/time_charges.h"
 #include "module/inc/trace.h"
+#include "module/orders/order_input.h"
 #include "module/orders/weights.h"
 #include "module/orders/zamowienie2.h"
 #include "module/inc/run_dialog.h"
@@ -61,30 +62,7 @@ int CSzybkieWczytanieWagiDialog::ReadCode() {
 int CSzybkieWczytanieWagiDialog::HandleEvent(short controlId, short eventCode) {
   return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
     MESORA_TRACE(-31225);
-    switch (eventCode) {
-      case dialogs::kStart:
-        timers_ = 0;
-        return 0;
-      case dialogs::kChange:
-        if (!data_) return 0;
-        HostUpdateDialogData(data_, dialogs::kControlsToData);
-        if (data_[0] && timers_ == 0) {
-          HostSetDialogTimer(1000);
-          timers_ = 1;
-        }
-        return 0;
-      case dialogs::kTick:
-        if (data_) {
-          std::memset(data_, 0, kCodeBuffer);
-          HostUpdateDialogData(data_, dialogs::kDataToControls);
-        }
-        HostSetDialogTimer(-1);
-        timers_ = 0;
-        HostSetControlFlag(0, dialogs::kRepaint, 1);
-        return dialogs::kShowData;
-      default:
-        return 0;
-    }
+    return ScanOnlyFieldEvent(eventCode, data_, kCodeBuffer, timers_);
   });
 }
 

@@ -137,9 +137,10 @@ class CZamowienie : public CRachunki {
   // The percentage on every line, kept under the cap (null: none): bit 1
   // when discounts were removed, bit 2 when a line was cut to fill the cap.
   int ApplyDiscountWithCap(int32_t percent, const double* cap);
-  // Register 213's group percentages or amounts of a card key.
-  void ApplyGroupDiscountPercents(const char* cardKey);
-  void ApplyGroupDiscountAmounts(const char* cardKey, int perLine);
+  // Register 213's group percentages or amounts of a card key: true when
+  // the card key has a record (then applied).
+  bool ApplyGroupDiscountPercents(const char* cardKey);
+  bool ApplyGroupDiscountAmounts(const char* cardKey, int perLine);
   // Set by DiscountAll when the operator's maximum refused the discount.
   bool discountRefusedByMaximum = false;
   // Whether the pre-bill of the order was printed (order flag 0x20).

@@ -21,17 +21,6 @@ LookConfigRow* FilledLookRows(LookConfigRow* rows) {
 
 }  // namespace
 
-int CheckTypedTableNumber(OvAdjustableProxy* window, int table, char* message, int messageSize) {
-  MESORA_TRACE(-3602);
-  char why[256];
-  const int hall = FindHallOfTable(table, why, sizeof why);
-  if (hall >= 0 || !message || messageSize <= 0) return hall;
-  std::snprintf(message, static_cast<size_t>(messageSize), "%s",
-                hall == -2 ? "\x02Stolik  znajduje  się\x01\n\x02na  wielu  salach!\x01"_mz
-                           : "\x02Nie  ma  takiego  stolika!\x01"_mz);
-  return hall;
-}
-
 CZamowienie2::CZamowienie2(void* context) : CZamowienie2(GetModuleScreen(), context) {}
 
 CZamowienie2::CZamowienie2(void* owner, void* context)

@@ -2,10 +2,14 @@
 // CZamowienie2: the order window, on which a waiter takes an order. It is
 // the operators list with the logged-in waiter (CKelner) and the order
 // (CZamowienie) in one object, built on its caller's stack.
+#include <climits>
 #include <cstdint>
 #include <string>
 
 #include "hostapi/buttons.h"
+#include "hostapi/card_records.h"
+#include "hostapi/dialogs.h"
+#include "module/inc/host_edge.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/orders/defined_discounts.h"
@@ -33,11 +37,6 @@ struct WindowCallback {
 // stock or the user chose to go on, 1 too little and refused, -1 no such
 // product (reported). The stock found goes to *stock when given.
 int CheckProductStock(short warehouse, int product, int wanted, int* stock, int ask);
-
-// The host's check of a table number typed on the order window: the table's
-// hall, or -1 (no such table) / -2 (the number is in several halls) with the
-// message for the window in `message`.
-int CheckTypedTableNumber(OvAdjustableProxy* window, int table, char* message, int messageSize);
 
 class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZamowienie {
  public:
@@ -250,8 +249,18 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Whether the window's operator may run the command (rights word 7):
   // asked for every path a command comes by (button, key, macro, chain).
   bool CommandAllowed(int command) const;
-  // The window's event procedure (every event of template 31824).
+  // The window's event procedure (every event of template 31824): the
+  // event families, the login gate, then the command families
+  // (order_window_events.cpp lists both).
   int HandleEvent(short controlId, short eventCode);
+  // What a family answers for an event or command that is not its own.
+  static constexpr int kNotMine = INT32_MIN;
+  // Event families (every event before the commands).
+  int WindowEvent(short controlId, short eventCode);
+  // Command families (a command id, or a typed character).
+  int WindowCommand(int command);
+  int CardCommand(int command);
+  int TypedCommand(int command);
   // Empties the window for a new order (lists, header, identity with its
   // Ident_dok, card state, typed input) and takes the next order number.
   void NewOrderReset();
@@ -274,7 +283,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int lineSaveResult = 0;      // the closing's line save: 0 or its failure
   int cardPriceLevel = -1;
   int32_t cardDiscount = 0;
-  uint8_t cardBlock[1285] = {};
+  CardRecord cardBlock{};      // the card in use (empty holder: none)
   int idleTicks = 0;
   // Parts of the event procedure.
   int AcceptEntry();
@@ -282,6 +291,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
+  // The log-in command: by the settings' login mode the list, the PIN, a
+  // log-out for the reader, or "Użyj identyfikatora!".
+  int LoginCommand();
   // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
   // keyboard button), kept from one window to the next.
   static int& KeyboardView();
@@ -291,7 +303,105 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
   // Reads the stored keyboard view once per run (mode 1) or stores it (2).
   static void SaveKeyboardView(int mode);
+  // Item commands armed for the line the waiter taps next
+  // (order_window_modes.cpp): one at a time, but the weight commands
+  // (16801, 16812, 16813) and the two timers (16736, 16738) together.
+  bool IsArmed(int command) const;
+  // Arms the command (the others are disarmed) or disarms it when armed:
+  // 1 when armed now. Commands that never arm: 0, nothing changes.
+  int ToggleArmed(int command);
+  // Every armed command but the pressed one (and its family) disarmed;
+  // 0 disarms all.
+  void DisarmOtherModes(int pressed);
+  uint32_t armedMask = 0;
+  // The window's operator logged out (the operator field and caption
+  // cleared, the rights of nobody).
+  void LogOutOperator();
   // ---- end of the order window at work
+
+  // ---- Customers' cards (order_window_cards.cpp) ----
+  // The card of the order applied: 1 applied or removed, 0 nothing applied
+  // or refused, 2 the card lacks points. command: the window's command
+  // that asked, 0 when the window applies the card again by itself
+  // (reapply 1, after the order changed).
+  int ApplyCustomerCard(int reapply, int command);
+  // The card in use applied again to the changed order (nothing without one).
+  void ReapplyCustomerCard();
+  // The card stored with an order (its number) back on the window when
+  // the order is opened: the card's discount and price level, the lines
+  // as stored.
+  void RestoreCardOfOrder(const char* number);
+  bool CardInUse() const;
+  // The card entry (template 31929): 1 with the text typed or read, 0
+  // cancelled.
+  int AskCardNumber(char* text, int size);
+  // The card entry's event procedure: a reader's code only when the card
+  // settings ask for it (kCardReaderOnly).
+  int HandleEvent3(short controlId, short eventCode);
+  // Price levels of the window's operator (bit n of his allowed prices:
+  // level n): 1 allowed.
+  int IsPriceLevelAllowed(int level) const;
+  // The settings' default level when allowed, else the first allowed of
+  // levels 0-2, else -1.
+  int DefaultAllowedPriceLevel() const;
+  // The card's discount and price level taken off the order.
+  void RemoveCardEffect();
+  static constexpr int kCardReaderOnly = 0x08;
+  int cardSettings = 0;        // the window's card settings (kCardReaderOnly)
+  int cardFurtherValue = -1;
+  bool customerCaptionDirty = false;
+  // ---- end of customers' cards
+
+  // ---- Choice lists of the window's waiters and the table check
+  // (order_window_lists.cpp) ----
+  // Rows of the login panel's waiters: row -1 the count, row 0 the
+  // request to log in, row n waiter n ("%4d %s").
+  intptr_t HandleEvent22(short row, short eventCode);
+  // The same with "Wyloguj się!" in row 0.
+  intptr_t HandleEvent30(short row, short eventCode);
+  // The table-number pad's check: 1 the number is taken (the window's hall
+  // and table set; with anyTable the hall is 0), 0 refused with the text
+  // for the pad in message (UTF-8 behind its byte-order mark).
+  int CheckTableNumber(int* table, char* message, int messageSize, int anyTable);
+  // ---- end of choice lists
+
+  // ---- The installation's programs (order_window_programs.cpp) ----
+  // The program of a moment (UserProgramSlot) run on the order: its
+  // "RETURN=" answer (a command of the window when positive), 0 without a
+  // program, -3 when it failed (said to the waiter).
+  int RunUserProgramHook(int slot);
+  // The order as "Zamowienie.txt" for the program: 0 written.
+  int ExportOrderForProgram(const std::string& path);
+  // ---- end of programs
+
+  // ---- Captions of the window (order_captions.cpp) ----
+  // The card holder's texts (and the delivery method) on the background
+  // caption, when marked for refreshing.
+  void ShowCustomerCaption();
+  std::string CustomerCaptionText() const;
+  // The discount (thousandths of a percent), payment and delivery method
+  // and the card on the background caption.
+  void ShowDiscountCaption(int discount);
+  std::string DiscountCaptionText(int discount) const;
+  // "Impreza" for an event's order, else nothing.
+  void ShowEventCaption();
+  // A big message on the background caption (module code page, or UTF-8
+  // / UTF-16 behind a byte-order mark).
+  void ShowBigCaption(const char* text);
+  // The entry caption (the symbol button): the text and, with show, the
+  // typed quantity and price as its hint.
+  void SetEntryCaption(const char* text, int show);
+  std::string EntryHint() const;
+  // Appends to the entry (30 characters at most): 1 when something was
+  // appended. A key: -0x5B00 appends "zł", any other its character.
+  int AppendEntryText(const char* text);
+  int AppendEntryKey(int key);
+  // The NIP command's caption from the order's tax number: 1 when changed.
+  int UpdateNipButton();
+  bool entryReplace = false;   // the next key replaces the entry
+  std::string entryHint;
+  char nipCaption[31] = {};
+  // ---- end of captions
 
  private:
   void* context_ = nullptr;
@@ -318,6 +428,22 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   ListaZamowionych* itemLists_[2] = {};
   void* auxiliary_ = nullptr;
   std::string rowText_;  // the text of the last row given to a choice list
+  intptr_t WaiterRow(short row, const char* first);
+  char* cardEntryData_ = nullptr;  // the card entry's data record while it runs
+  int cardEntryTimers_ = 0;
+};
+
+// A dialog whose events go to one of the window's event procedures.
+template <int (CZamowienie2::*Procedure)(short, short)>
+class WindowEventDialog : public WDialogBase {
+ public:
+  explicit WindowEventDialog(CZamowienie2& w) : w_(w) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] { return (w_.*Procedure)(controlId, eventCode); });
+  }
+
+ private:
+  CZamowienie2& w_;
 };
 
 }  // namespace mesora

@@ -775,12 +775,26 @@ TEST_F(EngineTest, TypedTableNumberIsCheckedAgainstTheHalls) {
     t.table = static_cast<int16_t>(table);
     ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, 1857, ModuleDescriptor(1268), &t, -1), 0);
   }
-  char message[128] = "x";
-  EXPECT_EQ(CheckTypedTableNumber(nullptr, 4, message, sizeof message), 1);
-  EXPECT_EQ(CheckTypedTableNumber(nullptr, 9, message, sizeof message), -1);
-  EXPECT_STREQ(message, "\x02Nie  ma  takiego  stolika!\x01");
-  EXPECT_EQ(CheckTypedTableNumber(nullptr, 7, message, sizeof message), -2);
-  EXPECT_STREQ(message, "\x02Stolik  znajduje  się\x01\n\x02na  wielu  salach!\x01"_mz);
+  CZamowienie2 w;
+  struct Case {
+    int table, anyTable, accepted, hall;
+    const char* message;  // UTF-8 behind its byte-order mark
+  } cases[] = {
+      {4, 0, 1, 1, ""},
+      {9, 0, 0, -5, "\xEF\xBB\xBF\x01" "c\x02Nie  ma  takiego  stolika!\x01"},
+      {7, 0, 0, -5, "\xEF\xBB\xBF\x01" "c\x02Stolik  znajduje  się\x01\n\x02na  wielu  salach!\x01"},
+      {7, 1, 1, 0, ""},  // a hall of any tables: no hall
+  };
+  for (const Case& c : cases) {
+    w.tableNumber = -5;
+    w.stoliki.currentHall = -5;
+    int table = c.table;
+    char message[320] = "x";
+    EXPECT_EQ(w.CheckTableNumber(&table, message, sizeof message, c.anyTable), c.accepted) << c.table;
+    EXPECT_STREQ(message, c.message) << c.table;
+    EXPECT_EQ(w.stoliki.currentHall, c.hall) << c.table;
+    EXPECT_EQ(w.tableNumber, c.accepted ? c.table : -5) << c.table;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "module/core/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
+#include "module/orders/auto_logout.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
@@ -217,13 +218,29 @@ TEST_F(OrderWindowRun, SendToTvGivesTheNumberThreeTimesToTheDisplay) {
   ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
   ASSERT_TRUE(rx.Open());
   ASSERT_TRUE(rx.Bind(loopback, 0));
-  EXPECT_STREQ(ReadyDisplayTarget().address, "255.255.255.255");
-  EXPECT_EQ(ReadyDisplayTarget().port, 3001);
-  std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
-  ReadyDisplayTarget().port = rx.LocalPort();
+  // The station's settings name the display; wrong values give the
+  // broadcast default.
+  struct Setting {
+    const char* address;
+    int port;
+    const char* wantAddress;
+    int wantPort;
+  } settings[] = {{nullptr, 0, "255.255.255.255", 3001},
+                  {"10.1.2", 70000, "255.255.255.255", 3001},
+                  {"tv.local;x", -1, "255.255.255.255", 3001},
+                  {"192.168.7.20", 4000, "192.168.7.20", 4000}};
+  for (const Setting& c : settings) {
+    if (c.address) {
+      IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", c.address);
+      IniFileCall(2, "Gastro", "MesoraTvPort", "%d", c.port);
+    }
+    EXPECT_STREQ(ReadyDisplayTarget().address, c.wantAddress) << (c.address ? c.address : "-");
+    EXPECT_EQ(ReadyDisplayTarget().port, c.wantPort) << (c.address ? c.address : "-");
+  }
+  IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1");
+  IniFileCall(2, "Gastro", "MesoraTvPort", "%d", static_cast<int>(rx.LocalPort()));
   StoreOrder(1);
   EXPECT_EQ(Open(1, "key 0x4187\nkey Esc\n"), kOpenRan);
-  ReadyDisplayTarget() = {};
   for (int i = 0; i < 3; ++i) {
     char buf[64];
     const long n = rx.ReceiveFrom(buf, sizeof buf, nullptr, 2000);
@@ -553,6 +570,78 @@ TEST_F(OrderWindowRun, ReadyMarkAndJoiningSimilarLines) {
     }
   EXPECT_EQ(coffeeLines, 1);
   EXPECT_EQ(coffee, 3000);
+}
+
+TEST_F(OrderWindowRun, WaiterListsOfTheLoginPanel) {
+  CZamowienie2 w;
+  auto text = [](intptr_t p) { return p ? std::string(reinterpret_cast<const char*>(p)) : std::string("<null>"); };
+  EXPECT_EQ(w.HandleEvent22(-1, 0), 4);
+  EXPECT_EQ(w.HandleEvent30(-1, 0), 4);
+  struct Row {
+    short row;
+    const char* login;
+    const char* logout;
+  } rows[] = {
+      {0, " Proszę się zalogować!"_mz, "\x01" "c\x01" "Wyloguj się!"_mz},
+      {1, "   1 Anna", "   1 Anna"},
+      {3, "   3 Kierownik", "   3 Kierownik"},
+      {4, "<null>", "<null>"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(text(w.HandleEvent22(r.row, 0)), r.login) << r.row;
+    EXPECT_EQ(text(w.HandleEvent30(r.row, 0)), r.logout) << r.row;
+  }
+}
+
+TEST(AutoLogout, TheDelayAndTheLoginModeDecide) {
+  struct Case {
+    int mode, choice, idle;
+    LoginKeyOptions keys;
+    int due;
+  } cases[] = {
+      {1, 1, 20, {}, 0}, {1, 1, 21, {}, 1},  {0, 2, 41, {}, 1},  {12, 3, 60, {}, 0},
+      {12, 3, 61, {}, 1}, {7, 4, 121, {}, 1}, {1, 0, 9999, {}, 0}, {1, 5, 9999, {}, 0},
+      {3, 1, 99, {}, 0},  {5, 1, 99, {}, 0},   {4, 1, 99, {}, 0},  {4, 1, 99, {1, 0}, 1},
+      {6, 1, 99, {1, 0}, 1}, {13, 1, 99, {1, 0}, 0}, {13, 1, 99, {0, 1}, 1}, {14, 1, 99, {1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    OptionsData d{};
+    d.login.loginMode = static_cast<uint16_t>(c.mode);
+    d.login.autoLogout = static_cast<uint16_t>(c.choice);
+    EXPECT_EQ(IsAutoLogoutDue(d, c.idle, c.keys) != 0, c.due != 0) << c.mode << " " << c.choice << " " << c.idle;
+  }
+}
+
+TEST_F(OrderWindowRun, AnIdleWindowLogsOutAndTheLoginCommandFollowsTheMode) {
+  auto settings = [](int mode, int autoLogout) {
+    COpcjeOgolne o;
+    o.Data().login.loginMode = static_cast<uint16_t>(mode);
+    o.Data().login.autoLogout = static_cast<uint16_t>(autoLogout);
+    o.Save();
+  };
+  const std::string anna = "expect-text 17415 \"\x01" "c\x01" "Anna\"\n";
+  const std::string nobody = "expect-text 17415 \"\x01" "c\x01" "Brak operatora\\nZaloguj się!\"\n";
+  // After 20 idle seconds, not at 20: a key in between starts again.
+  settings(1, 1);
+  short after = -1;
+  Open(1, (anna + "tick 15000\ntype \"1\"\ntick 20000\n" + anna + "tick 1000\n" + nobody + "key Esc\n").c_str(), 0,
+       &after);
+  EXPECT_EQ(Failures(), "");
+  EXPECT_EQ(after, 0);
+  struct Case {
+    int mode;
+    const char* then;  // what the caption says after the login command
+    const char* box;
+  } cases[] = {{3, "Anna", ""}, {2, nullptr, ""}, {9, nullptr, ""}, {8, "Anna", "Użyj identyfikatora!"}};
+  for (const Case& c : cases) {
+    settings(c.mode, 0);
+    HostTestClearBoxes(0);
+    const std::string expect = c.then ? anna : nobody;
+    Open(1, ("key 0x4407\n" + expect + "key Esc\n").c_str());
+    EXPECT_EQ(Failures(), "") << c.mode;
+    EXPECT_EQ(BoxText(0), c.box) << c.mode;
+  }
+  settings(1, 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "hostapi/card_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/floor/stoliki.h"
@@ -320,6 +322,124 @@ TEST_F(OrderWindow, BillPanelSwitchesBetweenItsModes) {
 
 namespace mesora::test {
 namespace {
+
+TEST_F(OrderWindow, EntryCaptionNipCaptionAndPriceLevels) {
+  CZamowienie2 w;
+  struct Hint {
+    double quantity, price;
+    const char* hint;
+  } hints[] = {
+      {-2, 0, "\005ZWROT: -2\001"},
+      {3, 0, "\005ILOŚĆ: 3\001"_mz},
+      {0, 0, ""},
+      {0, 12.5, "\005CENA: 12.50\001"},
+      {0.5, 4, "\005CENA: 4.00   ILOŚĆ: 0.5\001"_mz},
+  };
+  for (const Hint& h : hints) {
+    w.enteredQuantity = h.quantity;
+    w.enteredPrice = h.price;
+    w.SetEntryCaption("KAWA", 1);
+    EXPECT_EQ(w.entryHint, std::string(h.hint)) << h.hint;
+    EXPECT_STREQ(w.typedEntry, "KAWA");
+  }
+  // 28 characters take only 2 of 5 more; a full entry takes none.
+  w.SetEntryCaption("1234567890123456789012345678", 0);
+  EXPECT_EQ(w.AppendEntryText("abcde"), 1);
+  EXPECT_STREQ(w.typedEntry, "1234567890123456789012345678ab");
+  EXPECT_EQ(w.AppendEntryText("x"), 0);
+  w.SetEntryCaption("", 0);
+  EXPECT_EQ(w.AppendEntryKey(-0x5B00), 1);
+  EXPECT_STREQ(w.typedEntry, "zł"_mz);
+
+  // The NIP caption: changed once, then the same.
+  EXPECT_EQ(w.UpdateNipButton(), 1);
+  EXPECT_EQ(w.UpdateNipButton(), 0);
+  std::snprintf(w.takeawayTaxId, sizeof w.takeawayTaxId, "%s", "5260250274");
+  EXPECT_EQ(w.UpdateNipButton(), 1);
+  EXPECT_STREQ(w.nipCaption, "\001c\001NIP:\n5260250274");
+
+  struct Level {
+    uint16_t allowed;
+    int defaultLevel, expected;
+  } levels[] = {{0x0002, 0, 1}, {0x0008, 0, -1}, {0x0008, 3, 3}, {0x0005, 1, 0}, {0, 0, -1}};
+  for (const Level& l : levels) {
+    w.windowOperator.allowedPrices = l.allowed;
+    w.opcjeOkna.Data().local.defaultPriceLevel = static_cast<uint16_t>(l.defaultLevel);
+    EXPECT_EQ(w.DefaultAllowedPriceLevel(), l.expected) << l.allowed << " " << l.defaultLevel;
+  }
+  char text[4] = "ab";
+  EXPECT_EQ(AppendCharToText(text, 'c', 4), 1);
+  EXPECT_EQ(AppendCharToText(text, 'd', 4), 0);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_DOUBLE_EQ(ParseEnteredNumber("12.5x"), 12.5);
+}
+
+TEST_F(OrderWindow, BackgroundCaptionsTellDiscountPaymentAndCard) {
+  CZamowienie2 w;
+  HostTestSetPaymentFormName(1, "Gotówka"_mz);
+  HostTestSetPaymentFormName(12, "Karta");
+  struct Case {
+    int discount, payment, delivery;
+    uint32_t status;
+    const char* card;
+    const char* text;
+  } cases[] = {
+      {10000, 1, 0, 0, "", "Rabat:\n10.00%\nGotówka"_mz},
+      {10000, 0, 0, 0, "K77", "Rabat:\n10.00%\nK77"},
+      {2500, 12, 2, kOrderTakeaway, "", "Odbiór osobisty\n2.50% Karta"_mz},
+      {0, 12, 0, kOrderTakeaway, "", "Dowóz\nKarta"_mz},
+      {0, 0, 0, 0, "", ""},
+      {0, 1, 3, 0, "", "Kurier\nGotówka"_mz},
+  };
+  for (const Case& c : cases) {
+    w.paymentMethod = static_cast<int16_t>(c.payment);
+    w.takeawayDeliveryMethod = static_cast<int16_t>(c.delivery);
+    w.status = c.status;
+    w.cardBlock = CardRecord{};
+    std::snprintf(w.cardBlock.holder, sizeof w.cardBlock.holder, "%s", c.card);
+    EXPECT_EQ(w.DiscountCaptionText(c.discount), std::string(c.text)) << c.text;
+  }
+  // The customer caption: holder, the card's further texts, the delivery.
+  w.status = kOrderTakeaway;
+  w.takeawayDeliveryMethod = 0;
+  std::snprintf(w.cardBlock.holder, sizeof w.cardBlock.holder, "%s", "Jan Nowak");
+  std::snprintf(w.cardBlock.text162, sizeof w.cardBlock.text162, "%s", "VIP");
+  std::snprintf(w.cardBlock.text62, sizeof w.cardBlock.text62, "%s", "ul. Polna 1");
+  EXPECT_EQ(w.CustomerCaptionText(), std::string("Jan Nowak\nVIP\nul. Polna 1\nDowóz"_mz));
+  HostTestSetPaymentFormName(1, nullptr);
+  HostTestSetPaymentFormName(12, nullptr);
+}
+
+TEST_F(OrderWindow, ArmingOneItemCommandDisarmsTheOthersButItsFamily) {
+  struct Case {
+    std::vector<int> pressed;
+    std::vector<int> armed;  // armed afterwards
+  } cases[] = {
+      {{16735, 16800}, {16800}},                 // weight by barcode after the line to the kitchen
+      {{16801, 16812, 16813}, {16801, 16812, 16813}},  // the weight commands stay together
+      {{16801, 16812, 16735}, {16735}},
+      {{16736, 16738}, {16736, 16738}},          // the two timers
+      {{16736, 16738, 12}, {12}},
+      {{16735, 16735}, {}},                      // pressed again: disarmed
+      {{16772, 4711}, {16772}},                  // a command that never arms changes nothing
+  };
+  for (const Case& c : cases) {
+    CZamowienie2 w;
+    w.orderingPosition = 3;
+    for (int id : c.pressed) w.ToggleArmed(id);
+    std::vector<int> armed;
+    for (int id : {16800, 16801, 16812, 16813, 16735, 16714, 16778, 16739, 16736, 16738, 16761, 16767, 16772, 16773,
+                   16818, 12})
+      if (w.IsArmed(id)) armed.push_back(id);
+    EXPECT_EQ(armed, c.armed) << c.pressed.front();
+  }
+  CZamowienie2 w;
+  w.ToggleArmed(16772);
+  w.orderingPosition = 4;
+  w.DisarmOtherModes(0);
+  EXPECT_EQ(w.armedMask, 0u);
+  EXPECT_EQ(w.orderingPosition, 0);  // line ordering starts again
+}
 
 TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
   struct Case {
