@@ -295,10 +295,4 @@ void CZamowienie2::RefreshOrderedItemsList(int which) {
   if (list->Footer()) HostRedrawControl(list->Footer());
 }
 
-int CZamowienie2::ItemRowTapped() {
-  MESORA_TRACE(-320817);
-  RefreshOrderedItemsList();
-  return dialogs::kHandled;
-}
-
 }  // namespace mesora

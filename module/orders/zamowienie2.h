@@ -331,6 +331,39 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   static constexpr int kItemsTapSlot = 100;
   // ---- end of the ordered-items list
 
+  // ---- Adding products and changing lines (order_item_changes.cpp) ----
+  // The product of a typed or scanned code in the current group, with the
+  // quantity given (thousandths) or 1: the event's answer.
+  int AddProductByCode(const char* code, int32_t quantity, int quantityGiven);
+  // The quantity cell of line `index` of the current list: the pad, the
+  // rights and the cancellation in the kitchen (with its reason).
+  int ChangeLineQuantity(int index);
+  // The line's new quantity after the checks of the pad: the rights to
+  // lower and to cancel below the kitchen quantity, the kitchen's
+  // cancellation ticket (a failed one asks; "no" restores both
+  // quantities), list 3, the guests' service line.
+  int SetLineQuantity(int index, int32_t wanted);
+  // The weight of a line waiting for confirmation typed by hand.
+  int ConfirmLineWeight(int index);
+  // The value cell: the line's price (then the set repriced).
+  int ChangeLineValue(int index);
+  // Repricing a set after a change, by its type.
+  void RepriceSet(OrderItemRecord* main);
+  // "Usuń zamówienie": every line the waiter may cancel goes to 0 (its
+  // reason on it), the printed ones recorded in list 3; the others keep
+  // their quantity and note.
+  int CancelWholeOrder();
+  // The quantity factors 0x414B (a half), 0x417A (a quarter), 0x414C (a
+  // return: the factor negated, -1 when none).
+  void SetQuantityFactor(int command);
+  // A new quantity (thousandths) checked: bounded to ±1,000.000, a
+  // negative one needs the return right, once-only products, whole units
+  // (then rounded up with the notice). 1 refused (said), 0 go on.
+  int CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags, int adding);
+  // The waiter's "Zakazy" (rights word 4).
+  uint16_t Prohibitions() const;
+  // ---- end of adding and changing
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.

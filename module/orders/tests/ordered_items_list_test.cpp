@@ -307,9 +307,7 @@ TEST_F(OrderedItems, WindowListPagesAndTakesTheTappedRow) {
   EXPECT_EQ(w.ItemsList(0)->TappedColumn(), 0);
   HostTestSetPictureFolder(nullptr);
   EXPECT_TRUE(std::filesystem::exists(pictures / "items.png"));
-  if (const char* keep = std::getenv("MESORA_KEEP_PICTURES"))
-    std::filesystem::copy_file(pictures / "items.png", std::filesystem::path(keep) / "items.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  KeepPictureForALook(pictures / "items.png");
 }
 
 }  // namespace
