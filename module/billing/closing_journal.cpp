@@ -1,6 +1,9 @@
 #include "module/billing/closing_journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,30 @@ std::string ClosingJournal::FileName(int identDok) {
   char name[64];
   std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.JRN", identDok);
   return name;
+}
+
+std::string ClosingJournal::TransactionFileName(int identDok) {
+  MESORA_TRACE(-626065);
+  char name[64];
+  std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.TRN", identDok);
+  return name;
+}
+
+bool ClosingJournal::Begun() const {
+  MESORA_TRACE(-626066);
+  for (const auto& e : rec_.steps)
+    if (e.step != 0) return true;
+  return false;
+}
+
+bool ClosingJournal::KeepTransaction(const TransactionRecord& rec) {
+  MESORA_TRACE(-626067);
+  return HostReplaceDataFile(TransactionFileName(identDok_).c_str(), &rec, sizeof rec) == 0;
+}
+
+bool ClosingJournal::ReadTransaction(TransactionRecord& rec) const {
+  MESORA_TRACE(-626068);
+  return HostReadDataFile(TransactionFileName(identDok_).c_str(), &rec, sizeof rec) == static_cast<int>(sizeof rec);
 }
 
 ClosingJournal::ClosingJournal(int identDok) : identDok_(identDok) {
@@ -52,7 +79,7 @@ bool ClosingJournal::Save() {
   return true;
 }
 
-int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw) {
+int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw, bool later) {
   MESORA_TRACE(-626053);
   if (slot < 0 || slot >= kClosingDrawn) return 0;
   if (rec_.drawn[slot] != 0) return rec_.drawn[slot];
@@ -60,19 +87,22 @@ int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw)
   if (value == 0) return 0;
   const int32_t before = rec_.drawn[slot];
   rec_.drawn[slot] = value;
-  if (!Save()) {
+  if (!later && !Save()) {
     rec_.drawn[slot] = before;
     return 0;
   }
   return value;
 }
 
-std::string ClosingJournal::Reference() {
+std::string ClosingJournal::Reference(bool later) {
   MESORA_TRACE(-626054);
   if (rec_.reference[0] == '\0') {
     ClosingJournalRecord before = rec_;
-    // The bill, the try and the station's instant: unique across stations
-    // and tries, the same on every retry of one try.
+    // The bill, the try, the process and its draw, and the station's
+    // instant: unique across stations, tries and journals of one bill (a
+    // journal that did nothing is dropped and a new one counts its tries
+    // from 1 again), the same on every retry of one try.
+    static std::atomic<int> draws{0};
     char text[sizeof rec_.reference] = {};
     char stamp[16] = {}, time[16] = {};
     HostNowDateTime(stamp, sizeof stamp, time, sizeof time, 36);
@@ -80,10 +110,12 @@ std::string ClosingJournal::Reference() {
     for (const char* p : {stamp, time})
       for (; *p; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
-    std::snprintf(text, sizeof text, "M%d-%d-%s", identDok_, rec_.references + 1, digits.c_str());
+    if (digits.size() > 12) digits.erase(0, digits.size() - 12);
+    std::snprintf(text, sizeof text, "M%d-%d-%x.%x-%s", identDok_, rec_.references + 1,
+                  static_cast<unsigned>(::getpid()) & 0xFFFFF, static_cast<unsigned>(++draws) & 0xFFF, digits.c_str());
     std::memcpy(rec_.reference, text, sizeof text);
     ++rec_.references;
-    if (!Save()) {
+    if (!later && !Save()) {
       rec_ = before;
       return {};
     }
@@ -174,6 +206,10 @@ bool ClosingJournal::SetNumber(int step, int32_t number) {
 
 bool ClosingJournal::Finish() {
   MESORA_TRACE(-626057);
+  // The transaction record first: a journal without it is one whose
+  // steps before the move kept it (a kill between the two removals leaves
+  // a journal whose steps are all answered).
+  HostRemoveDataFile(TransactionFileName(identDok_).c_str());
   if (!stored_) return true;
   if (HostRemoveDataFile(FileName(identDok_).c_str()) != 0) return false;
   stored_ = false;
@@ -183,7 +219,8 @@ bool ClosingJournal::Finish() {
 int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result) {
   MESORA_TRACE(-626058);
   result = TerminalResult{};
-  const std::string ref = journal.Reference();
+  // Stored by the step's record, before the terminal sees it.
+  const std::string ref = journal.Reference(true);
   if (ref.empty()) return kStepUnsettled;
   std::memset(rec.reference, 0, sizeof rec.reference);
   std::memcpy(rec.reference, ref.data(), std::min(ref.size(), sizeof rec.reference - 1));
@@ -205,7 +242,7 @@ int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, Terminal
 int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,
                            const std::function<int()>& print) {
   MESORA_TRACE(-626059);
-  const std::string ref = journal.Reference();
+  const std::string ref = journal.Reference(true);
   if (ref.empty()) return 1;
   std::memset(rec.reference, 0, sizeof rec.reference);
   std::memcpy(rec.reference, ref.data(), std::min(ref.size(), sizeof rec.reference - 1));

@@ -22,7 +22,10 @@ enum ClosingStep : int32_t {
   kClosingHotel = 3,
   kClosingMove = 4,
   kClosingFiscal = 5,
-  kClosingSteps = 8,  // room in the record
+  kClosingDocument2 = 6,  // the second document (a general invoice)
+  kClosingPrint = 7,      // the print-outs on the module's printers
+  kClosingPrint2 = 9,     // the second document's
+  kClosingSteps = 8,      // room in the record (step ids are any numbers)
 };
 
 #pragma pack(push, 1)
@@ -75,11 +78,25 @@ class ClosingJournal {
   int IdentDok() const { return identDok_; }
 
   // A number or identifier drawn once (slot 0..5): the stored one, or
-  // draw() stored before it is used. 0 when it could not be stored.
-  int32_t DrawOnce(int slot, const std::function<int32_t()>& draw);
+  // draw() stored before it is used. 0 when it could not be stored. With
+  // later, it is stored with the next record of the journal (every step
+  // records itself before it reaches its peer), which saves a write where
+  // nothing reaches a peer in between.
+  int32_t DrawOnce(int slot, const std::function<int32_t()>& draw, bool later = false);
+  // A drawn number or identifier (0: not drawn yet).
+  int32_t Drawn(int slot) const { return slot >= 0 && slot < kClosingDrawn ? rec_.drawn[slot] : 0; }
+  // Whether any step was begun (the closing did something a retry must
+  // not do again).
+  bool Begun() const;
+  // The transaction record of the closing, kept beside the journal so a
+  // closing resumed after its bill moved prints what it charged: true
+  // when stored (or read).
+  bool KeepTransaction(const TransactionRecord& rec);
+  bool ReadTransaction(TransactionRecord& rec) const;
+
   // The key the peers know this closing's money steps by, drawn and stored
-  // once; "" when it could not be stored.
-  std::string Reference();
+  // once; "" when it could not be stored. With later, as for DrawOnce.
+  std::string Reference(bool later = false);
   // A step that did not happen (a declined card, a receipt not printed) is
   // forgotten, so the next try runs it again; after a refusal the peer
   // would give the first answer again, so the next try gets a new reference.
@@ -97,11 +114,12 @@ class ClosingJournal {
   bool SetNumber(int step, int32_t number);
   const ClosingStepEntry* Entry(int step) const;
 
-  // The closing is whole: the journal goes.
+  // The closing is whole: the journal (and its transaction record) goes.
   bool Finish();
 
-  // The journal's name in the data folder.
+  // The journal's name in the data folder, and its transaction record's.
   static std::string FileName(int identDok);
+  static std::string TransactionFileName(int identDok);
 
  private:
   ClosingStepEntry* Slot(int step, bool make);

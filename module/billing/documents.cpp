@@ -83,6 +83,9 @@ bool ReadStoredDocument(int kind, int32_t identifier, int32_t number, void* head
   } else if (kind == kReceiptReturn) {
     idAt = offsetof(ReturnHeader, identifier), numberAt = offsetof(ReturnHeader, number), extension = ".PAR";
   }
+  // A change a stopped writer left in the register is finished first (an
+  // open of the register does it; a missing register is not made).
+  if (FILE* f = HostOpenRegisterFile(0, name, nullptr, nullptr)) std::fclose(f);
   const std::vector<uint8_t> all = ReadRegisterRecords(name, headerSize);
   for (size_t at = 0; at + headerSize <= all.size(); at += headerSize) {
     int32_t id = 0, n = 0;

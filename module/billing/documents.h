@@ -138,6 +138,9 @@ class SalesDocument {
   // Money taken off the whole document (add-ons taken off that outweigh
   // their main line); spread over the lines by the host at opening.
   double documentDiscount = 0;
+  // An identifier and number drawn before the opening (a closing resumed
+  // keeps the ones it drew): used instead of new ones when not 0.
+  int32_t presetIdentifier = 0, presetNumber = 0;
 
   // Opens the document of the kind from lists 0 to 2 of the order (set
   // lines of kind 6 are priced into their set line there): 0 opened, 1 not
@@ -182,6 +185,8 @@ class RwDocument {
  public:
   hostdoc::RwHeader header{};
   std::vector<hostdoc::RwLine> lines;
+  // As for the sales document: drawn before the opening when not 0.
+  int32_t presetIdentifier = 0, presetNumber = 0;
 
   // 0 opened from lists 0 to 2 of the order, 1 not (add-ons not ready, no
   // lines, or "Błąd otwarcia RW").

@@ -38,8 +38,8 @@ int RwDocument::Open(CZamowienie& order, int waiterNumber) {
   for (int list = 0; list < 3; ++list) total += order.counts[list];
   if (total == 0) return 1;
   header = RwHeader{};
-  header.identifier = HostNewDocumentId();
-  header.number = header.identifier > 0 ? HostNextNumber(kInternalIssue) : -1;
+  header.identifier = presetIdentifier != 0 ? presetIdentifier : HostNewDocumentId();
+  header.number = header.identifier <= 0 ? -1 : presetNumber != 0 ? presetNumber : HostNextNumber(kInternalIssue);
   if (header.identifier <= 0 || header.number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia RW"_mz, 0);
     return 1;

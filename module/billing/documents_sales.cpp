@@ -86,8 +86,10 @@ int SalesDocument::Open(CZamowienie& order, int documentKind, int serviceFlag, i
   header = SalesHeader{};
   lines.reserve(static_cast<size_t>(2 * total + 2));
   header.two = 2;
-  header.identifier = HostNewDocumentId();
-  header.number = kind == kReceipt && receiptNumber != 0 ? receiptNumber : HostNextNumber(kind);
+  header.identifier = presetIdentifier != 0 ? presetIdentifier : HostNewDocumentId();
+  header.number = presetNumber != 0                          ? presetNumber
+                  : kind == kReceipt && receiptNumber != 0 ? receiptNumber
+                                                           : HostNextNumber(kind);
   if (header.identifier <= 0 || header.number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
     return 1;

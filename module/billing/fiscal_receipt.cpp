@@ -29,7 +29,14 @@ int32_t PrinterFlags(const FiscalReceiptOptions& o, int handheld) {
   switch (handheld ? o.handheldPrinter : o.modulePrinter) {
     case 1: return kTransactionMainPrinter;
     case 2: return kTransactionAuxiliaryPrinter;
-    default: return kTransactionMainPrinter | kTransactionAuxiliaryPrinter;
+    default: {
+      // Both: those of the two that are defined (none: the main one, which
+      // then says what is wrong).
+      int32_t flags = 0;
+      if (HostFiscalPrinterDefined(0) != 0) flags |= kTransactionMainPrinter;
+      if (HostFiscalPrinterDefined(1) != 0) flags |= kTransactionAuxiliaryPrinter;
+      return flags ? flags : kTransactionMainPrinter;
+    }
   }
 }
 
@@ -100,7 +107,7 @@ int PrintFiscalReceipt(int documentKind, int, int, TransactionRecord* rec, const
     char name[sizeof cashier->name];
     std::memcpy(name, cashier->name, sizeof name);
     name[sizeof name - 1] = '\0';
-    std::snprintf(reinterpret_cast<char*>(context) + 21, 33, "%s", name);
+    std::snprintf(reinterpret_cast<char*>(context) + 21, 33, "%.32s", name);
     std::snprintf(reinterpret_cast<char*>(context) + 54, kPrintContextSize - 54, "%d", cashier->number);
   }
   TakeCardAmount(rec, cardAmount);

@@ -461,13 +461,6 @@ int CRachunek::CloseKey(int key) {
   return dialogs::kDefault;
 }
 
-int CRachunek::IssueFinalDocuments(int key, int identDok, int remote) {
-  MESORA_TRACE(-5222);
-  ModuleLogStepF("CRachunek::IssueFinalDocuments", false,
-                 "zamknięcie rachunku o Ident_dok=%d klawiszem 0x%X nie jest dostępne", identDok, key);
-  return 1;
-}
-
 int CRachunek::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-5223);
   if (activeDialog == 1 || activeDialog == 2) return HandleEvent3(controlId, eventCode);

@@ -2,6 +2,7 @@
 // The bill: one order settled through the payment dialog (template 31838
 // "Rachunek"), acting for the operator at the station.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,13 @@
 #include "module/core/kelner.h"
 #include "module/orders/zamowienie.h"
 
+struct TransactionRecord;
+
 namespace mesora {
+
+class ClosingJournal;
+class SalesDocument;
+struct GeneralDescriptionsRecord;
 
 // Whether an operator may settle a bill: one with the right to settle
 // others' bills (0x40 of the rights byte at +190), the bill's own waiter,
@@ -69,9 +76,30 @@ class CRachunek : public CZamowienie, public WDialogBase {
   double LinesValue() const;
   double LinesDiscount() const;
 
-  // Closes the bill with the key's documents: 1 nothing closed (the bill
-  // stays open with its split), else closed.
+  // Closes the bill with the key's documents (kClose* keys): 0 closed and
+  // its fiscal receipt printed, 1 nothing closed (the bill stays open with
+  // its split), 2 closed but a print-out or the fiscal receipt failed, 3
+  // closed without a fiscal receipt. Every step that reaches a peer goes
+  // through the bill's closing journal: a closing cut short is resumed by
+  // the next call for the bill (with the key it began with, once it did
+  // something), never charging, storing, moving or printing twice.
   int IssueFinalDocuments(int key, int identDok, int remote);
+  // The order window's direct finishing with a sales document (a receipt,
+  // or the invoice or WZ the customer card asks for): 0 done; 1 not opened
+  // or the card terminal refused (the bill's card amount cleared); 2
+  // closed, the fiscal receipt not printed and the operator gave up; 3 not
+  // saved; 4 not moved; 5 the document's print-out failed; 7 a fiscal
+  // receipt is due and no fiscal printer is defined. Through the journal
+  // as IssueFinalDocuments.
+  int FiscaliseAndPrint(int fiscalise, int ignored, int printDocument, OrderHeaderRecord* record);
+  // 1 when the receipt is to be fiscalised (ask: the questions and the
+  // returned-items message may be shown).
+  int ShouldFiscalise(int ask);
+  // The order information text (100 bytes) of a document header, with the
+  // order's and the station's numbers (either may be null).
+  void BuildOrderInfoText(char* out, int16_t* orderNo, int16_t* station);
+  // The payment split stored in the bill into the payment data.
+  void TakeSplitFromBill();
 
   // The list dialogs over the lines of lists 0 to 2: handing out (31934),
   // the payment correction (31865) and the returns (31884). The key that
@@ -136,6 +164,36 @@ class CRachunek : public CZamowienie, public WDialogBase {
   void ReadControls();
   void WriteControls();
   int WriteBillHeader();
+  int CloseWithRw(ClosingJournal& journal, int key, int identDok, int remote);
+  // How a sales closing ends, for the two callers' answers.
+  enum SalesOutcome {
+    kSalesNotOpened, kSalesTerminalRefused, kSalesNotSaved, kSalesNotMoved, kSalesNoFiscalPrinter,
+    kSalesFiscalNotPrinted, kSalesPrintFailed, kSalesFiscalPrinted, kSalesClosed,
+  };
+  struct SalesClosing {
+    int key = 0;
+    int kind = 0;          // the document kind; 0: by the key
+    bool direct = false;   // the order window's finishing: no contractor list, "Czy ponowić"
+    bool fiscalise = true; // direct: a fiscal receipt is asked for
+    bool printDocument = true;
+  };
+  SalesOutcome CloseWithSalesDocument(ClosingJournal& journal, const SalesClosing& how, int identDok, int remote);
+  SalesOutcome IssueGeneralInvoice(ClosingJournal& journal, const SalesClosing& how, int identDok, int remote, int kind,
+                                   bool contractor, bool onReceipt, bool receiptFiscalPrinted);
+  // The bill's RW stored and the bill moved (closed kind 0: by the RW's
+  // destination): 0 done, 1 not.
+  int StoreRwAndMove(ClosingJournal& journal, int identDok, int remote, bool askDescription, int16_t closedKind);
+  int OpenSalesDocument(SalesDocument& doc, int kind, int serviceFlag, int32_t id, int32_t number, bool contractor,
+                        const GeneralDescriptionsRecord* descriptions);
+  // The fiscal decision drawn once: negative the fiscal numbers of a
+  // fiscalised document, 1 not fiscalised, 0 not stored.
+  int32_t DecideFiscal(ClosingJournal& journal, bool fiscalise);
+  bool PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how, int kind, int32_t number, int32_t cardAmount,
+                       int remote);
+  bool PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
+                         bool direct);
+  int RunClosing(int key, int identDok, const std::function<int(ClosingJournal&, int key)>& close, int notClosed);
+  bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec);
 };
 
 // From the table view: the operator (list index) points at one of the
@@ -144,11 +202,37 @@ int SettleTableBill(int hall, int table, int operatorIndex);
 // From the order window: the order's bill. Nothing for identDok below 1.
 int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, int identDok, const void* customerCard);
 
+// The finishing entry points: a bill built from an open-bill record.
+// The order window's finishing with a receipt: FiscaliseAndPrint's answer,
+// 1 for identDok below 1.
+int ZakonczZamowienieParagonFiskalizujDrukuj(int fiscalise, int ignored, int printDocument, int table, int hall,
+                                             int waiter, int orderNumber, int identDok, const void* customerCard,
+                                             OrderHeaderRecord* bill);
+// The order window's closing by RW (0x4400 with a hotel reservation or
+// room): 1 for identDok below 1 or when nothing was closed, else 2 (0
+// would be a fiscal receipt printed, which an RW never has).
+int FinishOrderFromBillRecord(int, int, int table, int hall, int waiter, int orderNumber, int identDok,
+                              const void* customerCard, OrderHeaderRecord* bill);
+// The remote closings (handhelds, the delivery screen): mode 1 receipt, 2
+// RW, 3 RW after a hotel charge, 4 fiscalised on the handheld, else
+// non-fiscal. 0 when the result text (256 bytes, may be null) starts with
+// "OK", 1 otherwise.
+int FinishOrderForRemote(OrderHeaderRecord* bill, int identDok, char* result, int, int remote, int mode);
+
+// Goes on with a closing of the bill that a stop cut short (its journal
+// is stored), unattended, with the key it began with: 0 nothing to do or
+// done, 1 it could not go on (the journal is kept).
+int ResumeClosing(int identDok);
+
 // Control ids of the payment dialog.
 inline constexpr int kBillTyped = 0x4515, kBillTotal = 0x450B, kBillChange = 0x4509, kBillTerm = 0x451F;
 inline constexpr int kBillToggleFirst = 0x4117, kBillFieldFirst = 0x4516;
 inline constexpr int kBillReceipt = 0x4100, kBillInvoice = 0x4200, kBillWz = 0x4000, kBillRw = 0x4300,
                      kBillHotel = 0x3F00, kBillNip = 0x3E00, kBillCashback = 0x4400, kBillClear = 0x4333,
                      kBillExit = 0x5001;
+// The closing keys of IssueFinalDocuments: the payment dialog's, and those
+// only remote closings and the hotel charge use.
+inline constexpr int kCloseReceipt = kBillReceipt, kCloseNonFiscal = kBillHotel, kCloseFiscalisedElsewhere = 0x8500,
+                     kCloseRwAfterHotel = 0x4400;
 
 }  // namespace mesora

@@ -632,17 +632,14 @@ int CRachunki::SetBillTable(int identDok, int16_t hall, int16_t table) {
   }, place) == -1 ? 1 : 0;
 }
 
-int CRachunki::SetClosedBillFiscalised(int identDok, int fiscalised) {
-  MESORA_TRACE(-5148);
+int CRachunki::ChangeClosedBill(int identDok, const std::function<void(ClosedBillRecord&)>& change) {
+  MESORA_TRACE(-5155);
   if (identDok == 0 || OtworzPlikRachunkowZakonczonych() != 0) return -1;
   ClosedBillRecord r;
   const int at = FindClosedBill(identDok, &r);
   int answer = -1;
   if (at >= 0) {
-    if (fiscalised)
-      r.StatusZam |= kOrderFiscalised;
-    else
-      r.StatusZam &= ~static_cast<uint32_t>(kOrderFiscalised);
+    change(r);
     const int32_t key = identDok;
     if (HostWriteRecordKeyed(closedData, at, static_cast<int32_t>(offsetof(ClosedBillRecord, IdentDok)), &key,
                              sizeof key, ClosedDescriptor(), &r, 0) == 1)
@@ -650,6 +647,16 @@ int CRachunki::SetClosedBillFiscalised(int identDok, int fiscalised) {
   }
   ZamknijPlikRachunkowZakonczonych();
   return answer;
+}
+
+int CRachunki::SetClosedBillFiscalised(int identDok, int fiscalised) {
+  MESORA_TRACE(-5148);
+  return ChangeClosedBill(identDok, [&](ClosedBillRecord& r) {
+    if (fiscalised)
+      r.StatusZam |= kOrderFiscalised;
+    else
+      r.StatusZam &= ~static_cast<uint32_t>(kOrderFiscalised);
+  });
 }
 
 int CRachunki::MarkDishReady(int identDok, const KitchenItemRecord* item, char* message) {

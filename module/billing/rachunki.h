@@ -5,6 +5,7 @@
 // module-wide current record of descriptor 1269.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "hostapi/register_descriptor.h"
 #include "module/inc/closed_bill_record.h"
@@ -116,6 +117,9 @@ class CRachunki {
   int SetBillTable(int identDok, int16_t hall, int16_t table);
   // Sets or clears 0x4000 on the order's closed record: 0, -1 none.
   int SetClosedBillFiscalised(int identDok, int fiscalised);
+  // Changes the order's closed record where it is (found by key): 0, -1
+  // none or the write failed.
+  int ChangeClosedBill(int identDok, const std::function<void(ClosedBillRecord&)>& change);
   // The kitchen reports a dish ready: the bill gets 0x40 (0x80 cleared)
   // under its lock, written where the bill is (by key); only a lock taken
   // here is released. No open bill: one is made from the kitchen item

@@ -125,54 +125,10 @@ int CloseCardReceipt() {
   return j.Finish() ? 0 : 13;
 }
 
-// The printer and the terminal as programs of their own: the kill test
-// forks, and a fork must not copy threads of the peers in the middle of
-// their work.
-class PeerPrograms {
- public:
-  explicit PeerPrograms(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder_);
-    const std::string bin = MESORA_BIN_DIR;
-    sim_ = platform::StartProcess(bin + "/fiscal-sim", {"fiscal-sim", "--memory", Path("fiscal.mem"), "--link", Path("fiscal.tty")});
-    terminal_ = platform::StartProcess(bin + "/terminal-fake",
-                                       {"terminal-fake", "--address", Path("terminal.addr"), "--journal", Path("terminal.jrn")});
-    for (int i = 0; i < 500 && !(std::filesystem::exists(Path("fiscal.tty")) && std::filesystem::exists(Path("terminal.addr"))); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string address;
-    std::ifstream(Path("terminal.addr")) >> address;
-    HostTestSetComDevice(test::kMainFiscalCom, Path("fiscal.tty").c_str());
-    HostTestSetFiscalPort(0, test::kMainFiscalCom);
-    HostTestSetTerminal(address.c_str());
-  }
-  ~PeerPrograms() {
-    for (int pid : {sim_, terminal_})
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  bool Ready() const { return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr")); }
-  int Receipts() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().receipts; }
-  // The terminal's journal lines.
-  std::vector<std::string> Charges() const {
-    std::vector<std::string> lines;
-    std::ifstream in(Path("terminal.jrn"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
- private:
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
-  std::string folder_;
-  int sim_ = -1, terminal_ = -1;
-};
-
 TEST_F(Closing, AKillAnywhereLeavesOneChargeAndOneReceipt) {
   StopPeers();
   const std::string peers = (std::filesystem::temp_directory_path() / ("mesora-peers-" + Tag(0))).string();
-  std::optional<PeerPrograms> programs(std::in_place, peers);
+  std::optional<test::PeerPrograms> programs(std::in_place, peers);
   ASSERT_TRUE(programs->Ready());
   const killharness::ChildRun counted = killharness::RunInChild(CloseCardReceipt);
   ASSERT_FALSE(counted.killed);

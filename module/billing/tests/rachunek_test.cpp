@@ -215,10 +215,10 @@ TEST_F(PaymentDialog, HotelChargeForAnyProgramKeepsTheRoomNumber) {
     int16_t room;
     const char* lastBox;
   } cases[] = {
-      {1, 12, 12, "Dopisano do rezerwacji hotelowej."},
       {1, -1, 0, ""},  // the number pad cancelled: nothing sent, nothing said
       {2, 12, 0, "Błąd dopisania do rezerwacji hotelowej"},
       {9, 12, 0, "Nie ustawiono typu programu hotelowego"},
+      {1, 12, 12, "Dopisano do rezerwacji hotelowej."},  // last: it closes the bill
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type * 100 + c.pad);
@@ -229,12 +229,22 @@ TEST_F(PaymentDialog, HotelChargeForAnyProgramKeepsTheRoomNumber) {
     r.bill.NrPokoju = 0;
     r.bill.IdRezerwacjiHotel = 0;
     HostTestQueueNumberPad(c.pad);
-    ASSERT_EQ(HostTestSetDialogScript("click 0x3F00\nclick 0x5001\n"), 0);
-    EXPECT_EQ(r.RunBillDialog(), kBillExit);
+    // A charged bill is closed by its RW and the dialog ends with the key.
+    const bool charged = c.room != 0;
+    ASSERT_EQ(HostTestSetDialogScript(charged ? "click 0x3F00\n" : "click 0x3F00\nclick 0x5001\n"), 0);
+    EXPECT_EQ(r.RunBillDialog(), charged ? kBillHotel : kBillExit);
     EXPECT_EQ(Failures(), "");
     const int boxes = HostTestBoxCount(0);
     EXPECT_EQ(boxes ? BoxText(boxes - 1) : std::string(), c.lastBox);
     const auto stored = StoredHeaders();
+    if (charged) {
+      EXPECT_TRUE(stored.empty()) << "closed";
+      ClosedBillRecord closed{};
+      ASSERT_GE(r.FindClosedBill(ident_, &closed), 0);
+      EXPECT_EQ(+closed.RodzajDok, 8) << "RW Hotel";
+      EXPECT_DOUBLE_EQ(+closed.Przelew, 100 * kZl) << "the whole bill on the room's transfer";
+      continue;
+    }
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(+stored[0].NrPokoju, c.room);
     EXPECT_DOUBLE_EQ(+stored[0].Przelew, 100 * kZl) << "the whole bill on the room's transfer";
