@@ -31,6 +31,39 @@ constexpr int kOrderTemplate = 31824;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
 
+// The order window's dialog: every event goes to the window's handler.
+class OrderWindowDialog : public WDialogBase {
+ public:
+  explicit OrderWindowDialog(CZamowienie2& w) : w_(w) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] {
+      // The items list takes its share first; at the start after the
+      // window's own start (which empties the summary line).
+      int handled = 0;
+      if (eventCode == dialogs::kStart) {
+        const int answer = w_.HandleEvent(controlId, eventCode);
+        w_.OfferToItemsList(this, controlId, eventCode, &handled);
+        return answer;
+      }
+      const int answer = w_.OfferToItemsList(this, controlId, eventCode, &handled);
+      return handled ? answer : w_.HandleEvent(controlId, eventCode);
+    });
+  }
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    switch (slot) {
+      case CZamowienie2::kItemsRowSlot:
+        return GuardedCallback<intptr_t>(0, [&] { return w_.HandleEvent25(a, b); });
+      case CZamowienie2::kItemsTapSlot:
+        return GuardedCallback<intptr_t>(0, [&] { return w_.ItemRowTapped(); });
+      default:
+        return WDialogBase::HandleSlot(slot, a, b);
+    }
+  }
+
+ private:
+  CZamowienie2& w_;
+};
+
 template <size_t N, size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {
   constexpr size_t n = (N < M ? N : M) - 1;
@@ -178,7 +211,7 @@ int CZamowienie2::RunOrderWindow(int mode) {
   if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
   ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
   // Every event of the window goes to its handler.
-  WindowEventDialog<&CZamowienie2::HandleEvent> dialog(*this);
+  OrderWindowDialog dialog(*this);
   // The data record: the hidden field that takes typed keys.
   char entry[31] = {};
   const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);

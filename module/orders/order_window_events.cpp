@@ -295,6 +295,13 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdChargeTime:
       EndTimeCharge();
       return dialogs::kShowData;
+    case kCmdDeleteOrder:
+      return CancelWholeOrder();
+    case 0x414B:
+    case 0x417A:
+    case 0x414C:
+      SetQuantityFactor(id);
+      return dialogs::kHandled;
     case kCmdOpenDrawer:
       HostOpenCashDrawer();
       return dialogs::kHandled;
@@ -384,6 +391,11 @@ int CZamowienie2::AcceptEntry() {
   if (flags & kInputQuantity) enteredQuantity = quantity / 1000.0;
   if (flags & kInputPrice) enteredPrice = price / 10000.0;
   if (flags & kInputPercent) presetDiscount = static_cast<int32_t>(percent / 10);
+  if (flags & kInputCode) {
+    typedEntry[0] = 0;
+    HostSetControlText(kSymbolButton, "");
+    return AddProductByCode(code, quantity, (flags & kInputQuantity) != 0);
+  }
   return dialogs::kHandled;
 }
 

@@ -403,6 +403,76 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   char nipCaption[31] = {};
   // ---- end of captions
 
+  // ---- The ordered-items list (ordered_items_rows.cpp) ----
+  // The rows of the window's list (25) and of the split dialog's second
+  // list (26): row -1 the count, -2 the summary line, else the row's text
+  // (null once after a change of the lines: its refresh mark).
+  intptr_t HandleEvent25(short row, short eventCode);
+  intptr_t HandleEvent26(short row, short eventCode);
+  intptr_t OrderedItemRowText(OrderItemRecord* const* lineLists, const int* lineCounts, int row, int eventCode,
+                              int second);
+  // The summary line (UTF-8 after its byte-order mark).
+  std::string OrderSummaryText(OrderItemRecord* const* lineLists, const int* lineCounts);
+  // The value of a set's component lines in the current list of the lists
+  // (null: the window's own).
+  double SetComponentsTotal(short setNumber, OrderItemRecord* const* lineLists = nullptr,
+                            const int* lineCounts = nullptr);
+  // The window's list over its dialog: built at the start (then the one of
+  // the split dialog too when `second`), offered every event first; the
+  // answer is final when *handled is set.
+  int OfferToItemsList(WDialogBase* dialog, short controlId, short eventCode, int* handled, int second = 0);
+  ListaZamowionych* ItemsList(int which) const { return which == 0 || which == 1 ? itemLists_[which] : nullptr; }
+  // The window acts on the row just tapped in its list (the list's current
+  // row, the column of the cell): the event's answer.
+  int ItemRowTapped();
+  // Shows the list's current page again with its summary line.
+  void RefreshOrderedItemsList(int which = 0);
+  // Refresh marks of the two lists: set by operations that change lines.
+  int itemsListChanged[2] = {};
+  // The list's controls on 31824 and its slots: rows of the first and
+  // second list, and the slot a tapped row is handed to (key 13, event 1).
+  static constexpr int kItemsListControl = 0x4001;
+  static constexpr int kItemsFirstCell = 0x4501;
+  static constexpr int kItemsListRows = 12;
+  static constexpr int kItemsFooter = 0x5802;
+  static constexpr int kItemsRowSlot = 25;
+  static constexpr int kItemsRowSlot2 = 26;
+  static constexpr int kItemsTapSlot = 100;
+  // ---- end of the ordered-items list
+
+  // ---- Adding products and changing lines (order_item_changes.cpp) ----
+  // The product of a typed or scanned code in the current group, with the
+  // quantity given (thousandths) or 1: the event's answer.
+  int AddProductByCode(const char* code, int32_t quantity, int quantityGiven);
+  // The quantity cell of line `index` of the current list: the pad, the
+  // rights and the cancellation in the kitchen (with its reason).
+  int ChangeLineQuantity(int index);
+  // The line's new quantity after the checks of the pad: the rights to
+  // lower and to cancel below the kitchen quantity, the kitchen's
+  // cancellation ticket (a failed one asks; "no" restores both
+  // quantities), list 3, the guests' service line.
+  int SetLineQuantity(int index, int32_t wanted);
+  // The weight of a line waiting for confirmation typed by hand.
+  int ConfirmLineWeight(int index);
+  // The value cell: the line's price (then the set repriced).
+  int ChangeLineValue(int index);
+  // Repricing a set after a change, by its type.
+  void RepriceSet(OrderItemRecord* main);
+  // "Usuń zamówienie": every line the waiter may cancel goes to 0 (its
+  // reason on it), the printed ones recorded in list 3; the others keep
+  // their quantity and note.
+  int CancelWholeOrder();
+  // The quantity factors 0x414B (a half), 0x417A (a quarter), 0x414C (a
+  // return: the factor negated, -1 when none).
+  void SetQuantityFactor(int command);
+  // A new quantity (thousandths) checked: bounded to ±1,000.000, a
+  // negative one needs the return right, once-only products, whole units
+  // (then rounded up with the notice). 1 refused (said), 0 go on.
+  int CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags, int adding);
+  // The waiter's "Zakazy" (rights word 4).
+  uint16_t Prohibitions() const;
+  // ---- end of adding and changing
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.
@@ -431,6 +501,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   intptr_t WaiterRow(short row, const char* first);
   char* cardEntryData_ = nullptr;  // the card entry's data record while it runs
   int cardEntryTimers_ = 0;
+  std::string itemRowText_[2];  // the last row texts of the two item lists
 };
 
 // A dialog whose events go to one of the window's event procedures.

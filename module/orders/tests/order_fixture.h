@@ -119,6 +119,13 @@ class OrderFolderTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// MESORA_KEEP_PICTURES=<folder> keeps a test's picture for a look.
+inline void KeepPictureForALook(const std::filesystem::path& picture) {
+  if (const char* keep = std::getenv("MESORA_KEEP_PICTURES"))
+    std::filesystem::copy_file(picture, std::filesystem::path(keep) / picture.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 class OrderDialogTest : public OrderFolderTest {
  protected:
   void SetUp() override {
