@@ -100,7 +100,7 @@ char* MarkTextPrefix(char* destination, size_t size, const char* text, int n, ch
 }
 
 const char* KeypadSearch::Field(int group, int position) const {
-  const ProductEntry* e = catalogue_->EntryOfGroup(position, group);
+  const ProductEntry* e = catalogue_ ? catalogue_->EntryOfGroup(position, group) : nullptr;
   if (!e) return "";
   return mode_ == 1 ? e->name : e->symbol;
 }
@@ -109,7 +109,7 @@ void KeypadSearch::ResetLists() {
   ++rebuilds_;
   lists_.assign(kSearchGroups, {});
   for (int g = 0; g < kSearchGroups; ++g) {
-    const int count = catalogue_->GroupCount(g);
+    const int count = catalogue_ ? catalogue_->GroupCount(g) : 0;
     std::vector<int>& list = lists_[static_cast<size_t>(g)];
     list.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) list[static_cast<size_t>(i)] = i;
@@ -175,8 +175,8 @@ void KeypadSearch::Apply(const char* text, int mode, int currentGroup) {
 
 int KeypadSearch::Count(int group) const {
   if (group < 0 || group >= kSearchGroups) return 0;
-  if (!Active()) return catalogue_->GroupCount(group);
-  return static_cast<int>(lists_[static_cast<size_t>(group)].size());
+  if (!Active()) return catalogue_ ? catalogue_->GroupCount(group) : 0;
+  return static_cast<size_t>(group) < lists_.size() ? static_cast<int>(lists_[static_cast<size_t>(group)].size()) : 0;
 }
 
 int KeypadSearch::Position(int group, int n) const {
@@ -186,7 +186,7 @@ int KeypadSearch::Position(int group, int n) const {
 
 ProductEntry* KeypadSearch::Entry(int group, int n) const {
   const int position = Position(group, n);
-  return position < 0 ? nullptr : catalogue_->EntryOfGroup(position, group);
+  return position < 0 || !catalogue_ ? nullptr : catalogue_->EntryOfGroup(position, group);
 }
 
 }  // namespace mesora

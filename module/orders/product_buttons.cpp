@@ -163,7 +163,7 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   dc.DrawBevelFrame(&area, bevel, (state & kButtonPressed) != 0);
   const bool grey = static_cast<unsigned char>(textC_[0]) == 6;
   const COLORREF ink = grey ? kGreyText : kWindowText;
-  const int h = std::max(8, (r->bottom - r->top) / 5);
+  const int h = std::max(10, (r->bottom - r->top) / 3);
   RECT text{r->left + 7, r->top + 3, r->right - 7, r->bottom - 3};
   dc.SetTextBackground(kNoColour);
   dc.SetTextColour(ink);

@@ -124,6 +124,8 @@ void ProductPanel::ShowGroup(int row) {
 
 bool ProductPanel::Offer(short controlId, short eventCode, int* answer) {
   MESORA_TRACE(-637403);
+  // The start is the panel's own (Start).
+  if (eventCode == dialogs::kStart) return false;
   int handled = 0;
   *answer = groups_.HandleEvent(controlId, eventCode, &handled);
   if (handled) return true;
@@ -134,7 +136,15 @@ bool ProductPanel::Offer(short controlId, short eventCode, int* answer) {
     return true;
   }
   *answer = products_.HandleEvent(controlId, eventCode, &handled);
-  return handled != 0;
+  if (handled) return true;
+  // A product button: the product goes to the order when the window takes
+  // products; the press never ends the window.
+  if (eventCode == dialogs::kCommand && products_.RowOfButton(id) >= 0) {
+    ProductEntry* p = ProductOfButton(id);
+    *answer = p && onProduct ? onProduct(w_, p) : dialogs::kHandled;
+    return true;
+  }
+  return false;
 }
 
 const char* ProductPanel::GroupRow(int row) {
@@ -210,6 +220,17 @@ void ProductPanel::ApplySearchFilter(const char* text, int mode) {
 ProductEntry* ProductPanel::ProductOfButton(int controlId) {
   const int row = products_.RowOfButton(controlId);
   return row < 0 ? nullptr : search_.Entry(group_, row);
+}
+
+void CZamowienie2::ShowWaiterBar() {
+  MESORA_TRACE(-637407);
+  // Nobody logged in: the bar stays off. Otherwise every position is on
+  // but those whose command the waiter may not run.
+  if (operatorIndex <= 0 && runMode != kWindowSelfService) return;
+  for (int p = 0; p < kBarPositions; ++p) {
+    const int command = buttonBar.Command(kBarFirstButton + p);
+    HostSetControlFlag(kBarFirstButton + p, dialogs::kDisabled, command > 0 && !CommandAllowed(command) ? 1 : 0);
+  }
 }
 
 }  // namespace mesora

@@ -70,6 +70,9 @@ class ProductPanel : public WDialogBase {
   int CurrentGroup() const { return group_; }
   ProductEntry* ProductOfButton(int controlId);
   const KeypadSearch& Search() const { return search_; }
+  // What a press on a product button does (the window's answer); null:
+  // nothing.
+  int (*onProduct)(CZamowienie2& window, ProductEntry* product) = nullptr;
   // The colours of the product colour numbers (the window's colour table).
   void SetColourTable(const int32_t* colours, int count) {
     colours_ = colours;

@@ -8,6 +8,7 @@
 #include "hostapi/buttons.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/defined_discounts.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/happy_hours.h"
@@ -16,6 +17,7 @@
 namespace mesora {
 
 class ListaZamowionych;
+class ProductPanel;
 
 // The window's run mode of the self-service screen.
 inline constexpr int kWindowSelfService = 17;
@@ -291,6 +293,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
   // Reads the stored keyboard view once per run (mode 1) or stores it (2).
   static void SaveKeyboardView(int mode);
+  // The function-button bar and the product panel (button_bars.cpp,
+  // product_panel.cpp); the panel lives for one run of the window.
+  ButtonBar buttonBar;
+  ProductPanel* productPanel = nullptr;
+  void ShowWaiterBar();
   // ---- end of the order window at work
 
  private:
