@@ -41,7 +41,7 @@ class PanelTest : public OrderDialogTest {
       e.productId = ++id;
       e.colour = p.colour;
       e.stock = 12000;
-      for (double& price : e.pricesB) price = p.price;
+      for (int level = 0; level < 10; ++level) e.pricesB[level] = p.price;
       catalogue_.AddToGroup(&e, 0, 1);
     }
     catalogue_.Groups().Reload(nullptr, 0);
