@@ -16,6 +16,7 @@
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/button_faces.h"
 #include "platform/canvas.h"
 
 namespace mesora {
@@ -26,27 +27,6 @@ constexpr COLORREF kTableBoxColour = 0x91C8FF;
 constexpr COLORREF kGreyText = 0xA0A0A0;
 constexpr int kPictureIdle = 28080;
 constexpr int kPictureBusy = 28079;
-
-// A module text without the renderer's codes (bytes below 8), as UTF-8.
-std::string Shown(const char* text, size_t maxBytes) {
-  std::string plain;
-  for (size_t i = 0; i < maxBytes && text[i]; ++i)
-    if (static_cast<unsigned char>(text[i]) >= 8) plain += text[i];
-  if (plain.empty()) return plain;
-  std::string out(plain.size() * 3 + 1, '\0');
-  const int n = HostConvertCodePage(trubek::kMazovia, trubek::kUtf8, plain.data(), static_cast<int>(plain.size()),
-                                    out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
-platform::FontDescription ButtonFont(int height, int weight) {
-  platform::FontDescription font;
-  font.face = HostGetFont(3);
-  font.height = height;
-  font.weight = weight;
-  return font;
-}
 
 // The next line of a text separated by "\n" into a field (cut to it);
 // false when the text has no further line.
@@ -157,10 +137,7 @@ void OvTowarButton::Paint(platform::Canvas& dc, int state, RECT* r) {
 
 void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   RECT area = *r;
-  const COLORREF face = colour_ == kNoColour ? RGB(0xE8, 0xE8, 0xE8) : (colour_ & 0xFFFFFF);
-  dc.FillRect(area, face);
-  platform::Bevel bevel = platform::BevelFromFace(face, 1);
-  dc.DrawBevelFrame(&area, bevel, (state & kButtonPressed) != 0);
+  FillButtonFace(dc, &area, colour_, state);
   const bool grey = static_cast<unsigned char>(textC_[0]) == 6;
   const COLORREF ink = grey ? kGreyText : kWindowText;
   const int h = std::max(10, (r->bottom - r->top) / 3);
@@ -169,22 +146,22 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   dc.SetTextColour(ink);
   int reserve = 0;
   if (showFlags & kShowTextA) {
-    dc.SetFont(ButtonFont(h, FW_NORMAL));
-    const std::string a = Shown(textA_, sizeof textA_);
+    dc.SetFont(LookFont(3, h, FW_NORMAL));
+    const std::string a = ShownText(textA_, sizeof textA_);
     reserve = dc.TextExtent(a).cy;
     RECT line = text;
     dc.DrawText(a, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
   }
   if (showFlags & kShowTextB) {
-    dc.SetFont(ButtonFont(h, FW_BOLD));
+    dc.SetFont(LookFont(3, h, FW_BOLD));
     RECT line = text;
-    dc.DrawText(Shown(textB_, sizeof textB_), &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+    dc.DrawText(ShownText(textB_, sizeof textB_), &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }
   if (showFlags & kShowCaption) {
-    dc.SetFont(ButtonFont(h, FW_BOLD));
+    dc.SetFont(LookFont(3, h, FW_BOLD));
     RECT caption = text;
     caption.bottom -= reserve;
-    dc.DrawText(Shown(caption_, sizeof caption_), &caption, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+    dc.DrawText(ShownText(caption_, sizeof caption_), &caption, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
   }
 }
 
@@ -257,7 +234,7 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   char box[24];
   int left = inner.left;
   if (FormatOrderTableBox(box, sizeof box, tableNumber, orders[0].hall) > 0) {
-    dc.SetFont(ButtonFont(lineHeight, FW_BOLD));
+    dc.SetFont(LookFont(3, lineHeight, FW_BOLD));
     const SIZE s = dc.TextExtent(box);
     RECT b{inner.left, inner.top, inner.left + s.cx + 6, inner.top + lineHeight};
     dc.SetBrush(kTableBoxColour);
@@ -274,16 +251,16 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   dc.FrameRect(square, RGB(0, 0, 0), 1);
   left = square.right + 4;
   dc.SetTextColour(kWindowText);
-  dc.SetFont(ButtonFont(lineHeight, FW_NORMAL));
+  dc.SetFont(LookFont(3, lineHeight, FW_NORMAL));
   char line[160];
   LineOneText(line, sizeof line);
   RECT one{left, inner.top, inner.right, inner.top + lineHeight};
-  dc.DrawText(Shown(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc.DrawText(ShownText(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
   char big[48];
   BigText(big, sizeof big, Time64());
-  dc.SetFont(ButtonFont(lineHeight * 3 / 2, FW_NORMAL));
+  dc.SetFont(LookFont(3, lineHeight * 3 / 2, FW_NORMAL));
   RECT bottom{inner.left, inner.top + lineHeight, inner.right, inner.bottom};
-  dc.DrawText(Shown(big, sizeof big), &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  dc.DrawText(ShownText(big, sizeof big), &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
 }
 
 }  // namespace mesora

@@ -25,8 +25,6 @@ constexpr int kGroupPageBack = 17777;
 constexpr int kGroupPageForward = 17778;
 constexpr int kProductPageBack = 17775;
 constexpr int kProductPageForward = 17776;
-constexpr uint32_t kGroupColour = 0xC8FF8080;
-constexpr uint32_t kChosenGroupColour = 0xC888C0FF;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -80,13 +78,12 @@ void ProductButtonList::FillItemText(int buttonId, int row, const char* text) {
 
 ProductPanel::ProductPanel(CZamowienie2& window)
     : w_(window),
-      groups_(this, kGroupsSlot, 0, kFirstGroupButton, kGroupButtons, 7),
+      groups_(this, kGroupsSlot, kFirstGroupButton, kGroupButtons, 7, kGroupPageBack, kGroupPageForward, &GroupOfRow,
+              this),
       products_(this, kProductsSlot, 0, kFirstProductButton, kProductButtons, 4),
       search_(window.catalogue),
       colours_(kDefaultColours),
       colourCount_(8) {
-  groups_.SetScrollButtons(-1, 0, kGroupPageBack, kGroupPageForward, 0, 0, 0);
-  groups_.SetColours(kGroupColour, kChosenGroupColour);
   products_.SetScrollButtons(-1, 0, kProductPageBack, kProductPageForward, 0, 0, 0);
 }
 
@@ -110,8 +107,14 @@ intptr_t ProductPanel::HandleSlot(int slot, short a, short) {
 void ProductPanel::Start() {
   MESORA_TRACE(-637402);
   for (int cell = 0; cell < kProductButtons; ++cell) products_.buttons[cell] = CreateProductButton(cell);
+  groups_.AttachButtons();
   groups_.HandleEvent(dialogs::kStart, dialogs::kStart, nullptr);
   ShowGroup(0);
+}
+
+int ProductPanel::GroupOfRow(void* panel, int row) {
+  CZamowienie2& w = static_cast<ProductPanel*>(panel)->w_;
+  return w.catalogue ? w.catalogue->Groups().GroupAt(row) : -1;
 }
 
 void ProductPanel::ShowGroup(int row) {

@@ -8,6 +8,7 @@
 
 #include "hostapi/button_list.h"
 #include "hostapi/dialogs.h"
+#include "module/orders/group_buttons.h"
 #include "module/orders/keypad_search.h"
 
 namespace mesora {
@@ -81,9 +82,10 @@ class ProductPanel : public WDialogBase {
 
  private:
   void ShowGroup(int row);
+  static int GroupOfRow(void* panel, int row);
 
   CZamowienie2& w_;
-  ListaPrzyciskowa groups_;
+  ListaGrupTowarow groups_;
   ProductButtonList products_;
   KeypadSearch search_;
   int group_ = 0;

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
 #include "module/orders/button_bars.h"
+#include "module/orders/group_buttons.h"
 #include "module/orders/order_window.h"
 #include "module/orders/product_panel.h"
 #include "module/orders/tests/order_fixture.h"
@@ -163,6 +165,63 @@ TEST_F(PanelTest, TheWaitersBarOnTheWindowAndItsSets) {
     const platform::Image p = platform::Image::LoadPng(PictureFolder() + "/" + name);
     EXPECT_FALSE(p.Empty()) << name;
   }
+}
+
+TEST_F(PanelTest, GroupPictureButtonsFromTheHostsCache) {
+  std::filesystem::create_directories(folder_ / "GRUPY");
+  {
+    platform::Image red(40, 40);
+    platform::Canvas c(red);
+    c.FillRect(RECT{0, 0, 40, 40}, RGB(255, 0, 0));
+    c.Flush();
+    ASSERT_TRUE(red.WritePng((folder_ / "GRUPY" / "pizza.png").string()));
+  }
+  ASSERT_EQ(HostTestSetGroupPicture(3, "pizza.png"), 0);
+  EXPECT_STREQ(HostGroupPictureFile(3), "pizza.png");
+  EXPECT_STREQ(HostGroupPictureFile(4), "");
+  EXPECT_STREQ(HostGroupPictureFile(450), "");
+
+  const struct {
+    const char* file;
+    const char* caption;
+    const char* path;
+    bool defaultPicture;
+    COLORREF centre;  // the pixel in the middle of a painted button
+  } cases[] = {
+      {"pizza.png", "Pizza", "GRUPY\\pizza.png", false, RGB(255, 0, 0)},
+      {"", "Napoje", "", true, RGB(0xE8, 0xE8, 0xE8)},
+      {"", "", "", false, RGB(0xE8, 0xE8, 0xE8)},
+      {"brak.png", "Zupy", "GRUPY\\brak.png", false, RGB(0xE8, 0xE8, 0xE8)},
+  };
+  const int readsBefore = HostTestImageCacheReads(0);
+  for (const auto& c : cases) {
+    OvGrupaObrazekButton b(17756);
+    b.SetPictureAndCaption(c.file, c.caption);
+    EXPECT_STREQ(b.PicturePath(), c.path);
+    EXPECT_EQ(b.ShowsDefaultPicture(), c.defaultPicture) << c.caption;
+    char text[128];
+    ASSERT_EQ(b.GetText(text, sizeof text, 10, 1), 1);
+    EXPECT_STREQ(text, c.caption);
+    for (int twice = 0; twice < 2; ++twice) {
+      platform::Canvas canvas(90, 60);
+      RECT r{0, 0, 90, 60};
+      b.Paint(canvas, 0, &r);
+      EXPECT_EQ(canvas.Pixel(45, 20), c.centre) << c.caption;
+    }
+  }
+  // Each file is read once, found or not, however often it is painted.
+  EXPECT_EQ(HostTestImageCacheReads(0) - readsBefore, 2);
+  EXPECT_EQ(HostImageCacheGet("../pizza.png", 10, 10), nullptr);
+  EXPECT_EQ(HostImageCacheGet("/etc/passwd", 10, 10), nullptr);
+  EXPECT_EQ(HostImageCacheGet("GRUPY/pizza.png", 0, 10), nullptr);
+  EXPECT_NE(HostImageCacheGet("GRUPY/pizza.png", 10, 10), nullptr);
+
+  OvGrupaNazwaButton named(17756);
+  char text[64];
+  EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 0);
+  named.SetGroup(3);
+  EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 1);
+  EXPECT_EQ(std::string(text).substr(0, 2), "3.");
 }
 
 }  // namespace
