@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/lodrik/dialogs_runtime.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
@@ -114,5 +115,22 @@ int HostTestSetGroupPicture(int group, const char* file) {
 }
 
 int HostTestImageCacheReads(int) { return g_reads.load(); }
+
+namespace {
+ControlState* ControlOfTop(int controlId) {
+  auto* d = reinterpret_cast<RunningDialog*>(HostCurrentDialog(0));
+  return d ? d->Find(controlId) : nullptr;
+}
+}  // namespace
+
+uint32_t HostControlColour(int controlId) {
+  const ControlState* c = ControlOfTop(controlId);
+  return c ? c->colour : kNoColour;
+}
+
+int HostControlState(int controlId) {
+  const ControlState* c = ControlOfTop(controlId);
+  return c ? static_cast<int>(c->state) : -1;
+}
 
 }  // namespace lodrik

@@ -38,8 +38,10 @@ const OrderCommand* CommandOfRow(int row) {
 const OrderCommand* CommandOfIndex(int index) { return index >= 1 ? CommandOfRow(index - 1) : nullptr; }
 
 void ShowCommandOn(int controlId, const OrderCommand* c) {
+  const char* caption = c && c->caption ? c->caption : "";
   HostSetControlIcon(controlId, c ? c->picture : -1, -1, 0, nullptr);
-  HostSetControlText(controlId, c && c->caption ? c->caption : "");
+  HostSetControlText(controlId, caption);
+  AttachBarButton(controlId, c ? c->picture : -1, -1, caption);
   HostRedrawControl(controlId);
 }
 

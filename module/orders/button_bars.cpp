@@ -8,7 +8,10 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "platform/types.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/button_faces.h"
 #include "module/orders/order_commands.h"
 
 namespace mesora {
@@ -108,13 +111,12 @@ void ShowBarButton(int controlId, int commandIndex, int* iconSize) {
                     : 0;
   }
   const OrderCommand* c = commandIndex == 0 ? GetOrderCommand(kOrderCommandLeadingEmpty) : EntryOfIndex(commandIndex);
-  if (!c) {
-    HostSetControlIcon(controlId, -1, -1, 0, nullptr);
-    HostSetControlText(controlId, "");
-    return;
-  }
-  HostSetControlIcon(controlId, c->picture, c->picture2, 0, nullptr);
-  HostSetControlText(controlId, c->caption ? c->caption : "");
+  const char* caption = c && c->caption ? c->caption : "";
+  // The control keeps the caption and pictures too (the host's text form
+  // of the window and its hints read them).
+  HostSetControlIcon(controlId, c ? c->picture : -1, c ? c->picture2 : -1, 0, nullptr);
+  HostSetControlText(controlId, caption);
+  AttachBarButton(controlId, c ? c->picture : -1, c ? c->picture2 : -1, caption);
 }
 
 void ShowButtonSet(int set) {
@@ -191,6 +193,52 @@ void FlagCommandsOnBar(int set, uint32_t mask, int on, ...) {
   va_start(ids, on);
   for (int id = va_arg(ids, int); id != 0 && id != -1; id = va_arg(ids, int)) FlagCommandOnBar(set, id, mask, on);
   va_end(ids);
+}
+
+OvNapisIkonaButton::OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption)
+    : OvCustomButton(controlId, 5, 0), picture_(picture), picture2_(picture2) {
+  PutText(caption_, caption);
+}
+
+OvNapisIkonaButton::~OvNapisIkonaButton() = default;
+
+void OvNapisIkonaButton::Paint(platform::Canvas& dc, int state, RECT* r) {
+  GuardedCallback([&] { PaintFace(dc, state, r); });
+}
+
+void OvNapisIkonaButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
+  if (!draw_) return;
+  const int id = GetControlId();
+  const int controlState = HostControlState(id);
+  const bool disabled = controlState >= 0 && (controlState & dialogs::kDisabled);
+  RECT area = *r;
+  FillButtonFace(dc, &area, HostControlColour(id), state);
+  const int h = area.bottom - area.top, w = area.right - area.left;
+  const int shown = (state & kButtonPressed) && picture2_ >= 0 ? picture2_ : picture_;
+  int top = area.top + 2;
+  if (shown >= 0) {
+    const int size = HostIconSizeFor(h / 2, w);
+    if (HostIcon* icon = size > 0 ? HostLoadIconSized(shown, size) : nullptr) {
+      HostDrawIcon(&dc, icon, area.left + (w - size) / 2, top, size);
+      HostDestroyIcon(icon);
+      top += size + 1;
+    }
+  }
+  dc.SetTextBackground(kNoColour);
+  dc.SetTextColour(disabled ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
+  dc.SetFont(LookFont(4, 13, FW_NORMAL));
+  RECT text{area.left + 2, top, area.right - 2, area.bottom - 2};
+  dc.DrawText(ShownText(caption_, sizeof caption_), &text, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+}
+
+OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption) {
+  MESORA_TRACE(-637013);
+  auto* button = new OvNapisIkonaButton(controlId, picture, picture2, caption);
+  if (HostAttachControlObject(controlId, button) < 0) {
+    delete button;
+    return nullptr;
+  }
+  return button;
 }
 
 void ButtonBar::Start(const uint8_t* packed) {

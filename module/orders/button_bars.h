@@ -7,6 +7,8 @@
 // when another waiter logs in.
 #include <cstdint>
 
+#include "hostapi/buttons.h"
+
 namespace mesora {
 
 inline constexpr int kBarSets = 6;
@@ -63,6 +65,34 @@ void ColourCommandOnBar(int set, int commandId, uint32_t colour);
 void FlagCommandOnBar(int set, int commandId, uint32_t mask, int on);
 // FlagCommandOnBar for each id of the list ended by 0 or -1.
 void FlagCommandsOnBar(int set, uint32_t mask, int on, ...);
+
+// A caption-and-picture button of the bar (and of the bar editor): the
+// picture above, the caption word-wrapped below, in the face colour and
+// state the control has in its dialog. The second picture is shown while
+// the button is pressed. With drawing off it paints nothing.
+class OvNapisIkonaButton : public OvCustomButton {
+ public:
+  OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption);
+  ~OvNapisIkonaButton() override;
+  // The caption is the control's own: nothing here.
+  int GetText(char* out, int outSize, int width, int lines) override { return 0; }
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  using OvCustomStatic::Paint;
+  void SetDrawing(int on) { draw_ = on; }
+  const char* Caption() const { return caption_; }
+  int Picture() const { return picture_; }
+
+ private:
+  void PaintFace(platform::Canvas& dc, int state, RECT* r);
+  char caption_[128] = {};
+  int picture_ = -1;
+  int picture2_ = -1;
+  int draw_ = 1;
+};
+
+// Attaches a new caption-and-picture button to the control (the dialog
+// owns it); null when the control takes none.
+OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption);
 
 // The window's share: the set on show, the start (the waiter's layout
 // unpacked and set 0 shown) and the switch.

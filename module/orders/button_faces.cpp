@@ -1,6 +1,8 @@
 // Texts, fonts and faces of the drawn buttons of order taking.
 #include "module/orders/button_faces.h"
 
+#include <cstring>
+
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
@@ -9,13 +11,22 @@ namespace mesora {
 
 std::string ShownText(const char* text, size_t maxBytes) {
   std::string plain;
-  for (size_t i = 0; i < maxBytes && text[i]; ++i)
-    if (static_cast<unsigned char>(text[i]) >= 8) plain += text[i];
+  const size_t n = strnlen(text, maxBytes);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 1) {
+      // A code between two 0x01 bytes ("\x01c\x01": centred) is not shown.
+      const void* close = std::memchr(text + i + 1, 1, n - i - 1);
+      if (close) i = static_cast<size_t>(static_cast<const char*>(close) - text);
+      continue;
+    }
+    if (c >= 8) plain += text[i];
+  }
   if (plain.empty()) return plain;
   std::string out(plain.size() * 3 + 1, '\0');
-  const int n = HostConvertCodePage(trubek::kMazovia, trubek::kUtf8, plain.data(), static_cast<int>(plain.size()),
+  const int written = HostConvertCodePage(trubek::kMazovia, trubek::kUtf8, plain.data(), static_cast<int>(plain.size()),
                                     out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
   return out;
 }
 

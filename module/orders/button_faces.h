@@ -9,8 +9,8 @@
 
 namespace mesora {
 
-// A module text (at most maxBytes) without the renderer's codes (bytes
-// below 8), as UTF-8 for drawing.
+// A module text (at most maxBytes) without the renderer's codes (a code
+// between two 0x01 bytes, single bytes below 8), as UTF-8 for drawing.
 std::string ShownText(const char* text, size_t maxBytes);
 // Look font `kind` of the host at a height and weight.
 platform::FontDescription LookFont(int kind, int height, int weight);

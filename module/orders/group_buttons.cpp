@@ -158,9 +158,16 @@ void ListaGrupTowarow::AttachButtons() {
 int ListaGrupTowarow::HandleEvent(short controlId, short eventCode, int* handled) {
   if (eventCode == dialogs::kStart) {
     GuardedCallback([&] {
-      HostAttachStaticObject(kPanelFirst, new OvCustomBackground(kPanelFirst, static_cast<uint32_t>(panelColours_[0])));
-      HostAttachStaticObject(kPanelSecond,
-                             new OvCustomBackground(kPanelSecond, static_cast<uint32_t>(panelColours_[1])));
+      // The panels take their colours where the template gives them the
+      // place of the group and product panels (a panel elsewhere stays
+      // as the template paints it).
+      for (int i = 0; i < 2; ++i) {
+        const int id = i == 0 ? kPanelFirst : kPanelSecond;
+        HostPlacement panel{}, first{};
+        if (HostGetControlPlacement(id, &panel) < 0 || HostGetControlPlacement(FirstButton(), &first) < 0) continue;
+        if (first.x < panel.x || first.x >= panel.x + panel.width) continue;
+        HostAttachStaticObject(id, new OvCustomBackground(id, static_cast<uint32_t>(panelColours_[i])));
+      }
       SetColours(kNormalColour, kChosenColour);
       SetScrollColours(0xC866AA4D, 0x325CC05C);
     });

@@ -145,17 +145,23 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   dc.SetTextBackground(kNoColour);
   dc.SetTextColour(ink);
   int reserve = 0;
+  const std::string a = ShownText(textA_, sizeof textA_);
+  const std::string b = ShownText(textB_, sizeof textB_);
+  dc.SetFont(LookFont(3, h, FW_BOLD));
+  const int widthB = (showFlags & kShowTextB) ? dc.TextExtent(b).cx : 0;
   if (showFlags & kShowTextA) {
     dc.SetFont(LookFont(3, h, FW_NORMAL));
-    const std::string a = ShownText(textA_, sizeof textA_);
     reserve = dc.TextExtent(a).cy;
-    RECT line = text;
-    dc.DrawText(a, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    // Text A gives way to text B on a narrow button.
+    if (dc.TextExtent(a).cx + widthB + 4 <= text.right - text.left) {
+      RECT line = text;
+      dc.DrawText(a, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    }
   }
   if (showFlags & kShowTextB) {
     dc.SetFont(LookFont(3, h, FW_BOLD));
     RECT line = text;
-    dc.DrawText(ShownText(textB_, sizeof textB_), &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+    dc.DrawText(b, &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }
   if (showFlags & kShowCaption) {
     dc.SetFont(LookFont(3, h, FW_BOLD));
