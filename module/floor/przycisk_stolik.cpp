@@ -13,6 +13,7 @@
 #include "module/core/binding.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"
 
@@ -71,25 +72,6 @@ std::string CutCharacters(const std::string& text, int limit) {
 // Cuts a final ",00" off a text longer than 3 characters.
 void CutZeroCents(std::string* text) {
   if (text->size() > 3 && text->compare(text->size() - 3, 3, ",00") == 0) text->resize(text->size() - 3);
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char buffer[512];
-  va_list values;
-  va_start(values, format);
-  std::vsnprintf(buffer, sizeof buffer, format, values);
-  va_end(values);
-  return buffer;
-}
-
-// The text of a record's fixed-size field (it may lack its terminator).
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  char copy[N + 1];
-  std::memcpy(copy, field, N);
-  copy[N] = 0;
-  return copy;
 }
 
 // The button font of the host (font 3) at a height, weight and width.
@@ -185,8 +167,8 @@ std::string ElapsedTimeText(int64_t openedAt, int64_t now, bool* regular) {
   if (seconds < 0) seconds = 0;
   int64_t minutes = seconds / 60;
   int64_t hours = minutes / 60;
-  if (hours < 12) return Printf("%d:%02d'", static_cast<int>(hours), static_cast<int>(minutes % 60));
-  if (hours < 24) return Printf("%d godz", static_cast<int>(hours));
+  if (hours < 12) return TextPrintf("%d:%02d'", static_cast<int>(hours), static_cast<int>(minutes % 60));
+  if (hours < 24) return TextPrintf("%d godz", static_cast<int>(hours));
   if (regular) *regular = true;
   time_t t = static_cast<time_t>(openedAt);
   struct tm local {};
@@ -629,7 +611,7 @@ void OvStolikButton::DrawOrder(platform::Canvas& dc, RECT* area, int index, int 
       dc.DrawText(desc, &b, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS);
     } else {
       dc.SetFont(bold);
-      dc.DrawText(Printf("#%04d", static_cast<int>(orderNumber)), &b,
+      dc.DrawText(TextPrintf("#%04d", static_cast<int>(orderNumber)), &b,
                   DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
   }
@@ -661,12 +643,12 @@ std::string OvStolikButton::TableFormText(int width) const {
     std::string inner = (variant == 0 ? "(" : "[") + seatText + (variant == 0 ? ")" : "]");
     int inside = std::max(width - 2, 0);
     int centred = (width + static_cast<int>(inner.size())) / 2;
-    return Printf("\xDC%*s\x0B\n%*s\n\xDD%*s\x0C", inside, "", centred, inner.c_str(), inside, "");
+    return TextPrintf("\xDC%*s\x0B\n%*s\n\xDD%*s\x0C", inside, "", centred, inner.c_str(), inside, "");
   }
   size_t take = static_cast<size_t>(std::clamp(width, 0, 100));
   std::string desc(description, strnlen(description, sizeof description));
   if (desc.size() > take) desc.resize(take);
-  return Printf(variant == 0 ? "%d\n%s\n    (%s)" : "%d\n%s\n    [%s]", static_cast<int>(tableNumber), desc.c_str(),
+  return TextPrintf(variant == 0 ? "%d\n%s\n    (%s)" : "%d\n%s\n    [%s]", static_cast<int>(tableNumber), desc.c_str(),
                 seatText.c_str());
 }
 
@@ -679,18 +661,18 @@ std::string OvStolikButton::OrdersFormText(int width) const {
   if (width > 10) {
     std::string amountText;
     if (!IsZeroAmount(first.amount)) amountText = ToModuleText(FormatNumberText(0, first.amount, 2) + " zł");
-    std::string head = Printf("\x02%d%s%s", static_cast<int>(tableNumber), desc.empty() ? "" : "/", desc.c_str());
+    std::string head = TextPrintf("\x02%d%s%s", static_cast<int>(tableNumber), desc.empty() ? "" : "/", desc.c_str());
     if (static_cast<int>(head.size()) > width + 1) head.resize(static_cast<size_t>(width + 1));
-    return head + Printf("\x01\n\x01td%d\x01%s\t%s\n\x01" "c\x01#%04d", width - 7, Field(first.label).c_str(),
+    return head + TextPrintf("\x01\n\x01td%d\x01%s\t%s\n\x01" "c\x01#%04d", width - 7, FieldText(first.label).c_str(),
                          amountText.c_str(), static_cast<int>(first.orderNumber));
   }
-  std::string head = Printf("%d %s", static_cast<int>(tableNumber), desc.c_str());
+  std::string head = TextPrintf("%d %s", static_cast<int>(tableNumber), desc.c_str());
   if (static_cast<int>(head.size()) > std::max(width, 0)) head.resize(static_cast<size_t>(std::max(width, 0)));
   if (both)
-    return Printf("\x02%s\x01\n#%04d\n#%04d", head.c_str(), static_cast<int>(orders[0].orderNumber),
+    return TextPrintf("\x02%s\x01\n#%04d\n#%04d", head.c_str(), static_cast<int>(orders[0].orderNumber),
                   static_cast<int>(orders[1].orderNumber));
   std::string amountText = ToModuleText(ValueLineAmountText(first.amount, 0));
-  return Printf("\x02%s\x01\n\x01" "c\x01%s\n\x01p\x01#%04d", head.c_str(), amountText.c_str(),
+  return TextPrintf("\x02%s\x01\n\x01" "c\x01%s\n\x01p\x01#%04d", head.c_str(), amountText.c_str(),
                 static_cast<int>(first.orderNumber));
 }
 

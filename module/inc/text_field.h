@@ -1,7 +1,10 @@
 #pragma once
 // Texts in fixed char fields of records and caller buffers.
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace mesora {
 
@@ -18,6 +21,23 @@ inline void PutText(char* field, size_t size, const char* text) {
 template <size_t N>
 inline void PutText(char (&field)[N], const char* text) {
   PutText(field, N, text);
+}
+
+// The text of a fixed field (it may lack its terminator).
+template <size_t N>
+inline std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+// A formatted text (at most 1,023 bytes).
+inline std::string TextPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string TextPrintf(const char* format, ...) {
+  char buffer[1024];
+  va_list values;
+  va_start(values, format);
+  std::vsnprintf(buffer, sizeof buffer, format, values);
+  va_end(values);
+  return buffer;
 }
 
 }  // namespace mesora

@@ -1,6 +1,7 @@
 // Sums, counts and queries over the four lists of an order, the saved copy
 // of the lists, and the readiness checks before approving, billing and
 // sending to the kitchen.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include "module/core/messages.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
+#include "module/orders/ordered_items_list.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -185,46 +187,21 @@ int CZamowienie2::ProductQuantityInOrder(int warehouse, int product) {
   return static_cast<int>(total);
 }
 
-namespace {
-
-bool UnitMatches(const char* text, size_t textCap, const char* unit, size_t compare) {
-  size_t len = strnlen(text, textCap < 4 ? textCap : 4);
-  if (len < 4) ++len;
-  if (len < compare) return false;
-  for (size_t k = 0; k < compare; ++k) {
-    const unsigned char a = static_cast<unsigned char>(k < textCap ? text[k] : 0);
-    const unsigned char b = static_cast<unsigned char>(unit[k]);
-    if (std::tolower(a) != std::tolower(b)) return false;
-    if (a == 0) break;
-  }
-  return true;
-}
-
-}  // namespace
-
 double CZamowienie2::OrderQuantityInUnits(OrderItemRecord* const* lineLists, const int* lineCounts, int alternativeOnly,
                                           ...) {
   MESORA_TRACE(-3633);
-  const char* units[16] = {};
-  size_t lengths[16] = {};
+  UnitEntry units[16] = {};
   int n = 0;
-  size_t largest = 0;
   va_list ap;
   va_start(ap, alternativeOnly);
   for (const char* u = va_arg(ap, const char*); u && n < 16; u = va_arg(ap, const char*)) {
-    size_t len = std::strlen(u) + 1;
-    if (len > 4) len = 4;
-    units[n] = u;
-    lengths[n++] = len;
-    if (len > largest) largest = len;
+    const int len = static_cast<int>(std::min<size_t>(std::strlen(u) + 1, 4));
+    // An empty unit names nothing.
+    if (len > 1) units[n++] = {u, len};
   }
   va_end(ap);
-  if (largest <= 1) return 0;
-  auto matches = [&](const char* text, size_t cap) {
-    for (int k = 0; k < n; ++k)
-      if (lengths[k] > 1 && UnitMatches(text, cap, units[k], lengths[k])) return true;
-    return false;
-  };
+  if (n == 0) return 0;
+  auto matches = [&](const char* text, size_t cap) { return UnitNameMatches(units, n, text, cap) != 0; };
   const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
   double total = 0;
   for (int l = 0; l < 4; ++l) {

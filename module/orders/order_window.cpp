@@ -36,7 +36,28 @@ class OrderWindowDialog : public WDialogBase {
  public:
   explicit OrderWindowDialog(CZamowienie2& w) : w_(w) {}
   int HandleEvent(short controlId, short eventCode) override {
-    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.HandleEvent(controlId, eventCode); });
+    return GuardedDialogEvent(controlId, eventCode, [&] {
+      // The items list takes its share first; at the start after the
+      // window's own start (which empties the summary line).
+      int handled = 0;
+      if (eventCode == dialogs::kStart) {
+        const int answer = w_.HandleEvent(controlId, eventCode);
+        w_.OfferToItemsList(this, controlId, eventCode, &handled);
+        return answer;
+      }
+      const int answer = w_.OfferToItemsList(this, controlId, eventCode, &handled);
+      return handled ? answer : w_.HandleEvent(controlId, eventCode);
+    });
+  }
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    switch (slot) {
+      case CZamowienie2::kItemsRowSlot:
+        return GuardedCallback<intptr_t>(0, [&] { return w_.HandleEvent25(a, b); });
+      case CZamowienie2::kItemsTapSlot:
+        return GuardedCallback<intptr_t>(0, [&] { return w_.ItemRowTapped(); });
+      default:
+        return WDialogBase::HandleSlot(slot, a, b);
+    }
   }
 
  private:

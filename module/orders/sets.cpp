@@ -118,16 +118,7 @@ int PriceLevelFromMask(int mask) {
 double SetExtraComponentsValue(const OrderItemRecord* lines, int count, int setNumber, int level, int freeCount,
                                CTowaryGastro* catalogue) {
   MESORA_TRACE(-311102);
-  if (!lines || !catalogue || level < 0 || level > 9) return 0;
-  double value = 0;
-  int seen = 0;
-  for (int i = 0; i < count; ++i) {
-    const OrderItemRecord& l = lines[i];
-    if (l.NrZestawu != setNumber || !IsComponentOnly(l) || (l.Status & kItemCancelled)) continue;
-    if (++seen <= freeCount) continue;
-    if (const ProductEntry* p = catalogue->FindProduct(l.Identyfikator, l.NrMag)) value += p->pricesB[level];
-  }
-  return value;
+  return SumSetLinePrices(lines, count, setNumber, level, freeCount, catalogue);
 }
 
 int SetPriceFromExtras(OrderItemRecord* main, OrderItemRecord* lines, int count, int level, CZamowienie2& screen) {

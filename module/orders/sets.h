@@ -21,6 +21,25 @@ int PriceLevelFromMask(int mask);
 // the catalogue add nothing.
 double SetExtraComponentsValue(const OrderItemRecord* lines, int count, int setNumber, int level, int freeCount,
                                CTowaryGastro* catalogue);
+// The same sum at a price index, the first `skip` components left out
+// when skip is above 0 (set_prices.cpp).
+double SumSetLinePrices(const OrderItemRecord* lines, int count, int setNumber, int priceIndex, int skip,
+                        CTowaryGastro* catalogue);
+
+// The value of the set's component lines (Status 0x100 without 0x200, not
+// cancelled) among the lines, money x 10,000 (set_prices.cpp).
+double SumSetComponentValues(const OrderItemRecord* lines, unsigned count, int setNumber);
+
+// The main line of a set whose components the guest chooses: its
+// catalogue price at `level` (prices B), raised by what the components
+// chosen in the window's current list (beyond the free ones) cost above
+// the set's own components; cheaper choices never lower it. The price goes
+// into `main` and into the set's main line among the lines (same NrZestawu
+// and NrTowaru, Status 0x200, the last line searched too), recomputed
+// there keeping a discount. 0 done or the line is priced by a promotion
+// (left as it is), -1 when the main line is not among the lines.
+int PriceSetFromChosenComponents(OrderItemRecord* main, OrderItemRecord* lines, int count, int level,
+                                 CZamowienie2& window);
 
 // The price of a set that grows with its components (a pizza with extra
 // toppings): the main line's list price at `level` plus the value of the

@@ -10,6 +10,7 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
+#include "module/orders/ordered_items_list.h"
 
 namespace mesora {
 namespace {
@@ -60,8 +61,9 @@ CZamowienie2::~CZamowienie2() {
   MESORA_TRACE(-3601);
   std::free(auxiliary_);
   auxiliary_ = nullptr;
-  // The item-list windows are created and owned by the screen's handlers;
-  // the window only forgets them here.
+  // The item lists are the window's (their cells are their dialog's).
+  delete itemLists_[0];
+  delete itemLists_[1];
   itemLists_[0] = itemLists_[1] = nullptr;
   for (ProductEntry*& a : groupArrays_) {
     std::free(a);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostapi/buttons.h"
+#include "hostapi/dialogs.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
 #include "module/orders/button_bars.h"
@@ -300,6 +301,43 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   void ShowWaiterBar();
   // ---- end of the order window at work
 
+  // ---- The ordered-items list (ordered_items_rows.cpp) ----
+  // The rows of the window's list (25) and of the split dialog's second
+  // list (26): row -1 the count, -2 the summary line, else the row's text
+  // (null once after a change of the lines: its refresh mark).
+  intptr_t HandleEvent25(short row, short eventCode);
+  intptr_t HandleEvent26(short row, short eventCode);
+  intptr_t OrderedItemRowText(OrderItemRecord* const* lineLists, const int* lineCounts, int row, int eventCode,
+                              int second);
+  // The summary line (UTF-8 after its byte-order mark).
+  std::string OrderSummaryText(OrderItemRecord* const* lineLists, const int* lineCounts);
+  // The value of a set's component lines in the current list of the lists
+  // (null: the window's own).
+  double SetComponentsTotal(short setNumber, OrderItemRecord* const* lineLists = nullptr,
+                            const int* lineCounts = nullptr);
+  // The window's list over its dialog: built at the start (then the one of
+  // the split dialog too when `second`), offered every event first; the
+  // answer is final when *handled is set.
+  int OfferToItemsList(WDialogBase* dialog, short controlId, short eventCode, int* handled, int second = 0);
+  ListaZamowionych* ItemsList(int which) const { return which == 0 || which == 1 ? itemLists_[which] : nullptr; }
+  // The window acts on the row just tapped in its list (the list's current
+  // row, the column of the cell): the event's answer.
+  int ItemRowTapped();
+  // Shows the list's current page again with its summary line.
+  void RefreshOrderedItemsList(int which = 0);
+  // Refresh marks of the two lists: set by operations that change lines.
+  int itemsListChanged[2] = {};
+  // The list's controls on 31824 and its slots: rows of the first and
+  // second list, and the slot a tapped row is handed to (key 13, event 1).
+  static constexpr int kItemsListControl = 0x4001;
+  static constexpr int kItemsFirstCell = 0x4501;
+  static constexpr int kItemsListRows = 12;
+  static constexpr int kItemsFooter = 0x5802;
+  static constexpr int kItemsRowSlot = 25;
+  static constexpr int kItemsRowSlot2 = 26;
+  static constexpr int kItemsTapSlot = 100;
+  // ---- end of the ordered-items list
+
  private:
   void* context_ = nullptr;
   // Working fields and blocks of the handlers.
@@ -325,6 +363,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   ListaZamowionych* itemLists_[2] = {};
   void* auxiliary_ = nullptr;
   std::string rowText_;  // the text of the last row given to a choice list
+  std::string itemRowText_[2];  // the last row texts of the two item lists
 };
 
 }  // namespace mesora

@@ -13,6 +13,7 @@
 #include "module/core/settings_store.h"
 #include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
+#include "module/orders/tests/world_catalogue.h"
 #include "module/products/order_line.h"
 
 namespace {
@@ -33,25 +34,8 @@ class EngineTest : public test::OrderFolderTest {
     for (int k = 0; k < 10; ++k) e.pricesB[k] = e.listPrices[k] = 10000.0 * (k + 1);
     return e;
   }
-  // A catalogue loaded from a product world of warehouse 0, group 1, with
-  // the products (id, gross price of level 1).
   static void LoadCatalogue(CTowaryGastro& cat, std::vector<std::pair<int16_t, double>> products) {
-    InstallRegisterTypeHook();
-    IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
-    demo::ProductWorld w;
-    w.AddWarehouse(0, "Kuchnia");
-    w.AddGroup(1, "Dania");
-    for (auto [id, gross] : products) {
-      demo::Product p;
-      p.id = id;
-      p.group = 1;
-      p.name = "Produkt " + std::to_string(id);
-      p.symbol = "S" + std::to_string(id);
-      p.gross = gross;
-      w.AddProduct(p);
-    }
-    ASSERT_TRUE(w.Write());
-    ASSERT_EQ(cat.LoadCatalogue(0), 0);
+    test::LoadWorldCatalogue(cat, products);
   }
   void TearDown() override {
     RemoveCatalogueHooks();

@@ -1,0 +1,83 @@
+// Prices of sets from their component lines: the catalogue prices and
+// values of a set's components on an order, and the price of a set whose
+// components the guest chooses.
+#include <cmath>
+
+#include "module/inc/trace.h"
+#include "module/orders/sets.h"
+#include "module/orders/zamowienie2.h"
+#include "module/products/product_catalogue.h"
+
+namespace mesora {
+namespace {
+
+bool IsComponentLine(const OrderItemRecord& l) {
+  return (l.Status & (kItemSetComponent | kItemSetMain)) == kItemSetComponent && !(l.Status & kItemCancelled);
+}
+
+}  // namespace
+
+double SumSetLinePrices(const OrderItemRecord* lines, int count, int setNumber, int priceIndex, int skip,
+                        CTowaryGastro* catalogue) {
+  MESORA_TRACE(-320601);
+  if (!lines || !catalogue || priceIndex < 0 || priceIndex > 9) return 0;
+  double value = 0;
+  int seen = 0;
+  for (int i = 0; i < count; ++i) {
+    const OrderItemRecord& l = lines[i];
+    if (l.NrZestawu != setNumber || !IsComponentLine(l)) continue;
+    if (skip > 0 && ++seen <= skip) continue;
+    if (const ProductEntry* p = catalogue->FindProduct(l.Identyfikator, l.NrMag)) value += p->pricesB[priceIndex];
+  }
+  return value;
+}
+
+double SumSetComponentValues(const OrderItemRecord* lines, unsigned count, int setNumber) {
+  MESORA_TRACE(-320602);
+  double value = 0;
+  for (unsigned i = count; lines && i-- > 0;)
+    if (lines[i].NrZestawu == setNumber && IsComponentLine(lines[i])) value += lines[i].WartoscBrutto;
+  return value;
+}
+
+int PriceSetFromChosenComponents(OrderItemRecord* main, OrderItemRecord* lines, int count, int level,
+                                 CZamowienie2& window) {
+  MESORA_TRACE(-320603);
+  if (!main || level < 0 || level > 9) return -1;
+  if (main->ZnacznikiCennika & kItemSpecialPriceList) return 0;
+  CTowaryGastro* catalogue = window.catalogue;
+  const int freeCount = main->DarmoweSkladniki;
+  // A: the set's own components at the level, as the catalogue prices them.
+  double own = 0;
+  if (catalogue) {
+    ProductEntry blank{};
+    blank.productId = main->Identyfikator;
+    blank.warehouse = main->NrMag;
+    blank.freeComponents = static_cast<int16_t>(freeCount);
+    if (catalogue->FindSet(blank.productId, blank.warehouse)) {
+      catalogue->UpdateSetPrices(&blank);
+      own = blank.pricesB[level];
+    }
+  }
+  // B: the components chosen in the window's current list.
+  const int list = window.currentList;
+  const double chosen = list >= 0 && list < kOrderLists
+                            ? SumSetLinePrices(window.lists[list], window.counts[list], main->NrZestawu, level,
+                                               freeCount, catalogue)
+                            : 0;
+  const ProductEntry* product = catalogue ? catalogue->FindProduct(main->Identyfikator, main->NrMag) : nullptr;
+  double price = product ? product->pricesB[level] : main->CenaBrutto;
+  if (chosen - own > 0) price += chosen - own;
+  main->CenaBrutto = price;
+  for (int i = 0; lines && i < count; ++i) {
+    OrderItemRecord& l = lines[i];
+    if (l.NrZestawu != main->NrZestawu || l.NrTowaru != main->NrTowaru || !(l.Status & kItemSetMain)) continue;
+    l.CenaBrutto = price;
+    l.CenaBezRabatu = price;
+    if (l.Rabat != 0) RecalcOrderItem(&l, 1);
+    return 0;
+  }
+  return -1;
+}
+
+}  // namespace mesora
