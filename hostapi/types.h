@@ -97,6 +97,8 @@ using RegisterTypeHookFn = HostRegisterTypeHookFn;
 struct RECT;
 struct BevelDescriptor;
 struct HostIcon;
+// A picture of the host's picture cache (order_bars.def).
+struct HostPicture;
 namespace platform {
 class Canvas;
 }

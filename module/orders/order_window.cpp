@@ -21,6 +21,7 @@
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
+#include "module/orders/product_panel.h"
 #include "module/orders/zamowienie2.h"
 #include "module/products/groups.h"
 
@@ -214,7 +215,10 @@ int CZamowienie2::RunOrderWindow(int mode) {
   OrderWindowDialog dialog(*this);
   // The data record: the hidden field that takes typed keys.
   char entry[31] = {};
+  ProductPanel panel(*this);
+  productPanel = &panel;
   const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);
+  productPanel = nullptr;
   operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : operatorNumber;
   std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
   IniFileCall(2, "Gastro", key, "%d", currentGroup);

@@ -21,6 +21,7 @@
 #include "module/orders/order_window_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
+#include "module/orders/product_panel.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -76,6 +77,7 @@ constexpr CommandFamily kCommandFamilies[] = {
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
   if (eventCode != dialogs::kTick) idleTicks = 0;
+  if (int answer = 0; productPanel && productPanel->Offer(controlId, eventCode, &answer)) return answer;
   for (EventFamily family : kEventFamilies) {
     const int answer = (this->*family)(controlId, eventCode);
     if (answer != kNotMine) return answer;
@@ -84,7 +86,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   int id = controlId;
   // Keys with a command of the settings.
   if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
-  id = CommandForKey(id);
+  id = buttonBar.Command(CommandForKey(id));
   if (id == 0 || id == -1) return dialogs::kHandled;
   if (id == kCmdTaken) return dialogs::kHandled;
   if (id == kCmdLogin) return LoginCommand();
@@ -113,6 +115,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       HostSetDialogTimer(1000);
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
+      buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
+      ShowWaiterBar();
+      if (productPanel) productPanel->Start();
       HostSetControlText(0x5802, "");
       HostSetControlText(kSymbolButton, "");
       char caption[32];
@@ -179,6 +184,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
 int CZamowienie2::WindowCommand(int id) {
   MESORA_TRACE(-63501);
   switch (id) {
+    case kCmdButtons:
+      buttonBar.Switch();
+      ShowWaiterBar();
+      return dialogs::kHandled;
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
       int next = (currentList + 1) % (lists < 3 ? lists : 3);
@@ -243,6 +252,7 @@ int CZamowienie2::WindowCommand(int id) {
         HostSetControlColor(kCmdSearchByCode, kDefaultColour);
         HostSetControlText(kSymbolButton, "");
         KeyboardView() = keyboardBeforeSearch;
+        if (productPanel) productPanel->ApplySearchFilter(nullptr, 0);
         return dialogs::kShowData;
       }
       keyboardBeforeSearch = KeyboardView();
@@ -251,6 +261,7 @@ int CZamowienie2::WindowCommand(int id) {
       HostSetControlColor(id, kArmedColour);
       HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
       HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:");
+      if (productPanel) productPanel->ApplySearchFilter("", mode);
       return dialogs::kShowData;
     }
     case kCmdKeyboard:
@@ -324,6 +335,7 @@ int CZamowienie2::WindowCommand(int id) {
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
+      if (searchMode && productPanel) productPanel->ApplySearchFilter(searchText, searchMode);
       HostSetControlText(kSymbolButton, text);
       HostRedrawControl(kSymbolButton);
       return dialogs::kHandled;
@@ -359,6 +371,7 @@ int CZamowienie2::TypedCommand(int id) {
       static const int32_t tone[] = {2000, 300, 0, 0};
       HostPlayTones(tone);
     }
+    if (searchMode && productPanel) productPanel->ApplySearchFilter(searchText, searchMode);
     HostSetControlText(kSymbolButton, text);
     HostRedrawControl(kSymbolButton);
     return dialogs::kHandled;
@@ -473,6 +486,8 @@ int CZamowienie2::LogIn(int index) {
   stoliki.operatorNumber = op->number;
   SetOperatorCaption(op->name);
   ApplyOperatorRights(op->number);
+  if (changed) buttonBar.Start(op->buttonLayout);
+  ShowWaiterBar();
   if (changed) {
     RecordLoginTime(op->number, 0);
     static const int32_t tone[] = {1000, 100, 0, 0};

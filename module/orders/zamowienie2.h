@@ -12,6 +12,7 @@
 #include "module/inc/host_edge.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/defined_discounts.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/happy_hours.h"
@@ -20,6 +21,7 @@
 namespace mesora {
 
 class ListaZamowionych;
+class ProductPanel;
 
 // The window's run mode of the self-service screen.
 inline constexpr int kWindowSelfService = 17;
@@ -317,6 +319,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The window's operator logged out (the operator field and caption
   // cleared, the rights of nobody).
   void LogOutOperator();
+  // The function-button bar and the product panel (button_bars.cpp,
+  // product_panel.cpp); the panel lives for one run of the window.
+  ButtonBar buttonBar;
+  ProductPanel* productPanel = nullptr;
+  void ShowWaiterBar();
   // ---- end of the order window at work
 
   // ---- Customers' cards (order_window_cards.cpp) ----

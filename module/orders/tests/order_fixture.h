@@ -115,6 +115,12 @@ class OrderFolderTest : public ::testing::Test {
   static void Put(CZamowienie& o, int list, const std::vector<OrderItemRecord>& lines) {
     Put(o.lists, o.counts, list, lines);
   }
+  // The quantities of a list, line by line.
+  static std::vector<int32_t> Quantities(OrderItemRecord* const* lists, const int* counts, int list) {
+    std::vector<int32_t> q;
+    for (int i = 0; i < counts[list]; ++i) q.push_back(+lists[list][i].Ilosc);
+    return q;
+  }
 
   std::filesystem::path folder_;
 };

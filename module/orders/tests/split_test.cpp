@@ -28,12 +28,6 @@ class Split : public OrderDialogTest {
     l.FlagiTow = flags;
     return l;
   }
-  // The quantities of a list, line by line.
-  static std::vector<int32_t> Quantities(OrderItemRecord* const* lists, const int* counts, int list) {
-    std::vector<int32_t> q;
-    for (int i = 0; i < counts[list]; ++i) q.push_back(+lists[list][i].Ilosc);
-    return q;
-  }
   std::vector<OrderItemRecord> StoredLines(int ident) const {
     CZamowienie o;
     std::vector<OrderItemRecord> out;

@@ -1,0 +1,48 @@
+// Texts, fonts and faces of the drawn buttons of order taking.
+#include "module/orders/button_faces.h"
+
+#include <cstring>
+
+#include "hostapi/buttons.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/trubek.h"
+
+namespace mesora {
+
+std::string ShownText(const char* text, size_t maxBytes) {
+  std::string plain;
+  const size_t n = strnlen(text, maxBytes);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 1) {
+      // A code between two 0x01 bytes ("\x01c\x01": centred) is not shown.
+      const void* close = std::memchr(text + i + 1, 1, n - i - 1);
+      if (close) i = static_cast<size_t>(static_cast<const char*>(close) - text);
+      continue;
+    }
+    if (c >= 8) plain += text[i];
+  }
+  if (plain.empty()) return plain;
+  std::string out(plain.size() * 3 + 1, '\0');
+  const int written = HostConvertCodePage(trubek::kMazovia, trubek::kUtf8, plain.data(), static_cast<int>(plain.size()),
+                                    out.data(), static_cast<int>(out.size()));
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return out;
+}
+
+platform::FontDescription LookFont(int kind, int height, int weight) {
+  platform::FontDescription font;
+  font.face = HostGetFont(kind);
+  font.height = height;
+  font.weight = weight;
+  return font;
+}
+
+void FillButtonFace(platform::Canvas& dc, RECT* r, uint32_t colour, int state) {
+  const COLORREF face = colour == kNoColour ? RGB(0xE8, 0xE8, 0xE8) : (colour & 0xFFFFFF);
+  dc.FillRect(*r, face);
+  platform::Bevel bevel = platform::BevelFromFace(face, 1);
+  dc.DrawBevelFrame(r, bevel, (state & kButtonPressed) != 0);
+}
+
+}  // namespace mesora

@@ -1,0 +1,272 @@
+// The product button of the order window and the order button of the
+// open-orders board: their texts and their drawing.
+#include "module/orders/product_buttons.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "module/core/binding.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/money.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+#include "module/orders/button_faces.h"
+#include "platform/canvas.h"
+
+namespace mesora {
+namespace {
+
+constexpr COLORREF kWindowText = RGB(0, 0, 0);
+constexpr COLORREF kTableBoxColour = 0x91C8FF;
+constexpr COLORREF kGreyText = 0xA0A0A0;
+constexpr int kPictureIdle = 28080;
+constexpr int kPictureBusy = 28079;
+
+// The next line of a text separated by "\n" into a field (cut to it);
+// false when the text has no further line.
+bool NextLine(const char** text, char* field, size_t size) {
+  if (!*text) return false;
+  const char* end = std::strchr(*text, '\n');
+  const size_t n = end ? static_cast<size_t>(end - *text) : std::strlen(*text);
+  const size_t kept = std::min(n, size - 1);
+  std::memcpy(field, *text, kept);
+  field[kept] = 0;
+  *text = end ? end + 1 : nullptr;
+  return true;
+}
+
+}  // namespace
+
+int FormatElapsedTime(char* out, int size, int64_t start, int64_t now) {
+  MESORA_TRACE(-637101);
+  int64_t seconds = start > 0 ? now - start : 0;
+  if (seconds < 0) seconds = 0;
+  const int64_t minutes = seconds / 60;
+  return std::snprintf(out, static_cast<size_t>(size), "%d:%02d'", static_cast<int>(minutes / 60),
+                       static_cast<int>(minutes % 60));
+}
+
+int FormatElapsedTime(char* out, int size, int64_t start) { return FormatElapsedTime(out, size, start, Time64()); }
+
+int FormatOrderAmount(char* out, int size, double amount, int mode) {
+  MESORA_TRACE(-637102);
+  char number[64];
+  if (HostFormatNumber(mode, amount, number, sizeof number, 2, -1) < 0) number[0] = 0;
+  const size_t n = std::strlen(number);
+  if (n > 3 && std::strcmp(number + n - 3, ",00") == 0) number[n - 3] = 0;
+  const int written = std::snprintf(out, static_cast<size_t>(size), "%s%s", number, " zł"_mz);
+  return std::min(written, size - 1);
+}
+
+int FormatOrderTableBox(char* out, int size, int table, int hall) {
+  if (table < 1) {
+    if (size > 0) out[0] = 0;
+    return 0;
+  }
+  const int n = hall >= 2 ? std::snprintf(out, static_cast<size_t>(size), "%d:%d", table, hall)
+                          : std::snprintf(out, static_cast<size_t>(size), "%d", table);
+  return std::min(n, size - 1);
+}
+
+// ---- the product button
+
+OvTowarButton::OvTowarButton(int controlId) : OvCustomButton(controlId, 5, 0) {}
+
+OvTowarButton::~OvTowarButton() = default;
+
+void OvTowarButton::SetText(const char* text) {
+  MESORA_TRACE(-637103);
+  caption_[0] = textA_[0] = textB_[0] = textC_[0] = 0;
+  char name[sizeof pictureName_] = {};
+  const char* rest = text ? text : "";
+  NextLine(&rest, name, sizeof name);
+  if (HostCompareTexts(name, pictureName_) != 0) PutText(pictureName_, name);
+  NextLine(&rest, caption_, sizeof caption_);
+  NextLine(&rest, textA_, sizeof textA_);
+  NextLine(&rest, textB_, sizeof textB_);
+  NextLine(&rest, textC_, sizeof textC_);
+  Refresh();
+}
+
+int OvTowarButton::GetText(char* out, int outSize, int width, int lines) {
+  return GuardedCallback(0, [&] { return Text(out, outSize, width, lines); });
+}
+
+// width x lines blanks: the caption at the start (cut to the width); on
+// the second line texts A and B when both fit (A left, B right), else B
+// right-aligned when it fits, else A cut with the ellipsis when it is
+// longer than the width, else A right-aligned.
+int OvTowarButton::Text(char* out, int outSize, int width, int lines) const {
+  if (!out || outSize <= 0) return 0;
+  if (width <= 0 || lines <= 0) {
+    out[0] = 0;
+    return 1;
+  }
+  const int total = std::min(width * lines, outSize - 1);
+  std::memset(out, ' ', static_cast<size_t>(total));
+  out[total] = 0;
+  const int c = std::min(static_cast<int>(std::strlen(caption_)), std::min(width, total));
+  std::memcpy(out, caption_, static_cast<size_t>(c));
+  if (lines < 2 || 2 * width > total) return 1;
+  char* second = out + width;
+  const int a = static_cast<int>(std::strlen(textA_));
+  const int b = static_cast<int>(std::strlen(textB_));
+  if (a > 0 && b > 0 && a + b < width) {
+    std::memcpy(second, textA_, static_cast<size_t>(a));
+    std::memcpy(second + width - b, textB_, static_cast<size_t>(b));
+  } else if (b > 0 && b <= width) {
+    std::memcpy(second + width - b, textB_, static_cast<size_t>(b));
+  } else if (a > width) {
+    std::memcpy(second, textA_, static_cast<size_t>(width));
+    second[width - 1] = kEllipsisByte;
+  } else {
+    std::memcpy(second + width - a, textA_, static_cast<size_t>(a));
+  }
+  return 1;
+}
+
+void OvTowarButton::Paint(platform::Canvas& dc, int state, RECT* r) {
+  GuardedCallback([&] { PaintFace(dc, state, r); });
+}
+
+void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
+  RECT area = *r;
+  FillButtonFace(dc, &area, colour_, state);
+  const bool grey = static_cast<unsigned char>(textC_[0]) == 6;
+  const COLORREF ink = grey ? kGreyText : kWindowText;
+  const int h = std::max(10, (r->bottom - r->top) / 3);
+  RECT text{r->left + 7, r->top + 3, r->right - 7, r->bottom - 3};
+  dc.SetTextBackground(kNoColour);
+  dc.SetTextColour(ink);
+  int reserve = 0;
+  const std::string a = ShownText(textA_, sizeof textA_);
+  const std::string b = ShownText(textB_, sizeof textB_);
+  dc.SetFont(LookFont(3, h, FW_BOLD));
+  const int widthB = (showFlags & kShowTextB) ? dc.TextExtent(b).cx : 0;
+  if (showFlags & kShowTextA) {
+    dc.SetFont(LookFont(3, h, FW_NORMAL));
+    reserve = dc.TextExtent(a).cy;
+    // Text A gives way to text B on a narrow button.
+    if (dc.TextExtent(a).cx + widthB + 4 <= text.right - text.left) {
+      RECT line = text;
+      dc.DrawText(a, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    }
+  }
+  if (showFlags & kShowTextB) {
+    dc.SetFont(LookFont(3, h, FW_BOLD));
+    RECT line = text;
+    dc.DrawText(b, &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  }
+  if (showFlags & kShowCaption) {
+    dc.SetFont(LookFont(3, h, FW_BOLD));
+    RECT caption = text;
+    caption.bottom -= reserve;
+    dc.DrawText(ShownText(caption_, sizeof caption_), &caption, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+  }
+}
+
+// ---- the order button
+
+OvZamowienieButton::OvZamowienieButton(void* parent, int controlId, int tableNumber)
+    : OvStolikButton(parent, controlId, 1, 4, 0, tableNumber) {}
+
+OvZamowienieButton::~OvZamowienieButton() {
+  if (statePicture_) GuardedCallback([this] { HostDestroyIcon(statePicture_); });
+}
+
+void OvZamowienieButton::PaintBackground(platform::Canvas&, int, RECT*) {}
+
+int OvZamowienieButton::SetStatePicture(int state) {
+  MESORA_TRACE(-637104);
+  const int before = state_;
+  if (state == state_) return before;
+  state_ = state;
+  if (statePicture_) HostDestroyIcon(statePicture_);
+  statePicture_ = nullptr;
+  statePictureId_ = state < 0 ? 0 : state == 0 ? kPictureIdle : kPictureBusy;
+  if (statePictureId_) {
+    statePicture_ = HostLoadIconSized(statePictureId_, 24);
+    if (!statePicture_) statePictureId_ = 0;
+  }
+  return before;
+}
+
+int OvZamowienieButton::LineOneText(char* out, int size) const {
+  const TableButtonState& o = orders[0];
+  std::string text;
+  char part[64];
+  std::snprintf(part, sizeof part, "#%04d", o.orderNumber);
+  text = part;
+  if (o.takeawayTime) {
+    const time_t t = static_cast<time_t>(o.takeawayTime);
+    struct tm local {};
+    localtime_r(&t, &local);
+    std::snprintf(part, sizeof part, " na %2d:%02d", local.tm_hour, local.tm_min);
+    text += part;
+  }
+  if (o.description[0]) text += std::string(" ") + std::string(o.description, strnlen(o.description, sizeof o.description));
+  PutText(out, static_cast<size_t>(size), text.c_str());
+  return static_cast<int>(std::strlen(out));
+}
+
+int OvZamowienieButton::BigText(char* out, int size, int64_t now) const {
+  const TableButtonState& o = orders[0];
+  if (!IsZeroAmount(o.amount)) return FormatOrderAmount(out, size, o.amount, 0);
+  return FormatElapsedTime(out, size, o.openedAt, now);
+}
+
+void OvZamowienieButton::Paint(platform::Canvas& dc, int state, RECT* r) {
+  GuardedCallback([&] { PaintOrder(dc, r); });
+}
+
+void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
+  RECT area = *r;
+  dc.FillRect(area, RGB(0xF4, 0xF4, 0xF4));
+  dc.FrameRect(area, RGB(0x80, 0x80, 0x80), 1);
+  if (statePicture_) {
+    HostDrawIcon(&dc, statePicture_, area.left + 2, area.top + (area.bottom - area.top - 24) / 2, 24);
+    area.left += 24 + 4;
+  }
+  RECT inner{area.left + 4, area.top + 2, area.right - 4, area.bottom - 2};
+  const int lineHeight = std::max(10, (inner.bottom - inner.top) / 3);
+  dc.SetTextBackground(kNoColour);
+  // The table box.
+  char box[24];
+  int left = inner.left;
+  if (FormatOrderTableBox(box, sizeof box, tableNumber, orders[0].hall) > 0) {
+    dc.SetFont(LookFont(3, lineHeight, FW_BOLD));
+    const SIZE s = dc.TextExtent(box);
+    RECT b{inner.left, inner.top, inner.left + s.cx + 6, inner.top + lineHeight};
+    dc.SetBrush(kTableBoxColour);
+    dc.SetPen(kTableBoxColour, 1);
+    dc.RoundRect(b, 3, 3);
+    dc.SetTextColour(textColour == kNoColour ? kWindowText : textColour);
+    dc.DrawText(box, &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    left = b.right + 2;
+  }
+  // The status square: the order's status colour, framed.
+  RECT square{left, inner.top, left + lineHeight, inner.top + lineHeight};
+  dc.FillRect(RECT{square.left, (square.top + square.bottom) / 2, square.right, square.bottom},
+              TableStateColour(orders[0].status));
+  dc.FrameRect(square, RGB(0, 0, 0), 1);
+  left = square.right + 4;
+  dc.SetTextColour(kWindowText);
+  dc.SetFont(LookFont(3, lineHeight, FW_NORMAL));
+  char line[160];
+  LineOneText(line, sizeof line);
+  RECT one{left, inner.top, inner.right, inner.top + lineHeight};
+  dc.DrawText(ShownText(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  char big[48];
+  BigText(big, sizeof big, Time64());
+  dc.SetFont(LookFont(3, lineHeight * 3 / 2, FW_NORMAL));
+  RECT bottom{inner.left, inner.top + lineHeight, inner.right, inner.bottom};
+  dc.DrawText(ShownText(big, sizeof big), &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+}
+
+}  // namespace mesora

@@ -1,0 +1,102 @@
+#pragma once
+// Drawn buttons of order taking: the product button of the order window
+// (picture name, caption and up to three short texts) and the order button
+// of the open-orders board (one order's number, table, time and amount).
+#include <cstdint>
+
+#include "hostapi/buttons.h"
+#include "module/floor/przycisk_stolik.h"
+
+namespace mesora {
+
+// "%d:%02d'" with the whole hours and minutes from start to now (seconds
+// since 1970); a start of 0, or one ahead of now, counts as no time. The
+// first form reads the host's clock.
+int FormatElapsedTime(char* out, int size, int64_t start);
+int FormatElapsedTime(char* out, int size, int64_t start, int64_t now);
+
+// The amount (currency units) with two decimals and " zł" (module code
+// page); a whole amount loses its ",00". The length written.
+int FormatOrderAmount(char* out, int size, double amount, int mode);
+
+// The table box of an order button: "7", or "7:3" in hall 2 or above;
+// empty for no table.
+int FormatOrderTableBox(char* out, int size, int table, int hall);
+
+// The byte that ends a text cut short (the module code page's ellipsis).
+inline constexpr char kEllipsisByte = static_cast<char>(0x85);
+
+// Show flags of a product button.
+inline constexpr int kShowCaption = 0x1;
+inline constexpr int kShowTextA = 0x2;
+inline constexpr int kShowTextB = 0x4;
+inline constexpr int kShowPicture = 0x8;
+
+class OvTowarButton : public OvCustomButton {
+ public:
+  explicit OvTowarButton(int controlId);
+  ~OvTowarButton() override;
+
+  // Lines separated by "\n": picture name (30), caption (130), texts A, B
+  // and C (30 each); missing lines leave their texts empty.
+  void SetText(const char* text);
+  // The character-cell form: the caption on the first line, texts A and B
+  // on the second (see product_buttons.cpp). 1.
+  int GetText(char* out, int outSize, int width, int lines) override;
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  using OvCustomStatic::Paint;
+
+  const char* PictureName() const { return pictureName_; }
+  const char* Caption() const { return caption_; }
+  const char* TextA() const { return textA_; }
+  const char* TextB() const { return textB_; }
+  const char* TextC() const { return textC_; }
+  // The face colour (kNoColour: the host's).
+  void SetColour(uint32_t colour) { colour_ = colour; }
+  uint32_t Colour() const { return colour_; }
+
+  int showFlags = kShowCaption | kShowTextA | kShowTextB;
+  int pictureScale = 100;  // percent of the button's size
+
+ private:
+  int Text(char* out, int outSize, int width, int lines) const;
+  void PaintFace(platform::Canvas& dc, int state, RECT* r);
+
+  char pictureName_[31] = {};
+  char caption_[131] = {};
+  char textA_[31] = {};
+  char textB_[31] = {};
+  char textC_[31] = {};
+  uint32_t colour_ = 0xFFFFFFFFu;
+};
+
+// The order button of the open-orders board: the table button's order
+// record 0 drawn as one order.
+class OvZamowienieButton : public OvStolikButton {
+ public:
+  OvZamowienieButton(void* parent, int controlId, int tableNumber);
+  ~OvZamowienieButton() override;
+
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
+  using OvCustomStatic::Paint;
+
+  // The state picture: 28080 for state 0, 28079 for any other, none for
+  // -1. The previous state.
+  int SetStatePicture(int state);
+  int StatePicture() const { return statePictureId_; }
+
+  // The texts the button shows (module code page): line 1, the table
+  // box, the big text at the bottom right.
+  int LineOneText(char* out, int size) const;
+  int BigText(char* out, int size, int64_t now) const;
+
+ private:
+  void PaintOrder(platform::Canvas& dc, RECT* r);
+
+  int state_ = -1;
+  int statePictureId_ = 0;
+  HostIcon* statePicture_ = nullptr;
+};
+
+}  // namespace mesora

@@ -1,0 +1,228 @@
+// The order window's product panel (group rows, product captions, the
+// search over them) and its function-button bar at work.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/orders/button_bars.h"
+#include "module/orders/group_buttons.h"
+#include "module/orders/order_window.h"
+#include "module/orders/product_panel.h"
+#include "module/orders/tests/order_fixture.h"
+#include "module/orders/zamowienie2.h"
+#include "platform/canvas.h"
+
+namespace mesora::test {
+namespace {
+
+std::string PictureFolder() { return std::string(MESORA_BIN_DIR) + "/.."; }
+
+class PanelTest : public OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    std::memcpy(saved_, CurrentButtonBarLayout(), sizeof saved_);
+    const struct {
+      const char* name;
+      const char* symbol;
+      int16_t colour;
+      double price;
+    } products[] = {{"Cola", "71", 2, 50000}, {"Coca", "72", 40, 65000}, {"Burger", "B1", 0, 189000}};
+    int16_t id = 0;
+    for (const auto& p : products) {
+      ProductEntry e{};
+      std::snprintf(e.name, sizeof e.name, "%s", p.name);
+      std::snprintf(e.symbol, sizeof e.symbol, "%s", p.symbol);
+      std::snprintf(e.unit, sizeof e.unit, "szt");
+      e.productId = ++id;
+      e.colour = p.colour;
+      e.stock = 12000;
+      for (int level = 0; level < 10; ++level) e.pricesB[level] = p.price;
+      catalogue_.AddToGroup(&e, 0, 1);
+    }
+    catalogue_.Groups().Reload(nullptr, 0);
+  }
+  void TearDown() override {
+    std::memcpy(CurrentButtonBarLayout(), saved_, sizeof saved_);
+    OrderDialogTest::TearDown();
+  }
+  static std::string Price(double amount) {
+    char money[32];
+    FormatMoneyText(amount, money, 11);
+    const char* p = money;
+    while (*p == ' ') ++p;
+    return p;
+  }
+  CTowaryGastro catalogue_{CatalogueSettings{}};
+  int32_t saved_[kBarLayoutSize];
+};
+
+TEST_F(PanelTest, GroupRowsCaptionsAndTheSearch) {
+  CZamowienie2 w;
+  w.catalogue = &catalogue_;
+  ProductPanel panel(w);
+  EXPECT_STREQ(panel.GroupRow(0), "Inne (3)");
+  EXPECT_EQ(panel.HandleSlot(2, -1, 0), 1);
+  EXPECT_EQ(panel.HandleSlot(3, -1, 0), 3);
+  // Colour 2 of the table with the opacity 0x66; colour 40 is past the
+  // table and gives no colour line.
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "#%08X\n", 0x66000000u | static_cast<uint32_t>(kDefaultColours[2]));
+  EXPECT_EQ(std::string(panel.ProductRow(0)),
+            std::string(colour) + "71\nCola\n\x03" "71\x03\n\x05" + Price(50000) + " zł\x01\n\x05" "12 szt\x01\n"_mz);
+  EXPECT_EQ(std::string(panel.ProductRow(1)).substr(0, 3), "72\n");
+  EXPECT_STREQ(panel.ProductRow(3), "");
+
+  const struct {
+    const char* text;
+    int mode;
+    int count;
+    const char* nameLine;
+  } steps[] = {
+      {"2", 1, 3, "\2C\1ola"}, {"26", 1, 2, "\2Co\1la"}, {"2652", 1, 1, "\2Cola\1"},
+      {"2*", 1, 3, "Cola"},     {"2", 2, 1, "B1"},        {"22", 2, 0, nullptr},
+  };
+  for (const auto& s : steps) {
+    panel.ApplySearchFilter(s.text, s.mode);
+    EXPECT_EQ(panel.HandleSlot(3, -1, 0), s.count) << s.text;
+    EXPECT_EQ(w.searchMode, s.mode);
+    if (!s.nameLine) continue;
+    const std::string row = panel.ProductRow(0);
+    EXPECT_NE(row.find(s.nameLine), std::string::npos) << s.text << " " << row;
+  }
+  // By code the symbol is marked and the name left alone.
+  panel.ApplySearchFilter("2", 2);
+  EXPECT_NE(std::string(panel.ProductRow(0)).find("\nBurger\n\4B\3" "1\n"), std::string::npos);
+  panel.ApplySearchFilter(nullptr, 0);
+  EXPECT_EQ(panel.HandleSlot(3, -1, 0), 3);
+  EXPECT_EQ(w.searchMode, 0);
+
+  const struct {
+    const char* text;
+    bool split;
+    uint32_t colour;
+    const char* rest;
+  } lines[] = {{"#C8FF0000\nCola", true, 0xC8FF0000, "Cola"},
+               {"#C8FF00\nCola", false, 0, nullptr},
+               {"#C8FF00zz\nCola", false, 0, nullptr},
+               {"Cola", false, 0, nullptr}};
+  for (const auto& l : lines) {
+    uint32_t c = 0;
+    const char* rest = nullptr;
+    EXPECT_EQ(SplitColourLine(l.text, &c, &rest), l.split) << l.text;
+    if (!l.split) continue;
+    EXPECT_EQ(c, l.colour);
+    EXPECT_STREQ(rest, l.rest);
+  }
+}
+
+TEST_F(PanelTest, TheWaitersBarOnTheWindowAndItsSets) {
+  // The waiter's own layout: the drawer first in set 1, "Wyjście" fourth
+  // in set 3, a byte past the table second in set 1.
+  WaiterRecord op{};
+  op.number = 1;
+  op.type = 1;
+  std::snprintf(op.name, sizeof op.name, "Anna");
+  std::snprintf(op.identifier, sizeof op.identifier, "1111");
+  uint16_t rights[9];
+  for (uint16_t& r : rights) r = 0xFFFF;
+  std::memcpy(reinterpret_cast<char*>(&op) + offsetof(WaiterRecord, rights), rights, sizeof rights);
+  op.buttonLayout[0] = 11;
+  op.buttonLayout[1] = 200;
+  op.buttonLayout[2 * 9 + 3] = 1;
+  CKelner operators;
+  ASSERT_EQ(operators.SaveOperator(&op), 0);
+
+  CZamowienie2 w;
+  w.catalogue = &catalogue_;
+  w.operatorIndex = 1;
+  HostTestPushedKeys(1);
+  HostTestSetPictureFolder(PictureFolder().c_str());
+  HostTestSetDialogScript(nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 17932 \"\x01" "c\x01" "Otwórz szufladę\"\nexpect-text 17933 \"\"\n"
+                                    "expect-text 17756 \"Inne (3)\"\n"
+                                    "png order_bar.png\n"
+                                    "click 17932\nclick 17933\nclick 17725\n"
+                                    "click 17857\nexpect-text 17935 \"\x01" "c\x01" "Wyjście\"\n"
+                                    "expect-text 17932 \"\"\nclick 17857\n"
+                                    "expect-text 17932 \"\x01" "c\x01" "Otwórz szufladę\"\n"
+                                    "key 0x45C2\nkey 0x0032\nkey 0x0036\npng order_search.png\nkey Esc\n"),
+            0);
+  w.RunOrderWindow(0);
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_STREQ(HostTestPushedKeys(1), "drawer;");
+  EXPECT_EQ(w.buttonBar.shown, 0);
+  EXPECT_EQ(w.searchMode, 1);
+  EXPECT_STREQ(w.searchText, "26");
+  for (const char* name : {"order_bar.png", "order_search.png"}) {
+    const platform::Image p = platform::Image::LoadPng(PictureFolder() + "/" + name);
+    EXPECT_FALSE(p.Empty()) << name;
+  }
+}
+
+TEST_F(PanelTest, GroupPictureButtonsFromTheHostsCache) {
+  std::filesystem::create_directories(folder_ / "GRUPY");
+  {
+    platform::Image red(40, 40);
+    platform::Canvas c(red);
+    c.FillRect(RECT{0, 0, 40, 40}, RGB(255, 0, 0));
+    c.Flush();
+    ASSERT_TRUE(red.WritePng((folder_ / "GRUPY" / "pizza.png").string()));
+  }
+  ASSERT_EQ(HostTestSetGroupPicture(3, "pizza.png"), 0);
+  EXPECT_STREQ(HostGroupPictureFile(3), "pizza.png");
+  EXPECT_STREQ(HostGroupPictureFile(4), "");
+  EXPECT_STREQ(HostGroupPictureFile(450), "");
+
+  const struct {
+    const char* file;
+    const char* caption;
+    const char* path;
+    bool defaultPicture;
+    COLORREF centre;  // the pixel in the middle of a painted button
+  } cases[] = {
+      {"pizza.png", "Pizza", "GRUPY\\pizza.png", false, RGB(255, 0, 0)},
+      {"", "Napoje", "", true, RGB(0xE8, 0xE8, 0xE8)},
+      {"", "", "", false, RGB(0xE8, 0xE8, 0xE8)},
+      {"brak.png", "Zupy", "GRUPY\\brak.png", false, RGB(0xE8, 0xE8, 0xE8)},
+  };
+  const int readsBefore = HostTestImageCacheReads(0);
+  for (const auto& c : cases) {
+    OvGrupaObrazekButton b(17756);
+    b.SetPictureAndCaption(c.file, c.caption);
+    EXPECT_STREQ(b.PicturePath(), c.path);
+    EXPECT_EQ(b.ShowsDefaultPicture(), c.defaultPicture) << c.caption;
+    char text[128];
+    ASSERT_EQ(b.GetText(text, sizeof text, 10, 1), 1);
+    EXPECT_STREQ(text, c.caption);
+    for (int twice = 0; twice < 2; ++twice) {
+      platform::Canvas canvas(90, 60);
+      RECT r{0, 0, 90, 60};
+      b.Paint(canvas, 0, &r);
+      EXPECT_EQ(canvas.Pixel(45, 20), c.centre) << c.caption;
+    }
+  }
+  // Each file is read once, found or not, however often it is painted.
+  EXPECT_EQ(HostTestImageCacheReads(0) - readsBefore, 2);
+  EXPECT_EQ(HostImageCacheGet("../pizza.png", 10, 10), nullptr);
+  EXPECT_EQ(HostImageCacheGet("/etc/passwd", 10, 10), nullptr);
+  EXPECT_EQ(HostImageCacheGet("GRUPY/pizza.png", 0, 10), nullptr);
+  EXPECT_NE(HostImageCacheGet("GRUPY/pizza.png", 10, 10), nullptr);
+
+  OvGrupaNazwaButton named(17756);
+  char text[64];
+  EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 0);
+  named.SetGroup(3);
+  EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 1);
+  EXPECT_EQ(std::string(text).substr(0, 2), "3.");
+}
+
+}  // namespace
+}  // namespace mesora::test
