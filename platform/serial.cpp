@@ -35,17 +35,12 @@ unsigned BaudConstant(int baud) {
   }
 }
 
-bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
-  Close();
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+namespace {
+
+// Raw mode with the settings on an open descriptor; false with errno kept.
+bool ApplySettings(int fd, const SerialSettings& s) {
   termios t{};
-  if (::tcgetattr(fd, &t) != 0) {
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return false;
-  }
+  if (::tcgetattr(fd, &t) != 0) return false;
   ::cfmakeraw(&t);
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
@@ -58,7 +53,16 @@ bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
   ::cfsetospeed(&t, speed);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+  return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
+bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
+  Close();
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!ApplySettings(fd, s)) {
     const int e = errno;
     ::close(fd);
     errno = e;
@@ -66,6 +70,31 @@ bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
   }
   fd_ = fd;
   return true;
+}
+
+bool SerialPort::Apply(const SerialSettings& settings) { return fd_ >= 0 && ApplySettings(fd_, settings); }
+
+int SerialPort::Read(void* buffer, size_t size, int timeoutMs) {
+  if (fd_ < 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n > 0) return static_cast<int>(n);
+    if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) return -1;
+    const int left = Remaining(end);
+    if (left == 0) return 0;
+    pollfd pf{fd_, POLLIN, 0};
+    const int r = ::poll(&pf, 1, left);
+    if (r < 0 && errno != EINTR) return -1;
+    if (r == 0) return 0;
+    if (pf.revents & (POLLERR | POLLNVAL)) return -1;
+    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) {
+      // No peer on the line (a pty's master closed): nothing can come
+      // before the time is up.
+      ::poll(nullptr, 0, Remaining(end));
+      return 0;
+    }
+  }
 }
 
 void SerialPort::Close() {

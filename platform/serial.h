@@ -30,6 +30,11 @@ class SerialPort {
   bool Write(const void* bytes, size_t count, int timeoutMs);
   // One byte 0-255; -2 when none came within timeoutMs, -1 on failure.
   int ReadByte(int timeoutMs);
+  // Up to size bytes that arrived within timeoutMs (returns as soon as any
+  // came): their count, 0 none, -1 on failure.
+  int Read(void* buffer, size_t size, int timeoutMs);
+  // New line settings on the open port; false on failure.
+  bool Apply(const SerialSettings& settings);
   // Drops bytes received and not read yet.
   void DropInput();
   // The modem lines (TIOCM_* bits), -1 when the device has none (a pty).

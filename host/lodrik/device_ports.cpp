@@ -54,6 +54,15 @@ std::string ComDeviceLocked(int com) {
 
 }  // namespace
 
+platform::SerialSettings LineByteSettings(int baud, int lineByte) {
+  platform::SerialSettings s;
+  s.baud = baud > 0 ? baud : 9600;
+  s.dataBits = (lineByte & 3) == 2 ? 7 : 8;
+  s.stopBits = lineByte & 4 ? 2 : 1;
+  s.parity = (lineByte & 0x18) == 0x18 ? 'E' : (lineByte & 0x18) == 0x08 ? 'O' : 'N';
+  return s;
+}
+
 std::string ComDevicePath(int com) {
   std::lock_guard lock(g_mutex);
   return ComDeviceLocked(com);
@@ -82,11 +91,7 @@ int HostDevicePortOpen() {
     g_tcpOpen = true;
     return 0;
   }
-  platform::SerialSettings s;
-  s.baud = g_setup.baud;
-  s.dataBits = (g_setup.lineByte & 3) == 2 ? 7 : 8;
-  s.stopBits = g_setup.lineByte & 4 ? 2 : 1;
-  s.parity = (g_setup.lineByte & 0x18) == 0x18 ? 'E' : (g_setup.lineByte & 0x18) == 0x08 ? 'O' : 'N';
+  const platform::SerialSettings s = LineByteSettings(g_setup.baud, g_setup.lineByte);
   const int com = g_setup.device - 5;
   g_log += "open COM" + std::to_string(com) + " " + std::to_string(s.baud) + " " + std::to_string(s.dataBits) +
            s.parity + std::to_string(s.stopBits) + ";";

@@ -57,6 +57,8 @@ namespace lodrik {
 namespace {
 std::vector<RunningDialog*> g_stack;
 std::atomic<int> g_signals{0};
+// Dialogs running (read by other threads that signal them).
+std::atomic<int> g_running{0};
 std::mutex g_mutex;  // the script, failures, journal and the last record
 std::deque<ScriptStep> g_script;
 std::vector<std::string> g_failures;
@@ -411,11 +413,13 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   d.handlers = std::move(handlers);
   if (!d.handlers.empty()) d.autoClose = dynamic_cast<WAutoCloseDialog*>(d.handlers[0].object);
   g_stack.push_back(&d);
+  g_running.fetch_add(1);
   struct Pop {
     RunningDialog& d;
     ~Pop() {
       d.window.reset();
       g_stack.pop_back();
+      g_running.fetch_sub(1);
     }
   } pop{d};
   ApplyAnswer(d, d.Dispatch(0, dialogs::kStart), dialogs::kStart);
@@ -1237,7 +1241,9 @@ int HostGetControlSelection(int controlId) {
 
 int HostSignalDialog(int) {
   // Another thread may call this: it only leaves a mark the running
-  // dialog takes before its next input (and wakes the window's loop).
+  // dialog takes before its next input (and wakes the window's loop); with
+  // no dialog running there is nobody to wake.
+  if (g_running.load() == 0) return -1;
   g_signals.fetch_add(1);
   if (platform::WindowSystem* w = g_windows) w->Wake();
   return 0;

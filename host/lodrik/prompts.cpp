@@ -31,6 +31,7 @@ std::string g_rows;
 std::string g_bindings;
 
 std::deque<int> g_padAnswers;
+std::deque<int64_t> g_pinAnswers;
 std::string g_report[4];
 int g_padCount = 0;
 
@@ -179,6 +180,35 @@ int HostShowReportFile(const char* path, const char* title, const char* columns)
   g_report[2] = columns ? columns : "";
   std::error_code ec;
   return path && fs::is_regular_file(path, ec) ? 0 : -1;
+}
+
+// The PIN pad: its own queue first, then the number pad's queue; in a
+// window a person types it (the window's pad holds 32-bit numbers).
+int64_t HostPinPad(const char* prompt, int64_t maximum) {
+  std::unique_lock lock(g_mutex);
+  ++g_padCount;
+  g_report[3] = prompt ? ConvertText(1, 6, prompt) : "";
+  int64_t answer = -1;
+  if (!g_pinAnswers.empty()) {
+    answer = g_pinAnswers.front();
+    g_pinAnswers.pop_front();
+  } else if (!g_padAnswers.empty()) {
+    answer = g_padAnswers.front();
+    g_padAnswers.pop_front();
+  } else if (DialogWindows()) {
+    const std::string shown = g_report[3];
+    lock.unlock();
+    answer = RunNumberPadWindow(shown, maximum > 2147483647 ? 2147483647 : static_cast<int>(maximum), 0);
+  }
+  if (answer < 0) return -1;
+  if (maximum > 0 && answer > maximum) answer = maximum;
+  return answer;
+}
+
+void HostTestQueuePin(int64_t answer) {
+  std::lock_guard lock(g_mutex);
+  if (answer < -1) g_pinAnswers.clear();
+  else g_pinAnswers.push_back(answer);
 }
 
 void HostTestQueueNumberPad(int answer) {

@@ -1,43 +1,11 @@
 // Consent of a second person to an operation of the logged-in operator.
 #include "module/core/authorise.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
-namespace {
-
-// The PIN of the second person on the host's number pad, looked up among
-// every operator.
-int ChooseByPin(WaiterRecord* out) {
-  MESORA_TRACE(-112502);
-  const int pin = HostNumberPad("Podaj pin operatora"_mz, 2147483647, 0, 0);
-  if (pin < 0) return 0;
-  char code[16];
-  std::snprintf(code, sizeof code, "%d", pin);
-  CKelner operators;
-  WaiterRecord found{};
-  if (operators.FindOperatorByCode(&found, code) > 0 && out) *out = found;
-  return 0;
-}
-
-}  // namespace
-
-OperatorChooser& SecondOperatorChooser() {
-  static OperatorChooser chooser = &ChooseByPin;
-  return chooser;
-}
-
-int ChooseOperator(WaiterRecord* out) {
-  MESORA_TRACE(-112501);
-  OperatorChooser chooser = SecondOperatorChooser();
-  return chooser ? chooser(out) : 0;
-}
 
 int AuthoriseByOtherOperator(const WaiterRecord* current) {
   MESORA_TRACE(-112503);

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "hostapi/register_descriptor.h"
 #include "module/inc/growable_array.h"
 
 namespace mesora {
+
+struct OptionsData;
 
 #pragma pack(push, 1)
 struct WaiterRecord {
@@ -131,6 +134,20 @@ class CKelner {
   int LoadedCount() const { return static_cast<int>(operators_.size()); }
   int LoadState() const { return loadState_; }
 
+  // The login screen 31867 (login.cpp): by the login mode of the settings
+  // the operator is chosen from the list, types his PIN, is read by a
+  // keyboard-like reader or by the running reader. The 1-based index of
+  // the chosen operator, 0 when the code matched nobody, -1 when the
+  // screen was left or the choice refused.
+  int ChooseOperatorLogin();
+  // The login screen's procedure (handler 3).
+  int HandleEvent3(short controlId, short eventCode);
+  // Rows of the login's operator list (handler 30): -1 the count, 0 the
+  // command row, n operator n.
+  intptr_t GetLoginRowText(int row);
+  // The command row cancels ("Anuluj") instead of logging out.
+  void SetLoginCancelRow(bool on) { loginCancelRow_ = on; }
+
  private:
   // Position in the register (list order) of the operator's record, or -1.
   int FindStored(int operatorNumber, WaiterRecord* out);
@@ -152,6 +169,12 @@ class CKelner {
   int current_ = 0;
   int loggedIn_ = 0;
   int loadState_ = -1;
+  // The login screen's state.
+  int loginMode_ = 0;
+  std::shared_ptr<OptionsData> loginSettings_;
+  bool loginCancelRow_ = false;
+  int loginResult_ = 0;
+  char loginRow_[64] = {};
 };
 
 // The operators' table assignments belong to the floor, above this layer:

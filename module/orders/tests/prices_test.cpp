@@ -14,6 +14,8 @@
 #include "hostapi/registers.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/authorise.h"
+#include "module/core/opcje.h"
+#include "module/core/settings_store.h"
 #include "module/delivery/na_wynos.h"
 #include "module/orders/card_discounts.h"
 #include "module/orders/zamowienie2.h"
@@ -286,8 +288,10 @@ TEST_F(Prices, DefinedDiscountsKeepTheOperatorsRights) {
 }
 
 TEST_F(Prices, AuthorisationAsksForAnotherPerson) {
-  // The second person types his PIN on the number pad: operator 2 (a
-  // waiter) and 3 (a manager).
+  // The second person types his PIN on the PIN pad (login mode 1):
+  // operator 2 (a waiter) and 3 (a manager).
+  IniFileCall(2, "Gastro", "OpcjeOgolne", "%d", 1);
+  COpcjeOgolne::ForgetLoaded();
   {
     CKelner k;
     WaiterRecord r{};
