@@ -290,10 +290,9 @@ TEST_F(KitchenDisplay, ReadyDatagramIsSixBytesForOrderSeven) {
   ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
   ASSERT_TRUE(rx.Open());
   ASSERT_TRUE(rx.Bind(loopback, 0));
-  std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
-  ReadyDisplayTarget().port = rx.LocalPort();
+  IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1");
+  IniFileCall(2, "Gastro", "MesoraTvPort", "%d", rx.LocalPort());
   EXPECT_EQ(ReadyNumberDatagram(7), 0);
-  ReadyDisplayTarget() = {};
   char buf[64];
   const long n = rx.ReceiveFrom(buf, sizeof buf, nullptr, 2000);
   ASSERT_EQ(n, 6);
@@ -388,12 +387,9 @@ class KitchenActions : public KitchenDisplay {
     uint32_t loopback = 0;
     ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &loopback));
     ASSERT_TRUE(rx_.Bind(loopback, 0));
-    std::snprintf(ReadyDisplayTarget().address, sizeof ReadyDisplayTarget().address, "127.0.0.1");
-    ReadyDisplayTarget().port = rx_.LocalPort();
-  }
-  void TearDown() override {
-    ReadyDisplayTarget() = {};
-    KitchenDisplay::TearDown();
+    // The station's settings point the ready display at the listener.
+    IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1");
+    IniFileCall(2, "Gastro", "MesoraTvPort", "%d", rx_.LocalPort());
   }
   // Datagrams that arrive within the wait (the first one waited for).
   std::vector<std::string> Datagrams(int firstWaitMs) {
