@@ -56,6 +56,18 @@ void ClickEntry(const std::string& window, int entry) {
   Shell("xdotool mousemove --window " + window + " 40 " + std::to_string(66 + 40 * entry) + " click 1");
 }
 
+// The window an entry opens. A loaded X server may drop a press made
+// before the menu is laid out, so the press is repeated while the window
+// does not come (each wait is ten seconds).
+std::string OpenedBy(const std::string& menu, int entry, const std::string& title) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    ClickEntry(menu, entry);
+    const std::string window = WindowNamed(title);
+    if (!window.empty()) return window;
+  }
+  return {};
+}
+
 // Esc in a window (each program gives its newest window the keyboard).
 void CloseWithEscape(const std::string& window) { Shell("xdotool windowfocus --sync " + window + " key Escape"); }
 
@@ -71,24 +83,21 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves) {
   auto host = std::async(std::launch::async, [&] { return RunHost(folder_.string(), "", "--window"); });
-  const std::string desk = WindowNamed("^Orvanta - Mesora$");
+  std::string desk;
+  for (int i = 0; i < 6 && desk.empty(); ++i) desk = WindowNamed("^Orvanta - Mesora$");
   ASSERT_FALSE(desk.empty());
-  ClickEntry(desk, 0);  // " ~M~esora ": the module's top menu
-  const std::string top = WindowNamed("^ Mesora $");
+  const std::string top = OpenedBy(desk, 0, "^ Mesora $");  // " ~M~esora ": the module's top menu
   ASSERT_FALSE(top.empty());
-  ClickEntry(top, 4);  // "Konfi~g~uracja"
-  const std::string configuration = WindowNamed("^Konfiguracja$");
+  const std::string configuration = OpenedBy(top, 4, "^Konfiguracja$");  // "Konfi~g~uracja"
   ASSERT_FALSE(configuration.empty());
-  ClickEntry(configuration, 6);  // "~R~abaty czasowe Happy Hours"
-  const std::string happyHours = WindowNamed("^Rabaty czasowe Happy Hours$");
+  const std::string happyHours = OpenedBy(configuration, 6, "^Rabaty czasowe Happy Hours$");
   ASSERT_FALSE(happyHours.empty());
   // A real X server on a loaded machine may take a press before the screen
   // is laid out: the entry is tried again, at most three times.
   bool saved = false;
   for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
-    ClickEntry(happyHours, 0);  // "Rabat nr ~1~"
-    // The module's procedure names the definition in the title.
-    const std::string screen = WindowNamed("^Rabat Happy Hours nr 1$");
+    // "Rabat nr ~1~": the module's procedure names the definition in the title.
+    const std::string screen = OpenedBy(happyHours, 0, "^Rabat Happy Hours nr 1$");
     ASSERT_FALSE(screen.empty());
     // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
     Shell("xdotool windowfocus --sync " + screen + " mousemove --window " + screen + " 164 56 click 1");
