@@ -88,6 +88,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_
   if (!s->statusPrefix.empty()) {
     const int64_t done = s->statusBase + (s->statusPrefix == "Wys." ? upNow : downNow);
     s->status->Show(s->statusPrefix + "[" + FormatSizeText(s->statusTotal, done) + "]");
+    if (s->job->progress) s->job->progress(s->statusTotal, done);
   }
   return 0;
 }

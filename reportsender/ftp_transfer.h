@@ -35,6 +35,7 @@ struct FtpJob {
   long stallLimitMs = 30000;          // a data connection idle this long fails
   std::atomic<bool>* stop = nullptr;  // set from another thread: the transfer ends with -50
   std::function<void(const std::string&)> status;  // the progress line, at most once a second
+  std::function<void(int64_t total, int64_t done)> progress;  // the file's size and what has gone
 };
 
 struct RemoteFile {

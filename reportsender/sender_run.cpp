@@ -145,6 +145,7 @@ int RunSender(const std::string& commandLine, const SenderEnvironment& env) {
     job.sendLimitMs = env.sendLimitMs;
     job.stop = env.stop;
     job.status = env.detail;
+    job.progress = env.progress;
     const FtpResult r = RunFtpTransfer(job);
     Tell(env, r.events);
     return r.code;

@@ -30,6 +30,7 @@ struct SenderEnvironment {
   std::function<void(const std::string&)> status;   // the step's text
   std::function<void(const std::string&)> detail;   // the transfer's progress line
   std::function<void(const TransferEvent&)> event;  // every event, as it is made
+  std::function<void(int64_t total, int64_t done)> progress;  // of the upload
 };
 
 // The environment's settings over their defaults.

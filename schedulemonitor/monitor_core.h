@@ -48,6 +48,11 @@ class ScheduleMonitor {
   ScheduleMonitor(std::string programFolder, MonitorSwitches switches, MonitorHooks hooks);
   ~ScheduleMonitor();
 
+  // The window system's hooks, once the tray is there.
+  void SetHooks(MonitorHooks hooks) { hooks_ = std::move(hooks); }
+  const std::string& folder() const { return folder_; }
+  const MonitorSwitches& switches() const { return switches_; }
+
   // Another monitor of this folder runs: this one must end at once.
   bool AnotherRuns() const { return anotherRuns_; }
 

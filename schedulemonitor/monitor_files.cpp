@@ -86,6 +86,7 @@ std::string CutCharacters(const std::string& s, std::size_t count) {
 }
 
 MessageBox g_box = nullptr;
+std::string g_logFolder = ".";
 
 }  // namespace
 
@@ -310,9 +311,11 @@ void WriteMonitorLog(const std::string& text, const std::string& workingFolder) 
 
 void SetMessageBox(MessageBox box) { g_box = box; }
 
+void SetMonitorLogFolder(const std::string& folder) { g_logFolder = folder; }
+
 int ShowMonitorMessage(const std::string& caption, const std::string& text, int boxType) {
   const std::string cut = CutCharacters(text, 1999);
-  WriteMonitorLog(cut);
+  WriteMonitorLog(cut, g_logFolder);
   if (boxType == -1) return 1;
   return g_box ? g_box(caption, cut, boxType) : 1;
 }

@@ -51,7 +51,9 @@ bool DataFolderFilePath(const std::string& programFolder, const std::string& nam
 // Appends one entry to "LOGS/Cadwick1.LOG" under `workingFolder`,
 // rotating past 10,485,760 bytes to "LOGS/Cadwick2.LOG". Failures are
 // silent.
-void WriteMonitorLog(const std::string& text, const std::string& workingFolder = ".");
+void WriteMonitorLog(const std::string& text, const std::string& workingFolder);
+// Where the messages' log goes: the working folder ("."), unless set.
+void SetMonitorLogFolder(const std::string& folder);
 
 // Every message of the monitor: cut to 1,999 characters, logged, and
 // unless `boxType` is -1 shown through the installed box (none: logged

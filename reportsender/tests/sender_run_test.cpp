@@ -192,7 +192,7 @@ TEST(SenderProgram, ExitsWithTheRunsResult) {
   fs::create_directories(dir);
   const std::string program = std::string(MESORA_BIN_DIR) + "/brellik";
   auto run = [&](const std::string& args) {
-    const std::string command = "BRELLIK_FOLDER='" + dir.string() + "' BRELLIK_LOOKUP_URL= '" + program + "' " + args;
+    const std::string command = "BRELLIK_HEADLESS=1 BRELLIK_FOLDER='" + dir.string() + "' BRELLIK_LOOKUP_URL= '" + program + "' " + args;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
   };

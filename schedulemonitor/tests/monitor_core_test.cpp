@@ -58,9 +58,11 @@ class Monitor : public ::testing::Test {
     g_answers.clear();
     g_boxes.clear();
     SetMessageBox(&ScriptedBox);
+    SetMonitorLogFolder(dir_.string());
   }
   void TearDown() override {
     SetMessageBox(nullptr);
+    SetMonitorLogFolder(".");
     // Whatever the test left running ends with the folder.
     if (sem_t* stop = OpenScheduleEvent(program_, ScheduleEvent::Stop); stop != SEM_FAILED) {
       SetScheduleEvent(stop);

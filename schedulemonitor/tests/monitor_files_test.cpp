@@ -22,8 +22,12 @@ class MonitorFolder : public ::testing::Test {
            ("schedulemonitor_" + std::to_string(getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    SetMonitorLogFolder(dir_.string());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    SetMonitorLogFolder(".");
+    fs::remove_all(dir_);
+  }
   void Options(const std::string& bytes) { std::ofstream(dir_ / "OPCJE.TXT", std::ios::binary) << bytes; }
   std::string PathOf(const std::string& name) {
     std::string path;

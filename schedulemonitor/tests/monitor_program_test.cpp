@@ -1,0 +1,113 @@
+// The monitor program itself, without a window: started from a folder of
+// its own with the stand-in schedule program beside it.
+#include <gtest/gtest.h>
+
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "monitor_core.h"
+#include "schedule_link.h"
+
+namespace schedulemonitor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MonitorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("schedulemonitor_program_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "program");
+    fs::create_directories(dir_ / "blocks");
+    fs::copy_file(std::string(MESORA_BIN_DIR) + "/harmonogram", dir_ / "program" / "harmonogram");
+    fs::create_symlink(std::string(MESORA_BIN_DIR) + "/schedule_standin", dir_ / "program" / kHostProgram);
+  }
+  void TearDown() override {
+    if (monitor_ > 0) {
+      ::kill(monitor_, SIGKILL);
+      ::waitpid(monitor_, nullptr, 0);
+    }
+    const std::string folder = (dir_ / "program").string();
+    if (sem_t* stop = OpenScheduleEvent(folder, ScheduleEvent::Stop); stop != SEM_FAILED) {
+      SetScheduleEvent(stop);
+      ::sem_close(stop);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (auto which : {ScheduleEvent::Stop, ScheduleEvent::Pause, ScheduleEvent::Resume, ScheduleEvent::Close})
+      ::sem_unlink(ScheduleEventName(folder, which).c_str());
+    fs::remove_all(dir_);
+  }
+  pid_t Start(const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::unsetenv("DISPLAY");
+      ::setenv("ORVANTA_BLOCKS", (dir_ / "blocks").c_str(), 1);
+      ::setenv("HARM_STANDIN_NOTES", (dir_ / "notes.txt").c_str(), 1);
+      ::setenv("HARMONOGRAM_TICK_MS", "100", 1);
+      ::chdir(dir_.c_str());
+      const std::string program = (dir_ / "program" / "harmonogram").string();
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  int Run(const std::vector<std::string>& args) {
+    int status = 0;
+    ::waitpid(Start(args), &status, 0);
+    return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
+  }
+  std::size_t Count(const std::string& text) const {
+    std::ifstream in(dir_ / "notes.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string notes = s.str();
+    std::size_t n = 0;
+    for (std::size_t at = notes.find(text); at != std::string::npos; at = notes.find(text, at + 1)) ++n;
+    return n;
+  }
+  bool Await(const std::string& text, std::size_t times) const {
+    for (int i = 0; i < 1000 && Count(text) < times; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Count(text) >= times;
+  }
+  fs::path dir_;
+  pid_t monitor_ = -1;
+};
+
+TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
+  EXPECT_EQ(Run({"-CZEKAJ=1441"}), -1);
+  monitor_ = Start({"-x"});
+  ASSERT_TRUE(Await("pid ", 1));
+  EXPECT_EQ(Run({}), 0) << "a second monitor of the folder ends at once";
+  EXPECT_EQ(Count("pid "), 1u);
+  std::ofstream(dir_ / "program" / "_pd_.blk") << "";  // no options file: the data folder is the program's
+  ASSERT_TRUE(Await("stop", 1));
+  fs::remove(dir_ / "program" / "_pd_.blk");
+  ASSERT_TRUE(Await("pid ", 2)) << "started again once the block is gone";
+  // "-KONIEC" from another process reaches the running schedule; its end
+  // ends the monitor.
+  EXPECT_EQ(Run({"-KONIEC"}), 0);
+  ASSERT_TRUE(Await("stop", 2));
+  int status = -1;
+  for (int i = 0; i < 500 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WIFEXITED(status)) << "the monitor ended";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  monitor_ = -1;
+  EXPECT_TRUE(fs::exists(dir_ / "LOGS" / "Cadwick1.LOG")) << "its log in the working folder";
+}
+
+}  // namespace
+}  // namespace schedulemonitor
