@@ -760,28 +760,7 @@ int32_t Physical(FILE* file, int32_t record, const int32_t* indexTable, const He
 
 }  // namespace
 
-std::string PathOfFile(FILE* file) {
-  if (!file) return {};
-  // The name last told for the descriptor while it is still that file.
-  struct Told {
-    int fd = -1;
-    uint32_t major = 0, minor = 0;
-    uint64_t ino = 0;
-    std::string path;
-  };
-  thread_local Told told[4];
-  thread_local unsigned next = 0;
-  const int fd = fileno(file);
-  struct statx sx {};
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) != 0) return {};
-  for (const Told& t : told)
-    if (t.fd == fd && t.ino == sx.stx_ino && t.major == sx.stx_dev_major && t.minor == sx.stx_dev_minor &&
-        !t.path.empty())
-      return t.path;
-  Told& t = told[next++ % 4];
-  t = Told{fd, sx.stx_dev_major, sx.stx_dev_minor, sx.stx_ino, PathOfFd(fd)};
-  return t.path;
-}
+std::string PathOfFile(FILE* file) { return file ? PathOfFd(fileno(file)) : std::string(); }
 
 std::string PathOfFd(int fd) {
   char link[64], target[PATH_MAX + 1];
