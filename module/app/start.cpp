@@ -23,6 +23,7 @@
 #include "module/kitchen/config_files.h"
 #include "module/kitchen/kitchen_options.h"
 #include "module/kitchen/kitchen_terminal.h"
+#include "module/kitchen/pager.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/products/happy_hours.h"
@@ -85,6 +86,10 @@ const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 
 int MenuPrinterConfiguration(int) { return OpenPrinterConfiguration(); }
 int MenuSystemPrinterOptions(int) { return OpenSystemPrinterOptions(); }
 int MenuKitchenTerminalConfiguration(int) { return ConfigureKitchenTerminal(); }
+int MenuPagerConfiguration(int) {
+  ShowPagerConfiguration();
+  return 0;
+}
 
 // The module's menu tables, as far as their handlers exist.
 #define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
@@ -105,6 +110,7 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
                                            {"Konfig~u~racja terminala kuchennego i powiadamiacza"_mz,
                                             HostEdge<&MenuKitchenTerminalConfiguration>, 0, 0, nullptr},
+                                           {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
                                            {}};
 const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  MESORA_LIST("~Z~amkniete rachunki", 1862),

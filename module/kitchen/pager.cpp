@@ -35,13 +35,18 @@ constexpr int kConfigureKey = 0x3D00;  // F3
 constexpr int kTestKey = 0x3E00;       // F4
 
 // The values of a stored key split at its commas; a value in double quotes
-// is one value, commas included.
+// is one value, commas included (a quote in it doubled).
 std::vector<std::string> SplitValues(const std::string& text) {
   std::vector<std::string> out;
   std::string current;
   bool quoted = false, wasQuoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (c == '"' && quoted && i + 1 < text.size() && text[i + 1] == '"') {
+      current += '"';  // a quote inside a quoted value is doubled
+      ++i;
+      continue;
+    }
     if (c == '"' && (quoted || current.empty())) {
       quoted = !quoted;
       wasQuoted = true;
@@ -198,19 +203,34 @@ bool ReadPagerSettings(PagerSettingsRecord* s) {
   return whole;
 }
 
+namespace {
+
+// A text as a quoted value: its quotes doubled.
+std::string Quoted(const char* text, size_t size) {
+  std::string out = "\"";
+  for (size_t i = 0; i < size && text[i]; ++i) {
+    if (text[i] == '"') out += '"';
+    out += text[i];
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
 int WritePagerSettings(const PagerSettingsRecord* s) {
   MESORA_TRACE(-63221);
   int status = IniFileCall(9, kSection, "Typ", "%d", static_cast<int>(s->type)) & 0xFFFF;
   if (status) return status;
   // The texts are written in quotes, so a comma in them stays theirs.
-  status = IniFileCall(9, kSection, "Syscall", "%d,%d,%d,\"%.40s\"", static_cast<int>(s->customerPort),
+  status = IniFileCall(9, kSection, "Syscall", "%d,%d,%d,%s", static_cast<int>(s->customerPort),
                        static_cast<int>(s->customerOptions), static_cast<int>(s->customerNetwork),
-                       s->customerAddress) &
+                       Quoted(s->customerAddress, 40).c_str()) &
            0xFFFF;
   if (status) return status;
-  return IniFileCall(9, kSection, "Syscall5010", "%d,%d,%d,\"%.10s\",%d,\"%.40s\"", static_cast<int>(s->waiterPort),
-                     static_cast<int>(s->group), static_cast<int>(s->waiterOptions), s->displayText,
-                     static_cast<int>(s->waiterNetwork), s->waiterAddress) &
+  return IniFileCall(9, kSection, "Syscall5010", "%d,%d,%d,%s,%d,%s", static_cast<int>(s->waiterPort),
+                     static_cast<int>(s->group), static_cast<int>(s->waiterOptions),
+                     Quoted(s->displayText, 10).c_str(), static_cast<int>(s->waiterNetwork),
+                     Quoted(s->waiterAddress, 40).c_str()) &
          0xFFFF;
 }
 

@@ -20,6 +20,7 @@
 #include "module/kitchen/kuchnia_web.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora {
 namespace {
@@ -445,6 +446,40 @@ TEST_F(KitchenRegister, StationsAtWorkAtOnce) {
   EXPECT_EQ(seen.size(), size_t(kOrders * kItems));
   for (const auto& [key, n] : seen) EXPECT_EQ(n, 1) << key.first << "/" << key.second;
   CheckRegisters();
+}
+
+// A move into the archive killed at any write point, and the next move of
+// the same records: every record once in the archive, none left behind.
+TEST_F(KitchenRegister, AMoveKilledAnywhereIsFinishedByTheNext) {
+  killharness::DataFolder folder;
+  // The other order's record first: each delete moves the last record
+  // into the hole, so the scan meets a moved record.
+  Append(GASTRO_KUCHNIA, Item(11, 1, 1, "inne"));
+  for (int i = 1; i <= 2; ++i) Append(GASTRO_KUCHNIA, Item(10, i, 1, ("p" + std::to_string(i)).c_str()));
+  folder.Snapshot();
+  killharness::Problems problems;
+  const int points = killharness::KillAtEveryPoint(
+      folder, [] { return Archive(10, -1, -1); },
+      []() -> killharness::Problems {
+        killharness::Problems p;
+        std::multiset<std::string> all = Names(GASTRO_KUCHNIA);
+        for (const std::string& n : Names(GASTRO_KUCHNIA_ARCHIWUM)) all.insert(n);
+        for (const char* n : {"p1", "p2", "inne"})
+          if (!all.count(n)) p.push_back(std::string("lost: ") + n);
+        if (Archive(10, -1, -1) != 0) p.push_back("the next move failed");
+        if (Names(GASTRO_KUCHNIA) != std::multiset<std::string>{"inne"}) p.push_back("left in the kitchen register");
+        if (Names(GASTRO_KUCHNIA_ARCHIWUM) != std::multiset<std::string>{"p1", "p2"})
+          p.push_back("archive: " + std::to_string(Names(GASTRO_KUCHNIA_ARCHIWUM).size()) + " records");
+        for (const KitchenItemRecord& r : Records(GASTRO_KUCHNIA_ARCHIWUM))
+          if (MarkOf(r)) p.push_back("a copy with the mark");
+        return p;
+      },
+      problems);
+  EXPECT_GT(points, 6);
+  std::string report;
+  for (const auto& x : problems) report += x + "\n";
+  EXPECT_TRUE(problems.empty()) << report;
+  HostTestSetDataFolder(folder_.c_str());
 }
 
 }  // namespace

@@ -147,12 +147,12 @@ TEST_F(Pagers, StoredSettings) {
   s.waiterPort = 4;
   s.group = 69;
   s.waiterOptions = 0xE;
-  PutText(s.displayText, "A,B C");
+  PutText(s.displayText, "A,\"B\" C");
   s.waiterNetwork = 0;
   ASSERT_EQ(WritePagerSettings(&s), 0);
   PagerSettingsRecord r;
   EXPECT_TRUE(ReadPagerSettings(&r));
-  EXPECT_EQ(std::memcmp(&r, &s, sizeof r), 0) << "a comma in a text stays the text's";
+  EXPECT_EQ(std::memcmp(&r, &s, sizeof r), 0) << "commas and quotes in a text stay the text's";
 
   struct Case {
     const char* what;
