@@ -217,7 +217,7 @@ int CKuchnia2::RunArchive() {
   return RunDialogWithSlots(&window, kArchiveTemplate, archiveRows_, 3);
 }
 
-void CKuchnia2::OpenArchive() {
+int CKuchnia2::ReadArchiveView() {
   MESORA_TRACE(-41854);
   if (archiveRegister_.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0) {
     LoadArchive();
@@ -226,6 +226,12 @@ void CKuchnia2::OpenArchive() {
     archiveCount_ = 0;
   }
   GroupArchive();
+  return archiveCount_;
+}
+
+void CKuchnia2::OpenArchive() {
+  MESORA_TRACE(-41855);
+  ReadArchiveView();
   RunArchive();
 }
 

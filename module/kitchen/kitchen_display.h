@@ -126,6 +126,8 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
   const char* ArchiveItemRow(int row);
   int ArchiveItemCount() const;
   void ReadArchiveRows();
+  // Opens, reads (the last 1,000) and groups the archive: the records read.
+  int ReadArchiveView();
   void OpenArchive();
 
   // The periodic work of one timer tick.

@@ -4,7 +4,14 @@
 // archive view; screens run from dialog scripts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <filesystem>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +29,7 @@
 #include "module/kitchen/kitchen_display.h"
 #include "module/kitchen/kitchen_display_ids.h"
 #include "module/kitchen/kitchen_options.h"
+#include "module/kitchen/kitchen_terminal.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/orders/order_window.h"
@@ -376,6 +384,42 @@ TEST_F(KitchenDisplay, ViewButtonsChangeTheGridAndPaintEachView) {
   // The view the cook left is the one the next display starts with.
   CKuchnia2 next;
   EXPECT_EQ(next.ViewMode(), 4);
+}
+
+TEST_F(KitchenDisplay, KitchenRunModeRestartStartsAFreshProgramThatWaitsForThisOne) {
+  // The "program" records the switches it was started with.
+  const std::string program = Path("orvanta.sh");
+  Write("orvanta.sh", "#!/bin/sh\necho \"$@\" > '" + Path("restarted.new") + "' && mv '" + Path("restarted.new") +
+                          "' '" + Path("restarted") + "'\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  HostTestSetProgramPath(program.c_str());
+  const char* switches[] = {"-wh=kuchnia", "-po=999999998"};
+  HostTestSetCommandLine(switches, 2);
+  const int32_t savedMode = HostRunMode();
+  HostRunMode() = 4;
+  HostTestProcessExits(1);
+  Options("4,0,0,74,255,0,0");
+  IniFileCall(2, "Gastro", "AutoRestart", "%d", 1);
+  ASSERT_EQ(HostTestSetDialogScript("tick 62000\n"), 0);
+  const int result = RunKitchenTerminal(0);
+  const int exitCode = HostTestProcessExits(0);
+  HostRunMode() = savedMode;
+  HostTestSetCommandLine(nullptr, 0);
+  HostTestSetProgramPath(nullptr);
+  EXPECT_EQ(result, kRestartResult);
+  EXPECT_EQ(exitCode, 1);
+  std::string line;
+  for (int i = 0; i < 200 && line.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    line = Text("restarted");
+  }
+  // The old switch to wait for is replaced by this process's.
+  EXPECT_EQ(line, "-wh=kuchnia -po=" + std::to_string(::getpid()) + "\n");
+  // A program told to wait for a process that is gone goes on at once.
+  const char* gone[] = {"-wh=kuchnia", "-po=999999999"};
+  HostTestSetCommandLine(gone, 2);
+  EXPECT_EQ(WaitForRestartedPredecessor(), 0);
+  HostTestSetCommandLine(nullptr, 0);
 }
 
 // ---- the cook's actions
