@@ -663,7 +663,7 @@ int CKuchnia2::TileRowCount(int tile) const {
 int CKuchnia2::VisibleRows(int tile) const {
   const ViewTable& v = kViews[ClampView(viewMode_)];
   const int row = std::min(tile / v.columns, 2);
-  const int extra = screen.extraRows / std::max(1, v.rows) + (row == v.rows - 1 ? screen.extraRows % std::max(1, v.rows) : 0);
+  const int extra = extraRows / std::max(1, v.rows) + (row == v.rows - 1 ? extraRows % std::max(1, v.rows) : 0);
   // The list's header row takes one of its rows.
   return std::max(1, v.listHeight[row] + extra - 1);
 }
@@ -718,7 +718,7 @@ void CKuchnia2::SetScrollButtons(int t) {
   const int visible = VisibleRows(t);
   const bool scroll = t < per && tiles_[t].identDok && TileListRows(t) > visible;
   const int column = t % v.columns;
-  const int width = v.barWidth + screen.extraColumns / v.columns + (column < screen.extraColumns % v.columns ? 1 : 0);
+  const int width = v.barWidth + extraColumns / v.columns + (column < extraColumns % v.columns ? 1 : 0);
   bar.width = static_cast<int16_t>(scroll ? width - v.scrollWidth : width);
   HostSetControlPlacement(kTileBar + t, &bar);
   if (!scroll) {
@@ -750,12 +750,12 @@ void CKuchnia2::PlaceTiles() {
   const ViewTable& v = kViews[ClampView(viewMode_)];
   int columnStart[3] = {}, columnExtra[3] = {}, rowStart[3] = {}, rowExtra[3] = {};
   for (int c = 0, acc = 0; c < v.columns; ++c) {
-    columnExtra[c] = screen.extraColumns / v.columns + (c < screen.extraColumns % v.columns ? 1 : 0);
+    columnExtra[c] = extraColumns / v.columns + (c < extraColumns % v.columns ? 1 : 0);
     columnStart[c] = acc;
     acc += columnExtra[c];
   }
   for (int r = 0, acc = 0; r < v.rows; ++r) {
-    rowExtra[r] = screen.extraRows / v.rows + (r == v.rows - 1 ? screen.extraRows % v.rows : 0);
+    rowExtra[r] = extraRows / v.rows + (r == v.rows - 1 ? extraRows % v.rows : 0);
     rowStart[r] = acc;
     acc += rowExtra[r];
   }
@@ -912,8 +912,8 @@ void CKuchnia2::OnStart() {
   int32_t window[4] = {};
   if (HostMainWindowArea(window) == 0) {
     const RECT r{window[0], window[1], window[2], window[3]};
-    if (screen.Measure(r, 0, HostCellSize(2), HostCellSize(0), HostCellSize(1)))
-      HostResizeDialog(100 + screen.extraColumns, 30 + screen.extraRows);
+    if (Measure(r, 0, HostCellSize(2), HostCellSize(0), HostCellSize(1)))
+      HostResizeDialog(100 + extraColumns, 30 + extraRows);
   }
   savedModeFlags_ = HostModeFlags();
   HostModeFlags() = savedModeFlags_ | 0x10;

@@ -75,7 +75,7 @@ std::string ReadyNumberText(int orderNumber);
 // when it went out, -1 when not.
 int ReadyNumberDatagram(int orderNumber);
 
-class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
+class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, public CPelnyEkran {
  public:
   CKuchnia2();
   ~CKuchnia2() override;
@@ -203,9 +203,6 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
     }
   }
   int WeighItem(KitchenItemRecord& r);
-
- public:
-  CPelnyEkran screen;
 
  private:
   int64_t seenStampNs_ = -1;
