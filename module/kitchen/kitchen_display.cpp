@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,30 +286,66 @@ int CKuchnia2::LoadRecords(int purge) {
   return result < 0 ? -1 : recordCount_;
 }
 
+namespace {
+
+// A well-formed date ("YY.MM.DD") or time ("HH:MM:SS") text: such texts
+// order as their moments do, character by character.
+bool Shaped(const char* t, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? t[i] != separator : (t[i] < '0' || t[i] > '9')) return false;
+  }
+  return t[8] == 0;
+}
+
+// Dates, then times, ascending; the host compares the texts of another form.
+int CompareMoments(const char* dateA, const char* timeA, const char* dateB, const char* timeB) {
+  int c;
+  if (Shaped(dateA, '.') && Shaped(dateB, '.'))
+    c = std::memcmp(dateA, dateB, 8);
+  else
+    c = HostCompareDates(dateA, dateB);
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (Shaped(timeA, ':') && Shaped(timeB, ':')) {
+    c = std::memcmp(timeA, timeB, 8);
+  } else {
+    const int s = HostSecondsBetween(timeB, timeA);
+    c = s;
+  }
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int CKuchnia2::CompareSort(const void* pa, const void* pb) {
   if (sortKind_ == 1 || sortKind_ == 3) {
-    KitchenItemRecord a, b;
-    std::memcpy(&a, pa, sizeof a);
-    std::memcpy(&b, pb, sizeof b);
-    if (a.identDok != b.identDok) return a.identDok < b.identDok ? -1 : 1;
-    if (a.course != b.course) return a.course < b.course ? -1 : 1;
-    if (a.linePosition != b.linePosition) return a.linePosition < b.linePosition ? -1 : 1;
-    if (a.addOn != b.addOn) return a.addOn < b.addOn ? -1 : 1;
-    const std::string da = KitchenText(a.entryDate), db = KitchenText(b.entryDate);
-    const int days = HostCompareDates(da.c_str(), db.c_str());
-    if (days != 0) return days;
-    const std::string ta = KitchenText(a.entryTime), tb = KitchenText(b.entryTime);
-    const int s = HostSecondsBetween(tb.c_str(), ta.c_str());
-    return s < 0 ? -1 : s > 0 ? 1 : 0;
+    // The keys only, each read from its place (the records are packed).
+    auto field = [](const void* r, size_t offset, auto* out) {
+      std::memcpy(out, static_cast<const char*>(r) + offset, sizeof *out);
+    };
+    int32_t ia, ib;
+    field(pa, offsetof(KitchenItemRecord, identDok), &ia);
+    field(pb, offsetof(KitchenItemRecord, identDok), &ib);
+    if (ia != ib) return ia < ib ? -1 : 1;
+    int16_t a16, b16;
+    for (size_t offset : {offsetof(KitchenItemRecord, course), offsetof(KitchenItemRecord, linePosition),
+                          offsetof(KitchenItemRecord, addOn)}) {
+      field(pa, offset, &a16);
+      field(pb, offset, &b16);
+      if (a16 != b16) return a16 < b16 ? -1 : 1;
+    }
+    char da[9], ta[9], db[9], tb[9];
+    field(pa, offsetof(KitchenItemRecord, entryDate), &da);
+    field(pa, offsetof(KitchenItemRecord, entryTime), &ta);
+    field(pb, offsetof(KitchenItemRecord, entryDate), &db);
+    field(pb, offsetof(KitchenItemRecord, entryTime), &tb);
+    da[8] = ta[8] = db[8] = tb[8] = 0;
+    return CompareMoments(da, ta, db, tb);
   }
   KitchenOrderGroup a, b;
   std::memcpy(&a, pa, sizeof a);
   std::memcpy(&b, pb, sizeof b);
-  int c = HostCompareDates(a.date, b.date);
-  if (c == 0) {
-    const int s = HostSecondsBetween(b.time, a.time);
-    c = s < 0 ? -1 : s > 0 ? 1 : 0;
-  }
+  int c = CompareMoments(a.date, a.time, b.date, b.time);
   if (sortKind_ == 4) c = -c;
   return c;
 }

@@ -32,6 +32,7 @@
 #include "module/kitchen/kitchen_terminal.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/kitchen/tests/peers.h"
 #include "module/orders/order_window.h"
 #include "platform/udp.h"
 
@@ -534,6 +535,35 @@ TEST_F(KitchenActions, CancelledWeightPadTakesNothing) {
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(+s[0].state, 1);
   EXPECT_EQ(+s[0].cookWeight, 0);
+}
+
+TEST_F(KitchenActions, ScaleWeightIsKeptOnlyWhenTheOrderTookIt) {
+  PtyPrinter scale([](const std::string& got) { return got.find('\x05') != std::string::npos ? "  1.250kg\r\n" : ""; });
+  HostTestSetComDevice(1, scale.Path().c_str());
+  int32_t weight = 0;
+  EXPECT_EQ(HostReadScaleWeight(0, &weight), 0);
+  EXPECT_EQ(weight, 1250);
+  Options("0,64,0,74,255,0,0");  // read the scale
+  KitchenItemRecord r = Item(77, 1, 0, "Schab", 1000);
+  r.state = 1;
+  r.itemFlags = 0x1000;
+  Append(r);
+  CKuchnia2 d;
+  LoadKitchenDisplay(d, 0);
+  d.ShowPage(0);
+  d.ListRows()[0] = 1;
+  HostTestQueueAnswer(0x5009);  // read the scale: yes
+  EXPECT_EQ(d.ConfirmFromTile(16642, dialogs::kSelect), 1);
+  HostTestSetComDevice(1, nullptr);
+  // The question, then why the order could not take the weight (there are
+  // no open bills at all).
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1), "Niepowodzenie zablokowania rekordu.");
+  // The order did not take it: the kitchen record keeps no weight.
+  const std::vector<KitchenItemRecord> s = Stored();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(+s[0].cookWeight, 0);
+  EXPECT_EQ(+s[0].state, 1);
 }
 
 TEST_F(KitchenActions, ScannedCodeNeedsATileAndAMatchingSymbol) {
