@@ -132,6 +132,19 @@ int KitchenViewFromSetting(long value) {
   return static_cast<int>(r < 0 ? -r : r);
 }
 
+std::string KitchenColumnWidths(uint16_t mask) {
+  std::string out;
+  for (int i = 0; i < 10; ++i)
+    if (mask & (1u << i)) {
+      const char* spec = kColumnSpecs[i];
+      const char* title = spec + 1;
+      while (*title == '-' || (*title >= '0' && *title <= '9')) ++title;
+      out.append(spec, static_cast<size_t>(title - spec));
+      out += '\r';
+    }
+  return out;
+}
+
 std::string KitchenColumnHeader(uint16_t mask) {
   std::string out;
   for (int i = 0; i < 10; ++i)
@@ -701,8 +714,7 @@ int CKuchnia2::VisibleRows(int tile) const {
   const ViewTable& v = kViews[ClampView(viewMode_)];
   const int row = std::min(tile / v.columns, 2);
   const int extra = extraRows / std::max(1, v.rows) + (row == v.rows - 1 ? extraRows % std::max(1, v.rows) : 0);
-  // The list's header row takes one of its rows.
-  return std::max(1, v.listHeight[row] + extra - 1);
+  return std::max(1, v.listHeight[row] + extra);
 }
 
 int CKuchnia2::TileListRows(int t) const {
@@ -797,10 +809,13 @@ void CKuchnia2::PlaceTiles() {
     acc += rowExtra[r];
   }
   const std::string header = KitchenColumnHeader(CurrentMask());
+  const std::string columns = KitchenColumnWidths(CurrentMask());
   const int per = v.columns * v.rows;
   for (int t = 0; t < kKitchenTiles; ++t) {
     HostSetControlText(kTileHeader + t, header.c_str());
-    HostSetControlText(kTileList + t, header.c_str());
+    // The list takes the columns without their titles: the header above it
+    // shows them.
+    HostSetControlText(kTileList + t, columns.c_str());
     if (t >= per) {
       HostSetControlsFlag(dialogs::kHidden, 1, kTileBar + t, kTileList + t, kTileHeader + t, kTileScroll + 2 * t,
                           kTileScroll + 2 * t + 1, -1);

@@ -69,6 +69,8 @@ int KitchenViewFromSetting(long value);
 // The column header text of a mask: each selected column's specification
 // followed by a carriage return.
 std::string KitchenColumnHeader(uint16_t mask);
+// The same columns without their titles (the lists' own column layout).
+std::string KitchenColumnWidths(uint16_t mask);
 // The ready datagram for an order: "#nnnn\r" (no NUL).
 std::string ReadyNumberText(int orderNumber);
 // Sends the ready datagram once to the ready-order display's address: 0
