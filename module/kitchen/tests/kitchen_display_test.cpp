@@ -626,22 +626,29 @@ TEST_F(KitchenActions, StartOnTheFirstOfAMonthPurgesOldArchiveAndAskedForOldKitc
 
 TEST_F(KitchenActions, ArchiveViewReadsTheLastThousandNewestFirst) {
   const KitchenItemRecord m = Message(9999, "Wiadomość");
-  Append(m, GASTRO_KUCHNIA_ARCHIWUM);
+  std::vector<KitchenItemRecord> records;
   for (int n = 0; n < 1500; ++n) {
     KitchenItemRecord r = Item(n + 1, 1, 0, "Danie", 1000);
     std::snprintf(r.doneDate, sizeof r.doneDate, "26.12.%02d", 1 + n / 100);
     std::snprintf(r.doneTime, sizeof r.doneTime, "%02d:%02d:00", 8 + n % 100 / 60, n % 100 % 60);
     r.state = 2;
-    Append(r, GASTRO_KUCHNIA_ARCHIWUM);
+    records.push_back(r);
   }
+  // The 1,500 records written in one go, a message among the last 1,000.
+  std::vector<KitchenItemRecord> all = records;
+  all.insert(all.begin() + 1200, m);
+  char name[260] = {};
+  ASSERT_NE(BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name), nullptr);
+  ASSERT_EQ(HostWriteRegisterFile(name, ModuleDescriptor(1274), all.data(), static_cast<int32_t>(all.size())), 1);
   CKuchnia2 d;
   ASSERT_EQ(HostTestSetDialogScript("expect-value 16385 0\nclick 20480\nexpect-value 16385 1\nkey F12\n"), 0);
   d.OpenArchive();
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(d.ArchiveRecordCount(), 1000);
-  ASSERT_EQ(d.ArchiveGroupCount(), 1000);
+  // The last 1,000 of the 1,501 read; the message among them left out.
+  EXPECT_EQ(d.ArchiveRecordCount(), 999);
+  ASSERT_EQ(d.ArchiveGroupCount(), 999);
   EXPECT_EQ(d.ArchiveGroup(0).identDok, 1500);
-  EXPECT_EQ(d.ArchiveGroup(999).identDok, 501);
+  EXPECT_EQ(d.ArchiveGroup(998).identDok, 502);
   const char* row = d.ArchiveGroupRow(0);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(std::string(row).rfind("#1500\r", 0), 0u) << row;
