@@ -289,6 +289,30 @@ TEST_F(KitchenDisplay, AlarmTonesAlternateTenTimes) {
   EXPECT_STREQ(HostTestPlayedSounds(1), "");
 }
 
+TEST_F(KitchenDisplay, KonfigOpensTheOptionsOnlyWhereTheCookMay) {
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17408 2 1\nclick 17409\n"), 0);
+  {
+    CKuchnia2 d;
+    d.RunScreen();
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  GastroOptionsRecord r{};
+  r.kitchenSettings = 0x1 | 0x2;
+  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r), 0);
+  // Page "Inne", its first box ("do not place new orders"), OK.
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17408 2 0\nclick 17408\nclick 16644\nclick 16692\nkey F12\n"
+                                    "click 17409\n"),
+            0);
+  {
+    CKuchnia2 d;
+    d.RunScreen();
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CKlasaWlasciwosciKuchni o;
+  o.Load();
+  EXPECT_EQ(+o.Block().other, 1);
+}
+
 // ---- datagram, messages, scanner
 
 TEST_F(KitchenDisplay, ReadyDatagramIsSixBytesForOrderSeven) {
