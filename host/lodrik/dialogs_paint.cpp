@@ -250,11 +250,9 @@ void PaintCheck(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r,
   DrawPlain(cv, RECT{r.left + 20, r.top, r.right, r.bottom}, c.caption, Align::kLeft, ink);
 }
 
-void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {
-  cv.FillRect(r, kFieldBack);
-  std::vector<Column> cols = ListColumns(c.caption);
-  if (cols.empty()) cols.push_back(Column{});
-  // Column edges in pixels.
+// The columns' left and right edges in pixels within r (a width of -1 or 0
+// takes the rest).
+std::vector<RECT> ColumnCells(const std::vector<Column>& cols, const RECT& r) {
   std::vector<RECT> cells;
   int fixed = 0;
   for (const Column& col : cols)
@@ -265,11 +263,25 @@ void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, 
     cells.push_back(RECT{x, 0, std::min<int>(x + w, r.right), 0});
     x += w;
   }
+  return cells;
+}
+
+// The row of column titles at the top of r.
+void PaintColumnTitles(platform::Canvas& cv, const std::vector<Column>& cols, const std::vector<RECT>& cells,
+                       const RECT& r, COLORREF ink) {
+  cv.FillRect(RECT{r.left, r.top, r.right, r.top + kCellHeight}, kListHeader);
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    DrawPlain(cv, RECT{cells[i].left, r.top, cells[i].right, r.top + kCellHeight}, cols[i].title, cols[i].align, ink);
+}
+
+void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {
+  cv.FillRect(r, kFieldBack);
+  std::vector<Column> cols = ListColumns(c.caption);
+  if (cols.empty()) cols.push_back(Column{});
+  const std::vector<RECT> cells = ColumnCells(cols, r);
   int top = r.top;
   if (HasHeader(cols)) {
-    cv.FillRect(RECT{r.left, top, r.right, top + kCellHeight}, kListHeader);
-    for (std::size_t i = 0; i < cols.size(); ++i)
-      DrawPlain(cv, RECT{cells[i].left, top, cells[i].right, top + kCellHeight}, cols[i].title, cols[i].align, ink);
+    PaintColumnTitles(cv, cols, cells, r, ink);
     top += kCellHeight;
   }
   const int count = d.RowCount(c);
@@ -351,10 +363,19 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
     case templates::kCheckBox:
       PaintCheck(cv, d, c, r, ink);
       break;
-    case templates::kLabel:
+    case templates::kLabel: {
+      // A label holding a column specification ("l-1Nazwa\rc6Ilość\r") is
+      // the header of the list under it: its titles in their columns.
+      const std::vector<Column> cols =
+          c.caption.find('\r') != std::string::npos ? ListColumns(c.caption) : std::vector<Column>{};
+      if (!cols.empty() && HasHeader(cols)) {
+        PaintColumnTitles(cv, cols, ColumnCells(cols, r), r, ink);
+        break;
+      }
       if (c.colour != kNoColour) cv.FillRect(r, Opaque(c.colour));
       DrawCaption(cv, r, ParseCaption(c.caption), Align::kLeft, ink);
       break;
+    }
     case templates::kArea:
       if (d.IsList(c)) {
         PaintList(cv, d, c, r, ink);

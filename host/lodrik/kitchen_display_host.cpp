@@ -34,8 +34,13 @@ std::atomic<int> g_lastExit{-1};
 bool g_mainAreaGiven = false;
 int32_t g_mainArea[4] = {};
 
-// The movers of running dialogs, by the dialog.
-std::map<const RunningDialog*, std::vector<std::pair<int, int>>> g_movers;
+// The movers of running dialogs, by the dialog (and its template, so that a
+// later dialog at the same address never takes an ended one's mover).
+struct Mover {
+  const DialogTemplate* source = nullptr;
+  std::vector<std::pair<int, int>> pairs;
+};
+std::map<const RunningDialog*, Mover> g_movers;
 
 RunningDialog* TopDialog() { return reinterpret_cast<RunningDialog*>(HostCurrentDialog(0)); }
 
@@ -162,9 +167,10 @@ int HostAttachMover(const int32_t* pairs, int pairCount) {
   RunningDialog* d = TopDialog();
   if (!d || !pairs || pairCount <= 0) return 0;
   std::lock_guard lock(g_mutex);
-  auto& movers = g_movers[d];
-  movers.clear();
-  for (int i = 0; i < pairCount; ++i) movers.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
+  Mover& mover = g_movers[d];
+  mover.source = d->source;
+  mover.pairs.clear();
+  for (int i = 0; i < pairCount; ++i) mover.pairs.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
   return pairCount;
 }
 
@@ -178,7 +184,7 @@ int HostResizeDialog(int width, int height) {
   {
     std::lock_guard lock(g_mutex);
     const auto it = g_movers.find(d);
-    if (it != g_movers.end()) movers = it->second;
+    if (it != g_movers.end() && it->second.source == d->source) movers = it->second.pairs;
   }
   for (const auto& [id, code] : movers) {
     ControlState* c = d->Find(id);

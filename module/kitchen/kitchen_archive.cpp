@@ -156,7 +156,7 @@ int CKuchnia2::HandleArchiveEvent(short controlId, short eventCode) {
     HostRedrawControl(kGroupInfo);
   };
   if (eventCode == dialogs::kStart) {
-    HostSetControlColor(0, 0x80C05C);
+    HostSetControlColor(kBackground, 0x80C05C);
     showInfo();
     return dialogs::kDefault;
   }
@@ -170,7 +170,11 @@ int CKuchnia2::HandleArchiveEvent(short controlId, short eventCode) {
   ReadArchiveRows();
   int& selected = archiveData_[1];
   int& firstItem = archiveData_[2];
-  constexpr int kPage = 20;
+  // A page is what the list shows.
+  auto visible = [](int list) {
+    HostPlacement p{};
+    return HostGetControlPlacement(list, &p) == 0 && p.height > 1 ? p.height : 1;
+  };
   switch (controlId) {
     case 18432:
       --selected;
@@ -179,16 +183,16 @@ int CKuchnia2::HandleArchiveEvent(short controlId, short eventCode) {
       ++selected;
       break;
     case 18688:
-      selected -= kPage;
+      selected -= visible(kGroupList);
       break;
     case 20736:
-      selected += kPage;
+      selected += visible(kGroupList);
       break;
     case 1536:
-      firstItem -= kPage;
+      firstItem -= visible(kArchiveItemList);
       break;
     case 1792:
-      firstItem += kPage;
+      firstItem += visible(kArchiveItemList);
       break;
     default:
       return dialogs::kDefault;
@@ -217,7 +221,7 @@ int CKuchnia2::RunArchive() {
   return RunDialogWithSlots(&window, kArchiveTemplate, archiveRows_, 3);
 }
 
-void CKuchnia2::OpenArchive() {
+int CKuchnia2::ReadArchiveView() {
   MESORA_TRACE(-41854);
   if (archiveRegister_.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0) {
     LoadArchive();
@@ -226,6 +230,12 @@ void CKuchnia2::OpenArchive() {
     archiveCount_ = 0;
   }
   GroupArchive();
+  return archiveCount_;
+}
+
+void CKuchnia2::OpenArchive() {
+  MESORA_TRACE(-41855);
+  ReadArchiveView();
   RunArchive();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,19 @@ int KitchenViewFromSetting(long value) {
   // |LONG_MIN| does not exist: take the remainder first.
   const long r = value % 5;
   return static_cast<int>(r < 0 ? -r : r);
+}
+
+std::string KitchenColumnWidths(uint16_t mask) {
+  std::string out;
+  for (int i = 0; i < 10; ++i)
+    if (mask & (1u << i)) {
+      const char* spec = kColumnSpecs[i];
+      const char* title = spec + 1;
+      while (*title == '-' || (*title >= '0' && *title <= '9')) ++title;
+      out.append(spec, static_cast<size_t>(title - spec));
+      out += '\r';
+    }
+  return out;
 }
 
 std::string KitchenColumnHeader(uint16_t mask) {
@@ -285,30 +299,66 @@ int CKuchnia2::LoadRecords(int purge) {
   return result < 0 ? -1 : recordCount_;
 }
 
+namespace {
+
+// A well-formed date ("YY.MM.DD") or time ("HH:MM:SS") text: such texts
+// order as their moments do, character by character.
+bool Shaped(const char* t, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? t[i] != separator : (t[i] < '0' || t[i] > '9')) return false;
+  }
+  return t[8] == 0;
+}
+
+// Dates, then times, ascending; the host compares the texts of another form.
+int CompareMoments(const char* dateA, const char* timeA, const char* dateB, const char* timeB) {
+  int c;
+  if (Shaped(dateA, '.') && Shaped(dateB, '.'))
+    c = std::memcmp(dateA, dateB, 8);
+  else
+    c = HostCompareDates(dateA, dateB);
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (Shaped(timeA, ':') && Shaped(timeB, ':')) {
+    c = std::memcmp(timeA, timeB, 8);
+  } else {
+    const int s = HostSecondsBetween(timeB, timeA);
+    c = s;
+  }
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int CKuchnia2::CompareSort(const void* pa, const void* pb) {
   if (sortKind_ == 1 || sortKind_ == 3) {
-    KitchenItemRecord a, b;
-    std::memcpy(&a, pa, sizeof a);
-    std::memcpy(&b, pb, sizeof b);
-    if (a.identDok != b.identDok) return a.identDok < b.identDok ? -1 : 1;
-    if (a.course != b.course) return a.course < b.course ? -1 : 1;
-    if (a.linePosition != b.linePosition) return a.linePosition < b.linePosition ? -1 : 1;
-    if (a.addOn != b.addOn) return a.addOn < b.addOn ? -1 : 1;
-    const std::string da = KitchenText(a.entryDate), db = KitchenText(b.entryDate);
-    const int days = HostCompareDates(da.c_str(), db.c_str());
-    if (days != 0) return days;
-    const std::string ta = KitchenText(a.entryTime), tb = KitchenText(b.entryTime);
-    const int s = HostSecondsBetween(tb.c_str(), ta.c_str());
-    return s < 0 ? -1 : s > 0 ? 1 : 0;
+    // The keys only, each read from its place (the records are packed).
+    auto field = [](const void* r, size_t offset, auto* out) {
+      std::memcpy(out, static_cast<const char*>(r) + offset, sizeof *out);
+    };
+    int32_t ia, ib;
+    field(pa, offsetof(KitchenItemRecord, identDok), &ia);
+    field(pb, offsetof(KitchenItemRecord, identDok), &ib);
+    if (ia != ib) return ia < ib ? -1 : 1;
+    int16_t a16, b16;
+    for (size_t offset : {offsetof(KitchenItemRecord, course), offsetof(KitchenItemRecord, linePosition),
+                          offsetof(KitchenItemRecord, addOn)}) {
+      field(pa, offset, &a16);
+      field(pb, offset, &b16);
+      if (a16 != b16) return a16 < b16 ? -1 : 1;
+    }
+    char da[9], ta[9], db[9], tb[9];
+    field(pa, offsetof(KitchenItemRecord, entryDate), &da);
+    field(pa, offsetof(KitchenItemRecord, entryTime), &ta);
+    field(pb, offsetof(KitchenItemRecord, entryDate), &db);
+    field(pb, offsetof(KitchenItemRecord, entryTime), &tb);
+    da[8] = ta[8] = db[8] = tb[8] = 0;
+    return CompareMoments(da, ta, db, tb);
   }
   KitchenOrderGroup a, b;
   std::memcpy(&a, pa, sizeof a);
   std::memcpy(&b, pb, sizeof b);
-  int c = HostCompareDates(a.date, b.date);
-  if (c == 0) {
-    const int s = HostSecondsBetween(b.time, a.time);
-    c = s < 0 ? -1 : s > 0 ? 1 : 0;
-  }
+  int c = CompareMoments(a.date, a.time, b.date, b.time);
   if (sortKind_ == 4) c = -c;
   return c;
 }
@@ -663,9 +713,8 @@ int CKuchnia2::TileRowCount(int tile) const {
 int CKuchnia2::VisibleRows(int tile) const {
   const ViewTable& v = kViews[ClampView(viewMode_)];
   const int row = std::min(tile / v.columns, 2);
-  const int extra = screen.extraRows / std::max(1, v.rows) + (row == v.rows - 1 ? screen.extraRows % std::max(1, v.rows) : 0);
-  // The list's header row takes one of its rows.
-  return std::max(1, v.listHeight[row] + extra - 1);
+  const int extra = extraRows / std::max(1, v.rows) + (row == v.rows - 1 ? extraRows % std::max(1, v.rows) : 0);
+  return std::max(1, v.listHeight[row] + extra);
 }
 
 int CKuchnia2::TileListRows(int t) const {
@@ -718,7 +767,7 @@ void CKuchnia2::SetScrollButtons(int t) {
   const int visible = VisibleRows(t);
   const bool scroll = t < per && tiles_[t].identDok && TileListRows(t) > visible;
   const int column = t % v.columns;
-  const int width = v.barWidth + screen.extraColumns / v.columns + (column < screen.extraColumns % v.columns ? 1 : 0);
+  const int width = v.barWidth + extraColumns / v.columns + (column < extraColumns % v.columns ? 1 : 0);
   bar.width = static_cast<int16_t>(scroll ? width - v.scrollWidth : width);
   HostSetControlPlacement(kTileBar + t, &bar);
   if (!scroll) {
@@ -750,20 +799,23 @@ void CKuchnia2::PlaceTiles() {
   const ViewTable& v = kViews[ClampView(viewMode_)];
   int columnStart[3] = {}, columnExtra[3] = {}, rowStart[3] = {}, rowExtra[3] = {};
   for (int c = 0, acc = 0; c < v.columns; ++c) {
-    columnExtra[c] = screen.extraColumns / v.columns + (c < screen.extraColumns % v.columns ? 1 : 0);
+    columnExtra[c] = extraColumns / v.columns + (c < extraColumns % v.columns ? 1 : 0);
     columnStart[c] = acc;
     acc += columnExtra[c];
   }
   for (int r = 0, acc = 0; r < v.rows; ++r) {
-    rowExtra[r] = screen.extraRows / v.rows + (r == v.rows - 1 ? screen.extraRows % v.rows : 0);
+    rowExtra[r] = extraRows / v.rows + (r == v.rows - 1 ? extraRows % v.rows : 0);
     rowStart[r] = acc;
     acc += rowExtra[r];
   }
   const std::string header = KitchenColumnHeader(CurrentMask());
+  const std::string columns = KitchenColumnWidths(CurrentMask());
   const int per = v.columns * v.rows;
   for (int t = 0; t < kKitchenTiles; ++t) {
     HostSetControlText(kTileHeader + t, header.c_str());
-    HostSetControlText(kTileList + t, header.c_str());
+    // The list takes the columns without their titles: the header above it
+    // shows them.
+    HostSetControlText(kTileList + t, columns.c_str());
     if (t >= per) {
       HostSetControlsFlag(dialogs::kHidden, 1, kTileBar + t, kTileList + t, kTileHeader + t, kTileScroll + 2 * t,
                           kTileScroll + 2 * t + 1, -1);
@@ -912,8 +964,8 @@ void CKuchnia2::OnStart() {
   int32_t window[4] = {};
   if (HostMainWindowArea(window) == 0) {
     const RECT r{window[0], window[1], window[2], window[3]};
-    if (screen.Measure(r, 0, HostCellSize(2), HostCellSize(0), HostCellSize(1)))
-      HostResizeDialog(100 + screen.extraColumns, 30 + screen.extraRows);
+    if (Measure(r, 0, HostCellSize(2), HostCellSize(0), HostCellSize(1)))
+      HostResizeDialog(100 + extraColumns, 30 + extraRows);
   }
   savedModeFlags_ = HostModeFlags();
   HostModeFlags() = savedModeFlags_ | 0x10;

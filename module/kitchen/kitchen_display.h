@@ -69,13 +69,15 @@ int KitchenViewFromSetting(long value);
 // The column header text of a mask: each selected column's specification
 // followed by a carriage return.
 std::string KitchenColumnHeader(uint16_t mask);
+// The same columns without their titles (the lists' own column layout).
+std::string KitchenColumnWidths(uint16_t mask);
 // The ready datagram for an order: "#nnnn\r" (no NUL).
 std::string ReadyNumberText(int orderNumber);
 // Sends the ready datagram once to the ready-order display's address: 0
 // when it went out, -1 when not.
 int ReadyNumberDatagram(int orderNumber);
 
-class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
+class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, public CPelnyEkran {
  public:
   CKuchnia2();
   ~CKuchnia2() override;
@@ -126,6 +128,8 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
   const char* ArchiveItemRow(int row);
   int ArchiveItemCount() const;
   void ReadArchiveRows();
+  // Opens, reads (the last 1,000) and groups the archive: the records read.
+  int ReadArchiveView();
   void OpenArchive();
 
   // The periodic work of one timer tick.
@@ -201,9 +205,6 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase {
     }
   }
   int WeighItem(KitchenItemRecord& r);
-
- public:
-  CPelnyEkran screen;
 
  private:
   int64_t seenStampNs_ = -1;

@@ -21,7 +21,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_display.h"
 #include "module/kitchen/kitchen_display_ids.h"
-#include "module/kitchen/kitchen_pager_call.h"
+#include "module/kitchen/pager.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie.h"
@@ -150,7 +150,7 @@ int CKuchnia2::ChangeItemState(int identDok, int itemNumber, int course, int new
       StampDone(r);
       if (r.quantity > 0) {
         if ((msg & kItemTellsWaiter) && TellWaiter(r.identDok, r) != 0) r.state = old;
-        if (msg & kItemPager) KitchenCallPager(1, r.orderNumber, r.operatorNumber, r.hall, r.table, 0);
+        if (msg & kItemPager) CallPager(1, r.orderNumber, r.operatorNumber, r.hall, r.table, 0);
       }
       if (conf & kItemConfirmArchives) {
         std::memcpy(Current(), &r, sizeof r);
@@ -180,7 +180,7 @@ int CKuchnia2::ChangeItemState(int identDok, int itemNumber, int course, int new
   if (result == 0 && ofOrder == 0 && archived > 0 && (conf & kItemConfirmArchives)) {
     if ((msg & kDishTellsWaiter) && !(msg & kItemTellsWaiter)) TellWaiter(identDok, last);
     if ((msg & kDishPager) && !(msg & kItemPager))
-      KitchenCallPager(1, last.orderNumber, last.operatorNumber, last.hall, last.table, 0);
+      CallPager(1, last.orderNumber, last.operatorNumber, last.hall, last.table, 0);
   }
   return result;
 }
@@ -227,7 +227,7 @@ int CKuchnia2::ConfirmWholeDish(int identDok, int course, const KitchenItemRecor
   }
   if (message[0]) ShowMessageBox("Uwaga"_mz, message, kNotice);
   if ((msg & kDishPager) && first->quantity > 0)
-    KitchenCallPager(1, first->orderNumber, first->operatorNumber, first->hall, first->table, 1);
+    CallPager(1, first->orderNumber, first->operatorNumber, first->hall, first->table, 1);
   return 0;
 }
 

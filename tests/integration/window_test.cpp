@@ -144,4 +144,32 @@ TEST_F(WindowHostTest, LauncherPutsEachScreensProgramOnItsMonitor) {
   EXPECT_EQ(programs, 3u) << r.output;  // the launcher and the two screens' programs
 }
 
+TEST_F(WindowHostTest, KitchenRunModeShowsTheDisplayFullScreenAndItsEndEndsTheProgram) {
+  const std::filesystem::path script = folder_ / "kitchen.txt";
+  std::ofstream(script) << "png kitchen-window.png\n";
+  auto host = std::async(std::launch::async, [&] {
+    return RunHost(folder_.string(), "ORVANTA_SCREENS=1280x800+0+0",
+                   "--window -wh=kuchnia --script '" + script.string() + "' --pictures '" + folder_.string() + "'");
+  });
+  // First the warning that the terminal is switched off (OK goes on).
+  const std::string warning = WindowNamed("^uwaga$");
+  ASSERT_FALSE(warning.empty());
+  Shell("xdotool windowfocus --sync " + warning + " key Return");
+  const std::string display = WindowNamed("^Mesora - KUCHNIA$");
+  ASSERT_FALSE(display.empty());
+  const std::string geometry = Shell("xdotool getwindowgeometry " + display + " 2>&1");
+  EXPECT_NE(geometry.find("Geometry: 1280x800"), std::string::npos) << geometry;  // full screen
+  // The display is enlarged to the screen (141 x 37 cells); "Koniec" is
+  // its bottom-right button. Esc does not end a kitchen terminal.
+  CloseWithEscape(display);
+  for (int attempt = 0; attempt < 3 && Shown("^Mesora - KUCHNIA$"); ++attempt) {
+    Shell("xdotool windowfocus --sync " + display + " mousemove --window " + display + " 1230 745 click 1");
+    for (int i = 0; i < 50 && Shown("^Mesora - KUCHNIA$"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const HostRun r = host.get();
+  EXPECT_EQ(r.exitCode, 1) << r.output;  // the kitchen program ends with its display
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(folder_ / "kitchen-window.png", ec), 1000u) << r.output;
+}
+
 }  // namespace

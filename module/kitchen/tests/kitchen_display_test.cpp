@@ -4,7 +4,14 @@
 // archive view; screens run from dialog scripts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <filesystem>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +29,10 @@
 #include "module/kitchen/kitchen_display.h"
 #include "module/kitchen/kitchen_display_ids.h"
 #include "module/kitchen/kitchen_options.h"
+#include "module/kitchen/kitchen_terminal.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/kitchen/tests/peers.h"
 #include "module/orders/order_window.h"
 #include "platform/udp.h"
 
@@ -280,6 +289,30 @@ TEST_F(KitchenDisplay, AlarmTonesAlternateTenTimes) {
   EXPECT_STREQ(HostTestPlayedSounds(1), "");
 }
 
+TEST_F(KitchenDisplay, KonfigOpensTheOptionsOnlyWhereTheCookMay) {
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17408 2 1\nclick 17409\n"), 0);
+  {
+    CKuchnia2 d;
+    d.RunScreen();
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  GastroOptionsRecord r{};
+  r.kitchenSettings = 0x1 | 0x2;
+  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r), 0);
+  // Page "Inne", its first box ("do not place new orders"), OK.
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17408 2 0\nclick 17408\nclick 16644\nclick 16692\nkey F12\n"
+                                    "click 17409\n"),
+            0);
+  {
+    CKuchnia2 d;
+    d.RunScreen();
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CKlasaWlasciwosciKuchni o;
+  o.Load();
+  EXPECT_EQ(+o.Block().other, 1);
+}
+
 // ---- datagram, messages, scanner
 
 TEST_F(KitchenDisplay, ReadyDatagramIsSixBytesForOrderSeven) {
@@ -375,6 +408,42 @@ TEST_F(KitchenDisplay, ViewButtonsChangeTheGridAndPaintEachView) {
   // The view the cook left is the one the next display starts with.
   CKuchnia2 next;
   EXPECT_EQ(next.ViewMode(), 4);
+}
+
+TEST_F(KitchenDisplay, KitchenRunModeRestartStartsAFreshProgramThatWaitsForThisOne) {
+  // The "program" records the switches it was started with.
+  const std::string program = Path("orvanta.sh");
+  Write("orvanta.sh", "#!/bin/sh\necho \"$@\" > '" + Path("restarted.new") + "' && mv '" + Path("restarted.new") +
+                          "' '" + Path("restarted") + "'\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  HostTestSetProgramPath(program.c_str());
+  const char* switches[] = {"-wh=kuchnia", "-po=999999998"};
+  HostTestSetCommandLine(switches, 2);
+  const int32_t savedMode = HostRunMode();
+  HostRunMode() = 4;
+  HostTestProcessExits(1);
+  Options("4,0,0,74,255,0,0");
+  IniFileCall(2, "Gastro", "AutoRestart", "%d", 1);
+  ASSERT_EQ(HostTestSetDialogScript("tick 62000\n"), 0);
+  const int result = RunKitchenTerminal(0);
+  const int exitCode = HostTestProcessExits(0);
+  HostRunMode() = savedMode;
+  HostTestSetCommandLine(nullptr, 0);
+  HostTestSetProgramPath(nullptr);
+  EXPECT_EQ(result, kRestartResult);
+  EXPECT_EQ(exitCode, 1);
+  std::string line;
+  for (int i = 0; i < 200 && line.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    line = Text("restarted");
+  }
+  // The old switch to wait for is replaced by this process's.
+  EXPECT_EQ(line, "-wh=kuchnia -po=" + std::to_string(::getpid()) + "\n");
+  // A program told to wait for a process that is gone goes on at once.
+  const char* gone[] = {"-wh=kuchnia", "-po=999999999"};
+  HostTestSetCommandLine(gone, 2);
+  EXPECT_EQ(WaitForRestartedPredecessor(), 0);
+  HostTestSetCommandLine(nullptr, 0);
 }
 
 // ---- the cook's actions
@@ -488,6 +557,35 @@ TEST_F(KitchenActions, CancelledWeightPadTakesNothing) {
   EXPECT_EQ(+s[0].cookWeight, 0);
 }
 
+TEST_F(KitchenActions, ScaleWeightIsKeptOnlyWhenTheOrderTookIt) {
+  PtyPrinter scale([](const std::string& got) { return got.find('\x05') != std::string::npos ? "  1.250kg\r\n" : ""; });
+  HostTestSetComDevice(1, scale.Path().c_str());
+  int32_t weight = 0;
+  EXPECT_EQ(HostReadScaleWeight(0, &weight), 0);
+  EXPECT_EQ(weight, 1250);
+  Options("0,64,0,74,255,0,0");  // read the scale
+  KitchenItemRecord r = Item(77, 1, 0, "Schab", 1000);
+  r.state = 1;
+  r.itemFlags = 0x1000;
+  Append(r);
+  CKuchnia2 d;
+  LoadKitchenDisplay(d, 0);
+  d.ShowPage(0);
+  d.ListRows()[0] = 1;
+  HostTestQueueAnswer(0x5009);  // read the scale: yes
+  EXPECT_EQ(d.ConfirmFromTile(16642, dialogs::kSelect), 1);
+  HostTestSetComDevice(1, nullptr);
+  // The question, then why the order could not take the weight (there are
+  // no open bills at all).
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1), "Niepowodzenie zablokowania rekordu.");
+  // The order did not take it: the kitchen record keeps no weight.
+  const std::vector<KitchenItemRecord> s = Stored();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(+s[0].cookWeight, 0);
+  EXPECT_EQ(+s[0].state, 1);
+}
+
 TEST_F(KitchenActions, ScannedCodeNeedsATileAndAMatchingSymbol) {
   KitchenItemRecord r = Item(10, 1, 0, "Schab", 1000);
   PutText(r.symbol, "01234");
@@ -548,22 +646,29 @@ TEST_F(KitchenActions, StartOnTheFirstOfAMonthPurgesOldArchiveAndAskedForOldKitc
 
 TEST_F(KitchenActions, ArchiveViewReadsTheLastThousandNewestFirst) {
   const KitchenItemRecord m = Message(9999, "Wiadomość");
-  Append(m, GASTRO_KUCHNIA_ARCHIWUM);
+  std::vector<KitchenItemRecord> records;
   for (int n = 0; n < 1500; ++n) {
     KitchenItemRecord r = Item(n + 1, 1, 0, "Danie", 1000);
     std::snprintf(r.doneDate, sizeof r.doneDate, "26.12.%02d", 1 + n / 100);
     std::snprintf(r.doneTime, sizeof r.doneTime, "%02d:%02d:00", 8 + n % 100 / 60, n % 100 % 60);
     r.state = 2;
-    Append(r, GASTRO_KUCHNIA_ARCHIWUM);
+    records.push_back(r);
   }
+  // The 1,500 records written in one go, a message among the last 1,000.
+  std::vector<KitchenItemRecord> all = records;
+  all.insert(all.begin() + 1200, m);
+  char name[260] = {};
+  ASSERT_NE(BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name), nullptr);
+  ASSERT_EQ(HostWriteRegisterFile(name, ModuleDescriptor(1274), all.data(), static_cast<int32_t>(all.size())), 1);
   CKuchnia2 d;
   ASSERT_EQ(HostTestSetDialogScript("expect-value 16385 0\nclick 20480\nexpect-value 16385 1\nkey F12\n"), 0);
   d.OpenArchive();
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(d.ArchiveRecordCount(), 1000);
-  ASSERT_EQ(d.ArchiveGroupCount(), 1000);
+  // The last 1,000 of the 1,501 read; the message among them left out.
+  EXPECT_EQ(d.ArchiveRecordCount(), 999);
+  ASSERT_EQ(d.ArchiveGroupCount(), 999);
   EXPECT_EQ(d.ArchiveGroup(0).identDok, 1500);
-  EXPECT_EQ(d.ArchiveGroup(999).identDok, 501);
+  EXPECT_EQ(d.ArchiveGroup(998).identDok, 502);
   const char* row = d.ArchiveGroupRow(0);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(std::string(row).rfind("#1500\r", 0), 0u) << row;
