@@ -21,6 +21,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
+#include "module/kitchen/pager.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
@@ -83,6 +84,10 @@ const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 
 // Menu handlers of the screens that take no parameter.
 int MenuPrinterConfiguration(int) { return OpenPrinterConfiguration(); }
 int MenuSystemPrinterOptions(int) { return OpenSystemPrinterOptions(); }
+int MenuPagerConfiguration(int) {
+  ShowPagerConfiguration();
+  return 0;
+}
 
 // The module's menu tables, as far as their handlers exist.
 #define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
@@ -101,6 +106,7 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                             0, nullptr},
                                            MESORA_LIST("Rabaty definiowane", 1877),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
+                                           {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
                                            {}};
 const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  MESORA_LIST("~Z~amkniete rachunki", 1862),

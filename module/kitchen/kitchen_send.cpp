@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "hostapi/mazovia.h"
@@ -19,6 +21,10 @@ const char* const kKitchenPrintFailedNote = "----- Wydruk powyższy zakończony 
 namespace {
 
 constexpr int kLists = 3;
+// Kitchen options of the printer: a summary of the whole order under the
+// ticket, and without the cancelled lines.
+constexpr uint16_t kPrinterSummary = 0x1;
+constexpr uint16_t kPrinterSummaryWithoutCancelled = 0x8;
 
 int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, int slot, const OrderItemRecord* lines = nullptr,
            int index = -1, int count = 0) {
@@ -39,7 +45,40 @@ int ReducedLineTemplate(const OrderItemRecord& l) {
   return (l.Status & (kItemDeducted | kItemSetComponent)) ? kDodatekStornoKuch : kStornoKuch;
 }
 
+int32_t SaturatedSum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
+
+int SummaryAddLine(OrderItemRecord* summary, int capacity, const OrderItemRecord* line) {
+  MESORA_TRACE(-63240);
+  OrderItemRecord l;
+  std::memcpy(&l, line, sizeof l);
+  if (l.Identyfikator == 0) return -1;
+  if (l.Status & kItemSetComponent) {
+    if ((l.Ilosc == 0 && l.IloscStorno == 0) || (l.OpcjeSkladnika & 0x2)) return -1;
+  } else if (l.Status & kItemDeducted) {
+    return -1;
+  }
+  const bool oneUnit = (l.FlagiTow & 0x4) != 0;
+  for (int i = 0; i < capacity; ++i) {
+    OrderItemRecord e;
+    std::memcpy(&e, &summary[i], sizeof e);
+    if (e.Identyfikator == 0) {
+      l.IloscKuchnia = 0;
+      if (oneUnit) l.Ilosc = 1000;
+      std::memcpy(&summary[i], &l, sizeof l);
+      return i;
+    }
+    if (e.NrMag != l.NrMag || e.Identyfikator != l.Identyfikator) continue;
+    e.Ilosc = SaturatedSum(e.Ilosc, oneUnit ? 1000 : l.Ilosc);
+    e.IloscStorno = SaturatedSum(e.IloscStorno, l.IloscStorno);
+    std::memcpy(&summary[i], &e, sizeof e);
+    return i;
+  }
+  return -1;  // full: the summary never grows past the room it was given
+}
 
 int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer, const char* spoolPath, int fire,
                         int zone) {
@@ -51,12 +90,13 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
   if (!spool) return -1;
   const uint16_t bit = static_cast<uint16_t>(1u << printer);
 
-  int nonEmpty = 0;
+  int nonEmpty = 0, lineCount = 0;
   bool anyCourseStart = false;
   uint16_t unionMask = 0;
   for (int li = 0; li < kLists; ++li) {
     if (!order.lists[li] || order.counts[li] <= 0) continue;
     ++nonEmpty;
+    lineCount += order.counts[li];
     for (int i = 0; i < order.counts[li]; ++i) {
       const OrderItemRecord l = OrderLineAt(order.lists[li], i);
       if (l.Status & kItemCourseSeparator) anyCourseStart = true;
@@ -70,7 +110,7 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
   const bool customer = FillPrintContextCustomer(&probe, order.deliveryWord, order.bill);
   Expand(holder, spool, &c, customer ? kNaglowekWynos : kNaglowekKuch);
 
-  bool printed = false;
+  bool printed = false, lastWrote = false;
   for (int li = 0; li < kLists; ++li) {
     const OrderItemRecord* list = order.lists[li];
     const int count = order.counts[li];
@@ -102,14 +142,52 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
       } else if (betweenLines) {
         Expand(holder, spool, &c, kPodzialPozycji);
       }
-      int slot;
-      if (fire) slot = kNaOgien;
-      else if (l.Ilosc > l.IloscKuchnia) slot = NewLineTemplate(l);
-      else slot = ReducedLineTemplate(l);
-      if (slot < 0) continue;
-      if (Expand(holder, spool, &c, slot, list, i, count) > 0) printed = true;
+      int wrote = 0;
+      auto put = [&](int slot, const OrderItemRecord* lines = nullptr) {
+        const int n = Expand(holder, spool, &c, slot, lines ? lines : list, i, count);
+        if (n > 0) wrote += n;
+      };
+      if (fire) {
+        put(kNaOgien);
+      } else if (l.Ilosc > l.IloscKuchnia) {
+        if (l.Status & kItemDeducted) continue;
+        if (l.MinutaWpisu) put(kMinutnik);
+        const int slot = NewLineTemplate(l);
+        if (slot == kZestawKuch && PricedByComponents(l)) {
+          // The set's price as its components make it, on a copy of the list.
+          std::vector<OrderItemRecord> copy(list, list + count);
+          PriceSetLineForPrint(&copy[static_cast<size_t>(i)], list, count, i);
+          put(slot, copy.data());
+        } else {
+          put(slot);
+        }
+      } else {
+        if ((l.Status & kItemDeducted) && l.MinutaWpisu) put(kMinutnik);
+        put(ReducedLineTemplate(l));
+      }
+      lastWrote = wrote > 0;
+      if (lastWrote) printed = true;
     }
   }
+
+  const LocalPrinterRecord& local = holder.Local();
+  if (!fire && (local.options & kPrinterSummary) && lastWrote) {
+    const int capacity = lineCount + (order.lists[3] ? std::max(order.counts[3], 0) : 0);
+    std::vector<OrderItemRecord> summary(static_cast<size_t>(capacity));
+    std::memset(summary.data(), 0, summary.size() * sizeof(OrderItemRecord));
+    for (int li = 0; li < 4; ++li)
+      for (int i = 0; order.lists[li] && i < order.counts[li]; ++i) {
+        const OrderItemRecord l = OrderLineAt(order.lists[li], i);
+        if ((l.Status2 & 0x2) || l.Identyfikator == 0 || !(l.Drukarki & bit)) continue;
+        if ((local.options & kPrinterSummaryWithoutCancelled) && l.Ilosc == 0) continue;
+        SummaryAddLine(summary.data(), capacity, &l);
+      }
+    std::fputs("\r\nPodsumowanie:\r\n", spool);
+    int used = 0;
+    while (used < capacity && summary[static_cast<size_t>(used)].Identyfikator != 0) ++used;
+    for (int i = 0; i < used; ++i) Expand(holder, spool, &c, kDodatekKuch, summary.data(), i, used);
+  }
+
   c.printerMask = static_cast<int16_t>(unionMask);
   Expand(holder, spool, &c, kStopkaKuch);
   const bool closed = std::fclose(spool) == 0;
@@ -131,9 +209,12 @@ int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int f
     if (r.model == 0 || !(r.roles & kRoleKitchen)) continue;
     anyKitchen = true;
     const int bit = 1 << p;
-    if (!(r.roles & kPrinterActive) || !(printerMask & bit)) {
+    // A printer switched off prints nothing: its lines stay to be printed
+    // (the caller says so). One the waiter did not choose is left out on
+    // purpose: its lines count as gone.
+    if (!(r.roles & kPrinterActive)) continue;
+    if (!(printerMask & bit)) {
       printed |= bit;
-      anyDone = true;
       continue;
     }
     ApplyPrinterRouting(lists, counts, &r, p);
@@ -145,10 +226,10 @@ int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int f
       printed |= bit;
       MarkExclusivePrinted(lists, counts, &r, p);
       SetPrintedOnMark(1, lists, counts, p);
+      anyDone = true;
     } else {
       LogPrinterNote(p, kKitchenPrintFailedNote, &r);
     }
-    anyDone = true;
   }
   ::unlink(spool.c_str());
   if (printedMask) *printedMask = printed;

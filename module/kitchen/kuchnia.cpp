@@ -1,6 +1,8 @@
 #include "module/kitchen/kuchnia.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/kuchnia_web.h"
 #include "module/kitchen/print_routing.h"
 #include "module/orders/zamowienie.h"
 
@@ -68,14 +71,10 @@ KitchenItemRecord BuildRecord(const OrderItemRecord& l, const OrderIdentity& o) 
   return r;
 }
 
-// Stores one record: true when it reached the kitchen register.
+// Stores one record: true when it reached the kitchen register (or the
+// web kitchen took it).
 bool StoreRecord(KitchenItemRecord& r, int position, bool web) {
-  if (web) {
-    // The web kitchen feed is not part of this program yet: the record is
-    // noted in the log and counts as not delivered.
-    ModuleLogStepF(kSendName, '!', "prezentacja WWW: pozycja '%.40s' nie została przekazana", r.name);
-    return false;
-  }
+  if (web) return KitchenWeb().InsertItem(r);
   r.linePosition = static_cast<int16_t>(position);
   std::memcpy(CKuchnia::Current(), &r, sizeof r);
   CKuchnia kitchen;
@@ -84,6 +83,103 @@ bool StoreRecord(KitchenItemRecord& r, int position, bool web) {
   BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
   ModuleLogStepF(kSendName, 'X', "Nowy_rekord(GASTRO_KUCHNIA,'%s') pozycja '%.40s'", HostFileNameText(name), r.name);
   return false;
+}
+
+// The station's file locks on the kitchen registers, counted per file in
+// this process: the lock belongs to the station, so an inner Close must not
+// end an outer one's.
+std::mutex g_lockMutex;
+std::map<std::string, int> g_lockCounts;
+
+bool TakeFileLock(FILE* data, const std::string& path) {
+  std::lock_guard guard(g_lockMutex);
+  int& n = g_lockCounts[path];
+  if (n == 0 && HostLockFile(data) != 1) {
+    g_lockCounts.erase(path);
+    return false;
+  }
+  ++n;
+  return true;
+}
+
+void DropFileLock(FILE* data, const std::string& path) {
+  std::lock_guard guard(g_lockMutex);
+  auto it = g_lockCounts.find(path);
+  if (it == g_lockCounts.end()) return;
+  if (--it->second == 0) {
+    HostUnlockFile(data);
+    g_lockCounts.erase(it);
+  }
+}
+
+bool Marked(const KitchenItemRecord& r) {
+  uint8_t b;
+  std::memcpy(&b, reinterpret_cast<const char*>(&r) + kArchivingMarkOffset, 1);
+  return b == kArchivingMark;
+}
+
+void SetMark(KitchenItemRecord& r, bool on) {
+  const uint8_t b = on ? kArchivingMark : 0;
+  std::memcpy(reinterpret_cast<char*>(&r) + kArchivingMarkOffset, &b, 1);
+}
+
+bool SameBytes(const KitchenItemRecord& a, const KitchenItemRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether the stored record is `wanted` (a record on its way into the
+// archive counts as itself: its done stamp may be new).
+bool SameRecord(KitchenItemRecord stored, KitchenItemRecord wanted) {
+  if (Marked(stored)) {
+    SetMark(stored, false);
+    SetMark(wanted, false);
+    std::memcpy(stored.doneDate, wanted.doneDate, sizeof stored.doneDate);
+    std::memcpy(stored.doneTime, wanted.doneTime, sizeof stored.doneTime);
+    stored.preparationMinutes = wanted.preparationMinutes;
+  }
+  return SameBytes(stored, wanted);
+}
+
+bool TextKeyMatches(const char (&field)[9], const char* key) {
+  return !key || !*key || std::strncmp(field, key, sizeof field) == 0;
+}
+
+// Whether the archive already holds `copy` (looked for from its end: a copy
+// left by an earlier try was appended lately).
+bool ArchiveHolds(const KitchenItemRecord& copy) {
+  MESORA_TRACE(-63208);
+  KitchenItemRecord saved;
+  std::memcpy(&saved, CKuchnia::Current(), sizeof saved);
+  bool found = false;
+  {
+    CKuchnia archive;
+    if (archive.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0)
+      for (int n = archive.RecordCount() - 1; n >= 0 && !found; --n)
+        found = archive.ReadRecord(n) == 0 && SameBytes(*CKuchnia::Current(), copy);
+  }
+  std::memcpy(CKuchnia::Current(), &saved, sizeof saved);
+  return found;
+}
+
+int AppendCurrent(int registerType) {
+  char name[260] = {};
+  if (!BuildRegisterFileName(registerType, 0, name)) return 1;
+  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, registerType, KitchenDescriptor(), CKuchnia::Current(),
+                     -1) == 0
+             ? 0
+             : 1;
+}
+
+// The done stamp of a record leaving the kitchen: now, and the minutes per
+// unit from entry to done.
+void StampDone(KitchenItemRecord& r) {
+  HostTodayDate(r.doneDate);
+  HostCurrentTime(r.doneTime);
+  if (r.quantity == 0) return;
+  char entryDate[10] = {}, entryTime[10] = {};
+  std::memcpy(entryDate, r.entryDate, sizeof r.entryDate);
+  std::memcpy(entryTime, r.entryTime, sizeof r.entryTime);
+  const int64_t seconds = HostDateTimeDiff(entryDate, r.doneDate, entryTime, r.doneTime);
+  const int64_t perUnit = seconds / 60 * 1000 / r.quantity;
+  r.preparationMinutes = static_cast<int16_t>(std::clamp<int64_t>(perUnit, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -95,6 +191,7 @@ KitchenTerminalSettings ReadKitchenTerminalSettings() {
   if (HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &record, sizeof record) < 0) return s;
   s.on = (record.kitchenSettings & kKitchenTerminalOn) != 0;
   s.web = record.kitchenSettings2 == kKitchenPresentationWeb;
+  s.removeWhenOnTable = (record.kitchenSettings & kKitchenRemoveWhenOnTable) != 0;
   return s;
 }
 
@@ -117,48 +214,209 @@ int CKuchnia::Open(int registerType) {
   char name[260] = {};
   if (!BuildRegisterFileName(registerType, 0, name)) return 1;
   SAFEFILE data;
-  OpenRegisterFileEx(&data, registerType, name, KitchenDescriptor(), &recordCount_);
+  int32_t count = 0;
+  OpenRegisterFileEx(&data, registerType, name, KitchenDescriptor(), &count);
   if (!data.IsOpen()) {
     ModuleLogLine("CKuchnia::Open", "otwarcie", HostFileNameText(name), false);
     return 1;
   }
+  if (!TakeFileLock(data.Get(), name)) {
+    ModuleLogLine("CKuchnia::Open", "blokada", HostFileNameText(name), false);
+    return 1;
+  }
+  // Counted again under the lock: a delete of another station may have
+  // come between the open and the lock.
+  const int32_t locked = HostCountRegisterRecords(data.Get());
+  if (locked >= 0) count = locked;
   SAFEFILE index;
-  OpenIndexFile(name, &index, nullptr, recordCount_, &indexTable_, 0);
-  dataFile_ = data.Detach();
-  indexFile_ = index.Detach();
-  if (!indexFile_) {
-    HostCloseRegisterFiles(1, &indexTable_, &dataFile_, &indexFile_);
-    dataFile_ = nullptr;
-    recordCount_ = 0;
+  int32_t* table = nullptr;
+  OpenIndexFile(name, &index, nullptr, count, &table, 0);
+  if (!index.IsOpen()) {
+    DropFileLock(data.Get(), name);
+    FILE* d = data.Detach();
+    FILE* none = nullptr;
+    HostCloseRegisterFiles(1, &table, &d, &none);
     ModuleLogLine("CKuchnia::Open", "otwarcie pliku indeksów do"_mz, HostFileNameText(name), false);
     return 1;
   }
+  dataFile_ = data.Detach();
+  indexFile_ = index.Detach();
+  indexTable_ = table;
+  recordCount_ = count;
+  registerType_ = registerType;
+  path_ = name;
+  lastReadAt_ = -1;
   return 0;
 }
 
 void CKuchnia::Close() {
   MESORA_TRACE(-41506);
   if (!dataFile_ && !indexFile_) return;
+  if (dataFile_) DropFileLock(dataFile_, path_);
   HostCloseRegisterFiles(1, &indexTable_, &dataFile_, &indexFile_);
   dataFile_ = indexFile_ = nullptr;
   indexTable_ = nullptr;
   recordCount_ = 0;
+  registerType_ = 0;
+  lastReadAt_ = -1;
 }
 
 int CKuchnia::ReadRecord(int n) {
   MESORA_TRACE(-41503);
   if (!dataFile_) return -1;
   if (n < 0 || n >= recordCount_) return 1;
-  return od_fseek(dataFile_, n, indexTable_, KitchenDescriptor(), Current()) == 1 ? 0 : -1;
+  if (od_fseek(dataFile_, n, indexTable_, KitchenDescriptor(), Current()) != 1) return -1;
+  lastReadAt_ = n;
+  std::memcpy(&lastRead_, Current(), sizeof lastRead_);
+  return 0;
+}
+
+int CKuchnia::WriteRecord(int n) {
+  MESORA_TRACE(-63201);
+  if (!dataFile_ || n < 0 || n >= recordCount_) return -1;
+  if (lastReadAt_ == n) {
+    KitchenItemRecord stored;
+    if (od_fseek(dataFile_, n, indexTable_, KitchenDescriptor(), &stored) != 1) return -1;
+    if (!SameBytes(stored, lastRead_)) {
+      ModuleLogStepF("CKuchnia::WriteRecord", 'X', "rekord %d zmieniony przez inne stanowisko: '%.40s'", n,
+                     stored.name);
+      return -1;
+    }
+  }
+  if (za_fseek(dataFile_, n, indexTable_, KitchenDescriptor(), Current()) != 1) return -1;
+  lastReadAt_ = n;
+  std::memcpy(&lastRead_, Current(), sizeof lastRead_);
+  return 0;
 }
 
 int CKuchnia::AppendRecord() {
   MESORA_TRACE(-41504);
-  char name[260] = {};
-  if (!BuildRegisterFileName(GASTRO_KUCHNIA, 0, name)) return 1;
-  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_KUCHNIA, KitchenDescriptor(), Current(), -1) == 0
-             ? 0
-             : 1;
+  return AppendCurrent(GASTRO_KUCHNIA);
+}
+
+int CKuchnia::AppendToArchive() {
+  MESORA_TRACE(-63202);
+  return AppendCurrent(GASTRO_KUCHNIA_ARCHIWUM);
+}
+
+int CKuchnia::DeleteAt(int n) {
+  MESORA_TRACE(-63203);
+  KitchenItemRecord gone;
+  std::memcpy(&gone, Current(), sizeof gone);
+  if (HostDeleteRegisterRecord(indexTable_, n, KitchenDescriptor(), &recordCount_, dataFile_, indexFile_, 1) != 1)
+    return 1;
+  HostUpdateRegisterSums(KitchenDescriptor(), &gone, -1);
+  lastReadAt_ = -1;
+  return 0;
+}
+
+int CKuchnia::ArchiveAt(int n, KitchenItemRecord record) {
+  MESORA_TRACE(-63204);
+  bool copied = false;
+  if (Marked(record)) {
+    // An earlier try stamped it and may have appended its copy.
+    KitchenItemRecord copy = record;
+    SetMark(copy, false);
+    copied = ArchiveHolds(copy);
+  } else {
+    if (!record.doneTime[0] || record.preparationMinutes == 0) StampDone(record);
+    SetMark(record, true);
+    std::memcpy(Current(), &record, sizeof record);
+    if (WriteRecord(n) != 0) return 1;
+  }
+  KitchenItemRecord copy = record;
+  SetMark(copy, false);
+  if (!copied) {
+    std::memcpy(Current(), &copy, sizeof copy);
+    if (AppendToArchive() != 0) {
+      ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "Nowy_rekord(GASTRO_KUCHNIA_ARCHIWUM) pozycja '%.40s'",
+                     copy.name);
+      return 1;
+    }
+  }
+  std::memcpy(Current(), &record, sizeof record);
+  if (DeleteAt(n) != 0) {
+    ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "usuniecie rekordu %d '%.40s'", n, record.name);
+    return 1;
+  }
+  std::memcpy(Current(), &copy, sizeof copy);
+  return 0;
+}
+
+namespace {
+
+// The scans that move or delete: every record of the open register in
+// index order, `step` deciding for each (0 keep, 1 moved or deleted: the
+// same position holds the next record, -1 failed: the scan ends with 1).
+template <class Step>
+int ScanChanging(CKuchnia& k, FILE* data, Step step) {
+  HostReadRegisterSums(KitchenDescriptor(), data);
+  int result = 0;
+  for (int n = 0; n < k.RecordCount();) {
+    const int read = k.ReadRecord(n);
+    if (read == 1) break;
+    if (read != 0) {
+      result = 1;
+      break;
+    }
+    KitchenItemRecord r;
+    std::memcpy(&r, CKuchnia::Current(), sizeof r);
+    const int done = step(n, r);
+    if (done < 0) {
+      result = 1;
+      break;
+    }
+    if (done == 0) ++n;
+  }
+  HostWriteRegisterSums(KitchenDescriptor(), data);
+  return result;
+}
+
+}  // namespace
+
+int CKuchnia::ArchiveRecords(int identDok, int itemNumber, int course, const char* entryDate,
+                             const char* entryTime) {
+  MESORA_TRACE(-63205);
+  if (identDok == 0) return 0;
+  if (!dataFile_) return 1;
+  return ScanChanging(*this, dataFile_, [&](int n, const KitchenItemRecord& r) {
+    const bool match = (identDok == -1 || r.identDok == identDok) && (itemNumber == -1 || r.itemNumber == itemNumber) &&
+                       (course == -1 || r.course == course) && TextKeyMatches(r.entryDate, entryDate) &&
+                       TextKeyMatches(r.entryTime, entryTime);
+    if (!match) return 0;
+    return ArchiveAt(n, r) == 0 ? 1 : -1;
+  });
+}
+
+int CKuchnia::ArchiveIdenticalRecord(const KitchenItemRecord* record) {
+  MESORA_TRACE(-63206);
+  if (!dataFile_ || !record) return 1;
+  KitchenItemRecord wanted;
+  std::memcpy(&wanted, record, sizeof wanted);
+  return ScanChanging(*this, dataFile_, [&](int n, const KitchenItemRecord& r) {
+    if (!SameRecord(r, wanted)) return 0;
+    return ArchiveAt(n, r) == 0 ? 1 : -1;
+  });
+}
+
+int CKuchnia::DeleteRecordsUpTo(const char* date) {
+  MESORA_TRACE(-63207);
+  int64_t moment = 0;
+  if (!dataFile_ || !date || !HostParseDate(date, nullptr, &moment)) return 1;
+  return ScanChanging(*this, dataFile_, [&](int n, const KitchenItemRecord& r) {
+    char entry[10] = {};
+    std::memcpy(entry, r.entryDate, sizeof r.entryDate);
+    // A record without a readable date can not be told old: it stays.
+    if (!HostParseDate(entry, nullptr, &moment) || HostCompareDates(entry, date) > 0) return 0;
+    return DeleteAt(n) == 0 ? 1 : -1;
+  });
+}
+
+int DeleteOldArchiveRecords(const char* date) {
+  MESORA_TRACE(-63209);
+  CKuchnia archive;
+  if (archive.Open(GASTRO_KUCHNIA_ARCHIWUM) != 0) return 1;
+  return archive.DeleteRecordsUpTo(date);
 }
 
 bool KitchenTerminalQualifies(const OrderItemRecord* list, int count, int index) {
@@ -181,9 +439,11 @@ int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts,
     OrderItemRecord* list = lists[li];
     if (!list) continue;
     const int count = counts[li];
-    // Which lines got their record: only those count as known to the
-    // kitchen (a dropped or failed record leaves its line pending).
-    std::vector<bool> delivered(static_cast<size_t>(count), false);
+    // Which lines the kitchen now knows of: a line whose record was stored,
+    // or one none of whose printers the send serves (nothing to tell); a
+    // line whose record could not be stored stays pending.
+    std::vector<bool> known(static_cast<size_t>(count), false);
+    const int mask = settings.web ? KitchenWeb().PrinterMask(printerMask) : printerMask;
     for (int j = 0; j < count; ++j) {
       OrderItemRecord l = OrderLineAt(list, j);
       if (l.Status & 0x4000) {
@@ -199,20 +459,52 @@ int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts,
       }
       if (!KitchenTerminalQualifies(list, count, j)) continue;
       KitchenItemRecord r = BuildRecord(l, o);
-      r.printerMask = static_cast<uint16_t>(r.printerMask & printerMask);
-      if (r.printerMask == 0) continue;
-      if (StoreRecord(r, j, settings.web)) {
-        delivered[static_cast<size_t>(j)] = true;
-        ++stored;
-      }
+      r.printerMask = static_cast<uint16_t>(r.printerMask & mask);
+      if (r.printerMask == 0 || StoreRecord(r, j, settings.web)) known[static_cast<size_t>(j)] = true;
+      if (r.printerMask != 0 && known[static_cast<size_t>(j)]) ++stored;
     }
     for (int j = 0; j < count; ++j) {
-      if (!delivered[static_cast<size_t>(j)]) continue;
+      if (!known[static_cast<size_t>(j)]) continue;
       list[j].IloscKuchnia = list[j].Ilosc;
       RecalcOrderItem(&list[j], 0);
     }
   }
   return stored ? 0 : 1;
+}
+
+int SendKitchenMessageToTerminal(int hall, int table, int operatorNo, int orderNo, int printerMask, const char* text) {
+  MESORA_TRACE(-63210);
+  const KitchenTerminalSettings settings = ReadKitchenTerminalSettings();
+  if (!settings.on) return 1;
+  KitchenItemRecord r;
+  std::memset(&r, 0, sizeof r);
+  HostTodayDate(r.entryDate);
+  HostCurrentTime(r.entryTime);
+  r.hall = static_cast<int16_t>(hall);
+  r.table = static_cast<int16_t>(table);
+  r.operatorNumber = static_cast<int16_t>(operatorNo);
+  r.orderNumber = static_cast<int16_t>(orderNo);
+  r.printerMask = static_cast<uint16_t>(printerMask);
+  r.identDok = NextIdentDok();
+  r.messageMark = 1;
+  PutText(r.notes, text ? text : "");
+  if (settings.web) return KitchenWeb().InsertMessage(r) ? 0 : 2;
+  std::memcpy(CKuchnia::Current(), &r, sizeof r);
+  CKuchnia kitchen;
+  if (kitchen.AppendRecord() == 0) return 0;
+  ModuleLogStepF("SendKitchenMessageToTerminal", 'X', "Nowy_rekord(GASTRO_KUCHNIA) tekst '%.40s'", r.notes);
+  return 2;
+}
+
+int RemoveOrderFromKitchen(int identDok, int force) {
+  MESORA_TRACE(-63211);
+  const KitchenTerminalSettings settings = ReadKitchenTerminalSettings();
+  if (!settings.on || settings.web || !(force || settings.removeWhenOnTable)) return 0;
+  CKuchnia kitchen;
+  if (kitchen.Open(GASTRO_KUCHNIA) != 0) return 1;
+  const int result = kitchen.ArchiveRecords(identDok, -1, -1, nullptr, nullptr);
+  if (result != 0) ModuleLogStepF("RemoveOrderFromKitchen", 'X', "Ident_dok=%d", identDok);
+  return result;
 }
 
 }  // namespace mesora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "module/inc/order_records.h"
 
@@ -86,17 +87,28 @@ static_assert(offsetof(KitchenItemRecord, reserved367) == 367);
 
 // The terminal switches of configuration record 183.
 inline constexpr uint16_t kKitchenTerminalOn = 0x1;
+inline constexpr uint16_t kKitchenRemoveWhenOnTable = 0x4;
 inline constexpr uint16_t kKitchenPresentationWeb = 1;
+
+// A record on its way into the archive carries this byte (in the reserved
+// area, cleared in the archive's copy): its done time is stamped, and its
+// copy may already stand in the archive.
+inline constexpr size_t kArchivingMarkOffset = 367;
+inline constexpr uint8_t kArchivingMark = 0xA5;
 
 // The kitchen terminal's switches as stored now (read fresh).
 struct KitchenTerminalSettings {
   bool on = false;
   bool web = false;
+  bool removeWhenOnTable = false;
 };
 KitchenTerminalSettings ReadKitchenTerminalSettings();
 
 // The accessor of the kitchen registers: one of 1863 and 1870 open at a
 // time, records read into and appended from the register's current record.
+// While a register is open this station holds its file lock: the records
+// keep their positions (only appends of others come in behind them), so a
+// scan that writes or deletes by position meets the records it read.
 class CKuchnia {
  public:
   CKuchnia();
@@ -104,33 +116,79 @@ class CKuchnia {
   CKuchnia(const CKuchnia&) = delete;
   CKuchnia& operator=(const CKuchnia&) = delete;
 
-  // 0 opened, 1 failed.
+  // 0 opened (and locked), 1 failed.
   int Open(int registerType);
   void Close();
+  bool IsOpen() const { return dataFile_ != nullptr; }
   // 0 read into the current record, 1 n is not below the count, -1 not
   // open or the read failed.
   int ReadRecord(int n);
+  // Writes the current record over record n: 0, or -1 when not open, n out
+  // of range, the write failed, or the record stored at n is no longer the
+  // one last read there (it was changed or replaced meanwhile).
+  int WriteRecord(int n);
   // Appends the current record to GASTRO_KUCHNIA: 0 or 1 (failed).
   int AppendRecord();
+  // The same for GASTRO_KUCHNIA_ARCHIWUM.
+  int AppendToArchive();
+  // Moves every record of the open register whose keys match (-1, null or
+  // empty: any) into the archive, its done time and preparation minutes
+  // stamped: the archive's copy is appended first and the record deleted
+  // after, so a failure loses nothing and a repeat adds no second copy.
+  // 0 done (identifier 0: nothing to do), 1 not open or a step failed (the
+  // records before it are moved).
+  int ArchiveRecords(int identDok, int itemNumber, int course, const char* entryDate, const char* entryTime);
+  // Moves every record equal to *record (all 455 bytes) the same way.
+  int ArchiveIdenticalRecord(const KitchenItemRecord* record);
+  // Deletes every record dated on or before `date` (no archive copy); a
+  // record whose date is not a date is kept. 0 done, 1 failed.
+  int DeleteRecordsUpTo(const char* date);
   int32_t RecordCount() const { return recordCount_; }
+  int RegisterType() const { return registerType_; }
   // The current record of the kitchen registers (module-wide).
   static KitchenItemRecord* Current();
 
  private:
+  // Moves record n (its bytes in `record`) into the archive: 0 moved,
+  // 1 failed (the record stays where it was, or in both registers with its
+  // mark when only the delete failed).
+  int ArchiveAt(int n, KitchenItemRecord record);
+  int DeleteAt(int n);
+
   FILE* dataFile_ = nullptr;
   FILE* indexFile_ = nullptr;
   int32_t recordCount_ = 0;
   int32_t* indexTable_ = nullptr;
+  int registerType_ = 0;
+  std::string path_;
+  // The bytes last read at a position, so a write meets the same record.
+  int32_t lastReadAt_ = -1;
+  KitchenItemRecord lastRead_{};
 };
+
+// Deletes the archive's records dated on or before `date`: 0 done, 1 failed.
+int DeleteOldArchiveRecords(const char* date);
 
 // Writes a record for every line of the three lists that the kitchen has
 // yet to learn of (the printer mask intersected with the given one), and
-// marks the lines whose record was stored as sent. A separator line is
-// sent once. 0 when a record was stored, 1 when none was (the terminal
-// off, the web presentation, no line qualified, appends failed).
+// marks those lines sent: a line whose record was stored, and a line none
+// of whose printers is in the mask (nothing to send); a line whose record
+// could not be stored stays pending. A separator line is sent once. 0 when
+// a record was stored, 1 when none was (the terminal off, no line
+// qualified, appends failed, the web feed took nothing).
 int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts, int hall, int table, int operatorNo,
                                int orderNo, int identDok, int orderStatusFlags, int printerMask,
                                const char* orderNotes);
+
+// One message record to the kitchen terminal for the printers of the mask
+// (a fresh order identifier, message mark 1, the text in the notes).
+// 0 stored, 1 the terminal is off, 2 the record could not be stored.
+int SendKitchenMessageToTerminal(int hall, int table, int operatorNo, int orderNo, int printerMask, const char* text);
+
+// Moves the order's records into the archive when the terminal is on and
+// either `force` is given or the terminal removes orders carried to the
+// table; never in web presentation. 0 done or nothing to do, 1 failed.
+int RemoveOrderFromKitchen(int identDok, int force);
 
 // A copy of an order line by value (lines may sit in packed arrays).
 inline OrderItemRecord OrderLineAt(const OrderItemRecord* list, int index) {

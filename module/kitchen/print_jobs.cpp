@@ -171,6 +171,21 @@ double SetComponentsPrintPrice(const OrderItemRecord* lines, int count, int inde
   return sum;
 }
 
+bool PricedByComponents(const OrderItemRecord& line) {
+  return (line.Status & 0x200) && (line.TypTow == 5 || line.TypTow == 6 || line.TypTow == 18 || line.TypTow == 19);
+}
+
+void PriceSetLineForPrint(OrderItemRecord* out, const OrderItemRecord* lines, int count, int index) {
+  OrderItemRecord line;
+  std::memcpy(&line, &lines[index], sizeof line);
+  const double sum = SetComponentsPrintPrice(lines, count, index);
+  line.CenaBrutto = line.TypTow == 18 ? line.CenaBrutto + sum : sum;
+  line.CenaBezRabatu = line.CenaBrutto;
+  line.WartoscBrutto = line.CenaBrutto * line.Ilosc / 1000.0;
+  line.WartoscBezRabatu = line.WartoscBrutto;
+  std::memcpy(out, &line, sizeof line);
+}
+
 void FillPrintContextOperator(PrintContextRecord* c) {
   MESORA_TRACE(-41140);
   c->operatorName[0] = 0;
@@ -255,13 +270,9 @@ int RenderBill(CDrukarki& holder, const PrintOrder& o, FILE* spool, int group, i
       int index = i, count = o.counts[l];
       if ((line.Status & 0x100) && !(line.Status & 0x200)) {
         slot = group + 3;
-      } else if ((line.Status & 0x200) && (line.TypTow == 5 || line.TypTow == 6 || line.TypTow == 18 || line.TypTow == 19)) {
+      } else if (PricedByComponents(line)) {
         // A set priced by its components shows their sum (code 18: its own price and theirs).
-        const double sum = SetComponentsPrintPrice(o.lists[l], o.counts[l], i);
-        line.CenaBrutto = line.TypTow == 18 ? line.CenaBrutto + sum : sum;
-        line.CenaBezRabatu = line.CenaBrutto;
-        line.WartoscBrutto = line.CenaBrutto * line.Ilosc / 1000.0;
-        line.WartoscBezRabatu = line.WartoscBrutto;
+        PriceSetLineForPrint(&line, o.lists[l], o.counts[l], i);
         lines = &line;
         index = 0;
         count = 1;

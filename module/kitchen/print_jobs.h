@@ -48,6 +48,12 @@ void DeclaredPaymentWord(int16_t* word, const OrderHeaderRecord* bill);
 void ExecutedPaymentWord(int16_t* word, const OrderHeaderRecord* bill);
 // The sum of the prices of the set's other lines with a quantity.
 double SetComponentsPrintPrice(const OrderItemRecord* lines, int count, int index);
+// Whether a set's main line prints at its components' price (set-pricing
+// codes 5, 6, 18 and 19).
+bool PricedByComponents(const OrderItemRecord& line);
+// The main line lines[index] as printed into *line: priced by its
+// components (code 18: its own price and theirs), its values recomputed.
+void PriceSetLineForPrint(OrderItemRecord* line, const OrderItemRecord* lines, int count, int index);
 
 // Renderers: 0 lines printed, 1 nothing printed, -1 no file. group is the
 // group's first template slot (kNaglowekRach, kNaglowekParFisk, kNaglowekNaWynos).

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/phrase_dictionary.h"
 #include "module/kitchen/print_routing.h"
 #include "module/kitchen/print_template.h"
 #include "module/kitchen/printer_models.h"
@@ -165,25 +168,10 @@ int ChooseKitchenPrinters(int role, int alwaysAsk, int presetMask) {
   const int defaults = PrintersWithRole(holder, records, role);
   uint16_t mask = static_cast<uint16_t>(presetMask == -1 ? defaults : presetMask);
   if (!alwaysAsk && CountPrintersInMask(defaults) == 1) return mask;
-  struct Chooser : WDialogBase {
-    LocalPrinterRecord* records;
-    int HandleEvent(short id, short event) override {
-      return GuardedDialogEvent(id, event, [&] { return Event(id, event); });
-    }
-    int Event(short id, short event) {
-      if (event != dialogs::kStart) return dialogs::kDefault;
-      for (int p = 0; p < kPrinterCount; ++p) {
-        char caption[64];
-        if (records[p].name[0]) std::snprintf(caption, sizeof caption, "%d. %.40s", p + 1, records[p].name);
-        else std::snprintf(caption, sizeof caption, "Drukarka %d", p + 1);
-        HostSetControlText(16641 + p, caption);
-      }
-      return dialogs::kDefault;
-    }
-  } chooser;
-  chooser.records = records;
-  const int answer = RunDialogWithSlots(&chooser, 31849, &mask);
-  return answer == dialogs::kOk ? (mask & 0xFFF) : -1;
+  std::vector<std::string> names;
+  for (int p = 0; p < kPrinterCount; ++p) names.emplace_back(records[p].name, strnlen(records[p].name, sizeof records[p].name));
+  WiadomoscDoKuchni chooser(1, names, 0x0FFF, mask);
+  return chooser.Run(nullptr);
 }
 
 }  // namespace mesora

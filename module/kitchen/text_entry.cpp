@@ -8,6 +8,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "module/core/messages.h"
+#include "module/kitchen/phrase_dictionary.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/chooser_rows.h"
 #include "module/inc/host_edge.h"
@@ -66,50 +67,9 @@ int OvNapisWprowadz::Run() {
   return answer;
 }
 
-namespace {
-
-// A text of the dictionary's file in the module's code page.
-std::string FromWindows(const char* text) {
-  const int n = static_cast<int>(std::strlen(text));
-  std::vector<char> out(static_cast<size_t>(n) * 2 + 8);
-  const int m = HostConvertCodePage(trubek::kWindows1250, trubek::kMazovia, text, n, out.data(),
-                                    static_cast<int>(out.size()));
-  return m >= 0 ? std::string(out.data(), static_cast<size_t>(m)) : std::string(text);
-}
-
-}  // namespace
-
 std::string ChooseDictionaryPhrase() {
   MESORA_TRACE(-41147);
-  constexpr const char* kFile = "wyrazy.ini";
-  ChooserRows rows;
-  std::vector<std::string> phrases;
-  for (int g = 1; g <= 5; ++g) {
-    char section[16], name[32] = {};
-    std::snprintf(section, sizeof section, "Grupa%d", g);
-    if ((IniFileValueF(kFile, 1, section, "Nazwa", "%*[^\n]", static_cast<int>(sizeof name), name) & 0xFFFF) != 0)
-      std::snprintf(name, sizeof name, "%s", section);
-    int count = 0;
-    IniFileValueF(kFile, 8, section, "Ilosc", "%d", &count);
-    count = count < 0 ? 0 : count > 84 ? 84 : count;
-    for (int i = 1; i <= count; ++i) {
-      char key[16];
-      std::vector<char> phrase(1002, 0);
-      std::snprintf(key, sizeof key, "Wyraz%d", i);
-      if ((IniFileValueF(kFile, 1, section, key, "%*[^\n]", static_cast<int>(phrase.size()), phrase.data()) &
-           0xFFFF) != 0 ||
-          !phrase[0])
-        continue;
-      phrases.push_back(FromWindows(phrase.data()));
-      rows.rows.push_back(FromWindows(name) + "\r" + phrases.back());
-    }
-  }
-  if (phrases.empty()) {
-    ShowMessageBox("uwaga", "Słownik wyrazów jest pusty."_mz, 0x2001);
-    return "";
-  }
-  const int chosen = rows.Choose("Słownik wyrazów"_mz, "l20Grupa\rl-1Wyraz");
-  return chosen < 0 ? std::string() : phrases[static_cast<size_t>(chosen)];
+  return WriteWithDictionary("", 40);
 }
 
 }  // namespace mesora

@@ -28,10 +28,9 @@ class OvNapisWprowadz : public WDialogBase {
   char work_[401] = {};
 };
 
-// A phrase of the dictionary "wyrazy.ini" (groups "Grupa1" to "Grupa5",
-// their "Nazwa", "Ilosc" phrases "Wyraz%d", Windows 1250 on disk) chosen
-// in the host's chooser, in the module's code page; "" when none (or the
-// dictionary holds none, told).
+// A text of at most 40 characters written with the phrases of the
+// dictionary "wyrazy.ini" on its screen (32187), in the module's code
+// page; "" when cancelled or left empty.
 std::string ChooseDictionaryPhrase();
 
 }  // namespace mesora

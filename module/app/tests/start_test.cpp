@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "module/core/binding.h"
 #include "module/core/kelner.h"
 #include "module/core/plugin.h"
@@ -93,6 +94,7 @@ TEST_F(ModuleStart, TheConfigurationMenuOpensThePrinterScreens) {
   } cases[] = {
       {"Konf~i~guracja drukarek kuchennych", "expect-text 0 \"Drukarki konfiguracja\"\nkey Esc\n", "31842 "},
       {"Konfiguracja drukarki s~y~stemowej", "key Esc\n", "31868 "},
+      {"Przy~w~oływacz"_mz, "expect-text 0 \"Konfiguracja przywoływacza\"\nkey Esc\n", "31921 "},
   };
   // The started module gives the host its menu and its screens.
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);

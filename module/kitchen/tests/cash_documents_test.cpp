@@ -115,15 +115,14 @@ TEST_F(Cash, TheFiscalPrinterFirst) {
 }
 
 TEST_F(Cash, TheDescriptionFromTheDictionary) {
-  // No dictionary: told, the description stays as typed.
-  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nset 16643 \"Moja\"\nclick 88\nclick 20481\n"), 0);
+  // The dictionary's screen cancelled: the description stays as typed.
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nset 16643 \"Moja\"\nclick 88\nclick 20482\nclick 20481\n"), 0);
   ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);
-  EXPECT_EQ(HostTestBoxCount(0), 1);
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "cash in 20.00 Moja;");
-  // Phrases in the groups' order; a phrase keeps its commas.
+  // A phrase of the first group's second button; it keeps its commas.
   Write("wyrazy.ini", "[Grupa1]\nNazwa=Kasa\nIlosc=2\nWyraz1=Reszta\nWyraz2=Na zakupy, pilne\n"
                       "[Grupa2]\nIlosc=1\nWyraz1=Zwrot\n");
-  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nclick 88\nchoose 17920 1\nclick 20481\n"
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"20\"\nclick 88\nclick 17921\nclick 20481\n"
                                     "expect-text 16643 \"Na zakupy, pilne\"\nclick 20481\n"),
             0);
   ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);

@@ -4,8 +4,12 @@
 // (a reduction as "S:<name> <increase> <notes>;"), the kitchen display
 // switch and the kitchen register's records.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,28 @@ inline std::vector<KitchenItemRecord> KitchenRecords() {
   if (k.Open(GASTRO_KUCHNIA) != 0) return out;
   for (int i = 0; k.ReadRecord(i) == 0; ++i) out.push_back(*CKuchnia::Current());
   return out;
+}
+
+// Runs `stations` processes at once on the test's data folder, each with a
+// computer name of its own ("<prefix><n>", n from 1) and the body's answer
+// (the number of failed steps) as its exit status; every one must end 0.
+inline void RunStations(int stations, const char* prefix, const std::function<int(int)>& body) {
+  std::vector<pid_t> children;
+  for (int station = 1; station <= stations; ++station) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HostTestSetComputerName((prefix + std::to_string(station)).c_str());
+      ::_exit(body(station));
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "station process " << pid;
+  }
 }
 
 }  // namespace mesora::kitchentest

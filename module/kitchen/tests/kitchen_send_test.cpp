@@ -19,6 +19,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
+#include "module/kitchen/disabled_printers.h"
 #include "module/kitchen/kitchen_send.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
@@ -114,7 +115,8 @@ TEST_F(KitchenSend, ResultsAndPrintedMask) {
   const Case cases[] = {
       {"no kitchen printer", {{0, kPrinterActive | kRoleBill}}, 0x0FFF, 2, 0, false},
       {"a failed printer counts as done without its bit", {{0, kitchen}, {-1, kitchen}}, 0x0FFF, 0, 0x1, true},
-      {"not active: done, its bit set", {{0, kRoleKitchen}}, 0x0FFF, 0, 0x1, false},
+      {"not active: not printed, its lines stay", {{0, kRoleKitchen}}, 0x0FFF, 1, 0, false},
+      {"every send failed: 1", {{-1, kitchen}}, 0x0FFF, 1, 0, false},
       {"not chosen: done, its bit set", {{0, kitchen}, {-1, kitchen}}, 0x1, 0, 0x3, true},
   };
   for (const Case& k : cases) {
@@ -152,7 +154,7 @@ TEST_F(KitchenSend, AFailedTicketIsJournalledWithItsNote) {
   ASSERT_EQ(SaveLocalPrinterSettings(&r, 1, nullptr), 0);
   std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x2)};
   int printed = -1;
-  EXPECT_EQ(Print(lines, &printed), 0);
+  EXPECT_EQ(Print(lines, &printed), 1) << "nothing printed";
   EXPECT_EQ(printed, 0);
   std::string journal;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR2")) {
@@ -232,7 +234,7 @@ TEST_F(KitchenSend, TerminalRecordsOfTheLinesSent) {
   EXPECT_EQ(+lines[1].IloscKuchnia, 1000);
   EXPECT_EQ(+lines[2].Ilosc, 1000);
   EXPECT_EQ(+lines[2].IloscKuchnia, 1000);
-  EXPECT_EQ(+lines[3].IloscKuchnia, 0) << "its record was dropped: it stays pending";
+  EXPECT_EQ(+lines[3].IloscKuchnia, 1000) << "none of its printers is served: nothing to tell, marked sent";
   EXPECT_EQ(+lines[4].IloscKuchnia, 0);
   EXPECT_EQ(+lines[6].IloscKuchnia, 0);
 
@@ -276,30 +278,17 @@ TEST_F(KitchenSend, TerminalOffWebOrRegisterFailing) {
 TEST_F(KitchenSend, TwoStationsAppendAtOnce) {
   KitchenDisplay(true);
   constexpr int kSends = 40;
-  std::vector<pid_t> children;
-  for (int station = 1; station <= 2; ++station) {
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HostTestSetComputerName(station == 1 ? "KASA1" : "KASA2");
-      int failed = 0;
-      for (int i = 0; i < kSends; ++i) {
-        OrderItemRecord l = Line("Danie", 1000, 0, 0x1);
-        l.NrTowaru = static_cast<int16_t>(i);
-        OrderItemRecord* lists[3] = {&l, nullptr, nullptr};
-        const int counts[3] = {1, 0, 0};
-        failed += SendItemsToKitchenTerminal(lists, counts, 1, 1, station, 1, 1, 0, 0xFFF, "");
-      }
-      ::_exit(failed);
+  RunStations(2, "KASA", [&](int station) {
+    int failed = 0;
+    for (int i = 0; i < kSends; ++i) {
+      OrderItemRecord l = Line("Danie", 1000, 0, 0x1);
+      l.NrTowaru = static_cast<int16_t>(i);
+      OrderItemRecord* lists[3] = {&l, nullptr, nullptr};
+      const int counts[3] = {1, 0, 0};
+      failed += SendItemsToKitchenTerminal(lists, counts, 1, 1, station, 1, 1, 0, 0xFFF, "");
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return failed;
+  });
   std::set<std::pair<int, int>> seen;
   const std::vector<KitchenItemRecord> r = KitchenRecords();
   for (const KitchenItemRecord& k : r) EXPECT_TRUE(seen.insert({static_cast<int>(k.operatorNumber), static_cast<int>(k.itemNumber)}).second);
@@ -309,6 +298,181 @@ TEST_F(KitchenSend, TwoStationsAppendAtOnce) {
   char name[260] = {};
   BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
   EXPECT_EQ(HostTestCheckRegister(name, 1274, report, sizeof report), 0) << report;
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+using namespace kitchentest;
+
+// What one kitchen printer's ticket says, with every template of the
+// kitchen group marked.
+class KitchenTicket : public KitchenScreens {
+ protected:
+  void SetUp() override {
+    KitchenScreens::SetUp();
+    HostTestClearBoxes(0);
+    HostTestSetDeviceTiming(5, 2000);
+    Write("DrukKuch.ini",
+          "[Drukarka0]\nNaglowekKuch=\"H;\"\nNaglowekWynos=\"W;\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$;\"\n"
+          "DodatekKuch=\"+$[Nazwa]$ $[Ilosc]$;\"\nStornoKuch=\"S:$[Nazwa]$ $[Roznica]$;\"\n"
+          "ZestawKuch=\"Z:$[Nazwa]$ $[Cena]$;\"\nSklZestawKuch=\"K:$[Nazwa]$;\"\nDodatekStornoKuch=\"DS:$[Nazwa]$;\"\n"
+          "PodzialDania=\"D$[Danie]$;\"\nPodzialPozycji=\"|\"\nMinutnik=\"M$[Minuty]$;\"\nNaOgien=\"F:$[Nazwa]$;\"\n"
+          "StopkaKuch=\"E\"\n");
+  }
+  void TearDown() override {
+    HostTestSetDeviceTiming(0, 0);
+    KitchenScreens::TearDown();
+  }
+  // Printer 0, a kitchen printer on the TCP port, with its kitchen options
+  // and preview flags.
+  static void Printer0(int port, uint16_t options, uint16_t preview) {
+    LocalPrinterRecord r{};
+    r.model = 10;
+    r.roles = kPrinterActive | kRoleKitchen;
+    r.options = static_cast<uint16_t>(kPrinterKeptLocally | options);
+    r.previewFlags = preview;
+    r.polishStandard = 1;
+    std::strcpy(r.tcpAddress, "127.0.0.1");
+    r.tcpPort = static_cast<int16_t>(port);
+    ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  }
+  static OrderItemRecord L(const char* name, int quantity, int sent, uint16_t status = 0, int item = 0, int set = 0) {
+    OrderItemRecord l = KitchenLine(name, quantity, sent, 0x1, status);
+    l.NrTowaru = static_cast<int16_t>(item);
+    l.NrZestawu = static_cast<int16_t>(set);
+    l.Identyfikator = static_cast<int16_t>(item + 1);
+    return l;
+  }
+  // The ticket of printer 0 (options: its kitchen options word) over the
+  // lists; "" when nothing went.
+  std::string Ticket(std::vector<std::vector<OrderItemRecord>>& lists, int fire = 0, uint16_t options = 0,
+                     int* result = nullptr) {
+    TcpSink sink;
+    Printer0(sink.Port(), options, 0);
+    ClearKitchenPrinterCache();
+    PrintOrder o;
+    for (size_t i = 0; i < lists.size(); ++i) {
+      o.lists[i] = lists[i].data();
+      o.counts[i] = static_cast<int>(lists[i].size());
+    }
+    int printed = 0;
+    const int answer = PrintKitchenTickets(o, &printed, 0, fire, 0, 0x0FFF);
+    if (result) *result = answer;
+    return answer == 0 ? sink.Received(1, 1) : sink.Received();
+  }
+};
+
+TEST_F(KitchenTicket, LinesSeparatorsAndTemplates) {
+  OrderItemRecord timed = L("Stek", 1000, 0, 0, 4);
+  timed.MinutaWpisu = 15;
+  OrderItemRecord setMain = L("Zestaw", 1000, 0, kItemSetMain, 5, 9);
+  setMain.TypTow = 5;
+  OrderItemRecord c1 = L("Frytki", 1000, 0, kItemSetComponent, 5, 9), c2 = L("Sos", 1000, 0, kItemSetComponent, 5, 9);
+  c1.CenaBrutto = 6 * 10000.0;
+  c2.CenaBrutto = 2.5 * 10000.0;
+  OrderItemRecord gone = L("Surowka", 0, 1000, kItemSetComponent | kItemDeducted, 6, 8);
+  gone.MinutaWpisu = 5;
+  gone.OpcjeSkladnika = 0x4;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<OrderItemRecord>> lists;
+    int fire;
+    std::string ticket;
+  };
+  std::vector<Case> cases = {
+      {"a rise of one: its increase", {{L("Zupa", 2000, 1000)}}, 0, "H;Zupa 1;E"},
+      {"a reduction", {{L("Zupa", 1000, 2000)}}, 0, "H;S:Zupa -1;E"},
+      {"two items, a mark between", {{L("Zupa", 1000, 0, 0, 1), L("Piwo", 1000, 0, 0, 2)}}, 0, "H;Zupa 1;|Piwo 1;E"},
+      {"two lists: each course marked, the second /2",
+       {{L("Zupa", 1000, 0, 0, 1)}, {L("Stek", 1000, 0, 0, 2)}},
+       0,
+       "H;D1;Zupa 1;D1/2;Stek 1;E"},
+      {"a set: no mark inside it, priced by its components",
+       {{setMain, c1, c2}},
+       0,
+       "H;Z:Zestaw 8.50;K:Frytki;K:Sos;E"},
+      {"a delayed line, a removed component with its delay", {{timed, gone}}, 0, "H;M15;Stek 1;|M5;DS:Surowka;E"},
+      {"fire: the fire template only", {{L("Zupa", 2000, 1000, 0, 1), L("Piwo", 1000, 0, 0, 2)}}, 1,
+       "H;F:Zupa;|F:Piwo;E"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Ticket(c.lists, c.fire), c.ticket);
+  }
+  // Nothing new: no ticket, 1.
+  std::vector<std::vector<OrderItemRecord>> old = {{L("Zupa", 1000, 1000)}};
+  int result = -1;
+  EXPECT_EQ(Ticket(old, 0, 0, &result), "");
+  EXPECT_EQ(result, 1);
+}
+
+TEST_F(KitchenTicket, SummaryOfTheWholeOrder) {
+  OrderItemRecord pieces = L("Pizza", 500, 0, 0, 3);
+  pieces.FlagiTow = 0x4;
+  OrderItemRecord again = pieces;
+  OrderItemRecord cancelled = L("Kawa", 0, 0, kItemCancelled, 8);
+  cancelled.IloscStorno = 1000;
+  std::vector<std::vector<OrderItemRecord>> lists = {
+      {L("Zupa", 2000, 0, 0, 1), L("Piwo", 1000, 1000, 0, 2), pieces}, {again}, {}, {cancelled}};
+  const std::string printedLines = "H;D1;Zupa 2;|Pizza 0.5;D1/2;Pizza 0.5;\r\nPodsumowanie:\r\n";
+  EXPECT_EQ(Ticket(lists, 0, 0x1), printedLines + "+Zupa 2;+Piwo 1;+Pizza 2;+Kawa 0;E")
+      << "one summary entry a product; a piece product counts a unit a line";
+  EXPECT_EQ(Ticket(lists, 0, 0x1 | 0x8), printedLines + "+Zupa 2;+Piwo 1;+Pizza 2;E") << "without the cancelled";
+  EXPECT_EQ(Ticket(lists, 1, 0x1), "H;D1;F:Zupa;|F:Pizza;D1/2;F:Pizza;E") << "no summary under a fire ticket";
+
+  // A summary array filled to the last entry is read no further.
+  std::vector<OrderItemRecord> summary(3);
+  std::memset(summary.data(), 0, summary.size() * sizeof(OrderItemRecord));
+  for (int i = 0; i < 3; ++i) {
+    const OrderItemRecord l = L("x", 1000, 0, 0, i);
+    EXPECT_EQ(SummaryAddLine(summary.data(), 3, &l), i);
+  }
+  const OrderItemRecord fourth = L("y", 1000, 0, 0, 7), same = L("x", 1000, 0, 0, 1);
+  EXPECT_EQ(SummaryAddLine(summary.data(), 3, &fourth), -1) << "full";
+  EXPECT_EQ(SummaryAddLine(summary.data(), 3, &same), 1);
+  EXPECT_EQ(+summary[1].Ilosc, 2000);
+  const OrderItemRecord noProduct = KitchenLine("z", 1000, 0, 0x1);
+  EXPECT_EQ(SummaryAddLine(summary.data(), 3, &noProduct), -1);
+}
+
+TEST_F(KitchenTicket, ACancelledPreviewPrintsAgainNextTime) {
+  TcpSink sink;
+  Printer0(sink.Port(), 0, 0x1);
+  std::vector<OrderItemRecord> lines = {L("Zupa", 1000, 0)};
+  PrintOrder o;
+  o.lists[0] = lines.data();
+  o.counts[0] = 1;
+  int printed = -1;
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 0 \"Podgląd\"\nclick 20482\n"), 0);
+  EXPECT_EQ(PrintKitchenTickets(o, &printed, 0, 0, 0, 0x0FFF), 1);
+  EXPECT_EQ(printed, 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 0 \"Podgląd\"\nclick 20481\n"), 0);
+  EXPECT_EQ(PrintKitchenTickets(o, &printed, 0, 0, 0, 0x0FFF), 0);
+  EXPECT_EQ(printed, 0x1);
+  EXPECT_EQ(sink.Received(1, 1), "H;Zupa 1;E");
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+}
+
+TEST_F(KitchenTicket, DisabledPrinterQuestion) {
+  TcpKitchenPrinter(0, DeadPort(), kPrinterActive | kRoleBill);
+  std::vector<OrderItemRecord> lines = {L("Zupa", 1000, 0)};
+  OrderItemRecord* lists[4] = {lines.data(), nullptr, nullptr, nullptr};
+  const int counts[4] = {1, 0, 0, 0};
+  HostTestQueueAnswer(0x5009);  // yes: cancel the print
+  EXPECT_EQ(CheckDisabledKitchenPrinters(lists, counts), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Wyłączona drukarka #1"), std::string::npos);
+  HostTestQueueAnswer(0x5002);
+  EXPECT_EQ(CheckDisabledKitchenPrinters(lists, counts), 2);
+  KitchenDisplay(true);
+  EXPECT_EQ(CheckDisabledKitchenPrinters(lists, counts), 0) << "the kitchen display is on";
+  KitchenDisplay(false);
+  lines[0].IloscKuchnia = 1000;
+  EXPECT_EQ(CheckDisabledKitchenPrinters(lists, counts), 0) << "nothing new";
 }
 
 }  // namespace
