@@ -276,6 +276,8 @@ int CZamowienie2::WindowCommand(int id) {
       HostSetControlText(kSymbolButton, "");
       return dialogs::kHandled;
     }
+    case kCmdNameTapSwitch:
+      return SwitchNameTap();
     case kCmdReady:
       // The kitchen's ready mark; the dish is not carried yet.
       status = (status | kOrderKitchenReady) & ~static_cast<uint32_t>(kOrderDishCarried);

@@ -401,6 +401,12 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   bool entryReplace = false;   // the next key replaces the entry
   std::string entryHint;
   char nipCaption[31] = {};
+  // The kitchen note of a line (its Uwagi: 41 bytes) written on the phrase
+  // screen: 0 changed, 1 the screen was left (the note as it was).
+  int EditItemNote(char* note);
+  // The switch of what a tap on a line's name does: its note or its
+  // add-ons (addOnMode).
+  int SwitchNameTap();
   // ---- end of captions
 
  private:

@@ -644,5 +644,33 @@ TEST_F(OrderWindowRun, AnIdleWindowLogsOutAndTheLoginCommandFollowsTheMode) {
   settings(1, 0);
 }
 
+TEST_F(OrderWindowRun, AKitchenNoteIsWrittenOnThePhraseScreenWithinItsField) {
+  struct Case {
+    const char* before;
+    const char* script;
+    int result;
+    const char* after;
+  } cases[] = {
+      // Taken in upper case; OK stores the edited text.
+      {"bez cebuli", "expect-text 0x4559 \"BEZ CEBULI\"\nset 0x4559 \"BEZ CEBULI, OSTRE\"\nkey F12\n", 0,
+       "BEZ CEBULI, OSTRE"},
+      // Left: the note as it was.
+      {"bez cebuli", "set 0x4559 \"XXX\"\nkey Esc\n", 1, "bez cebuli"},
+      // A note filling its field is read to its end and no further.
+      {"0123456789012345678901234567890123456789", "expect-text 0x4559 \"0123456789012345678901234567890123456789\"\n"
+       "key F12\n", 0, "0123456789012345678901234567890123456789"},
+  };
+  for (const Case& c : cases) {
+    CZamowienie2 w;
+    OrderItemRecord line{};
+    std::snprintf(line.Uwagi, sizeof line.Uwagi, "%s", c.before);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    EXPECT_EQ(w.EditItemNote(line.Uwagi), c.result) << c.before;
+    EXPECT_STREQ(line.Uwagi, c.after) << c.before;
+    EXPECT_EQ(Failures(), "") << c.before;
+  }
+}
+
 }  // namespace
 }  // namespace mesora::test
