@@ -672,5 +672,22 @@ TEST_F(OrderWindowRun, AKitchenNoteIsWrittenOnThePhraseScreenWithinItsField) {
   }
 }
 
+TEST_F(OrderWindowRun, InternetOrdersAreSaidWhenMoreArrive) {
+  // Two waiting from the start, said once; none more for the next ticks.
+  HostTestSetWebOrders(2, 3, "dzwonek.wav");
+  HostTestWebOrderAlerts(1);
+  HostTestClearBoxes(0);
+  Open(1, "tick 3000\nkey Esc\n");
+  EXPECT_EQ(Failures(), "");
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "Zamówienia internetowe do obsłużenia: 2");
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:dzwonek.wav;");
+  // Flags without the sound: no file.
+  HostTestSetWebOrders(1, 1, "dzwonek.wav");
+  Open(1, "tick 1000\nkey Esc\n");
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:;");
+  HostTestSetWebOrders(0, 0, nullptr);
+}
+
 }  // namespace
 }  // namespace mesora::test
