@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "demo/demo_floor.h"
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
@@ -117,5 +118,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Demo menu written: %zu products, 7 groups, 2 warehouses\n", sizeof items / sizeof items[0]);
+  if (!demo::WriteDemoFloor()) {
+    std::fprintf(stderr, "mesora_make_demo: the waiters, tables and orders could not be written into %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("Demo floor written: 3 waiters, 3 tables, the order of table 5\n");
   return 0;
 }

@@ -29,8 +29,16 @@ mkdir -p "$tour"
 rm -f "$tour"/tour-*.png
 "$top/build/bin/orvanta" --headless --script "$top/demo/scripts/tour.txt" --pictures "$tour" >"$tour/tour.log" 2>&1 ||
   { cat "$tour/tour.log"; status=1; }
+# The waiter's work on table 5, on a copy of the demo's data (the demo's
+# folder stays as it was made, so the next run starts the same).
+work=$(mktemp -d)
+cp -r "$data/." "$work/"
+rm -f "$tour"/waiter-*.png
+ORVANTA_DATA="$work" "$top/build/bin/orvanta" --headless --script "$top/demo/scripts/waiter.txt" --pictures "$tour" \
+  >"$tour/waiter.log" 2>&1 || { cat "$tour/waiter.log"; status=1; }
+rm -rf "$work"
 echo "Obrazy ekranów:"
-for picture in "$tour"/tour-*.png; do
+for picture in "$tour"/tour-*.png "$tour"/waiter-*.png; do
   [ -e "$picture" ] && echo "  $picture"
 done
 exit $status

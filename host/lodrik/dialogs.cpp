@@ -779,6 +779,11 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (s.args.empty()) return Fail(s, "answer: a code is missing");
     if (!ParseInt(s.args[0], &code)) return Fail(s, "answer: \"" + ScriptTextForMessage(s.args[0]) + "\" is not a code");
     QueueAnswer(code);
+  } else if (v == "pad") {
+    int number = 0;
+    if (s.args.empty() || !ParseInt(s.args[0], &number))
+      return Fail(s, "pad: \"" + ScriptTextForMessage(s.args.empty() ? std::string() : s.args[0]) + "\" is not a number");
+    HostTestQueueNumberPad(number);
   } else if (v == "png") {
     const std::string path = SafePicturePath(s.args.empty() ? std::string() : s.args[0]);
     if (path.empty()) return Fail(s, "png: a file name inside the picture folder is needed");

@@ -1,6 +1,7 @@
 // Reading dialog scripts: one step a line, a verb and its arguments
 // separated by blanks; a text with blanks is quoted ("...", with the
-// escapes \" \\ \n \r \t); '#' at the start of a line is a comment.
+// escapes \" \\ \n \r \t \xNN); '#' at the start of a line is a comment.
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,6 +32,13 @@ bool SplitLine(const std::string& line, std::vector<std::string>* words, std::st
         }
         if (ch == '\\' && i < line.size()) {
           const char e = line[i++];
+          // \xNN: one byte of two hexadecimal digits (the renderer's codes).
+          if (e == 'x' && i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])) &&
+              std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {
+            word += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+            i += 2;
+            continue;
+          }
           word += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
           continue;
         }
@@ -56,7 +64,8 @@ const Verb kVerbs[] = {{"template", 1}, {"click", 1},        {"hold", 1},       
                        {"choose", 2},   {"set", 2},          {"type", 1},         {"key", 1},
                        {"tick", 1},     {"answer", 1},       {"png", 1},          {"end", 1},
                        {"expect-text", 2}, {"expect-value", 2}, {"expect-state", 3}, {"box", 3},
-                       {"numberpad", 3}, {"chart", 2}};
+                       {"numberpad", 3}, {"chart", 2},      {"menu", 1},
+                       {"pad", 1}};
 
 }  // namespace
 

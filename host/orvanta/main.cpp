@@ -15,6 +15,7 @@
 // number pad; without a script it shows its main window with the host's
 // menu entries, and through them the module's menus. Programs it starts
 // inherit the window (ORVANTA_WINDOW=1 in their environment).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/module_registry.h"
 #include "host/lodrik/templates.h"
+#include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 #include "platform/library.h"
 #include "platform/window.h"
 
@@ -81,6 +84,29 @@ void RunScriptHostWindow(const lodrik::ScriptStep& step) {
   }
 }
 
+// An entry of the module's menu by its caption as shown (UTF-8, without
+// the hot-letter marks), in the top menu or any submenu.
+const HostMenuItem* FindMenuEntry(const HostMenuItem* table, const std::string& caption) {
+  for (const HostMenuItem* e = table; e && e->caption; ++e) {
+    std::string shown = lodrik::ConvertText(trubek::kMazovia, trubek::kUtf8, e->caption);
+    shown.erase(std::remove(shown.begin(), shown.end(), '~'), shown.end());
+    if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.resize(tab);
+    if (e->handler && shown == caption) return e;
+    if (const HostMenuItem* inner = FindMenuEntry(e->submenu, caption)) return inner;
+  }
+  return nullptr;
+}
+
+// `menu "<caption>"`: the module's menu entry runs as when it is chosen.
+void RunScriptMenuEntry(const lodrik::ScriptStep& step) {
+  const HostMenuItem* entry = FindMenuEntry(lodrik::ModuleMenu(), step.args[0]);
+  if (!entry) {
+    lodrik::AddDialogScriptFailure(step.line, "menu: no entry \"" + lodrik::ScriptTextForMessage(step.args[0]) + "\"");
+    return;
+  }
+  std::printf("Orvanta: menu %s (%d)\n", step.args[0].c_str(), entry->handler(entry->parameter));
+}
+
 // The script's lines outside dialogs: templates to run and answers to queue.
 int RunScript(const std::string& file, int firstTemplate, const std::vector<int>& posted) {
   std::ifstream in(file, std::ios::binary);
@@ -105,17 +131,21 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
   while (auto step = lodrik::TakeDialogScriptStep()) {
     int number = 0;
     const bool numbered = lodrik::ScriptNumber(step->args[0], &number);
-    if ((step->verb == "template" || step->verb == "answer") && !numbered) {
+    if ((step->verb == "template" || step->verb == "answer" || step->verb == "pad") && !numbered) {
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": \"" + lodrik::ScriptTextForMessage(step->args[0]) +
                                                      "\" is not a number");
     } else if (step->verb == "template") {
       RunScriptTemplate(number, step->line);
     } else if (step->verb == "box" || step->verb == "numberpad") {
       RunScriptHostWindow(*step);
+    } else if (step->verb == "menu") {
+      RunScriptMenuEntry(*step);
     } else if (step->verb == "chart") {
       orvanta::RunChartStep(*step);
     } else if (step->verb == "answer") {
       lodrik::QueueAnswer(number);
+    } else if (step->verb == "pad") {
+      lodrik::HostTestQueueNumberPad(number);
     } else {
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
     }

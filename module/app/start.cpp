@@ -26,6 +26,7 @@
 #include "module/kitchen/pager.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_window.h"
 #include "module/products/happy_hours.h"
 #include "module/templates/templates.h"
 
@@ -122,6 +123,7 @@ const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  {"~K~uchnia", HostEdge<&RunKitchenTerminal>, 0, 28090, nullptr},
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
+                                 {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
                                  {}};
 #undef MESORA_LIST
 

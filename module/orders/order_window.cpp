@@ -353,6 +353,27 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   return chosen > 0 || w.Ident_dok != 0 ? kOpenRan : kOpenNothing;
 }
 
+int MenuOrderOnTable(int /*parameter*/) {
+  MESORA_TRACE(-63506);
+  const int pin = HostNumberPad("Podaj pin operatora"_mz, 2147483647, 0, 0);
+  if (pin < 0) return kOpenNothing;
+  char code[16];
+  std::snprintf(code, sizeof code, "%d", pin);
+  CKelner operators;
+  WaiterRecord who{};
+  const int position = operators.FindOperatorByCode(&who, code);
+  if (position <= 0) {
+    ShowMessageBox("Uwaga", "Nieznany operator."_mz, 0x3C008);
+    return kOpenNothing;
+  }
+  const int table = HostNumberPad("Podaj numer stolika", 999, 0, 0);
+  if (table <= 0) return kOpenNothing;
+  const int hall = FindHallOfTable(table, nullptr, 0);
+  if (hall < 0) return kOpenNothing;
+  short op = static_cast<short>(position);
+  return PokazOknoZamowienia(table, hall, &op, 0, 1, 0, 3, nullptr, 0);
+}
+
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
   MESORA_TRACE(-6236);
   CZamowienie2 w;

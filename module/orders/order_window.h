@@ -28,6 +28,12 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
 // The self-service entry: a new order in window mode 17. 0.
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue);
 
+// The menu entry "Stolik - zamówienie": the waiter's PIN, the table's
+// number, then the order window on the table's order (a new one when the
+// table has none). PokazOknoZamowienia's result, kOpenNothing when the PIN
+// or the table was cancelled or unknown.
+int MenuOrderOnTable(int parameter);
+
 // Where "Wyślij na TV" sends the order number: the ready-order display's
 // address (a broadcast by default) and port.
 struct ReadyDisplaySettings {

@@ -316,6 +316,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // 0 disarms all.
   void DisarmOtherModes(int pressed);
   uint32_t armedMask = 0;
+  // The internet orders last said to be waiting.
+  int webOrdersSaid = 0;
   // The window's operator logged out (the operator field and caption
   // cleared, the rights of nobody).
   void LogOutOperator();
@@ -408,6 +410,18 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   bool entryReplace = false;   // the next key replaces the entry
   std::string entryHint;
   char nipCaption[31] = {};
+  // The kitchen note of a line (its Uwagi: 41 bytes) written on the phrase
+  // screen: 0 changed, 1 the screen was left (the note as it was).
+  int EditItemNote(char* note);
+  // The switch of what a tap on a line's name does: its note or its
+  // add-ons (addOnMode).
+  int SwitchNameTap();
+  // A scanner's code read from the keyboard input after its first key
+  // into buffer (size bytes): the end key (Enter, "=", 0x1016, -0x5A00)
+  // when the code is whole, 0 when it stopped (a pause of 250 ms or more,
+  // no room, a text the window cannot read; the buffer keeps what was
+  // read), -1 when another key came (given back to the window).
+  int ReadScannerInput(char* buffer, int firstKey, int size);
   // ---- end of captions
 
   // ---- The ordered-items list (ordered_items_rows.cpp) ----

@@ -71,7 +71,7 @@ TEST(DialogScript, DemoTourWritesItsPicturesAndEnds) {
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << e.path();
     ++pictures;
   }
-  EXPECT_EQ(pictures, 8);  // six screens, a message box and the number pad
+  EXPECT_EQ(pictures, 10);  // eight screens, a message box and the number pad
   EXPECT_NE(r.output.find("Orvanta: okno komunikatu (0x5009)"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Orvanta: klawiatura numeryczna (42)"), std::string::npos) << r.output;
   std::filesystem::remove_all(folder);

@@ -644,5 +644,50 @@ TEST_F(OrderWindowRun, AnIdleWindowLogsOutAndTheLoginCommandFollowsTheMode) {
   settings(1, 0);
 }
 
+TEST_F(OrderWindowRun, AKitchenNoteIsWrittenOnThePhraseScreenWithinItsField) {
+  struct Case {
+    const char* before;
+    const char* script;
+    int result;
+    const char* after;
+  } cases[] = {
+      // Taken in upper case; OK stores the edited text.
+      {"bez cebuli", "expect-text 0x4559 \"BEZ CEBULI\"\nset 0x4559 \"BEZ CEBULI, OSTRE\"\nkey F12\n", 0,
+       "BEZ CEBULI, OSTRE"},
+      // Left: the note as it was.
+      {"bez cebuli", "set 0x4559 \"XXX\"\nkey Esc\n", 1, "bez cebuli"},
+      // A note filling its field is read to its end and no further.
+      {"0123456789012345678901234567890123456789", "expect-text 0x4559 \"0123456789012345678901234567890123456789\"\n"
+       "key F12\n", 0, "0123456789012345678901234567890123456789"},
+  };
+  for (const Case& c : cases) {
+    CZamowienie2 w;
+    OrderItemRecord line{};
+    std::snprintf(line.Uwagi, sizeof line.Uwagi, "%s", c.before);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    EXPECT_EQ(w.EditItemNote(line.Uwagi), c.result) << c.before;
+    EXPECT_STREQ(line.Uwagi, c.after) << c.before;
+    EXPECT_EQ(Failures(), "") << c.before;
+  }
+}
+
+TEST_F(OrderWindowRun, InternetOrdersAreSaidWhenMoreArrive) {
+  // Two waiting from the start, said once; none more for the next ticks.
+  HostTestSetWebOrders(2, 3, "dzwonek.wav");
+  HostTestWebOrderAlerts(1);
+  HostTestClearBoxes(0);
+  Open(1, "tick 3000\nkey Esc\n");
+  EXPECT_EQ(Failures(), "");
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "Zamówienia internetowe do obsłużenia: 2");
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:dzwonek.wav;");
+  // Flags without the sound: no file.
+  HostTestSetWebOrders(1, 1, "dzwonek.wav");
+  Open(1, "tick 1000\nkey Esc\n");
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:;");
+  HostTestSetWebOrders(0, 0, nullptr);
+}
+
 }  // namespace
 }  // namespace mesora::test

@@ -441,6 +441,49 @@ TEST_F(OrderWindow, ArmingOneItemCommandDisarmsTheOthersButItsFamily) {
   EXPECT_EQ(w.orderingPosition, 0);  // line ordering starts again
 }
 
+TEST_F(OrderWindow, AScannersCodeEndsWithItsKeyAndAPauseStopsIt) {
+  struct Key {
+    int key, pause;
+  };
+  struct Case {
+    int first;
+    std::vector<Key> keys;
+    int result;
+    const char* read;
+    const char* posted;
+  } cases[] = {
+      {'5', {{'9', 5}, {'0', 5}, {'1', 5}, {'\r', 5}}, '\r', "5901", ""},
+      {'2', {{'*', 5}, {'P', 5}, {-0x5B00, 5}, {'=', 5}}, '=', "2*Pzł"_mz, ""},
+      // A pause of 250 ms: the code is incomplete, what came stays.
+      {'5', {{'9', 5}, {-1, 250}, {'\r', 5}}, 0, "59", ""},
+      {'5', {{-1, 249}, {'\r', 0}}, '\r', "5", ""},
+      // Another key goes back to the window.
+      {'5', {{0x3B00, 5}}, -1, "5", "3B00;"},
+      // Text the window cannot read stops at once.
+      {'2', {{'*', 5}, {'3', 5}, {'*', 5}, {'\r', 5}}, 0, "2*3*", ""},
+  };
+  CZamowienie2 w;
+  for (const Case& c : cases) {
+    HostTestFixClock(1800000000);
+    HostTestQueueKey(-2, 0);
+    HostTestPostedKeys(1);
+    for (const Key& k : c.keys) HostTestQueueKey(k.key, k.pause);
+    char buffer[31] = "x";
+    EXPECT_EQ(w.ReadScannerInput(buffer, c.first, sizeof buffer), c.result) << c.read;
+    EXPECT_STREQ(buffer, c.read);
+    EXPECT_STREQ(HostTestPostedKeys(1), c.posted) << c.read;
+  }
+  // No room left: stopped.
+  HostTestQueueKey(-2, 0);
+  HostTestQueueKey('2', 1);
+  HostTestQueueKey('3', 1);
+  char small[3] = {};
+  EXPECT_EQ(w.ReadScannerInput(small, '1', sizeof small), 0);
+  EXPECT_STREQ(small, "12");
+  HostTestQueueKey(-2, 0);
+  HostTestReleaseClock(0);
+}
+
 TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
   struct Case {
     const char* script;
