@@ -40,7 +40,9 @@ constexpr Close kCloses[] = {
     {0x4150, Form::kTransfer, true}, {0x416B, Form::kCash, false},     {0x416C, Form::kCard, false},
     {0x416D, Form::kVoucher, false}, {0x416E, Form::kTransfer, false}, {0x4175, Form::kCash, false},
     {0x4176, Form::kCard, false},    {0x4177, Form::kVoucher, false},  {0x4178, Form::kTransfer, false},
+    {0x418F, Form::kCash, true},
 };
+constexpr int kPaymentMachine = 0x418F;
 
 constexpr int kNonFiscalCash[] = {0x4154, 0x00E7};
 constexpr int kNonFiscalVoucher = 0x417E;
@@ -174,9 +176,20 @@ int CZamowienie2::FinishingCommand(int command) {
       Refuse("Zbyt duża wartość płatności kartą."_mz);
       return dialogs::kHandled;
     }
+    // The payment must cover the order before anything is paid: a typed
+    // amount below the total is never taken at the machine.
     if (ShowChangeText() < 0) {
       undo();
       return dialogs::kHandled;
+    }
+    if (command == kPaymentMachine) {
+      double paid = 0, change = 0;
+      if (HostPaymentMachinePay(amount, &paid, &change) != 0) {
+        undo();
+        return dialogs::kHandled;
+      }
+      h->Gotowka = paid;
+      h->Reszta = change;
     }
   } else if (value > 0 && h->Karta > value + 0.5) {
     Refuse("Zbyt duża wartość płatności kartą."_mz);

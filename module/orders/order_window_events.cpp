@@ -176,7 +176,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     case 0x414D: case 0x414E: case 0x414F: case 0x4150:
     case 0x416B: case 0x416C: case 0x416D: case 0x416E:
     case 0x4175: case 0x4176: case 0x4177: case 0x4178:
-    case 0x4154: case 0x00E7: case 0x417E: case 0x417D: case 0x4191:
+    case 0x4154: case 0x00E7: case 0x417E: case 0x417D: case 0x4191: case 0x418F:
     case 0xA700: case 0xA900:
       return FinishingCommand(id);
     case kCmdNewOrder:

@@ -106,5 +106,25 @@ TEST_F(OrderFinishing, ClosingWithoutFiscalisationNeedsThePermission) {
   EXPECT_EQ(main_->Counters().receipts, 0) << "not fiscalised";
 }
 
+TEST_F(OrderFinishing, PaymentMachineTakesOnlyAnAmountThatCoversTheOrder) {
+  HostTestPaymentMachineRefuses(0);
+  struct Step {
+    const char* typed;
+    int refuse;
+    int answer;
+    double taken;  // payments the machine took so far
+  } steps[] = {{"50", 0, dialogs::kHandled, 0}, {"100", 1, dialogs::kHandled, 0}, {"100", 0, dialogs::kEndAsOk, 1}};
+  for (const Step& s : steps) {
+    HostTestPaymentMachineRefuses(s.refuse);
+    std::snprintf(w_->typedEntry, sizeof w_->typedEntry, "%s", s.typed);
+    EXPECT_EQ(Press(0x418F), s.answer) << s.typed << " " << s.refuse;
+    EXPECT_EQ(HostTestPaymentMachinePaid(-1), s.taken) << s.typed << " " << s.refuse;
+    if (s.answer == dialogs::kHandled) EXPECT_EQ(StoredFlags() & 0x1000u, 0u);
+  }
+  EXPECT_EQ(HostTestPaymentMachinePaid(0), 100 * kZl);
+  EXPECT_FALSE(OpenBill(w_->Ident_dok));
+  HostTestPaymentMachineRefuses(0);
+}
+
 }  // namespace
 }  // namespace mesora::test
