@@ -33,9 +33,13 @@ OrderItemRecord Line(int i) {
   return l;
 }
 
-struct Order {
+// The data folder is the benchmark's before the window is built.
+struct Folder {
+  Folder() { bench::UseFolder("order_rows"); }
+};
+
+struct Order : Folder {
   Order() {
-    bench::UseFolder("order_rows");
     w.lists[0] = static_cast<OrderItemRecord*>(std::calloc(kLines + 1, sizeof(OrderItemRecord)));
     for (int i = 0; i < kLines; ++i) w.lists[0][i] = Line(i);
     w.counts[0] = kLines;
