@@ -50,11 +50,6 @@ bool IsEntryCharacter(int c) {
   return IsPolishLetter(static_cast<unsigned char>(c));
 }
 
-void NotAvailable(const char* command) {
-  ModuleLogF("PC=%s: %c Zamowienie - polecenie %s niedostepne", GetCachedComputerName(), 'X', command);
-  ShowMessageBox("Uwaga", "To polecenie nie jest jeszcze dostępne."_mz, 0x2001);
-}
-
 }  // namespace
 
 // The window's events go to its families in this order; a family answers
@@ -83,7 +78,7 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     if (answer != kNotMine) return answer;
   }
   if (eventCode != dialogs::kCommand && eventCode != dialogs::kTypedKey) return 0;
-  int id = controlId;
+  int id = static_cast<uint16_t>(controlId);  // ids above 0x7FFF arrive negative
   // Keys with a command of the settings.
   if (eventCode == dialogs::kTypedKey) id = static_cast<unsigned char>(controlId);
   id = buttonBar.Command(CommandForKey(id));
@@ -240,10 +235,14 @@ int CZamowienie2::WindowCommand(int id) {
       // quantities stay (later cancellations still see what was sent).
       return KitchenCommand(1);
     case kCmdBill:
-    case kCmdCloseCash:
-    case kCmdCloseCard:
-      NotAvailable("SettleOrderBill");
-      return dialogs::kHandled;
+    case kCmdNonFiscalBill:
+    case kCmdFinishPreset:
+    case 0x414D: case 0x414E: case 0x414F: case 0x4150:
+    case 0x416B: case 0x416C: case 0x416D: case 0x416E:
+    case 0x4175: case 0x4176: case 0x4177: case 0x4178:
+    case 0x4154: case 0x00E7: case 0x417E: case 0x417D: case 0x4191: case 0x418F:
+    case 0xA700: case 0xA900:
+      return FinishingCommand(id);
     case kCmdNewOrder:
       lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
       if (lineSaveResult != 0) return dialogs::kHandled;

@@ -23,6 +23,11 @@ namespace mesora {
 class ListaZamowionych;
 class ProductPanel;
 
+// Whether a finishing function's answer means the order was finished: the
+// receipt's 0, 2 (closed, the receipt given up) and 5 (closed, the
+// print-out failed); the RW's and the hotel's 2.
+bool OrderFinished(int code, bool rw);
+
 // The window's run mode of the self-service screen.
 inline constexpr int kWindowSelfService = 17;
 // Sizes of the window's working blocks.
@@ -493,6 +498,30 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The waiter's "Zakazy" (rights word 4).
   uint16_t Prohibitions() const;
   // ---- end of adding and changing
+
+  // ---- Finishing the order (order_finishing.cpp) ----
+  // The bill, the closes in one form (typed or whole amount), without
+  // fiscalisation, RW, hotel, with the header's payment (0x0017) and the
+  // quick closes 0xA700/0xA900: the event's answer (4115 when the window
+  // closes with the order finished).
+  int FinishingCommand(int command);
+  int BillCommand();
+  int QuickClose(int command);
+  // Saves the lines and puts the window's values into the header (a new
+  // order gets its identifier and header): the header, null when the
+  // lines could not be saved (said).
+  OrderHeaderRecord* SaveForFinishing();
+  // The order is finished: the window closes (4115), in fast-food mode a
+  // new order starts in it (4098).
+  int OrderDone();
+  // What the window does with a finishing function's answer.
+  int AfterFinishing(int code, bool rw);
+  // The typed entry as an amount (money x 10,000), -1 when none is typed.
+  double TypedAmount() const;
+  int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
+  int lastFinishingCode = 0;  // the last bill function's answer
+  int finishedOrder = 0;      // the window's order was finished
+  // ---- end of finishing
 
  private:
   void* context_ = nullptr;
