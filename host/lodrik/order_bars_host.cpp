@@ -128,6 +128,12 @@ uint32_t HostControlColour(int controlId) {
   return c ? c->colour : kNoColour;
 }
 
+int HostFocusedControl() {
+  auto* d = reinterpret_cast<RunningDialog*>(HostCurrentDialog(0));
+  if (!d || d->focus < 0 || static_cast<size_t>(d->focus) >= d->controls.size()) return 0;
+  return d->controls[static_cast<size_t>(d->focus)].source->id;
+}
+
 int HostControlState(int controlId) {
   const ControlState* c = ControlOfTop(controlId);
   return c ? static_cast<int>(c->state) : -1;

@@ -116,7 +116,7 @@ void ShowBarButton(int controlId, int commandIndex, int* iconSize) {
   // of the window and its hints read them).
   HostSetControlIcon(controlId, c ? c->picture : -1, c ? c->picture2 : -1, 0, nullptr);
   HostSetControlText(controlId, caption);
-  AttachBarButton(controlId, c ? c->picture : -1, c ? c->picture2 : -1, caption);
+  AttachBarButton(controlId, c ? c->picture : -1, c ? c->picture2 : -1, caption, *iconSize);
 }
 
 void ShowButtonSet(int set) {
@@ -195,8 +195,8 @@ void FlagCommandsOnBar(int set, uint32_t mask, int on, ...) {
   va_end(ids);
 }
 
-OvNapisIkonaButton::OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption)
-    : OvCustomButton(controlId, 5, 0), picture_(picture), picture2_(picture2) {
+OvNapisIkonaButton::OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize)
+    : OvCustomButton(controlId, 5, 0), picture_(picture), picture2_(picture2), iconSize_(iconSize) {
   PutText(caption_, caption);
 }
 
@@ -217,7 +217,8 @@ void OvNapisIkonaButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   const int shown = (state & kButtonPressed) && picture2_ >= 0 ? picture2_ : picture_;
   int top = area.top + 2;
   if (shown >= 0) {
-    const int size = HostIconSizeFor(h / 2, w);
+    // The bar's size, unless it would take more than half the button.
+    const int size = iconSize_ > 0 && iconSize_ <= h / 2 ? iconSize_ : HostIconSizeFor(h / 2, w);
     if (HostIcon* icon = size > 0 ? HostLoadIconSized(shown, size) : nullptr) {
       HostDrawIcon(&dc, icon, area.left + (w - size) / 2, top, size);
       HostDestroyIcon(icon);
@@ -231,9 +232,9 @@ void OvNapisIkonaButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   dc.DrawText(ShownText(caption_, sizeof caption_), &text, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
 }
 
-OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption) {
+OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption, int iconSize) {
   MESORA_TRACE(-637013);
-  auto* button = new OvNapisIkonaButton(controlId, picture, picture2, caption);
+  auto* button = new OvNapisIkonaButton(controlId, picture, picture2, caption, iconSize);
   if (HostAttachControlObject(controlId, button) < 0) {
     delete button;
     return nullptr;

@@ -72,7 +72,9 @@ void FlagCommandsOnBar(int set, uint32_t mask, int on, ...);
 // the button is pressed. With drawing off it paints nothing.
 class OvNapisIkonaButton : public OvCustomButton {
  public:
-  OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption);
+  // iconSize: the pictures' size in pixels (0 or less: worked out from the
+  // button's height at each paint).
+  OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize = 0);
   ~OvNapisIkonaButton() override;
   // The caption is the control's own: nothing here.
   int GetText(char* out, int outSize, int width, int lines) override { return 0; }
@@ -87,12 +89,14 @@ class OvNapisIkonaButton : public OvCustomButton {
   char caption_[128] = {};
   int picture_ = -1;
   int picture2_ = -1;
+  int iconSize_ = 0;
   int draw_ = 1;
 };
 
 // Attaches a new caption-and-picture button to the control (the dialog
 // owns it); null when the control takes none.
-OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption);
+OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption,
+                                    int iconSize = 0);
 
 // The window's share: the set on show, the start (the waiter's layout
 // unpacked and set 0 shown) and the switch.

@@ -142,17 +142,21 @@ ListaGrupTowarow::ListaGrupTowarow(WDialogBase* owner, int rowSlot, int firstBut
   SetScrollButtons(-1, 0, pageBack, pageForward, 0, 0, 0);
 }
 
+OvGrupaObrazekButton* CreateGroupPictureButton(int firstButton, int cell) {
+  MESORA_TRACE(-637604);
+  auto* b = new OvGrupaObrazekButton(firstButton + cell);
+  if (HostAttachControlObject(firstButton + cell, b) < 0) {
+    delete b;
+    return nullptr;
+  }
+  b->SetState(0);
+  return b;
+}
+
 void ListaGrupTowarow::AttachButtons() {
   MESORA_TRACE(-637603);
   const int n = std::min(ButtonCount(), static_cast<int>(sizeof buttons_ / sizeof buttons_[0]));
-  for (int i = 0; i < n; ++i) {
-    auto* b = new OvGrupaObrazekButton(FirstButton() + i);
-    if (HostAttachControlObject(FirstButton() + i, b) < 0) {
-      delete b;
-      continue;
-    }
-    buttons_[i] = b;
-  }
+  for (int i = 0; i < n; ++i) buttons_[i] = CreateGroupPictureButton(FirstButton(), i);
 }
 
 int ListaGrupTowarow::HandleEvent(short controlId, short eventCode, int* handled) {

@@ -46,6 +46,10 @@ class OvGrupaObrazekButton : public OvCustomButton {
   uint32_t colour_ = 0xFFFFFFFFu;
 };
 
+// The group picture button made for control firstButton + cell and
+// attached to it (null when the control takes no object).
+OvGrupaObrazekButton* CreateGroupPictureButton(int firstButton, int cell);
+
 class OvGrupaNazwaButton : public OvCustomButton {
  public:
   explicit OvGrupaNazwaButton(int controlId);

@@ -100,19 +100,32 @@ char* MarkTextPrefix(char* destination, size_t size, const char* text, int n, ch
 }
 
 const char* KeypadSearch::Field(int group, int position) const {
-  const ProductEntry* e = catalogue_ ? catalogue_->EntryOfGroup(position, group) : nullptr;
+  const ProductEntry* e = nullptr;
+  if (static_cast<size_t>(group) < entries_.size() &&
+      static_cast<size_t>(position) < entries_[static_cast<size_t>(group)].size())
+    e = entries_[static_cast<size_t>(group)][static_cast<size_t>(position)];
+  else if (catalogue_)
+    e = catalogue_->EntryOfGroup(position, group);
   if (!e) return "";
   return mode_ == 1 ? e->name : e->symbol;
 }
 
 void KeypadSearch::ResetLists() {
   ++rebuilds_;
-  lists_.assign(kSearchGroups, {});
+  lists_.resize(kSearchGroups);
+  // The entries are taken once per search; a new start of the text only
+  // resets the lists.
+  const bool takeEntries = entries_.empty();
+  entries_.resize(kSearchGroups);
   for (int g = 0; g < kSearchGroups; ++g) {
     const int count = catalogue_ ? catalogue_->GroupCount(g) : 0;
     std::vector<int>& list = lists_[static_cast<size_t>(g)];
+    std::vector<const ProductEntry*>& entries = entries_[static_cast<size_t>(g)];
     list.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) list[static_cast<size_t>(i)] = i;
+    if (!takeEntries) continue;
+    entries.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) entries[static_cast<size_t>(i)] = catalogue_->EntryOfGroup(i, g);
   }
 }
 
@@ -121,6 +134,7 @@ void KeypadSearch::Apply(const char* text, int mode, int currentGroup) {
   if (!text) {
     mode_ = 0;
     lists_.clear();
+    entries_.clear();
     text_[0] = 0;
     length_ = 0;
     return;

@@ -75,6 +75,9 @@ class KeypadSearch {
   char text_[kSearchTextLimit + 1] = {};
   int length_ = 0;
   std::vector<std::vector<int>> lists_;
+  // The entries of each group in display order, taken when the lists are
+  // built (the catalogue is not reloaded while a search runs).
+  std::vector<std::vector<const ProductEntry*>> entries_;
   int rebuilds_ = 0;
 };
 

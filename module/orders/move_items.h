@@ -7,6 +7,26 @@
 namespace mesora {
 
 class CZamowienie2;
+struct OrderItemRecord;
+
+inline constexpr int kSplitTemplate = 32190;
+// Controls of the split dialog: the two lists (list control, first cell),
+// the buttons that choose the list shown, "half", the exit.
+inline constexpr int kSplitFirstList = 16642;
+inline constexpr int kSplitSecondList = 16643;
+inline constexpr int kSplitFirstCell = 17665;
+inline constexpr int kSplitSecondCell = 17715;
+inline constexpr int kSplitListRows = 8;
+inline constexpr int kSplitFirstListButton = 16651;
+inline constexpr int kSplitHalf = 0x3D00;  // F3
+inline constexpr int kSplitExit = 17409;
+
+// Runs the split dialog over the window's order (its lists) and the
+// second order (its second set of lists): the end code.
+int RunSplitDialog(CZamowienie2& w);
+
+// Lines left with nothing leave the list (course separators stay).
+void DropEmptyLines(OrderItemRecord* list, int& count);
 
 // The quantity (thousandths) a press on cell 0-2 of a row moves: cell 0 the
 // whole line, cell 1 the number typed on the pad (in thousandths, at most

@@ -8,6 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -142,11 +143,8 @@ OrderCommand* FindOrderCommand(int controlId) {
 int SetOrderCommandLook(int controlId, const char* caption, int picture, int picture2) {
   MESORA_TRACE(-6203);
   OrderCommand* c = FindOrderCommand(controlId);
-  if (c) {
-    c->caption = caption;
-    c->picture = picture;
-    c->picture2 = picture2;
-  }
+  // The table keeps a copy of the caption (button_bars.cpp).
+  if (c) SetOrderCommandLook(-1, controlId, picture, picture2, caption);
   // A window showing the command as a control of its own shows the new look.
   if (HostSetControlText(controlId, caption ? caption : "") >= 0) HostRedrawControl(controlId);
   return c ? 0 : -1;

@@ -14,6 +14,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/move_items.h"
 #include "module/orders/order_line_lists.h"
 #include "module/orders/split.h"
 #include "module/orders/zamowienie2.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int16_t kWeighedProduct = 0x0004;  // FlagiTow
 constexpr uint16_t kRightSplitOthers = 0x20;  // rights word 3
-constexpr int kSourceList = 16700;
-constexpr int kTargetList = 16701;
-constexpr int kMoveToTarget = 16702;
-constexpr int kMoveToSource = 16703;
 constexpr const char* kSplitName = "PodzialZamowienia";
 
 bool SameTargetLine(const OrderItemRecord& a, const OrderItemRecord& b) {
@@ -37,39 +34,10 @@ bool SameTargetLine(const OrderItemRecord& a, const OrderItemRecord& b) {
          (a.Status & kItemAddOn) == (b.Status & kItemAddOn);
 }
 
-// Lines left with nothing leave the list (course separators stay).
-void DropEmptyLines(OrderItemRecord* list, int& count) {
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    const OrderItemRecord& l = list[i];
-    if (l.Ilosc == 0 && l.IloscKuchnia == 0 && !(l.Status & kItemCourseSeparator)) continue;
-    if (kept != i) list[kept] = l;
-    ++kept;
-  }
-  count = kept;
-}
-
 void LogFailure(const char* what) {
   ModuleLogF("PC=%s: %c %s %s - %sUDANE", GetCachedComputerName(), 'X', kSplitName, what, "NIE");
 }
 
-// The item-moving screen's window: slot 1 its events (the window's
-// handler 2), slots 2 and 3 the rows of the two lists (handlers 25, 26).
-class MoveItemsWindow : public WDialogBase {
- public:
-  explicit MoveItemsWindow(CZamowienie2& w) : w_(w) {}
-  int HandleEvent(short controlId, short eventCode) override {
-    return GuardedDialogEvent(controlId, eventCode, [&] { return w_.MoveItemsEvent(controlId, eventCode); });
-  }
-  intptr_t HandleSlot(int slot, short a, short b) override {
-    if (slot == 2) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(0, a); });
-    if (slot == 3) return GuardedCallback<intptr_t>(0, [&] { return w_.MoveItemsRow(1, a); });
-    return WDialogBase::HandleSlot(slot, a, b);
-  }
-
- private:
-  CZamowienie2& w_;
-};
 
 }  // namespace
 
@@ -145,44 +113,6 @@ void CZamowienie::PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* 
   LogOrderLine(&c, "PrzeniesPozycjeZamowieniaDoAnulowanych");
 }
 
-intptr_t CZamowienie2::MoveItemsRow(int which, int row) {
-  MESORA_TRACE(-31202);
-  static char text[256];
-  OrderItemRecord* const* ls = which == 0 ? lists : savedLists;
-  const int* cs = which == 0 ? counts : savedCounts;
-  const int n = cs[currentList];
-  if (row == -1) return n;
-  if (row < 0 || row >= n) return 0;
-  const OrderItemRecord& l = ls[currentList][row];
-  char name[sizeof l.Nazwa + 1] = {};
-  std::memcpy(name, l.Nazwa, sizeof l.Nazwa);
-  std::snprintf(text, sizeof text, "%s\r%.3f", name, l.Ilosc / 1000.0);
-  return reinterpret_cast<intptr_t>(text);
-}
-
-int CZamowienie2::MoveItemsEvent(short controlId, short eventCode) {
-  MESORA_TRACE(-31203);
-  if (eventCode != dialogs::kCommand || (controlId != kMoveToTarget && controlId != kMoveToSource))
-    return dialogs::kDefault;
-  const bool toTarget = controlId == kMoveToTarget;
-  OrderItemRecord** from = toTarget ? lists : savedLists;
-  int* fromCounts = toTarget ? counts : savedCounts;
-  OrderItemRecord** to = toTarget ? savedLists : lists;
-  int* toCounts = toTarget ? savedCounts : counts;
-  const int row = HostGetControlSelection(toTarget ? kSourceList : kTargetList);
-  if (row < 0 || row >= fromCounts[currentList]) return dialogs::kHandled;
-  const OrderItemRecord& line = from[currentList][row];
-  // A set moves as a whole with its main line; anything else one portion.
-  const int set = (line.Status & kItemSetMain) ? line.NrZestawu : 0;
-  const int32_t portion = line.Ilosc < 1000 ? line.Ilosc : 1000;
-  MoveItemQuantity(portion, line.NrTowaru, set, from, fromCounts, to, toCounts);
-  DropEmptyLines(lists[currentList], counts[currentList]);
-  DropEmptyLines(savedLists[currentList], savedCounts[currentList]);
-  HostRedrawControl(kSourceList);
-  HostRedrawControl(kTargetList);
-  return dialogs::kShowData;
-}
-
 int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   MESORA_TRACE(-31204);
   CZamowienie2 window(context);
@@ -232,9 +162,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   // The second order starts empty in the second set of lists.
   for (int l = 0; l < kOrderLists; ++l) window.savedCounts[l] = 0;
 
-  MoveItemsWindow screen(window);
-  uint16_t rows[2] = {};
-  const int answer = RunDialogWithSlots(&screen, window.singleWindow ? 32190 : 31839, rows, 3);
+  const int answer = RunSplitDialog(window);
   if (answer == dialogs::kCancel || answer == -1) return finish();
 
   int moved = 0;

@@ -171,13 +171,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   OrderItemRecord* RowToLine(OrderItemRecord* const* arrays, const int* lineCounts, int row, int list) const;
   // Hands the order to the host as a temporary sales document.
   void PassOrderToHost(int lineOrMode, int operatorNumber, const int* lineCounts, int list, int32_t extra);
-  // The item-moving screen's event procedure (handler 2) and its rows.
-  int MoveItemsEvent(short controlId, short eventCode);
-  intptr_t MoveItemsRow(int which, int row);
+  // The split dialog's event procedure (move_items.cpp), its two lists and
+  // the list control that had the focus last.
+  int HandleEvent2(short controlId, short eventCode);
+  ListaZamowionych* moveLists[2] = {};
+  int moveFocus = 0;
   // (Sets shown folded and the set shown unfolded: setsFolded and openSet above.)
   // The next position of the line-ordering mode.
   int orderingPosition = 0;
-  // Whether the window runs as one window (the split uses template 32190).
+  // Whether the window runs as one window.
   bool singleWindow = false;
   // --- end of weights, order helpers and splitting
 

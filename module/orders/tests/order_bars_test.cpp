@@ -14,6 +14,7 @@
 #include "module/orders/order_commands.h"
 #include "module/orders/product_buttons.h"
 #include "module/products/product_catalogue.h"
+#include "platform/canvas.h"
 
 namespace mesora::test {
 namespace {
@@ -289,6 +290,22 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   std::snprintf(order.orders[0].description, sizeof order.orders[0].description, "Okno");
   order.LineOneText(out, sizeof out);
   EXPECT_STREQ(out, "#0042 Okno");
+
+  // The state pictures are not among the host's pictures: none is kept.
+  EXPECT_EQ(order.SetStatePicture(0), -1);
+  EXPECT_EQ(order.StatePicture(), 0);
+  EXPECT_EQ(order.SetStatePicture(-1), 0);
+
+  // The button painted: the table box in its colour at the top left.
+  platform::Canvas canvas(160, 70);
+  RECT r{0, 0, 160, 70};
+  order.orders[0].amount = 0;
+  order.Paint(canvas, 0, &r);
+  bool box = false;
+  for (int y = 2; y < 24 && !box; ++y)
+    for (int x = 4; x < 24 && !box; ++x) box = canvas.Pixel(x, y) == static_cast<COLORREF>(0x91C8FF);
+  EXPECT_TRUE(box);
+  ASSERT_TRUE(canvas.WritePng(std::string(MESORA_BIN_DIR) + "/../order_button.png"));
 }
 
 TEST(OrderButtonTexts, ProductButtonLinesAndCellText) {

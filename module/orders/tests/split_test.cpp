@@ -183,7 +183,7 @@ class SplitOrder : public Split {
 
 TEST_F(SplitOrder, OnePortionGoesToANewOrder) {
   StoreOrder();
-  ASSERT_EQ(HostTestSetDialogScript("choose 16700 0\nclick 16702\nkey F12\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17409\n"), 0);
   EXPECT_EQ(PodzialZamowienia(5, 1, 0, nullptr), 0);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   const auto headers = StoredHeaders();
@@ -200,7 +200,7 @@ TEST_F(SplitOrder, OnePortionGoesToANewOrder) {
 
 TEST_F(SplitOrder, CancellingOrAFailedSaveKeepsTheStoredOrder) {
   StoreOrder();
-  ASSERT_EQ(HostTestSetDialogScript("choose 16700 0\nclick 16702\nkey Esc\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nkey Esc\n"), 0);
   EXPECT_EQ(PodzialZamowienia(5, 1, 0, nullptr), 1);
   EXPECT_EQ(StoredHeaders().size(), 1u);
   EXPECT_EQ(Total(StoredLines(kIdent)), 4000);
@@ -209,7 +209,7 @@ TEST_F(SplitOrder, CancellingOrAFailedSaveKeepsTheStoredOrder) {
   // moved line is lost.
   HostTestClearBoxes(0);
   HostTestInjectFailures(2, 1);
-  ASSERT_EQ(HostTestSetDialogScript("choose 16700 0\nclick 16702\nclick 16702\nkey F12\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17667\nclick 17409\n"), 0);
   EXPECT_EQ(PodzialZamowienia(5, 1, 0, nullptr), 1);
   const auto left = StoredLines(kIdent);
   EXPECT_EQ(Total(left), 4000);
@@ -234,7 +234,7 @@ TEST_F(SplitOrder, AnotherWaitersOrderNeedsTheRight) {
 
   HostTestClearBoxes(0);
   StoreOperator(true);
-  ASSERT_EQ(HostTestSetDialogScript("choose 16700 0\nclick 16702\nkey F12\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17409\n"), 0);
   EXPECT_EQ(PodzialZamowienia(5, 1, 1, nullptr), 0);
   const auto headers = StoredHeaders();
   ASSERT_EQ(headers.size(), 2u);
