@@ -112,6 +112,15 @@ void LogerFilePoling(volatile int32_t* control) {
 
 }  // namespace
 
+int& ReaderTimeScale() {
+  static int percent = 100;
+  return percent;
+}
+
+void ReaderPause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms * ReaderTimeScale() / 100));
+}
+
 int& LogerStopWaitMs() {
   static int ms = 2000;
   return ms;

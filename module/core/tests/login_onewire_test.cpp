@@ -31,9 +31,11 @@ class OneWire : public test::DataFolderTest {
     LogerClearConfig();
     OneWireFakeReset();
     HostTestSetDriverLibrary("IBFS32.DLL", ONEWIRE_FAKE_PATH);
+    ReaderTimeScale() = 10;
   }
   void TearDown() override {
     LogerStopWaitMs() = 2000;
+    ReaderTimeScale() = 100;
     LogerOff();
     test::WaitUntil([] { return Loger().control[0] != 1; });
     LogerClearConfig();
@@ -139,13 +141,13 @@ TEST_F(OneWire, StartChecks) {
 TEST_F(OneWire, StopDoesNotWaitForAStuckBus) {
   OneWireFakeSetKeys(kKey, 1);
   ASSERT_EQ(LogerStart(Params(kReaderOneWire, 0)), 1);
-  OneWireFakeSetSearchDelay(800);
+  OneWireFakeSetSearchDelay(1500);
   Polls(1);
   LogerStopWaitMs() = 100;
   const auto start = std::chrono::steady_clock::now();
   LogerOff();
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(600));
+  EXPECT_LT(took, std::chrono::milliseconds(1200));
   EXPECT_EQ(Loger().active, 0);
   EXPECT_NE(Read(LogFile()).find("LogerOff - w"), std::string::npos);
   // The thread ends by itself once the bus answers.

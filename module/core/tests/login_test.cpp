@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -15,20 +16,17 @@
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/core/tests/log_fixture.h"
+#include "module/core/tests/operators_fixture.h"
 #include "module/templates/templates.h"
 
 namespace {
 
 using namespace mesora;
 
-class Login : public test::DataFolderTest {
+class Login : public test::OperatorsFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    HostTestSetComputerName("KASA1");
-    HostTestClearBoxes(0);
-    RegisterDescriptorsWithHost();
+    OperatorsFolderTest::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
     LogerClearConfig();
@@ -211,6 +209,21 @@ TEST_F(Login, NoSelfAuthorisation) {
   HostTestQueueAnswer(0x5001);
   HostTestQueuePin(1234);
   EXPECT_EQ(AuthoriseByOtherOperator(&me), 0);
+}
+
+TEST_F(Login, ScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  Mode(10);
+  LogIn("png 31867.png\n");
+  Mode(8);
+  LogIn("type \"12\"\npng 31823.png\nkey Esc\n");
+  Mode(12, "2,3,2,1,2000");
+  LogIn("type \"%B99^KOWALSKI^X?\"\nkey Enter\npng 31834.png\nkey Esc\n");
+  HostTestSetPictureFolder(nullptr);
+  for (const char* name : {"31867.png", "31823.png", "31834.png"})
+    EXPECT_GT(std::filesystem::file_size(pictures / name), 1000u) << name;
 }
 
 TEST(MagneticTracks, SplitAtTheSentinels) {
