@@ -75,7 +75,7 @@ void KeyThread(volatile int32_t* control) {
     }
     ReaderPause(kPollMs);
   }
-  ModuleLogF("Dallas - otrzymanie zgłoszenia zakończenia wątku"_mz);
+  ModuleLogF("%s", "Dallas - otrzymanie zgłoszenia zakończenia wątku"_mz);
   UnloadTmexLibrary();
   control[0] = -1;
 }
@@ -182,7 +182,7 @@ int StartOneWireReader(LogerConfig* c) {
   if (setup == 1 || setup == 2) {
     ModuleLogF("Dallas - setup wykonany - OK");
   } else {
-    ModuleLogF("Dallas - setup bląd"_mz);
+    ModuleLogF("%s", "Dallas - setup bląd"_mz);
     ShowMessageBox("uwaga", "Błąd w czasie SETUP-u czytnika pastylek Dallas."_mz, 0);
   }
   const char* name = c->readerType == kReaderMeraUsb ? "LogerDallasStandartPolingMegaProjekt"

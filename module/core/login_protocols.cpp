@@ -198,7 +198,7 @@ void HandleProximity(LogerConfig* c, const unsigned char* bytes, int n) {
     c->work[c->position] = 0;
     if (std::strcmp(c->work, c->previousCode) != 0) {
       std::memcpy(c->previousCode, c->work, sizeof c->previousCode);
-      ModuleLogF("Czytnik zbliżeniowy - odczytano nowy kod"_mz);
+      ModuleLogF("%s", "Czytnik zbliżeniowy - odczytano nowy kod"_mz);
       PublishCode(c, c->work);
     }
     c->position = 0;
