@@ -115,6 +115,22 @@ TEST_F(Login, TrackTwoAloneWaitsForTheReadingTime) {
   EXPECT_STREQ(HostTestPushedKeys(1), "4F00;");
 }
 
+TEST_F(Login, ReaderTestShowsTheDecodedCardUntilClosed) {
+  OptionsData settings{};
+  const uint16_t options[5] = {2, 3, 2, 1, 2000};
+  std::memcpy(settings.keyboardMagnetic, options, sizeof options);
+  ASSERT_EQ(HostTestSetDialogScript("type \"%B9^AB^X?;56=1?\"\nkey Enter\n"), 0);
+  HostTestQueueAnswer(0x5001);  // shown again after any other answer
+  HostTestQueueAnswer(0x5002);
+  char code[64];
+  EXPECT_EQ(ReadCardCode(code, sizeof code, 12, &settings, 1), 0x5002);
+  EXPECT_STREQ(code, "AB56");
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1),
+               "Wczytany ciąg danych z czytnika:[%B9^AB^X?;56=1?]\nZdekodowano:\nScieżka 1:[B9^AB^X]\n"
+               "Scieżka 2:[56=1]\nScieżka 3:[]\n\nZdekodowany PIN z karty:[AB56]\nHex:[41 42 35 36 ]");
+}
+
 TEST_F(Login, PinIsStoredWithoutLeadingZerosAndCancelLogsOut) {
   char pin[16];
   HostTestQueuePin(7);
