@@ -24,6 +24,9 @@ namespace {
 
 // Guards the identifier handed over (the thread writes, screens read).
 std::mutex g_identifier;
+// A thread LogerOff left behind (stuck in a read or a bus access) still
+// holds the record until it ends: no new reader starts over it.
+bool g_leftBehind = false;
 
 constexpr int kReadSize = 512;
 constexpr int kPollMs = 100;
@@ -181,6 +184,15 @@ LogerStartParams LogerParamsFromSettings(const OptionsData& s) {
 
 int LogerStart(const LogerStartParams& params) {
   MESORA_TRACE(-112407);
+  if (g_leftBehind) {
+    for (int waited = 0; Loger().control[0] != -1 && waited < LogerStopWaitMs(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Loger().control[0] != -1) {
+      ModuleLogF("%s", "LogerStart - poprzedni wątek czytnika jeszcze działa"_mz);
+      return 0;
+    }
+    g_leftBehind = false;
+  }
   LogerClearConfig();
   LogerConfig& c = Loger();
   c.keyboardEmulation = params.keyboardEmulation;
@@ -260,8 +272,10 @@ void LogerOff() {
   // A thread stuck in a read or a bus access is left behind after the
   // wait; it ends by itself when its call returns.
   const int wait = LogerStopWaitMs();
-  if (HostStopThreadWithin(c.control, wait) == 1)
+  if (HostStopThreadWithin(c.control, wait) == 1) {
+    g_leftBehind = true;
     ModuleLogF("LogerOff - wątek nie zakończył się w czasie %d ms"_mz, wait);
+  }
   HostCloseWaitWindow(0);
   c.active = 0;
   ModuleLogF("%s", "LogerOff - koniec funkcji"_mz);

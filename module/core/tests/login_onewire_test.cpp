@@ -150,8 +150,13 @@ TEST_F(OneWire, StopDoesNotWaitForAStuckBus) {
   EXPECT_LT(took, std::chrono::milliseconds(1200));
   EXPECT_EQ(Loger().active, 0);
   EXPECT_NE(Read(LogFile()).find("LogerOff - w"), std::string::npos);
-  // The thread ends by itself once the bus answers.
+  // No reader starts over the thread left behind; once the bus answers it
+  // ends by itself and the next start runs.
+  EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), 0);
   EXPECT_TRUE(test::WaitUntil([] { return Loger().control[0] == -1; }));
+  OneWireFakeSetSearchDelay(0);
+  EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), 1);
+  EXPECT_EQ(Identifier(), "EFCDAB8967452301");
 }
 
 }  // namespace
