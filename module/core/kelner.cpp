@@ -203,6 +203,23 @@ int CKelner::SaveOperator(const WaiterRecord* record) {
   return status;
 }
 
+int CKelner::SaveNewOperator(WaiterRecord* record) {
+  MESORA_TRACE(-61620);
+  if (!record) return -1;
+  // The configuration record of the operators' register type is the lock
+  // the stations share while a number is drawn.
+  constexpr int kNumberLock = 1860;
+  if (HostLockConfigRecord(kNumberLock) != 0) return -1;
+  struct Unlock {
+    ~Unlock() { GuardedCallback([] { HostUnlockConfigRecord(kNumberLock); }); }
+  } unlock;
+  if (OtworzPlikTabeliKelner() != 0) return -1;
+  WczytajKelnerow(kAllOperatorTypes);
+  ZamknijPlikTabeliKelner();
+  record->number = static_cast<int16_t>(FirstFreeNumber());
+  return SaveOperator(record);
+}
+
 namespace {
 OperatorTableAssignments*& TableAssignments() {
   static OperatorTableAssignments* installed = nullptr;

@@ -105,6 +105,10 @@ class CKelner {
   // Removes the empty records, overwrites the operator with the same number
   // or appends it, reloads the list and makes it current. 0 when stored.
   int SaveOperator(const WaiterRecord* record);
+  // Stores a new operator: under a lock every station shares, the register
+  // is read again and the record gets the first free number (written into
+  // it), so two stations adding at once never draw one number. 0 stored.
+  int SaveNewOperator(WaiterRecord* record);
   // Removes the operator's record, reloads the list and clears the
   // operator's table assignment. 0 when removed.
   int DeleteOperator(int operatorNumber);

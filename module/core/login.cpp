@@ -8,8 +8,10 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/byte_texts.h"
 #include "module/core/choice_lists.h"
 #include "module/core/log.h"
+#include "module/core/messages.h"
 #include "module/core/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
@@ -311,9 +313,22 @@ int CSzybkieWczytanieDialog::HandleEvent2(short controlId, short eventCode) {
 
 int ReadCardCode(char* out, int size, int loginMode, const OptionsData* settings, int showDecoded) {
   MESORA_TRACE(-112514);
-  (void)showDecoded;
   CSzybkieWczytanieDialog dialog(out, size, loginMode, settings);
-  return dialog.Run();
+  const int result = dialog.Run();
+  if (result != 0 || !showDecoded) return result;
+  // The reader test: what came and what was made of it, until closed.
+  const QuickReadData& d = dialog.Data();
+  const char* code = out && size > 0 ? out : "";
+  const int length = static_cast<int>(std::strlen(code));
+  std::string hex(static_cast<size_t>(length) * 3 + 1, '\0');
+  BytesToHex(code, hex.data(), length, " ");
+  const char* raw = loginMode == 12 ? d.raw : d.input;
+  while (ShowMessageBoxF("uwaga",
+                         "Wczytany ciąg danych z czytnika:[%s]\nZdekodowano:\nScieżka 1:[%s]\nScieżka 2:[%s]\n"
+                         "Scieżka 3:[%s]\n\nZdekodowany PIN z karty:[%s]\nHex:[%s]"_mz,
+                         9, raw, d.tracks[0], d.tracks[1], d.tracks[2], code, hex.c_str()) != dialogs::kCancel) {
+  }
+  return dialogs::kCancel;
 }
 
 }  // namespace mesora

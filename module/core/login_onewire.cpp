@@ -28,8 +28,6 @@ bool g_loaded = false;
 
 constexpr int kPollMs = 100;
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 LogerConfig* ConfigOf(volatile int32_t* control) {
   return reinterpret_cast<LogerConfig*>(const_cast<int32_t*>(control));
 }
@@ -75,9 +73,9 @@ void KeyThread(volatile int32_t* control) {
         ClearIdentifier(c, true);  // the key was taken off
       }
     }
-    Pause(kPollMs);
+    ReaderPause(kPollMs);
   }
-  ModuleLogF("Dallas - otrzymanie zgłoszenia zakończenia wątku"_mz);
+  ModuleLogF("%s", "Dallas - otrzymanie zgłoszenia zakończenia wątku"_mz);
   UnloadTmexLibrary();
   control[0] = -1;
 }
@@ -171,7 +169,7 @@ int StartOneWireReader(LogerConfig* c) {
   int32_t session = 0;
   for (int i = 0; i < 52 && session <= 0; ++i) {
     session = g_driver.startSession(c->port > 0 ? c->port : 1, c->adapterType, nullptr);
-    if (session <= 0) Pause(100);
+    if (session <= 0) ReaderPause(100);
   }
   if (session <= 0) {
     ShowMessageBox("uwaga", "Nie udało się zainicjować czytnika pastylek Dallas."_mz, 0);
@@ -184,7 +182,7 @@ int StartOneWireReader(LogerConfig* c) {
   if (setup == 1 || setup == 2) {
     ModuleLogF("Dallas - setup wykonany - OK");
   } else {
-    ModuleLogF("Dallas - setup bląd"_mz);
+    ModuleLogF("%s", "Dallas - setup bląd"_mz);
     ShowMessageBox("uwaga", "Błąd w czasie SETUP-u czytnika pastylek Dallas."_mz, 0);
   }
   const char* name = c->readerType == kReaderMeraUsb ? "LogerDallasStandartPolingMegaProjekt"
@@ -198,7 +196,7 @@ int StartOneWireReader(LogerConfig* c) {
     char code[kIdentifierSize];
     CopyIdentifier(c, code);
     if (code[0]) break;
-    Pause(100);
+    ReaderPause(100);
   }
   c->active = 1;
   return 1;

@@ -19,9 +19,7 @@ namespace {
 constexpr unsigned char kStx = 0x02, kEsc = 0x1B;
 constexpr int kCts = 0x10;
 
-void Pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms * ProgrammingTimeScale() / 100));
-}
+void Pause(int ms) { ReaderPause(ms); }
 
 // The reader opened by the normal start for programming; false when the
 // port failed (told).
@@ -42,22 +40,18 @@ bool OpenForProgramming(int type, int16_t port, bool hardwareFlow) {
   return false;
 }
 
-// Waits up to tries x 100 ms for the first byte of an answer.
+// Waits up to tries x 100 ms for the first byte of an answer (the whole
+// time only when none comes).
 bool WaitFirstByte(unsigned char wanted, int tries) {
-  for (int i = 0; i < tries; ++i) {
+  for (int i = 0; i < tries * 10; ++i) {
     unsigned char first = 0;
     if (CopyDeviceAnswer(&Loger(), &first, 1) == 1) return first == wanted;
-    Pause(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
 }  // namespace
-
-int& ProgrammingTimeScale() {
-  static int percent = 100;
-  return percent;
-}
 
 int JarltechSpeedCode(int choice) {
   static const int kCodes[9] = {0, 3, 4, 5, 0, 6, 7, 8, 9};
@@ -158,9 +152,15 @@ int LongShineCommand(int command, int length, const void* data, void* answer, in
     started = WaitFirstByte(kStx, 1);
   }
   if (!started) return -1;
-  Pause(200);
+  // The rest of the frame: its length is in its third byte.
   unsigned char received[sizeof c.answer];
-  const int got = CopyDeviceAnswer(&c, received, sizeof received);
+  int got = 0;
+  for (int i = 0; i < 200; ++i) {
+    got = CopyDeviceAnswer(&c, received, sizeof received);
+    if (got >= 3 && got >= received[2] + 4) break;
+    if (HostPollUserBreak()) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const int copied = LongShineAnswer(received, got, static_cast<unsigned char*>(answer), answerSize);
   return copied < 0 ? -1 : 0;
 }

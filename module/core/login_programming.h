@@ -7,10 +7,6 @@
 
 namespace mesora {
 
-// The waits of programming in per cent of their time (100; tests shorten
-// them).
-int& ProgrammingTimeScale();
-
 // Speed choices 0-8 of the settings page and the reader's own codes.
 int JarltechSpeedCode(int speedChoice);
 

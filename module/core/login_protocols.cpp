@@ -31,8 +31,6 @@ bool TypeConverted(LogerConfig* c, const unsigned char* bytes, int n) {
   return true;
 }
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
 
 void HandleReaderBytes(LogerConfig* c, const unsigned char* bytes, int n) {
@@ -200,7 +198,7 @@ void HandleProximity(LogerConfig* c, const unsigned char* bytes, int n) {
     c->work[c->position] = 0;
     if (std::strcmp(c->work, c->previousCode) != 0) {
       std::memcpy(c->previousCode, c->work, sizeof c->previousCode);
-      ModuleLogF("Czytnik zbliżeniowy - odczytano nowy kod"_mz);
+      ModuleLogF("%s", "Czytnik zbliżeniowy - odczytano nowy kod"_mz);
       PublishCode(c, c->work);
     }
     c->position = 0;
@@ -257,13 +255,13 @@ void SendStartRequest(LogerConfig* c) {
     static const unsigned char kRequest[4] = {kStx, '7', '6', kEtx};
     WriteToLoger(c, kRequest, 4);
   } else if (c->readerType == kReaderPlusMinus) {
-    Pause(100);
+    ReaderPause(100);
     WriteToLoger(c, "\r", 1);
     for (int i = 0; i < 10; ++i) {
       char code[kIdentifierSize];
       CopyIdentifier(c, code);
       if (std::strlen(code) > 13) break;
-      Pause(100);
+      ReaderPause(100);
     }
   }
 }

@@ -24,6 +24,9 @@ namespace {
 
 // Guards the identifier handed over (the thread writes, screens read).
 std::mutex g_identifier;
+// A thread LogerOff left behind (stuck in a read or a bus access) still
+// holds the record until it ends: no new reader starts over it.
+bool g_leftBehind = false;
 
 constexpr int kReadSize = 512;
 constexpr int kPollMs = 100;
@@ -61,22 +64,22 @@ bool ReadFirstLine(const char* path, char* out) {
 void LogerPoling(volatile int32_t* control) {
   MESORA_TRACE(-112401);
   LogerConfig* cfg = ConfigOf(control);
-  ModuleLogF("LogerPoling - początek funkcji"_mz);
+  ModuleLogF("%s", "LogerPoling - początek funkcji"_mz);
   unsigned char buffer[kReadSize];
   while (control[0] >= 1) {
     const int wait = cfg->readerType == kReaderProximity ? kProximityPollMs : kPollMs;
     const int n = HostReadComPort(cfg->portHandle, buffer, kReadSize - 1, wait);
     if (control[0] < 1) {
-      ModuleLogF("LogerPoling - otrzymanie zgłoszenia zakończenia wątku"_mz);
+      ModuleLogF("%s", "LogerPoling - otrzymanie zgłoszenia zakończenia wątku"_mz);
       break;
     }
     if (n < 0) break;
     if (n > 0) ModuleLogF("LogerPoling - odebrano bajtów: %d"_mz, n);
     HandleReaderBytes(cfg, buffer, n);
   }
-  ModuleLogF("LogerPoling - rozpoczęcie zakończenia wątku"_mz);
+  ModuleLogF("%s", "LogerPoling - rozpoczęcie zakończenia wątku"_mz);
   if (cfg->portHandle >= 0) {
-    ModuleLogF("LogerPoling - zamknięcie uchwytu Portu"_mz);
+    ModuleLogF("%s", "LogerPoling - zamknięcie uchwytu Portu"_mz);
     HostFlushComPort(cfg->portHandle);
     if (HostCloseComPort(cfg->portHandle) != 0) ModuleLogF("LogerPoling - CloseHandle LastError:%d", -1);
     cfg->portHandle = -1;
@@ -100,17 +103,26 @@ void LogerFilePoling(volatile int32_t* control) {
     if (first || std::strcmp(line, last) != 0) {
       first = false;
       std::memcpy(last, line, sizeof last);
-      ModuleLogF("LogerFilePoling - nowa linia w pliku"_mz);
+      ModuleLogF("%s", "LogerFilePoling - nowa linia w pliku"_mz);
       PublishCode(cfg, line);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
-  ModuleLogF("LogerPoling - otrzymanie zgłoszenia zakończenia wątku"_mz);
-  ModuleLogF("LogerPoling - zakończenie wątku"_mz);
+  ModuleLogF("%s", "LogerPoling - otrzymanie zgłoszenia zakończenia wątku"_mz);
+  ModuleLogF("%s", "LogerPoling - zakończenie wątku"_mz);
   control[0] = -1;
 }
 
 }  // namespace
+
+int& ReaderTimeScale() {
+  static int percent = 100;
+  return percent;
+}
+
+void ReaderPause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms * ReaderTimeScale() / 100));
+}
 
 int& LogerStopWaitMs() {
   static int ms = 2000;
@@ -172,6 +184,15 @@ LogerStartParams LogerParamsFromSettings(const OptionsData& s) {
 
 int LogerStart(const LogerStartParams& params) {
   MESORA_TRACE(-112407);
+  if (g_leftBehind) {
+    for (int waited = 0; Loger().control[0] != -1 && waited < LogerStopWaitMs(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Loger().control[0] != -1) {
+      ModuleLogF("%s", "LogerStart - poprzedni wątek czytnika jeszcze działa"_mz);
+      return 0;
+    }
+    g_leftBehind = false;
+  }
   LogerClearConfig();
   LogerConfig& c = Loger();
   c.keyboardEmulation = params.keyboardEmulation;
@@ -208,7 +229,7 @@ int LogerStart(const LogerStartParams& params) {
 int LogerOn() {
   MESORA_TRACE(-112408);
   LogerConfig& c = Loger();
-  ModuleLogF("LogerOn - początek funkcji"_mz);
+  ModuleLogF("%s", "LogerOn - początek funkcji"_mz);
   char port[16];
   std::snprintf(port, sizeof port, "COM%d", c.port > 0 ? c.port : 1);
   int baud = c.speedIndex > 0 ? HostBaudRateByIndex(c.speedIndex - 1) : 9600;
@@ -231,7 +252,7 @@ int LogerOn() {
     return 1;
   }
   ModuleLogF("LogerOn - LastError:%lu", 0ul);
-  ModuleLogF("LogerOn - koniec funkcji - Błąd"_mz);
+  ModuleLogF("%s", "LogerOn - koniec funkcji - Błąd"_mz);
   if (c.portHandle >= 0) HostCloseComPort(c.portHandle);
   c.portHandle = -1;
   c.active = 0;
@@ -241,21 +262,23 @@ int LogerOn() {
 void LogerOff() {
   MESORA_TRACE(-112409);
   LogerConfig& c = Loger();
-  ModuleLogF("LogerOff - początek funkcji"_mz);
+  ModuleLogF("%s", "LogerOff - początek funkcji"_mz);
   if (!c.active) {
-    ModuleLogF("Uwaga - nie był aktywny!"_mz);
+    ModuleLogF("%s", "Uwaga - nie był aktywny!"_mz);
     return;
   }
   HostShowWaitWindow("Uwaga", "Wyłączanie urządzeń autoryzacji"_mz);
-  ModuleLogF("Oczekiwanie na zakończenie wątku Logera"_mz);
+  ModuleLogF("%s", "Oczekiwanie na zakończenie wątku Logera"_mz);
   // A thread stuck in a read or a bus access is left behind after the
   // wait; it ends by itself when its call returns.
   const int wait = LogerStopWaitMs();
-  if (HostStopThreadWithin(c.control, wait) == 1)
+  if (HostStopThreadWithin(c.control, wait) == 1) {
+    g_leftBehind = true;
     ModuleLogF("LogerOff - wątek nie zakończył się w czasie %d ms"_mz, wait);
+  }
   HostCloseWaitWindow(0);
   c.active = 0;
-  ModuleLogF("LogerOff - koniec funkcji"_mz);
+  ModuleLogF("%s", "LogerOff - koniec funkcji"_mz);
 }
 
 void LogerStop() {

@@ -125,6 +125,10 @@ int LogerOn();
 void LogerOff();
 // That time in milliseconds (2,000 unless changed).
 int& LogerStopWaitMs();
+// The readers' fixed pauses (start requests, retries, programming) in per
+// cent of their time (100; tests shorten them), and such a pause.
+int& ReaderTimeScale();
+void ReaderPause(int ms);
 void LogerStop();
 
 // Non-zero when the identifier buffer holds a code, copied to out (256

@@ -1,5 +1,6 @@
 #include "module/core/opcje.h"
 
+#include "module/core/login_reader.h"
 #include <strings.h>
 #include <time.h>
 
@@ -15,6 +16,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/login_reader.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/inc/trace.h"
@@ -149,7 +151,12 @@ COpcjeOgolne::COpcjeOgolne() {
   MESORA_TRACE(-61307);
   std::memset(loginModeOrder_, 0, sizeof loginModeOrder_);
   Load();
-  // The reader's port settings are filled by the reader set-up when it runs.
+  // The authorisation reader's line: port, its settings and the adapter.
+  const LogerLineParams line = LoadLogerParams();
+  data_.login.readerPort = static_cast<uint16_t>(line.port);
+  const int16_t settings[6] = {line.port, line.speedIndex, line.dataBits, line.parity, line.stopBits, line.adapter};
+  std::memcpy(data_.readerPortSettings, settings, sizeof data_.readerPortSettings);
+  data_.login.adapterType = static_cast<uint16_t>(line.adapter);
   LocalOptionsPage& p = data_.local;
   p.markerPlugins = p.markerLook = p.markerOther = p.markerPrint = p.markerAlarms = p.markerStation = -1;
 }

@@ -14,7 +14,7 @@
 #include "module/core/choice_lists.h"
 #include "module/core/kelner.h"
 #include "module/core/registers.h"
-#include "module/core/tests/log_fixture.h"
+#include "module/core/tests/operators_fixture.h"
 #include "module/templates/templates.h"
 
 namespace {
@@ -38,13 +38,10 @@ class Outer : public WDialogBase {
   OvSelectCombo& chooser_;
 };
 
-class ChoiceLists : public test::DataFolderTest {
+class ChoiceLists : public test::OperatorsFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    HostTestSetComputerName("KASA1");
-    HostTestClearBoxes(0);
-    RegisterDescriptorsWithHost();
+    OperatorsFolderTest::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
   }

@@ -15,7 +15,7 @@
 #include "module/core/opcje.h"
 #include "module/core/registers.h"
 #include "module/inc/tests/failing_growth.h"
-#include "module/core/tests/log_fixture.h"
+#include "module/core/tests/operators_fixture.h"
 #include "module/inc/tests/broken_file.h"
 
 namespace {
@@ -34,13 +34,10 @@ WaiterRecord Operator(int16_t number, int16_t type, const char* name, const char
   return w;
 }
 
-class Operators : public test::DataFolderTest {
+class Operators : public test::OperatorsFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    HostTestSetComputerName("KASA1");
-    HostTestClearBoxes(0);
-    RegisterDescriptorsWithHost();
+    OperatorsFolderTest::SetUp();
   }
   void TearDown() override {
     HostTestReleaseClock(0);

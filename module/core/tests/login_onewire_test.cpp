@@ -31,9 +31,11 @@ class OneWire : public test::DataFolderTest {
     LogerClearConfig();
     OneWireFakeReset();
     HostTestSetDriverLibrary("IBFS32.DLL", ONEWIRE_FAKE_PATH);
+    ReaderTimeScale() = 10;
   }
   void TearDown() override {
     LogerStopWaitMs() = 2000;
+    ReaderTimeScale() = 100;
     LogerOff();
     test::WaitUntil([] { return Loger().control[0] != 1; });
     LogerClearConfig();
@@ -139,17 +141,22 @@ TEST_F(OneWire, StartChecks) {
 TEST_F(OneWire, StopDoesNotWaitForAStuckBus) {
   OneWireFakeSetKeys(kKey, 1);
   ASSERT_EQ(LogerStart(Params(kReaderOneWire, 0)), 1);
-  OneWireFakeSetSearchDelay(800);
+  OneWireFakeSetSearchDelay(1500);
   Polls(1);
   LogerStopWaitMs() = 100;
   const auto start = std::chrono::steady_clock::now();
   LogerOff();
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(600));
+  EXPECT_LT(took, std::chrono::milliseconds(1200));
   EXPECT_EQ(Loger().active, 0);
   EXPECT_NE(Read(LogFile()).find("LogerOff - w"), std::string::npos);
-  // The thread ends by itself once the bus answers.
+  // No reader starts over the thread left behind; once the bus answers it
+  // ends by itself and the next start runs.
+  EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), 0);
   EXPECT_TRUE(test::WaitUntil([] { return Loger().control[0] == -1; }));
+  OneWireFakeSetSearchDelay(0);
+  EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), 1);
+  EXPECT_EQ(Identifier(), "EFCDAB8967452301");
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ class Programming : public test::DataFolderTest {
     DataFolderTest::SetUp();
     HostTestClearBoxes(0);
     LogerClearConfig();
-    ProgrammingTimeScale() = 2;
+    ReaderTimeScale() = 10;
     HostTestSetReaderModemLines(0x10);
     HostTestComPortLog(1);
   }
   void TearDown() override {
     LogerOff();
     LogerClearConfig();
-    ProgrammingTimeScale() = 100;
+    ReaderTimeScale() = 100;
     HostTestSetReaderModemLines(-1);
     HostTestSetComDevice(1, nullptr);
     DataFolderTest::TearDown();

@@ -11,6 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/login_protocols.h"
 #include "module/core/login_reader.h"
+#include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/reader_peer.h"
@@ -132,6 +133,7 @@ class Readers : public test::DataFolderTest {
     HostTestComPortLog(1);
   }
   void TearDown() override {
+    ReaderTimeScale() = 100;
     LogerOff();
     LogerClearConfig();
     for (int com = 1; com <= 4; ++com) HostTestSetComDevice(com, nullptr);
@@ -254,6 +256,16 @@ TEST_F(Readers, LineParamsAndAdapterChoices) {
   EXPECT_EQ(p.port, 3);
   EXPECT_EQ(p.speedIndex, 5);
   EXPECT_EQ(p.adapter, 1);
+  {
+    // The settings carry the reader's line from the start.
+    COpcjeOgolne o;
+    EXPECT_EQ(+o.Data().login.readerPort, 3);
+    EXPECT_EQ(+o.Data().login.adapterType, 1);
+    int16_t words[6];
+    std::memcpy(words, o.Data().readerPortSettings, sizeof words);
+    EXPECT_EQ(words[1], 5);
+    EXPECT_EQ(words[3], 3);
+  }
   IniFileCall(2, "Loger", "Param", "%s", "-4,x");
   EXPECT_EQ(LoadLogerParams().port, 0);
   const int16_t types[] = {1, 5, 2, 6, 6, 6};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -15,20 +16,17 @@
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/core/tests/log_fixture.h"
+#include "module/core/tests/operators_fixture.h"
 #include "module/templates/templates.h"
 
 namespace {
 
 using namespace mesora;
 
-class Login : public test::DataFolderTest {
+class Login : public test::OperatorsFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    HostTestSetComputerName("KASA1");
-    HostTestClearBoxes(0);
-    RegisterDescriptorsWithHost();
+    OperatorsFolderTest::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
     LogerClearConfig();
@@ -115,6 +113,22 @@ TEST_F(Login, TrackTwoAloneWaitsForTheReadingTime) {
   EXPECT_STREQ(code, "5678");
   EXPECT_EQ(Identifier(), "5678");
   EXPECT_STREQ(HostTestPushedKeys(1), "4F00;");
+}
+
+TEST_F(Login, ReaderTestShowsTheDecodedCardUntilClosed) {
+  OptionsData settings{};
+  const uint16_t options[5] = {2, 3, 2, 1, 2000};
+  std::memcpy(settings.keyboardMagnetic, options, sizeof options);
+  ASSERT_EQ(HostTestSetDialogScript("type \"%B9^AB^X?;56=1?\"\nkey Enter\n"), 0);
+  HostTestQueueAnswer(0x5001);  // shown again after any other answer
+  HostTestQueueAnswer(0x5002);
+  char code[64];
+  EXPECT_EQ(ReadCardCode(code, sizeof code, 12, &settings, 1), 0x5002);
+  EXPECT_STREQ(code, "AB56");
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_STREQ(HostTestBoxText(1, 1),
+               "Wczytany ciąg danych z czytnika:[%B9^AB^X?;56=1?]\nZdekodowano:\nScieżka 1:[B9^AB^X]\n"
+               "Scieżka 2:[56=1]\nScieżka 3:[]\n\nZdekodowany PIN z karty:[AB56]\nHex:[41 42 35 36 ]");
 }
 
 TEST_F(Login, PinIsStoredWithoutLeadingZerosAndCancelLogsOut) {
@@ -211,6 +225,21 @@ TEST_F(Login, NoSelfAuthorisation) {
   HostTestQueueAnswer(0x5001);
   HostTestQueuePin(1234);
   EXPECT_EQ(AuthoriseByOtherOperator(&me), 0);
+}
+
+TEST_F(Login, ScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  Mode(10);
+  LogIn("png 31867.png\n");
+  Mode(8);
+  LogIn("type \"12\"\npng 31823.png\nkey Esc\n");
+  Mode(12, "2,3,2,1,2000");
+  LogIn("type \"%B99^KOWALSKI^X?\"\nkey Enter\npng 31834.png\nkey Esc\n");
+  HostTestSetPictureFolder(nullptr);
+  for (const char* name : {"31867.png", "31823.png", "31834.png"})
+    EXPECT_GT(std::filesystem::file_size(pictures / name), 1000u) << name;
 }
 
 TEST(MagneticTracks, SplitAtTheSentinels) {

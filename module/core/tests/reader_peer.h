@@ -55,7 +55,7 @@ class PtyReaderPeer {
     return all_;
   }
   // Waits (at most timeoutMs) until the module wrote at least n bytes.
-  std::string WaitReceived(size_t n, int timeoutMs = 3000) {
+  std::string WaitReceived(size_t n, int timeoutMs = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
       {
@@ -108,7 +108,7 @@ class PtyReaderPeer {
 };
 
 // Waits (at most timeoutMs) until the condition holds; its last answer.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;

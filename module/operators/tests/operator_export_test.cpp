@@ -12,22 +12,19 @@
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/tests/log_fixture.h"
+#include "module/core/tests/operators_fixture.h"
 #include "module/operators/operator_export.h"
 
 namespace {
 
 using namespace mesora;
 
-class OperatorExport : public test::DataFolderTest {
+class OperatorExport : public test::OperatorsFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    HostTestSetComputerName("KASA1");
-    HostTestClearBoxes(0);
+    OperatorsFolderTest::SetUp();
     HostTestQueueFileChoice("");
     HostTestDenyRights("");
-    RegisterDescriptorsWithHost();
     CKelner k;
     WaiterRecord w{};
     w.number = 1;
