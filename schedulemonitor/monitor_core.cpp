@@ -135,9 +135,16 @@ bool ScheduleMonitor::Running() {
     started_ = -1;
     if (handoff <= 0) return false;
     const int fd = PidFdOpen(handoff);
-    if (fd < 0) return false;
+    // Without pidfds (an older kernel, or a tool that does not know the
+    // call) the process is asked for by its pid.
+    if (fd < 0 && (errno != ENOSYS || (::kill(handoff, 0) != 0 && errno != EPERM))) return false;
     watchedFd_ = fd;
     watchedPid_ = handoff;
+  }
+  if (watchedFd_ < 0) {
+    if (::kill(watchedPid_, 0) == 0 || errno == EPERM) return true;
+    watchedPid_ = -1;
+    return false;
   }
   pollfd p{watchedFd_, POLLIN, 0};
   if (::poll(&p, 1, 0) == 0) return true;

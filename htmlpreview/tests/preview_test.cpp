@@ -1,7 +1,17 @@
 // The preview's address and the host window it opens over.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_window.h"
@@ -86,6 +96,62 @@ TEST_F(HostWindowOnDisplay, IsTheWindowTitledOrvantaWithItsPlace) {
   EXPECT_FALSE(FindHostWindow(display_)) << "a hidden window is not the host's";
   EXPECT_FALSE(FindHostWindow(nullptr));
 }
+
+#ifdef HTMLPREVIEW_PROGRAM
+namespace fs = std::filesystem;
+
+// Runs the program with the address; its pid.
+pid_t StartPreview(const std::string& address, const std::string& printTo, bool withDisplay = true) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!withDisplay) ::unsetenv("DISPLAY");
+    // The web process's sandbox needs namespaces a container may not give.
+    ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    if (!printTo.empty()) ::setenv("RONDISH_PRINT_TO", printTo.c_str(), 1);
+    ::execl(HTMLPREVIEW_PROGRAM, "htmlpreview", address.c_str(), nullptr);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int ExitOf(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return 2000;
+}
+
+TEST(PreviewProgram, WithoutADisplayItSaysSoAndEnds) { EXPECT_EQ(ExitOf(StartPreview("x.html", "", false), 30), -1); }
+
+TEST_F(HostWindowOnDisplay, ThePreviewTakesTheHostsPlacePrintsAndLeavesOnEsc) {
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rondish_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "menu.html") << "<html><body><h1>Menu dnia</h1><p>Żurek 12,50 zł</p></body></html>";
+  const Window host = Open("Kasa 1 - ORVANTA", 100, 100, 640, 480);
+  const pid_t preview = StartPreview((dir / "menu.html").string(), (dir / "wydruk.pdf").string());
+  const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
+  ASSERT_FALSE(window.empty());
+  const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("Position: 100,100"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+  Window over = 0;
+  XGetTransientForHint(display_, static_cast<Window>(std::stoul(window)), &over);
+  EXPECT_EQ(over, host) << "transient for the host's window";
+  // "Dru~k~uj" prints the page through WebKit into the file the setting names.
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key alt+k");
+  for (int i = 0; i < 200 && !(fs::exists(dir / "wydruk.pdf") && fs::file_size(dir / "wydruk.pdf") > 1000); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(fs::exists(dir / "wydruk.pdf"));
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
+  EXPECT_EQ(ExitOf(preview, 30), 0);
+  fs::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace rondish
