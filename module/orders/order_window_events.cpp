@@ -13,7 +13,7 @@
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
-#include "module/orders/auto_logout.h"
+#include "module/core/login_logout.h"
 #include "module/orders/choosers.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
@@ -142,7 +142,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
         webOrdersSaid = waiting;
       }
       // An idle window logs its operator out when the settings say so.
-      if (operatorIndex > 0 && runMode != kWindowSelfService && IsAutoLogoutDue(opcjeOkna.Data(), idleTicks)) {
+      if (operatorIndex > 0 && runMode != kWindowSelfService && IsAutoLogoutDue(&opcjeOkna.Data(), idleTicks)) {
         LogOutOperator();
         idleTicks = 0;
         DisarmOtherModes(0);

@@ -11,7 +11,7 @@
 #include "module/core/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
-#include "module/orders/auto_logout.h"
+#include "module/core/login_logout.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
@@ -594,21 +594,24 @@ TEST_F(OrderWindowRun, WaiterListsOfTheLoginPanel) {
 }
 
 TEST(AutoLogout, TheDelayAndTheLoginModeDecide) {
+  // keys: a 1-Wire key only for the login (modes 4, 6), a Mera key only for
+  // the login (mode 13).
   struct Case {
-    int mode, choice, idle;
-    LoginKeyOptions keys;
+    int mode, choice, idle, oneWireKeyOnlyForLogin, meraKeyOnlyForLogin;
     int due;
   } cases[] = {
-      {1, 1, 20, {}, 0}, {1, 1, 21, {}, 1},  {0, 2, 41, {}, 1},  {12, 3, 60, {}, 0},
-      {12, 3, 61, {}, 1}, {7, 4, 121, {}, 1}, {1, 0, 9999, {}, 0}, {1, 5, 9999, {}, 0},
-      {3, 1, 99, {}, 0},  {5, 1, 99, {}, 0},   {4, 1, 99, {}, 0},  {4, 1, 99, {1, 0}, 1},
-      {6, 1, 99, {1, 0}, 1}, {13, 1, 99, {1, 0}, 0}, {13, 1, 99, {0, 1}, 1}, {14, 1, 99, {1, 1}, 0},
+      {1, 1, 20, 0, 0, 0},  {1, 1, 21, 0, 0, 1},   {0, 2, 41, 0, 0, 1},    {12, 3, 60, 0, 0, 0},
+      {12, 3, 61, 0, 0, 1}, {7, 4, 121, 0, 0, 1},  {1, 0, 9999, 0, 0, 0},  {1, 5, 9999, 0, 0, 0},
+      {3, 1, 99, 0, 0, 0},  {5, 1, 99, 0, 0, 0},   {4, 1, 99, 0, 0, 0},    {4, 1, 99, 1, 0, 1},
+      {6, 1, 99, 1, 0, 1},  {13, 1, 99, 1, 0, 0},  {13, 1, 99, 0, 1, 1},   {14, 1, 99, 1, 1, 0},
   };
   for (const Case& c : cases) {
     OptionsData d{};
     d.login.loginMode = static_cast<uint16_t>(c.mode);
     d.login.autoLogout = static_cast<uint16_t>(c.choice);
-    EXPECT_EQ(IsAutoLogoutDue(d, c.idle, c.keys) != 0, c.due != 0) << c.mode << " " << c.choice << " " << c.idle;
+    d.oneWireMode = static_cast<decltype(d.oneWireMode)>(c.oneWireKeyOnlyForLogin);
+    d.meraMode = static_cast<decltype(d.meraMode)>(c.meraKeyOnlyForLogin);
+    EXPECT_EQ(IsAutoLogoutDue(&d, c.idle) != 0, c.due != 0) << c.mode << " " << c.choice << " " << c.idle;
   }
 }
 
