@@ -130,7 +130,9 @@ int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBu
   }
   if (l.critHall >= 0 && h.NrSali != l.critHall) return 1;
   if (l.critTable >= 0 && h.NrStolika != l.critTable) return 1;
-  if (!l.headers.Append(h, kGrowBy, "WczytajZamowienia_cb", "cid.rg")) {
+  // Grown by at least kGrowBy headers, and by as many as it holds once
+  // larger, so that a whole hall is not copied over again every hundred.
+  if (!l.headers.Append(h, std::max<size_t>(kGrowBy, l.headers.size()), "WczytajZamowienia_cb", "cid.rg")) {
     l.outOfMemory = true;
     *result = -1;
     return 0;
@@ -366,24 +368,54 @@ void CIdDokZamowienia::SortRows() {
       for (size_t j = i; j > 0 && CompareSort(headers[order[j]], headers[order[j - 1]]) < 0; --j)
         std::swap(order[j], order[j - 1]);
   } else {
-    auto less = [&](int x, int y) {
-      const OrderHeaderRecord& a = headers[x];
-      const OrderHeaderRecord& b = headers[y];
-      if (!moments.empty() && !(sortByWaiter && a.NrOperatora != b.NrOperatora)) {
-        // Earlier first in mode 1, later first in mode 2.
-        return sortMode == 1 ? moments[size_t(x)] < moments[size_t(y)] : moments[size_t(x)] > moments[size_t(y)];
-      }
-      return CompareSort(a, b) < 0;
+    // Each header's sort fields packed once into a small key, the keys
+    // sorted in place of the headers; the loading order breaks ties.
+    struct Key {
+      uint32_t group;   // the waiter's rank and number when sorted by waiter
+      int64_t primary;  // the moment, or hall, table and number
+      int32_t index;
     };
-    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<Key> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+      const OrderHeaderRecord& h = headers[i];
+      Key& k = keys[i];
+      k.index = static_cast<int32_t>(i);
+      k.group = sortByWaiter ? (uint32_t(h.NrOperatora == waiter ? 0 : 1) << 16) | uint16_t(h.NrOperatora + 32768) : 0;
+      if (!moments.empty())
+        k.primary = sortMode == 1 ? moments[i] : -moments[i];  // earlier first in mode 1, later first in mode 2
+      else
+        k.primary = (int64_t(h.NrSali + 32768) << 32) | (int64_t(h.NrStolika + 32768) << 16) |
+                    int64_t(h.NrZamowienia + 32768);
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if (a.group != b.group) return a.group < b.group;
+      if (a.primary != b.primary) return a.primary < b.primary;
+      return a.index < b.index;
+    });
+    for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   }
-  std::vector<OrderHeaderRecord> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = headers[order[i]];
-  std::memcpy(headers.data(), sorted.data(), n * sizeof(OrderHeaderRecord));
+  // The headers put in their places in place: each record moves once,
+  // one record held aside per cycle of the permutation.
+  for (size_t start = 0; start < n; ++start) {
+    if (order[start] == static_cast<int>(start)) continue;
+    const OrderHeaderRecord aside = headers[start];
+    size_t at = start;
+    for (;;) {
+      const size_t from = size_t(order[at]);
+      order[at] = static_cast<int>(at);
+      if (from == start) {
+        headers[at] = aside;
+        break;
+      }
+      headers[at] = headers[from];
+      at = from;
+    }
+  }
 }
 
 void CIdDokZamowienia::BuildDisplay() {
   display.clear();
+  display.reserve(headers.size());
   for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
     const int n = headers[i].NrZamowienia;
     if (highestNumber > 0 && (n < lowestNumber || n > highestNumber)) continue;
