@@ -175,7 +175,21 @@ int CRachunek::RunIssueDialog() {
 
 int CRachunek::RunPaymentCorrectionDialog() {
   MESORA_TRACE(-5260);
-  return RunListDialog(2, 31865, &issueData);
+  // The amount fields show złoty: while the dialog runs its record holds
+  // the amounts so, and money (x10,000) again after it.
+  const auto scale = [this](bool toZloty) {
+    double* amounts[4] = {&issueData.cash, &issueData.card, &issueData.voucher, &issueData.cheque};
+    for (double* a : amounts) {
+      double v;
+      std::memcpy(&v, a, sizeof v);
+      v = toZloty ? v / 10000.0 : std::round(v * 10000.0);
+      std::memcpy(a, &v, sizeof v);
+    }
+  };
+  scale(true);
+  const int key = RunListDialog(2, 31865, &issueData);
+  scale(false);
+  return key;
 }
 
 int CRachunek::RunReturnDialog() {
@@ -254,7 +268,7 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
       if (id != kFormButtons[k]) continue;
       double* amounts[4] = {&issueData.cash, &issueData.card, &issueData.voucher, &issueData.cheque};
       double values[4] = {0, 0, 0, 0};
-      values[k] = LinesValue();
+      values[k] = LinesValue() / 10000.0;  // the fields show złoty
       for (int j = 0; j < 4; ++j) std::memcpy(amounts[j], &values[j], sizeof values[j]);
       HostUpdateDialogData(&issueData, dialogs::kDataToControls);
       return kShowData;

@@ -17,6 +17,7 @@
 #include "module/billing/document_fields.h"
 #include "module/billing/documents.h"
 #include "module/billing/fiscal_receipt.h"
+#include "module/billing/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -106,6 +107,23 @@ PrintOrder ViewOf(CRachunek& r) {
   v.description = r.bill.Opis;
   v.bill = &r.bill;
   return v;
+}
+
+// The bill's journal loaded for a closing by key: the key its closing has
+// (another one's once that closing did something; a journal of another
+// key that did nothing is dropped), 0 when it cannot be read.
+int TakeJournal(ClosingJournal& journal, int identDok, int key, const char* routine) {
+  MESORA_TRACE(-5315);
+  if (identDok < 1 || !journal.Load()) {
+    ModuleLogStepF(routine, false, "dziennik zamknięcia rachunku o Ident_dok=%d jest nieczytelny", identDok);
+    return 0;
+  }
+  const int32_t begunKey = journal.Drawn(kDrawnKey);
+  if (begunKey == 0 || begunKey == key) return key;
+  if (journal.Begun()) return begunKey;
+  journal.Finish();
+  journal = ClosingJournal(identDok);
+  return key;
 }
 
 // The journal's document step: run stores the document; a step begun by a
@@ -280,21 +298,12 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   MESORA_TRACE(-5300);
   static const char* const kRoutine = "CRachunek::IssueFinalDocuments";
   ClosingJournal journal(identDok);
-  if (identDok < 1 || !journal.Load()) {
-    ModuleLogStepF(kRoutine, false, "dziennik zamknięcia rachunku o Ident_dok=%d jest nieczytelny", identDok);
-    return notClosed;
-  }
-  // A closing begun with another key goes on with its own key once it did
-  // something; one that did nothing is forgotten.
-  const int32_t begunKey = journal.Drawn(kDrawnKey);
-  if (begunKey != 0 && begunKey != key) {
-    if (journal.Begun()) {
-      ModuleLogStepF(kRoutine, true, "wznowienie zamknięcia rachunku o Ident_dok=%d klawiszem 0x%X", identDok, begunKey);
-      key = begunKey;
-    } else {
-      journal.Finish();
-      journal = ClosingJournal(identDok);
-    }
+  const int begunKey = TakeJournal(journal, identDok, key, kRoutine);
+  if (begunKey == 0) return notClosed;
+  if (begunKey != key) {
+    // A closing begun with another key goes on with its own key.
+    ModuleLogStepF(kRoutine, true, "wznowienie zamknięcia rachunku o Ident_dok=%d klawiszem 0x%X", identDok, begunKey);
+    key = begunKey;
   }
   // A bill closed already (by another station, or by a closing whose
   // journal is gone) is not closed again: nothing is charged or stored.
@@ -903,6 +912,37 @@ int ResumeClosing(int identDok) {
   const int answer = r.IssueFinalDocuments(key, identDok, 1);
   ModuleLogStepF("ResumeClosing", answer != 1, "wznowione zamknięcie rachunku o Ident_dok=%d: %d", identDok, answer);
   return answer == 1 ? 1 : 0;
+}
+
+int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::function<int()>& chargedBefore) {
+  MESORA_TRACE(-5313);
+  static const char* const kRoutine = "ChargeHotelOnce";
+  // The charge begins the closing by the RW after a hotel charge; another
+  // closing under way is finished first (by its own key).
+  ClosingJournal journal(identDok);
+  const int begunKey = TakeJournal(journal, identDok, kCloseRwAfterHotel, kRoutine);
+  if (begunKey == 0) return kHotelFailed;
+  if (begunKey != kCloseRwAfterHotel) {
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d ma rozpoczęte inne zamknięcie (0x%X)", identDok, begunKey);
+    return kHotelFailed;
+  }
+  journal.DrawOnce(kDrawnKey, [] { return kCloseRwAfterHotel; }, true);
+  const int answer = journal.Step(kClosingHotel, std::to_string(identDok), 0, 0, send, [&](const ClosingStepEntry&) {
+    const int charged = chargedBefore();
+    return charged > 0 ? kHotelCharged : charged == 0 ? kSettleRunAgain : kSettleUnknown;
+  });
+  if (answer == kHotelCharged) return answer;
+  // Not charged: the next try sends again; a hotel that cannot tell now is
+  // asked on the next try.
+  if (answer == kStepUnsettled) return kHotelFailed;
+  journal.Forget(kClosingHotel, false);
+  if (!journal.Begun()) journal.Finish();
+  return answer;
+}
+
+void CRachunek::PrintHotelSlip() {
+  MESORA_TRACE(-5314);
+  PrintHotelCharge(ViewOf(*this), bill.NrPokoju);
 }
 
 }  // namespace mesora

@@ -1,9 +1,9 @@
 #pragma once
 // Bills charged to a hotel room: the configured kind of hotel program, the
 // reservation of a bill, the choice of one and the charge itself. The
-// host's own hotel module (kind 0) and "any program" (kind 1, only the
-// room number kept in the bill) are served here; the other kinds answer
-// that nothing was sent.
+// host's own hotel module (kind 0, its stays and charges through the host's
+// functions) and "any program" (kind 1, only the room number kept in the
+// bill) are served here; the other kinds answer that nothing was sent.
 #include <cstdint>
 
 #include "hostapi/dialogs.h"
@@ -58,6 +58,13 @@ class CHotelDialog : public WDialogBase {
   // Charges the bill's items to the room (kHotel* answers); interactive:
   // the result is said.
   int SendBillToHotel(OrderHeaderRecord* bill, OrderItemRecord* const* lists, const int* counts, int interactive);
+
+  // The host's own module (kind 0): the bill's lines charged to the stay of
+  // its reservation or room, all or none (kHotel* answers).
+  int SendToHostHotel(const OrderHeaderRecord* bill, OrderItemRecord* const* lists, const int* counts);
+  // How many charges of the order the hotel program holds (-1: it cannot
+  // tell); 0 for kinds that keep nothing to ask.
+  int ChargedBefore(int identDok);
 
   HotelConfig config{};
 };

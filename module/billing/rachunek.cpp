@@ -445,8 +445,12 @@ int CRachunek::CloseKey(int key) {
                           static_cast<int>(stay.room), limit, stay.guest) != 0x5009)
         return dialogs::kHandled;
     }
-    if (hotel.SendBillToHotel(&bill, lists, counts, 1) != kHotelCharged) return dialogs::kHandled;
+    const int charged = ChargeHotelOnce(
+        bill.IdentDok, [&] { return hotel.SendBillToHotel(&bill, lists, counts, 1); },
+        [&] { return hotel.ChargedBefore(bill.IdentDok); });
+    if (charged != kHotelCharged) return dialogs::kHandled;
     WriteBillHeader();
+    PrintHotelSlip();
     ShowMessageBox("Uwaga", "Dopisano do rezerwacji hotelowej.", 0x2001);
     key = kBillCashback;
   }

@@ -100,6 +100,8 @@ class CRachunek : public CZamowienie, public WDialogBase {
   void BuildOrderInfoText(char* out, int16_t* orderNo, int16_t* station);
   // The payment split stored in the bill into the payment data.
   void TakeSplitFromBill();
+  // The hotel slip of a charge to the bill's room.
+  void PrintHotelSlip();
 
   // The list dialogs over the lines of lists 0 to 2: handing out (31934),
   // the payment correction (31865) and the returns (31884). The key that
@@ -218,6 +220,12 @@ int FinishOrderFromBillRecord(int, int, int table, int hall, int waiter, int ord
 // non-fiscal. 0 when the result text (256 bytes, may be null) starts with
 // "OK", 1 otherwise.
 int FinishOrderForRemote(OrderHeaderRecord* bill, int identDok, char* result, int, int remote, int mode);
+
+// The bill charged to a hotel stay once, through its closing journal
+// (which it begins as the closing by the RW after a hotel charge): send
+// charges (kHotel* answers), chargedBefore tells whether a charge a stop
+// cut short reached the hotel (its number of charges, -1 it cannot tell).
+int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::function<int()>& chargedBefore);
 
 // Goes on with a closing of the bill that a stop cut short (its journal
 // is stored), unattended, with the key it began with: 0 nothing to do or

@@ -270,10 +270,16 @@ int PrintSalesDocument(int32_t identifier, int32_t number, int kind, int operato
   else if (kind == kReceipt) role = kRoleReceipt;
   else if (kind == kDeliveryNote) role = kRoleDeliveryNote;
   const int copies = kind == kReceipt ? 1 : 2;
-  (void)bill;
+  // A receipt paid in cash opens the cash drawer with its first copy
+  // (not for a handheld, which is not at the drawer).
+  bool drawer = kind == kReceipt && bill && !fromHandheld && std::fabs(bill->Gotowka) >= 0.1;
   return PrintDocumentCopies(
       role, copies, operatorNumber, deliveryWord, true, fromHandheld ? PreviewFromHandheld : PreviewFirstCopy,
-      [&](const LocalPrinterRecord* r, FILE* f, int) {
+      [&](const LocalPrinterRecord* r, FILE* f, int copy) {
+        if (copy == 0 && drawer) {
+          HostOpenCashDrawer();
+          drawer = false;
+        }
         return WriteSalesDocumentText(identifier, number, kind, LineWidthOf(r), printFlags, r, f);
       });
 }

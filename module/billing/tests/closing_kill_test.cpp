@@ -12,6 +12,7 @@
 
 #include "hostapi/document_records.h"
 #include "module/billing/closing_journal.h"
+#include "module/billing/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "tests/killharness/killharness.h"
@@ -20,7 +21,10 @@ namespace {
 
 using namespace mesora;
 
-class ClosingKills : public test::ClosingFolderTest {};
+class ClosingKills : public test::ClosingFolderTest {
+ protected:
+  static constexpr int kStay = 7;
+};
 
 TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
   StopPeers();
@@ -37,16 +41,18 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
     int receipts;
     size_t charges;
     int every;  // of the step points where no peer is reached, every n-th
+    int stayCharges;  // lines charged to the hotel stay (the reservation's)
   } cases[] = {
-      {"card receipt", kCloseReceipt, 30, 70, 0, hostdoc::kReceipt, 1, 1, 1, 3},
-      {"invoice", kBillInvoice, 0, 100, 0, hostdoc::kInvoice, 2, 0, 1, 6},
-      {"RW", kBillRw, 100, 0, 0, hostdoc::kInternalIssue, 3, 0, 0, 6},
-      {"hotel charge", kCloseRwAfterHotel, 0, 0, 812, hostdoc::kInternalIssue, 8, 0, 0, 6},
+      {"card receipt", kCloseReceipt, 30, 70, 0, hostdoc::kReceipt, 1, 1, 1, 3, 0},
+      {"invoice", kBillInvoice, 0, 100, 0, hostdoc::kInvoice, 2, 0, 1, 6, 0},
+      {"RW", kBillRw, 100, 0, 0, hostdoc::kInternalIssue, 3, 0, 0, 6, 0},
+      {"hotel charge", kCloseRwAfterHotel, 0, 0, kStay, hostdoc::kInternalIssue, 8, 0, 0, 6, 2},
   };
   const char* kills = std::getenv("MESORA_CLOSING_KILLS");
   const bool all = kills && std::string(kills) == "all";
   // Under valgrind every child is slow: a quarter of the share.
   const int slower = RUNNING_ON_VALGRIND ? 4 : 1;
+  ASSERT_EQ(HostTestPutHotelStay(kStay, 12, 0, "Jan Kowalski"), 0);
   killharness::DataFolder folder(folder_.string());
   std::vector<std::string> problems;
   for (const Case& c : cases) {
@@ -56,6 +62,14 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
     const auto close = [&] {
       CRachunek r;
       if (!Load(r, ident)) return ResumeClosing(ident) == 0 ? 0 : 20;
+      if (c.stayCharges) {
+        // Charged to the host's stay first, as the payment dialog does.
+        CHotelDialog hotel;
+        const int charged = ChargeHotelOnce(
+            ident, [&] { return hotel.SendBillToHotel(&r.bill, r.lists, r.counts, 0); },
+            [&] { return hotel.ChargedBefore(ident); });
+        if (charged != kHotelCharged) return 30 + charged;
+      }
       const int answer = r.IssueFinalDocuments(c.key, ident, 1);
       return answer == 1 ? 10 + answer : 0;
     };
@@ -97,6 +111,8 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
           if (((closed.StatusZam & 0x4000u) != 0) != (c.receipts == 1)) problems.push_back(where + "fiscal flag");
         }
         if (ClosedRecords() != 1) problems.push_back(where + std::to_string(ClosedRecords()) + " closed records");
+        if (HostTestStayCharges(kStay, nullptr, 0) != c.stayCharges)
+          problems.push_back(where + std::to_string(HostTestStayCharges(kStay, nullptr, 0)) + " hotel charges");
         if (OpenBill(ident)) problems.push_back(where + "open bill left");
         if (JournalLeft(ident)) problems.push_back(where + "journal left");
       }

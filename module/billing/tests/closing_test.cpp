@@ -10,6 +10,10 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
+#include "module/billing/hotel.h"
+#include "module/core/settings_store.h"
+#include "module/templates/templates.h"
+#include "hostapi/hotel_records.h"
 #include "module/core/opcje.h"
 #include "module/billing/tests/closing_fixture.h"
 
@@ -246,6 +250,45 @@ TEST_F(BillClosing, AGeneralInvoiceJoinsTheDocumentOfItsGoods) {
     EXPECT_FALSE(OpenBill(ident));
     EXPECT_FALSE(JournalLeft(ident));
   }
+}
+
+TEST_F(BillClosing, AHotelStayIsChargedOnceEvenWhenItsClosingIsTriedAgain) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  ASSERT_EQ(IniFileCall(2, "Gastro", "Hotel", "%d,%s", 0, "") & 0xFFFF, 0);  // the host's own hotel module
+  ASSERT_EQ(HostTestPutHotelStay(7, 12, 0, "Jan Kowalski"), 0);
+  const int ident = NewBill(0, 0, 7);
+  const auto settle = [&](bool rwFails) {
+    CRachunek r;
+    ASSERT_TRUE(Load(r, ident));
+    HostTestQueueAnswer(0x5009);  // "Czy zamknąć kredytem hotelowym?"
+    if (rwFails) HostTestFailDocumentStep(2, 1);
+    ASSERT_EQ(HostTestSetDialogScript(rwFails ? "click 0x3F00\nclick 0x5001\n" : "click 0x3F00\n"), 0);
+    EXPECT_EQ(r.RunBillDialog(), rwFails ? kBillExit : kBillHotel);
+    HostTestFailDocumentStep(0, 0);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  };
+  // The RW cannot be stored: charged, not closed, the payment mark gone.
+  settle(true);
+  EXPECT_EQ(HostTestStayCharges(7, nullptr, 0), 2);
+  ASSERT_TRUE(OpenBill(ident));
+  EXPECT_EQ(StoredBill(ident).StatusZam & 0x1000u, 0u);
+  // Tried again: closed by its RW, the stay charged once.
+  settle(false);
+  std::vector<hosthotel::ChargeRecord> charges(4);
+  ASSERT_EQ(HostTestStayCharges(7, charges.data(), 4), 2);
+  EXPECT_STREQ(charges[0].name, "Zupa");
+  EXPECT_EQ(+charges[0].identDok, ident);
+  EXPECT_EQ(+charges[1].room, 12);
+  CRachunek r;
+  ClosedBillRecord closed{};
+  ASSERT_GE(r.FindClosedBill(ident, &closed), 0);
+  EXPECT_EQ(+closed.RodzajDok, 8) << "RW Hotel";
+  EXPECT_FALSE(JournalLeft(ident));
+  // A room without a stay is not charged.
+  CHotelDialog hotel;
+  OrderHeaderRecord empty{};
+  empty.NrPokoju = 30;
+  EXPECT_EQ(hotel.SendBillToHotel(&empty, r.lists, r.counts, 0), kHotelRoomEmpty);
 }
 
 }  // namespace

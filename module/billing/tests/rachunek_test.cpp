@@ -318,8 +318,11 @@ TEST_F(BillLists, OnlyAManagerAtTheStationChangesThePaymentForms) {
     CRachunek r;
     Load(r, acting);
     r.issueData.cash = 5 * kZl;
+    // The amounts show as money.
     const std::string script = acting == 4 ? "expect-state 0x4103 0x800 1\nclick 0x3F00\nexpect-state 0x4103 0x800 0\n"
-                                             "click 0x410E\nexpect-state 0x3F00 0x800 1\nclick 0x5001\n"
+                                             "expect-text 0x4103 \"5.00\"\n"
+                                             "click 0x410E\nexpect-state 0x3F00 0x800 1\nexpect-text 0x4105 \"100.00\"\n"
+                                             "click 0x5001\n"
                                            : "click 0x3F00\nexpect-state 0x4103 0x800 1\nclick 0x5001\n";
     ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
     EXPECT_EQ(r.RunPaymentCorrectionDialog(), kBillExit);

@@ -176,6 +176,16 @@ TEST_F(DocumentPrints, AReceiptPrintsOnceAnInvoiceTwiceOnThePrintersOfTheirRoles
     EXPECT_EQ(Count(got, c.title), c.copies) << got;
     EXPECT_EQ(Count(got, "Do zap"), c.copies) << got;
     EXPECT_NE(got.find("y: 10.00\n"), std::string::npos) << got;
+    // A bill paid in cash opens the drawer with its receipt, once; not
+    // with an invoice, nor for a handheld.
+    OrderHeaderRecord bill{};
+    bill.Gotowka = 100000;
+    HostTestPushedKeys(1);
+    for (int fromHandheld : {0, 1}) {
+      EXPECT_EQ(PrintSalesDocument(id, 5, c.kind, 3, 0, 0, 0, fromHandheld, &bill), 0);
+      sink.Received(100);
+    }
+    EXPECT_STREQ(HostTestPushedKeys(1), c.kind == kReceipt ? "drawer;" : "");
   }
 }
 
