@@ -151,6 +151,70 @@ TEST_F(HostWindowOnDisplay, ThePreviewTakesTheHostsPlacePrintsAndLeavesOnEsc) {
   EXPECT_EQ(ExitOf(preview, 30), 0);
   fs::remove_all(dir);
 }
+// A page from python's http.server (each path asked for noted in a file)
+// that sends the browser on to a second page; "Strona główna" goes back to
+// the first. No host window: the preview opens where it is put, not at a
+// host's place.
+TEST_F(HostWindowOnDisplay, APageOverHttpAndHomeReturnsToTheFirstPage) {
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rondish_http_" + std::to_string(getpid()));
+  fs::create_directories(dir / "www");
+  std::ofstream(dir / "www" / "index.html")
+      << "<html><head><meta http-equiv=\"refresh\" content=\"0; url=druga.html\"></head><body>1</body></html>";
+  std::ofstream(dir / "www" / "druga.html") << "<html><body>2</body></html>";
+  std::ofstream(dir / "web_peer.py") << R"(import http.server, sys, functools
+class Noted(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        with open(sys.argv[2], "a") as notes:
+            notes.write(self.path + "\n")
+        super().do_GET()
+server = http.server.HTTPServer(("127.0.0.1", 0), functools.partial(Noted, directory=sys.argv[1]))
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t web = ::fork();
+  if (web == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    const std::string script = (dir / "web_peer.py").string(), root = (dir / "www").string(),
+                      notes = (dir / "asked.txt").string();
+    ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), notes.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string port;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') port += c;
+  ::close(fds[0]);
+  ASSERT_FALSE(port.empty());
+  auto asked = [&](const std::string& path) {
+    std::ifstream in(dir / "asked.txt");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line == path;
+    return n;
+  };
+  auto await = [&](const std::string& path, int times) {
+    for (int i = 0; i < 300 && asked(path) < times; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return asked(path) >= times;
+  };
+  const pid_t preview = StartPreview("http://127.0.0.1:" + port + "/index.html", "");
+  const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
+  ASSERT_FALSE(window.empty());
+  const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
+  EXPECT_EQ(geometry.find("Geometry: 640x480"), std::string::npos) << "no host window to take the place of";
+  EXPECT_TRUE(await("/druga.html", 1));
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key alt+s");
+  EXPECT_TRUE(await("/index.html", 2)) << "Home loads the first page again";
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
+  EXPECT_EQ(ExitOf(preview, 30), 0);
+  ::kill(web, SIGTERM);
+  ::waitpid(web, nullptr, 0);
+  fs::remove_all(dir);
+}
 #endif
 
 }  // namespace

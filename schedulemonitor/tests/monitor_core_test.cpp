@@ -160,6 +160,13 @@ TEST_F(Monitor, TheBlockFileStopsTheScheduleAndItsEndStartsItAgain) {
   EXPECT_TRUE(m.Running());
   EXPECT_NE(g_boxes.back().find("Zadanie: Eksport\nData uruchomienia: 2026-10-19 14:03\nKomputer: KASA1"),
             std::string::npos);
+  // An empty task file: the box shows "???" for what it cannot tell.
+  std::ofstream(dir_ / "program" / "hrm_inf.txt", std::ios::trunc).close();
+  g_answers = {3};
+  m.Command(kCmdStop);
+  EXPECT_TRUE(m.Running());
+  EXPECT_NE(g_boxes.back().find("Zadanie: ???\nData uruchomienia: ???\nKomputer: ???"), std::string::npos)
+      << g_boxes.back();
   g_answers = {4, 5};
   m.Command(kCmdStop);
   ASSERT_TRUE(EndsWithin(m));

@@ -90,6 +90,7 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   EXPECT_EQ(Run({"-CZEKAJ=1441"}), -1);
   monitor_ = Start({"-x"});
   ASSERT_TRUE(Await("pid ", 1));
+  EXPECT_EQ(Count("@"), 0u) << "no options file: no \"@\" part";
   EXPECT_EQ(Run({}), 0) << "a second monitor of the folder ends at once";
   EXPECT_EQ(Count("pid "), 1u);
   std::ofstream(dir_ / "program" / "_pd_.blk") << "";  // no options file: the data folder is the program's
