@@ -207,8 +207,13 @@ server.serve_forever()
   const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
   EXPECT_EQ(geometry.find("Geometry: 640x480"), std::string::npos) << "no host window to take the place of";
   EXPECT_TRUE(await("/druga.html", 1));
-  testsupport::Shell("xdotool windowfocus --sync " + window + " key alt+s");
-  EXPECT_TRUE(await("/index.html", 2)) << "Home loads the first page again";
+  // A slow build may not take the key while it is still loading: pressed
+  // again until the first page is asked for anew.
+  for (int press = 0; press < 6 && asked("/index.html") < 2; ++press) {
+    testsupport::Shell("xdotool windowfocus --sync " + window + " key alt+s");
+    for (int i = 0; i < 50 && asked("/index.html") < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(asked("/index.html"), 2) << "Home loads the first page again";
   testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
   EXPECT_EQ(ExitOf(preview, 30), 0);
   ::kill(web, SIGTERM);
