@@ -364,7 +364,7 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
       PaintCheck(cv, d, c, r, ink);
       break;
     case templates::kLabel: {
-      // A label holding a column specification ("l-1Nazwa\rc6Ilość\r") is
+      // A label holding a column layout ("l-1Nazwa\rc6Ilość\r") is
       // the header of the list under it: its titles in their columns.
       const std::vector<Column> cols =
           c.caption.find('\r') != std::string::npos ? ListColumns(c.caption) : std::vector<Column>{};

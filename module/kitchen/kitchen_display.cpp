@@ -37,7 +37,7 @@ const uint32_t kKitchenTilePalette[19] = {0xC8C834, 0xC8A0A0, 0x6464C8, 0x82A8FF
 namespace {
 
 constexpr int kGrowStep = 100;
-constexpr const char* kColumnSpecs[10] = {"p6Czas",  "l-1Nazwa",       "l10Symbol", "c6Ilo\x98\x8D",
+constexpr const char* kColumnLayouts[10] = {"p6Czas",  "l-1Nazwa",       "l10Symbol", "c6Ilo\x98\x8D",
                                           "c6Il.wszyst.", "l5Jm.", "c3Status", "p6Na kiedy",
                                           "p6Pozosta\x92o", "c6Masa"};
 
@@ -136,10 +136,10 @@ std::string KitchenColumnWidths(uint16_t mask) {
   std::string out;
   for (int i = 0; i < 10; ++i)
     if (mask & (1u << i)) {
-      const char* spec = kColumnSpecs[i];
-      const char* title = spec + 1;
+      const char* column = kColumnLayouts[i];
+      const char* title = column + 1;
       while (*title == '-' || (*title >= '0' && *title <= '9')) ++title;
-      out.append(spec, static_cast<size_t>(title - spec));
+      out.append(column, static_cast<size_t>(title - column));
       out += '\r';
     }
   return out;
@@ -149,7 +149,7 @@ std::string KitchenColumnHeader(uint16_t mask) {
   std::string out;
   for (int i = 0; i < 10; ++i)
     if (mask & (1u << i)) {
-      out += kColumnSpecs[i];
+      out += kColumnLayouts[i];
       out += '\r';
     }
   return out;

@@ -66,7 +66,7 @@ struct KitchenViewGrid {
 KitchenViewGrid KitchenGridOfView(int view);
 // "KuchniaWidok" as the display takes it: |value| mod 5.
 int KitchenViewFromSetting(long value);
-// The column header text of a mask: each selected column's specification
+// The column header text of a mask: each selected column's layout
 // followed by a carriage return.
 std::string KitchenColumnHeader(uint16_t mask);
 // The same columns without their titles (the lists' own column layout).
