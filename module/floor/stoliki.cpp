@@ -11,6 +11,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/register_read.h"
+#include "module/floor/register_pair.h"
 #include "module/inc/buffered_register_file.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -78,23 +79,9 @@ int CStoliki::Open(int force) {
   int64_t time = 0, size = 0;
   if (!force && HostFileStamp(name, &time, &size) == 1 && time == tablesTime && size == tablesSize) return 0;
   if (dataFile.get()) Close();
-  RegisterDescriptor* d = TablesDescriptor();
-  SAFEFILE data, index;
-  OpenRegisterFile(&data, GASTRO_STOLIKI, name, d, &recordCount);
-  if (!data.IsOpen()) {
-    ModuleLogLine("CStoliki::Open", "OpenRegisterFile", HostFileNameText(name), false);
+  if (!OpenRegisterPair("CStoliki::Open", GASTRO_STOLIKI, name, TablesDescriptor(), &recordCount, &indexTable,
+                        &dataFile, &indexFile))
     return -1;
-  }
-  OpenIndexFile(name, &index, nullptr, recordCount, &indexTable, 0);
-  if (!index.IsOpen()) {
-    ModuleLogLine("CStoliki::Open", "OpenIndexFile", HostFileNameText(name), false);
-    FILE* f = data.Detach();
-    HostCloseRegisterFiles(1, &indexTable, &f, nullptr);
-    recordCount = 0;
-    return -1;
-  }
-  dataFile.Reset(data.Detach());
-  indexFile = index.Detach();
   // The stamp of what is about to be read (the open may have made the
   // file). A forced open keeps it aside: only a load of the table array
   // (Refresh) may take it, so that opens which load nothing never hide a

@@ -1,0 +1,492 @@
+// The hall plan view: controls, rendering of the plan and its cache,
+// backgrounds, the plan and hall number buttons.
+#include "module/floor/hall_view.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "module/core/custom_background.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
+#include "module/operators/screen_services.h"
+#include "platform/picture_files.h"
+
+namespace mesora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidthDefault = 1024;
+constexpr int kScreenHeightDefault = 768;
+
+std::string Recode(int from, int to, const std::string& text) {
+  if (text.empty()) return text;
+  std::string out(text.size() * 4 + 4, '\0');
+  const int n = HostConvertCodePage(from, to, text.data(), static_cast<int>(text.size()), out.data(),
+                                    static_cast<int>(out.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+// The main screen's size, as the cache files are named.
+void ScreenSize(int* width, int* height) {
+  int32_t rects[4 * 8];
+  if (HostScreenRects(rects, 8) > 0 && rects[2] > rects[0] && rects[3] > rects[1]) {
+    *width = rects[2] - rects[0];
+    *height = rects[3] - rects[1];
+    return;
+  }
+  *width = kScreenWidthDefault;
+  *height = kScreenHeightDefault;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// The extension of a file name (after the last '.' of its last part), or
+// empty.
+std::string ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+bool IsPictureExtension(const std::string& ext) {
+  return strcasecmp(ext.c_str(), "bmp") == 0 || strcasecmp(ext.c_str(), "jpg") == 0 ||
+         strcasecmp(ext.c_str(), "png") == 0;
+}
+
+}  // namespace
+
+std::string ModuleFolderPath() {
+  char16_t folder[512];
+  if (GetPluginFolder(folder, 512) <= 0) return {};
+  return platform::Utf16ToUtf8(folder);
+}
+
+std::string HallBackgroundFile(int hall) {
+  const std::string module = ModuleFolderPath();
+  if (module.empty()) return module;
+  for (const char* ext : {"bmp", "jpg", "png"}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/SALA/%02d.%s", hall, ext);
+    if (Exists(module + name)) return module + name;
+  }
+  return {};
+}
+
+// --- the plan button
+
+OvTloSaliButton::OvTloSaliButton(OvWidokStolikow* owner_) : OvCustomButton(kPlanControl, 5, 0), owner(owner_) {
+  MESORA_TRACE(-610801);
+}
+
+OvTloSaliButton::~OvTloSaliButton() {
+  GuardedCallback([&] {
+    if (CurrentPlanButton() == this) CurrentPlanButton() = nullptr;
+    if (owner && owner->planButton == this) owner->planButton = nullptr;
+  });
+}
+
+void OvTloSaliButton::SetPicture(platform::Image picture) {
+  MESORA_TRACE(-610802);
+  if (picture.Surface() == face_.Surface()) return;
+  face_ = std::move(picture);
+  Refresh();
+}
+
+void OvTloSaliButton::PaintBackground(platform::Canvas& dc, int, RECT* r) {
+  GuardedCallback([&] {
+    if (!r) return;
+    if (face_.Empty()) {
+      dc.FillRect(*r, kPlanGrey);
+      return;
+    }
+    // The face is the whole plan; r may be a part of it (a round table
+    // paints what lies under it).
+    const RECT& plan = Rect();
+    RECT whole{0, 0, RectWidth(plan), RectHeight(plan)};
+    if (r->left == plan.left && r->top == plan.top) whole = plan;
+    dc.Save();
+    dc.ClipRect(*r);
+    dc.DrawImage(face_, RECT{whole.left, whole.top, whole.left + face_.Width(), whole.top + face_.Height()});
+    dc.Restore();
+  });
+}
+
+void OvTloSaliButton::Paint(platform::Canvas& dc, int, RECT*) {
+  GuardedCallback([&] {
+    if (!owner) return;
+    owner->DrawTables(dc);
+    if (anchorX > 0 && anchorY > 0 && !owner->selectedTable && owner->selected < 0) {
+      const RECT& plan = Rect();
+      dc.SetBrush(kNoColour);
+      dc.SetPen(RGB(0, 0, 0));
+      dc.Ellipse(RECT{plan.left + anchorX - 3, plan.top + anchorY - 3, plan.left + anchorX + 3, plan.top + anchorY + 3});
+    }
+  });
+}
+
+// --- the hall number button
+
+OvNumerButton::OvNumerButton(int controlId, int value_, int maximum_, uint32_t alignment_)
+    : OvCustomButton(controlId, 5, 0), value(value_), maximum(maximum_), alignment(alignment_) {
+  MESORA_TRACE(-610803);
+}
+
+OvNumerButton::~OvNumerButton() = default;
+
+int OvNumerButton::Increment() {
+  if (value + step <= maximum) value += step;
+  Refresh();
+  return value;
+}
+
+int OvNumerButton::Decrement() {
+  if (step < value) value -= step;
+  Refresh();
+  return value;
+}
+
+void OvNumerButton::SetFormat(const char* text) {
+  std::snprintf(format, sizeof format, "%s", text ? text : "%d");
+}
+
+void OvNumerButton::FormatValue(char* out, int size) const {
+  if (!out || size <= 0) return;
+  const int s = step > 0 ? step : 1;
+  if (value % s == 0) {
+    std::snprintf(out, size_t(size), format, value / s);
+    return;
+  }
+  char fraction[32];
+  std::snprintf(fraction, sizeof fraction, fractionTemplate, fractionDigits);
+  std::snprintf(out, size_t(size), fraction, value / s, value % s);
+}
+
+int OvNumerButton::GetText(char* out, int outSize, int, int lines) {
+  return GuardedCallback(0, [&] {
+    if (!out || outSize <= 0) return 0;
+    std::string text = "\x01" "c\x01";
+    for (int i = 0; i < std::min(lines / 2, 14); ++i) text += '\n';
+    char number[32];
+    FormatValue(number, sizeof number);
+    text += number;
+    std::snprintf(out, size_t(outSize), "%s", text.c_str());
+    return 1;
+  });
+}
+
+void OvNumerButton::Paint(platform::Canvas& dc, int, RECT* r) {
+  GuardedCallback([&] {
+    if (!r) return;
+    platform::FontDescription font;
+    const char* face = HostGetFont(5);
+    if (face && *face) font.face = face;
+    font.height = fontHeight > 0 ? ScaleY(fontHeight, 96) : -(RectHeight(*r) * 2 / 3);
+    font.weight = FW_BOLD;
+    dc.Save();
+    dc.SetFont(font);
+    dc.SetTextColour(textColour == -1 ? RGB(0, 0, 0) : static_cast<COLORREF>(textColour));
+    dc.SetTextBackground(kNoColour);
+    RECT inside{r->left + 6, r->top + 3, r->right - 6, r->bottom - 3};
+    char number[32];
+    FormatValue(number, sizeof number);
+    unsigned flags = DT_SINGLELINE | DT_VCENTER;
+    flags |= (alignment & 0x1) ? DT_CENTER : ((alignment & 0x2) ? DT_RIGHT : DT_LEFT);
+    dc.DrawText(std::string_view(number), &inside, flags);
+    dc.Restore();
+  });
+}
+
+// --- the view
+
+OvWidokStolikow::OvWidokStolikow() {
+  MESORA_TRACE(-610804);
+  pixelX = pixelY = 0;
+  planWidth = planHeight = kPlanUnits;
+}
+
+OvWidokStolikow::~OvWidokStolikow() {
+  MESORA_TRACE(-610805);
+  GuardedCallback([&] {
+    if (planButton) {
+      if (CurrentPlanButton() == planButton) CurrentPlanButton() = nullptr;
+      planButton->owner = nullptr;
+    }
+    delete background;
+    background = nullptr;
+  });
+}
+
+std::string OvWidokStolikow::HallFolder() const {
+  const std::string module = ModuleFolderPath();
+  return module.empty() ? module : module + "/SALA";
+}
+
+std::string OvWidokStolikow::CacheFilePath(int hall) const {
+  const std::string folder = HallFolder();
+  if (folder.empty()) return folder;
+  int w = 0, h = 0;
+  ScreenSize(&w, &h);
+  char name[64];
+  std::snprintf(name, sizeof name, "/GOTOWE/%02d-%dx%d.jpg", hall, w, h);
+  return folder + name;
+}
+
+void OvWidokStolikow::CreateControls(int editMode) {
+  MESORA_TRACE(-610806);
+  HostSetControlColor(kHintLine, 0xc888c0ff);
+  HostSetControlColor(kCaptionLine, 0xc888c0ff);
+  HostSetControlColor(kHallLabel, 0xc866aa4d);
+  OvCustomBackground::Create(kBackgroundPanel, 0xe0ffff);
+  if (HostGraphicModeFlag()) {
+    HostSetControlText(kNextHallKey, "");
+    HostSetControlIcon(kNextHallKey, 28022, 28029, 3, nullptr);
+    HostSetControlText(kPreviousHallKey, "");
+    HostSetControlIcon(kPreviousHallKey, 28023, 28028, 3, nullptr);
+    HostSetControlFlag(kPlanFrame, dialogs::kHidden, 1);
+  } else {
+    HostSetControlFlag(kPlanFrame, dialogs::kHidden, 0);
+  }
+  HostTouchScreenFlag() = touchScreen;
+  HostSetControlIcon(kExitKey, 16647, -1, 3, nullptr);
+
+  auto* number = new OvNumerButton(kHallNumberControl, currentHall, 99, 0x80000005);
+  RECT area{0, 0, 0, 0};
+  if (HostGetControlArea(kHallNumberControl, &area, nullptr) >= 0) {
+    const int s = std::max(ScaleX(1000, 0), 1), t = std::max(ScaleY(1000, 0), 1);
+    number->fontHeight = static_cast<int>(int64_t(RectHeight(area)) * 8000 / (int64_t(s) * 10));
+    number->fontWidth = static_cast<int>(int64_t(RectWidth(area)) * 8000 / (int64_t(t) * 10) / 2);
+    if (number->fontWidth >= number->fontHeight) number->fontWidth = 0;
+  }
+  number->SetFormat("%02d");
+  if (HostGraphicModeFlag()) HostSetControlText(kHallNumberControl, "");
+  if (HostAttachControlObject(kHallNumberControl, number) < 0) {
+    delete number;
+    numberButton = nullptr;
+  } else {
+    numberButton = number;
+  }
+
+  auto* plan = new OvTloSaliButton(editMode ? this : nullptr);
+  if (HostAttachControlObject(kPlanControl, plan) < 0) {
+    delete plan;
+    planButton = nullptr;
+  } else {
+    planButton = plan;
+    planButton->owner = editMode ? this : nullptr;
+    CurrentPlanButton() = plan;
+  }
+
+  for (int slot = 0; slot < kTableSlots; ++slot) {
+    auto* button = new OvStolikButton(nullptr, kFirstTableControl + slot, 0, 0, 0, 0);
+    if (HostAttachControlObject(kFirstTableControl + slot, button) < 0) {
+      delete button;
+      tableButtons[slot] = nullptr;
+    } else {
+      tableButtons[slot] = button;
+    }
+  }
+}
+
+void OvWidokStolikow::LoadAndRenderHall(int hall) {
+  MESORA_TRACE(-610807);
+  const bool editMode = planButton && planButton->owner;
+  RECT area{0, 0, 0, 0};
+  HostGetControlArea(kPlanControl, &area, nullptr);
+  const int width = RectWidth(area), height = RectHeight(area);
+  const std::string folder = HallFolder();
+  std::error_code ec;
+  bool haveFolder = !folder.empty() && fs::is_directory(folder, ec);
+  if (!haveFolder && !folder.empty()) haveFolder = fs::create_directories(folder, ec) || fs::is_directory(folder, ec);
+
+  const std::string cache = CacheFilePath(hall);
+  if (!editMode && planButton && Exists(cache)) {
+    platform::Image cached = platform::LoadPicture(cache);
+    // A cache of another size or one that does not read is made again.
+    if (!cached.Empty() && cached.Width() == width && cached.Height() == height) {
+      planButton->SetPicture(std::move(cached));
+      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      return;
+    }
+  }
+
+  backgroundPath[0] = 0;
+  const std::string chosen = haveFolder ? HallBackgroundFile(hall) : std::string();
+  if (!chosen.empty()) {
+    const std::string path = Recode(trubek::kUtf8, trubek::kMazovia, chosen);
+    std::snprintf(backgroundPath, sizeof backgroundPath, "%s", path.c_str());
+  }
+
+  if (planButton) {
+    LoadHall(hall);
+    platform::Image picture = RenderHallBitmap(width, height, selected);
+    if (!picture.Empty()) {
+      planButton->SetPicture(std::move(picture));
+      if (editMode) {
+        // Every screen size's cache of the hall is out of date now.
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%02d-", hall);
+        for (const auto& entry : fs::directory_iterator(folder + "/GOTOWE", ec)) {
+          const std::string name = entry.path().filename().string();
+          if (name.rfind(prefix, 0) == 0 && strcasecmp(ExtensionOf(name).c_str(), "jpg") == 0)
+            fs::remove(entry.path(), ec);
+        }
+      } else if (haveFolder && !cache.empty()) {
+        fs::create_directories(folder + "/GOTOWE", ec);
+        std::string why;
+        if (!platform::WriteJpeg(planButton->Picture(), cache, 95, &why))
+          ModuleLogLine("OvWidokStolikow::LoadAndRenderHall", "WriteJpeg", why.c_str(), false);
+      }
+    }
+  }
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+platform::Image OvWidokStolikow::RenderHallBitmap(int width, int height, int selectedElement) {
+  MESORA_TRACE(-610808);
+  pixelX = pixelY = 0;
+  pixelWidth = width;
+  pixelHeight = height;
+  if (width <= 0 || height <= 0 || width > platform::kLargestPictureSide || height > platform::kLargestPictureSide)
+    return platform::Image();
+  platform::Image picture(width, height);
+  if (!RenderInto(picture, selectedElement)) return platform::Image();
+  return picture;
+}
+
+int OvWidokStolikow::RenderInto(platform::Image& picture, int selectedElement) {
+  MESORA_TRACE(-610809);
+  if (picture.Empty()) return 0;
+  platform::Canvas canvas(picture);
+  PaintHall(canvas, selectedElement);
+  canvas.Flush();
+  return 1;
+}
+
+void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
+  MESORA_TRACE(-610810);
+  if (backgroundPath[0]) {
+    if (background && strcasecmp(background->path, backgroundPath) != 0) {
+      delete background;
+      background = nullptr;
+    }
+    if (!background) {
+      background = new OvElementImage(backgroundPath);
+      if (!background->FitTo(pixelWidth, pixelHeight, 0)) {
+        delete background;
+        background = nullptr;
+      }
+    }
+  } else if (background) {
+    delete background;
+    background = nullptr;
+  }
+  if (background && !background->IsValid()) {
+    delete background;
+    background = nullptr;
+  }
+  if (background)
+    background->Draw(dc, 0, 0, pixelWidth, pixelHeight, 0, 0);
+  else
+    dc.FillRect(RECT{0, 0, pixelWidth, pixelHeight}, kPlanGrey);
+
+  if (elementCount > 0 && selectedElement != -2) {
+    for (int i = 0; i < elementCount; ++i) {
+      ElementDrawInfo info{};
+      if (!GetItem(i, &info, 1)) continue;
+      OvElementImage* picture = GetImage(i);
+      if (!picture) continue;
+      picture->Draw(dc, info.left, info.top, info.right - info.left, info.bottom - info.top, info.rotation, 0);
+    }
+  }
+  lastRender = static_cast<uint32_t>(HostTickCount());
+  renderPending = 0;
+}
+
+void OvWidokStolikow::Redraw() {
+  MESORA_TRACE(-610811);
+  if (planButton && !planButton->Picture().Empty()) {
+    RenderInto(planButton->Picture(), selected);
+    planButton->Refresh();
+  }
+  HostRedrawControl(kPlanControl);
+}
+
+int ChooseHallBackground(int hall) {
+  MESORA_TRACE(-610812);
+  char chosen[512] = {};
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d.bmp", hall);
+  if (HostChooseFile("Wybierz obraz tła dla sali"_mz, name, "*.bmp", "", chosen, sizeof chosen) <= 0 || !chosen[0])
+    return 0;
+  const std::string path = Recode(trubek::kMazovia, trubek::kUtf8, chosen);
+  const std::string ext = ExtensionOf(path);
+  // Only a picture replaces the background: anything else would delete
+  // the hall's real one and show none.
+  if (ext.empty() || !IsPictureExtension(ext)) return 0;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return 0;
+  platform::Image probe = platform::LoadPicture(path);
+  if (probe.Empty()) {
+    ShowMessageBox("Uwaga"_mz, "Wybrany plik nie jest obrazem."_mz, 0x3C008);
+    return 0;
+  }
+  const std::string module = ModuleFolderPath();
+  if (module.empty()) return 0;
+  const std::string folder = module + "/SALA";
+  fs::create_directories(folder, ec);
+  char target[32];
+  std::snprintf(target, sizeof target, "/%02d.%s", hall, ext.c_str());
+  const std::string aside = folder + target + ".part";
+  if (!fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(aside, ec);
+    return 0;
+  }
+  fs::rename(aside, folder + target, ec);
+  if (ec) {
+    fs::remove(aside, ec);
+    return 0;
+  }
+  DeleteHallBackgrounds(hall, ext.c_str());
+  return 1;
+}
+
+void DeleteHallBackgrounds(int hall, const char* keep) {
+  MESORA_TRACE(-610813);
+  const std::string module = ModuleFolderPath();
+  if (module.empty()) return;
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%02d.", hall);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(module + "/SALA", ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    if (keep && strcasecmp(ExtensionOf(name).c_str(), keep) == 0) continue;
+    fs::remove(entry.path(), ec);
+  }
+}
+
+intptr_t OvWidokStolikow::HandleSlot(int slot, short a, short b) {
+  return GuardedCallback(intptr_t{0}, [&]() -> intptr_t {
+    if (slot == 4) return HandleEvent4(a, b);
+    return WDialogBase::HandleSlot(slot, a, b);
+  });
+}
+
+}  // namespace mesora

@@ -1,0 +1,172 @@
+#pragma once
+// The hall plan view: one hall at a time, a plan whose face is one
+// picture (the hall's background and its decor), the 77 table buttons
+// over it and the hall number button. The base of the hall editor, the
+// waiter-table chooser and the main table view.
+//
+// Files under the module folder: backgrounds SALA/NN.bmp, .jpg or .png
+// (the first of them that exists), and the rendered plan of a hall for one
+// screen size SALA/GOTOWE/NN-WxH.jpg (background and decor, no tables).
+#include <cstdint>
+#include <string>
+
+#include "hostapi/buttons.h"
+#include "hostapi/dialogs.h"
+#include "module/floor/hall_elements.h"
+#include "module/floor/przycisk_stolik.h"
+#include "module/floor/stoliki.h"
+#include "platform/canvas.h"
+
+namespace mesora {
+
+class OvWidokStolikow;
+
+inline constexpr int kPlanControl = 17427;
+inline constexpr int kHallNumberControl = 17928;
+inline constexpr int kNextHallKey = 18688;
+inline constexpr int kPreviousHallKey = 20736;
+inline constexpr int kExitKey = 17409;
+inline constexpr int kPlanFrame = 17932;
+inline constexpr int kHintLine = 17930;
+inline constexpr int kCaptionLine = 17931;
+inline constexpr int kHallLabel = 17926;
+inline constexpr int kAllTablesKey = 17414;
+inline constexpr int kBackgroundPanel = 26034;
+inline constexpr COLORREF kPlanGrey = 0xC0C0C0;
+inline constexpr COLORREF kMarkedTable = 0x88C0FF;
+
+// The plan: shows its face picture; with an owner view (edit mode) it also
+// draws the tables and the anchor point.
+class OvTloSaliButton : public OvCustomButton {
+ public:
+  explicit OvTloSaliButton(OvWidokStolikow* owner);
+  ~OvTloSaliButton() override;
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
+  using OvCustomStatic::Paint;
+  // Takes the picture as the face.
+  void SetPicture(platform::Image picture);
+  const platform::Image& Picture() const { return face_; }
+  platform::Image& Picture() { return face_; }
+
+  OvWidokStolikow* owner;
+  int32_t anchorX = -1;
+  int32_t anchorY = -1;
+
+ private:
+  platform::Image face_;
+};
+
+// A button that shows a number (the hall number).
+class OvNumerButton : public OvCustomButton {
+ public:
+  OvNumerButton(int controlId, int value, int maximum, uint32_t alignment);
+  ~OvNumerButton() override;
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  int GetText(char* out, int outSize, int width, int lines) override;
+  int AcceptsFocus() override { return 1; }
+  using OvCustomStatic::Paint;
+
+  int Increment();
+  int Decrement();
+  void SetFormat(const char* format);
+  void FormatValue(char* out, int size) const;
+
+  char format[16] = "%d";
+  char fractionTemplate[16] = "%%d,%%0%dd";
+  int32_t value;
+  int32_t maximum;
+  int32_t step = 1;
+  int32_t fractionDigits = 0;
+  int32_t textColour = -1;
+  uint32_t alignment;
+  int32_t fontHeight = -1;
+  int32_t fontWidth = -1;
+};
+
+class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoliki, public virtual OvAdjustableProxy {
+ public:
+  OvWidokStolikow();
+  ~OvWidokStolikow() override;
+
+  // At a screen's start: colours, the hall keys, the hall number button,
+  // the plan and the 77 table buttons.
+  void CreateControls(int editMode);
+  // Shows the hall's plan: in view mode from its cache file when there is
+  // one, otherwise rendered (and the cache written in view mode, deleted
+  // in edit mode).
+  void LoadAndRenderHall(int hall);
+  // A new picture of the size with the hall painted (selected element
+  // marked), or an empty one.
+  platform::Image RenderHallBitmap(int width, int height, int selectedElement);
+  // Paints the hall into the picture at the pixel size already set: 1, or
+  // 0 for an empty picture.
+  int RenderInto(platform::Image& picture, int selectedElement);
+  // Background (grey without one) and decor (none for -2).
+  void PaintHall(platform::Canvas& dc, int selectedElement);
+  void Redraw();
+
+  // The cache file of the hall for the current screen size and the
+  // background path (UTF-8 paths; empty when the folder is unknown).
+  std::string CacheFilePath(int hall) const;
+  std::string HallFolder() const;
+
+  // Table slots.
+  void SetHall(int hall);
+  void RebuildTableButtons();
+  void RecordToButton(OvStolikButton* button, const TableRecord& record);
+  void ButtonToRecord(TableRecord* record, OvStolikButton* button, int controlId);
+  void SaveTable(OvStolikButton* button, int controlId, int mode);
+  void ShowTableSlots();
+  void ValidateTableGeometry();
+  void SelectTable(OvStolikButton* table);
+  OvStolikButton* HitTestTable(POINT point);
+  int SlotOfTable(int tableNumber);
+  int NextFreeTableNumber();
+  int AddTable(int appearanceCode);
+  void MoveResizeTable(int dx, int dy, int dw, int dh);
+  void DrawTables(platform::Canvas& dc);
+
+  // The waiter-table chooser (template 32201).
+  int RunTableChooser(int hall, int operatorNumber, const char* operatorText);
+  int HandleEvent4(short controlId, short eventCode);
+  void ShowChooserHall(int hall);
+  void ToggleOperatorTables(int controlId, int mode);
+  void ColourOperatorTables(COLORREF marked, COLORREF unmarked);
+
+  intptr_t HandleSlot(int slot, short a, short b) override;
+
+  OvStolikButton* tableButtons[kTableSlots] = {};
+  OvNumerButton* numberButton = nullptr;
+  OvTloSaliButton* planButton = nullptr;
+  uint32_t lastRender = 0;
+  int32_t renderPending = 0;
+  int32_t lastInsertChoice = 0;
+  int32_t newScaleX = 250;
+  int32_t newScaleY = 250;
+  int32_t newRotation = 0;
+  int32_t touchScreen = 1;
+  int32_t currentCommand = 17411;
+  char caption[301] = {};
+  char backgroundPath[301] = {};
+  int32_t keyboardState = 0;
+  uint32_t hallMask[4] = {};
+  OvStolikButton* selectedTable = nullptr;
+  OvElementImage* background = nullptr;
+};
+
+// Copies a picture chosen by the user as the hall's background
+// (SALA/NN.<extension>) and deletes the hall's other backgrounds: 1 when
+// copied, else 0 (nothing changed).
+int ChooseHallBackground(int hall);
+// Deletes SALA/NN.* but the one of the extension to keep (null: all).
+void DeleteHallBackgrounds(int hall, const char* keep);
+
+// The hall's background: the first of SALA/NN.bmp, .jpg and .png that
+// exists (UTF-8), or empty.
+std::string HallBackgroundFile(int hall);
+
+// The module's folder as a UTF-8 path (empty when the host has none).
+std::string ModuleFolderPath();
+
+}  // namespace mesora

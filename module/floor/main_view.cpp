@@ -1,0 +1,377 @@
+// The restaurant's working screen: start, refresh of the hall, the table
+// buttons' order data, the timer, the hall keys and the operator rows.
+#include "module/floor/main_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/login.h"
+#include "module/core/login_logout.h"
+#include "module/core/login_reader.h"
+#include "module/core/messages.h"
+#include "module/floor/hall_choosers.h"
+#include "module/floor/table_modes_pending.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
+#include "module/orders/order_captions.h"
+
+namespace mesora {
+namespace {
+
+constexpr COLORREF kOwnTables = 0xFFFFFF;
+constexpr int kRowsSlot = 22;
+constexpr int kLoginRowsSlot = 30;
+constexpr int kRedrawAfterRefresh = 0x1002;
+
+
+int ClampHall(int hall) { return hall >= 1 && hall <= 99 ? hall : 1; }
+
+}  // namespace
+
+int16_t& MainViewHall() {
+  static int16_t hall = 0;
+  return hall;
+}
+
+CGlowneOkno::CGlowneOkno() {
+  MESORA_TRACE(-610201);
+  options.Load();
+  operators.WczytajKelnerow(0);
+  operatorRows = static_cast<int16_t>(operators.LoadedCount() + 1);
+}
+
+CGlowneOkno::~CGlowneOkno() {
+  MESORA_TRACE(-610202);
+  std::free(notices);
+  notices = nullptr;
+}
+
+int CGlowneOkno::HomeHall(const WaiterRecord& w) {
+  int16_t hall;
+  std::memcpy(&hall, w.reserved154, sizeof hall);
+  return hall >= 1 && hall <= 99 ? hall : 0;
+}
+
+intptr_t CGlowneOkno::HandleSlot(int slot, short a, short b) {
+  return GuardedCallback(intptr_t{0}, [&]() -> intptr_t {
+    if (slot == dialogs::kEventSlot) return HandleEvent(a, b);
+    if (slot == kRowsSlot) return HandleEvent22(a);
+    if (slot == kLoginRowsSlot) return HandleEvent30(a);
+    return OvWidokStolikow::HandleSlot(slot, a, b);
+  });
+}
+
+int CGlowneOkno::Run() {
+  MESORA_TRACE(-610203);
+  HostThunk* handlers[2] = {HostMakeThunk(this, dialogs::kEventSlot), HostMakeThunk(this, kRowsSlot)};
+  const int end = HostRunDialog(this, kMainViewTemplate, &operatorIndex, handlers, 2);
+  for (HostThunk* t : handlers) HostReleaseThunk(t);
+  std::memset(tableButtons, 0, sizeof tableButtons);
+  numberButton = nullptr;
+  planButton = nullptr;
+  selectedTable = nullptr;
+  return end;
+}
+
+short RunMainWindow(short operatorIndex) {
+  MESORA_TRACE(-610204);
+  auto* view = new CGlowneOkno;
+  view->operatorIndex = operatorIndex;
+  view->viewHall = MainViewHall();
+  const int screenMode = HostSetScreenMode(1);
+  struct Restore {
+    int mode;
+    ~Restore() { GuardedCallback([&] { HostSetScreenMode(mode); }); }
+  } restore{screenMode};
+  try {
+    view->Run();
+  } catch (...) {
+    delete view;
+    throw;
+  }
+  MainViewHall() = static_cast<int16_t>(view->viewHall);
+  const short result = view->operatorIndex;
+  delete view;
+  return result;
+}
+
+void CGlowneOkno::Start() {
+  MESORA_TRACE(-610205);
+  hallCount = HallMask(hallMaskAll);
+  std::memcpy(hallMask, hallMaskAll, sizeof hallMask);
+  if (hallCount <= 0) HostSetControlFlag(kHallNumberControl, dialogs::kDisabled, 1);
+  HostSetDialogTimer(1000);
+  CreateControls(0);
+  HostSetControlIcon(kNextHallKey, 28020, 28026, 3, nullptr);
+  HostSetControlIcon(kPreviousHallKey, 28021, 28025, 3, nullptr);
+  HostSetControlColor(kModeCaption, 0xC866AA4D);
+  HostSetControlColor(kHintText, 0xC8E0FFFF);
+  if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(0xE0FFFF);
+  HostSetControlIcon(kLoginKey, 28038, -1, 3, nullptr);
+  HostAttachClock(kClockControl);
+  viewHall = ClampHall(viewHall);
+  currentHall = viewHall;
+  if (numberButton) numberButton->value = viewHall;
+  LoadAndRenderHall(viewHall);
+  RefreshHall(viewHall, 1, 1);
+  OperatorChange(true, true, false, dialogs::kStart);
+}
+
+void CGlowneOkno::RefreshHall(int hall, int withBills, int withReservations) {
+  MESORA_TRACE(-610206);
+  const int r = Refresh(hall);
+  if (r < 0) {
+    ShowTableSlots();
+    return;
+  }
+  currentHall = hall;
+  const int m = operatorIndex > 0 ? LoadOperatorTables(waiter.number) : 0;
+  if (r != 0 || m != 0) RebuildTableButtons();
+  int changed = 0;
+  if (withBills && RefreshHallBills(hall) > 0) changed = 1;
+  if (withReservations && Reload(options.Data().global.reservationNotice, hall) != 0) changed = 1;
+  if (changed || r != 0) FillTableButtons();
+  CheckNotices();
+  if (r != 0) {
+    ShowTableSlots();
+    ValidateTableGeometry();
+    ColourOperatorTables(kOwnTables, kPlanGrey);
+  } else if (m != 0) {
+    ColourOperatorTables(kOwnTables, kPlanGrey);
+  }
+}
+
+void CGlowneOkno::FillTableButtons() {
+  MESORA_TRACE(-610207);
+  for (int32_t k = 0; k < tableCount; ++k) {
+    const TableRecord& t = tables[k];
+    if (t.slot < 1 || t.slot > kTableSlots || t.appearance > 2 || t.seats < 0 || t.seats > kMaxSeats) continue;
+    OvStolikButton* b = tableButtons[t.slot - 1];
+    if (!b || b->tableNumber <= 0) continue;
+    int count = 0, first = -1, second = -1;
+    const uint32_t flags = TableBillFlags(currentHall, b->tableNumber, &count, &first, &second);
+    const int n = std::min(count, 2);
+    for (int d = 1; d >= n; --d) b->SetOrderInfo(d, nullptr);
+    const int positions[2] = {first, second};
+    for (int d = n - 1; d >= 0; --d) {
+      const OrderHeaderRecord& bill = bills[positions[d]];
+      WaiterRecord w{};
+      const char* name = operators.FindOperatorByNumber(&w, bill.NrOperatora) > 0 ? w.name : "??????";
+      TableButtonState state{};
+      FillOrderButtonState(&state, name, &bill);
+      b->SetOrderInfo(d, &state);
+    }
+    b->reservationNumber = TableReservation(currentHall, b->tableNumber);
+    b->stateFlags = static_cast<int32_t>(flags);
+  }
+}
+
+void CGlowneOkno::SetHint(const char* text) {
+  MESORA_TRACE(-610208);
+  char shown[300];
+  std::snprintf(shown, sizeof shown, "\x01" "c\x01%s", text ? text : "");
+  HostSetControlText(kHintText, shown);
+  HostSetControlText(kPlanHint, text ? text : "");
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+int CGlowneOkno::TableBillCount(int hall, int table) const {
+  int n = 0;
+  for (int i = 0; i < billCount; ++i)
+    if (bills[i].NrSali == hall && bills[i].NrStolika == table) ++n;
+  return n;
+}
+
+uint32_t CGlowneOkno::TableBillFlags(int hall, int table, int* count, int* first, int* second) const {
+  uint32_t flags = 0;
+  int n = 0;
+  for (int i = 0; i < billCount; ++i) {
+    if (bills[i].NrSali != hall || bills[i].NrStolika != table) continue;
+    flags |= bills[i].StatusZam;
+    if (n == 0 && first) *first = i;
+    if (n == 1 && second) *second = i;
+    ++n;
+  }
+  if (count) *count = n;
+  return flags;
+}
+
+int CGlowneOkno::TableWaiter(int hall, int table) const {
+  int who = -2;
+  for (int i = 0; i < billCount; ++i) {
+    if (bills[i].NrSali != hall || bills[i].NrStolika != table) continue;
+    if (who == -2)
+      who = bills[i].NrOperatora;
+    else if (who != bills[i].NrOperatora)
+      return -1;
+  }
+  return who;
+}
+
+double CGlowneOkno::TableAmount(int hall, int table) const {
+  double sum = 0;
+  for (int i = 0; i < billCount; ++i)
+    if (bills[i].NrSali == hall && bills[i].NrStolika == table) sum += bills[i].Wartosc;
+  return sum;
+}
+
+int CGlowneOkno::TableReservation(int hall, int table) {
+  if (!CRezerwacje::loaded) Reload(options.Data().global.reservationNotice, hall);
+  for (int32_t i = 0; i < CRezerwacje::count; ++i) {
+    const ReservationRecord& r = items[i];
+    if (r.hall == hall && r.table == table && IsReservationToday(&r) && r.status != 3 && r.status != 4)
+      return r.number;
+  }
+  return 0;
+}
+
+int CGlowneOkno::TableIndexOfButton(int controlId) {
+  auto* b = dynamic_cast<OvStolikButton*>(HostControlObjectSlot(controlId));
+  if (!b) return -1;
+  for (int32_t k = 0; k < tableCount; ++k)
+    if (tables[k].hall == currentHall && tables[k].table == b->tableNumber) return k;
+  return -1;
+}
+
+intptr_t CGlowneOkno::HandleEvent22(int row) {
+  MESORA_TRACE(-610209);
+  if (row < 0) return operatorRows;
+  if (row == 0) {
+    std::snprintf(rowText, sizeof rowText, "%s", " PROSZĘ SIĘ ZALOGOWAĆ!"_mz);
+    return reinterpret_cast<intptr_t>(rowText);
+  }
+  const WaiterRecord* w = operators.GetOperator(row);
+  if (!w) return 0;
+  std::snprintf(rowText, sizeof rowText, "%4d %.40s", w->number, w->name);
+  return reinterpret_cast<intptr_t>(rowText);
+}
+
+intptr_t CGlowneOkno::HandleEvent30(int row) {
+  MESORA_TRACE(-610210);
+  if (row == 0) {
+    std::snprintf(rowText, sizeof rowText, "%s", "\x01" "c\x01WYLOGUJ SIĘ!"_mz);
+    return reinterpret_cast<intptr_t>(rowText);
+  }
+  return HandleEvent22(row);
+}
+
+int CGlowneOkno::ShowHall(int hall) {
+  MESORA_TRACE(-610211);
+  hall = ClampHall(hall);
+  if (numberButton) {
+    numberButton->value = hall;
+    numberButton->Refresh();
+  }
+  if (hall == viewHall && hall == currentHall) return dialogs::kHandled;
+  viewHall = hall;
+  currentHall = hall;
+  LoadAndRenderHall(hall);
+  RefreshHall(hall, 1, 1);
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+  return kRedrawAfterRefresh;
+}
+
+int CGlowneOkno::Tick() {
+  MESORA_TRACE(-610212);
+  ++idleTicks;
+  ++refreshTicks;
+  ++blinkTicks;
+  if (HasNotices()) {
+    if (alarmTicks == 0) alarmTicks = 29;
+    ++alarmTicks;
+  } else {
+    alarmTicks = 0;
+  }
+  if (alarmTicks >= 30) {
+    alarmTicks = 0;
+    if (HasNotices()) {
+      NoticeAlarm();
+      alarmTicks = 1;
+    }
+  }
+  if (blinkTicks >= 1) {
+    BlinkNotices();
+    blinkTicks = 0;
+  }
+  if (refreshTicks >= 10) {
+    TableInfoPhase ^= 5;
+    refreshTicks = 0;
+    // The hall on the screen: a waiter's home hall only when it is the one
+    // shown, so another hall's tables never land on this plan.
+    RefreshHall(viewHall, 1, 1);
+    tableListStale = 1;
+    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    return kRedrawAfterRefresh;
+  }
+  if (IsAutoLogoutDue(&options.Data(), idleTicks)) {
+    WylogujOperatora();
+    if (operatorIndex != 0) {
+      HostUpdateDialogData(&operatorIndex, dialogs::kControlsToData);
+      operatorIndex = 0;
+      HostUpdateDialogData(&operatorIndex, dialogs::kDataToControls);
+      HostSetControlFlag(0, dialogs::kRepaint, 1);
+    }
+    idleTicks = 0;
+  }
+  // Internet orders waiting: told once per new count.
+  const int waiting = HostPendingWebOrderCount();
+  static int told = 0;
+  if (waiting > 0 && waiting != told) ShowMessageBoxF("Uwaga", "Zamówienia internetowe do obsłużenia: %d"_mz, 0x2001, waiting);
+  told = waiting;
+  return OperatorChange(false, true, true, dialogs::kTick);
+}
+
+int CGlowneOkno::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-610213);
+  if (eventCode == dialogs::kStart) {
+    Start();
+    return dialogs::kDefault;
+  }
+  if (eventCode == dialogs::kTick) return Tick();
+  idleTicks = 0;
+  refreshTicks = 0;
+  if (eventCode == dialogs::kSelect && controlId == kOperatorChoice) {
+    operatorIndex = static_cast<int16_t>(HostGetControlSelection(kOperatorChoice));
+    return OperatorChange(false, false, false, eventCode);
+  }
+  if (eventCode != dialogs::kCommand) return dialogs::kDefault;
+  switch (controlId) {
+    case kNextHallKey:
+      return ShowHall(NextHall(currentHall, hallMaskAll, 1));
+    case kPreviousHallKey:
+      return ShowHall(NextHall(currentHall, hallMaskAll, -1));
+    case kHallNumberControl: {
+      const int hall = ChooseHall(viewHall, hallMaskAll, noticeHalls, 2, kHallNumberControl);
+      return hall > 0 && hall != viewHall ? ShowHall(hall) : dialogs::kHandled;
+    }
+    case kLoginKey:
+      return LoginCommand();
+    case 27:
+      return HostRunMode() != 0 ? dialogs::kHandled : dialogs::kDefault;
+    case kClockControl:
+      return dialogs::kHandled;
+    default:
+      break;
+  }
+  if (TableSlotOfControl(controlId) > 0) {
+    if (operatorIndex == 0) {
+      ShowMessageBox("Uwaga"_mz, "Proszę się zalogować!"_mz, 0x3C008);
+      return dialogs::kHandled;
+    }
+    tappedTable = TableIndexOfButton(controlId);
+    const int answer = HandleTableCommand(this, controlId, mode);
+    RefreshHall(viewHall, 1, 1);
+    loginPrompted = 0;
+    return answer;
+  }
+  if (controlId >= 0x21 && controlId <= 0x7E && controlId != '<' && controlId != '>' && controlId != '_' &&
+      !(controlId >= 'a' && controlId <= 'z'))
+    return CardCharacter(controlId);
+  return dialogs::kDefault;
+}
+
+}  // namespace mesora

@@ -1,0 +1,116 @@
+#pragma once
+// The restaurant's working screen ("Obsługa sali", template 32200): one
+// hall's plan with its tables showing their open orders, the operator's
+// login gate, the hall keys and the clock. A one-second timer keeps the
+// plan current for the stations sharing the registers (every tenth tick),
+// blinks the tables that need a visit and sounds the alarm every 30 s.
+#include <cstdint>
+
+#include "module/billing/rachunki.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
+#include "module/floor/hall_view.h"
+#include "module/floor/rezerwacje.h"
+#include "module/inc/notice_list.h"
+
+namespace mesora {
+
+inline constexpr int kMainViewTemplate = 32200;
+inline constexpr int kModeCaption = 17416;
+inline constexpr int kHintText = 17417;
+inline constexpr int kLoginKey = 17415;
+inline constexpr int kOperatorChoice = 16673;
+inline constexpr int kClockControl = 17856;
+inline constexpr int kPlanHint = 26024;
+
+class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje {
+ public:
+  CGlowneOkno();
+  ~CGlowneOkno() override;
+
+  int Run();
+  int HandleEvent(short controlId, short eventCode) override;
+  intptr_t HandleSlot(int slot, short a, short b) override;
+  intptr_t HandleEvent22(int row);
+  intptr_t HandleEvent30(int row);
+
+  void Start();
+  void RefreshHall(int hall, int withBills, int withReservations);
+  void FillTableButtons();
+  void SetHint(const char* text);
+  int Tick();
+  int ShowHall(int hall);
+
+  // Open bills of a table in the loaded bills.
+  int TableBillCount(int hall, int table) const;
+  // The ORed status flags; positions of the first two bills in first/second.
+  uint32_t TableBillFlags(int hall, int table, int* count, int* first, int* second) const;
+  int TableWaiter(int hall, int table) const;
+  double TableAmount(int hall, int table) const;
+  int TableReservation(int hall, int table);
+  int TableIndexOfButton(int controlId);
+
+  // Login gate.
+  void CurrentWaiterRecord(WaiterRecord* out);
+  void EnableModeButtons(uint16_t rights);
+  static int DefaultModeOfWaiter(const WaiterRecord& waiter);
+  int OperatorChange(bool atStart, bool readDialog, bool fromReader, short eventCode);
+  int LoginCommand();
+  int CardCharacter(int character);
+  // A waiter whose report of the shift is printed is told and logged out:
+  // 1, else 0.
+  int RefuseAfterReport(const WaiterRecord& who);
+
+  // Notices.
+  int CheckNotices();
+  int HasNotices() const;
+  int BlinkNotices();
+  void NoticeAlarm();
+
+  // The home hall of the waiter (0 none).
+  static int HomeHall(const WaiterRecord& w);
+
+  COpcjeOgolne options;
+  CKelner operators;
+  int16_t operatorIndex = 0;  // the dialog's record: 1-based position, 0 nobody
+  int32_t tappedTable = -1;
+  int32_t viewHall = 1;
+  int32_t shownOperator = -1;
+  int16_t operatorRows = 1;
+  int16_t mode = 1;
+  int16_t sourceChosen = 0;
+  int32_t sourceTable = 0;
+  int32_t sourceHall = 0;
+  NoticeList* notices = nullptr;
+  int32_t idleTicks = 0;
+  int32_t refreshTicks = 0;
+  int32_t blinkTicks = 0;
+  int32_t alarmTicks = 0;
+  int64_t billsTime = 0;
+  int64_t billsSize = -1;
+  int64_t reservationsTime = 0;
+  WaiterRecord waiter{};
+  int32_t hallCount = -2;
+  uint32_t hallMaskAll[4] = {};
+  uint32_t noticeHalls[4] = {};
+  uint32_t noticeTables[32] = {};
+  int32_t blinkColour = -1;
+  int32_t todayReservations = -1;
+  int32_t loginPrompted = 1;
+  int32_t tableListStale = 0;
+  char rowText[128] = {};
+};
+
+// Runs the working screen for the operator handed in; the operator logged
+// in at its end.
+short RunMainWindow(short operatorIndex);
+// The hall shown between runs (0 at load).
+int16_t& MainViewHall();
+
+// Notice list helpers (the list is one heap block, null while empty).
+int AddNotice(int hall, int table, NoticeList** list, int reservation);
+void NoticeHallMask(uint32_t mask[4], const NoticeList* list);
+void NoticeTableMask(uint32_t mask[32], const NoticeList* list, int hall);
+int CompareNotices(const void* a, const void* b);
+
+}  // namespace mesora

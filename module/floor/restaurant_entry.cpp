@@ -1,0 +1,152 @@
+#include "module/floor/restaurant_entry.h"
+
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/login_reader.h"
+#include "module/core/opcje.h"
+#include "module/core/runmode.h"
+#include "module/floor/floor21_pending.h"
+#include "module/floor/multi_user_pending.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/kitchen_terminal.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kStationsRestaurant = 17765;
+constexpr int kStationsKitchen = 17766;
+
+bool ReaderLoginMode(int mode) {
+  switch (mode) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CanShowScreens() { return HostGraphicModeFlag() != 0 || HostTerminalModeFlag() != 0; }
+
+void CharacterModeStop() {
+  HostMessageBox("STOP!", "W trybie znakowym nie jest możliwe\nkorzystanie z tej opcji!"_mz, 8);
+}
+
+}  // namespace
+
+OvWejscieWMesora::OvWejscieWMesora(int secondPointer_, int colour, int width, int height, int inputMode_)
+    : secondPointer(secondPointer_), inputMode(inputMode_), background(colour), gridWidth(width), gridHeight(height) {
+  MESORA_TRACE(-610601);
+  savedScreenMode = HostSetScreenMode(1);
+  savedTouch = HostTouchScreenFlag();
+  HostTouchScreenFlag() = 1;
+  if (savedTouch == 0) HostTouchModeSetup(0);
+  HostTouchModeCursor(-2);
+  HostFullScreenLevel(1);
+  if (inputMode == -1) {
+    int32_t first = 0, second = 0;
+    HostStationInputSettings(&first, &second);
+    inputMode = second != 0 ? 3 : 0;
+  }
+  inputMode = HostSetInputMode(inputMode);
+}
+
+OvWejscieWMesora::~OvWejscieWMesora() {
+  GuardedCallback([&] {
+    if (inputMode != -1) HostSetInputMode(inputMode);
+    HostFullScreenLevel(-1);
+    if (secondPointer) StopMultiUserStations();
+    if (savedTouch == 0) {
+      HostSelectScreenKeyboard(-1);
+      HostTouchScreenFlag() = 0;
+    }
+    HostSetScreenMode(savedScreenMode);
+  });
+}
+
+void OvWejscieWMesora::GetScaleSettings(uint8_t* d, int a, int b) {
+  MESORA_TRACE(-610602);
+  std::memset(d, 0, 114);
+  const char* captions = HostGetFont(2);
+  const char* body = HostGetFont(0);
+  std::strncpy(reinterpret_cast<char*>(d), captions ? captions : "", 31);
+  std::strncpy(reinterpret_cast<char*>(d + 34), captions ? captions : "", 31);
+  const int16_t weight = 400, bold = 700, a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
+  std::memcpy(d + 32, &weight, 2);
+  std::memcpy(d + 66, &weight, 2);
+  std::strncpy(reinterpret_cast<char*>(d + 68), body ? body : "", 31);
+  std::memcpy(d + 100, &bold, 2);
+  const int32_t first = 1000000000, second = 9980000;
+  std::memcpy(d + 102, &first, 4);
+  std::memcpy(d + 106, &second, 4);
+  std::memcpy(d + 110, &a16, 2);
+  std::memcpy(d + 112, &b16, 2);
+}
+
+int RunRestaurant(int secondPointer) {
+  MESORA_TRACE(-610603);
+  if (!CanShowScreens()) {
+    CharacterModeStop();
+    return 0;
+  }
+  if (ActivateRunningInstance(0) != 0) {
+    HostExitProgram(1);
+    return 0;
+  }
+  const int colour = HostCustomBackground() ? -1 : 0xE0FFFF;
+  {
+    OvWejscieWMesora scope(secondPointer, colour, 100, 30, -1);
+    LogerClearConfig();
+    COpcjeOgolne options;
+    options.Load();
+    const int mode = options.GetLoginMode();
+    bool run = true;
+    if (ReaderLoginMode(mode)) {
+      if (LogerStart(LogerParamsFromSettings(options.Data())) != 0) {
+        HostMessageBox("Uwaga",
+                       "Nie udało się uruchomić czytnika służącego do logowania operatorów. Dalsza praca nie jest "
+                       "możliwa. Proszę zmienić tryb logowania w opcjach lokalnych."_mz,
+                       1);
+        run = false;
+      }
+    }
+    if (run) {
+      RunRestaurantScreen(nullptr);
+      if (ReaderLoginMode(mode)) LogerStop();
+    }
+    LogerClearConfig();
+  }
+  if (HostRunMode() != 0) HostExitProgram(0);
+  return 0;
+}
+
+int MenuRestauracja(int) {
+  MESORA_TRACE(-610604);
+  if (HostRunMode() != 3) return RunRestaurant(0);
+  if (!CanShowScreens()) {
+    CharacterModeStop();
+    HostExitProgram(1);
+    return 0;
+  }
+  if (ActivateRunningInstance(0) != 0) {
+    HostExitProgram(1);
+    return 0;
+  }
+  int answer = 0;
+  {
+    OvWejscieWMesora scope(1, 0x88C0FF, 100, 30, -1);
+    answer = StartMultiUserStations(0);
+    if (answer != kStationsRestaurant) scope.secondPointer = 0;
+  }
+  ActivateRunningInstance(0);
+  if (answer == kStationsRestaurant)
+    RunRestaurant(1);
+  else if (answer == kStationsKitchen)
+    RunKitchenTerminal(1);
+  HostExitProgram(1);
+  return 0;
+}
+
+}  // namespace mesora

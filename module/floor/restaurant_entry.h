@@ -1,0 +1,39 @@
+#pragma once
+// The restaurant's entry: the full-screen touch scope the module's
+// full-screen windows run in, and the menu entry "Restauracja" that opens
+// the restaurant (the login reader, the start screen, the working screen).
+#include <cstdint>
+
+#include "hostapi/buttons.h"
+
+namespace mesora {
+
+// Everything the scope changes in the host (screen mode, touch flag,
+// input mode, full-screen count) is given back when it goes, also when
+// the window in it ended by an exception.
+class OvWejscieWMesora : public virtual OvAdjustableProxy {
+ public:
+  // width x height: the character grid (100 x 30 for the restaurant);
+  // colour -1 keeps the host's background; inputMode -1: the station's.
+  OvWejscieWMesora(int secondPointer, int colour, int width, int height, int inputMode);
+  ~OvWejscieWMesora() override;
+  OvWejscieWMesora(const OvWejscieWMesora&) = delete;
+  OvWejscieWMesora& operator=(const OvWejscieWMesora&) = delete;
+
+  // The host's 114-byte scaling description.
+  void GetScaleSettings(uint8_t* description, int a, int b);
+
+  int32_t secondPointer;
+  int32_t inputMode;
+  int32_t savedScreenMode;
+  int32_t savedTouch;
+  int32_t background;
+  int32_t gridWidth;
+  int32_t gridHeight;
+};
+
+int RunRestaurant(int secondPointer);
+// The handler of the menu entry "Restauracja".
+int MenuRestauracja(int unused = 0);
+
+}  // namespace mesora
