@@ -27,6 +27,18 @@ void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
 
 }  // namespace
 
+StoredDocumentRef StoredDocumentOf(const ClosedBillRecord& r, bool general) {
+  MESORA_TRACE(-24035);
+  StoredDocumentRef d;
+  d.kind = general ? r.RodzajDok2 : r.RodzajDok;
+  const int32_t first = general ? r.IdDokumentu2 : r.IdDokumentu;
+  const int32_t second = general ? r.KluczDokumentu2 : r.KluczDokumentu;
+  const bool returned = d.kind == kClosedKindReturn;
+  d.identifier = returned ? first : second;
+  d.number = returned ? second : first;
+  return d;
+}
+
 OrderHeaderRecord DeliveryHeaderOf(const ClosedBillRecord& r) {
   MESORA_TRACE(-24034);
   OrderHeaderRecord bill{};
@@ -83,9 +95,9 @@ int CListaZamknietych::FiscaliseRow(int row) {
   MESORA_TRACE(-24031);
   if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
   ClosedBillRecord& r = rows[static_cast<size_t>(row)];
-  const bool general = r.IdDokumentu2 != 0;
-  const int kind = general ? r.RodzajDok2 : r.RodzajDok;
-  const int32_t identifier = general ? r.IdDokumentu2 : r.IdDokumentu;
+  const StoredDocumentRef document = StoredDocumentOf(r, r.IdDokumentu2 != 0);
+  const int kind = document.kind;
+  const int32_t identifier = document.identifier;
   int documentRegister = 0;
   switch (kind) {
     case kClosedKindReceipt:
@@ -103,7 +115,7 @@ int CListaZamknietych::FiscaliseRow(int row) {
     case kClosedKindRwHotel:
     case kClosedKindRwRawMaterial:
     case kClosedKindRwGeneralInvoice:
-      Warn("RW nie można fiskalizować?");
+      Warn("RW nie można fiskalizować?"_mz);
       return dialogs::kHandled;
     case kClosedKindReturn:
       Warn("Zwrotów nie można fiskalizować?"_mz);
@@ -156,10 +168,10 @@ int CListaZamknietych::PrintRow(int row, bool general) {
   MESORA_TRACE(-24032);
   if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
   const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
-  const int32_t identifier = general ? r.IdDokumentu2 : r.IdDokumentu;
-  const int32_t key = general ? r.KluczDokumentu2 : r.KluczDokumentu;
-  const int kind = general ? r.RodzajDok2 : r.RodzajDok;
-  if (identifier == 0) return dialogs::kHandled;
+  const StoredDocumentRef document = StoredDocumentOf(r, general);
+  const int32_t identifier = document.identifier, key = document.number;
+  const int kind = document.kind;
+  if ((general ? r.IdDokumentu2 : r.IdDokumentu) == 0) return dialogs::kHandled;
   const int documentRegister = ClosedKindPrintRegister(kind);
   if (documentRegister == 0) return dialogs::kHandled;
   const OrderHeaderRecord bill = DeliveryHeaderOf(r);

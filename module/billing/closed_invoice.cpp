@@ -57,7 +57,8 @@ struct ReceiptRegister {
   int Find(const MarkedDocument& m, SalesHeader* out) {
     for (int32_t i = 0; i < count; ++i) {
       if (od_fseek(file.Get(), i, nullptr, descriptor, out) <= 0) continue;
-      if (out->identifier == m.documentId && out->number == m.documentKey) return i;
+      // A receipt's closed record keeps its number (498) and identifier (502).
+      if (out->number == m.documentId && out->identifier == m.documentKey) return i;
     }
     return -1;
   }
@@ -229,7 +230,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
     Warn("Nie zapisano faktury do paragonów."_mz);
     return dialogs::kHandled;
   }
-  const int32_t identifier = h.identifier, key = h.number, contractor = h.contractorAccount;
+  const int32_t identifier = h.identifier, invoiceNumber = h.number, contractor = h.contractorAccount;
   const std::string number = FieldText(h.invoiceNumberText);
 
   // 7. The receipts name their invoice; a receipt left unlinked is said.
@@ -240,7 +241,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
     for (const MarkedDocument& m : chosen) {
       SalesHeader r;
       const int at = open ? receipts.Find(m, &r) : -1;
-      r.invoiceIdentifier = key;
+      r.invoiceIdentifier = identifier;
       if (at < 0 || za_fseek(receipts.file.Get(), at, nullptr, receipts.descriptor, &r) != 1) ++unlinked;
     }
   }
@@ -257,11 +258,11 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
   bill.Karta = card;
   bill.Bon = voucher;
   bill.Czek = cheque;
-  if (PrintSalesDocument(identifier, key, hostdoc::kInvoice, operatorNumber, 0, 0, 1, 0, &bill) != 0)
+  if (PrintSalesDocument(identifier, invoiceNumber, hostdoc::kInvoice, operatorNumber, 0, 0, 1, 0, &bill) != 0)
     Warn("Nie wydrukowano faktury."_mz);
   PrintDocumentOnSystemPrinter(identifier, hostdoc::kInvoice, 1, &op);
   const int16_t hall = single ? cursorRow->NrSali : 0, table = single ? cursorRow->NrStolika : 0;
-  if (AppendClosedRecord(identifier, key, contractor, number.c_str(), kClosedKindInvoiceToReceipts, hall, table,
+  if (AppendClosedRecord(invoiceNumber, identifier, contractor, number.c_str(), kClosedKindInvoiceToReceipts, hall, table,
                          static_cast<int16_t>(options.ShiftNumber(0))) != 0)
     ShowMessageBoxF("Uwaga", "Faktura %s została wystawiona, ale nie zapisano jej\nw rejestrze rachunków zamkniętych."_mz,
                     kOkBox, number.c_str());

@@ -42,7 +42,7 @@ inline constexpr uint16_t kRightOthersClosedBills = 0x0100;
 inline constexpr int kRightsWordProhibitions = 3;
 inline constexpr uint16_t kProhibitRepeatFiscal = 0x1000;
 inline constexpr uint16_t kProhibitReturn = 0x4000;
-inline constexpr int kRightsWordBill = 4;
+inline constexpr int kRightsWordBill = 5;
 inline constexpr uint16_t kRightInvoice = 0x0002;
 inline constexpr uint16_t kRightBlockRepeatInvoice = 0x0100;
 
@@ -148,7 +148,8 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
 // The handing out of a finished order at the counter (31934): the
 // dialog's answer, -1 when the order cannot be read.
 int IssueOrderQuantities(int32_t orderIdent);
-// The positions of a stored sales document, read only (31911).
+// The positions of a stored sales document (by its identifier, the
+// header's 1461), read only (31911).
 void ShowSalesDocumentContents(int32_t documentId, int32_t documentRegister);
 
 // Builds the browser on the settings and runs it (see RunList).

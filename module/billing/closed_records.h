@@ -25,6 +25,15 @@ inline constexpr size_t kReturnedOrderAt = 461;
 int32_t ReturnedOrderOf(const ClosedBillRecord& r);
 void SetReturnedOrder(ClosedBillRecord& r, int32_t identDok);
 
+// Where a closed record keeps its stored document: sales documents and RWs
+// carry their number at 498 (57 for the general one) and their identifier
+// at 502 (510); returns the other way round, as the return writes them.
+struct StoredDocumentRef {
+  int kind = 0;
+  int32_t identifier = 0, number = 0;
+};
+StoredDocumentRef StoredDocumentOf(const ClosedBillRecord& r, bool general);
+
 // A cleared bill header with the record's delivery texts (address, name,
 // symbol, notes) and its value and payment forms, for the print-outs.
 OrderHeaderRecord DeliveryHeaderOf(const ClosedBillRecord& r);

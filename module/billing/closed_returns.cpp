@@ -327,7 +327,7 @@ int CListaZamknietych::RowAction(int command, int row) {
       Warn("Brak uprawnień do poglądu zamówienia\nnie zakończonego przez Ciebie"_mz);
       answer = dialogs::kHandled;
     } else if (r.RodzajDok == kClosedKindInvoiceToReceipts) {
-      ShowSalesDocumentContents(r.IdDokumentu, 811);
+      ShowSalesDocumentContents(StoredDocumentOf(r, false).identifier, 811);
     } else {
       CorrectPaymentSplit(row);
     }

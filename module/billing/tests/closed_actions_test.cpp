@@ -1,0 +1,350 @@
+// The closed-bills browser at work on real closed bills: fiscalising again
+// on the fiscal printer simulator, returns, the payment correction and the
+// invoice to receipts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostapi/document_records.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
+#include "module/billing/closed_records.h"
+#include "module/billing/tests/closing_fixture.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/inc/table_button_state.h"
+#include "module/templates/templates.h"
+
+namespace {
+
+using namespace mesora;
+using mesora::test::kZl;
+
+class ClosedActions : public mesora::test::ClosingFolderTest {
+ protected:
+  void SetUp() override {
+    ClosingFolderTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestFiscalizedDocuments(1, nullptr, nullptr);
+    // Operator 1 may issue invoices; 2 is a manager; 3 may not fiscalise
+    // twice nor return.
+    SetRights(1, 1, kRightInvoice, 0, 0);
+    SaveOperator(2, 2, kRightInvoice, 0, kRightOthersClosedBills);
+    SaveOperator(3, 1, 0, kProhibitRepeatFiscal | kProhibitReturn, 0);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    ClosingFolderTest::TearDown();
+  }
+  static void SaveOperator(int number, int type, uint16_t bill, uint16_t prohibitions, uint16_t operations) {
+    CKelner operators;
+    WaiterRecord r{};
+    r.number = static_cast<int16_t>(number);
+    r.type = static_cast<int16_t>(type);
+    std::snprintf(r.name, sizeof r.name, "Operator %d", number);
+    r.rights[kRightsWordBill] = bill;
+    r.rights[kRightsWordProhibitions] = prohibitions;
+    r.rights[kRightsWordOperations] = operations;
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  static void SetRights(int number, int type, uint16_t bill, uint16_t prohibitions, uint16_t operations) {
+    CKelner operators;
+    WaiterRecord r{};
+    ASSERT_GT(operators.FindOperatorByNumber(&r, number), 0);
+    r.type = static_cast<int16_t>(type);
+    r.rights[kRightsWordBill] = static_cast<uint16_t>(r.rights[kRightsWordBill] | bill);
+    r.rights[kRightsWordProhibitions] = prohibitions;
+    r.rights[kRightsWordOperations] = operations;
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  // A bill of 100.00 closed with the key (a sales document: for the
+  // contractor).
+  int Close(int key, double cash = 100, double card = 0) {
+    const int ident = NewBill(cash, card, 0);
+    if (key != kBillRw) HostTestScriptContractorChoice(kContractor);
+    CRachunek r;
+    EXPECT_TRUE(Load(r, ident));
+    r.IssueFinalDocuments(key, ident, 0);
+    return ident;
+  }
+  // A browser of every closed record for operator `op`.
+  static void Open(CListaZamknietych& l, int op) {
+    l.operatorNumber = op;
+    l.operatorFound = l.operators.FindOperatorByNumber(&l.op, op) > 0;
+    l.shiftFilter = kShiftAll;
+    ASSERT_GE(l.LoadList(), 0);
+  }
+  static int RowOf(const CListaZamknietych& l, int ident) {
+    for (size_t i = 0; i < l.rows.size(); ++i)
+      if (l.rows[i].IdentDok == ident) return static_cast<int>(i);
+    return -1;
+  }
+  static std::vector<ClosedBillRecord> Stored() {
+    std::vector<ClosedBillRecord> out;
+    ForEachClosedRecord([&](const ClosedBillRecord& r) { out.push_back(r); });
+    return out;
+  }
+  static std::string LastBox() {
+    const int n = HostTestBoxCount(0);
+    return n > 0 ? HostTestBoxText(n - 1, 1) : "";
+  }
+  int Receipts() const { return main_->Counters().receipts; }
+};
+
+TEST_F(ClosedActions, FiscalisingByKind) {
+  const int receipt = Close(kCloseNonFiscal), invoice = Close(kBillInvoice, 0, 100), wz = Close(kBillWz),
+            rw = Close(kBillRw);
+  const struct {
+    const char* name;
+    int ident;
+    int receipts;
+    const char* box;  // "" none
+  } cases[] = {
+      {"receipt", receipt, 1, ""},
+      {"invoice", invoice, 1, ""},
+      {"WZ", wz, 1, ""},
+      {"RW", rw, 0, "RW nie można fiskalizować?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CListaZamknietych l;
+    Open(l, 1);
+    const int row = RowOf(l, c.ident);
+    ASSERT_GE(row, 0);
+    HostTestClearBoxes(0);
+    const int before = Receipts();
+    l.FiscaliseRow(row);
+    EXPECT_EQ(Receipts() - before, c.receipts);
+    EXPECT_EQ(LastBox(), c.box);
+    ClosedBillRecord stored{};
+    ASSERT_GE(l.bills.FindClosedBill(c.ident, &stored), 0);
+    EXPECT_EQ((stored.StatusZam & kOrderFiscalised) != 0, c.receipts == 1);
+    EXPECT_EQ((l.rows[static_cast<size_t>(row)].StatusZam & kOrderFiscalised) != 0, c.receipts == 1);
+  }
+}
+
+TEST_F(ClosedActions, ARepeatNeedsTheRightAndALostFlagIsAskedAbout) {
+  const int ident = Close(kCloseNonFiscal);
+  {
+    CListaZamknietych l;
+    Open(l, 1);
+    l.FiscaliseRow(RowOf(l, ident));
+  }
+  ASSERT_EQ(Receipts(), 1);
+  // Fiscalised: operator 3 may not repeat it, operator 1 may.
+  for (int op : {3, 1}) {
+    CListaZamknietych l;
+    Open(l, op);
+    HostTestClearBoxes(0);
+    l.FiscaliseRow(RowOf(l, ident));
+    if (op == 3) EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnej fiskalizacji");
+  }
+  EXPECT_EQ(Receipts(), 2);
+  // The record's flag lost (the store still knows): no receipt unasked.
+  ClosedBillRecord like{};
+  like.IdentDok = ident;
+  ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.StatusZam &= ~0x4000u; }), 1);
+  for (int answer : {0x500A, 0x5009}) {
+    CListaZamknietych l;
+    Open(l, 1);
+    HostTestQueueAnswer(answer);
+    l.FiscaliseRow(RowOf(l, ident));
+    EXPECT_EQ(Receipts(), answer == 0x5009 ? 3 : 2);
+    ClosedBillRecord stored{};
+    ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
+    EXPECT_NE(stored.StatusZam & kOrderFiscalised, 0u) << "the record takes the store's flag";
+    ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.StatusZam &= ~0x4000u; }), 1);
+  }
+}
+
+TEST_F(ClosedActions, AnInvoiceToReceiptsRowAsksAndFlagsItsOwnRecord) {
+  const int ident = Close(kBillInvoice, 0, 100);
+  ClosedBillRecord invoice{};
+  ASSERT_GE(CRachunki().FindClosedBill(ident, &invoice), 0);
+  // A cash record (identifier 0) first, then the kind-5 record naming the
+  // stored invoice.
+  CListaZamknietych l;
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  cash.Wartosc = 5 * kZl;
+  std::strcpy(cash.DataZamkniecia, "00.01.01");
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  ASSERT_EQ(l.AppendClosedRecord(invoice.IdDokumentu, invoice.KluczDokumentu, kContractor, "FV/1", kClosedKindInvoiceToReceipts,
+                                 0, 0, 1),
+            0);
+  for (int answer : {0x500A, 0x5009}) {
+    Open(l, 1);
+    int row = -1;
+    for (size_t i = 0; i < l.rows.size(); ++i)
+      if (l.rows[i].RodzajDok == kClosedKindInvoiceToReceipts) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    HostTestQueueAnswer(answer);
+    const int before = Receipts();
+    l.FiscaliseRow(row);
+    EXPECT_EQ(Receipts() - before, answer == 0x5009 ? 1 : 0);
+  }
+  for (const ClosedBillRecord& r : Stored()) {
+    if (r.RodzajDok == kClosedKindCash) EXPECT_EQ(r.StatusZam, 0x2000u) << "the cash record keeps its flags";
+    if (r.RodzajDok == kClosedKindInvoiceToReceipts) EXPECT_NE(r.StatusZam & kOrderFiscalised, 0u);
+  }
+}
+
+TEST_F(ClosedActions, AReturnIsRecordedAndNeverGivenTwice) {
+  const int ident = Close(kCloseReceipt);
+  const int returnsBefore = HostTestDocumentCount(hostdoc::kReceiptReturn);
+  // Esc on 31884, and the prohibited operator: nothing.
+  {
+    CListaZamknietych l;
+    Open(l, 1);
+    ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+    Open(l, 3);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+    EXPECT_EQ(LastBox(), "Brak uprawnień do zwrotu.");
+  }
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore);
+  // One of the two lines given back (Zupa 60.00), then the rest, then
+  // nothing more.
+  const struct {
+    const char* script;
+    double value;
+  } steps[] = {
+      {"choose 0x4001 1\nclick 0x3C00\ntype \"0\"\nanswer 0x5009\nclick 0x3D00\n", -60},
+      {"answer 0x5009\nclick 0x3D00\n", -40},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.script);
+    CListaZamknietych l;
+    Open(l, 1);
+    ASSERT_EQ(HostTestSetDialogScript(s.script), 0);
+    // "Czy wydrukować zwrot?" is left unanswered: not printed.
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 0);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+    const std::vector<ClosedBillRecord> all = Stored();
+    ASSERT_FALSE(all.empty());
+    const ClosedBillRecord& back = all.back();
+    EXPECT_EQ(back.RodzajDok, kClosedKindReturn);
+    EXPECT_EQ(ReturnedOrderOf(back), ident);
+    EXPECT_DOUBLE_EQ(back.Wartosc, s.value * kZl);
+    EXPECT_NE(back.IdentDok, 0);
+    EXPECT_NE(back.IdentDok, ident);
+    EXPECT_EQ(back.NrRaportuZmiany, 0) << "not in a report yet";
+  }
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
+  CListaZamknietych l;
+  Open(l, 1);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+  EXPECT_EQ(LastBox(), "Towary tego rachunku zostały już zwrócone.");
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
+}
+
+TEST_F(ClosedActions, RecordsWithoutAnOrderOrItsFileAreRefusedWithAMessage) {
+  const int ident = Close(kCloseReceipt);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, name);
+  ASSERT_EQ(std::remove(name), 0);
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  CListaZamknietych l;
+  Open(l, 2);
+  for (size_t row = 0; row < l.rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.PrintReturn(static_cast<int>(row)), 1);
+    EXPECT_FALSE(LastBox().empty());
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.CorrectPaymentSplit(static_cast<int>(row)), 1);
+    EXPECT_FALSE(LastBox().empty());
+  }
+}
+
+TEST_F(ClosedActions, PaymentCorrection) {
+  // F5 as a manager, then all on card (0x410E) and back.
+  const std::string toCard = "click 0x3F00\nclick 0x410E\nclick 0x5001\n";
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<int> answers;
+    double cash, card, change;
+    bool written;
+  } cases[] = {
+      {"nothing changed", "click 0x5001\n", {}, 100, 0, 0, false},
+      {"all on card", toCard, {}, 0, 100, 0, true},
+      {"a short sum answered no keeps the forms", "click 0x3F00\nset 0x4103 \"90\"\nclick 0x5001\n", {0x500A}, 100, 0, 0,
+       false},
+      {"a short sum corrected", "click 0x3F00\nset 0x4103 \"90\"\nclick 0x5001\nclick 0x3F00\nset 0x4103 \"100\"\nclick 0x5001\n",
+       {0x5009}, 100, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ident = Close(kCloseNonFiscal);
+    // The bill stored twice: both records are corrected.
+    ClosedBillRecord first{};
+    ASSERT_GE(CRachunki().FindClosedBill(ident, &first), 0);
+    ASSERT_EQ(CRachunki().AppendClosedBillRecord(first), 0);
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    int64_t before = 0, after = 0;
+    HostFileStamp(name, &before, nullptr);
+    CListaZamknietych l;
+    Open(l, 2);
+    ASSERT_EQ(HostTestSetDialogScript(c.script.c_str()), 0);
+    for (int a : c.answers) HostTestQueueAnswer(a);
+    EXPECT_EQ(l.CorrectPaymentSplit(RowOf(l, ident)), 0);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+    HostFileStamp(name, &after, nullptr);
+    EXPECT_EQ(after != before, c.written);
+    int seen = 0;
+    for (const ClosedBillRecord& r : Stored()) {
+      if (r.IdentDok != ident) continue;
+      ++seen;
+      EXPECT_DOUBLE_EQ(r.Gotowka, c.cash * kZl);
+      EXPECT_DOUBLE_EQ(r.Karta, c.card * kZl);
+    }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
+TEST_F(ClosedActions, AReportedBillIsNotRewritten) {
+  const int ident = Close(kCloseNonFiscal);
+  ClosedBillRecord like{};
+  like.IdentDok = ident;
+  ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.FlagiRaportu |= 0x02; }), 1);
+  CListaZamknietych l;
+  Open(l, 2);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x3F00\nclick 0x410E\nclick 0x5001\n"), 0);
+  HostTestClearBoxes(0);
+  l.CorrectPaymentSplit(RowOf(l, ident));
+  EXPECT_EQ(LastBox(), "Rachunek jest już w raporcie zmiany:\njego płatności, napiwku i opisu nie można zmienić.");
+  ClosedBillRecord stored{};
+  ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
+  EXPECT_DOUBLE_EQ(stored.Karta, 0.0);
+}
+
+TEST_F(ClosedActions, TheContentsOfAnotherOperatorsBillNeedTheRight) {
+  const int ident = Close(kCloseNonFiscal);
+  const struct {
+    int op;
+    bool refused;
+  } cases[] = {{3, true}, {99, true}, {1, false}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    CListaZamknietych l;
+    Open(l, c.op);
+    ASSERT_EQ(HostTestSetDialogScript("click 0x5001\n"), 0);
+    HostTestClearBoxes(0);
+    l.RowAction(0x4200, RowOf(l, ident));
+    EXPECT_EQ(LastBox() == "Brak uprawnień do poglądu zamówienia\nnie zakończonego przez Ciebie", c.refused);
+    HostTestSetDialogScript(nullptr);
+  }
+}
+
+}  // namespace
