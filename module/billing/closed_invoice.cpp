@@ -47,7 +47,7 @@ struct ReceiptRegister {
   RegisterDescriptor* descriptor = HostGetRegisterDescriptor(hostdoc::kSalesHeaderRegister);
   bool Open() {
     char name[260] = {};
-    if (!descriptor || !HostBuildRegisterFileName(hostdoc::kReceipt, name, "MMM", ".UNR", 85)) return false;
+    if (!descriptor || !HostBuildRegisterFileName(hostdoc::kReceipt, name, "MMM", ".UNR", 117)) return false;
     FILE* f = HostOpenRegisterFile(hostdoc::kReceipt, name, descriptor, &count);
     if (!f) return false;
     file = SAFEFILE(f);

@@ -10,6 +10,7 @@
 #include "hostapi/document_records.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/billing/closed_preview.h"
 #include "module/billing/closed_records.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/register_catalogue.h"
@@ -91,7 +92,7 @@ class ClosedActions : public mesora::test::ClosingFolderTest {
     const int n = HostTestBoxCount(0);
     return n > 0 ? HostTestBoxText(n - 1, 1) : "";
   }
-  int Receipts() const { return main_->Counters().receipts; }
+  int FiscalReceipts() const { return main_->Counters().receipts; }
 };
 
 TEST_F(ClosedActions, FiscalisingByKind) {
@@ -115,9 +116,9 @@ TEST_F(ClosedActions, FiscalisingByKind) {
     const int row = RowOf(l, c.ident);
     ASSERT_GE(row, 0);
     HostTestClearBoxes(0);
-    const int before = Receipts();
+    const int before = FiscalReceipts();
     l.FiscaliseRow(row);
-    EXPECT_EQ(Receipts() - before, c.receipts);
+    EXPECT_EQ(FiscalReceipts() - before, c.receipts);
     EXPECT_EQ(LastBox(), c.box);
     ClosedBillRecord stored{};
     ASSERT_GE(l.bills.FindClosedBill(c.ident, &stored), 0);
@@ -133,16 +134,18 @@ TEST_F(ClosedActions, ARepeatNeedsTheRightAndALostFlagIsAskedAbout) {
     Open(l, 1);
     l.FiscaliseRow(RowOf(l, ident));
   }
-  ASSERT_EQ(Receipts(), 1);
+  ASSERT_EQ(FiscalReceipts(), 1);
   // Fiscalised: operator 3 may not repeat it, operator 1 may.
   for (int op : {3, 1}) {
     CListaZamknietych l;
     Open(l, op);
     HostTestClearBoxes(0);
     l.FiscaliseRow(RowOf(l, ident));
-    if (op == 3) EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnej fiskalizacji");
+    if (op == 3) {
+      EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnej fiskalizacji");
+    }
   }
-  EXPECT_EQ(Receipts(), 2);
+  EXPECT_EQ(FiscalReceipts(), 2);
   // The record's flag lost (the store still knows): no receipt unasked.
   ClosedBillRecord like{};
   like.IdentDok = ident;
@@ -152,7 +155,7 @@ TEST_F(ClosedActions, ARepeatNeedsTheRightAndALostFlagIsAskedAbout) {
     Open(l, 1);
     HostTestQueueAnswer(answer);
     l.FiscaliseRow(RowOf(l, ident));
-    EXPECT_EQ(Receipts(), answer == 0x5009 ? 3 : 2);
+    EXPECT_EQ(FiscalReceipts(), answer == 0x5009 ? 3 : 2);
     ClosedBillRecord stored{};
     ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
     EXPECT_NE(stored.StatusZam & kOrderFiscalised, 0u) << "the record takes the store's flag";
@@ -183,9 +186,9 @@ TEST_F(ClosedActions, AnInvoiceToReceiptsRowAsksAndFlagsItsOwnRecord) {
       if (l.rows[i].RodzajDok == kClosedKindInvoiceToReceipts) row = static_cast<int>(i);
     ASSERT_GE(row, 0);
     HostTestQueueAnswer(answer);
-    const int before = Receipts();
+    const int before = FiscalReceipts();
     l.FiscaliseRow(row);
-    EXPECT_EQ(Receipts() - before, answer == 0x5009 ? 1 : 0);
+    EXPECT_EQ(FiscalReceipts() - before, answer == 0x5009 ? 1 : 0);
   }
   for (const ClosedBillRecord& r : Stored()) {
     if (r.RodzajDok == kClosedKindCash) EXPECT_EQ(r.StatusZam, 0x2000u) << "the cash record keeps its flags";
@@ -345,6 +348,144 @@ TEST_F(ClosedActions, TheContentsOfAnotherOperatorsBillNeedTheRight) {
     EXPECT_EQ(LastBox() == "Brak uprawnień do poglądu zamówienia\nnie zakończonego przez Ciebie", c.refused);
     HostTestSetDialogScript(nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class InvoiceToReceipts : public ClosedActions {
+ protected:
+  static std::vector<hostdoc::SalesHeader> Invoices() {
+    std::vector<hostdoc::SalesHeader> out;
+    for (int i = 0; i < HostTestDocumentCount(hostdoc::kInvoice); ++i) {
+      hostdoc::SalesHeader h{};
+      HostTestReadDocument(hostdoc::kInvoice, i, &h, sizeof h, nullptr, 0);
+      out.push_back(h);
+    }
+    return out;
+  }
+  static int InvoiceLines(int position) { return HostTestReadDocument(hostdoc::kInvoice, position, nullptr, 0, nullptr, 0); }
+  static std::vector<ClosedBillRecord> Kind5() {
+    std::vector<ClosedBillRecord> out;
+    for (const ClosedBillRecord& r : Stored())
+      if (r.RodzajDok == kClosedKindInvoiceToReceipts) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
+  const int ident = Close(kCloseReceipt);
+  CListaZamknietych l;
+  Open(l, 1);
+  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.size(), 1u);
+  const hostdoc::SalesHeader& h = invoices[0];
+  EXPECT_NE(h.flags & 0x400, 0);
+  EXPECT_EQ(FieldText(h.numberText), std::string("DO PARAGONÓW"_mz));
+  EXPECT_EQ(FieldText(h.orderInfo), "Do par:" + FieldText(Receipts()[0].numberText));
+  EXPECT_EQ(InvoiceLines(0), 2);
+  EXPECT_EQ(Receipts()[0].invoiceIdentifier, h.identifier) << "the receipt names its invoice";
+  const auto records = Kind5();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].NrSali, 1);
+  EXPECT_EQ(records[0].NrStolika, 2);
+  EXPECT_EQ(records[0].IdentDok, 0);
+  EXPECT_EQ(records[0].KluczDokumentu, h.identifier);
+  EXPECT_EQ(records[0].IdDokumentu, h.number);
+  // The preview of the invoice shows its lines.
+  CPokazDokSprzedazyZawartosc preview(h.identifier, hostdoc::kInvoice);
+  EXPECT_EQ(preview.positions.size(), 2u);
+}
+
+TEST_F(InvoiceToReceipts, ManyReceiptsOneInvoiceAndTheTextStaysShort) {
+  std::vector<int> idents;
+  for (int i = 0; i < 10; ++i) idents.push_back(Close(kCloseNonFiscal));
+  CListaZamknietych l;
+  Open(l, 1);
+  for (int ident : idents) l.ToggleMark(RowOf(l, ident));
+  ASSERT_EQ(l.marks.size(), 10u);
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.size(), 1u);
+  const std::string info = FieldText(invoices[0].orderInfo);
+  EXPECT_LT(info.size(), 101u);
+  EXPECT_EQ(info.find(",..."), info.size() - 4) << info;
+  EXPECT_EQ(info.find(",..."), info.rfind(",...")) << "once";
+  EXPECT_EQ(InvoiceLines(0), 20);
+  EXPECT_DOUBLE_EQ(invoices[0].billValue, 1000 * kZl);
+  const auto records = Kind5();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].NrSali, 0) << "several receipts: no table";
+  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, invoices[0].identifier);
+}
+
+TEST_F(InvoiceToReceipts, AnInvoicedReceiptAsksAndTheBlockingRightStops) {
+  const int ident = Close(kCloseNonFiscal);
+  auto issue = [&](int op, std::vector<int> answers) {
+    CListaZamknietych l;
+    Open(l, op);
+    l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+    for (int a : answers) HostTestQueueAnswer(a);
+    return l.IssueInvoiceToReceipts();
+  };
+  HostTestScriptContractorChoice(kContractor);
+  ASSERT_EQ(issue(1, {}), 0x1002);
+  EXPECT_EQ(issue(1, {0x500A}), -2) << "asked, answered no";
+  SaveOperator(4, 1, kRightInvoice | kRightBlockRepeatInvoice, 0, 0);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(issue(4, {0x5009}), -2);
+  EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnego wystawienia faktury do paragonu");
+  EXPECT_EQ(Invoices().size(), 1u);
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(issue(1, {0x5009}), 0x1002) << "asked, answered yes";
+  EXPECT_EQ(Invoices().size(), 2u);
+  // Without the right to invoice, or a record that is no receipt: refused.
+  SaveOperator(5, 1, 0, 0, 0);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(issue(5, {}), -2);
+  EXPECT_EQ(LastBox(), "Kelner nie ma uprawnień do wystawiania faktur");
+}
+
+TEST_F(InvoiceToReceipts, AReceiptWithoutItsOrderMakesNoInvoice) {
+  const int kept = Close(kCloseNonFiscal), purged = Close(kCloseNonFiscal);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, purged, name);
+  ASSERT_EQ(std::remove(name), 0);
+  CListaZamknietych l;
+  Open(l, 1);
+  l.ToggleMark(RowOf(l, kept));
+  l.ToggleMark(RowOf(l, purged));
+  HostTestClearBoxes(0);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), -2);
+  EXPECT_NE(LastBox().find("Nie ma zamówienia paragonu"), std::string::npos) << LastBox();
+  EXPECT_TRUE(Invoices().empty());
+  EXPECT_TRUE(Kind5().empty());
+  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, 0);
+}
+
+TEST(SalesDocumentPreview, RowTexts) {
+  CPokazDokSprzedazyZawartosc preview(0, hostdoc::kInvoice);
+  EXPECT_STREQ(preview.HandleEvent22(-1), "0");
+  hostdoc::SalesLine a{}, b{};
+  std::strcpy(a.name, "Zupa");
+  a.quantity = 1500;
+  a.value = 15 * kZl;
+  a.discount = 5000;
+  std::strcpy(b.name, "Kawa");
+  b.quantity = 2000;
+  b.value = 8 * kZl;
+  const double second = 10 * kZl;
+  std::memcpy(reinterpret_cast<char*>(&b) + 176, &second, sizeof second);
+  preview.positions = {a, b};
+  EXPECT_STREQ(preview.HandleEvent22(0), "1\r1.5\rZupa\r15.00\r5.00\r");
+  EXPECT_STREQ(preview.HandleEvent22(1), "2\r2\rKawa\r10.00\r0.00\r") << "the higher of the two values";
+  EXPECT_STREQ(preview.HandleEvent22(-2), "Suma: 25.00");
+  EXPECT_STREQ(preview.HandleEvent22(2), "");
 }
 
 }  // namespace
