@@ -227,10 +227,9 @@ const char* CListaZamknietych::HandleEvent12(int row) {
     rowText = FooterText();
     return rowText.c_str();
   }
-  if (listChanged) {
-    listChanged = 0;
-    return nullptr;
-  }
+  // Every change redraws the whole list, so a row is always answered (a
+  // null answer would leave the row blank in this host's painting).
+  listChanged = 0;
   if (row < 0 || row >= static_cast<int>(rows.size())) return "";
   const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
   const bool invoiceToReceipts = r.RodzajDok == kClosedKindInvoiceToReceipts;
@@ -456,7 +455,8 @@ int CListaZamknietych::RunList(int table, int hall, const char* runTitle, int nu
   ReportUnreadable();
   if (rows.empty()) std::memset(CRachunki::ClosedCurrent(), 0, sizeof(ClosedBillRecord));
   operatorFound = operators.FindOperatorByNumber(&op, number) > 0;
-  data.cursor = static_cast<uint16_t>(std::min<size_t>(rows.size(), 0xFFFF));
+  // The cursor starts on the last row.
+  data.cursor = static_cast<uint16_t>(std::min<size_t>(rows.empty() ? 0 : rows.size() - 1, 0xFFFF));
   const int key = RunDialogWithSlots(this, 31859, &data, 2);
   if (key == dialogs::kOk && data.cursor < rows.size()) {
     *CRachunki::ClosedCurrent() = rows[data.cursor];

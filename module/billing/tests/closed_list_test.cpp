@@ -6,15 +6,20 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/billing/closed_preview.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
+#include "platform/canvas.h"
 
 namespace {
 
@@ -248,7 +253,6 @@ TEST_F(ClosedList, RowTexts) {
   ASSERT_EQ(l.LoadList(), 2);
   EXPECT_STREQ(l.HandleEvent12(-1), "2");
   l.ToggleMark(0);
-  EXPECT_EQ(l.HandleEvent12(0), nullptr) << "once after a change the host asks again";
   EXPECT_EQ(std::string(l.HandleEvent12(0)),
             "\x01" "1\xAF\r\x02#0012\x01\r2026.12.19\r12:41\r\x03Paragon\r\x03PAR/12/2026\r\x04\r\x04\r80.00\r1\r"
             "\x01GKF\r5\r1\r0\rStolik przy oknie\r");
@@ -339,6 +343,54 @@ TEST_F(ClosedList, AppendClosedRecordWritesADocumentRecord) {
   EXPECT_EQ(r.StatusZam, 0u);
   EXPECT_EQ(r.Wartosc, 0.0);
   EXPECT_EQ(std::strlen(r.DataZamkniecia), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ScriptText(const char* name) {
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(ClosedList, TheScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  Store({Bill(11, 30), Bill(12, 80), Bill(13, 12.5)});
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-browser.txt").c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-manager.txt").c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 2), -1);
+  hostdoc::SalesLine line{};
+  std::strcpy(line.name, "Zupa");
+  line.quantity = 1500;
+  line.value = 15 * kZl;
+  CPokazDokSprzedazyZawartosc preview(0, 811);
+  preview.positions = {line, line};
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-preview.txt").c_str()), 0);
+  preview.Run();
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_EQ(Failures(), "");
+  // The list's current row is drawn highlighted: the last row of the shift
+  // (third), the first of the search; the preview's first row.
+  const struct {
+    const char* name;
+    int row;  // rows below the column titles
+    int x;
+  } probes[] = {{"closed-31859-shift.png", 2, 30}, {"closed-31859-search.png", 0, 30}, {"closed-31859-manager.png", 0, 30},
+                {"closed-31911.png", 0, 30}};
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.name);
+    const platform::Image image = platform::Image::LoadPng((pictures / p.name).string());
+    ASSERT_GT(image.Width(), 0);
+    const int y = 26 + (1 + 1 + p.row) * 20 + 10;
+    EXPECT_EQ(image.Pixel(p.x, y), RGB(44, 82, 130));
+    EXPECT_NE(image.Pixel(p.x, y + 20), RGB(44, 82, 130)) << "the next row is not";
+  }
 }
 
 }  // namespace
