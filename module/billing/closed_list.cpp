@@ -107,10 +107,27 @@ CListaZamknietych::CListaZamknietych() { MESORA_TRACE(-24002); }
 
 CListaZamknietych::~CListaZamknietych() = default;
 
+namespace {
+// "YY.MM.DD" and "HH:MM:SS" as the host writes them: such texts order as
+// their moments do (two-digit years are of this century).
+bool Canonical(const char* text, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? text[i] != separator : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return text[8] == 0;
+}
+}  // namespace
+
 int CListaZamknietych::CompareSort(const void* a, const void* b) {
   MESORA_TRACE(-24003);
   const auto* x = static_cast<const ClosedBillRecord*>(a);
   const auto* y = static_cast<const ClosedBillRecord*>(b);
+  if (Canonical(x->DataZamkniecia, '.') && Canonical(y->DataZamkniecia, '.') && Canonical(x->GodzZamkniecia, ':') &&
+      Canonical(y->GodzZamkniecia, ':')) {
+    const int byDate = std::memcmp(x->DataZamkniecia, y->DataZamkniecia, 8);
+    return byDate != 0 ? byDate : std::memcmp(x->GodzZamkniecia, y->GodzZamkniecia, 8);
+  }
   const std::string dx = FieldText(x->DataZamkniecia), dy = FieldText(y->DataZamkniecia);
   const std::string tx = FieldText(x->GodzZamkniecia), ty = FieldText(y->GodzZamkniecia);
   return -HostDateTimeDiff(dx.c_str(), dy.c_str(), tx.c_str(), ty.c_str());
@@ -168,8 +185,7 @@ int CListaZamknietych::LoadList() {
         continue;
       }
       if (!Matches(r)) continue;
-      if (rows.size() == rows.capacity()) rows.reserve(rows.size() + 100);
-      rows.push_back(r);
+      rows.push_back(r);  // the array grows geometrically
     }
   } catch (const std::bad_alloc&) {
     rows.clear();
