@@ -9,6 +9,7 @@
 
 #include "hostapi/document_records.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closed_extract.h"
 #include "module/billing/closed_list.h"
 #include "module/billing/closed_preview.h"
 #include "module/billing/closed_records.h"
@@ -16,6 +17,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/table_button_state.h"
+#include "module/reports/report_range.h"
 #include "module/templates/templates.h"
 
 namespace {
@@ -486,6 +488,92 @@ TEST(SalesDocumentPreview, RowTexts) {
   EXPECT_STREQ(preview.HandleEvent22(1), "2\r2\rKawa\r10.00\r0.00\r") << "the higher of the two values";
   EXPECT_STREQ(preview.HandleEvent22(-2), "Suma: 25.00");
   EXPECT_STREQ(preview.HandleEvent22(2), "");
+}
+
+}  // namespace
+
+namespace {
+
+class ClosedExtract : public ClosedActions {
+ protected:
+  // The extract register emptied and open, as its list window holds it.
+  struct Extract {
+    std::string name;
+    FILE* file = nullptr;
+    int32_t count = 0;
+    Extract() {
+      char buffer[260] = {};
+      BuildRegisterFileName(GASTRO_WYCIAG_ZAMKNIETYCH, 0, buffer);
+      name = buffer;
+      EXPECT_EQ(HostWriteRegisterFile(name.c_str(), ModuleDescriptor(1280), nullptr, 0), 1);
+      file = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, name.c_str(), ModuleDescriptor(1280), &count);
+      EXPECT_NE(file, nullptr);
+    }
+    ~Extract() {
+      if (file) std::fclose(file);
+    }
+    std::vector<ClosedBillExtractRecord> Records() const {
+      std::vector<ClosedBillExtractRecord> out;
+      int32_t n = 0;
+      FILE* f = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, name.c_str(), ModuleDescriptor(1280), &n);
+      for (int32_t i = 0; f && i < n; ++i) {
+        ClosedBillExtractRecord r;
+        if (od_fseek(f, i, nullptr, ModuleDescriptor(1280), &r) > 0) out.push_back(r);
+      }
+      if (f) std::fclose(f);
+      return out;
+    }
+  };
+};
+
+TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered) {
+  const int ident = Close(kCloseNonFiscal);
+  // A voided line (list 3) and a line of group 7 added to the order.
+  std::vector<OrderItemRecord> lines = {Line("Zupa", 5, 1000, 60 * kZl), Line("Kotlet", 6, 1000, 40 * kZl)};
+  OrderItemRecord voided = Line("Deser", 8, 0, 10 * kZl, 3);
+  voided.Grupa = 2;
+  OrderItemRecord other = Line("Piwo", 9, 1000, 9 * kZl);
+  other.Grupa = 7;
+  lines.push_back(voided);
+  lines.push_back(other);
+  StoreLines(ident, lines);
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  HostTodayDate(cash.DataZamkniecia);
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  std::vector<uint8_t> flags(450, 1);
+  flags[7] = 0;
+  ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags.data()), 0);
+  // By dates: today's bills (an empty time to takes the whole day).
+  char today[9] = {};
+  HostTodayDate(today);
+  ReportRangeRecord range{};
+  range.kind = kRangeByDates;
+  PutText(range.dateFrom, today);
+  PutText(range.dateTo, today);
+  ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+  Extract x;
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  short reload = 0;
+  EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),
+                                    nullptr, x.file, nullptr, 0, &reload),
+            0);
+  EXPECT_EQ(reload, 1);
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  const auto records = x.Records();
+  ASSERT_EQ(records.size(), 3u) << "Zupa, Kotlet and the voided Deser; not the group switched off";
+  EXPECT_STREQ(records[0].name, "Zupa");
+  EXPECT_STREQ(records[2].name, "Deser");
+  EXPECT_EQ(records[2].group, 2);
+  EXPECT_DOUBLE_EQ(records[1].value, 40 * kZl);
+  EXPECT_EQ(x.count, 3);
+  // Cancelled: the register stays empty.
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),
+                                    nullptr, x.file, nullptr, 0, &reload),
+            0);
+  EXPECT_TRUE(x.Records().empty());
 }
 
 }  // namespace
