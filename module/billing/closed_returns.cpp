@@ -88,7 +88,7 @@ void TakeOffEarlierReturns(CRachunek& bill, int32_t identDok) {
 bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet) {
   MESORA_TRACE(-24044);
   if (identDok == 0) {
-    if (!quiet) Warn("Ten dokument nie ma zamówienia.");
+    if (!quiet) Warn("Ten dokument nie ma zamówienia."_mz);
     return false;
   }
   char name[260] = {};

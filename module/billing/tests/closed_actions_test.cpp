@@ -577,3 +577,30 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClosedActions, IssueAtTheCounterSavesOnlyWhatChanged) {
+  const int ident = Close(kCloseNonFiscal);
+  // The open bills' current record holds another table: it is not used.
+  CRachunki::Current()->NrStolika = 9;
+  const std::string file = OrderFile(ident);
+  int64_t before = 0, after = 0;
+  HostFileStamp(file.c_str(), &before, nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x5001\n"), 0);
+  EXPECT_EQ(IssueOrderQuantities(ident), 0x5001);
+  HostFileStamp(file.c_str(), &after, nullptr);
+  EXPECT_EQ(after, before) << "nothing handed out: nothing written";
+  ASSERT_EQ(HostTestSetDialogScript("choose 0x4001 1\nclick 0x002B\nclick 0x5001\n"), 0);
+  EXPECT_EQ(IssueOrderQuantities(ident), 0x5001);
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  CRachunek check;
+  ASSERT_TRUE(LoadOrderOf(check, ident, true));
+  EXPECT_EQ(CRachunek::HandedOut(check.lists[0][0]), 0);
+  EXPECT_EQ(CRachunek::HandedOut(check.lists[0][1]), 1000);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(IssueOrderQuantities(0), -1);
+  EXPECT_EQ(LastBox(), "Ten dokument nie ma zamówienia.");
+}
+
+}  // namespace
