@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/documents_store.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
@@ -851,6 +852,58 @@ void HostTestSetCurrency(int code, const char* name, double rate) {
   std::lock_guard lock(g_mutex);
   if (name) g_currencies[code] = {name, rate};
   else g_currencies.erase(code);
+}
+
+// ---- stored documents by identifier ----
+
+namespace {
+size_t IdentifierAt(int kind) {
+  return kind == kInternalIssue ? offsetof(RwHeader, identifier)
+         : kind == kReceiptReturn ? offsetof(ReturnHeader, identifier)
+                                  : offsetof(SalesHeader, identifier);
+}
+std::string ContentPathOf(int kind, int32_t identifier) {
+  const char* extension = kind == kInternalIssue ? ".RWK" : (kind == kReceipt || kind == kReceiptReturn) ? ".PAR" : ".FAK";
+  char name[kMaxPath] = {};
+  if (!HostBuildRegisterFileName(identifier, name, "MMM", extension, kind == kInternalIssue ? 'r' : 'f')) return {};
+  return name;
+}
+}  // namespace
+
+bool ReadStoredDocument(int kind, int32_t identifier, std::vector<uint8_t>* header,
+                        std::vector<std::vector<uint8_t>>* lines) {
+  std::lock_guard lock(g_mutex);
+  for (const auto& h : ReadAll(RegisterPath(kind), HeaderSizeOf(kind))) {
+    int32_t id = 0;
+    std::memcpy(&id, h.data() + IdentifierAt(kind), 4);
+    if (id != identifier || identifier == 0) continue;
+    if (header) *header = h;
+    if (lines) *lines = ReadAll(ContentPathOf(kind, identifier), LineSizeOfKind(kind));
+    return true;
+  }
+  return false;
+}
+
+bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set) {
+  if (kind == kInternalIssue || kind == kReceiptReturn) return false;
+  std::lock_guard lock(g_mutex);
+  const std::string path = RegisterPath(kind);
+  auto all = ReadAll(path, sizeof(SalesHeader));
+  bool found = false;
+  for (auto& h : all) {
+    int32_t id = 0;
+    std::memcpy(&id, h.data() + IdentifierAt(kind), 4);
+    if (id != identifier) continue;
+    uint16_t flags;
+    std::memcpy(&flags, h.data() + offsetof(SalesHeader, flags), 2);
+    flags = static_cast<uint16_t>(flags | set);
+    std::memcpy(h.data() + offsetof(SalesHeader, flags), &flags, 2);
+    found = true;
+  }
+  if (!found) return false;
+  std::vector<uint8_t> image;
+  for (const auto& h : all) image.insert(image.end(), h.begin(), h.end());
+  return WriteAll(path, sizeof(SalesHeader), image.data(), static_cast<int32_t>(all.size()));
 }
 
 }  // namespace lodrik

@@ -121,6 +121,8 @@ int HostPlainLetter(int character, int, int) {
 
 namespace lodrik {
 
+const char* ClosedDocumentKindName(int kind);  // closed_bills_host.cpp
+
 double HostCurrencyRate() {
   const char* rate = std::getenv("ORVANTA_CURRENCY_RATE");
   return rate ? std::strtod(rate, nullptr) : 0.0;
@@ -129,15 +131,17 @@ double HostCurrencyRate() {
 int HostFormatFieldValue(char* out, int, const void* value, int format) {
   if (!out) return -1;
   out[0] = 0;
-  if (format != 151 || !value) return -1;
+  if ((format != 151 && format != 152) || !value) return -1;
   int16_t word;
   std::memcpy(&word, value, 2);
-  std::string text;
+  // Format 152: the document kind of a closed record.
+  std::string text = format == 152 ? ClosedDocumentKindName(word) : "";
   auto add = [&](const char* form) {
     if (!text.empty()) text += ", ";
     text += form;
   };
-  const int low = word & 0x1F;
+  const int low = format == 152 ? 0 : word & 0x1F;
+  if (format == 152) word = 0;
   static const struct { int form; const char* name; } kForms[] = {
       {1, "Gotówka"}, {2, "Przelew"}, {12, "Karta"}, {13, "Bon"}};
   for (const auto& f : kForms)

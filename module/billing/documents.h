@@ -12,6 +12,7 @@
 // created or written, or a header that cannot be appended, answers a
 // failure and leaves no content file, no entry and no stock movement.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "hostapi/document_records.h"
@@ -158,7 +159,10 @@ class SalesDocument {
   // into the first; the later ones are left cleared (the count stays).
   void MergeEqualLines();
   void UseGeneralDescriptionsOnReceipt(const GeneralDescriptionsRecord& descriptions);
-  void UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRecord& descriptions);
+  // One line per VAT code with its general description; service lines, and
+  // lines `keep` names, stay as they are.
+  void UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRecord& descriptions,
+                                       const std::function<bool(const hostdoc::SalesLine&)>& keep = nullptr);
   // Card transaction, then the document by its kind; with showMessage and
   // lines "Zapisano paragon: %s\nna kwotę: %.2f\n" (fakturę, WZ). 0 saved,
   // non-zero not.

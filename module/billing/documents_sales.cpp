@@ -249,12 +249,14 @@ void SalesDocument::UseGeneralDescriptionsOnReceipt(const GeneralDescriptionsRec
   }
 }
 
-void SalesDocument::UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRecord& descriptions) {
+void SalesDocument::UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRecord& descriptions,
+                                                     const std::function<bool(const SalesLine&)>& keep) {
   MESORA_TRACE(-71046);
   std::vector<SalesLine> kept;
+  const auto keptAsIs = [&](const SalesLine& l) { return (l.type & kServiceType) || (keep && keep(l)); };
   for (size_t i = 0; i < lines.size(); ++i) {
     SalesLine& l = lines[i];
-    if (l.type & kServiceType) {
+    if (keptAsIs(l)) {
       if (l.value != 0 || l.quantity != 0) {
         kept.push_back(l);
         kept.back().position = static_cast<int16_t>(kept.size());
@@ -264,7 +266,7 @@ void SalesDocument::UseGeneralDescriptionsOnInvoice(const GeneralDescriptionsRec
     if (l.value == 0) continue;
     double sum = l.value;
     for (size_t j = i + 1; j < lines.size(); ++j)
-      if (!(lines[j].type & kServiceType) && lines[j].vatCode == l.vatCode && lines[j].value != 0) {
+      if (!keptAsIs(lines[j]) && lines[j].vatCode == l.vatCode && lines[j].value != 0) {
         sum += lines[j].value;
         lines[j] = SalesLine{};
       }

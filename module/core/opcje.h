@@ -288,6 +288,8 @@ class COpcjeOgolne {
   int16_t GetLoginMode() const { return static_cast<int16_t>(data_.login.loginMode); }
   const char* GetLogerFilename() const { return data_.login.readerFile; }
   bool HasGeneralDescriptions() const;
+  // The general descriptions on 31886: 0 confirmed, -1 otherwise.
+  int EditGeneralDescriptions(int mode);
 
   // Counters and shift state, shared through record 183.
   uint16_t NextOrderNumber(int mode);

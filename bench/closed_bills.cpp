@@ -1,0 +1,85 @@
+// The closed-bills browser's load at scale: the current shift, all shifts
+// and a search over closed registers growing to 1,000,000 records, each
+// beside one plain sequential read of the same register file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_folder.h"
+#include "hostapi/host_slots.h"
+#include "module/billing/closed_list.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+
+namespace {
+
+using namespace mesora;
+
+std::string ClosedFile() {
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  return name;
+}
+
+// A register of `count` closed receipts in time order, the last tenth in
+// the current shift (not reported), the rest reported in earlier shifts.
+void Fill(int count) {
+  bench::UseFolder("closed-" + std::to_string(count));
+  if (bench::FileSize(ClosedFile()) > 0) return;
+  std::vector<ClosedBillRecord> records(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ClosedBillRecord& r = records[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    const int day = i / 2000;
+    std::snprintf(r.DataZamkniecia, sizeof r.DataZamkniecia, "%02d.%02d.%02d", 20 + day / 336 % 10,
+                  1 + day / 28 % 12, 1 + day % 28);
+    const int second = (i % 2000) * 30;
+    std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60,
+                  second % 60);
+    r.IdentDok = 1 + i;
+    r.RodzajDok = kClosedKindReceipt;
+    r.NrZamowienia = static_cast<int16_t>(1 + i % 9999);
+    std::snprintf(r.NrDok, sizeof r.NrDok, "PAR %d", 1 + i % 999999);
+    r.Wartosc = 10000.0 * (1 + i % 300);
+    r.Gotowka = r.Wartosc;
+    const bool current = i >= count - count / 10;
+    r.FlagiRaportu = current ? 0 : 0x02;
+    r.NrRaportuZmiany = static_cast<int16_t>(current ? 0 : 1 + day);
+  }
+  if (!HostWriteRegisterFile(ClosedFile().c_str(), CRachunki::ClosedDescriptor(), records.data(), count)) std::abort();
+}
+
+void Load(benchmark::State& state, int shift, const char* search) {
+  Fill(static_cast<int>(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) {
+    CListaZamknietych list;
+    list.shiftFilter = shift;
+    std::strcpy(list.data.search, search);
+    rows = list.LoadList();
+    if (rows < 0) std::abort();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_LoadCurrentShift(benchmark::State& state) { Load(state, kShiftCurrent, ""); }
+void BM_LoadAllShifts(benchmark::State& state) { Load(state, kShiftAll, ""); }
+void BM_LoadSearch(benchmark::State& state) { Load(state, kShiftAll, "#0012"); }
+void BM_ReadFloor(benchmark::State& state) {
+  Fill(static_cast<int>(state.range(0)));
+  const std::string file = ClosedFile();
+  std::vector<char> buffer;
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
+}
+
+#define CLOSED_SIZES RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LoadCurrentShift)->CLOSED_SIZES;
+BENCHMARK(BM_LoadAllShifts)->CLOSED_SIZES;
+BENCHMARK(BM_LoadSearch)->CLOSED_SIZES;
+BENCHMARK(BM_ReadFloor)->CLOSED_SIZES;
+
+}  // namespace

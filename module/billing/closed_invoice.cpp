@@ -1,0 +1,282 @@
+// One invoice for the receipts marked in the closed-bills browser: the
+// receipts checked, the customer chosen, the lines of all their orders (or
+// one general line per VAT code), stored and numbered, the receipts linked
+// to it, printed and recorded as a kind-5 closed record.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "hostapi/document_records.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
+#include "module/billing/closed_records.h"
+#include "module/billing/document_fields.h"
+#include "module/billing/documents.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/register_files.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_documents.h"
+#include "module/orders/zamowienie.h"
+#include "module/products/product_catalogue.h"
+
+namespace mesora {
+
+namespace {
+
+using hostdoc::SalesHeader;
+using hostdoc::SalesLine;
+
+constexpr int kYes = 0x5009, kYesNo = 0x2009, kOkBox = 0x2001;
+constexpr int kShowData = 0x1002;
+constexpr size_t kMostPositions = 5000;
+constexpr size_t kReceiptCountAt = 1415;
+constexpr uint16_t kInvoiceToReceipt = 0x400;
+constexpr uint16_t kAlwaysGeneralInvoice = 0x01, kAskGeneralInvoice = 0x02;
+constexpr uint16_t kKeepOffGeneral = 0x10;  // a product's flag: its lines keep their own text
+
+void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
+
+// The receipts register (24) read and, for linking, written in place.
+struct ReceiptRegister {
+  SAFEFILE file;
+  int32_t count = 0;
+  RegisterDescriptor* descriptor = HostGetRegisterDescriptor(hostdoc::kSalesHeaderRegister);
+  bool Open() {
+    char name[260] = {};
+    if (!descriptor || !HostBuildRegisterFileName(hostdoc::kReceipt, name, "MMM", ".UNR", 117)) return false;
+    FILE* f = HostOpenRegisterFile(hostdoc::kReceipt, name, descriptor, &count);
+    if (!f) return false;
+    file = SAFEFILE(f);
+    return true;
+  }
+  // The receipt of a mark: its physical record, -1 none.
+  int Find(const MarkedDocument& m, SalesHeader* out) {
+    for (int32_t i = 0; i < count; ++i) {
+      if (od_fseek(file.Get(), i, nullptr, descriptor, out) <= 0) continue;
+      // A receipt's closed record keeps its number (498) and identifier (502).
+      if (out->number == m.documentId && out->identifier == m.documentKey) return i;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+int CListaZamknietych::IssueInvoiceToReceipts() {
+  MESORA_TRACE(-24060);
+  if (!operatorFound) return dialogs::kHandled;
+  if (!HasRight(kRightsWordBill, kRightInvoice)) {
+    Warn("Kelner nie ma uprawnień do wystawiania faktur"_mz);
+    return dialogs::kHandled;
+  }
+  // No marks: the receipt under the cursor alone.
+  std::vector<MarkedDocument> chosen = marks;
+  const bool single = chosen.empty();
+  const ClosedBillRecord* cursorRow =
+      data.cursor < rows.size() ? &rows[data.cursor] : rows.empty() ? nullptr : &rows.back();
+  if (single) {
+    if (!cursorRow || cursorRow->RodzajDok != kClosedKindReceipt) {
+      Warn("Fakturę do paragonu można wystawić tylko\ndo dokumentu typu paragon."_mz);
+      return dialogs::kHandled;
+    }
+    chosen.push_back(MarkOf(*cursorRow));
+  }
+  for (const MarkedDocument& m : chosen)
+    if (m.kind != kClosedKindReceipt) {
+      Warn("Fakturę do paragonu można wystawić tylko na\npodst. paragonów - popraw zaznaczone dok.!"_mz);
+      return dialogs::kHandled;
+    }
+
+  // 1. The receipts: each must be stored; one invoiced already is asked
+  // about, and the blocking right stops it.
+  {
+    ReceiptRegister receipts;
+    if (!receipts.Open()) {
+      Warn("Nie można otworzyć rejestru paragonów."_mz);
+      return dialogs::kHandled;
+    }
+    for (const MarkedDocument& m : chosen) {
+      SalesHeader h;
+      if (receipts.Find(m, &h) < 0) {
+        ShowMessageBoxF("Uwaga", "Nie znaleziono paragonu %s w rejestrze paragonów."_mz, kOkBox, m.number);
+        return dialogs::kHandled;
+      }
+      if (h.invoiceIdentifier == 0) continue;
+      if (ShowMessageBoxF("Uwaga", "Na podstawie paragonu:%s wystawiono już fakturę.\nCzy chcesz zrobić to ponownie."_mz,
+                          kYesNo, FieldText(h.numberText).c_str()) != kYes)
+        return dialogs::kHandled;
+      if (HasRight(kRightsWordBill, kRightBlockRepeatInvoice)) {
+        Warn("Brak uprawnień do wielokrotnego wystawienia faktury do paragonu"_mz);
+        return dialogs::kHandled;
+      }
+    }
+  }
+
+  // 2. The orders: each receipt's lines must be there (a purged order
+  // would add its value and no goods).
+  std::vector<std::unique_ptr<CZamowienie>> orders;
+  for (const MarkedDocument& m : chosen) {
+    auto order = std::make_unique<CZamowienie>();
+    if (!LoadOrderOf(*order, m.orderIdent, true)) {
+      ShowMessageBoxF("Uwaga", "Nie ma zamówienia paragonu %s.\nFaktura nie zostanie wystawiona."_mz, kOkBox,
+                      m.number);
+      return dialogs::kHandled;
+    }
+    orders.push_back(std::move(order));
+  }
+
+  // 3. The customer.
+  HostContractorNumberRef() = 0;
+  if (HostSelectContractor(3068, 3, 0, "Gastro", 0) < 0) return dialogs::kHandled;
+
+  // 4. The invoice: the lines of every order, one identifier and number.
+  const int32_t drawnId = HostNewDocumentId(), drawnNumber = HostNextNumber(hostdoc::kInvoice);
+  if (drawnId <= 0 || drawnNumber <= 0) {
+    Warn("Błąd otwarcia dokumentu sprzedaży"_mz);
+    return dialogs::kHandled;
+  }
+  SalesDocument invoice;
+  bool opened = false;
+  double value = 0, cash = 0, card = 0, voucher = 0, cheque = 0;
+  int16_t receiptCount = 0;
+  for (size_t k = 0; k < orders.size(); ++k) {
+    SalesDocument part;
+    part.presetIdentifier = drawnId;
+    part.presetNumber = drawnNumber;
+    if (part.Open(*orders[k], hostdoc::kInvoice, 0, 0, operatorNumber, nullptr) == 0) {
+      if (!opened) {
+        invoice = part;
+        invoice.lines.clear();
+        invoice.documentDiscount = 0;
+        opened = true;
+      }
+      for (SalesLine l : part.lines) {
+        l.position = static_cast<int16_t>(invoice.lines.size() + 1);
+        invoice.lines.push_back(l);
+      }
+      invoice.documentDiscount += part.documentDiscount;
+    }
+    if (invoice.lines.size() >= kMostPositions) {
+      Warn("Przekroczona dopuszczalna ilość\npozycji na dokumencie"_mz);
+      return dialogs::kHandled;
+    }
+    const MarkedDocument& m = chosen[k];
+    value += m.value;
+    cash += m.cash;
+    card += m.card;
+    voucher += m.voucher;
+    cheque += m.cheque;
+    ++receiptCount;
+  }
+  if (invoice.lines.empty() || invoice.header.identifier <= 0) {
+    Warn("Paragony nie mają pozycji: faktura nie zostanie wystawiona."_mz);
+    return dialogs::kHandled;
+  }
+  SalesHeader& h = invoice.header;
+  h.paymentFlags = 0;
+  if (HostFillDocumentBuyer(&h) != 0) {
+    Warn("Nie wybrano kontrahenta faktury."_mz);
+    return dialogs::kHandled;
+  }
+  h.two = 2;
+  h.flags |= kInvoiceToReceipt;
+  PutField(h.numberText, "DO PARAGONÓW"_mz);
+  std::memcpy(reinterpret_cast<char*>(&h) + kReceiptCountAt, &receiptCount, sizeof receiptCount);
+  std::string info = "Do par:";
+  std::string saleDate;
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const MarkedDocument& m = chosen[k];
+    if (saleDate.empty() || HostCompareDates(m.date, saleDate.c_str()) > 0) saleDate = m.date;
+  }
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const std::string number = chosen[k].number;
+    if (info.size() + number.size() + 1 < 101) {
+      if (k > 0) info += ",";
+      info += number;
+    } else {
+      if (info.size() + 5 < 101) info += ",...";
+      break;
+    }
+  }
+  PutField(h.orderInfo, info.c_str());
+  PutField(h.saleDate, saleDate.c_str());
+
+  // 5. General descriptions.
+  const uint16_t printOptions = options.Data().local.printOptions;
+  bool general = false;
+  if (printOptions & kAlwaysGeneralInvoice) {
+    if (!options.HasGeneralDescriptions())
+      Warn("Nie są zdefinowane wszystkie opisy ogólne\nDokument będzie wydrukowany bez opisu ogólnego.\n"
+           "(zdefiniuj w opcjach globalnych Mesora)"_mz);
+    general = true;
+  } else if (printOptions & kAskGeneralInvoice) {
+    general = options.EditGeneralDescriptions(0) >= 0;
+  }
+  if (general) CollapseToGeneralLines(invoice);
+
+  // 6. Sums, number, store.
+  invoice.Total();
+  h.billValue = value;
+  h.cash = cash;
+  h.card = card;
+  h.voucher = voucher;
+  h.cheque = cheque;
+  invoice.AssignNumber();
+  if (ZapiszDokumentSprzedazyWRejestrze(invoice, hostdoc::kInvoice, 812, ".FAK") != kDocumentWritten) {
+    Warn("Nie zapisano faktury do paragonów."_mz);
+    return dialogs::kHandled;
+  }
+  const int32_t identifier = h.identifier, invoiceNumber = h.number, contractor = h.contractorAccount;
+  const std::string number = FieldText(h.invoiceNumberText);
+
+  // 7. The receipts name their invoice; a receipt left unlinked is said.
+  int unlinked = 0;
+  {
+    ReceiptRegister receipts;
+    const bool open = receipts.Open();
+    for (const MarkedDocument& m : chosen) {
+      SalesHeader r;
+      const int at = open ? receipts.Find(m, &r) : -1;
+      r.invoiceIdentifier = identifier;
+      if (at < 0 || za_fseek(receipts.file.Get(), at, nullptr, receipts.descriptor, &r) != 1) ++unlinked;
+    }
+  }
+  ModuleLogStepF("CListaZamknietych::IssueInvoiceToReceipts", unlinked == 0, "faktura %s do %d paragonów",
+                 number.c_str(), static_cast<int>(chosen.size()));
+  if (unlinked > 0)
+    ShowMessageBoxF("Uwaga", "Faktura %s została wystawiona, ale %d paragonów\nnie ma przy sobie jej numeru."_mz,
+                    kOkBox, number.c_str(), unlinked);
+
+  // 8. Printed and recorded.
+  OrderHeaderRecord bill = cursorRow ? DeliveryHeaderOf(*cursorRow) : OrderHeaderRecord{};
+  bill.Wartosc = value;
+  bill.Gotowka = cash;
+  bill.Karta = card;
+  bill.Bon = voucher;
+  bill.Czek = cheque;
+  if (PrintSalesDocument(identifier, invoiceNumber, hostdoc::kInvoice, operatorNumber, 0, 0, 1, 0, &bill) != 0)
+    Warn("Nie wydrukowano faktury."_mz);
+  PrintDocumentOnSystemPrinter(identifier, hostdoc::kInvoice, 1, &op);
+  const int16_t hall = single ? cursorRow->NrSali : 0, table = single ? cursorRow->NrStolika : 0;
+  if (AppendClosedRecord(invoiceNumber, identifier, contractor, number.c_str(), kClosedKindInvoiceToReceipts, hall, table,
+                         static_cast<int16_t>(options.ShiftNumber(0))) != 0)
+    ShowMessageBoxF("Uwaga", "Faktura %s została wystawiona, ale nie zapisano jej\nw rejestrze rachunków zamkniętych."_mz,
+                    kOkBox, number.c_str());
+  return kShowData;
+}
+
+void CListaZamknietych::CollapseToGeneralLines(SalesDocument& invoice) {
+  MESORA_TRACE(-24061);
+  CTowaryGastro catalogue;
+  catalogue.LoadCatalogue(0);
+  invoice.UseGeneralDescriptionsOnInvoice(options.Data().descriptions, [&](const SalesLine& l) {
+    const ProductEntry* p = catalogue.FindProduct(l.product, l.warehouse);
+    return p && (p->flags & kKeepOffGeneral);
+  });
+}
+
+}  // namespace mesora

@@ -1,0 +1,492 @@
+// The closed-bills browser: loading, filters, search, marks, rows and
+// button states, shift steps and the browser's own appends.
+#include "module/billing/closed_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/registers.h"
+#include "hostapi/safefile.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/core/registers.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/run_dialog.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kList = 0x4101;
+constexpr int kSearchField = 0x4102;
+constexpr int kSearchButton = 0x4107;
+constexpr int kFooter = 0x5802;
+constexpr int kTitle = 0x460A;
+constexpr int kShiftBack = 0x2D, kShiftOn = 0x2B;
+constexpr int kMark = 0x4000, kInvoice = 0x4100, kReturn = 0x3D00, kContents = 0x4200;
+constexpr int kPrintGeneral = 0x4300, kPrint = 0x4400, kFiscalise = 0x8500;
+constexpr int kDel = 0x5300, kBackspace = 8, kEnd = 0x4F00;
+constexpr int kPagingKeys[] = {0x8400, 0x4900, 0x5100, 0x7600, kEnd};
+constexpr int kShowData = 0x1002;
+constexpr int kRowButtons[] = {kReturn, kMark, kInvoice, kPrintGeneral, kPrint, kFiscalise, kContents};
+constexpr size_t kSearchMax = 40;
+// The hidden character buttons carry their character in the low byte.
+constexpr int kCharacterButtons = 0x1000;
+
+bool IsZero(double v) { return std::fabs(v) < 0.00001; }
+
+// The search texts of a record, as the list shows them.
+bool RecordHasText(const ClosedBillRecord& r, const char* text) {
+  char date[16] = {};
+  const std::string closed = FieldText(r.DataZamkniecia);
+  HostConvertDateText(date, closed.c_str());
+  if (std::strstr(date, text)) return true;
+  if (std::strstr(TextPrintf("#%04d", r.NrZamowienia).c_str(), text)) return true;
+  if (FieldText(r.NrDok).find(text) != std::string::npos) return true;
+  if (FieldText(r.NrDok2).find(text) != std::string::npos) return true;
+  return std::strstr(TextPrintf("#%.2f", r.Wartosc / 10000.0).c_str(), text) != nullptr;
+}
+
+std::string KindName(int16_t kind) {
+  char out[64] = {};
+  if (HostFormatFieldValue(out, 0, &kind, kClosedKindFormat) < 0) return std::string();
+  return out;
+}
+
+}  // namespace
+
+MarkedDocument MarkOf(const ClosedBillRecord& r) {
+  MESORA_TRACE(-24021);
+  MarkedDocument m;
+  m.orderIdent = r.IdentDok;
+  m.documentId = r.IdDokumentu;
+  m.documentKey = r.KluczDokumentu;
+  m.kind = r.RodzajDok;
+  m.value = r.Wartosc;
+  m.cash = r.Gotowka;
+  m.card = r.Karta;
+  m.voucher = r.Bon;
+  m.cheque = r.Czek;
+  PutText(m.number, FieldText(r.NrDok).c_str());
+  PutText(m.date, FieldText(r.DataZamkniecia).c_str());
+  return m;
+}
+
+int ClosedKindPrintRegister(int kind) {
+  MESORA_TRACE(-24001);
+  switch (kind) {
+    case kClosedKindReceipt:
+      return 24;
+    case kClosedKindInvoice:
+    case kClosedKindInvoiceToReceipts:
+      return 811;
+    case kClosedKindRw:
+    case kClosedKindRwHotel:
+    case kClosedKindRwRawMaterial:
+    case kClosedKindRwGeneralInvoice:
+      return 118;
+    case kClosedKindWz:
+      return 805;
+    case kClosedKindReturn:
+      return 69;
+    default:
+      return 0;
+  }
+}
+
+CListaZamknietych::CListaZamknietych() { MESORA_TRACE(-24002); }
+
+CListaZamknietych::~CListaZamknietych() = default;
+
+namespace {
+// "YY.MM.DD" and "HH:MM:SS" as the host writes them: such texts order as
+// their moments do (two-digit years are of this century).
+bool Canonical(const char* text, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? text[i] != separator : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return text[8] == 0;
+}
+}  // namespace
+
+int CListaZamknietych::CompareSort(const void* a, const void* b) {
+  MESORA_TRACE(-24003);
+  const auto* x = static_cast<const ClosedBillRecord*>(a);
+  const auto* y = static_cast<const ClosedBillRecord*>(b);
+  if (Canonical(x->DataZamkniecia, '.') && Canonical(y->DataZamkniecia, '.') && Canonical(x->GodzZamkniecia, ':') &&
+      Canonical(y->GodzZamkniecia, ':')) {
+    const int byDate = std::memcmp(x->DataZamkniecia, y->DataZamkniecia, 8);
+    return byDate != 0 ? byDate : std::memcmp(x->GodzZamkniecia, y->GodzZamkniecia, 8);
+  }
+  const std::string dx = FieldText(x->DataZamkniecia), dy = FieldText(y->DataZamkniecia);
+  const std::string tx = FieldText(x->GodzZamkniecia), ty = FieldText(y->GodzZamkniecia);
+  return -HostDateTimeDiff(dx.c_str(), dy.c_str(), tx.c_str(), ty.c_str());
+}
+
+int CListaZamknietych::CompareSearch(const void* key, const void* record) {
+  MESORA_TRACE(-24004);
+  return CompareSort(key, record);
+}
+
+void CListaZamknietych::SortList() {
+  MESORA_TRACE(-24005);
+  if (rows.size() < 2) return;
+  // Records are appended as they arise, so the register is nearly always in
+  // order already: a pass that finds it so spares the sort.
+  bool ordered = true;
+  for (size_t i = 1; i < rows.size() && ordered; ++i) ordered = CompareSort(&rows[i - 1], &rows[i]) <= 0;
+  if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
+}
+
+bool CListaZamknietych::Matches(const ClosedBillRecord& r) const {
+  if (r.RodzajDok == kClosedKindNone && r.RodzajDok2 == kClosedKindNone && r.IdentDok == 0) return false;
+  if (shiftFilter == kShiftCurrent) {
+    if (r.FlagiRaportu & 0x02) return false;
+    if (r.RodzajDok == kClosedKindInvoiceToReceipts && r.NrRaportuZmiany != currentShift) return false;
+  } else if (shiftFilter >= 0 && r.NrRaportuZmiany != shiftFilter) {
+    return false;
+  }
+  if (data.search[0]) return RecordHasText(r, data.search);
+  if (r.RodzajDok == kClosedKindInvoiceToReceipts && r.NrSali == 0 && r.NrStolika == 0) return true;
+  return (hallFilter < 0 || r.NrSali == hallFilter) && (tableFilter < 0 || r.NrStolika == tableFilter);
+}
+
+int CListaZamknietych::LoadList() {
+  MESORA_TRACE(-24006);
+  rows.clear();
+  unreadable = 0;
+  data.search[sizeof data.search - 1] = 0;
+  currentShift = options.ShiftNumber(0);
+  RegisterDescriptor* descriptor = CRachunki::ClosedDescriptor();
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  if (!HostFileStamp(name, nullptr, nullptr)) return 0;
+  SAFEFILE file;
+  int32_t count = 0;
+  OpenRegisterFile(&file, GASTRO_RACHUNKI_ZAMKNIETE, name, descriptor, &count);
+  if (!file.IsOpen()) return -4;
+  try {
+    ClosedBillRecord r;
+    for (int32_t i = 0; i < count; ++i) {
+      // A record that cannot be read is passed over and counted: the
+      // records after it are still listed.
+      if (od_fseek(file.Get(), i, nullptr, descriptor, &r) <= 0) {
+        ++unreadable;
+        continue;
+      }
+      if (!Matches(r)) continue;
+      rows.push_back(r);  // the array grows geometrically
+    }
+  } catch (const std::bad_alloc&) {
+    rows.clear();
+    rows.shrink_to_fit();
+    return -3;
+  }
+  if (unreadable > 0)
+    ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów", unreadable, count);
+  SortList();
+  return static_cast<int>(rows.size());
+}
+
+int CListaZamknietych::FindMark(int32_t orderIdent, int remove) {
+  MESORA_TRACE(-24007);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].orderIdent != orderIdent) continue;
+    if (remove) marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(i));
+    return 1;
+  }
+  return 0;
+}
+
+int CListaZamknietych::ToggleMark(int row) {
+  MESORA_TRACE(-24008);
+  if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
+  const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
+  // Marks are told apart by the order: a record without one (a document
+  // issued here, a cash record) cannot be marked.
+  if (r.IdentDok == 0) return dialogs::kHandled;
+  if (!FindMark(r.IdentDok, 1)) marks.push_back(MarkOf(r));
+  listChanged = 1;
+  HostSetControlText(kFooter, FooterText().c_str());
+  return kShowData;
+}
+
+std::string CListaZamknietych::FooterText() const {
+  MESORA_TRACE(-24009);
+  const std::string shift = shiftFilter > 0                 ? TextPrintf("%d", shiftFilter)
+                            : shiftFilter == kShiftCurrent ? std::string("bieżąca"_mz)
+                                                           : std::string("wszystkie");
+  if (!IsManager()) return "Zmiana nr:" + shift + "\r\r";
+  double marked = 0, total = 0;
+  for (const MarkedDocument& m : marks) marked += m.value;
+  for (const ClosedBillRecord& r : rows) total += r.Wartosc;
+  return TextPrintf("Zmiana nr:%s\rZaznaczone: %.2f\rRazem: %.2f", shift.c_str(), marked / 10000.0, total / 10000.0);
+}
+
+const char* CListaZamknietych::HandleEvent12(int row) {
+  MESORA_TRACE(-24010);
+  if (row == -1) {
+    rowText = std::to_string(rows.size());
+    return rowText.c_str();
+  }
+  if (row == -2) {
+    rowText = FooterText();
+    return rowText.c_str();
+  }
+  // Every change redraws the whole list, so a row is always answered (a
+  // null answer would leave the row blank in this host's painting).
+  listChanged = 0;
+  if (row < 0 || row >= static_cast<int>(rows.size())) return "";
+  const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
+  const bool invoiceToReceipts = r.RodzajDok == kClosedKindInvoiceToReceipts;
+  const char mark[2] = {static_cast<char>(FindMark(r.IdentDok, 0) && r.IdentDok != 0 ? 0xAF : 0xAE), 0};
+  char date[16] = {};
+  HostConvertDateText(date, FieldText(r.DataZamkniecia).c_str());
+  const std::string time = FieldText(r.GodzZamkniecia).substr(0, 5);
+  const char* kindColour = r.RodzajDok == kClosedKindReceipt ? "\x03" : "\x04";
+  const char* generalColour = r.RodzajDok2 == kClosedKindReceipt ? "\x03" : "\x04";
+  const bool fiscalised = (r.StatusZam & 0x4000) != 0;
+  std::string letters;
+  if (!IsZero(r.Gotowka)) letters += 'G';
+  if (!IsZero(r.Karta)) letters += 'K';
+  if (!IsZero(r.Bon)) letters += 'B';
+  if (!IsZero(r.Czek)) letters += 'C';
+  if (fiscalised) letters += 'F';
+  const std::string order = invoiceToReceipts ? std::string() : TextPrintf("#%04d", r.NrZamowienia);
+  const std::string value = invoiceToReceipts ? std::string() : TextPrintf("%.2f", r.Wartosc / 10000.0);
+  char text[1024];
+  std::snprintf(text, sizeof text, "\x01%d%s\r\x02%s\x01\r%s\r%s\r%s%s\r%s%s\r%s%s\r%s%s\r%s\r%d\r%s%s\r%d\r%d\r%d\r%s\r",
+                row + 1, mark, order.c_str(), date, time.c_str(), kindColour, KindName(r.RodzajDok).c_str(),
+                kindColour, FieldText(r.NrDok).c_str(), generalColour, KindName(r.RodzajDok2).c_str(), generalColour,
+                FieldText(r.NrDok2).c_str(), value.c_str(), r.NrOperatora, fiscalised ? "\x01" : "\x02",
+                letters.c_str(), r.NrStolika, r.NrSali, r.NrRaportuZmiany, FieldText(r.Opis).c_str());
+  rowText = text;
+  return rowText.c_str();
+}
+
+void CListaZamknietych::UpdateButtons(int row) {
+  MESORA_TRACE(-24011);
+  for (int id : kRowButtons) HostSetControlFlag(id, dialogs::kDisabled, 0);
+  if (rows.empty()) {
+    for (int id : kRowButtons)
+      if (id != kContents) HostSetControlFlag(id, dialogs::kDisabled, 1);
+    return;
+  }
+  row = std::clamp(row, 0, static_cast<int>(rows.size()) - 1);
+  const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
+  const int kind = r.RodzajDok;
+  auto disable = [](int id) { HostSetControlFlag(id, dialogs::kDisabled, 1); };
+  if (kind == kClosedKindInvoiceToReceipts || kind == kClosedKindReturn)
+    for (int id : {kReturn, kMark, kInvoice, kPrintGeneral}) disable(id);
+  if (r.RodzajDok2 == kClosedKindNone || kind == kClosedKindReturn) disable(kPrintGeneral);
+  if (kind == kClosedKindNone) disable(kPrint);
+  if (kind == kClosedKindNone || kind == kClosedKindRw || kind == kClosedKindReturn || kind == kClosedKindRwHotel ||
+      kind == kClosedKindRwRawMaterial || kind == kClosedKindRwGeneralInvoice)
+    disable(kFiscalise);
+  if (Prohibited(kRightsWordProhibitions, kProhibitReturn)) disable(kReturn);
+}
+
+void CListaZamknietych::ReportUnreadable() const {
+  MESORA_TRACE(-24020);
+  if (unreadable > 0)
+    ShowMessageBoxF("Uwaga",
+                    "Rejestr rachunków zamkniętych: nie odczytano %d rekordów (uszkodzone).\n"
+                    "Pozostałe rachunki są na liście."_mz,
+                    0x2001, unreadable);
+}
+
+void CListaZamknietych::Reload() {
+  MESORA_TRACE(-24012);
+  const int n = LoadList();
+  if (n < 0) ShowMessageBox("Uwaga", "Nie można otworzyć rejestru rachunków zamkniętych"_mz, 0x2001);
+  ReportUnreadable();
+  listChanged = 1;
+}
+
+void CListaZamknietych::StepShift(int step) {
+  MESORA_TRACE(-24013);
+  const int current = options.ShiftNumber(0);
+  if (shiftFilter <= 0) shiftFilter = current;
+  shiftFilter += step;
+  if (shiftFilter >= current) shiftFilter = kShiftCurrent;
+  data.search[0] = 0;
+  Reload();
+  data.cursor = 0;
+}
+
+void CListaZamknietych::Search() {
+  MESORA_TRACE(-24014);
+  const int before = shiftFilter;
+  shiftFilter = kShiftAll;
+  Reload();
+  if (rows.empty()) {
+    ShowMessageBox("Uwaga", "Brak rachunków spełniających kryteria"_mz, 0x2001);
+    if (before != kShiftCurrent || data.search[0]) {
+      shiftFilter = kShiftCurrent;
+      data.search[0] = 0;
+      Reload();
+    }
+  }
+  data.cursor = shiftFilter == kShiftCurrent && !rows.empty() ? static_cast<uint16_t>(rows.size() - 1) : 0;
+}
+
+int CListaZamknietych::AppendClosedRecord(int32_t documentId, int32_t documentKey, int32_t contractor,
+                                          const char* documentNumber, int16_t kind, int16_t hall, int16_t table,
+                                          int16_t shift) {
+  MESORA_TRACE(-24015);
+  ClosedBillRecord r{};
+  HostTodayDate(r.DataZamkniecia);
+  HostCurrentTime(r.GodzZamkniecia);
+  r.RodzajDok = kind;
+  r.IdDokumentu = documentId;
+  r.KluczDokumentu = documentKey;
+  PutText(r.NrDok, documentNumber);
+  r.IdentKon = contractor;
+  r.NrSali = hall;
+  r.NrStolika = table;
+  r.NrRaportuZmiany = shift;
+  r.NrZmiany = shift;
+  r.NrStanowiska = options.Data().local.stationNumber;
+  CRachunki local;
+  if (local.OtworzPlikRachunkowZakonczonych() != 0) return 1;
+  const int answer = local.AppendClosedBillRecord(r);
+  local.ZamknijPlikRachunkowZakonczonych();
+  return answer == 0 ? 0 : 1;
+}
+
+int CListaZamknietych::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-24016);
+  return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
+    if (eventCode == dialogs::kStart) {
+      HostSetControlColor(0x65B2, 0xE0FFFF);
+      if (Prohibited(kRightsWordProhibitions, kProhibitReturn)) HostSetControlFlag(kReturn, dialogs::kDisabled, 1);
+      HostSetControlText(kFooter, FooterText().c_str());
+      UpdateButtons(data.cursor);
+      return dialogs::kDefault;
+    }
+    if (eventCode == dialogs::kSelect) {
+      HostUpdateDialogData(&data, dialogs::kControlsToData);
+      UpdateButtons(data.cursor);
+      return dialogs::kDefault;
+    }
+    if (eventCode != dialogs::kCommand) return dialogs::kDefault;
+    const int id = static_cast<unsigned short>(controlId);
+    for (int key : kPagingKeys)
+      if (id == key) return kList;
+    const bool any = !rows.empty();
+    auto shown = [&] {
+      UpdateButtons(data.cursor);
+      HostUpdateDialogData(&data, dialogs::kDataToControls);
+      HostSetControlText(kFooter, FooterText().c_str());
+      return kShowData;
+    };
+    switch (id) {
+      case kTitle:
+        return dialogs::kHandled;
+      case kShiftBack:
+      case kShiftOn:
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        StepShift(id == kShiftOn ? 1 : -1);
+        return shown();
+      case kDel:
+        data.search[0] = 0;
+        [[fallthrough]];
+      case kSearchButton:
+        if (id == kSearchButton) HostUpdateDialogData(&data, dialogs::kControlsToData);
+        Search();
+        return shown();
+      case kBackspace: {
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        const size_t n = strnlen(data.search, kSearchMax);
+        if (n > 0) data.search[n - 1] = 0;
+        HostUpdateDialogData(&data, dialogs::kDataToControls);
+        return dialogs::kHandled;
+      }
+      case kMark:
+        if (!any) return dialogs::kHandled;
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        return ToggleMark(data.cursor);
+      case kFiscalise:
+        if (!any) return dialogs::kHandled;
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        return FiscaliseRow(data.cursor);
+      case kPrint:
+      case kPrintGeneral:
+        if (!any) return dialogs::kHandled;
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        return PrintRow(data.cursor, id == kPrintGeneral);
+      case kInvoice:
+      case kReturn:
+      case kContents:
+        if (!any) return dialogs::kHandled;
+        HostUpdateDialogData(&data, dialogs::kControlsToData);
+        return RowAction(id, data.cursor);
+      case dialogs::kOk:
+      case dialogs::kCancel:
+        return dialogs::kDefault;
+      default:
+        break;
+    }
+    if ((id & 0xFF00) == kCharacterButtons) {
+      HostUpdateDialogData(&data, dialogs::kControlsToData);
+      const size_t n = strnlen(data.search, kSearchMax);
+      if (n < kSearchMax) {
+        data.search[n] = static_cast<char>(id & 0xFF);
+        data.search[n + 1] = 0;
+      }
+      HostUpdateDialogData(&data, dialogs::kDataToControls);
+      return dialogs::kHandled;
+    }
+    return dialogs::kDefault;
+  });
+}
+
+intptr_t CListaZamknietych::HandleSlot(int slot, short a, short b) {
+  MESORA_TRACE(-24017);
+  if (slot != dialogs::kEventSlot + 1) return WDialogBase::HandleSlot(slot, a, b);
+  return GuardedCallback(intptr_t{0}, [&]() -> intptr_t {
+    if (a == -1) return static_cast<intptr_t>(rows.size());
+    return reinterpret_cast<intptr_t>(HandleEvent12(a));
+  });
+}
+
+int CListaZamknietych::RunList(int table, int hall, const char* runTitle, int number) {
+  MESORA_TRACE(-24018);
+  tableFilter = table;
+  hallFilter = hall;
+  title = runTitle;
+  operatorNumber = number;
+  const int n = LoadList();
+  if (n < 0) return n;
+  ReportUnreadable();
+  if (rows.empty()) std::memset(CRachunki::ClosedCurrent(), 0, sizeof(ClosedBillRecord));
+  operatorFound = operators.FindOperatorByNumber(&op, number) > 0;
+  // The cursor starts on the last row.
+  data.cursor = static_cast<uint16_t>(std::min<size_t>(rows.empty() ? 0 : rows.size() - 1, 0xFFFF));
+  const int key = RunDialogWithSlots(this, 31859, &data, 2);
+  if (key == dialogs::kOk && data.cursor < rows.size()) {
+    *CRachunki::ClosedCurrent() = rows[data.cursor];
+    return rows[data.cursor].IdentDok;
+  }
+  std::memset(CRachunki::ClosedCurrent(), 0, sizeof(ClosedBillRecord));
+  return -1;
+}
+
+int ShowClosedBillsList(int table, int hall, const char* title, int operatorNumber) {
+  MESORA_TRACE(-24019);
+  CListaZamknietych list;
+  list.options.Load();
+  return list.RunList(table, hall, title, operatorNumber);
+}
+
+}  // namespace mesora

@@ -1,0 +1,158 @@
+#pragma once
+// The closed-bills browser (31859): the closed bills, receipts, invoices,
+// returns and cash records of the current shift, of one shift report or of
+// all shifts; marks for an invoice to receipts, fiscalising and printing
+// again, returns and the payment correction.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/sortsearch.h"
+#include "module/billing/rachunki.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
+#include "module/inc/closed_bill_record.h"
+
+namespace mesora {
+
+class SalesDocument;
+
+// One marked row of the browser.
+struct MarkedDocument {
+  int32_t orderIdent = 0;   // 494
+  int32_t documentId = 0;   // 498
+  int32_t documentKey = 0;  // 502
+  int16_t kind = 0;         // 36
+  double value = 0, cash = 0, card = 0, voucher = 0, cheque = 0;
+  char number[17] = {};
+  char date[9] = {};
+};
+
+// The mark of a closed record.
+MarkedDocument MarkOf(const ClosedBillRecord& r);
+
+// Shift filters of the browser (a positive number: that shift report).
+inline constexpr int kShiftCurrent = -1;
+inline constexpr int kShiftAll = -2;
+
+// Rights the browser reads (words of WaiterRecord::rights, from 0).
+inline constexpr int kRightsWordOperations = 2;
+inline constexpr uint16_t kRightOthersClosedBills = 0x0100;
+inline constexpr int kRightsWordProhibitions = 3;
+inline constexpr uint16_t kProhibitRepeatFiscal = 0x1000;
+inline constexpr uint16_t kProhibitReturn = 0x4000;
+inline constexpr int kRightsWordBill = 5;
+inline constexpr uint16_t kRightInvoice = 0x0002;
+inline constexpr uint16_t kRightBlockRepeatInvoice = 0x0100;
+
+// The host's field format that names a closed record's document kind.
+inline constexpr int kClosedKindFormat = 152;
+
+// The host register under which a kind's document is stored for printing
+// (0: none); fiscalising takes only 24, 811 and 805 of them.
+int ClosedKindPrintRegister(int kind);
+
+class CListaZamknietych : public WDialogBase, public CSortSearchBase {
+ public:
+#pragma pack(push, 1)
+  struct Data {
+    uint16_t cursor;  // the list's row (before the run: the last row)
+    char search[41];  // at most 40 characters
+  };
+#pragma pack(pop)
+  static_assert(sizeof(Data) == 43);
+
+  CListaZamknietych();
+  ~CListaZamknietych() override;
+
+  // Stores the filters, loads and runs 31859. The order identifier of the
+  // row left with 0x5001 (copied into the closed-bills current record),
+  // -1 when ended otherwise, or LoadList's negative answer.
+  int RunList(int table, int hall, const char* title, int operatorNumber);
+  // The rows of the filters: their count, 0 no register file, -3 out of
+  // memory, -4 the register could not be opened. Unreadable records are
+  // passed over and counted in `unreadable`.
+  int LoadList();
+
+  int HandleEvent(short controlId, short eventCode) override;
+  intptr_t HandleSlot(int slot, short a, short b) override;
+  // Row texts (module code page): -1 the count (as text), -2 the footer.
+  const char* HandleEvent12(int row);
+  int CompareSort(const void* a, const void* b) override;
+  int CompareSearch(const void* key, const void* record) override;
+  void UpdateButtons(int row);
+  // 1 when the order is marked (the mark removed when remove is set), 0 not.
+  int FindMark(int32_t orderIdent, int remove);
+  void SortList();
+
+  // Appends a document record issued from the browser (kind 5): 0 stored,
+  // 1 the register refused it or could not be opened.
+  int AppendClosedRecord(int32_t documentId, int32_t documentKey, int32_t contractor, const char* documentNumber,
+                         int16_t kind, int16_t hall, int16_t table, int16_t shift);
+
+  // The row's actions (rows present): "Fiskalizuj" and the two prints.
+  int FiscaliseRow(int row);
+  int PrintRow(int row, bool general);
+  // "Faktura do paragonu", "Zwrot" and "Zawartość" on the row.
+  int RowAction(int command, int row);
+  // The return of the row's goods: 0 returned and recorded, 1 nothing
+  // returned, 2 returned but its record not stored (said).
+  int PrintReturn(int row);
+  // The row's order on 31865 with its payment forms, tip and description.
+  int CorrectPaymentSplit(int row);
+  // One invoice for the marked receipts, or the receipt under the cursor
+  // when none is marked: stored, linked, printed and recorded (kind 5).
+  // 0x1002 when made, -2 otherwise (every refusal said).
+  int IssueInvoiceToReceipts();
+  // The invoice's lines as one general line per VAT code (products flagged
+  // 0x10 keep their lines).
+  void CollapseToGeneralLines(SalesDocument& invoice);
+  // "Zaznacz" on the row: -2 nothing to mark, else 0x1002.
+  int ToggleMark(int row);
+  // "-" / "+": the shift filter one report back or on.
+  void StepShift(int step);
+  // "Szukaj" with the data's search text.
+  void Search();
+
+  // The rights of the operator who opened the browser (none known: no
+  // rights, every prohibition).
+  bool OperatorKnown() const { return operatorFound; }
+  bool HasRight(int word, uint16_t bit) const { return operatorFound && (op.rights[word] & bit) != 0; }
+  bool Prohibited(int word, uint16_t bit) const { return !operatorFound || (op.rights[word] & bit) != 0; }
+  bool IsManager() const { return operatorFound && op.type == 2; }
+  std::string FooterText() const;
+
+  Data data{};
+  std::vector<ClosedBillRecord> rows;
+  std::vector<MarkedDocument> marks;
+  const char* title = nullptr;
+  int tableFilter = -1, hallFilter = -1, operatorNumber = 0;
+  int shiftFilter = kShiftCurrent;
+  int listChanged = 0;
+  int unreadable = 0;  // records the last load could not read
+  int currentShift = 0;
+  COpcjeOgolne options;
+  CKelner operators;
+  WaiterRecord op{};
+  bool operatorFound = false;
+  CRachunki bills;
+
+ private:
+  bool Matches(const ClosedBillRecord& r) const;
+  void Reload();
+  void ReportUnreadable() const;
+  std::string rowText;
+};
+
+// The handing out of a finished order at the counter (31934): the
+// dialog's answer, -1 when the order cannot be read.
+int IssueOrderQuantities(int32_t orderIdent);
+// The positions of a stored sales document (by its identifier, the
+// header's 1461), read only (31911).
+void ShowSalesDocumentContents(int32_t documentId, int32_t documentRegister);
+
+// Builds the browser on the settings and runs it (see RunList).
+int ShowClosedBillsList(int table, int hall, const char* title, int operatorNumber);
+
+}  // namespace mesora

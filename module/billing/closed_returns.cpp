@@ -1,0 +1,343 @@
+// The order behind a closed bill reopened in a bill object: the return of
+// goods (31884), the preview with the payment correction (31865) and the
+// issue of a finished order at the counter (31934).
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
+#include "module/billing/closed_records.h"
+#include "module/billing/documents.h"
+#include "module/billing/rachunek.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_documents.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr int kYes = 0x5009, kYesNo = 0x2009, kOkBox = 0x2001;
+constexpr int kShowData = 0x1002;
+constexpr int kReturnList = 3;  // the cancelled lines: never returned
+
+void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
+bool IsZero(double v) { return std::fabs(v) < 0.00001; }
+
+void TakeRowIntoBill(CRachunek& bill, const ClosedBillRecord& row) {
+  bill.orderNumber = row.NrZamowienia;
+  bill.CZamowienie::orderNumber = row.NrZamowienia;
+  bill.tableNumber = row.NrStolika;
+  bill.waiterNumber = row.NrOperatora;
+  bill.bill.NrZamowienia = row.NrZamowienia;
+  bill.bill.NrSali = row.NrSali;
+  bill.bill.NrStolika = row.NrStolika;
+  bill.bill.NrOperatora = row.NrOperatora;
+}
+
+bool LinesChanged(const CZamowienie& order) {
+  for (int l = 0; l < kOrderLists; ++l) {
+    if (order.counts[l] != order.savedCounts[l]) return true;
+    if (order.counts[l] > 0 && (!order.savedLists[l] || std::memcmp(order.lists[l], order.savedLists[l],
+                                                                    sizeof(OrderItemRecord) * order.counts[l]) != 0))
+      return true;
+  }
+  return false;
+}
+
+// Takes off the lines what the earlier returns of the order gave back
+// (their lines carry negative quantities): the same product at the same
+// price, first lines first.
+void TakeOffEarlierReturns(CRachunek& bill, int32_t identDok) {
+  std::vector<int32_t> returns;
+  ForEachClosedRecord([&](const ClosedBillRecord& r) {
+    if (r.RodzajDok == kClosedKindReturn && r.IdentDok != 0 && ReturnedOrderOf(r) == identDok)
+      returns.push_back(r.IdentDok);
+  });
+  for (int32_t ident : returns) {
+    CRachunek earlier;
+    if (!LoadOrderOf(earlier, ident, true)) continue;
+    for (int el = 0; el < kOrderLists; ++el)
+      for (int ei = 0; earlier.lists[el] && ei < earlier.counts[el]; ++ei) {
+        const OrderItemRecord& given = earlier.lists[el][ei];
+        int32_t left = -given.Ilosc;
+        for (int l = 0; l < 3 && left > 0; ++l)
+          for (int i = 0; bill.lists[l] && i < bill.counts[l] && left > 0; ++i) {
+            OrderItemRecord& line = bill.lists[l][i];
+            if (line.Identyfikator != given.Identyfikator || line.Ilosc <= 0 ||
+                std::fabs(line.CenaBrutto - given.CenaBrutto) >= 0.5 ||
+                std::strncmp(line.Nazwa, given.Nazwa, sizeof line.Nazwa) != 0)
+              continue;
+            const int32_t take = std::min(left, line.Ilosc);
+            line.Ilosc -= take;
+            left -= take;
+            RecalcOrderItem(&line, 0);
+          }
+      }
+  }
+}
+
+}  // namespace
+
+bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet) {
+  MESORA_TRACE(-24044);
+  if (identDok == 0) {
+    if (!quiet) Warn("Ten dokument nie ma zamówienia."_mz);
+    return false;
+  }
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, identDok, name);
+  if (!HostFileStamp(name, nullptr, nullptr)) {
+    if (!quiet) Warn("Nie ma już pliku zamówienia tego rachunku\n(zamówienie usunięte z archiwum)."_mz);
+    return false;
+  }
+  order.Ident_dok = identDok;
+  const bool read = order.OtworzPlikZamowienia(identDok) == 0 && order.WczytajZamowienie() == 0;
+  order.ZamknijPlikZamowienia();
+  if (!read && !quiet) Warn("Nie można odczytać zamówienia tego rachunku."_mz);
+  return read;
+}
+
+int32_t ReturnedOrderOf(const ClosedBillRecord& r) {
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&r) + kReturnedOrderAt, sizeof v);
+  return v;
+}
+
+void SetReturnedOrder(ClosedBillRecord& r, int32_t identDok) {
+  std::memcpy(reinterpret_cast<char*>(&r) + kReturnedOrderAt, &identDok, sizeof identDok);
+}
+
+bool ForEachClosedRecord(const std::function<void(const ClosedBillRecord&)>& take) {
+  MESORA_TRACE(-24040);
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkowZakonczonych() != 0) return false;
+  const int32_t count = HostCountRegisterRecords(bills.closedData);
+  for (int32_t i = 0; i < count; ++i) {
+    ClosedBillRecord r;
+    if (od_fseek(bills.closedData, i, nullptr, CRachunki::ClosedDescriptor(), &r) > 0) take(r);
+  }
+  bills.ZamknijPlikRachunkowZakonczonych();
+  return true;
+}
+
+int CListaZamknietych::PrintReturn(int rowIndex) {
+  MESORA_TRACE(-24041);
+  if (rowIndex < 0 || rowIndex >= static_cast<int>(rows.size())) return 1;
+  const ClosedBillRecord row = rows[static_cast<size_t>(rowIndex)];
+  if (Prohibited(kRightsWordProhibitions, kProhibitReturn)) {
+    Warn("Brak uprawnień do zwrotu."_mz);
+    return 1;
+  }
+  if (row.RodzajDok == kClosedKindReturn || row.RodzajDok == kClosedKindInvoiceToReceipts) return 1;
+  CRachunek bill;
+  bill.SetActingOperator(operatorNumber);
+  if (!LoadOrderOf(bill, row.IdentDok)) return 1;
+  TakeRowIntoBill(bill, row);
+  // The cancelled lines were never sold: nothing of them is returned.
+  for (int i = 0; bill.lists[kReturnList] && i < bill.counts[kReturnList]; ++i) bill.lists[kReturnList][i].Ilosc = 0;
+  TakeOffEarlierReturns(bill, row.IdentDok);
+  int64_t left = 0;
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) left += std::max(0, bill.lists[l][i].Ilosc);
+  if (left == 0) {
+    Warn("Towary tego rachunku zostały już zwrócone."_mz);
+    return 1;
+  }
+  bill.KeepSoldQuantities();
+  const int key = bill.RunReturnDialog();
+  if (key == dialogs::kOk || key == dialogs::kCancel || key < 0) return 1;
+  char description[101];
+  PutText(description, FieldText(bill.returnData.description).c_str());
+  int documentId = 0;
+  char numberText[17] = {};
+  const int documentNumber = IssueReturnDocument(bill, description, &documentId, numberText);
+  if (documentNumber == 0) return 1;
+  double total = 0;
+  for (int l = 0; l < kOrderLists; ++l)
+    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) {
+      bill.lists[l][i].Ilosc = -bill.lists[l][i].Ilosc;
+      RecalcOrderItem(&bill.lists[l][i], 0);
+      total += bill.lists[l][i].WartoscBrutto;
+    }
+  const int newIdent = bill.RewriteItemRecords(nullptr, nullptr, 0);
+  ClosedBillRecord r{};
+  r.NrZamowienia = row.NrZamowienia;
+  r.NrZmiany = static_cast<int16_t>(options.ShiftNumber(0));
+  r.NrStanowiska = options.Data().local.stationNumber;
+  r.NrSali = row.NrSali;
+  r.NrStolika = row.NrStolika;
+  r.NrOperatora = r.NrOperatoraRozliczenia = static_cast<int16_t>(operatorNumber);
+  HostTodayDate(r.DataZamkniecia);
+  HostCurrentTime(r.GodzZamkniecia);
+  r.Wartosc = r.Gotowka = total;
+  r.IdentDok = newIdent;
+  r.RodzajDok = kClosedKindReturn;
+  r.IdDokumentu = documentId;
+  r.KluczDokumentu = documentNumber;
+  PutText(r.NrDok, numberText);
+  PutText(r.Opis, description);
+  SetReturnedOrder(r, row.IdentDok);
+  CRachunki local;
+  const bool recorded = newIdent != 0 && local.OtworzPlikRachunkowZakonczonych() == 0 &&
+                        (local.AppendClosedBillRecord(r) == 0 ? (local.ZamknijPlikRachunkowZakonczonych(), true)
+                                                              : (local.ZamknijPlikRachunkowZakonczonych(), false));
+  ModuleLogStepF("CListaZamknietych::PrintReturn", recorded, "zwrot %s rachunku zamówienia %d (%.2f)", numberText,
+                 row.IdentDok, total / 10000.0);
+  if (!recorded)
+    ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,
+                    kOkBox, numberText);
+  if (ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes) {
+    // The return's print-out carries the delivery texts only.
+    ClosedBillRecord texts{};
+    std::memcpy(texts.WynosSymbol, row.WynosSymbol, sizeof texts.WynosSymbol);
+    std::memcpy(texts.WynosNazwa, row.WynosNazwa, sizeof texts.WynosNazwa);
+    std::memcpy(texts.WynosAdres, row.WynosAdres, sizeof texts.WynosAdres);
+    std::memcpy(texts.WynosInfo, row.WynosInfo, sizeof texts.WynosInfo);
+    OrderHeaderRecord header = DeliveryHeaderOf(texts);
+    if (PrintReturnDocument(documentId, documentNumber, 69, operatorNumber, 0, &header) != 0)
+      Warn("Błąd wydruku zwrotu"_mz);
+  }
+  return recorded ? 0 : 2;
+}
+
+int CListaZamknietych::CorrectPaymentSplit(int rowIndex) {
+  MESORA_TRACE(-24042);
+  if (rowIndex < 0 || rowIndex >= static_cast<int>(rows.size())) return 1;
+  ClosedBillRecord& row = rows[static_cast<size_t>(rowIndex)];
+  CRachunek bill;
+  bill.SetActingOperator(operatorNumber);
+  if (!LoadOrderOf(bill, row.IdentDok)) return 1;
+  bill.SaveItemSnapshot();
+  TakeRowIntoBill(bill, row);
+  bill.tip = row.Napiwek;
+  bill.issueData.cash = row.Gotowka;
+  bill.issueData.card = row.Karta;
+  bill.issueData.cheque = row.Czek;
+  bill.issueData.voucher = row.Bon;
+  PutText(bill.issueData.description, FieldText(row.Opis).c_str());
+  // What the four forms of the dialog must make up: the value less what
+  // was paid otherwise (transfer, second currency, forms 5-7).
+  const double others = row.Przelew + row.Euro + row.Forma5 + row.Forma6 + row.Forma7;
+  const double due = row.Wartosc - others;
+  bool keepForms = false;
+  for (;;) {
+    bill.RunPaymentCorrectionDialog();
+    const double sum = bill.issueData.cash + bill.issueData.card + bill.issueData.cheque + bill.issueData.voucher;
+    if (IsZero(sum - due)) break;
+    if (ShowMessageBoxF("Uwaga",
+                        "Suma płatności nie zgadza się z wartością rachunku.\nSuma płatności musi wynosić: %.2f\n"
+                        "Czy chcesz poprawić?"_mz,
+                        kYesNo, due / 10000.0) == kYes)
+      continue;
+    // Payments that do not make up the bill are never stored.
+    keepForms = true;
+    Warn("Formy płatności nie zostały zmienione."_mz);
+    break;
+  }
+  ClosedBillRecord after = row;
+  if (!keepForms) {
+    after.Gotowka = bill.issueData.cash;
+    after.Karta = bill.issueData.card;
+    after.Czek = bill.issueData.cheque;
+    after.Bon = bill.issueData.voucher;
+  }
+  after.Napiwek = bill.tip;
+  PutText(after.Opis, FieldText(bill.issueData.description).c_str());
+  const bool formsChanged = !IsZero(after.Gotowka - row.Gotowka) || !IsZero(after.Karta - row.Karta) ||
+                            !IsZero(after.Czek - row.Czek) || !IsZero(after.Bon - row.Bon);
+  const bool changed = formsChanged || !IsZero(after.Napiwek - row.Napiwek) || FieldText(after.Opis) != FieldText(row.Opis);
+  if (changed && (row.FlagiRaportu & 0x02)) {
+    Warn("Rachunek jest już w raporcie zmiany:\njego płatności, napiwku i opisu nie można zmienić."_mz);
+  } else if (changed) {
+    const double change = after.Gotowka + after.Karta + after.Czek + after.Bon + others - row.Wartosc;
+    const int written = ChangeClosedRecords(row, [&](ClosedBillRecord& c) {
+      c.Gotowka = after.Gotowka;
+      c.Karta = after.Karta;
+      c.Czek = after.Czek;
+      c.Bon = after.Bon;
+      if (formsChanged) c.Reszta = change;
+      c.Napiwek = after.Napiwek;
+      std::memcpy(c.Opis, after.Opis, sizeof c.Opis);
+    });
+    if (written < 0) {
+      Warn("Błąd otwarcia rachunków zakończonych"_mz);
+    } else {
+      ModuleLogStepF("CListaZamknietych::CorrectPaymentSplit", true,
+                     "korekta płatności zamówienia %d%s: G %.2f->%.2f K %.2f->%.2f B %.2f->%.2f C %.2f->%.2f "
+                     "napiwek %.2f->%.2f (operator %d)"_mz,
+                     row.IdentDok, (row.StatusZam & 0x4000) ? " (zafiskalizowany)" : "", row.Gotowka / 1e4,
+                     after.Gotowka / 1e4, row.Karta / 1e4, after.Karta / 1e4, row.Bon / 1e4, after.Bon / 1e4,
+                     row.Czek / 1e4, after.Czek / 1e4, row.Napiwek / 1e4, after.Napiwek / 1e4, operatorNumber);
+      const double keptChange = row.Reszta;
+      row = after;
+      row.Reszta = keptChange;
+      listChanged = 1;
+    }
+  }
+  if (LinesChanged(bill)) bill.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+  return 0;
+}
+
+int IssueOrderQuantities(int32_t orderIdent) {
+  MESORA_TRACE(-24043);
+  CRachunek bill;
+  if (!LoadOrderOf(bill, orderIdent)) return -1;
+  bill.SaveItemSnapshot();
+  // Number, hall, table and waiter are the order's own: its closed bill,
+  // else its open bill.
+  ClosedBillRecord closed{};
+  if (bill.FindClosedBill(orderIdent, &closed) >= 0) {
+    TakeRowIntoBill(bill, closed);
+  } else if (bill.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0) {
+    if (bill.FindBillByIdent(orderIdent) >= 0) {
+      const OrderHeaderRecord h = *CRachunki::Current();
+      bill.orderNumber = h.NrZamowienia;
+      bill.CZamowienie::orderNumber = h.NrZamowienia;
+      bill.tableNumber = h.NrStolika;
+      bill.bill = h;
+    }
+    bill.ZamknijPlikRachunkow();
+  }
+  const int answer = bill.RunIssueDialog();
+  if (LinesChanged(bill)) bill.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+  return answer;
+}
+
+int CListaZamknietych::RowAction(int command, int row) {
+  MESORA_TRACE(-24033);
+  if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
+  const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
+  HostShowScreenKeyboard(0);
+  int answer = kShowData;
+  if (command == 0x3D00) {
+    PrintReturn(row);
+    Reload();
+    UpdateButtons(data.cursor);
+  } else if (command == 0x4200) {
+    // The operator must be known; another's bill needs the right.
+    if (!HasRight(kRightsWordOperations, kRightOthersClosedBills) &&
+        (!operatorFound || r.NrOperatoraRozliczenia != operatorNumber)) {
+      Warn("Brak uprawnień do poglądu zamówienia\nnie zakończonego przez Ciebie"_mz);
+      answer = dialogs::kHandled;
+    } else if (r.RodzajDok == kClosedKindInvoiceToReceipts) {
+      ShowSalesDocumentContents(StoredDocumentOf(r, false).identifier, 811);
+    } else {
+      CorrectPaymentSplit(row);
+    }
+  } else if (command == 0x4100) {
+    IssueInvoiceToReceipts();
+    Reload();
+    UpdateButtons(data.cursor);
+  }
+  HostShowScreenKeyboard(1);
+  return answer;
+}
+
+}  // namespace mesora

@@ -1,0 +1,606 @@
+// The closed-bills browser at work on real closed bills: fiscalising again
+// on the fiscal printer simulator, returns, the payment correction and the
+// invoice to receipts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostapi/document_records.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/closed_extract.h"
+#include "module/billing/closed_list.h"
+#include "module/billing/closed_preview.h"
+#include "module/billing/closed_records.h"
+#include "module/billing/tests/closing_fixture.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/inc/table_button_state.h"
+#include "module/reports/report_range.h"
+#include "module/templates/templates.h"
+
+namespace {
+
+using namespace mesora;
+using mesora::test::kZl;
+
+class ClosedActions : public mesora::test::ClosingFolderTest {
+ protected:
+  void SetUp() override {
+    ClosingFolderTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestFiscalizedDocuments(1, nullptr, nullptr);
+    // Operator 1 may issue invoices; 2 is a manager; 3 may not fiscalise
+    // twice nor return.
+    SetRights(1, 1, kRightInvoice, 0, 0);
+    SaveOperator(2, 2, kRightInvoice, 0, kRightOthersClosedBills);
+    SaveOperator(3, 1, 0, kProhibitRepeatFiscal | kProhibitReturn, 0);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    ClosingFolderTest::TearDown();
+  }
+  static void SaveOperator(int number, int type, uint16_t bill, uint16_t prohibitions, uint16_t operations) {
+    CKelner operators;
+    WaiterRecord r{};
+    r.number = static_cast<int16_t>(number);
+    r.type = static_cast<int16_t>(type);
+    std::snprintf(r.name, sizeof r.name, "Operator %d", number);
+    r.rights[kRightsWordBill] = bill;
+    r.rights[kRightsWordProhibitions] = prohibitions;
+    r.rights[kRightsWordOperations] = operations;
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  static void SetRights(int number, int type, uint16_t bill, uint16_t prohibitions, uint16_t operations) {
+    CKelner operators;
+    WaiterRecord r{};
+    ASSERT_GT(operators.FindOperatorByNumber(&r, number), 0);
+    r.type = static_cast<int16_t>(type);
+    r.rights[kRightsWordBill] = static_cast<uint16_t>(r.rights[kRightsWordBill] | bill);
+    r.rights[kRightsWordProhibitions] = prohibitions;
+    r.rights[kRightsWordOperations] = operations;
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  // A bill of 100.00 closed with the key (a sales document: for the
+  // contractor).
+  int Close(int key, double cash = 100, double card = 0) {
+    const int ident = NewBill(cash, card, 0);
+    if (key != kBillRw) HostTestScriptContractorChoice(kContractor);
+    CRachunek r;
+    EXPECT_TRUE(Load(r, ident));
+    r.IssueFinalDocuments(key, ident, 0);
+    return ident;
+  }
+  // A browser of every closed record for operator `op`.
+  static void Open(CListaZamknietych& l, int op) {
+    l.operatorNumber = op;
+    l.operatorFound = l.operators.FindOperatorByNumber(&l.op, op) > 0;
+    l.shiftFilter = kShiftAll;
+    ASSERT_GE(l.LoadList(), 0);
+  }
+  static int RowOf(const CListaZamknietych& l, int ident) {
+    for (size_t i = 0; i < l.rows.size(); ++i)
+      if (l.rows[i].IdentDok == ident) return static_cast<int>(i);
+    return -1;
+  }
+  static std::vector<ClosedBillRecord> Stored() {
+    std::vector<ClosedBillRecord> out;
+    ForEachClosedRecord([&](const ClosedBillRecord& r) { out.push_back(r); });
+    return out;
+  }
+  static std::string LastBox() {
+    const int n = HostTestBoxCount(0);
+    return n > 0 ? HostTestBoxText(n - 1, 1) : "";
+  }
+  int FiscalReceipts() const { return main_->Counters().receipts; }
+};
+
+TEST_F(ClosedActions, FiscalisingByKind) {
+  const int receipt = Close(kCloseNonFiscal), invoice = Close(kBillInvoice, 0, 100), wz = Close(kBillWz),
+            rw = Close(kBillRw);
+  const struct {
+    const char* name;
+    int ident;
+    int receipts;
+    const char* box;  // "" none
+  } cases[] = {
+      {"receipt", receipt, 1, ""},
+      {"invoice", invoice, 1, ""},
+      {"WZ", wz, 1, ""},
+      {"RW", rw, 0, "RW nie można fiskalizować?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CListaZamknietych l;
+    Open(l, 1);
+    const int row = RowOf(l, c.ident);
+    ASSERT_GE(row, 0);
+    HostTestClearBoxes(0);
+    const int before = FiscalReceipts();
+    l.FiscaliseRow(row);
+    EXPECT_EQ(FiscalReceipts() - before, c.receipts);
+    EXPECT_EQ(LastBox(), c.box);
+    ClosedBillRecord stored{};
+    ASSERT_GE(l.bills.FindClosedBill(c.ident, &stored), 0);
+    EXPECT_EQ((stored.StatusZam & kOrderFiscalised) != 0, c.receipts == 1);
+    EXPECT_EQ((l.rows[static_cast<size_t>(row)].StatusZam & kOrderFiscalised) != 0, c.receipts == 1);
+  }
+}
+
+TEST_F(ClosedActions, ARepeatNeedsTheRightAndALostFlagIsAskedAbout) {
+  const int ident = Close(kCloseNonFiscal);
+  {
+    CListaZamknietych l;
+    Open(l, 1);
+    l.FiscaliseRow(RowOf(l, ident));
+  }
+  ASSERT_EQ(FiscalReceipts(), 1);
+  // Fiscalised: operator 3 may not repeat it, operator 1 may.
+  for (int op : {3, 1}) {
+    CListaZamknietych l;
+    Open(l, op);
+    HostTestClearBoxes(0);
+    l.FiscaliseRow(RowOf(l, ident));
+    if (op == 3) {
+      EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnej fiskalizacji");
+    }
+  }
+  EXPECT_EQ(FiscalReceipts(), 2);
+  // The record's flag lost (the store still knows): no receipt unasked.
+  ClosedBillRecord like{};
+  like.IdentDok = ident;
+  ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.StatusZam &= ~0x4000u; }), 1);
+  for (int answer : {0x500A, 0x5009}) {
+    CListaZamknietych l;
+    Open(l, 1);
+    HostTestQueueAnswer(answer);
+    l.FiscaliseRow(RowOf(l, ident));
+    EXPECT_EQ(FiscalReceipts(), answer == 0x5009 ? 3 : 2);
+    ClosedBillRecord stored{};
+    ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
+    EXPECT_NE(stored.StatusZam & kOrderFiscalised, 0u) << "the record takes the store's flag";
+    ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.StatusZam &= ~0x4000u; }), 1);
+  }
+}
+
+TEST_F(ClosedActions, AnInvoiceToReceiptsRowAsksAndFlagsItsOwnRecord) {
+  const int ident = Close(kBillInvoice, 0, 100);
+  ClosedBillRecord invoice{};
+  ASSERT_GE(CRachunki().FindClosedBill(ident, &invoice), 0);
+  // A cash record (identifier 0) first, then the kind-5 record naming the
+  // stored invoice.
+  CListaZamknietych l;
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  cash.Wartosc = 5 * kZl;
+  std::strcpy(cash.DataZamkniecia, "00.01.01");
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  ASSERT_EQ(l.AppendClosedRecord(invoice.IdDokumentu, invoice.KluczDokumentu, kContractor, "FV/1", kClosedKindInvoiceToReceipts,
+                                 0, 0, 1),
+            0);
+  for (int answer : {0x500A, 0x5009}) {
+    Open(l, 1);
+    int row = -1;
+    for (size_t i = 0; i < l.rows.size(); ++i)
+      if (l.rows[i].RodzajDok == kClosedKindInvoiceToReceipts) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    HostTestQueueAnswer(answer);
+    const int before = FiscalReceipts();
+    l.FiscaliseRow(row);
+    EXPECT_EQ(FiscalReceipts() - before, answer == 0x5009 ? 1 : 0);
+  }
+  for (const ClosedBillRecord& r : Stored()) {
+    if (r.RodzajDok == kClosedKindCash) EXPECT_EQ(r.StatusZam, 0x2000u) << "the cash record keeps its flags";
+    if (r.RodzajDok == kClosedKindInvoiceToReceipts) EXPECT_NE(r.StatusZam & kOrderFiscalised, 0u);
+  }
+}
+
+TEST_F(ClosedActions, AReturnIsRecordedAndNeverGivenTwice) {
+  const int ident = Close(kCloseReceipt);
+  const int returnsBefore = HostTestDocumentCount(hostdoc::kReceiptReturn);
+  // Esc on 31884, and the prohibited operator: nothing.
+  {
+    CListaZamknietych l;
+    Open(l, 1);
+    ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+    Open(l, 3);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+    EXPECT_EQ(LastBox(), "Brak uprawnień do zwrotu.");
+  }
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore);
+  // One of the two lines given back (Zupa 60.00), then the rest, then
+  // nothing more.
+  const struct {
+    const char* script;
+    double value;
+  } steps[] = {
+      {"choose 0x4001 1\nclick 0x3C00\ntype \"0\"\nanswer 0x5009\nclick 0x3D00\n", -60},
+      {"answer 0x5009\nclick 0x3D00\n", -40},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.script);
+    CListaZamknietych l;
+    Open(l, 1);
+    ASSERT_EQ(HostTestSetDialogScript(s.script), 0);
+    // "Czy wydrukować zwrot?" is left unanswered: not printed.
+    EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 0);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+    const std::vector<ClosedBillRecord> all = Stored();
+    ASSERT_FALSE(all.empty());
+    const ClosedBillRecord& back = all.back();
+    EXPECT_EQ(back.RodzajDok, kClosedKindReturn);
+    EXPECT_EQ(ReturnedOrderOf(back), ident);
+    EXPECT_DOUBLE_EQ(back.Wartosc, s.value * kZl);
+    EXPECT_NE(back.IdentDok, 0);
+    EXPECT_NE(back.IdentDok, ident);
+    EXPECT_EQ(back.NrRaportuZmiany, 0) << "not in a report yet";
+  }
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
+  CListaZamknietych l;
+  Open(l, 1);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
+  EXPECT_EQ(LastBox(), "Towary tego rachunku zostały już zwrócone.");
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
+}
+
+TEST_F(ClosedActions, RecordsWithoutAnOrderOrItsFileAreRefusedWithAMessage) {
+  const int ident = Close(kCloseReceipt);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, name);
+  ASSERT_EQ(std::remove(name), 0);
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  CListaZamknietych l;
+  Open(l, 2);
+  for (size_t row = 0; row < l.rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.PrintReturn(static_cast<int>(row)), 1);
+    EXPECT_FALSE(LastBox().empty());
+    HostTestClearBoxes(0);
+    EXPECT_EQ(l.CorrectPaymentSplit(static_cast<int>(row)), 1);
+    EXPECT_FALSE(LastBox().empty());
+  }
+}
+
+TEST_F(ClosedActions, PaymentCorrection) {
+  // F5 as a manager, then all on card (0x410E) and back.
+  const std::string toCard = "click 0x3F00\nclick 0x410E\nclick 0x5001\n";
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<int> answers;
+    double cash, card, change;
+    bool written;
+  } cases[] = {
+      {"nothing changed", "click 0x5001\n", {}, 100, 0, 0, false},
+      {"all on card", toCard, {}, 0, 100, 0, true},
+      {"a short sum answered no keeps the forms", "click 0x3F00\nset 0x4103 \"90\"\nclick 0x5001\n", {0x500A}, 100, 0, 0,
+       false},
+      {"a short sum corrected", "click 0x3F00\nset 0x4103 \"90\"\nclick 0x5001\nclick 0x3F00\nset 0x4103 \"100\"\nclick 0x5001\n",
+       {0x5009}, 100, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ident = Close(kCloseNonFiscal);
+    // The bill stored twice: both records are corrected.
+    ClosedBillRecord first{};
+    ASSERT_GE(CRachunki().FindClosedBill(ident, &first), 0);
+    ASSERT_EQ(CRachunki().AppendClosedBillRecord(first), 0);
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    int64_t before = 0, after = 0;
+    HostFileStamp(name, &before, nullptr);
+    CListaZamknietych l;
+    Open(l, 2);
+    ASSERT_EQ(HostTestSetDialogScript(c.script.c_str()), 0);
+    for (int a : c.answers) HostTestQueueAnswer(a);
+    EXPECT_EQ(l.CorrectPaymentSplit(RowOf(l, ident)), 0);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+    HostFileStamp(name, &after, nullptr);
+    EXPECT_EQ(after != before, c.written);
+    int seen = 0;
+    for (const ClosedBillRecord& r : Stored()) {
+      if (r.IdentDok != ident) continue;
+      ++seen;
+      EXPECT_DOUBLE_EQ(r.Gotowka, c.cash * kZl);
+      EXPECT_DOUBLE_EQ(r.Karta, c.card * kZl);
+    }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
+TEST_F(ClosedActions, AReportedBillIsNotRewritten) {
+  const int ident = Close(kCloseNonFiscal);
+  ClosedBillRecord like{};
+  like.IdentDok = ident;
+  ASSERT_EQ(ChangeClosedRecords(like, [](ClosedBillRecord& r) { r.FlagiRaportu |= 0x02; }), 1);
+  CListaZamknietych l;
+  Open(l, 2);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x3F00\nclick 0x410E\nclick 0x5001\n"), 0);
+  HostTestClearBoxes(0);
+  l.CorrectPaymentSplit(RowOf(l, ident));
+  EXPECT_EQ(LastBox(), "Rachunek jest już w raporcie zmiany:\njego płatności, napiwku i opisu nie można zmienić.");
+  ClosedBillRecord stored{};
+  ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
+  EXPECT_DOUBLE_EQ(stored.Karta, 0.0);
+}
+
+TEST_F(ClosedActions, TheContentsOfAnotherOperatorsBillNeedTheRight) {
+  const int ident = Close(kCloseNonFiscal);
+  const struct {
+    int op;
+    bool refused;
+  } cases[] = {{3, true}, {99, true}, {1, false}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    CListaZamknietych l;
+    Open(l, c.op);
+    ASSERT_EQ(HostTestSetDialogScript("click 0x5001\n"), 0);
+    HostTestClearBoxes(0);
+    l.RowAction(0x4200, RowOf(l, ident));
+    EXPECT_EQ(LastBox() == "Brak uprawnień do poglądu zamówienia\nnie zakończonego przez Ciebie", c.refused);
+    HostTestSetDialogScript(nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class InvoiceToReceipts : public ClosedActions {
+ protected:
+  static std::vector<hostdoc::SalesHeader> Invoices() {
+    std::vector<hostdoc::SalesHeader> out;
+    for (int i = 0; i < HostTestDocumentCount(hostdoc::kInvoice); ++i) {
+      hostdoc::SalesHeader h{};
+      HostTestReadDocument(hostdoc::kInvoice, i, &h, sizeof h, nullptr, 0);
+      out.push_back(h);
+    }
+    return out;
+  }
+  static int InvoiceLines(int position) { return HostTestReadDocument(hostdoc::kInvoice, position, nullptr, 0, nullptr, 0); }
+  static std::vector<ClosedBillRecord> Kind5() {
+    std::vector<ClosedBillRecord> out;
+    for (const ClosedBillRecord& r : Stored())
+      if (r.RodzajDok == kClosedKindInvoiceToReceipts) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
+  const int ident = Close(kCloseReceipt);
+  CListaZamknietych l;
+  Open(l, 1);
+  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.size(), 1u);
+  const hostdoc::SalesHeader& h = invoices[0];
+  EXPECT_NE(h.flags & 0x400, 0);
+  EXPECT_EQ(FieldText(h.numberText), std::string("DO PARAGONÓW"_mz));
+  EXPECT_EQ(FieldText(h.orderInfo), "Do par:" + FieldText(Receipts()[0].numberText));
+  EXPECT_EQ(InvoiceLines(0), 2);
+  EXPECT_EQ(Receipts()[0].invoiceIdentifier, h.identifier) << "the receipt names its invoice";
+  const auto records = Kind5();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].NrSali, 1);
+  EXPECT_EQ(records[0].NrStolika, 2);
+  EXPECT_EQ(records[0].IdentDok, 0);
+  EXPECT_EQ(records[0].KluczDokumentu, h.identifier);
+  EXPECT_EQ(records[0].IdDokumentu, h.number);
+  // The preview of the invoice shows its lines.
+  CPokazDokSprzedazyZawartosc preview(h.identifier, hostdoc::kInvoice);
+  EXPECT_EQ(preview.positions.size(), 2u);
+}
+
+TEST_F(InvoiceToReceipts, ManyReceiptsOneInvoiceAndTheTextStaysShort) {
+  std::vector<int> idents;
+  for (int i = 0; i < 10; ++i) idents.push_back(Close(kCloseNonFiscal));
+  CListaZamknietych l;
+  Open(l, 1);
+  for (int ident : idents) l.ToggleMark(RowOf(l, ident));
+  ASSERT_EQ(l.marks.size(), 10u);
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.size(), 1u);
+  const std::string info = FieldText(invoices[0].orderInfo);
+  EXPECT_LT(info.size(), 101u);
+  EXPECT_EQ(info.find(",..."), info.size() - 4) << info;
+  EXPECT_EQ(info.find(",..."), info.rfind(",...")) << "once";
+  EXPECT_EQ(InvoiceLines(0), 20);
+  EXPECT_DOUBLE_EQ(invoices[0].billValue, 1000 * kZl);
+  const auto records = Kind5();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].NrSali, 0) << "several receipts: no table";
+  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, invoices[0].identifier);
+}
+
+TEST_F(InvoiceToReceipts, AnInvoicedReceiptAsksAndTheBlockingRightStops) {
+  const int ident = Close(kCloseNonFiscal);
+  auto issue = [&](int op, std::vector<int> answers) {
+    CListaZamknietych l;
+    Open(l, op);
+    l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+    for (int a : answers) HostTestQueueAnswer(a);
+    return l.IssueInvoiceToReceipts();
+  };
+  HostTestScriptContractorChoice(kContractor);
+  ASSERT_EQ(issue(1, {}), 0x1002);
+  EXPECT_EQ(issue(1, {0x500A}), -2) << "asked, answered no";
+  SaveOperator(4, 1, kRightInvoice | kRightBlockRepeatInvoice, 0, 0);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(issue(4, {0x5009}), -2);
+  EXPECT_EQ(LastBox(), "Brak uprawnień do wielokrotnego wystawienia faktury do paragonu");
+  EXPECT_EQ(Invoices().size(), 1u);
+  HostTestScriptContractorChoice(kContractor);
+  EXPECT_EQ(issue(1, {0x5009}), 0x1002) << "asked, answered yes";
+  EXPECT_EQ(Invoices().size(), 2u);
+  // Without the right to invoice, or a record that is no receipt: refused.
+  SaveOperator(5, 1, 0, 0, 0);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(issue(5, {}), -2);
+  EXPECT_EQ(LastBox(), "Kelner nie ma uprawnień do wystawiania faktur");
+}
+
+TEST_F(InvoiceToReceipts, AReceiptWithoutItsOrderMakesNoInvoice) {
+  const int kept = Close(kCloseNonFiscal), purged = Close(kCloseNonFiscal);
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, purged, name);
+  ASSERT_EQ(std::remove(name), 0);
+  CListaZamknietych l;
+  Open(l, 1);
+  l.ToggleMark(RowOf(l, kept));
+  l.ToggleMark(RowOf(l, purged));
+  HostTestClearBoxes(0);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), -2);
+  EXPECT_NE(LastBox().find("Nie ma zamówienia paragonu"), std::string::npos) << LastBox();
+  EXPECT_TRUE(Invoices().empty());
+  EXPECT_TRUE(Kind5().empty());
+  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, 0);
+}
+
+TEST(SalesDocumentPreview, RowTexts) {
+  CPokazDokSprzedazyZawartosc preview(0, hostdoc::kInvoice);
+  EXPECT_STREQ(preview.HandleEvent22(-1), "0");
+  hostdoc::SalesLine a{}, b{};
+  std::strcpy(a.name, "Zupa");
+  a.quantity = 1500;
+  a.value = 15 * kZl;
+  a.discount = 5000;
+  std::strcpy(b.name, "Kawa");
+  b.quantity = 2000;
+  b.value = 8 * kZl;
+  const double second = 10 * kZl;
+  std::memcpy(reinterpret_cast<char*>(&b) + 176, &second, sizeof second);
+  preview.positions = {a, b};
+  EXPECT_STREQ(preview.HandleEvent22(0), "1\r1.5\rZupa\r15.00\r5.00\r");
+  EXPECT_STREQ(preview.HandleEvent22(1), "2\r2\rKawa\r10.00\r0.00\r") << "the higher of the two values";
+  EXPECT_STREQ(preview.HandleEvent22(-2), "Suma: 25.00");
+  EXPECT_STREQ(preview.HandleEvent22(2), "");
+}
+
+}  // namespace
+
+namespace {
+
+class ClosedExtract : public ClosedActions {
+ protected:
+  // The extract register emptied and open, as its list window holds it.
+  struct Extract {
+    std::string name;
+    FILE* file = nullptr;
+    int32_t count = 0;
+    Extract() {
+      char buffer[260] = {};
+      BuildRegisterFileName(GASTRO_WYCIAG_ZAMKNIETYCH, 0, buffer);
+      name = buffer;
+      EXPECT_EQ(HostWriteRegisterFile(name.c_str(), ModuleDescriptor(1280), nullptr, 0), 1);
+      file = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, name.c_str(), ModuleDescriptor(1280), &count);
+      EXPECT_NE(file, nullptr);
+    }
+    ~Extract() {
+      if (file) std::fclose(file);
+    }
+    std::vector<ClosedBillExtractRecord> Records() const {
+      std::vector<ClosedBillExtractRecord> out;
+      int32_t n = 0;
+      FILE* f = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, name.c_str(), ModuleDescriptor(1280), &n);
+      for (int32_t i = 0; f && i < n; ++i) {
+        ClosedBillExtractRecord r;
+        if (od_fseek(f, i, nullptr, ModuleDescriptor(1280), &r) > 0) out.push_back(r);
+      }
+      if (f) std::fclose(f);
+      return out;
+    }
+  };
+};
+
+TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered) {
+  const int ident = Close(kCloseNonFiscal);
+  // A voided line (list 3) and a line of group 7 added to the order.
+  std::vector<OrderItemRecord> lines = {Line("Zupa", 5, 1000, 60 * kZl), Line("Kotlet", 6, 1000, 40 * kZl)};
+  OrderItemRecord voided = Line("Deser", 8, 0, 10 * kZl, 3);
+  voided.Grupa = 2;
+  OrderItemRecord other = Line("Piwo", 9, 1000, 9 * kZl);
+  other.Grupa = 7;
+  lines.push_back(voided);
+  lines.push_back(other);
+  StoreLines(ident, lines);
+  ClosedBillRecord cash{};
+  cash.RodzajDok = kClosedKindCash;
+  cash.StatusZam = 0x2000;
+  HostTodayDate(cash.DataZamkniecia);
+  ASSERT_EQ(CRachunki().AppendClosedBillRecord(cash), 0);
+  std::vector<uint8_t> flags(450, 1);
+  flags[7] = 0;
+  ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags.data()), 0);
+  // By dates: today's bills (an empty time to takes the whole day).
+  char today[9] = {};
+  HostTodayDate(today);
+  ReportRangeRecord range{};
+  range.kind = kRangeByDates;
+  PutText(range.dateFrom, today);
+  PutText(range.dateTo, today);
+  ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+  Extract x;
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  short reload = 0;
+  EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),
+                                    nullptr, x.file, nullptr, 0, &reload),
+            0);
+  EXPECT_EQ(reload, 1);
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  const auto records = x.Records();
+  ASSERT_EQ(records.size(), 3u) << "Zupa, Kotlet and the voided Deser; not the group switched off";
+  EXPECT_STREQ(records[0].name, "Zupa");
+  EXPECT_STREQ(records[2].name, "Deser");
+  EXPECT_EQ(records[2].group, 2);
+  EXPECT_DOUBLE_EQ(records[1].value, 40 * kZl);
+  EXPECT_EQ(x.count, 3);
+  // Cancelled: the register stays empty.
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),
+                                    nullptr, x.file, nullptr, 0, &reload),
+            0);
+  EXPECT_TRUE(x.Records().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedActions, IssueAtTheCounterSavesOnlyWhatChanged) {
+  const int ident = Close(kCloseNonFiscal);
+  // The open bills' current record holds another table: it is not used.
+  CRachunki::Current()->NrStolika = 9;
+  const std::string file = OrderFile(ident);
+  int64_t before = 0, after = 0;
+  HostFileStamp(file.c_str(), &before, nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x5001\n"), 0);
+  EXPECT_EQ(IssueOrderQuantities(ident), 0x5001);
+  HostFileStamp(file.c_str(), &after, nullptr);
+  EXPECT_EQ(after, before) << "nothing handed out: nothing written";
+  ASSERT_EQ(HostTestSetDialogScript("choose 0x4001 1\nclick 0x002B\nclick 0x5001\n"), 0);
+  EXPECT_EQ(IssueOrderQuantities(ident), 0x5001);
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  CRachunek check;
+  ASSERT_TRUE(LoadOrderOf(check, ident, true));
+  EXPECT_EQ(CRachunek::HandedOut(check.lists[0][0]), 0);
+  EXPECT_EQ(CRachunek::HandedOut(check.lists[0][1]), 1000);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(IssueOrderQuantities(0), -1);
+  EXPECT_EQ(LastBox(), "Ten dokument nie ma zamówienia.");
+}
+
+}  // namespace

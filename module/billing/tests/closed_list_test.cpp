@@ -1,0 +1,396 @@
+// The closed-bills browser: which records each filter lists, the shift
+// steps, search, marks, row texts and the buttons each kind leaves usable.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
+#include "module/billing/closed_preview.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/inc/table_button_state.h"
+#include "module/orders/tests/order_fixture.h"
+#include "platform/canvas.h"
+
+namespace {
+
+using namespace mesora;
+
+constexpr double kZl = 10000;
+
+class ClosedList : public mesora::test::OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    SetShift(12);
+    SaveOperator(1, 1, 0);
+    SaveOperator(2, 2, 0);  // a manager
+  }
+  static void SetShift(int shift) {
+    COpcjeOgolne o;
+    while (o.ShiftNumber(0) != shift) o.ShiftNumber(1);
+  }
+  static void SaveOperator(int number, int type, uint16_t prohibitions) {
+    CKelner operators;
+    WaiterRecord r{};
+    r.number = static_cast<int16_t>(number);
+    r.type = static_cast<int16_t>(type);
+    std::snprintf(r.name, sizeof r.name, "Operator %d", number);
+    r.rights[kRightsWordProhibitions] = prohibitions;
+    ASSERT_EQ(operators.SaveOperator(&r), 0);
+  }
+  // A closed receipt of order `number` (identifier 1000 + number).
+  static ClosedBillRecord Bill(int number, double value, int16_t kind = kClosedKindReceipt, int16_t report = 0,
+                               bool reported = false) {
+    ClosedBillRecord r{};
+    std::strcpy(r.DataZamkniecia, "26.12.19");
+    std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "12:%02u:00", static_cast<unsigned>(10 + number % 50) % 60u);
+    r.Wartosc = value * kZl;
+    r.Gotowka = value * kZl;
+    r.RodzajDok = kind;
+    std::snprintf(r.NrDok, sizeof r.NrDok, "PAR/%d/2026", number % 10000);
+    r.NrZamowienia = static_cast<int16_t>(number);
+    r.NrRaportuZmiany = report;
+    r.FlagiRaportu = reported ? 0x02 : 0;
+    r.NrSali = 1;
+    r.NrStolika = 5;
+    r.NrOperatora = 1;
+    r.NrOperatoraRozliczenia = 1;
+    r.IdentDok = kind == kClosedKindInvoiceToReceipts ? 0 : 1000 + number;
+    r.IdDokumentu = 5000 + number;
+    return r;
+  }
+  static void Store(const std::vector<ClosedBillRecord>& records) {
+    CRachunki bills;
+    for (const ClosedBillRecord& r : records) ASSERT_EQ(bills.AppendClosedBillRecord(r), 0);
+  }
+  static std::vector<int> Orders(const CListaZamknietych& l) {
+    std::vector<int> out;
+    for (const ClosedBillRecord& r : l.rows) out.push_back(r.NrZamowienia);
+    return out;
+  }
+  static std::string Failures() { return HostTestDialogFailures(0); }
+};
+
+TEST_F(ClosedList, EachShiftFilterListsItsRecords) {
+  ClosedBillRecord returnNow = Bill(3, -20, kClosedKindReturn);
+  ClosedBillRecord returnBefore = Bill(4, -30, kClosedKindReturn, 11, true);
+  ClosedBillRecord invoiceNow = Bill(5, 0, kClosedKindInvoiceToReceipts, 12);
+  invoiceNow.NrSali = invoiceNow.NrStolika = 0;
+  ClosedBillRecord invoiceBefore = Bill(6, 0, kClosedKindInvoiceToReceipts, 11, true);
+  ClosedBillRecord empty{};
+  ClosedBillRecord otherTable = Bill(7, 15);
+  otherTable.NrStolika = 6;
+  Store({Bill(1, 80), Bill(2, 12.5, kClosedKindReceipt, 11, true), returnNow, returnBefore, invoiceNow, invoiceBefore,
+         empty, otherTable});
+  const struct {
+    int shift, hall, table;
+    std::vector<int> orders;
+  } cases[] = {
+      {kShiftCurrent, -1, -1, {1, 3, 5, 7}},  // an earlier shift's return and invoice do not show
+      {11, -1, -1, {2, 4, 6}},
+      {0, -1, -1, {1, 3, 7}},  // not in any report yet
+      {kShiftAll, -1, -1, {1, 2, 3, 4, 5, 6, 7}},
+      {kShiftCurrent, 1, 5, {1, 3, 5}},  // the invoice without a table shows under a table filter
+      {kShiftCurrent, 2, -1, {5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shift " << c.shift << " hall " << c.hall << " table " << c.table);
+    CListaZamknietych l;
+    l.shiftFilter = c.shift;
+    l.hallFilter = c.hall;
+    l.tableFilter = c.table;
+    EXPECT_EQ(l.LoadList(), static_cast<int>(c.orders.size()));
+    EXPECT_EQ(Orders(l), c.orders);
+    EXPECT_EQ(l.unreadable, 0);
+  }
+}
+
+TEST_F(ClosedList, ARecordReportedLaterLeavesTheCurrentShift) {
+  Store({Bill(1, 10), Bill(2, 20)});
+  CListaZamknietych l;
+  EXPECT_EQ(l.LoadList(), 2);
+  ClosedBillRecord reported = Bill(1, 10);
+  ASSERT_EQ(l.bills.ChangeClosedBill(reported.IdentDok, [](ClosedBillRecord& r) {
+    r.FlagiRaportu |= 0x02;
+    r.NrRaportuZmiany = 12;
+  }), 0);
+  EXPECT_EQ(l.LoadList(), 1);
+  EXPECT_EQ(Orders(l), std::vector<int>{2});
+}
+
+TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
+  ClosedBillRecord late = Bill(1, 10), early = Bill(2, 20), yesterday = Bill(3, 30);
+  std::strcpy(late.GodzZamkniecia, "18:00:00");
+  std::strcpy(early.GodzZamkniecia, "09:30:00");
+  std::strcpy(yesterday.DataZamkniecia, "26.12.18");
+  std::strcpy(yesterday.GodzZamkniecia, "23:00:00");
+  Store({late, early, yesterday});
+  CListaZamknietych l;
+  ASSERT_EQ(l.LoadList(), 3);
+  EXPECT_EQ(Orders(l), (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {
+  Store({Bill(1, 10), Bill(2, 20), Bill(3, 30)});
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  // Both copies of record 1 torn: garbage over its whole slot.
+  const int fd = ::open(name, O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const off_t slot = 2 * (616 + 8);
+  std::vector<char> junk(static_cast<size_t>(slot), '\x5A');
+  ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 512 + slot), static_cast<ssize_t>(junk.size()));
+  ::close(fd);
+  CListaZamknietych l;
+  EXPECT_EQ(l.LoadList(), 2);
+  EXPECT_EQ(Orders(l), (std::vector<int>{1, 3}));
+  EXPECT_EQ(l.unreadable, 1);
+  // The browser says so before it shows the list.
+  HostTestClearBoxes(0);
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  EXPECT_EQ(l.RunList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("nie odczytano 1"), std::string::npos);
+}
+
+TEST_F(ClosedList, NoRegisterFileAndNoRowsAnswerWithoutTheDialog) {
+  CListaZamknietych l;
+  EXPECT_EQ(l.LoadList(), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1) << "no rows: the dialog runs empty";
+}
+
+TEST_F(ClosedList, ShiftStepsAndTheFooter) {
+  CListaZamknietych l;
+  l.operatorFound = l.operators.FindOperatorByNumber(&l.op, 1) > 0;
+  auto footer = [&] { return l.FooterText(); };
+  EXPECT_EQ(footer(), "Zmiana nr:" + std::string("bieżąca"_mz) + "\r\r");
+  l.StepShift(-1);
+  EXPECT_EQ(l.shiftFilter, 11);
+  EXPECT_EQ(footer(), "Zmiana nr:11\r\r");
+  l.StepShift(+1);
+  EXPECT_EQ(l.shiftFilter, kShiftCurrent);
+  l.shiftFilter = 1;
+  l.StepShift(-1);
+  EXPECT_EQ(l.shiftFilter, 0);
+  EXPECT_EQ(footer(), "Zmiana nr:wszystkie\r\r");
+  l.StepShift(-1);
+  EXPECT_EQ(l.shiftFilter, 11) << "from 0 one back goes to the shift before the current one";
+  l.shiftFilter = kShiftAll;
+  l.StepShift(+1);
+  EXPECT_EQ(l.shiftFilter, kShiftCurrent);
+}
+
+TEST_F(ClosedList, SearchFindsOrderNumbersAmountsAndNumbersOrReturnsToTheShift) {
+  Store({Bill(12, 80), Bill(13, 12.5, kClosedKindReceipt, 11, true), Bill(14, 7)});
+  const struct {
+    const char* text;
+    std::vector<int> orders;
+    int shift;
+  } cases[] = {
+      {"#0012", {12}, kShiftAll},
+      {"#12.50", {13}, kShiftAll},  // any shift
+      {"PAR/14", {14}, kShiftAll},
+      {"2026.12.19", {12, 13, 14}, kShiftAll},
+      {"%s%d", {12, 14}, kShiftCurrent},  // nothing matches: back to the current shift
+      {"#9999", {12, 14}, kShiftCurrent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CListaZamknietych l;
+    std::strcpy(l.data.search, c.text);
+    HostTestClearBoxes(0);
+    l.Search();
+    EXPECT_EQ(Orders(l), c.orders);
+    EXPECT_EQ(l.shiftFilter, c.shift);
+    if (c.shift == kShiftCurrent) {
+      EXPECT_STREQ(l.data.search, "");
+      ASSERT_EQ(HostTestBoxCount(0), 1);
+      EXPECT_STREQ(HostTestBoxText(0, 1), "Brak rachunków spełniających kryteria");
+      EXPECT_EQ(l.data.cursor, 1) << "the cursor on the last row";
+    }
+  }
+}
+
+TEST_F(ClosedList, MarkingTwiceUnmarksAndOnlyManagersSeeTheSums) {
+  Store({Bill(1, 80), Bill(2, 20)});
+  for (int op : {1, 2}) {
+    SCOPED_TRACE(op);
+    CListaZamknietych l;
+    l.operatorFound = l.operators.FindOperatorByNumber(&l.op, op) > 0;
+    ASSERT_EQ(l.LoadList(), 2);
+    l.ToggleMark(0);
+    EXPECT_EQ(l.FindMark(1001, 0), 1);
+    l.ToggleMark(1);
+    l.ToggleMark(1);
+    EXPECT_EQ(l.marks.size(), 1u);
+    EXPECT_EQ(l.FindMark(1002, 0), 0);
+    const std::string expected = op == 2 ? std::string("Zmiana nr:") + "bieżąca"_mz + "\rZaznaczone: 80.00\rRazem: 100.00"
+                                         : std::string("Zmiana nr:") + "bieżąca"_mz + "\r\r";
+    EXPECT_EQ(l.FooterText(), expected);
+  }
+}
+
+TEST_F(ClosedList, RowTexts) {
+  ClosedBillRecord bill = Bill(12, 80);
+  std::strcpy(bill.GodzZamkniecia, "12:41:07");
+  bill.Karta = 10 * kZl;
+  bill.StatusZam = kOrderFiscalised;
+  std::strcpy(bill.Opis, "Stolik przy oknie");
+  ClosedBillRecord invoice = Bill(13, 55, kClosedKindInvoiceToReceipts, 12);
+  std::strcpy(invoice.GodzZamkniecia, "13:00:00");
+  Store({bill, invoice});
+  CListaZamknietych l;
+  ASSERT_EQ(l.LoadList(), 2);
+  EXPECT_STREQ(l.HandleEvent12(-1), "2");
+  l.ToggleMark(0);
+  EXPECT_EQ(std::string(l.HandleEvent12(0)),
+            "\x01" "1\xAF\r\x02#0012\x01\r2026.12.19\r12:41\r\x03Paragon\r\x03PAR/12/2026\r\x04\r\x04\r80.00\r1\r"
+            "\x01GKF\r5\r1\r0\rStolik przy oknie\r");
+  const std::string second = l.HandleEvent12(1);
+  EXPECT_EQ(second.substr(0, 8), "\x01" "2\xAE\r\x02\x01\r2") << "no order number for an invoice to receipts";
+  EXPECT_NE(second.find("\r\r1\r\x02G\r"), std::string::npos) << "and no value";
+  EXPECT_STREQ(l.HandleEvent12(2), "");
+}
+
+TEST_F(ClosedList, ButtonStatesPerKind) {
+  // Bits: Zwrot, Zaznacz, Faktura, Drukuj ogólny, Drukuj, Fiskalizuj (1 disabled); Zawartość never.
+  const struct {
+    int16_t kind, general;
+    const char* disabled;
+  } cases[] = {
+      {kClosedKindReceipt, kClosedKindNone, "000100"},
+      {kClosedKindReceipt, kClosedKindInvoice, "000000"},
+      {kClosedKindInvoice, kClosedKindNone, "000100"},
+      {kClosedKindRw, kClosedKindNone, "000101"},
+      {kClosedKindWz, kClosedKindNone, "000100"},
+      {kClosedKindInvoiceToReceipts, kClosedKindNone, "111100"},
+      {kClosedKindReturn, kClosedKindInvoice, "111101"},
+      {kClosedKindNone, kClosedKindInvoice, "000011"},
+      {kClosedKindRwHotel, kClosedKindNone, "000101"},
+  };
+  const int ids[] = {0x3D00, 0x4000, 0x4100, 0x4300, 0x4400, 0x8500};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " general " << c.general);
+    CRachunki().AppendClosedBillRecord([&] {
+      ClosedBillRecord r = Bill(++number, 10, c.kind, 12);
+      r.RodzajDok2 = c.general;
+      r.NrSali = r.NrStolika = 0;
+      return r;
+    }());
+    std::string script = "choose 0x4101 " + std::to_string(number - 1) + "\n";
+    for (int i = 0; i < 6; ++i)
+      script += "expect-state " + std::to_string(ids[i]) + " 2 " + std::string(1, c.disabled[i]) + "\n";
+    script += "expect-state 0x4200 2 0\nkey Esc\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
+    EXPECT_EQ(Failures(), "");
+  }
+  // The prohibition "Zwrot" keeps the return off, as does an operator not found.
+  SaveOperator(3, 1, kProhibitReturn);
+  for (int op : {3, 99}) {
+    ASSERT_EQ(HostTestSetDialogScript("choose 0x4101 0\nexpect-state 0x3D00 2 1\nkey Esc\n"), 0);
+    ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, op);
+    EXPECT_EQ(Failures(), "") << op;
+  }
+}
+
+TEST_F(ClosedList, TheChosenRowIsTheAnswer) {
+  Store({Bill(1, 10), Bill(2, 20)});
+  ASSERT_EQ(HostTestSetDialogScript("choose 0x4101 0\nclick 0x5001\n"), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), 1001);
+  EXPECT_EQ(CRachunki::ClosedCurrent()->NrZamowienia, 1);
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
+  EXPECT_EQ(CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
+}
+
+TEST_F(ClosedList, TheSearchTextGrowsFromTheCharacterButtonsUpToForty) {
+  Store({Bill(12, 80), Bill(14, 7)});
+  std::string script;
+  for (const char* k : {"0x1023", "0x1030", "0x1030", "0x1031", "0x1034"}) script += std::string("click ") + k + "\n";
+  script += "expect-text 0x4102 \"#0014\"\nclick 0x4107\nexpect-value 0x4101 0\nkey 8\n"
+            "expect-text 0x4102 \"#001\"\n";
+  const std::string forty(40, 'A');
+  script += "set 0x4102 \"" + forty + "\"\nclick 0x1042\nexpect-text 0x4102 \"" + forty + "\"\nclick 0x5001\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), 1014);
+  EXPECT_EQ(Failures(), "");
+}
+
+TEST_F(ClosedList, AppendClosedRecordWritesADocumentRecord) {
+  CListaZamknietych l;
+  ASSERT_EQ(l.AppendClosedRecord(77, 78, 9, "FV/1/2026/ABCDEFGHIJK", kClosedKindInvoiceToReceipts, 1, 5, 12), 0);
+  ASSERT_EQ(l.LoadList(), 1);
+  const ClosedBillRecord& r = l.rows[0];
+  EXPECT_EQ(r.IdDokumentu, 77);
+  EXPECT_EQ(r.KluczDokumentu, 78);
+  EXPECT_EQ(r.IdentKon, 9);
+  EXPECT_STREQ(r.NrDok, "FV/1/2026/ABCDEF") << "cut to 16";
+  EXPECT_EQ(r.NrRaportuZmiany, 12);
+  EXPECT_EQ(r.NrZmiany, 12);
+  EXPECT_EQ(r.IdentDok, 0);
+  EXPECT_EQ(r.StatusZam, 0u);
+  EXPECT_EQ(r.Wartosc, 0.0);
+  EXPECT_EQ(std::strlen(r.DataZamkniecia), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ScriptText(const char* name) {
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(ClosedList, TheScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  Store({Bill(11, 30), Bill(12, 80), Bill(13, 12.5)});
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-browser.txt").c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-manager.txt").c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 2), -1);
+  hostdoc::SalesLine line{};
+  std::strcpy(line.name, "Zupa");
+  line.quantity = 1500;
+  line.value = 15 * kZl;
+  CPokazDokSprzedazyZawartosc preview(0, 811);
+  preview.positions = {line, line};
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-preview.txt").c_str()), 0);
+  preview.Run();
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_EQ(Failures(), "");
+  // The list's current row is drawn highlighted: the last row of the shift
+  // (third), the first of the search; the preview's first row.
+  const struct {
+    const char* name;
+    int row;  // rows below the column titles
+    int x;
+  } probes[] = {{"closed-31859-shift.png", 2, 30}, {"closed-31859-search.png", 0, 30}, {"closed-31859-manager.png", 0, 30},
+                {"closed-31911.png", 0, 30}};
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.name);
+    const platform::Image image = platform::Image::LoadPng((pictures / p.name).string());
+    ASSERT_GT(image.Width(), 0);
+    const int y = 26 + (1 + 1 + p.row) * 20 + 10;
+    EXPECT_EQ(image.Pixel(p.x, y), RGB(44, 82, 130));
+    EXPECT_NE(image.Pixel(p.x, y + 20), RGB(44, 82, 130)) << "the next row is not";
+  }
+}
+
+}  // namespace
