@@ -59,6 +59,8 @@ inline constexpr uint8_t kDataGroupBit = 0x20;
 
 // Format flag of number fields, and the number kinds by their widths.
 inline constexpr uint16_t kNumberFieldFlag = 0x40;
+// Format flag of text fields whose text is shown masked (passwords).
+inline constexpr uint16_t kMaskedFieldFlag = 0x80;
 inline constexpr uint16_t kNumber16 = 6;    // int16
 inline constexpr uint16_t kNumber32 = 10;   // int32 with implied decimals
 inline constexpr uint16_t kNumber64 = 18;   // an amount, a double

@@ -304,7 +304,9 @@ void PaintField(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r,
   cv.FillRect(r, c.colour != kNoColour ? Opaque(c.colour) : kFieldBack);
   cv.FrameRect(r, focus ? kFocusFrame : kFieldFrame, focus ? 2 : 1);
   const bool number = c.source->format && c.source->format->IsNumber();
-  const std::string shown = d.ShownText(c);
+  std::string shown = d.ShownText(c);
+  if (c.source->format && !number && (c.source->format->flags & templates::kMaskedFieldFlag))
+    shown.assign(shown.size(), '*');
   RECT inside{r.left + 1, r.top, r.right - 1, r.bottom};
   if (shown.empty() && !c.caption.empty()) {
     DrawPlain(cv, inside, c.caption, Align::kLeft, kGreyInk);

@@ -16,6 +16,7 @@
 #include "module/inc/text_field.h"
 #include "module/core/register_catalogue.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/printers.h"
 
@@ -200,9 +201,7 @@ class TerminalConfigDialog : public WDialogBase {
       if (eventCode == dialogs::kCommand && (controlId == kPropertiesButton || controlId == 0x3D00)) {
         HostUpdateDialogData(&block, dialogs::kControlsToData);
         if (block.presentation == kKitchenPresentationWeb) {
-          // The web kitchen's own configuration is not part of this program.
-          ModuleLogStepF("ConfigureKitchenTerminal", '!', "konfiguracja kuchni WWW niedostepna");
-          ShowMessageBox("Uwaga"_mz, "Konfiguracja kuchni WWW nie jest dostępna w tej wersji."_mz, 0x3C008);
+          ConfigureKitchenWeb();
           return dialogs::kHandled;
         }
         CKlasaWlasciwosciKuchni options;

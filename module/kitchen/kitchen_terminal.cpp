@@ -21,6 +21,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_display.h"
 #include "module/kitchen/kitchen_display_ids.h"
+#include "module/kitchen/kitchen_web.h"
 
 namespace mesora {
 
@@ -73,21 +74,24 @@ int WaitForRestartedPredecessor() {
   return ProcessRuns(pid) ? -1 : 0;
 }
 
+void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings) {
+  if (kitchenSettings & kKitchenTerminalOn) return;
+  ShowMessageBox("uwaga",
+                 "Terminal kuchenny jest obecnie wyłączony. Aby zamówienia do kuchni były pokazywane należy włączyć "
+                 "opcję 'Wysyłaj pozycje...' w 'Konfiguracji terminala kuchennego."_mz,
+                 0x3C008);
+}
+
 int RunKitchenTerminal(int owner) {
   MESORA_TRACE(-41901);
   (void)owner;
   GastroOptionsRecord record{};
   HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &record, sizeof record);
-  if (!(record.kitchenSettings & kKitchenTerminalOn))
-    ShowMessageBox("uwaga",
-                   "Terminal kuchenny jest obecnie wyłączony. Aby zamówienia do kuchni były pokazywane należy włączyć "
-                   "opcję 'Wysyłaj pozycje...' w 'Konfiguracji terminala kuchennego."_mz,
-                   0x3C008);
+  WarnWhenKitchenTerminalOff(record.kitchenSettings);
   const bool dedicated = HostRunMode() != 0;
   int result = 0;
   if (record.kitchenSettings2 == kKitchenPresentationWeb) {
-    ModuleLogStepF("RunKitchenTerminal", '!', "kuchnia WWW niedostepna w tej wersji");
-    ShowMessageBox("uwaga", "Kuchnia WWW nie jest dostępna w tej wersji."_mz, 0x3C008);
+    ShowKitchenWebPage();
   } else {
     if (dedicated) WaitForRestartedPredecessor();
     CKuchnia2 display;

@@ -1,7 +1,13 @@
 #pragma once
 // Starting the kitchen display: the menu entry and the kitchen run mode
 // (with its automatic restart), and the preview from the order window.
+#include <cstdint>
+
 namespace mesora {
+
+// Tells the user that the kitchen terminal is off (bit 0x1 of the kitchen
+// switches of record 183 clear); nothing when it is on.
+void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings);
 
 // The menu entry "~K~uchnia" (owner 1 from the restaurant entry of the
 // several-users mode). In a dedicated run mode it ends the process; a

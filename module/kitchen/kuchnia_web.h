@@ -1,8 +1,8 @@
 #pragma once
 // The kitchen terminal in web presentation: its records go to the web
-// kitchen's database in place of the kitchen register. The feed itself is
-// installed by the wiring; until one is, the seam's own feed logs every
-// record it is handed and takes none.
+// kitchen's database in place of the kitchen register: by default through
+// the module's web kitchen (module/kitchen/kitchen_web.h); tests may
+// install a feed of their own.
 #include "module/kitchen/kuchnia.h"
 
 namespace mesora {
@@ -20,7 +20,7 @@ class KitchenWebFeed {
 
 // The feed in use (never null).
 KitchenWebFeed& KitchenWeb();
-// Installs a feed (null: the logging one again). The caller keeps it.
+// Installs a feed (null: the web kitchen's again). The caller keeps it.
 void SetKitchenWebFeed(KitchenWebFeed* feed);
 
 }  // namespace mesora

@@ -17,6 +17,7 @@
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/kuchnia.h"
+#include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/kuchnia_web.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
@@ -400,7 +401,9 @@ TEST_F(KitchenRegister, WebPresentationGoesThroughItsFeed) {
   std::vector<OrderItemRecord> lines = {KitchenLine("Zupa", 1000, 0, 0x3), KitchenLine("Bar", 1000, 0, 0x1)};
   OrderItemRecord* lists[3] = {lines.data(), nullptr, nullptr};
   const int counts[3] = {2, 0, 0};
-  // The seam of its own: logged, nothing stored, the lines stay pending.
+  // The web kitchen with no server configured: nothing sent, the lines
+  // stay pending.
+  KitchenWebGlobal().Reset();
   EXPECT_EQ(SendItemsToKitchenTerminal(lists, counts, 1, 1, 1, 1, 1, 0, 0xFFF, ""), 1);
   EXPECT_EQ(SendKitchenMessageToTerminal(1, 1, 1, 1, 0x1, "x"), 2);
   EXPECT_EQ(+lines[0].IloscKuchnia, 0);
