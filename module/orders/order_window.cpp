@@ -18,6 +18,7 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/kiosk_screen.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
@@ -376,18 +377,7 @@ int MenuOrderOnTable(int /*parameter*/) {
 
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {
   MESORA_TRACE(-6236);
-  CZamowienie2 w;
-  w.catalogue = catalogue;
-  w.runMode = kWindowSelfService;
-  w.windowMode = kWindowSelfService;
-  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
-  w.ClearLists(1);
-  w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(2));
-  // The self-service screen itself comes with the kiosk's work.
-  ModuleLogF("PC=%s: %c RunSelfServiceOrderWindow #%04d - ekran samoobslugowy niedostepny", GetCachedComputerName(),
-             'X', w.orderNumber);
-  w.opcje.ReleaseOrderNumber(w.orderNumber);
-  return 0;
+  return RunSelfServiceScreen(catalogue);
 }
 
 ReadyDisplaySettings ReadyDisplayTarget() {

@@ -1,0 +1,78 @@
+#pragma once
+// The self-service screen: the order window in run mode 17 on the
+// templates 31968 (31969 upright), with a customer's turn around it: the
+// welcome text, language and variant, the idle question that throws an
+// abandoned order away, the staff's exit code, and the finishing the
+// customer starts ("Złóż i opłać zamówienie"): checks, card payment with
+// the fiscal receipt, kitchen, order number, closing text.
+#include <cstdint>
+#include <string>
+
+#include "module/kiosk/kiosk_turn.h"
+#include "module/kiosk/self_service_config.h"
+#include "module/orders/zamowienie2.h"
+
+namespace mesora {
+
+inline constexpr int kKioskTemplate = 31968;
+inline constexpr int kKioskUprightTemplate = 31969;
+inline constexpr int kKioskFinishCommand = 16718;
+inline constexpr int kKioskClock = 17856;
+inline constexpr int kKioskKeep = 20482;  // the abandoned-order question's "keep"
+
+class KioskScreen {
+ public:
+  explicit KioskScreen(CZamowienie2& window);
+
+  // Reads the settings, sets the screen's language texts and loads the
+  // first variant (or the whole catalogue); then runs the screen: the
+  // closing command (4115 after the exit code).
+  int RunSelfService();
+  // The screen's event procedure around the order window's own.
+  int HandleEvent4(short controlId, short eventCode);
+
+  // Step -1 the customer's start (language, then the variant dialog when
+  // both are offered), 0 / 1 load variant 1 / 2: 1 or 2 loaded, 0 nothing
+  // chosen, -1 cancelled or left alone.
+  int ChooseMenuVariant(int step);
+  int AskAbandonedOrder();
+  int ChooseKioskLanguage();
+  void SetKioskLanguage(const char* language);
+  // The idle seconds x 1000 + 9 in run mode 17 with an idle time, else 0.
+  int KioskAutoCloseValue() const;
+  int LayoutSelfService();
+  // The basket 31973: 0 "Zamawiam", 1 otherwise; its rows.
+  int RunKioskBasket();
+  intptr_t BasketRow(short row);
+  // The delivery or packaging cost line: 0 added or its value changed, 1
+  // not in the catalogue, 3 not added, 2 standing unchanged.
+  int AddDeliveryCostProduct(int product, int warehouse);
+  // Command 16718.
+  int FinishOrder();
+  // Throws the turn's order away (every line to 0 and gone): the idle reset.
+  void DropOrder();
+
+  CZamowienie2& w;
+  SelfServiceConfig config{};
+  SelfServiceTexts texts;
+  KioskActivity activity;
+  KioskTapCounter taps;
+  int variant = 0;
+  int started = 0;
+  std::string welcome;
+  std::string language;
+  char cardId[41] = {};
+  int64_t lastCommand = 0;
+  int lastCloseCode = -1;  // the last closing's answer
+  std::string basketRow_;
+
+ private:
+  bool HasItems();
+  int Refuse(const char* text, int style = 0x3C008);
+};
+
+// The self-service run of the station (-wh=kiosk): a fresh order window in
+// run mode 17 over the catalogue.
+int RunSelfServiceScreen(CTowaryGastro* catalogue);
+
+}  // namespace mesora

@@ -1,0 +1,108 @@
+// The kiosk's dialogs painted with their own procedures: the variant
+// choice on its coloured panel with the start message, the pay-now
+// question with the amount, the basket with its lines and the language
+// choice; a few pixels probed. Pictures go into the build folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "module/billing/tests/closing_fixture.h"
+#include "module/kiosk/kiosk_dialogs.h"
+#include "module/kiosk/kiosk_screen.h"
+#include "platform/canvas.h"
+
+namespace mesora::test {
+namespace {
+
+std::string Pictures() { return std::string(MESORA_BIN_DIR) + "/.."; }
+
+class KioskPicturesTest : public OrderFolderTest {
+ protected:
+  void SetUp() override {
+    OrderFolderTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostTestSetPictureFolder(Pictures().c_str());
+    HostSetCurrentLanguage("pl");
+  }
+  void TearDown() override {
+    HostTestSetPictureFolder(nullptr);
+    HostTestSetDialogScript(nullptr);
+    HostSetCurrentLanguage("pl");
+    OrderFolderTest::TearDown();
+  }
+  static platform::Image Picture(const char* name) { return platform::Image::LoadPng(Pictures() + "/" + name); }
+  // Whether some pixel of the row band has the colour.
+  static bool Shows(const platform::Image& p, COLORREF colour) {
+    for (int y = 0; y < p.Height(); y += 3)
+      for (int x = 0; x < p.Width(); x += 3)
+        if (p.Pixel(x, y) == colour) return true;
+    return false;
+  }
+};
+
+TEST_F(KioskPicturesTest, VariantChoiceOnItsPanelInTheChosenLanguage) {
+  SelfServiceConfig config;
+  SelfServiceTexts texts;
+  ReadWriteSelfServiceConfig(-1, &config, &texts);
+  PutText(config.startMessage, "Witamy");
+  OvWariantDialog dialog(0, &texts, &config);
+  ASSERT_EQ(HostTestSetDialogScript("png kiosk-variant-pl.png\n"
+                                    "click 16943\n"  // the second language of "en;de;pl;cs": de
+                                    "png kiosk-variant-de.png\n"
+                                    "end 20486\n"   // no auto-close value: it stays
+                                    "click 16643\n"),
+            0);
+  char language[61] = "pl";
+  EXPECT_EQ(dialog.Run(language, sizeof language), kVariant2Button);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_STREQ(language, "de");
+  const platform::Image p = Picture("kiosk-variant-de.png");
+  ASSERT_FALSE(p.Empty());
+  EXPECT_TRUE(Shows(p, 0x88C0FF));
+}
+
+TEST_F(KioskPicturesTest, PayNowShowsTheAmountAndEndsByItselfWhenLeftAlone) {
+  OvPlatnoscDialog dialog(30009);
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 20481 \"\\x03Zapłać  teraz\\x01\\n\\x0212.50 zł\\x01\"\n"
+                                    "png kiosk-paynow.png\n"
+                                    "tick 31000\n"),
+            0);
+  EXPECT_EQ(dialog.AskPayNow(125000, nullptr), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  const platform::Image p = Picture("kiosk-paynow.png");
+  ASSERT_FALSE(p.Empty());
+  EXPECT_TRUE(Shows(p, 0xAF5739));
+}
+
+TEST_F(KioskPicturesTest, BasketListsTheLinesWithTheirTotal) {
+  CZamowienie2 w;
+  OrderItemRecord soup = Line("Zupa", 5, 2000, 12 * 10000.0), tea = Line("Herbata", 6, 1000, 5 * 10000.0);
+  Put(w, 0, {soup, tea});
+  KioskScreen s(w);
+  EXPECT_EQ(s.BasketRow(-1), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(s.BasketRow(0)), "1\rZupa\r2\r\r24.00\r");
+  EXPECT_STREQ(reinterpret_cast<const char*>(s.BasketRow(-2)), "Razem: 29.00");
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 20481 \"\x01" "c\x01" "Zamawiam (29.00 zł)\"\n"
+                                    "png kiosk-basket.png\nclick 20481\n"),
+            0);
+  EXPECT_EQ(s.RunKioskBasket(), 0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
+  EXPECT_EQ(s.RunKioskBasket(), 1);
+}
+
+TEST_F(KioskPicturesTest, LanguageChoiceGivesTheIndexOrCancel) {
+  const std::vector<std::string> languages = SplitLanguages("en;;de;pl");
+  ASSERT_EQ(languages.size(), 3u);
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 16645 0x800 1\npng kiosk-languages.png\nclick 16644\n"), 0);
+  EXPECT_EQ(ChooseLanguage(languages), 2);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
+  EXPECT_EQ(ChooseLanguage(languages), -1);
+}
+
+}  // namespace
+}  // namespace mesora::test

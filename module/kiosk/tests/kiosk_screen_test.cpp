@@ -1,0 +1,145 @@
+// The self-service screen's turn over the real order window, bill closing,
+// fiscal printer simulator and card terminal: the customer's finishing with
+// payment (one charge, one receipt, the closing text with the number), a
+// refused card keeping the order for another try, the pay-now question
+// left alone, the idle question that throws an order away or keeps it, and
+// the staff's five taps on the clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "module/billing/tests/closing_fixture.h"
+#include "module/core/binding.h"
+#include "module/kiosk/kiosk_screen.h"
+
+namespace mesora::test {
+namespace {
+
+class KioskScreenTest : public ClosingFolderTest {
+ protected:
+  void SetUp() override {
+    ClosingFolderTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    HostTestSetDialogScript(nullptr);
+    HostSetCurrentLanguage("pl");
+    HostTestLanguageQuestions(1);
+    w_ = std::make_unique<CZamowienie2>();
+    w_->runMode = w_->windowMode = kWindowSelfService;
+    w_->tableNumber = 2;
+    w_->stoliki.currentHall = 1;
+    w_->orderNumber = 12;
+    w_->windowOperator.number = 1;
+    for (auto& r : w_->windowOperator.rights) r = 0xFFFF;
+    s_ = std::make_unique<KioskScreen>(*w_);
+    ReadWriteSelfServiceConfig(-1, &s_->config, &s_->texts);
+    s_->config.endOptions = kKioskEndPaymentRequired;
+    s_->variant = 1;
+  }
+  void TearDown() override {
+    s_.reset();
+    w_.reset();
+    HostTestSetDialogScript(nullptr);
+    HostSetCurrentLanguage("pl");
+    ClosingFolderTest::TearDown();
+  }
+  void Order() {
+    OrderItemRecord soup = Line("Zupa", 5, 1000, 60 * kZl), cutlet = Line("Kotlet", 6, 1000, 40 * kZl);
+    soup.NrMag = cutlet.NrMag = 1;
+    Put(*w_, 0, {soup, cutlet});
+  }
+  std::unique_ptr<CZamowienie2> w_;
+  std::unique_ptr<KioskScreen> s_;
+};
+
+TEST_F(KioskScreenTest, PaidOrderIsChargedOnceFiscalisedAndTheTurnStartsAgain) {
+  Order();
+  HostTestSetDialogScript("click 20481\n");  // "Zapłać kartą"
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(s_->lastCloseCode, 0);
+  EXPECT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  // The closing text in the customer's language with the order's number.
+  EXPECT_NE(std::string(HostTestLanguageQuestions(1)).find("Pobierz numerek (12) i usiądź przy stoliku."),
+            std::string::npos);
+  // The next customer finds an empty screen.
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(s_->variant, 0);
+  EXPECT_EQ(s_->started, 0);
+}
+
+TEST_F(KioskScreenTest, RefusedCardKeepsTheOrderAndTheNextPressChargesOnce) {
+  Order();
+  terminal_->DeclineNext("51");
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  EXPECT_NE(s_->lastCloseCode, 0);
+  EXPECT_EQ(main_->Counters().receipts, 0);
+  ASSERT_GT(w_->Ident_dok, 0);
+  EXPECT_EQ(StoredBill(w_->Ident_dok).StatusZam & 0x1000u, 0u) << "the finishing flag is clear again";
+  EXPECT_GT(w_->CountNonEmptyLists(), 0) << "the order stays on the screen";
+  const std::size_t before = terminal_->Journal().size();
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  EXPECT_EQ(s_->lastCloseCode, 0);
+  EXPECT_EQ(terminal_->Journal().size(), before + 1);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+}
+
+TEST_F(KioskScreenTest, PayNowLeftAloneExpiresTheTurnWithNothingStored) {
+  Order();
+  s_->config.abandonSeconds = 30;
+  s_->activity.abandonSeconds = 30;
+  HostTestSetDialogScript("end 20486\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kHandled);
+  EXPECT_EQ(s_->activity.lastActivity, 1);
+  EXPECT_EQ(w_->Ident_dok, 0);
+  EXPECT_EQ(terminal_->Journal().size(), 0u);
+  // An empty order finishes nothing and goes back to the variant choice.
+  w_->ClearLists(1);
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kHandled);
+  EXPECT_EQ(s_->variant, 0);
+}
+
+TEST_F(KioskScreenTest, IdleQuestionKeepsTheOrderOnlyForKeep) {
+  HostTestFixClock(1'800'000'000);
+  s_->config.abandonSeconds = s_->activity.abandonSeconds = 30;
+  struct Case {
+    int answer;
+    bool kept;
+  } cases[] = {{20482, true}, {20486, false}, {20481, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    w_->ClearLists(1);
+    Order();
+    s_->variant = 1;
+    s_->started = 1;
+    s_->activity.lastActivity = Time64() - 31;
+    HostTestQueueAnswer(c.answer);
+    s_->HandleEvent4(0, dialogs::kTick);
+    EXPECT_EQ(w_->CountNonEmptyLists() > 0, c.kept);
+    EXPECT_EQ(s_->variant != 0, c.kept);
+  }
+  const std::string asked = HostTestLanguageQuestions(1);
+  // Asked three times in Polish with the built-in wording (no-break spaces kept).
+  EXPECT_EQ(asked, std::string("pl|") + SelfServiceBuiltInText(kTextAbandoned, 0) + ";pl|" +
+                       SelfServiceBuiltInText(kTextAbandoned, 0) + ";pl|" + SelfServiceBuiltInText(kTextAbandoned, 0) +
+                       ";");
+}
+
+TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {
+  HostTestFixClock(1'800'000'000);
+  s_->config.exitCode = 4321;
+  HostTestQueueNumberPad(4321);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s_->HandleEvent4(kKioskClock, dialogs::kCommand), dialogs::kHandled) << i;
+    HostTestAdvanceClock(500);
+  }
+  EXPECT_EQ(s_->HandleEvent4(kKioskClock, dialogs::kCommand), 4115);
+}
+
+}  // namespace
+}  // namespace mesora::test
