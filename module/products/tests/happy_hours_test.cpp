@@ -377,9 +377,9 @@ TEST_F(ProductsTest, ChangedOptionsAndSetListsAreWritten) {
   w.AddProduct(P(0, 2, 1, "pizza duża"));
   w.AddOption(demo::Option(0, 1, 4));
   ASSERT_TRUE(w.Write());
-  CTowaryGastro cat{CatalogueSettings{}};
+  CTowary dialog{CatalogueSettings{}};
+  CTowaryGastro& cat = dialog;
   ASSERT_EQ(cat.LoadCatalogue(1), 0);
-  CTowary dialog(cat);
   ProductEntry* pizza = cat.FindInGroup(1, 1, 0);
   ProductEntry* big = cat.FindInGroup(1, 2, 0);
   dialog.runEditor = [](int templateId, ProductSetRecord& record, ComponentEditorData& data) {
