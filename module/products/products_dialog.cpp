@@ -895,8 +895,8 @@ void CTowary::EnableControlsForType(int position) {
 
 void CTowary::UpdateMoveButtons(const short* row) {
   MESORA_TRACE(-64644);
-  HostSetControlsFlag(dialogs::kDisabled, 0, 0x4800, 0x5000, 16692, -1);
-  if (row && *row == 0) HostSetControlFlag(0x4800, dialogs::kDisabled, 1);
+  HostSetControlsFlag(dialogs::kDisabled, 0, 0x4100, 0x4200, 16651, -1);
+  if (row && *row == 0) HostSetControlFlag(0x4100, dialogs::kDisabled, 1);
 }
 
 }  // namespace mesora

@@ -9,6 +9,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/products/options.h"
+#include "module/products/component_editor.h"
 
 namespace mesora {
 
@@ -52,8 +53,7 @@ int CTowary::EditSetComponents(ProductEntry* product, int addOnList) {
   LoadSetRecord(product->productId, product->warehouse);
   const ProductSetRecord kept = working_;
   const int templateId = addOnList ? kAddOnEditorTemplate : kComponentEditorTemplate;
-  const int answer = runEditor ? runEditor(templateId, working_, data) : 0x5002;
-  if (answer != 0x5001) return 0;
+  if (RunComponentEditor(*this, templateId, product->type, data) != 0x5001) return 0;
   if (data.maxComponents != product->maxComponents || data.freeComponents != product->freeComponents ||
       (data.pizza != 0) != ((product->flags & kPizzaSet) != 0)) {
     product->maxComponents = data.maxComponents;

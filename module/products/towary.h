@@ -4,7 +4,6 @@
 // sub-screens (product list with filter 31853, default parameters 31878
 // and 31885) and its writing side (component lists of sets and individual
 // add-ons, the changed options of products).
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,11 +56,11 @@ class CTowary : public WDialogBase, public CTowaryGastro {
   int SaveChangedOptions();
   short ComponentRow(short slot) const;
   ProductSetRecord& WorkingSet() { return working_; }
-  // Runs the editor screen (template id, working record, data block) and
-  // answers the button that ended it (0x5001 = OK). Until the editor
-  // screens are part of the module the default answers "Anuluj" (0x5002),
-  // so nothing is changed.
-  std::function<int(int templateId, ProductSetRecord& record, ComponentEditorData& data)> runEditor;
+  // The component editor (31858, 31954 for add-ons) on the working record:
+  // its event procedure, the row of a slot and the summary line.
+  int ComponentEvent(int templateId, int productType, ComponentEditorData& data, short controlId, short eventCode);
+  std::string ComponentRowText(int slot);
+  std::string ComponentSummary();
 
   // The dialog's state (tests look at it).
   ProductFormRecord& Form() { return form_; }

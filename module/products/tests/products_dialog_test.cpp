@@ -3,6 +3,7 @@
 // on 31840 through the host's dialog script.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/printers.h"
+#include "module/products/component_editor.h"
 #include "module/products/product_form.h"
 #include "module/products/product_settings.h"
 #include "module/products/tests/products_fixture.h"
@@ -503,6 +505,250 @@ TEST_F(ProductsDialog, NoWarehouseNoDialog) {
   EXPECT_EQ(RunWith(""), "");
   ASSERT_GE(HostTestBoxCount(0), 1);
   EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("magazynu"), std::string::npos);
+}
+
+TEST_F(ProductsDialog, TheListTakesTypedLettersAndFiltersOnRequest) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"key 77", "key 65", "key 82", "expect-text 16642 \"MAR\"",
+                                            "key F3", "choose 16641 0", "end 0x5001"})
+                                        .c_str()),
+            0);
+  ProductEntry* chosen = t.FilterProducts(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_STREQ(chosen->name, "Margherita");
+  EXPECT_EQ(t.FilterHits().size(), 1u);
+  ProductFilterBlock stored;
+  ReadProductFilter(stored);
+  EXPECT_STREQ(stored.name, "MAR");
+
+  // Cancelled: no product.
+  ASSERT_EQ(HostTestSetDialogScript("key F4\nend 0x5002\n"), 0);
+  EXPECT_EQ(t.FilterProducts(0), nullptr);
+  EXPECT_EQ(t.FilterHits().size(), 4u) << "\"Czyść\" lists every product";
+
+  // Kinds from the caller; a group text narrows to that group.
+  t.Filter() = ProductFilterBlock{};
+  std::strcpy(t.Filter().group, "zup");
+  t.ApplyFilter();
+  ASSERT_EQ(t.FilterHits().size(), 1u);
+  EXPECT_EQ(t.FilterHits()[0].group, 2);
+  t.Filter().group[0] = 0;
+  std::strcpy(t.Filter().symbol, "s4");
+  t.ApplyFilter();
+  EXPECT_EQ(t.FilterHits().size(), 1u);
+  t.Filter().symbol[0] = 0;
+  t.Filter().kinds = kKindSets;
+  t.ApplyFilter();
+  EXPECT_TRUE(t.FilterHits().empty());
+}
+
+TEST_F(ProductsDialog, MarkingAllFollowsTheFirstListedProduct) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"key F4", "choose 16641 1", "click 20992", "click 1", "end 0x5001"}).c_str()),
+            0);
+  t.FilterProducts(0);
+  EXPECT_EQ(t.MarkedCount(), 4) << "the first was not marked: all are";
+  ASSERT_EQ(HostTestSetDialogScript(Script({"click 1", "end 0x5001"}).c_str()), 0);
+  t.FilterProducts(0);
+  EXPECT_EQ(t.MarkedCount(), 0);
+  EXPECT_EQ(t.MarkedEntryAt(0), nullptr);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"choose 16641 2", "click 20992", "choose 16641 0", "click 20992",
+                                            "end 0x5001"})
+                                        .c_str()),
+            0);
+  t.FilterProducts(0);
+  ASSERT_EQ(t.MarkedCount(), 2);
+  const FilterHit first = t.FilterHits()[0];
+  EXPECT_EQ(t.MarkedEntryAt(0), t.EntryOfGroup(first.position, first.group)) << "counted in display order";
+  const ProductEntry* e = t.MarkedEntryAt(0);
+  char row[200];
+  std::snprintf(row, sizeof row, "\xAF" "1\r%s\rPizze\r%.2f\r%.2f\r%.2f\r", e->name, e->pricesB[0] / 10000,
+                e->pricesB[1] / 10000, e->pricesB[2] / 10000);
+  EXPECT_EQ(t.ListRow(0), row);
+  EXPECT_EQ(t.ListRow(1).substr(0, 2), "\xAE" "2");
+  EXPECT_EQ(t.ListRow(4), "") << "past the list";
+}
+
+TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
+  LocalPrinterRecord bar{};
+  std::strcpy(bar.name, "Bar");
+  CacheLocalPrinter(&bar, 10);
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nclick 16699\nend 0x5001\n"), 0);
+  t.EditProductDefaults(0);
+  EXPECT_EQ(t.Defaults().checks[7], 1);
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nexpect-state 16839 2 1\nend 0x5002\n"), 0);
+  EXPECT_EQ(t.EditGroupDefaults(0), 1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+
+  // F9: the marked defaults go into every product of the group.
+  EXPECT_EQ(RunWith(Script({"key F9", "click 16702", "expect-state 16692 2 0", "click 16692", "click 16742",
+                            "click 16734", "click 16750", "set 16774 \"12.5\"", "answer " + std::to_string(kYes),
+                            "end 0x5001", "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  c.LoadCatalogue(1);
+  for (int i = 0; i < c.GroupCount(1); ++i) {
+    const ProductEntry& e = c.GroupEntries(1)[i];
+    EXPECT_EQ(e.flags & kSoldByWeight, kSoldByWeight) << e.name;
+    EXPECT_EQ(e.flags & kOncePerOrder, 0) << "an unmarked option stays";
+    EXPECT_EQ(e.printers, 0x0004) << e.name;
+  }
+  EXPECT_EQ(c.GroupEntries(2)[0].flags & kSoldByWeight, 0) << "another group";
+  ProductDefaults d;
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 1);
+  EXPECT_EQ(d.checks[7], 1) << "the product form's value is kept";
+}
+
+TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
+  ProductDefaults all{};
+  all.discount = 5000;
+  all.availability = 1;
+  WriteProductDefaults(all);
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(HostTestSetDialogScript("click 16692\nend 0x5001\n"), 0);
+  t.EditProductDefaults(0);
+  ProductDefaults d;
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 1);
+  EXPECT_EQ(d.discount, 5000);
+  EXPECT_EQ(d.availability, 1);
+}
+
+// ---- the component editor ----------------------------------------------------------
+
+class ComponentEditor : public ProductsDialog {
+ protected:
+  // Runs the editor of the given template over the working record.
+  std::string Edit(CTowary& t, int templateId, const std::string& script, int type = 4) {
+    EXPECT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    ComponentEditorData data{};
+    last_ = RunComponentEditor(t, templateId, type, data);
+    data_ = data;
+    return HostTestDialogFailures(0);
+  }
+  static std::string Box() { return HostTestBoxCount(0) > 0 ? HostTestBoxText(HostTestBoxCount(0) - 1, 1) : ""; }
+  int last_ = 0;
+  ComponentEditorData data_{};
+};
+
+TEST_F(ComponentEditor, AddingStopsAtTheLimitAndRefusesWrongKinds) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  for (int n = 0; n < 99; ++n) r.slots[n] = {0, 4, 0, 1000};
+  t.FindInGroup(1, 1, 0)->marked = 1;
+  t.FindInGroup(1, 2, 0)->marked = 1;
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Można dodać jeszcze maksymalnie 1.");
+  EXPECT_EQ(+r.slots[99].productId, 0);
+
+  // One marked product fits into the last slot.
+  t.FindInGroup(1, 2, 0)->marked = 0;
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nexpect-value 16641 99\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[99].productId, 1);
+  EXPECT_EQ(r.slots[99].multiplier, 1000);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Nie można dodać kolejnego.");
+
+  // A set goes into no list; an article into no add-on list.
+  t.WorkingSet() = ProductSetRecord{};
+  t.FindInGroup(1, 1, 0)->marked = 0;
+  t.FindInGroup(1, 3, 0)->type = 4;
+  const int capricciosa = t.IndexInGroup(1, 3, 0), margherita = t.IndexInGroup(1, 1, 0);
+  struct Case {
+    int templateId;
+    std::string keys;
+    int row;
+    const char* box;
+  } cases[] = {
+      {kComponentEditorTemplate, "key F3", capricciosa, "Zestaw nie może mieć w składzie innego zestawu"},
+      // The add-on list offers add-ons; without the kind every product.
+      {kAddOnEditorTemplate, "key F11\nclick 16652", margherita,
+       "W liście dodatków indywidualnych można dodawać tylko produkty o statusie 'dodatki'."},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    // The product list lists the group's products first (display order).
+    EXPECT_EQ(Edit(t, c.templateId,
+                   c.keys + "\nkey F4\nchoose 16641 " + std::to_string(c.row) + "\nend 0x5001\nend 0x5001\n", 4),
+              "");
+    EXPECT_EQ(Box(), c.box);
+    EXPECT_EQ(+t.WorkingSet().slots[0].productId, 0) << c.box;
+  }
+}
+
+TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 0, 0x6001, 1000};  // "Dodatki z wszystkich grup"
+  r.slots[1] = {0, 1, 0x0002, 1000};
+  r.slots[98] = {0, 2, 0, 1000};
+
+  // "O" on the group row keeps what the row is.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nexpect-value 16651 1\nclick 16651\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[0].flags, 0x6000);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nclick 16651\nclick 16657\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[0].flags, 0x6041);
+
+  // "Dziel" on 98 is ignored; on 1 it opens a page before the component.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 98\nkey F9\nchoose 16641 1\nkey F9\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[1].flags, kComponentPageBreak);
+  EXPECT_EQ(+r.slots[2].productId, 1);
+  EXPECT_EQ(+r.slots[99].productId, 2);
+  // With the last slot used a split would push it out: refused.
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 2\nkey F9\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników");
+  EXPECT_EQ(+r.slots[2].productId, 1);
+  EXPECT_EQ(+r.slots[99].productId, 2);
+
+  // Row 98 moves down to 99 and back; row 0 does not move up.
+  r.slots[98] = r.slots[99];
+  r.slots[99] = ComponentSlot{};
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate,
+                 "choose 16641 98\nkey F8\nexpect-value 16641 99\nchoose 16641 0\nexpect-state 0x4100 2 1\nend 0x5001\n"),
+            "");
+  EXPECT_EQ(+r.slots[99].productId, 2);
+  EXPECT_EQ(r.slots[0].flags, 0x6041);
+
+  // "Usuń" closes the gap.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F4\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].productId, 1);
+  EXPECT_EQ(+r.slots[98].productId, 2);
+  EXPECT_EQ(+r.slots[99].productId, 0);
+}
+
+TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 1, 0, 1000};
+  r.slots[1] = {0, 99, 0x0001, 2000};  // no such product
+  HostTestQueueGroupChoice(-2);
+  HostTestQueueGroupChoice(2);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[2].flags, 0x4801);
+  EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
+  EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
+
+  const std::string summary = t.ComponentSummary();
+  EXPECT_EQ(summary, "\r\r\r\r25.00\r26.00\r27.00\r\r0.00\r");
+  EXPECT_EQ(+r.slots[1].productId, 99) << "a missing product stays in the set";
+  EXPECT_EQ(t.ComponentRowText(1), "2\rNie znaleziono towaru o Id=99\r\r\r\r\r\rO\r\r0");
+  EXPECT_EQ(t.ComponentRowText(50), "51\r");
+  bool optional = false;
+  EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
+  EXPECT_TRUE(optional);
 }
 
 }  // namespace
