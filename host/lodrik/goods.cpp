@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hostapi/lodrik_exports.h"
+#include "host/lodrik/product_writes.h"
 
 namespace lodrik {
 
@@ -47,7 +48,8 @@ bool CheckDigitOk(const char* d) {
 int32_t* HostCurrentProductNumberRef() { return &t_productNumber; }
 int16_t* HostCurrentWarehouseRef() { return &t_warehouse; }
 
-int HostLoadProduct(int mode, int /*number*/) {
+int HostLoadProduct(int mode, int number) {
+  if (mode == 2) return WriteOrDeleteProduct(t_warehouse, number);
   if (mode != -1) return 0;
   RegisterDescriptor* d = HostGetRegisterDescriptor(kProductRegister);
   if (!d) return 0;

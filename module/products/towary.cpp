@@ -9,6 +9,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/products/options.h"
+#include "module/products/component_editor.h"
 
 namespace mesora {
 
@@ -17,7 +18,7 @@ void CTowary::LoadSetRecord(short productId, short warehouse) {
   working_ = ProductSetRecord{};
   working_.productId = productId;
   working_.warehouse = warehouse;
-  if (const ProductSetRecord* s = catalogue_.FindSet(productId, warehouse)) working_ = *s;
+  if (const ProductSetRecord* s = FindSet(productId, warehouse)) working_ = *s;
 }
 
 int CTowary::WriteSetRecord(bool showFailure) {
@@ -40,7 +41,7 @@ int CTowary::WriteSetRecord(bool showFailure) {
     }
     sets.Close();
   }
-  return catalogue_.StoreSetRecord(working_);
+  return StoreSetRecord(working_);
 }
 
 int CTowary::EditSetComponents(ProductEntry* product, int addOnList) {
@@ -52,8 +53,7 @@ int CTowary::EditSetComponents(ProductEntry* product, int addOnList) {
   LoadSetRecord(product->productId, product->warehouse);
   const ProductSetRecord kept = working_;
   const int templateId = addOnList ? kAddOnEditorTemplate : kComponentEditorTemplate;
-  const int answer = runEditor ? runEditor(templateId, working_, data) : 0x5002;
-  if (answer != 0x5001) return 0;
+  if (RunComponentEditor(*this, templateId, product->type, data) != 0x5001) return 0;
   if (data.maxComponents != product->maxComponents || data.freeComponents != product->freeComponents ||
       (data.pizza != 0) != ((product->flags & kPizzaSet) != 0)) {
     product->maxComponents = data.maxComponents;
@@ -84,7 +84,7 @@ int CTowary::SaveChangedOptions() {
   MESORA_TRACE(-2204);
   bool any = false;
   for (int g = 0; g < kGroupCount && !any; ++g)
-    for (int i = 0; i < catalogue_.GroupCount(g) && !any; ++i) any = catalogue_.GroupEntries(g)[i].mark != 0;
+    for (int i = 0; i < GroupCount(g) && !any; ++i) any = GroupEntries(g)[i].mark != 0;
   if (!any) return 0;
   CNoweOpcjeTowarow options;
   if (options.Open() != 0) return 0;
@@ -95,8 +95,8 @@ int CTowary::SaveChangedOptions() {
   const int32_t oldCount = options.RecordCount();
   int32_t newCount = oldCount;
   for (int g = 0; g < kGroupCount; ++g) {
-    ProductEntry* entries = catalogue_.GroupEntries(g);
-    for (int i = 0; i < catalogue_.GroupCount(g); ++i) {
+    ProductEntry* entries = GroupEntries(g);
+    for (int i = 0; i < GroupCount(g); ++i) {
       const ProductEntry& e = entries[i];
       if (!e.mark) continue;
       ProductOptionRecord r{};

@@ -373,28 +373,30 @@ TEST_F(ProductsTest, BarcodesLoadSortAndCollect) {
 TEST_F(ProductsTest, ChangedOptionsAndSetListsAreWritten) {
   demo::ProductWorld w;
   w.AddWarehouse(0, "A");
+  w.AddGroup(1, "Pizze");
   w.AddProduct(P(0, 1, 1, "pizza"));
   w.AddProduct(P(0, 2, 1, "pizza duża"));
   w.AddOption(demo::Option(0, 1, 4));
   ASSERT_TRUE(w.Write());
-  CTowaryGastro cat{CatalogueSettings{}};
+  CTowary dialog{CatalogueSettings{}};
+  CTowaryGastro& cat = dialog;
   ASSERT_EQ(cat.LoadCatalogue(1), 0);
-  CTowary dialog(cat);
   ProductEntry* pizza = cat.FindInGroup(1, 1, 0);
   ProductEntry* big = cat.FindInGroup(1, 2, 0);
-  dialog.runEditor = [](int templateId, ProductSetRecord& record, ComponentEditorData& data) {
-    EXPECT_EQ(templateId, kComponentEditorTemplate);
-    record.slots[0] = {0, 7, 0, 1000};
-    record.slots[2] = {0, 0, kComponentPageBreak, 0};
-    record.slots[3] = {0, 8, 0, 1000};
-    data.maxComponents = 3;
-    return 0x5001;
-  };
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  // The big pizza from the product list (the first row is the set itself),
+  // then a page break before it.
+  ASSERT_EQ(HostTestSetDialogScript("set 16712 \"3\"\nkey F3\nchoose 16641 1\nend 0x5001\nchoose 16641 0\n"
+                                    "key F9\nend 0x5001\n"),
+            0);
   ASSERT_EQ(dialog.EditSetComponents(pizza, 0), 0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_EQ(+pizza->maxComponents, 3);
   EXPECT_EQ(+pizza->mark, 1);
-  EXPECT_EQ(dialog.ComponentRow(3), 2);
-  EXPECT_EQ(dialog.ComponentRow(1), 0);
+  EXPECT_EQ(dialog.WorkingSet().slots[0].flags, kComponentPageBreak);
+  EXPECT_EQ(+dialog.WorkingSet().slots[1].productId, 2);
+  EXPECT_EQ(dialog.ComponentRow(1), 1);
+  EXPECT_EQ(dialog.ComponentRow(2), 0);
   ASSERT_EQ(dialog.CopySetDefinition(pizza, big), 0);
   big->type = 4;
   ASSERT_EQ(dialog.SaveChangedOptions(), 0);
@@ -404,14 +406,12 @@ TEST_F(ProductsTest, ChangedOptionsAndSetListsAreWritten) {
   EXPECT_EQ(+again.FindInGroup(1, 1, 0)->maxComponents, 3);
   EXPECT_EQ(+again.FindInGroup(1, 2, 0)->type, 4);
   ASSERT_NE(again.FindSet(2, 0), nullptr);
-  EXPECT_EQ(+again.FindSet(2, 0)->slots[3].productId, 8);
+  EXPECT_EQ(+again.FindSet(2, 0)->slots[1].productId, 2);
 
   // An editor left without OK, or without a change, writes nothing.
-  dialog.runEditor = [](int, ProductSetRecord&, ComponentEditorData& data) {
-    data.maxComponents = 9;
-    return 0x5002;
-  };
+  ASSERT_EQ(HostTestSetDialogScript("set 16712 \"9\"\nend 0x5002\n"), 0);
   EXPECT_EQ(dialog.EditSetComponents(pizza, 0), 0);
+  HostTestSetDialogScript(nullptr);
   EXPECT_EQ(+pizza->maxComponents, 3);
 }
 

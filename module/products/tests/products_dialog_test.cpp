@@ -1,0 +1,755 @@
+// The products dialog: its form and data routines, the stored defaults,
+// filter and last place, the binding of its screens, and a manager's work
+// on 31840 through the host's dialog script.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/settings_store.h"
+#include "module/kitchen/printers.h"
+#include "module/products/component_editor.h"
+#include "module/products/product_form.h"
+#include "module/products/product_settings.h"
+#include "module/products/tests/products_fixture.h"
+#include "module/products/towary.h"
+#include "module/templates/templates.h"
+
+namespace mesora::test {
+namespace {
+
+constexpr int kYes = 20489;
+
+// ---- pure routines ---------------------------------------------------------------
+
+TEST(ProductForm, CheckMasksSetAndClearOnlyTheTenOptionBits) {
+  const short none[10] = {}, all[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  uint16_t ten = 0;
+  for (uint16_t b : kDefaultFlagBits) ten |= b;
+  EXPECT_EQ(ten, 0x3AFC);
+  EXPECT_EQ(FlagsFromChecks(all), ten);
+  EXPECT_EQ(FlagsFromChecks(none), 0);
+  const uint16_t others = 0x4503;  // printers, loaded mark, pizza, discounts locked, re-order copy
+  EXPECT_EQ(ApplyCheckMask(none, all, others), others);
+  EXPECT_EQ(ApplyCheckMask(all, none, 0xFFFF), static_cast<uint16_t>(0xFFFF & ~ten));
+  EXPECT_EQ(ApplyCheckMask(all, all, others), others | ten);
+  const short second[10] = {0, 1};  // only the scale switch is changed
+  EXPECT_EQ(ApplyCheckMask(second, none, 0x0204), 0x0004);
+}
+
+TEST(ProductForm, KindCodesAndTypesConvertBothWays) {
+  bool codeSeen[20] = {};
+  for (int type = 0; type < 20; ++type) {
+    const int code = KindCodeOfType(type);
+    ASSERT_GE(code, 0);
+    ASSERT_LT(code, 20);
+    EXPECT_FALSE(codeSeen[code]) << "code " << code << " given twice";
+    codeSeen[code] = true;
+    EXPECT_EQ(TypeOfKindCode(code), type);
+  }
+  EXPECT_EQ(KindCodeOfType(3), 1);
+  EXPECT_EQ(KindCodeOfType(19), 4);
+  EXPECT_EQ(KindCodeOfType(17), 9);
+  EXPECT_EQ(TypeOfKindCode(25), 25) << "a code in no row stays";
+  EXPECT_EQ(KindChoiceText().rfind(" Artykuł"_mz, 0), 0u);
+}
+
+TEST(ProductForm, FilterKindsTakeTheirTypes) {
+  struct Case {
+    int kinds;
+    int type;
+    bool listed;
+  } cases[] = {
+      {0, 17, true},  {kKindArticles, 0, true}, {kKindArticles, 3, true},  {kKindArticles, 1, false},
+      {kKindAddOns, 3, true}, {kKindAddOns, 16, true}, {kKindAddOns, 0, false}, {kKindAddOns, 4, false},
+      {kKindSets, 19, true}, {kKindSets, 7, false}, {kKindArticles | kKindSets, 5, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypeInKinds(c.type, c.kinds), c.listed) << c.kinds << " " << c.type;
+}
+
+TEST(ProductForm, CopyNamesReplaceAnEarlierCopysEnding) {
+  struct Case {
+    std::string name, copy;
+  } cases[] = {
+      {"Pizza_12", "Pizza_57"},
+      {"Pizza_x", "Pizza_x_57"},
+      {"a_1_b_2", "a_1_b_57"},
+      {"Pizza_", "Pizza__57"},
+      {"Zupa", "Zupa_57"},
+      {std::string(117, 'x'), std::string(117, 'x')},  // 120 characters with "_57": no new ending
+      {std::string(116, 'x'), std::string(116, 'x') + "_57"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CopyName(c.name.c_str(), 57), c.copy) << c.name;
+}
+
+TEST(ProductForm, RowsAreStyledByKindAndAvailability) {
+  ProductEntry e{};
+  struct Case {
+    int type, availability;
+    const char* style;
+  } cases[] = {{0, 0, ""}, {3, 0, ""}, {1, 0, "\x05"}, {12, 0, "\x05"}, {4, 0, "\x04"}, {17, 0, "\x04"},
+               {4, 1, "\x06"}, {0, 1, "\x06"}};
+  for (const Case& c : cases) {
+    e.type = static_cast<int16_t>(c.type);
+    e.availability = static_cast<int16_t>(c.availability);
+    EXPECT_STREQ(RowStyleCode(e), c.style) << c.type << "/" << c.availability;
+  }
+  EXPECT_EQ(MarkSearchMatch("Margherita\r12.00\r", "GHER", ""), "Mar\x02gher\x01ita\r12.00\r");
+  EXPECT_EQ(MarkSearchMatch("\x04Zestaw\r\x04" "9.00\r", "zest", "\x04"), "\x04\x02Zest\x04" "aw\r\x04" "9.00\r");
+  EXPECT_EQ(MarkSearchMatch("Zupa\r", "xyz", ""), "Zupa\r");
+  EXPECT_EQ(FindTextNoCase("Żurek śląski"_mz, "ŚLĄ"_mz) - "Żurek śląski"_mz, 6);
+}
+
+TEST(ProductForm, FormAndEntryExchangeEveryValue) {
+  ProductEntry e{};
+  std::strcpy(e.name, "Pizza");
+  std::strcpy(e.symbol, "PZ");
+  std::strcpy(e.unit, "szt");
+  std::strcpy(e.classification, "10.85");
+  e.vat = 1;
+  e.group = 3;
+  e.warehouse = 2;
+  e.pricesB[0] = 250000;
+  e.pricesB[2] = 300000;
+  e.purchasePrice = 90000;
+  e.flags = kSoldByWeight | kScaleAutoRead | kSinglePortionAddOn | kPizzaSet;
+  e.printers = 0x0801;
+  e.type = 19;
+  e.availability = 1;
+  e.defaultDiscount = 12500;
+  e.nextGroup = 7;
+  e.afterChoice = 2;
+  e.colour = 5;
+  e.maxComponents = 4;
+  e.freeComponents = 2;
+  ProductFormRecord f{};
+  EntryToForm(&e, f);
+  EXPECT_EQ(f.switches[0], 1);
+  EXPECT_EQ(f.switches[1], 1);
+  EXPECT_EQ(f.switches[9], 1);
+  EXPECT_EQ(f.pizza, 1);
+  EXPECT_EQ(CompareFormWithEntry(f, e), 0);
+  ProductEntry back{};
+  back.productId = 9;
+  FormToEntry(f, back);
+  EXPECT_EQ(CompareFormWithEntry(f, back), 0);
+  EXPECT_EQ(back.flags, e.flags);
+  EXPECT_EQ(+back.productId, 9) << "the number is not the form's";
+
+  struct Change {
+    const char* what;
+    void (*apply)(ProductFormRecord&);
+    int answer;
+  } changes[] = {
+      {"name", [](ProductFormRecord& r) { std::strcpy(r.name, "PIZZA"); }, 1},
+      {"unit", [](ProductFormRecord& r) { std::strcpy(r.unit, "kg"); }, 1},
+      {"price 2", [](ProductFormRecord& r) { r.prices[1] = 1; }, 1},
+      {"purchase price", [](ProductFormRecord& r) { r.purchasePrice = 1; }, 1},
+      {"VAT", [](ProductFormRecord& r) { r.vat = 0; }, 1},
+      {"a switch", [](ProductFormRecord& r) { r.switches[4] = 1; }, 2},
+      {"printers", [](ProductFormRecord& r) { r.printers = 0; }, 2},
+      {"colour", [](ProductFormRecord& r) { r.colour = 0; }, 2},
+      {"kind", [](ProductFormRecord& r) { r.kind = 0; }, 2},
+      {"pizza", [](ProductFormRecord& r) { r.pizza = 0; }, 2},
+      {"reserved", [](ProductFormRecord& r) { r.reserved2 = 0; }, 2},
+  };
+  for (const Change& c : changes) {
+    ProductFormRecord changed = f;
+    c.apply(changed);
+    EXPECT_EQ(CompareFormWithEntry(changed, e), c.answer) << c.what;
+  }
+  EntryToForm(nullptr, f);
+  EXPECT_EQ(f.name[0], 0);
+  EXPECT_EQ(f.colour, 0);
+}
+
+TEST(ProductForm, TheHostRecordTakesGrossAndNetPrices) {
+  ProductEntry e{};
+  std::strcpy(e.name, "Zupa");
+  std::strcpy(e.code, "C1");
+  e.productId = 12;
+  e.vat = 0;  // 23 %
+  e.pricesB[0] = 123000;
+  e.purchasePrice = 24600;
+  uint8_t record[host_product::kRecordSize];
+  std::memset(record, 0x5A, sizeof record);
+  EntryToHostRecord(&e, record);
+  auto at = [&](int offset) {
+    double v;
+    std::memcpy(&v, record + offset, 8);
+    return v;
+  };
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + host_product::kName), "Zupa");
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + host_product::kCode), "C1");
+  EXPECT_DOUBLE_EQ(at(host_product::kPricesB), 123000);
+  EXPECT_DOUBLE_EQ(at(host_product::kPricesA), 100000);
+  EXPECT_DOUBLE_EQ(at(host_product::kPurchasePrice), 24600);
+  EXPECT_DOUBLE_EQ(at(231), 20000);
+  EXPECT_EQ(record[host_product::kStock], 0x5A) << "fields the entry has not stay";
+  int16_t id;
+  std::memcpy(&id, record + host_product::kProductId, 2);
+  EXPECT_EQ(id, 12);
+}
+
+// ---- settings --------------------------------------------------------------------
+
+TEST_F(ProductsTest, DefaultsFilterAndPlaceSurviveTheStore) {
+  GroupDefaultsForm g{};
+  g.values.checks[0] = 1;
+  g.values.checks[9] = 1;
+  g.values.printers = 0x0402;
+  g.values.nextGroup = 12;
+  g.values.afterChoice = 1;
+  g.values.colour = 3;
+  g.values.discount = 15000;
+  g.values.availability = 1;
+  WriteProductDefaults(g.values);
+  ProductDefaults read;
+  ReadProductDefaults(read);
+  EXPECT_EQ(std::memcmp(&read, &g.values, sizeof read), 0);
+
+  for (int i = 0; i < 16; ++i) g.marks[i] = static_cast<int16_t>(i % 3 == 0);
+  int16_t order[16];
+  MarksFromForm(g, order);
+  EXPECT_EQ(order[7], g.marks[1]) << "the scale switch is the eighth value";
+  EXPECT_EQ(order[15], g.marks[15]);
+  WriteDefaultMarks(order);
+  int16_t again[16];
+  ReadDefaultMarks(again);
+  GroupDefaultsForm f{};
+  MarksToForm(again, f);
+  EXPECT_EQ(std::memcmp(f.marks, g.marks, sizeof f.marks), 0);
+
+  ProductFilterBlock filter{};
+  filter.position = 4;
+  std::strcpy(filter.name, "pizza, duża");
+  std::strcpy(filter.symbol, "P\"1");
+  std::strcpy(filter.group, "x,\"y\"");
+  WriteProductFilter(filter);
+  ProductFilterBlock back;
+  ReadProductFilter(back);
+  EXPECT_EQ(back.position, 4);
+  EXPECT_STREQ(back.name, "pizza, duża");
+  EXPECT_STREQ(back.symbol, "P\"1");
+  EXPECT_STREQ(back.group, "x,'y'") << "a quote inside a quoted text becomes an apostrophe";
+
+  WriteLastPosition(3, 9);
+  int gi = 0, pi = 0;
+  ReadLastPosition(gi, pi);
+  EXPECT_EQ(gi, 3);
+  EXPECT_EQ(pi, 9);
+}
+
+TEST_F(ProductsTest, GarbledSettingsReadAsZero) {
+  IniFileCall(2, "Gastro", "TowDefault", "%s", "1,abc,7,99999,1");
+  ProductDefaults d;
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 1);
+  EXPECT_EQ(d.checks[2], 0) << "nothing after the garbled value is taken";
+  EXPECT_EQ(d.printers, 0);
+  IniFileCall(2, "Gastro", "TowDefault", "%s", "5,0,0,0,0,0,70000,0,0,0,999,0,9,9,-4,3");
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 0);
+  EXPECT_EQ(d.printers, 0);
+  EXPECT_EQ(d.nextGroup, 0);
+  EXPECT_EQ(d.afterChoice, 0);
+  EXPECT_EQ(d.discount, 0);
+  EXPECT_EQ(d.availability, 0);
+  IniFileCall(2, "Gastro", "TowLastPos", "%s", "-5,x");
+  int g = 1, p = 1;
+  ReadLastPosition(g, p);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(p, 0);
+  IniFileCall(2, "Gastro", "FiltrTowar", "%s", "zz");
+  ProductFilterBlock f;
+  ReadProductFilter(f);
+  EXPECT_EQ(f.position, 0);
+  EXPECT_EQ(f.name[0], 0);
+}
+
+// ---- the screens' binding --------------------------------------------------------
+
+std::string Script(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+TEST_F(ProductsTest, TheScreensBindTheirRecords) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  ProductFormRecord form{};
+  form.groupIndex = 0;
+  std::strcpy(form.search, "szukaj");
+  form.warehouse = 3;
+  form.group = 4;
+  form.kind = 5;
+  std::strcpy(form.name, "Nazwa");
+  std::strcpy(form.symbol, "SYM");
+  std::strcpy(form.unit, "szt");
+  std::strcpy(form.classification, "PK");
+  form.vat = 2;
+  form.availability = 1;
+  form.switches[1] = 1;
+  form.switches[9] = 1;
+  form.printers = 0x0900;  // printers 9 and 12
+  form.nextGroup = 6;
+  form.afterChoice = 2;
+  form.pizza = 1;
+  ASSERT_EQ(HostTestSetDialogScript(Script({"expect-text 16646 \"szukaj\"", "expect-value 16660 3",
+                                            "expect-value 17157 4", "expect-value 16710 5",
+                                            "expect-text 16652 \"Nazwa\"", "expect-text 16654 \"SYM\"",
+                                            "expect-text 16656 \"szt\"", "expect-text 16650 \"PK\"",
+                                            "expect-value 17153 2", "expect-value 16708 1",
+                                            "expect-value 16692 0", "expect-value 16698 1", "expect-value 16701 1",
+                                            "expect-value 16740 1", "expect-value 16743 1", "expect-value 16741 0",
+                                            "expect-value 17237 6", "expect-value 16762 2", "set 16656 \"kg\"",
+                                            "end 0x5001"})
+                                        .c_str()),
+            0);
+  EXPECT_EQ(HostRunDialog(nullptr, kProductsTemplate, &form, nullptr, 0), dialogs::kOk);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_STREQ(form.unit, "kg");
+  EXPECT_EQ(form.pizza, 1) << "values past the bound part stay";
+
+  ProductFilterBlock filter{};
+  std::strcpy(filter.name, "pizza");
+  std::strcpy(filter.group, "dania");
+  filter.kinds = kKindAddOns;
+  ASSERT_EQ(HostTestSetDialogScript(Script({"expect-text 16642 \"pizza\"", "expect-text 16644 \"dania\"",
+                                            "expect-value 16651 0", "expect-value 16652 1", "click 16653",
+                                            "end 0x5001"})
+                                        .c_str()),
+            0);
+  EXPECT_EQ(HostRunDialog(nullptr, kProductListTemplate, &filter, nullptr, 0), dialogs::kOk);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(filter.kinds, kKindAddOns | kKindSets);
+
+  GroupDefaultsForm g{};
+  g.values.checks[1] = 1;
+  g.values.printers = 0x0400;  // printer 11
+  g.values.colour = 3;
+  g.values.discount = 2500;
+  g.values.availability = 1;
+  g.marks[1] = 1;
+  g.marks[15] = 1;
+  const std::string defaults = Script({"expect-value 16698 1", "expect-value 16692 0", "expect-value 16839 1",
+                                       "expect-value 16740 0", "expect-value 16772 3"});
+  ProductDefaults d = g.values;
+  ASSERT_EQ(HostTestSetDialogScript((defaults + "end 0x5001\n").c_str()), 0);
+  EXPECT_EQ(HostRunDialog(nullptr, kProductDefaultsTemplate, &d, nullptr, 0), dialogs::kOk);
+  ASSERT_EQ(HostTestSetDialogScript(
+                (defaults + Script({"expect-value 16776 1", "expect-value 16708 1", "expect-value 16702 0",
+                                    "expect-value 16752 1", "click 16742", "end 0x5001"}))
+                    .c_str()),
+            0);
+  EXPECT_EQ(HostRunDialog(nullptr, kGroupDefaultsTemplate, &g, nullptr, 0), dialogs::kOk);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(g.marks[10], 1) << "the printers' mark";
+}
+
+
+// ---- a manager's work on the products dialog ------------------------------------
+
+class ProductsDialog : public ProductsTest {
+ protected:
+  void SetUp() override {
+    ProductsTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    demo::ProductWorld w;
+    w.AddWarehouse(0, "Kuchnia");
+    w.AddGroup(1, "Pizze");
+    w.AddGroup(2, "Zupy");
+    w.AddProduct(P(0, 1, 1, "Margherita", 250000));
+    w.AddProduct(P(0, 2, 1, "Pizza_12", 270000));
+    w.AddProduct(P(0, 3, 1, "Capricciosa", 290000));
+    w.AddProduct(P(0, 4, 2, "Żurek", 120000));
+    w.AddOption(demo::Option(0, 1, 0));
+    ASSERT_TRUE(w.Write());
+    ASSERT_EQ(HostTestSetCounter(4, 56), 0);
+    HostTestProductWrites(1);
+    CTowaryGastro c{CatalogueSettings{}};
+    ASSERT_EQ(c.LoadCatalogue(1), 0);
+    pizze_ = c.groups.IndexOfGroup(1);
+    ASSERT_GE(pizze_, 0);
+    WriteLastPosition(pizze_, 0);
+  }
+  void TearDown() override {
+    HostTestSetDialogScript(nullptr);
+    HostTestFailProductWrites(0);
+    ProductsTest::TearDown();
+  }
+  // Runs the dialog over the script; the failed steps ("" none).
+  std::string RunWith(const std::string& script) {
+    EXPECT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    CTowary dialog{CatalogueSettings{}};
+    EXPECT_EQ(dialog.Run(0), 0);
+    return HostTestDialogFailures(0);
+  }
+  // The position of a product in its group as the dialog shows it.
+  static int At(int group, int id) {
+    CTowaryGastro c{CatalogueSettings{}};
+    c.LoadCatalogue(1);
+    return c.IndexInGroup(group, static_cast<short>(id), 0);
+  }
+  static const ProductEntry* Stored(CTowaryGastro& c, int group, int id) {
+    c.LoadCatalogue(1);
+    return c.FindInGroup(group, static_cast<short>(id), 0);
+  }
+  static std::string Writes() { return HostTestProductWrites(1); }
+  int pizze_ = 0;
+};
+
+TEST_F(ProductsDialog, ANewProductIsStoredAtItsFirstChange) {
+  EXPECT_EQ(RunWith(Script({"key F3", "expect-text 16652 \"\"", "end 0x5001"})), "");
+  EXPECT_EQ(Writes().find("write"), std::string::npos);
+  CTowaryGastro c{CatalogueSettings{}};
+  c.LoadCatalogue(1);
+  EXPECT_EQ(c.GroupCount(1), 3) << "closing first leaves nothing in the product file";
+
+  EXPECT_EQ(RunWith(Script({"key F3", "set 16652 \"Hawajska\"", "end 0x5001"})), "");
+  const std::string writes = Writes();
+  EXPECT_NE(writes.find("flag 0;prepare 57 new;write 0/57;after 0/57;flag 1;"), std::string::npos) << writes;
+  CTowaryGastro again{CatalogueSettings{}};
+  const ProductEntry* made = Stored(again, 1, 57);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->name, "Hawajska");
+  EXPECT_EQ(+made->vat, 33);
+  EXPECT_NE(made->symbol[0], 0) << "the host gave the symbol";
+}
+
+TEST_F(ProductsDialog, OptionsWaitForTheCloseAndHostFieldsAreWrittenAtOnce) {
+  const int margherita = At(1, 1);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(margherita), "click 16692", "click 16734",
+                            "end 0x5001"})),
+            "");
+  EXPECT_EQ(Writes().find("write"), std::string::npos) << "options only: no host write";
+  CTowaryGastro c{CatalogueSettings{}};
+  const ProductEntry* m = Stored(c, 1, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->flags & kSoldByWeight, kSoldByWeight);
+  EXPECT_EQ(m->printers, 0x0004);
+
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(margherita), "set 16652 \"Margherita duża\"",
+                            "set 16662 \"31\"", "end 0x5002"})),
+            "");
+  const std::string writes = Writes();
+  EXPECT_NE(writes.find("prepare 1 Gastro;write 0/1;"), std::string::npos) << writes;
+  CTowaryGastro d{CatalogueSettings{}};
+  m = Stored(d, 1, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->name, "Margherita duża"_mz);
+}
+
+TEST_F(ProductsDialog, AFailedWriteKeepsTheProductAsItWas) {
+  HostTestFailProductWrites(1);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(At(1, 1)), "set 16652 \"Inna\"",
+                            "expect-text 16652 \"Margherita\"", "end 0x5001"})),
+            "");
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Nie zapisano towaru o Id=1");
+  CTowaryGastro c{CatalogueSettings{}};
+  EXPECT_STREQ(Stored(c, 1, 1)->name, "Margherita");
+}
+
+TEST_F(ProductsDialog, CopyFindAndDelete) {
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(At(1, 2)), "key F6", "expect-text 16652 \"Pizza_57\"",
+                            "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  const ProductEntry* copy = Stored(c, 1, 57);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->name, "Pizza_57");
+  EXPECT_STRNE(copy->symbol, "S2");
+
+  // With the last product current the search goes round to the first.
+  int last = 0, first = 0;
+  {
+    CTowaryGastro g{CatalogueSettings{}};
+    g.LoadCatalogue(1);
+    last = g.GroupCount(1) - 1;
+    for (int i = 0; i < g.GroupCount(1); ++i)
+      if (std::strcmp(g.EntryOfGroup(i, 1)->name, "Margherita") == 0) first = i;
+  }
+  ASSERT_NE(first, last);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(last), "set 16646 \"MARG\"", "click 16645",
+                            "expect-value 16643 " + std::to_string(first), "expect-text 16652 \"Margherita\"",
+                            "end 0x5001"})),
+            "");
+
+  // Deleting asks first; "no" keeps the product.
+  const int capricciosa = At(1, 3);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(capricciosa), "answer 20490", "key F4",
+                            "end 0x5001"})),
+            "");
+  EXPECT_EQ(Writes().find("delete"), std::string::npos);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(capricciosa), "answer " + std::to_string(kYes),
+                            "key F4", "end 0x5001"})),
+            "");
+  EXPECT_NE(Writes().find("delete 0/3;"), std::string::npos);
+  CTowaryGastro d{CatalogueSettings{}};
+  EXPECT_EQ(Stored(d, 1, 3), nullptr);
+  EXPECT_NE(d.FindInGroup(1, 1, 0), nullptr);
+}
+
+TEST_F(ProductsDialog, NoWarehouseNoDialog) {
+  IniFileCall(2, "Gastro", "Magazyny", "%s", "0000000000");
+  HostTestClearBoxes(0);
+  demo::ProductWorld none;
+  none.AddGroup(1, "Pizze");
+  ASSERT_TRUE(none.Write());
+  EXPECT_EQ(RunWith(""), "");
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("magazynu"), std::string::npos);
+}
+
+TEST_F(ProductsDialog, TheListTakesTypedLettersAndFiltersOnRequest) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"key 77", "key 65", "key 82", "expect-text 16642 \"MAR\"",
+                                            "key F3", "choose 16641 0", "end 0x5001"})
+                                        .c_str()),
+            0);
+  ProductEntry* chosen = t.FilterProducts(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_STREQ(chosen->name, "Margherita");
+  EXPECT_EQ(t.FilterHits().size(), 1u);
+  ProductFilterBlock stored;
+  ReadProductFilter(stored);
+  EXPECT_STREQ(stored.name, "MAR");
+
+  // Cancelled: no product.
+  ASSERT_EQ(HostTestSetDialogScript("key F4\nend 0x5002\n"), 0);
+  EXPECT_EQ(t.FilterProducts(0), nullptr);
+  EXPECT_EQ(t.FilterHits().size(), 4u) << "\"Czyść\" lists every product";
+
+  // Kinds from the caller; a group text narrows to that group.
+  t.Filter() = ProductFilterBlock{};
+  std::strcpy(t.Filter().group, "zup");
+  t.ApplyFilter();
+  ASSERT_EQ(t.FilterHits().size(), 1u);
+  EXPECT_EQ(t.FilterHits()[0].group, 2);
+  t.Filter().group[0] = 0;
+  std::strcpy(t.Filter().symbol, "s4");
+  t.ApplyFilter();
+  EXPECT_EQ(t.FilterHits().size(), 1u);
+  t.Filter().symbol[0] = 0;
+  t.Filter().kinds = kKindSets;
+  t.ApplyFilter();
+  EXPECT_TRUE(t.FilterHits().empty());
+}
+
+TEST_F(ProductsDialog, MarkingAllFollowsTheFirstListedProduct) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"key F4", "choose 16641 1", "click 20992", "click 1", "end 0x5001"}).c_str()),
+            0);
+  t.FilterProducts(0);
+  EXPECT_EQ(t.MarkedCount(), 4) << "the first was not marked: all are";
+  ASSERT_EQ(HostTestSetDialogScript(Script({"click 1", "end 0x5001"}).c_str()), 0);
+  t.FilterProducts(0);
+  EXPECT_EQ(t.MarkedCount(), 0);
+  EXPECT_EQ(t.MarkedEntryAt(0), nullptr);
+  ASSERT_EQ(HostTestSetDialogScript(Script({"choose 16641 2", "click 20992", "choose 16641 0", "click 20992",
+                                            "end 0x5001"})
+                                        .c_str()),
+            0);
+  t.FilterProducts(0);
+  ASSERT_EQ(t.MarkedCount(), 2);
+  const FilterHit first = t.FilterHits()[0];
+  EXPECT_EQ(t.MarkedEntryAt(0), t.EntryOfGroup(first.position, first.group)) << "counted in display order";
+  const ProductEntry* e = t.MarkedEntryAt(0);
+  char row[200];
+  std::snprintf(row, sizeof row, "\xAF" "1\r%s\rPizze\r%.2f\r%.2f\r%.2f\r", e->name, e->pricesB[0] / 10000,
+                e->pricesB[1] / 10000, e->pricesB[2] / 10000);
+  EXPECT_EQ(t.ListRow(0), row);
+  EXPECT_EQ(t.ListRow(1).substr(0, 2), "\xAE" "2");
+  EXPECT_EQ(t.ListRow(4), "") << "past the list";
+}
+
+TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
+  LocalPrinterRecord bar{};
+  std::strcpy(bar.name, "Bar");
+  CacheLocalPrinter(&bar, 10);
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nclick 16699\nend 0x5001\n"), 0);
+  t.EditProductDefaults(0);
+  EXPECT_EQ(t.Defaults().checks[7], 1);
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nexpect-state 16839 2 1\nend 0x5002\n"), 0);
+  EXPECT_EQ(t.EditGroupDefaults(0), 1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+
+  // F9: the marked defaults go into every product of the group.
+  EXPECT_EQ(RunWith(Script({"key F9", "click 16702", "expect-state 16692 2 0", "click 16692", "click 16742",
+                            "click 16734", "click 16750", "set 16774 \"12.5\"", "answer " + std::to_string(kYes),
+                            "end 0x5001", "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  c.LoadCatalogue(1);
+  for (int i = 0; i < c.GroupCount(1); ++i) {
+    const ProductEntry& e = c.GroupEntries(1)[i];
+    EXPECT_EQ(e.flags & kSoldByWeight, kSoldByWeight) << e.name;
+    EXPECT_EQ(e.flags & kOncePerOrder, 0) << "an unmarked option stays";
+    EXPECT_EQ(e.printers, 0x0004) << e.name;
+  }
+  EXPECT_EQ(c.GroupEntries(2)[0].flags & kSoldByWeight, 0) << "another group";
+  ProductDefaults d;
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 1);
+  EXPECT_EQ(d.checks[7], 1) << "the product form's value is kept";
+}
+
+TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
+  ProductDefaults all{};
+  all.discount = 5000;
+  all.availability = 1;
+  WriteProductDefaults(all);
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(HostTestSetDialogScript("click 16692\nend 0x5001\n"), 0);
+  t.EditProductDefaults(0);
+  ProductDefaults d;
+  ReadProductDefaults(d);
+  EXPECT_EQ(d.checks[0], 1);
+  EXPECT_EQ(d.discount, 5000);
+  EXPECT_EQ(d.availability, 1);
+}
+
+// ---- the component editor ----------------------------------------------------------
+
+class ComponentEditor : public ProductsDialog {
+ protected:
+  // Runs the editor of the given template over the working record.
+  std::string Edit(CTowary& t, int templateId, const std::string& script, int type = 4) {
+    EXPECT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    ComponentEditorData data{};
+    last_ = RunComponentEditor(t, templateId, type, data);
+    data_ = data;
+    return HostTestDialogFailures(0);
+  }
+  static std::string Box() { return HostTestBoxCount(0) > 0 ? HostTestBoxText(HostTestBoxCount(0) - 1, 1) : ""; }
+  int last_ = 0;
+  ComponentEditorData data_{};
+};
+
+TEST_F(ComponentEditor, AddingStopsAtTheLimitAndRefusesWrongKinds) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  for (int n = 0; n < 99; ++n) r.slots[n] = {0, 4, 0, 1000};
+  t.FindInGroup(1, 1, 0)->marked = 1;
+  t.FindInGroup(1, 2, 0)->marked = 1;
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Można dodać jeszcze maksymalnie 1.");
+  EXPECT_EQ(+r.slots[99].productId, 0);
+
+  // One marked product fits into the last slot.
+  t.FindInGroup(1, 2, 0)->marked = 0;
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nexpect-value 16641 99\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[99].productId, 1);
+  EXPECT_EQ(r.slots[99].multiplier, 1000);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Nie można dodać kolejnego.");
+
+  // A set goes into no list; an article into no add-on list.
+  t.WorkingSet() = ProductSetRecord{};
+  t.FindInGroup(1, 1, 0)->marked = 0;
+  t.FindInGroup(1, 3, 0)->type = 4;
+  const int capricciosa = t.IndexInGroup(1, 3, 0), margherita = t.IndexInGroup(1, 1, 0);
+  struct Case {
+    int templateId;
+    std::string keys;
+    int row;
+    const char* box;
+  } cases[] = {
+      {kComponentEditorTemplate, "key F3", capricciosa, "Zestaw nie może mieć w składzie innego zestawu"},
+      // The add-on list offers add-ons; without the kind every product.
+      {kAddOnEditorTemplate, "key F11\nclick 16652", margherita,
+       "W liście dodatków indywidualnych można dodawać tylko produkty o statusie 'dodatki'."},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    // The product list lists the group's products first (display order).
+    EXPECT_EQ(Edit(t, c.templateId,
+                   c.keys + "\nkey F4\nchoose 16641 " + std::to_string(c.row) + "\nend 0x5001\nend 0x5001\n", 4),
+              "");
+    EXPECT_EQ(Box(), c.box);
+    EXPECT_EQ(+t.WorkingSet().slots[0].productId, 0) << c.box;
+  }
+}
+
+TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 0, 0x6001, 1000};  // "Dodatki z wszystkich grup"
+  r.slots[1] = {0, 1, 0x0002, 1000};
+  r.slots[98] = {0, 2, 0, 1000};
+
+  // "O" on the group row keeps what the row is.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nexpect-value 16651 1\nclick 16651\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[0].flags, 0x6000);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nclick 16651\nclick 16657\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[0].flags, 0x6041);
+
+  // "Dziel" on 98 is ignored; on 1 it opens a page before the component.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 98\nkey F9\nchoose 16641 1\nkey F9\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[1].flags, kComponentPageBreak);
+  EXPECT_EQ(+r.slots[2].productId, 1);
+  EXPECT_EQ(+r.slots[99].productId, 2);
+  // With the last slot used a split would push it out: refused.
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 2\nkey F9\nend 0x5001\n"), "");
+  EXPECT_EQ(Box(), "Maksymalnie może być 100 składników");
+  EXPECT_EQ(+r.slots[2].productId, 1);
+  EXPECT_EQ(+r.slots[99].productId, 2);
+
+  // Row 98 moves down to 99 and back; row 0 does not move up.
+  r.slots[98] = r.slots[99];
+  r.slots[99] = ComponentSlot{};
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate,
+                 "choose 16641 98\nkey F8\nexpect-value 16641 99\nchoose 16641 0\nexpect-state 0x4100 2 1\nend 0x5001\n"),
+            "");
+  EXPECT_EQ(+r.slots[99].productId, 2);
+  EXPECT_EQ(r.slots[0].flags, 0x6041);
+
+  // "Usuń" closes the gap.
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F4\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].productId, 1);
+  EXPECT_EQ(+r.slots[98].productId, 2);
+  EXPECT_EQ(+r.slots[99].productId, 0);
+}
+
+TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 1, 0, 1000};
+  r.slots[1] = {0, 99, 0x0001, 2000};  // no such product
+  HostTestQueueGroupChoice(-2);
+  HostTestQueueGroupChoice(2);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[2].flags, 0x4801);
+  EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
+  EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
+
+  const std::string summary = t.ComponentSummary();
+  EXPECT_EQ(summary, "\r\r\r\r25.00\r26.00\r27.00\r\r0.00\r");
+  EXPECT_EQ(+r.slots[1].productId, 99) << "a missing product stays in the set";
+  EXPECT_EQ(t.ComponentRowText(1), "2\rNie znaleziono towaru o Id=99\r\r\r\r\r\rO\r\r0");
+  EXPECT_EQ(t.ComponentRowText(50), "51\r");
+  bool optional = false;
+  EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
+  EXPECT_TRUE(optional);
+}
+
+}  // namespace
+}  // namespace mesora::test
