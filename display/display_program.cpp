@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 
 #include "display_run.h"
+#include "display_script.h"
 #include "display_text.h"
 #include "platform/ini_sections.h"
 #include "receipt_feed.h"
@@ -106,6 +109,20 @@ int RunCustomerDisplay(const char16_t* arguments, int interactive) {
       platform::ReadIniValue(OpenablePath(options.slideFile), "PolozenieOkna", options.station).value_or("");
   const Placement place = PlaceWindow(options, monitors, Union(monitors), remembered);
 
+  if (!headless.scriptPath.empty()) {
+    std::ifstream in(headless.scriptPath, std::ios::binary);
+    if (!in) {
+      ShowDisplayMessage("Brak skryptu: " + headless.scriptPath, false);
+      return 4;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> faults;
+    const int r = RunDisplayScript(text.str(), options, place.w, place.h,
+                                   headless.pictureFolder.empty() ? "." : headless.pictureFolder, &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    return r ? 4 : 0;
+  }
   DisplayClock clock = DisplayClock::System();
   int hh, mm;
   if (!headless.clockText.empty() && std::sscanf(headless.clockText.c_str(), "%d:%d", &hh, &mm) == 2) {

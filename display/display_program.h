@@ -29,6 +29,8 @@ struct HeadlessSettings {
   std::string pngPath;
   int runForMs = 0;
   std::string clockText;
+  std::string scriptPath;     // a scripted run (display_script.h) when not empty
+  std::string pictureFolder;  // where its pictures go
 };
 void SetHeadlessSettings(const HeadlessSettings& settings);
 

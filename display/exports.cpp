@@ -60,8 +60,10 @@ REKLAMA_EXPORT void reklama_SetCommandLine(const char* text) {
 }
 
 // The runner's choices for a run without a window (UTF-8).
-REKLAMA_EXPORT void reklama_SetHeadless(const char* pngPath, int runForMs, const char* clockText) {
-  SetHeadlessSettings({pngPath ? pngPath : "", runForMs, clockText ? clockText : ""});
+REKLAMA_EXPORT void reklama_SetHeadless(const char* pngPath, int runForMs, const char* clockText,
+                                        const char* scriptPath, const char* pictureFolder) {
+  SetHeadlessSettings({pngPath ? pngPath : "", runForMs, clockText ? clockText : "", scriptPath ? scriptPath : "",
+                       pictureFolder ? pictureFolder : ""});
 }
 
 // PR2: the display without messages or tray icon.

@@ -2,13 +2,15 @@
 // joined, each quoted, behind the program and entry tokens, as a Windows
 // command line that loaded the library would be. The runner's own
 // switches (below) come first; "--pr2" chooses the entry without messages
-// or tray icon.
+// or tray icon, "--script FILE --pictures DIR" runs a display script
+// (display/display_script.h) on the script's clock.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 extern "C" void reklama_SetCommandLine(const char* text);
-extern "C" void reklama_SetHeadless(const char* pngPath, int runForMs, const char* clockText);
+extern "C" void reklama_SetHeadless(const char* pngPath, int runForMs, const char* clockText, const char* scriptPath,
+                                    const char* pictureFolder);
 extern "C" void reklama_ord_1000();
 extern "C" void reklama_ord_1001();
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
   bool silent = false;
   const char* png = "";
   const char* clock = "";
+  const char* script = "";
+  const char* pictures = "";
   int runFor = 0;
   // The runner's own switches come first: --pr2, --png FILE (the frame of
   // a run without a window), --run-for MS, --clock HH:MM.
@@ -33,11 +37,17 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[first], "--clock") == 0 && first + 1 < argc) {
       clock = argv[first + 1];
       first += 2;
+    } else if (std::strcmp(argv[first], "--script") == 0 && first + 1 < argc) {
+      script = argv[first + 1];
+      first += 2;
+    } else if (std::strcmp(argv[first], "--pictures") == 0 && first + 1 < argc) {
+      pictures = argv[first + 1];
+      first += 2;
     } else {
       break;
     }
   }
-  reklama_SetHeadless(png, runFor, clock);
+  reklama_SetHeadless(png, runFor, clock, script, pictures);
   std::string line = std::string("\"") + (argc > 0 ? argv[0] : "reklama") + "\"" + (silent ? " libreklama.so,PR2" : " libreklama.so,PR");
   for (int i = first; i < argc; ++i) {
     const std::string a = argv[i];

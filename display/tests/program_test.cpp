@@ -181,3 +181,30 @@ TEST(DisplayProgram, KoniecEndsTheDisplay) {
   }));
   EXPECT_EQ(status, 0);
 }
+
+TEST(DisplayProgram, ScriptedShowPaintsSlidesAndOverlay) {
+  const std::filesystem::path dir = TestFolder() / "script";
+  std::filesystem::create_directories(dir);
+  const int status = RunReklama({"--pr2", "--script", std::string(MESORA_SOURCE_DIR) + "/demo/scripts/display32-slides.txt",
+                                 "--pictures", dir.string(), "/p",
+                                 std::string(MESORA_SOURCE_DIR) + "/demo/display/reklama.ini", "/r", "400,300"});
+  EXPECT_EQ(status, 0);
+  struct Probe {
+    const char* file;
+    int x, y;
+    COLORREF colour;
+  } probes[] = {
+      {"display-slide-1.png", 5, 5, RGB(0, 60, 120)},
+      {"display-slide-2.png", 5, 295, RGB(120, 20, 40)},
+      {"display-slide-3.png", 5, 5, RGB(20, 90, 30)},
+      {"display-item.png", 100, 270, RGB(100, 0, 100)},  // the sum's panel
+      {"display-receipt.png", 200, 12, RGB(255, 255, 255)},  // the receipt's white box
+      {"display-after-timeout.png", 200, 12, RGB(0, 60, 120)},  // gone; the show went on to slide 1
+  };
+  for (const Probe& p : probes) {
+    const COLORREF c = PixelOf((dir / p.file).string(), p.x, p.y);
+    EXPECT_NEAR(GetRValue(c), GetRValue(p.colour), 6) << p.file;
+    EXPECT_NEAR(GetGValue(c), GetGValue(p.colour), 6) << p.file;
+    EXPECT_NEAR(GetBValue(c), GetBValue(p.colour), 6) << p.file;
+  }
+}
