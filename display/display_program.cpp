@@ -11,6 +11,7 @@
 
 #include "display_run.h"
 #include "display_script.h"
+#include "display_window.h"
 #include "display_text.h"
 #include "platform/ini_sections.h"
 #include "receipt_feed.h"
@@ -142,6 +143,26 @@ int RunCustomerDisplay(const char16_t* arguments, int interactive) {
   if (!feed.Start(options.bindAddress, options.port, [&run](std::string d) { run.PostDatagram(std::move(d)); }))
     ShowDisplayMessage("Błędny adres odbioru komunikatów: " + options.bindAddress, false);
   run.Start();
+  if (headless.window) {
+    Placement final;
+    std::string error;
+    const int r = RunDisplayWindow(run, options, place, interactive != 0, &final, &error);
+    feed.Stop();
+    control.Close();
+    if (r != 0) {
+      ShowDisplayMessage(error, false);
+      return 0;
+    }
+    // Only a window that was moved saves its place (not one on a chosen monitor).
+    const bool chosenMonitor = options.monitor >= 1 && options.monitor <= static_cast<int>(monitors.size());
+    if (!chosenMonitor && !(final == place)) {
+      char value[64];
+      std::snprintf(value, sizeof value, "%d,%d,%d,%d", final.x, final.y, final.w, final.h);
+      if (!platform::WriteIniValue(OpenablePath(options.slideFile), "PolozenieOkna", options.station, value))
+        ShowDisplayMessage("Nie zapisano położenia okna w " + options.slideFile, false);
+    }
+    return 0;
+  }
   const uint64_t startMs = clock.nowMs();
   while (!run.Ended()) {
     if (run.Step() && !headless.pngPath.empty()) {

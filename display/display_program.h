@@ -31,6 +31,7 @@ struct HeadlessSettings {
   std::string clockText;
   std::string scriptPath;     // a scripted run (display_script.h) when not empty
   std::string pictureFolder;  // where its pictures go
+  bool window = false;        // on a real screen (display_window.h)
 };
 void SetHeadlessSettings(const HeadlessSettings& settings);
 

@@ -59,11 +59,12 @@ REKLAMA_EXPORT void reklama_SetCommandLine(const char* text) {
   gCommandLineSet = true;
 }
 
-// The runner's choices for a run without a window (UTF-8).
+// The runner's choices: a run without a window, a scripted run or the
+// window (texts UTF-8).
 REKLAMA_EXPORT void reklama_SetHeadless(const char* pngPath, int runForMs, const char* clockText,
-                                        const char* scriptPath, const char* pictureFolder) {
+                                        const char* scriptPath, const char* pictureFolder, int window) {
   SetHeadlessSettings({pngPath ? pngPath : "", runForMs, clockText ? clockText : "", scriptPath ? scriptPath : "",
-                       pictureFolder ? pictureFolder : ""});
+                       pictureFolder ? pictureFolder : "", window != 0});
 }
 
 // PR2: the display without messages or tray icon.

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <thread>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/canvas.h"
 #include "platform/udp.h"
 #include "slide_record.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -207,4 +210,56 @@ TEST(DisplayProgram, ScriptedShowPaintsSlidesAndOverlay) {
     EXPECT_NEAR(GetGValue(c), GetGValue(p.colour), 6) << p.file;
     EXPECT_NEAR(GetBValue(c), GetBValue(p.colour), 6) << p.file;
   }
+}
+
+TEST(DisplayWindow, BorderlessFocuslessOnTopAndRemembersItsPlace) {
+  std::string error;
+  if (testsupport::StartXvfb("1280x800x24", &error).empty() || !testsupport::OnPath("xdotool"))
+    GTEST_SKIP() << (error.empty() ? "xdotool is not installed" : error);
+  const std::filesystem::path dir = TestFolder() / "window";
+  std::filesystem::create_directories(dir);
+  const std::string slides = (dir / "reklama.ini").string();
+  std::ofstream(slides) << "[Ogolne]\nIlosc slajdow=1\n[Slajd1]\nTlo=\"0,0,255\"\nCzas=60\n";
+  const int port = FreePort();
+  const pid_t display = StartReklama({"--window", "--pr2", "--clock", "12:58", "/p", slides, "/r", "100,50,400,300",
+                                      "/s", "Kasa1", "/port", std::to_string(port)});
+  const std::string id = testsupport::WindowNamed("Ekran reklamowy");
+  ASSERT_FALSE(id.empty());
+  const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + id);
+  EXPECT_NE(geometry.find("Position: 100,50"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 400x300"), std::string::npos) << geometry;
+  EXPECT_NE(testsupport::Shell("xdotool getwindowfocus 2>/dev/null"), id);  // it took no focus
+  // The overlay on the screen as in the frame of a run without a window.
+  platform::UdpSocket tx;
+  ASSERT_TRUE(tx.Open());
+  const std::string item = "BEG:\x01NAZ:Cola\tWAR:4.50\tSKAD:0\tSUM:4.50\tEND:\x1A";
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  auto screenPixel = [](int x, int y) {
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+    if (!pb) return kNoColour;
+    const guchar* p = gdk_pixbuf_read_pixels(pb);
+    const COLORREF c = RGB(p[0], p[1], p[2]);
+    g_object_unref(pb);
+    return c;
+  };
+  EXPECT_TRUE(WaitFor([&] { return screenPixel(100 + 100, 50 + 270) == RGB(0, 0, 255); }));
+  // The sum's panel as in the frame of a run without a window.
+  ASSERT_TRUE(WaitFor([&] {
+    tx.SendTo(item.data(), item.size(), htonl(INADDR_LOOPBACK), static_cast<uint16_t>(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const COLORREF c = screenPixel(100 + 100, 50 + 270);
+    return std::abs(GetRValue(c) - 100) <= 6 && GetGValue(c) <= 6 && std::abs(GetBValue(c) - 100) <= 6;
+  }));
+  // A drag moves it by as much as the mouse moved.
+  testsupport::Shell("xdotool mousemove 150 100 mousedown 1 mousemove 200 130 mousemove 250 150 mouseup 1");
+  ASSERT_TRUE(WaitFor([&] {
+    return testsupport::Shell("xdotool getwindowgeometry " + id).find("Position: 200,100") != std::string::npos;
+  })) << testsupport::Shell("xdotool getwindowgeometry " + id);
+  // A second run's /stop ends it; the moved place is remembered.
+  EXPECT_EQ(RunReklama({"/stop"}), 0);
+  EXPECT_EQ(ExitStatus(display), 0);
+  std::ifstream in(slides);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[PolozenieOkna]\r\nKasa1=200,100,400,300"), std::string::npos) << text.str();
 }
