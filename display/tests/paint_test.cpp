@@ -39,6 +39,34 @@ SlideRecord TextElement(const char* text, int anchor, int x, int y) {
   return e;
 }
 
+// A baseline TIFF of one colour, uncompressed RGB (written by hand: the
+// pixbuf library's own TIFF writer hands uninitialised bytes to write()).
+std::string OneColourTiff(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::string t("II*\0\x08\0\0\0", 8);
+  auto u16 = [&](uint16_t v) { t.push_back(static_cast<char>(v & 0xFF)), t.push_back(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(static_cast<uint16_t>(v & 0xFFFF)), u16(static_cast<uint16_t>(v >> 16)); };
+  const uint32_t bits = 8 + 2 + 10 * 12 + 4, data = bits + 6;
+  const uint32_t entries[10][3] = {{256, 4, uint32_t(w)}, {257, 4, uint32_t(h)}, {258, 3, bits}, {259, 3, 1},
+                                   {262, 3, 2},           {273, 4, data},        {277, 3, 3},    {278, 4, uint32_t(h)},
+                                   {279, 4, uint32_t(w * h * 3)}, {284, 3, 1}};
+  u16(10);
+  for (const auto& e : entries) {
+    u16(static_cast<uint16_t>(e[0]));
+    u16(static_cast<uint16_t>(e[1]));
+    u32(e[0] == 258 ? 3 : 1);
+    if (e[1] == 3 && e[0] != 258) {
+      u16(static_cast<uint16_t>(e[2]));
+      u16(0);
+    } else {
+      u32(e[2]);
+    }
+  }
+  u32(0);
+  u16(8), u16(8), u16(8);
+  for (int i = 0; i < w * h; ++i) t.push_back(static_cast<char>(r)), t.push_back(static_cast<char>(g)), t.push_back(static_cast<char>(b));
+  return t;
+}
+
 }  // namespace
 
 TEST(DisplayPaint, AnchoredTextIsPlaced) {
@@ -142,9 +170,12 @@ TEST(DisplayPaint, PictureFormats) {
   std::filesystem::create_directories(dir);
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 64, 32);
   gdk_pixbuf_fill(pb, 0x2060A0FF);
+  std::ofstream(dir / "p.tiff", std::ios::binary) << OneColourTiff(64, 32, 0x20, 0x60, 0xA0);
   for (const char* type : {"png", "jpeg", "tiff", "bmp"}) {
     const std::string path = (dir / (std::string("p.") + type)).string();
-    ASSERT_TRUE(gdk_pixbuf_save(pb, path.c_str(), type, nullptr, nullptr)) << type;
+    if (std::string(type) != "tiff") {
+      ASSERT_TRUE(gdk_pixbuf_save(pb, path.c_str(), type, nullptr, nullptr)) << type;
+    }
     std::string error;
     const platform::Image img = LoadPicture(path, 0, 0, &error);
     ASSERT_FALSE(img.Empty()) << type << ": " << error;
