@@ -161,18 +161,22 @@ int SlideShow::LoadSlideShow() {
       }
     }
   }
+  // The file is read once for this step, however many slides are tried.
+  const auto file = platform::IniSections::Load(OpenablePath(slideFile_));
+  auto readSection = [&file](const std::string& name, size_t bytes) {
+    return file ? file->Section(name, bytes) : std::nullopt;
+  };
   // 2. The general sections.
   if (general_.slideCount == 0) {
     ClearSlide(&general_);
     ClearSlide(&working_);
-    const std::string general = SectionText(platform::ReadIniSection(OpenablePath(slideFile_), "Ogolne",
-                                                                     kGeneralSectionBytes));
+    const std::string general = SectionText(readSection("Ogolne", kGeneralSectionBytes));
     if (general.empty()) return Notice("Brak informacji o slajdach (plik \"" + slideFile_ + "\")", false);
     const int parsed = ParseSlideSection(&general_, general.data(), general.size());
     ApplySlideDefaults(&general_, nullptr);
     if (parsed != 0 || general_.slideCount < 1 || general_.slideCount > 1000)
       return Notice("Informacja o slajdzie \"Ogolne\"\njest niepoprawna\n(plik \"" + slideFile_ + "\")", true);
-    const auto osd = platform::ReadIniSection(OpenablePath(slideFile_), "OSD", kSlideSectionBytes);
+    const auto osd = readSection("OSD", kSlideSectionBytes);
     ApplySlideDefaults(&working_, &general_);
     ApplySlideDefaults(&working_, nullptr);
     working_.time = kUnset;
@@ -193,7 +197,7 @@ int SlideShow::LoadSlideShow() {
     section = "Slajd" + std::to_string(index_ + 1);
     ++tries;
     resolvedPicture.clear();
-    const auto text = platform::ReadIniSection(OpenablePath(slideFile_), section, kSlideSectionBytes);
+    const auto text = readSection(section, kSlideSectionBytes);
     if (!text || ParseSlideSection(&working_, text->data(), text->size()) != 0) continue;
     ApplySlideDefaults(&working_, &general_);
     ApplySlideDefaults(&working_, nullptr);

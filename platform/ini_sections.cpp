@@ -42,6 +42,12 @@ std::optional<std::string> Header(const std::string& line) {
   return Trim(t.substr(1, close - 1));
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
@@ -54,27 +60,40 @@ std::string KeyOf(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::string> ReadIniSection(const std::string& path, const std::string& section, size_t maxBytes) {
+std::optional<IniSections> IniSections::Load(const std::string& path) {
   const auto lines = Lines(path);
   if (!lines) return std::nullopt;
-  bool inside = false, found = false;
-  std::string out;
+  IniSections s;
+  std::vector<std::string>* current = nullptr;
   for (const std::string& line : *lines) {
     if (const auto h = Header(line)) {
-      if (inside) break;
-      inside = SameName(*h, section);
-      found = found || inside;
+      const std::string name = Lower(*h);
+      current = s.sections_.count(name) ? nullptr : &s.sections_[name];
       continue;
     }
-    if (!inside) continue;
-    const std::string t = Trim(line);
-    if (t.empty()) continue;
+    if (!current) continue;
+    std::string t = Trim(line);
+    if (!t.empty()) current->push_back(std::move(t));
+  }
+  return s;
+}
+
+std::optional<std::string> IniSections::Section(const std::string& section, size_t maxBytes) const {
+  const auto it = sections_.find(Lower(section));
+  if (it == sections_.end()) return std::nullopt;
+  std::string out;
+  for (const std::string& t : it->second) {
     if (out.size() + t.size() + 1 > maxBytes) break;
     out += t;
     out.push_back('\0');
   }
-  if (!found) return std::nullopt;
   return out;
+}
+
+std::optional<std::string> ReadIniSection(const std::string& path, const std::string& section, size_t maxBytes) {
+  const auto file = IniSections::Load(path);
+  if (!file) return std::nullopt;
+  return file->Section(section, maxBytes);
 }
 
 std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {

@@ -6,10 +6,26 @@
 // write leaves the old file as it was. Section and key names compare
 // without regard to ASCII case; texts are bytes (no conversion).
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace platform {
+
+// A file's sections read once, for many section reads of one moment.
+class IniSections {
+ public:
+  // Nothing when the file cannot be read.
+  static std::optional<IniSections> Load(const std::string& path);
+  // As ReadIniSection below.
+  std::optional<std::string> Section(const std::string& section, size_t maxBytes) const;
+
+ private:
+  // Lower-case section name -> its value lines (blanks around them and
+  // empty lines dropped), the first section of a name only.
+  std::map<std::string, std::vector<std::string>> sections_;
+};
 
 // The section's lines without the header ("key=value" and other lines as
 // written, blanks around them and empty lines dropped), each ended by a
