@@ -1,12 +1,19 @@
 // The library's exports, by ordinal under the prefix reklama_ord_.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 
 #include "display_options.h"
+#include "display_scene.h"
+#include "receipt_overlay.h"
+#include "slide_show.h"
+#include "platform/canvas.h"
 #include "display_program.h"
 #include "display_text.h"
 #include "platform/shared_open.h"
@@ -41,6 +48,22 @@ std::u16string CommandLine() {
     start = end + 1;
   }
   return Utf16Of(joined);
+}
+
+// The library's own show for callers of the slide interface (an outside
+// editor): on the slide file of the options in force.
+struct LibraryShow {
+  ReceiptOverlay overlay;
+  SlideShow show;
+  OverlayPictures pictures;
+  LibraryShow()
+      : show(CurrentOptions().slideFile, CurrentOptions().slideFolderLength, &overlay) {}
+};
+std::mutex gShowLock;
+
+LibraryShow& TheShow() {
+  static LibraryShow* show = new LibraryShow();  // lives as long as the process
+  return *show;
 }
 
 [[noreturn]] void RunAndExit(int interactive) {
@@ -81,6 +104,18 @@ REKLAMA_EXPORT FILE* reklama_ord_1004(const char* name, const char* mode, int sh
   if (!name || !mode) return nullptr;
   return platform::OpenSharedWaiting(OpenablePath(name), mode, shareFlag, createIfMissing != 0, timeoutMs);
 }
+// PaintSlide: the slide over the rectangle of a cairo context.
+REKLAMA_EXPORT int reklama_ord_1005(cairo_t* context, const RECT* rect, SlideRecord* slide) {
+  if (!context || !rect || !slide || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  std::lock_guard<std::mutex> lock(gShowLock);
+  LibraryShow& s = TheShow();
+  platform::Canvas canvas(context, rect->right, rect->bottom);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  PaintSlide(canvas, *rect, *slide, s.show, s.overlay, s.pictures, local);
+  return 1;
+}
 // ParseSlideSection.
 REKLAMA_EXPORT int reklama_ord_1006(SlideRecord* record, const char* section, int length) {
   if (!record) return kSlideSyntax;
@@ -104,9 +139,45 @@ REKLAMA_EXPORT int reklama_ord_1010(char* out, int size, const SlideRecord* reco
                                     int section) {
   return WriteSlideSection(out, size, record, defaults, section);
 }
+// PrepareSlideBackground: 0 ready, -1 error (its text in error, UTF-16).
+REKLAMA_EXPORT int reklama_ord_1011(const char16_t* source, const RECT* rect, char16_t* error, int errorSize) {
+  std::lock_guard<std::mutex> lock(gShowLock);
+  LibraryShow& s = TheShow();
+  std::string why;
+  int r;
+  if (!source && !rect) {
+    r = s.show.PrepareSlideBackground(nullptr, 0, 0, &why);
+  } else {
+    const std::string text = source ? Utf8Of(source) : std::string();
+    const int w = rect ? rect->right - rect->left : 0, h = rect ? rect->bottom - rect->top : 0;
+    if (w <= 0 || h <= 0) {
+      why = "Nazwa pliku tła jest pusta!";
+      r = -1;
+    } else {
+      r = s.show.PrepareSlideBackground(&text, w, h, &why);
+    }
+  }
+  if (error && errorSize > 0) {
+    std::u16string e = Utf16Of(why);
+    e.resize(std::min<size_t>(e.size(), static_cast<size_t>(errorSize - 1)));
+    std::memcpy(error, e.c_str(), (e.size() + 1) * sizeof(char16_t));
+  }
+  return r;
+}
 // ResolveSlidePath.
 REKLAMA_EXPORT char* reklama_ord_1012(char* out, int size, const char* name, const char* base) {
   return ResolveSlidePath(out, size, name, base, SlideFolder());
+}
+// FreeSlideResources.
+REKLAMA_EXPORT void reklama_ord_1013() {
+  std::lock_guard<std::mutex> lock(gShowLock);
+  TheShow().show.FreeSlideResources();
+  TheShow().pictures.Release();
+}
+// SetWholePictures: the previous mode.
+REKLAMA_EXPORT int reklama_ord_1014(int mode) {
+  std::lock_guard<std::mutex> lock(gShowLock);
+  return TheShow().show.SetWholePictures(mode);
 }
 // del_double_spacesW.
 REKLAMA_EXPORT char16_t* reklama_ord_1015(char16_t* text) { return text ? del_double_spacesW(text) : text; }

@@ -117,7 +117,6 @@ TEST(DisplayProgram, LibraryExportsByOrdinal) {
   auto write = reinterpret_cast<int (*)(char*, int, const display::SlideRecord*, const display::SlideRecord*, int)>(
       ::dlsym(lib, "reklama_ord_1010"));
   for (int ordinal = 1000; ordinal <= 1018; ++ordinal) {
-    if (ordinal == 1005 || ordinal == 1011 || ordinal == 1013 || ordinal == 1014) continue;  // the show's
     EXPECT_NE(::dlsym(lib, ("reklama_ord_" + std::to_string(ordinal)).c_str()), nullptr) << ordinal;
   }
   ASSERT_TRUE(version && plcpy && parse && write);
@@ -131,6 +130,26 @@ TEST(DisplayProgram, LibraryExportsByOrdinal) {
   char text[256];
   EXPECT_GT(write(text, sizeof text, &r, nullptr, 2), 0);
   EXPECT_NE(std::strstr(text, "[Slajd2]\r\nCzas=2\r\nKolor=1,2,3\r\n"), nullptr);
+  // The slide interface: a colour background prepared and painted.
+  auto prepare = reinterpret_cast<int (*)(const char16_t*, const RECT*, char16_t*, int)>(
+      ::dlsym(lib, "reklama_ord_1011"));
+  auto paint = reinterpret_cast<int (*)(cairo_t*, const RECT*, display::SlideRecord*)>(::dlsym(lib, "reklama_ord_1005"));
+  auto whole = reinterpret_cast<int (*)(int)>(::dlsym(lib, "reklama_ord_1014"));
+  auto release = reinterpret_cast<void (*)()>(::dlsym(lib, "reklama_ord_1013"));
+  const RECT area{0, 0, 40, 30};
+  char16_t why[128];
+  EXPECT_EQ(prepare(u"10,20,30", &area, why, 128), 0);
+  EXPECT_EQ(prepare(u"/nie/ma/tego", &area, why, 128), -1);
+  EXPECT_EQ(std::u16string(why).rfind(u"Błąd ", 0), 0u);
+  EXPECT_EQ(prepare(u"10,20,30", &area, why, 128), 0);
+  platform::Canvas canvas(40, 30);
+  display::SlideRecord slide = display::BuiltInSlideDefaults();
+  EXPECT_EQ(paint(canvas.Context(), &area, &slide), 1);
+  canvas.Flush();
+  EXPECT_EQ(canvas.Pixel(5, 5), RGB(10, 20, 30));
+  EXPECT_EQ(whole(1), 0);
+  EXPECT_EQ(whole(0), 1);
+  release();
   ::dlclose(lib);
 }
 
