@@ -282,3 +282,16 @@ TEST(DisplayWindow, BorderlessFocuslessOnTopAndRemembersItsPlace) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[PolozenieOkna]\r\nKasa1=200,100,400,300"), std::string::npos) << text.str();
 }
+
+TEST(DisplayProgram, InteractiveStartClosesTheRunningDisplay) {
+  const std::filesystem::path dir = TestFolder();
+  const std::string png = (dir / "first.png").string();
+  std::filesystem::remove(png);
+  const pid_t first = StartReklama({"--pr2", "--png", png, "--run-for", "30000", "/p", (dir / "none.ini").string(),
+                                    "/r", "100,80", "/port", std::to_string(FreePort())});
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(png); }));  // it runs
+  const pid_t second = StartReklama({"--run-for", "30000", "/p", (dir / "none.ini").string(), "/r", "100,80",
+                                     "/port", std::to_string(FreePort())});
+  EXPECT_EQ(ExitStatus(first), 0);  // closed by the second one's start
+  EXPECT_TRUE(WaitFor([&] { return RunReklama({"/stop"}) == 0 && ::waitpid(second, nullptr, WNOHANG) == second; }));
+}
