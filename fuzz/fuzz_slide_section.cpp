@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   display::SlideRecord back;
   if (display::ParseSlideSection(&back, section.data(), section.size()) != 0) {
-    // A background that ends in a backslash cannot be quoted back.
+    // A background or font name that ends in a backslash cannot be quoted
+    // back (they are kept as written, without escapes).
     const size_t n = strnlen(r.background, sizeof r.background);
-    if (n == 0 || r.background[n - 1] != '\\') std::abort();
+    const size_t f = strnlen(r.fontName, sizeof r.fontName);
+    if ((n == 0 || r.background[n - 1] != '\\') && (f == 0 || r.fontName[f - 1] != '\\')) std::abort();
     return 0;
   }
   if (std::strcmp(back.text, r.text) != 0) std::abort();
