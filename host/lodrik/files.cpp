@@ -17,12 +17,12 @@
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
+#include "platform/shared_open.h"
 
 namespace lodrik {
 namespace {
 
-constexpr int kShareDenyNone = 64;
-constexpr int kShareDenyReadWrite = 16;
+using platform::OpenShared;
 
 std::u16string Utf16Of(const std::string& utf8) {
   std::u16string out(utf8.size() + 1, u'\0');
@@ -48,33 +48,6 @@ std::string LinuxPath(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
-}
-
-// fopen's mode without the text-mode letter (Linux has no text mode).
-std::string FopenMode(const char* mode) {
-  std::string m;
-  for (const char* p = mode ? mode : ""; *p; ++p)
-    if (*p != 't') m.push_back(*p);
-  return m;
-}
-
-// Opens the file and takes the share lock: an exclusive open excludes every
-// other open of the file, a shared open only an exclusive one.
-FILE* OpenShared(const std::string& path, const char* mode, int shareFlag) {
-  const std::string m = FopenMode(mode);
-  if (path.empty() || m.empty()) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  FILE* f = std::fopen(path.c_str(), m.c_str());
-  if (!f) return nullptr;
-  const int how = (shareFlag & kShareDenyReadWrite) && !(shareFlag & kShareDenyNone) ? LOCK_EX : LOCK_SH;
-  if (::flock(::fileno(f), how | LOCK_NB) != 0) {
-    std::fclose(f);
-    errno = EACCES;
-    return nullptr;
-  }
-  return f;
 }
 
 }  // namespace
