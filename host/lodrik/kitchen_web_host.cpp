@@ -4,7 +4,6 @@
 //
 // Settings (environment of the host program):
 //   ORVANTA_PROGRAM_FOLDER   the program folder (default: the executable's)
-//   ORVANTA_TERMINAL_MODE    1: the host runs as a terminal session
 //   ORVANTA_COMPANY_ID       the company record's identifier (register 59)
 //   ORVANTA_MYSQL_CLIENT     the client program (default /usr/bin/mariadb)
 //   ORVANTA_SHELL_OPEN       1: addresses are opened with the desktop's
@@ -109,8 +108,6 @@ const char* HostProgramFolder() {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder.c_str();
 }
-
-int HostTerminalModeFlag() { return SettingOn("ORVANTA_TERMINAL_MODE") ? 1 : 0; }
 
 int HostLoadRegisterRecord(int record, RegisterDescriptor* descriptor) {
   if (!descriptor || descriptor->registerId != kCompanyRegister || record != -1) return 0;

@@ -217,10 +217,10 @@ TEST_F(KitchenWebConfig, PagesAreRecordedWithTheCompanyEncoded) {
   EXPECT_EQ(std::string(HostTestShellOpenLog(1)),
             "open http://127.0.0.1:8/k/index.php?id=a%26b%20%23c;open http://127.0.0.1:8/k/panel.php?id=a%26b%20%23c;");
   // In terminal mode nothing opens and the user is told.
-  setenv("ORVANTA_TERMINAL_MODE", "1", 1);
+  setenv("ORVANTA_TERMINAL_SESSION", "1", 1);
   HostTestClearBoxes(0);
   ShowKitchenWebPage();
-  unsetenv("ORVANTA_TERMINAL_MODE");
+  unsetenv("ORVANTA_TERMINAL_SESSION");
   EXPECT_EQ(std::string(HostTestShellOpenLog(1)), "");
   EXPECT_TRUE(AnyBoxHas("W trybie terminala wykonanie tej opcji nie jest możliwe"));
 }
