@@ -1,7 +1,7 @@
 // The closed-bills browser's load at scale: the current shift, all shifts
 // and a search over closed registers growing to 1,000,000 records, each
 // beside one plain sequential read of the same register file; the
-// closed-bill extract over 300 to 30,000 bills beside the plain read of
+// closed-bill extract over 100 to 1,000 bills beside the plain read of
 // their register and order files.
 #include <benchmark/benchmark.h>
 
@@ -172,7 +172,9 @@ void BM_ExtractFloor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Extract)->RangeMultiplier(10)->Range(300, 30000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractFloor)->RangeMultiplier(10)->Range(300, 30000)->Unit(benchmark::kMillisecond);
+// Each order file is made by the host's whole-file writer (written aside,
+// synced, renamed), which bounds the sizes that can be prepared here.
+BENCHMARK(BM_Extract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractFloor)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace extract
