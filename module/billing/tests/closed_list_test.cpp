@@ -245,7 +245,7 @@ TEST_F(ClosedList, RowTexts) {
   std::strcpy(bill.GodzZamkniecia, "12:41:07");
   bill.Karta = 10 * kZl;
   bill.StatusZam = kOrderFiscalised;
-  std::strcpy(bill.Opis, "Stolik przy oknie");
+  std::memcpy(bill.Opis, "Stolik\rprzy oknie %s!!!", 21);  // a "\r" and no terminator
   ClosedBillRecord invoice = Bill(13, 55, kClosedKindInvoiceToReceipts, 12);
   std::strcpy(invoice.GodzZamkniecia, "13:00:00");
   Store({bill, invoice});
@@ -255,7 +255,7 @@ TEST_F(ClosedList, RowTexts) {
   l.ToggleMark(0);
   EXPECT_EQ(std::string(l.HandleEvent12(0)),
             "\x01" "1\xAF\r\x02#0012\x01\r2026.12.19\r12:41\r\x03Paragon\r\x03PAR/12/2026\r\x04\r\x04\r80.00\r1\r"
-            "\x01GKF\r5\r1\r0\rStolik przy oknie\r");
+            "\x01GKF\r5\r1\r0\rStolik przy oknie %s!\r");
   const std::string second = l.HandleEvent12(1);
   EXPECT_EQ(second.substr(0, 8), "\x01" "2\xAE\r\x02\x01\r2") << "no order number for an invoice to receipts";
   EXPECT_NE(second.find("\r\r1\r\x02G\r"), std::string::npos) << "and no value";
