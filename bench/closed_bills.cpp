@@ -1,6 +1,8 @@
 // The closed-bills browser's load at scale: the current shift, all shifts
 // and a search over closed registers growing to 1,000,000 records, each
-// beside one plain sequential read of the same register file.
+// beside one plain sequential read of the same register file; the
+// closed-bill extract over 100 to 1,000 bills beside the plain read of
+// their register and order files.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +13,11 @@
 
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
+#include "module/billing/closed_extract.h"
 #include "module/billing/closed_list.h"
+#include "module/core/register_files.h"
+#include "module/reports/report_range.h"
+#include "module/templates/templates.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 
@@ -83,3 +89,92 @@ BENCHMARK(BM_LoadSearch)->CLOSED_SIZES;
 BENCHMARK(BM_ReadFloor)->CLOSED_SIZES;
 
 }  // namespace
+
+// The extract: the lines of every bill of a period (four lines a bill, one
+// order file each) written into the extract register, beside a plain read
+// of the closed register and of every order file.
+namespace extract {
+
+using namespace mesora;
+
+void Fill(int bills) {
+  const std::string folder = bench::UseFolder("extract-" + std::to_string(bills));
+  EnsureBillSumFields();
+  if (bench::FileSize(ClosedFile()) > 0) return;
+  std::vector<ClosedBillRecord> records(static_cast<size_t>(bills));
+  std::vector<OrderItemRecord> lines(4);
+  for (int i = 0; i < bills; ++i) {
+    ClosedBillRecord& r = records[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.DataZamkniecia, sizeof r.DataZamkniecia, "26.%02d.%02d", 1 + i / 28 % 12, 1 + i % 28);
+    std::strcpy(r.GodzZamkniecia, "12:00:00");
+    r.IdentDok = 1 + i;
+    r.RodzajDok = kClosedKindReceipt;
+    for (int k = 0; k < 4; ++k) {
+      std::memset(&lines[size_t(k)], 0, sizeof(OrderItemRecord));
+      std::snprintf(lines[size_t(k)].Nazwa, sizeof lines[size_t(k)].Nazwa, "Pozycja %d", k);
+      lines[size_t(k)].Ilosc = 1000;
+      lines[size_t(k)].WartoscBrutto = 10000.0 * (k + 1);
+      lines[size_t(k)].Grupa = static_cast<int16_t>(k);
+      lines[size_t(k)].Identyfikator = static_cast<int16_t>(k + 1);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_ZAMOWIENIE, r.IdentDok, name);
+    if (!HostWriteRegisterFile(name, ModuleDescriptor(1270), lines.data(), 4)) std::abort();
+  }
+  if (!HostWriteRegisterFile(ClosedFile().c_str(), CRachunki::ClosedDescriptor(), records.data(), bills)) std::abort();
+  ReportRangeRecord range{};
+  range.kind = kRangeByDates;
+  std::strcpy(range.dateFrom, "26.01.01");
+  std::strcpy(range.dateTo, "26.12.31");
+  StoreReportRange(kExtractRangeKey, range);
+}
+
+std::string ExtractFile() {
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_WYCIAG_ZAMKNIETYCH, 0, name);
+  return name;
+}
+
+void BM_Extract(benchmark::State& state) {
+  Fill(static_cast<int>(state.range(0)));
+  HostSetTemplateBlock(GetDialogTemplateBlock());
+  const std::string file = ExtractFile();
+  int32_t written = 0;
+  for (auto _ : state) {
+    if (!HostWriteRegisterFile(file.c_str(), ModuleDescriptor(1280), nullptr, 0)) std::abort();
+    int32_t count = 0;
+    FILE* f = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, file.c_str(), ModuleDescriptor(1280), &count);
+    if (!f) std::abort();
+    HostTestSetDialogScript("click 20481\n");
+    written = PrintClosedBillsReport(f, &count);
+    std::fclose(f);
+    if (written != 4 * state.range(0)) {
+      std::fprintf(stderr, "extract: %d lines\n", written);
+      std::abort();
+    }
+  }
+  state.counters["lines"] = written;
+}
+
+void BM_ExtractFloor(benchmark::State& state) {
+  const int bills = static_cast<int>(state.range(0));
+  Fill(bills);
+  std::vector<char> buffer;
+  for (auto _ : state) {
+    int64_t bytes = bench::ReadWhole(ClosedFile(), buffer);
+    for (int i = 1; i <= bills; ++i) {
+      char name[260] = {};
+      BuildRegisterFileName(GASTRO_ZAMOWIENIE, i, name);
+      bytes += bench::ReadWhole(name, buffer);
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// Each order file is made by the host's whole-file writer (written aside,
+// synced, renamed), which bounds the sizes that can be prepared here.
+BENCHMARK(BM_Extract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractFloor)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace extract

@@ -95,6 +95,7 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   if (ReadReportRange(kExtractRangeKey, range) && range.kind != kRangeByDates && range.kind != kRangeByShifts)
     range = ReportRangeRecord{};
   uint8_t groups[kReportGroupCount];
+  std::memset(groups, 1, sizeof groups);
   ReadGroupFilter(kExtractGroupsKey, groups);
   if (RunExtractRangeDialog(&range, groups) != dialogs::kOk) return -1;
   StoreReportRange(kExtractRangeKey, range);

@@ -56,6 +56,16 @@ bool RecordHasText(const ClosedBillRecord& r, const char* text) {
   return std::strstr(TextPrintf("#%.2f", r.Wartosc / 10000.0).c_str(), text) != nullptr;
 }
 
+// A stored text as one list cell: control characters (a "\r" would start
+// a new column) shown as blanks.
+template <size_t N>
+std::string CellText(const char (&field)[N]) {
+  std::string t = FieldText(field);
+  for (char& c : t)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return t;
+}
+
 std::string KindName(int16_t kind) {
   char out[64] = {};
   if (HostFormatFieldValue(out, 0, &kind, kClosedKindFormat) < 0) return std::string();
@@ -267,9 +277,9 @@ const char* CListaZamknietych::HandleEvent12(int row) {
   char text[1024];
   std::snprintf(text, sizeof text, "\x01%d%s\r\x02%s\x01\r%s\r%s\r%s%s\r%s%s\r%s%s\r%s%s\r%s\r%d\r%s%s\r%d\r%d\r%d\r%s\r",
                 row + 1, mark, order.c_str(), date, time.c_str(), kindColour, KindName(r.RodzajDok).c_str(),
-                kindColour, FieldText(r.NrDok).c_str(), generalColour, KindName(r.RodzajDok2).c_str(), generalColour,
-                FieldText(r.NrDok2).c_str(), value.c_str(), r.NrOperatora, fiscalised ? "\x01" : "\x02",
-                letters.c_str(), r.NrStolika, r.NrSali, r.NrRaportuZmiany, FieldText(r.Opis).c_str());
+                kindColour, CellText(r.NrDok).c_str(), generalColour, KindName(r.RodzajDok2).c_str(), generalColour,
+                CellText(r.NrDok2).c_str(), value.c_str(), r.NrOperatora, fiscalised ? "\x01" : "\x02",
+                letters.c_str(), r.NrStolika, r.NrSali, r.NrRaportuZmiany, CellText(r.Opis).c_str());
   rowText = text;
   return rowText.c_str();
 }

@@ -58,7 +58,7 @@ void TakeOffEarlierReturns(CRachunek& bill, int32_t identDok) {
   std::vector<int32_t> returns;
   ForEachClosedRecord([&](const ClosedBillRecord& r) {
     if (r.RodzajDok == kClosedKindReturn && r.IdentDok != 0 && ReturnedOrderOf(r) == identDok)
-      returns.push_back(r.IdentDok);
+      returns.push_back(+r.IdentDok);
   });
   for (int32_t ident : returns) {
     CRachunek earlier;
@@ -74,7 +74,7 @@ void TakeOffEarlierReturns(CRachunek& bill, int32_t identDok) {
                 std::fabs(line.CenaBrutto - given.CenaBrutto) >= 0.5 ||
                 std::strncmp(line.Nazwa, given.Nazwa, sizeof line.Nazwa) != 0)
               continue;
-            const int32_t take = std::min(left, line.Ilosc);
+            const int32_t take = std::min<int32_t>(left, +line.Ilosc);
             line.Ilosc -= take;
             left -= take;
             RecalcOrderItem(&line, 0);
@@ -145,7 +145,7 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
   TakeOffEarlierReturns(bill, row.IdentDok);
   int64_t left = 0;
   for (int l = 0; l < 3; ++l)
-    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) left += std::max(0, bill.lists[l][i].Ilosc);
+    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) left += std::max<int32_t>(0, +bill.lists[l][i].Ilosc);
   if (left == 0) {
     Warn("Towary tego rachunku zostały już zwrócone."_mz);
     return 1;

@@ -193,7 +193,7 @@ TEST_F(ClosedActions, AnInvoiceToReceiptsRowAsksAndFlagsItsOwnRecord) {
     EXPECT_EQ(FiscalReceipts() - before, answer == 0x5009 ? 1 : 0);
   }
   for (const ClosedBillRecord& r : Stored()) {
-    if (r.RodzajDok == kClosedKindCash) EXPECT_EQ(r.StatusZam, 0x2000u) << "the cash record keeps its flags";
+    if (r.RodzajDok == kClosedKindCash) EXPECT_EQ(+r.StatusZam, 0x2000u) << "the cash record keeps its flags";
     if (r.RodzajDok == kClosedKindInvoiceToReceipts) EXPECT_NE(r.StatusZam & kOrderFiscalised, 0u);
   }
 }
@@ -233,12 +233,12 @@ TEST_F(ClosedActions, AReturnIsRecordedAndNeverGivenTwice) {
     const std::vector<ClosedBillRecord> all = Stored();
     ASSERT_FALSE(all.empty());
     const ClosedBillRecord& back = all.back();
-    EXPECT_EQ(back.RodzajDok, kClosedKindReturn);
+    EXPECT_EQ(+back.RodzajDok, kClosedKindReturn);
     EXPECT_EQ(ReturnedOrderOf(back), ident);
-    EXPECT_DOUBLE_EQ(back.Wartosc, s.value * kZl);
-    EXPECT_NE(back.IdentDok, 0);
-    EXPECT_NE(back.IdentDok, ident);
-    EXPECT_EQ(back.NrRaportuZmiany, 0) << "not in a report yet";
+    EXPECT_DOUBLE_EQ(+back.Wartosc, s.value * kZl);
+    EXPECT_NE(+back.IdentDok, 0);
+    EXPECT_NE(+back.IdentDok, ident);
+    EXPECT_EQ(+back.NrRaportuZmiany, 0) << "not in a report yet";
   }
   EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
   CListaZamknietych l;
@@ -311,8 +311,8 @@ TEST_F(ClosedActions, PaymentCorrection) {
     for (const ClosedBillRecord& r : Stored()) {
       if (r.IdentDok != ident) continue;
       ++seen;
-      EXPECT_DOUBLE_EQ(r.Gotowka, c.cash * kZl);
-      EXPECT_DOUBLE_EQ(r.Karta, c.card * kZl);
+      EXPECT_DOUBLE_EQ(+r.Gotowka, c.cash * kZl);
+      EXPECT_DOUBLE_EQ(+r.Karta, c.card * kZl);
     }
     EXPECT_EQ(seen, 2);
   }
@@ -331,7 +331,7 @@ TEST_F(ClosedActions, AReportedBillIsNotRewritten) {
   EXPECT_EQ(LastBox(), "Rachunek jest już w raporcie zmiany:\njego płatności, napiwku i opisu nie można zmienić.");
   ClosedBillRecord stored{};
   ASSERT_GE(l.bills.FindClosedBill(ident, &stored), 0);
-  EXPECT_DOUBLE_EQ(stored.Karta, 0.0);
+  EXPECT_DOUBLE_EQ(+stored.Karta, 0.0);
 }
 
 TEST_F(ClosedActions, TheContentsOfAnotherOperatorsBillNeedTheRight) {
@@ -390,14 +390,14 @@ TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
   EXPECT_EQ(FieldText(h.numberText), std::string("DO PARAGONÓW"_mz));
   EXPECT_EQ(FieldText(h.orderInfo), "Do par:" + FieldText(Receipts()[0].numberText));
   EXPECT_EQ(InvoiceLines(0), 2);
-  EXPECT_EQ(Receipts()[0].invoiceIdentifier, h.identifier) << "the receipt names its invoice";
+  EXPECT_EQ(+Receipts()[0].invoiceIdentifier, +h.identifier) << "the receipt names its invoice";
   const auto records = Kind5();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].NrSali, 1);
-  EXPECT_EQ(records[0].NrStolika, 2);
-  EXPECT_EQ(records[0].IdentDok, 0);
-  EXPECT_EQ(records[0].KluczDokumentu, h.identifier);
-  EXPECT_EQ(records[0].IdDokumentu, h.number);
+  EXPECT_EQ(+records[0].NrSali, 1);
+  EXPECT_EQ(+records[0].NrStolika, 2);
+  EXPECT_EQ(+records[0].IdentDok, 0);
+  EXPECT_EQ(+records[0].KluczDokumentu, +h.identifier);
+  EXPECT_EQ(+records[0].IdDokumentu, +h.number);
   // The preview of the invoice shows its lines.
   CPokazDokSprzedazyZawartosc preview(h.identifier, hostdoc::kInvoice);
   EXPECT_EQ(preview.positions.size(), 2u);
@@ -419,11 +419,11 @@ TEST_F(InvoiceToReceipts, ManyReceiptsOneInvoiceAndTheTextStaysShort) {
   EXPECT_EQ(info.find(",..."), info.size() - 4) << info;
   EXPECT_EQ(info.find(",..."), info.rfind(",...")) << "once";
   EXPECT_EQ(InvoiceLines(0), 20);
-  EXPECT_DOUBLE_EQ(invoices[0].billValue, 1000 * kZl);
+  EXPECT_DOUBLE_EQ(+invoices[0].billValue, 1000 * kZl);
   const auto records = Kind5();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].NrSali, 0) << "several receipts: no table";
-  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, invoices[0].identifier);
+  EXPECT_EQ(+records[0].NrSali, 0) << "several receipts: no table";
+  for (const auto& r : Receipts()) EXPECT_EQ(+r.invoiceIdentifier, +invoices[0].identifier);
 }
 
 TEST_F(InvoiceToReceipts, AnInvoicedReceiptAsksAndTheBlockingRightStops) {
@@ -467,7 +467,7 @@ TEST_F(InvoiceToReceipts, AReceiptWithoutItsOrderMakesNoInvoice) {
   EXPECT_NE(LastBox().find("Nie ma zamówienia paragonu"), std::string::npos) << LastBox();
   EXPECT_TRUE(Invoices().empty());
   EXPECT_TRUE(Kind5().empty());
-  for (const auto& r : Receipts()) EXPECT_EQ(r.invoiceIdentifier, 0);
+  for (const auto& r : Receipts()) EXPECT_EQ(+r.invoiceIdentifier, 0);
 }
 
 TEST(SalesDocumentPreview, RowTexts) {
@@ -565,9 +565,9 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
   ASSERT_EQ(records.size(), 3u) << "Zupa, Kotlet and the voided Deser; not the group switched off";
   EXPECT_STREQ(records[0].name, "Zupa");
   EXPECT_STREQ(records[2].name, "Deser");
-  EXPECT_EQ(records[2].group, 2);
-  EXPECT_DOUBLE_EQ(records[1].value, 40 * kZl);
-  EXPECT_EQ(x.count, 3);
+  EXPECT_EQ(+records[2].group, 2);
+  EXPECT_DOUBLE_EQ(+records[1].value, 40 * kZl);
+  EXPECT_EQ(+x.count, 3);
   // Cancelled: the register stays empty.
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),

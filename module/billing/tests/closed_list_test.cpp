@@ -111,7 +111,7 @@ TEST_F(ClosedList, EachShiftFilterListsItsRecords) {
     l.tableFilter = c.table;
     EXPECT_EQ(l.LoadList(), static_cast<int>(c.orders.size()));
     EXPECT_EQ(Orders(l), c.orders);
-    EXPECT_EQ(l.unreadable, 0);
+    EXPECT_EQ(+l.unreadable, 0);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {
   CListaZamknietych l;
   EXPECT_EQ(l.LoadList(), 2);
   EXPECT_EQ(Orders(l), (std::vector<int>{1, 3}));
-  EXPECT_EQ(l.unreadable, 1);
+  EXPECT_EQ(+l.unreadable, 1);
   // The browser says so before it shows the list.
   HostTestClearBoxes(0);
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
@@ -175,19 +175,19 @@ TEST_F(ClosedList, ShiftStepsAndTheFooter) {
   auto footer = [&] { return l.FooterText(); };
   EXPECT_EQ(footer(), "Zmiana nr:" + std::string("bieżąca"_mz) + "\r\r");
   l.StepShift(-1);
-  EXPECT_EQ(l.shiftFilter, 11);
+  EXPECT_EQ(+l.shiftFilter, 11);
   EXPECT_EQ(footer(), "Zmiana nr:11\r\r");
   l.StepShift(+1);
-  EXPECT_EQ(l.shiftFilter, kShiftCurrent);
+  EXPECT_EQ(+l.shiftFilter, kShiftCurrent);
   l.shiftFilter = 1;
   l.StepShift(-1);
-  EXPECT_EQ(l.shiftFilter, 0);
+  EXPECT_EQ(+l.shiftFilter, 0);
   EXPECT_EQ(footer(), "Zmiana nr:wszystkie\r\r");
   l.StepShift(-1);
-  EXPECT_EQ(l.shiftFilter, 11) << "from 0 one back goes to the shift before the current one";
+  EXPECT_EQ(+l.shiftFilter, 11) << "from 0 one back goes to the shift before the current one";
   l.shiftFilter = kShiftAll;
   l.StepShift(+1);
-  EXPECT_EQ(l.shiftFilter, kShiftCurrent);
+  EXPECT_EQ(+l.shiftFilter, kShiftCurrent);
 }
 
 TEST_F(ClosedList, SearchFindsOrderNumbersAmountsAndNumbersOrReturnsToTheShift) {
@@ -211,12 +211,12 @@ TEST_F(ClosedList, SearchFindsOrderNumbersAmountsAndNumbersOrReturnsToTheShift) 
     HostTestClearBoxes(0);
     l.Search();
     EXPECT_EQ(Orders(l), c.orders);
-    EXPECT_EQ(l.shiftFilter, c.shift);
+    EXPECT_EQ(+l.shiftFilter, c.shift);
     if (c.shift == kShiftCurrent) {
       EXPECT_STREQ(l.data.search, "");
       ASSERT_EQ(HostTestBoxCount(0), 1);
       EXPECT_STREQ(HostTestBoxText(0, 1), "Brak rachunków spełniających kryteria");
-      EXPECT_EQ(l.data.cursor, 1) << "the cursor on the last row";
+      EXPECT_EQ(+l.data.cursor, 1) << "the cursor on the last row";
     }
   }
 }
@@ -245,7 +245,7 @@ TEST_F(ClosedList, RowTexts) {
   std::strcpy(bill.GodzZamkniecia, "12:41:07");
   bill.Karta = 10 * kZl;
   bill.StatusZam = kOrderFiscalised;
-  std::strcpy(bill.Opis, "Stolik przy oknie");
+  std::memcpy(bill.Opis, "Stolik\rprzy oknie %s!!!", 21);  // a "\r" and no terminator
   ClosedBillRecord invoice = Bill(13, 55, kClosedKindInvoiceToReceipts, 12);
   std::strcpy(invoice.GodzZamkniecia, "13:00:00");
   Store({bill, invoice});
@@ -255,7 +255,7 @@ TEST_F(ClosedList, RowTexts) {
   l.ToggleMark(0);
   EXPECT_EQ(std::string(l.HandleEvent12(0)),
             "\x01" "1\xAF\r\x02#0012\x01\r2026.12.19\r12:41\r\x03Paragon\r\x03PAR/12/2026\r\x04\r\x04\r80.00\r1\r"
-            "\x01GKF\r5\r1\r0\rStolik przy oknie\r");
+            "\x01GKF\r5\r1\r0\rStolik przy oknie %s!\r");
   const std::string second = l.HandleEvent12(1);
   EXPECT_EQ(second.substr(0, 8), "\x01" "2\xAE\r\x02\x01\r2") << "no order number for an invoice to receipts";
   EXPECT_NE(second.find("\r\r1\r\x02G\r"), std::string::npos) << "and no value";
@@ -309,10 +309,10 @@ TEST_F(ClosedList, TheChosenRowIsTheAnswer) {
   Store({Bill(1, 10), Bill(2, 20)});
   ASSERT_EQ(HostTestSetDialogScript("choose 0x4101 0\nclick 0x5001\n"), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), 1001);
-  EXPECT_EQ(CRachunki::ClosedCurrent()->NrZamowienia, 1);
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->NrZamowienia, 1);
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
-  EXPECT_EQ(CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
 }
 
 TEST_F(ClosedList, TheSearchTextGrowsFromTheCharacterButtonsUpToForty) {
@@ -333,15 +333,15 @@ TEST_F(ClosedList, AppendClosedRecordWritesADocumentRecord) {
   ASSERT_EQ(l.AppendClosedRecord(77, 78, 9, "FV/1/2026/ABCDEFGHIJK", kClosedKindInvoiceToReceipts, 1, 5, 12), 0);
   ASSERT_EQ(l.LoadList(), 1);
   const ClosedBillRecord& r = l.rows[0];
-  EXPECT_EQ(r.IdDokumentu, 77);
-  EXPECT_EQ(r.KluczDokumentu, 78);
-  EXPECT_EQ(r.IdentKon, 9);
+  EXPECT_EQ(+r.IdDokumentu, 77);
+  EXPECT_EQ(+r.KluczDokumentu, 78);
+  EXPECT_EQ(+r.IdentKon, 9);
   EXPECT_STREQ(r.NrDok, "FV/1/2026/ABCDEF") << "cut to 16";
-  EXPECT_EQ(r.NrRaportuZmiany, 12);
-  EXPECT_EQ(r.NrZmiany, 12);
-  EXPECT_EQ(r.IdentDok, 0);
-  EXPECT_EQ(r.StatusZam, 0u);
-  EXPECT_EQ(r.Wartosc, 0.0);
+  EXPECT_EQ(+r.NrRaportuZmiany, 12);
+  EXPECT_EQ(+r.NrZmiany, 12);
+  EXPECT_EQ(+r.IdentDok, 0);
+  EXPECT_EQ(+r.StatusZam, 0u);
+  EXPECT_EQ(+r.Wartosc, 0.0);
   EXPECT_EQ(std::strlen(r.DataZamkniecia), 8u);
 }
 
