@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/log.h"
 #include "module/core/password_scramble.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
@@ -63,6 +64,7 @@ class KitchenWebConfig : public KitchenScreens {
  protected:
   void SetUp() override {
     KitchenScreens::SetUp();
+    ReopenLogPaths();  // the log of this test's data folder
     unsetenv("ORVANTA_COMPANY_ID");
   }
 };
@@ -198,7 +200,7 @@ TEST_F(KitchenWebConfig, SavingObscuresThePasswordAndKeepsTheMaskInTheSettings) 
   EXPECT_EQ(FieldText(again.config.password), "tajne'haslo;}");
   EXPECT_EQ(FieldText(again.config.server), "10.1.1.1");
   // The password never reaches the module's log.
-  const std::string log = Text("MESORA.LOG");
+  const std::string log = Text("LOG/MESORA.LOG");
   EXPECT_EQ(log.find("tajne"), std::string::npos);
 }
 
@@ -291,6 +293,7 @@ class KitchenWebServer : public KitchenScreens {
  protected:
   void SetUp() override {
     KitchenScreens::SetUp();
+    ReopenLogPaths();
     std::string why;
     server_ = testsupport::TestMariaDb(&why);
     if (!server_) GTEST_SKIP() << why;
@@ -492,6 +495,10 @@ TEST_F(KitchenWebServer, FailuresAreReportedAndWriteNothing) {
     EXPECT_TRUE(AnyBoxHas("Błędy obiekty ADO 1 of"));
     for (const std::string& t : BoxTexts()) EXPECT_EQ(t.find(server_->password), std::string::npos);
   }
+  // The failed connection is logged with its password masked.
+  const std::string log = Text("LOG/MESORA.LOG");
+  EXPECT_NE(log.find("PASSWORD=***"), std::string::npos) << log;
+  EXPECT_EQ(log.find(server_->password), std::string::npos);
 }
 
 TEST_F(KitchenWebServer, AStoppedServerFailsWithinTheLimitAndTheLinesStayPending) {
