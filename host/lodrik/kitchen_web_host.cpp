@@ -156,7 +156,10 @@ int HostRunMySqlScript(int kind, const char* server, int port, const char* datab
   }
   // The password goes in an option file only this user may read (mkstemp
   // makes it 0600), removed after the run.
-  char optionPath[] = "/tmp/orvanta-mysql-XXXXXX";
+  std::error_code ec;
+  std::string optionTemplate = (std::filesystem::temp_directory_path(ec) / "orvanta-mysql-XXXXXX").string();
+  if (ec) optionTemplate = "/tmp/orvanta-mysql-XXXXXX";
+  char* optionPath = optionTemplate.data();
   const int fd = mkstemp(optionPath);
   if (fd < 0) return -1;
   const std::string options = "[client]\npassword=" + OptionValue(Utf8(password)) + "\n";

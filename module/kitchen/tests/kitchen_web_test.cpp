@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,34 @@ TEST_F(KitchenWebServer, TheDialogTestsCreatesAndLoadsTheDemo) {
   EXPECT_EQ(FieldText(stored.server), "127.0.0.2");
   EXPECT_EQ(FieldText(stored.companyId), "firma") << "the company stays";
   EXPECT_EQ(+stored.port, 3306);
+}
+
+TEST_F(KitchenWebServer, ABrokenScriptIsToldAndItsOptionFileRemoved) {
+  // A program folder of the test's own holding a broken kuchnia.sql.
+  const std::filesystem::path program = folder_ / "program";
+  std::filesystem::create_directories(program);
+  std::ofstream(program / "kuchnia.sql") << "CREATE TABLE Zamowienia (id INT;\n";
+  setenv("ORVANTA_PROGRAM_FOLDER", program.c_str(), 1);
+  // The option file goes to the temporary folder: one of the test's own.
+  const std::filesystem::path temporary = folder_ / "tmp";
+  std::filesystem::create_directories(temporary);
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string kept = savedTmp ? savedTmp : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  HostTestQueueAnswer(0x5009);
+  HostTestSetDialogScript("click 16392\n");
+  ConfigureKitchenWeb();
+  unsetenv("ORVANTA_PROGRAM_FOLDER");
+  if (savedTmp)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(AnyBoxHas("Nie udało się utworzyć bazy danych z pliku kuchnia.sql (kod 1)."))
+      << (BoxTexts().empty() ? "" : BoxTexts().back());
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the password's option file is gone";
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()"), "2")
+      << "the tables from before stay";
+  EXPECT_EQ(+StoredRecord().mark, kKitchenWebConfigMark) << "saved as after any other answer";
 }
 
 }  // namespace
