@@ -4,7 +4,8 @@
 #   test-mariadb.sh start DIR   makes DIR (data, socket, log, odbcinst.ini)
 #                               and starts the server; DIR/env then holds
 #                               PORT, SOCKET, USER, PASSWORD, DATABASE,
-#                               ODBCSYSINI and PID (shell assignments)
+#                               ODBCSYSINI and PID (NAME=value lines, the
+#                               value raw to the end of its line)
 #   test-mariadb.sh stop DIR    stops the server by its pid and removes DIR
 #
 # The test user's password holds ';', '}' and '\'' on purpose: connection

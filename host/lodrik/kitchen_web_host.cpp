@@ -9,6 +9,10 @@
 //   ORVANTA_SHELL_OPEN       1: addresses are opened with the desktop's
 //                            opener (else only recorded)
 //   ORVANTA_SHELL_OPENER     that opener (default /usr/bin/xdg-open)
+//   ODBCSYSINI               the folder of odbcinst.ini, where the MariaDB
+//                            driver is registered as "MySQL ODBC 5.1 Driver"
+//                            (default: the build's <program folder>/../odbc
+//                            when it holds one)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -95,6 +99,18 @@ std::string QuotedIdentifier(const std::string& name) {
   return out + "`";
 }
 
+// unixODBC reads odbcinst.ini once per process: the folder is settled as
+// the host library loads, before any connection.
+const bool g_odbcFolderSet = [] {
+  if (std::getenv("ODBCSYSINI")) return false;
+  std::error_code ec;
+  const std::filesystem::path odbc =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "odbc";
+  if (ec || !std::filesystem::exists(odbc / "odbcinst.ini", ec)) return false;
+  setenv("ODBCSYSINI", odbc.c_str(), 0);
+  return true;
+}();
+
 }  // namespace
 
 const char* HostProgramFolder() {
@@ -137,7 +153,10 @@ int HostRunMySqlScript(int kind, const char* server, int port, const char* datab
   }
   // The password goes in an option file only this user may read (mkstemp
   // makes it 0600), removed after the run.
-  char optionPath[] = "/tmp/orvanta-mysql-XXXXXX";
+  std::error_code ec;
+  std::string optionTemplate = (std::filesystem::temp_directory_path(ec) / "orvanta-mysql-XXXXXX").string();
+  if (ec) optionTemplate = "/tmp/orvanta-mysql-XXXXXX";
+  char* optionPath = optionTemplate.data();
   const int fd = mkstemp(optionPath);
   if (fd < 0) return -1;
   const std::string options = "[client]\npassword=" + OptionValue(Utf8(password)) + "\n";

@@ -271,7 +271,16 @@ bool CKuchniaWWW::OpenConnection() {
   if (connection_ && connection_->IsOpen()) return true;
   connection_ = std::make_unique<platform::odbc::Connection>();
   const KitchenWebSettings s = ReadKitchenWebSettings();
-  connection_->Open(ConnectionText(), s.connectSeconds);
+  const std::string text = ConnectionText();
+  try {
+    connection_->Open(text, s.connectSeconds);
+  } catch (const Failure&) {
+    // The log gets the connection string with its password masked.
+    ModuleLogStepF(kLogName, 'X', "polaczenie nieudane: %.400s", platform::odbc::MaskedConnectionString(text).c_str());
+    connection_.reset();
+    ShowMessageBox("Uwaga", "Błąd pConn->Open w OpenConnection!\nOperacja niekompletna!"_mz, 0x3C008);
+    throw;
+  }
   connectionReused_ = false;
   return true;
 }

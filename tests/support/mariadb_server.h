@@ -82,8 +82,15 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* out = n
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The driver name "MySQL ODBC 5.1 Driver" is registered in the build's
+// odbcinst.ini (<build>/odbc, made at configure time). unixODBC reads the
+// file once per process, so ODBCSYSINI is set as the program starts.
+inline const bool kOdbcSysIniSet = [] {
+  setenv("ODBCSYSINI", (std::string(MESORA_BIN_DIR) + "/../odbc").c_str(), 0);
+  return true;
+}();
+
 // The server for this test program, or null with the reason in *error.
-// Sets ODBCSYSINI so the driver name "MySQL ODBC 5.1 Driver" is known.
 inline const MariaDbServer* TestMariaDb(std::string* error) {
   static MariaDbServer server;
   static bool tried = false;
@@ -113,7 +120,6 @@ inline const MariaDbServer* TestMariaDb(std::string* error) {
         if (!ok) RunProgram({"bash", script, "stop", own});
       }
     }
-    if (ok) setenv("ODBCSYSINI", server.odbcSysIni.c_str(), 1);
   }
   if (!ok) {
     if (error) *error = reason;

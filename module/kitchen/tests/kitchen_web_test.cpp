@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/core/log.h"
 #include "module/core/password_scramble.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
@@ -63,6 +65,7 @@ class KitchenWebConfig : public KitchenScreens {
  protected:
   void SetUp() override {
     KitchenScreens::SetUp();
+    ReopenLogPaths();  // the log of this test's data folder
     unsetenv("ORVANTA_COMPANY_ID");
   }
 };
@@ -198,7 +201,7 @@ TEST_F(KitchenWebConfig, SavingObscuresThePasswordAndKeepsTheMaskInTheSettings) 
   EXPECT_EQ(FieldText(again.config.password), "tajne'haslo;}");
   EXPECT_EQ(FieldText(again.config.server), "10.1.1.1");
   // The password never reaches the module's log.
-  const std::string log = Text("MESORA.LOG");
+  const std::string log = Text("LOG/MESORA.LOG");
   EXPECT_EQ(log.find("tajne"), std::string::npos);
 }
 
@@ -291,6 +294,7 @@ class KitchenWebServer : public KitchenScreens {
  protected:
   void SetUp() override {
     KitchenScreens::SetUp();
+    ReopenLogPaths();
     std::string why;
     server_ = testsupport::TestMariaDb(&why);
     if (!server_) GTEST_SKIP() << why;
@@ -492,6 +496,10 @@ TEST_F(KitchenWebServer, FailuresAreReportedAndWriteNothing) {
     EXPECT_TRUE(AnyBoxHas("Błędy obiekty ADO 1 of"));
     for (const std::string& t : BoxTexts()) EXPECT_EQ(t.find(server_->password), std::string::npos);
   }
+  // The failed connection is logged with its password masked.
+  const std::string log = Text("LOG/MESORA.LOG");
+  EXPECT_NE(log.find("PASSWORD=***"), std::string::npos) << log;
+  EXPECT_EQ(log.find(server_->password), std::string::npos);
 }
 
 TEST_F(KitchenWebServer, AStoppedServerFailsWithinTheLimitAndTheLinesStayPending) {
@@ -580,6 +588,34 @@ TEST_F(KitchenWebServer, TheDialogTestsCreatesAndLoadsTheDemo) {
   EXPECT_EQ(FieldText(stored.server), "127.0.0.2");
   EXPECT_EQ(FieldText(stored.companyId), "firma") << "the company stays";
   EXPECT_EQ(+stored.port, 3306);
+}
+
+TEST_F(KitchenWebServer, ABrokenScriptIsToldAndItsOptionFileRemoved) {
+  // A program folder of the test's own holding a broken kuchnia.sql.
+  const std::filesystem::path program = folder_ / "program";
+  std::filesystem::create_directories(program);
+  std::ofstream(program / "kuchnia.sql") << "CREATE TABLE Zamowienia (id INT;\n";
+  setenv("ORVANTA_PROGRAM_FOLDER", program.c_str(), 1);
+  // The option file goes to the temporary folder: one of the test's own.
+  const std::filesystem::path temporary = folder_ / "tmp";
+  std::filesystem::create_directories(temporary);
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string kept = savedTmp ? savedTmp : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  HostTestQueueAnswer(0x5009);
+  HostTestSetDialogScript("click 16392\n");
+  ConfigureKitchenWeb();
+  unsetenv("ORVANTA_PROGRAM_FOLDER");
+  if (savedTmp)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(AnyBoxHas("Nie udało się utworzyć bazy danych z pliku kuchnia.sql (kod 1)."))
+      << (BoxTexts().empty() ? "" : BoxTexts().back());
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the password's option file is gone";
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()"), "2")
+      << "the tables from before stay";
+  EXPECT_EQ(+StoredRecord().mark, kKitchenWebConfigMark) << "saved as after any other answer";
 }
 
 }  // namespace
