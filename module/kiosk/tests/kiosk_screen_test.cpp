@@ -130,6 +130,26 @@ TEST_F(KioskScreenTest, IdleQuestionKeepsTheOrderOnlyForKeep) {
                        ";");
 }
 
+TEST_F(KioskScreenTest, AbandonedOrderAlreadyStoredStaysAnOpenBill) {
+  // A refused card leaves the order stored and in the kitchen; thrown away
+  // as idle, it is not emptied but left to the staff as an open bill.
+  HostTestFixClock(1'800'000'000);
+  Order();
+  terminal_->DeclineNext("51");
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  const int ident = w_->Ident_dok;
+  ASSERT_GT(ident, 0);
+  s_->config.abandonSeconds = s_->activity.abandonSeconds = 30;
+  s_->started = 1;
+  s_->activity.lastActivity = Time64() - 31;
+  HostTestQueueAnswer(20486);
+  EXPECT_EQ(s_->HandleEvent4(0, dialogs::kTick), dialogs::kShowData);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(w_->Ident_dok, 0) << "the screen starts a new order";
+  EXPECT_TRUE(OpenBill(ident));
+}
+
 TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {
   HostTestFixClock(1'800'000'000);
   s_->config.exitCode = 4321;
