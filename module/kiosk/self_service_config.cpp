@@ -224,7 +224,7 @@ int ReadProducts(SelfServiceConfig* c, const char* section) {
 int WriteConfig(SelfServiceConfig* c, SelfServiceTexts* texts) {
   MESORA_TRACE(-270015);
   const char* section = texts ? texts->IniSection() : kSelfServiceSetName;
-  char notes[41];
+  char notes[41] = {};
   PutText(notes, c->notes);
   for (char& ch : notes)
     if (ch == '"') ch = '\'';
