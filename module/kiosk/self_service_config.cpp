@@ -85,15 +85,27 @@ int ReadGeneral(SelfServiceConfig* c, SelfServiceTexts* texts) {
   uint16_t options = 0, endOptions = 0, activeVariants = 0, special = 0;
   int64_t exitCode = 0;
   // A trailing "%n" tells a key read to its end from one cut or garbled.
+  // Aligned places for the host's reading; the record is packed.
+  int16_t defaultGroup = 0, abandonSeconds = 0, defaultHall = 0, defaultTable = 0, deliveryWarehouse = 0;
+  double maxQuantity1 = 0, maxQuantity2 = 0;
+  char notes[41] = {};
   int status = IniFileCall(kRead, section, "Ogolne",
                            "%hd,%hd,%I64d,%hd,%hd,%*s,%*s,%*s,%hd,%hd,%hd,%*s,%lf,%lf,%*s,%*s,%hd,%ld,%hd,%*s%n",
-                           &options, &r.defaultGroup, &exitCode, &endOptions, &r.abandonSeconds,
+                           &options, &defaultGroup, &exitCode, &endOptions, &abandonSeconds,
                            static_cast<int>(sizeof start), start, static_cast<int>(sizeof end), end,
-                           static_cast<int>(sizeof hint), hint, &r.defaultHall, &r.defaultTable, &activeVariants,
-                           static_cast<int>(sizeof finish), finish, &r.maxQuantity1, &r.maxQuantity2,
+                           static_cast<int>(sizeof hint), hint, &defaultHall, &defaultTable, &activeVariants,
+                           static_cast<int>(sizeof finish), finish, &maxQuantity1, &maxQuantity2,
                            static_cast<int>(sizeof unit1), unit1, static_cast<int>(sizeof unit2), unit2,
-                           &r.deliveryWarehouse, &deliveryProduct, &special, static_cast<int>(sizeof r.notes),
-                           r.notes, &consumed);
+                           &deliveryWarehouse, &deliveryProduct, &special, static_cast<int>(sizeof notes), notes,
+                           &consumed);
+  r.defaultGroup = defaultGroup;
+  r.abandonSeconds = abandonSeconds;
+  r.defaultHall = defaultHall;
+  r.defaultTable = defaultTable;
+  r.deliveryWarehouse = deliveryWarehouse;
+  r.maxQuantity1 = maxQuantity1;
+  r.maxQuantity2 = maxQuantity2;
+  PutText(r.notes, notes);
   if (Ok(status) && consumed < 0) {
     ModuleLogF("Samoobsluga: klucz Ogolne niepelny lub uszkodzony - przyjeto wartosci domyslne");
     status = 3;
@@ -145,20 +157,7 @@ void ReadLanguages(SelfServiceConfig* c, const char* section) {
 
 void ReadVariants(SelfServiceConfig* c, SelfServiceTexts* texts, const char* section) {
   MESORA_TRACE(-270013);
-  struct Variant {
-    char* description;
-    std::size_t size;
-    int16_t* pieces;
-    double* mass;
-    double* value;
-  };
-  const Variant v[2] = {
-      {c->variant1Description, sizeof c->variant1Description, &c->variant1MaxPieces, &c->variant1MaxMass,
-       &c->variant1MaxValue},
-      {c->variant2Description, sizeof c->variant2Description, &c->variant2MaxPieces, &c->variant2MaxMass,
-       &c->variant2MaxValue}};
   for (int n = 1; n <= 2; ++n) {
-    const Variant& x = v[n - 1];
     char key[16], description[201] = {};
     std::snprintf(key, sizeof key, "Wariant%d", n);
     int16_t pieces = 0;
@@ -166,14 +165,23 @@ void ReadVariants(SelfServiceConfig* c, SelfServiceTexts* texts, const char* sec
     int32_t consumed = -1;
     const int status = IniFileCall(kRead, section, key, "%*s,%hd,%lf,%lf%n", static_cast<int>(sizeof description),
                                    description, &pieces, &mass, &value, &consumed);
-    if (Ok(status) && consumed >= 0) {
-      *x.pieces = pieces;
-      *x.mass = mass;
-      *x.value = value;
+    const bool read = Ok(status) && consumed >= 0;
+    if (!read) description[0] = 0;
+    if (n == 1) {
+      if (read) {
+        c->variant1MaxPieces = pieces;
+        c->variant1MaxMass = mass;
+        c->variant1MaxValue = value;
+      }
+      Wording(texts, kTextVariant1, c->variant1Description, sizeof c->variant1Description, description);
     } else {
-      description[0] = 0;
+      if (read) {
+        c->variant2MaxPieces = pieces;
+        c->variant2MaxMass = mass;
+        c->variant2MaxValue = value;
+      }
+      Wording(texts, kTextVariant2, c->variant2Description, sizeof c->variant2Description, description);
     }
-    Wording(texts, n == 1 ? kTextVariant1 : kTextVariant2, x.description, x.size, description);
   }
 }
 
@@ -181,10 +189,18 @@ int ReadProducts(SelfServiceConfig* c, const char* section) {
   MESORA_TRACE(-270014);
   SelfServiceConfig r = *c;
   int32_t consumed = -1;
-  int status = IniFileCall(kRead, section, "Produkty", "%hd,%hd,%hd,%*s,%*s,%*s,%*s%n", &r.buttonLayout,
-                           &r.buttonContents, &r.pictureScale, static_cast<int>(sizeof r.style[0]), r.style[0],
-                           static_cast<int>(sizeof r.style[1]), r.style[1], static_cast<int>(sizeof r.style[2]),
-                           r.style[2], static_cast<int>(sizeof r.picturesFolder), r.picturesFolder, &consumed);
+  uint16_t layout = 0, contents = 0;
+  int16_t scale = 0;
+  char styles[3][64] = {}, folder[260] = {};
+  int status = IniFileCall(kRead, section, "Produkty", "%hd,%hd,%hd,%*s,%*s,%*s,%*s%n", &layout, &contents, &scale,
+                           static_cast<int>(sizeof styles[0]), styles[0], static_cast<int>(sizeof styles[1]),
+                           styles[1], static_cast<int>(sizeof styles[2]), styles[2], static_cast<int>(sizeof folder),
+                           folder, &consumed);
+  r.buttonLayout = layout;
+  r.buttonContents = contents;
+  r.pictureScale = scale;
+  for (int i = 0; i < 3; ++i) PutText(r.style[i], styles[i]);
+  PutText(r.picturesFolder, folder);
   if (Ok(status) && consumed < 0) {
     ModuleLogF("Samoobsluga: klucz Produkty niepelny lub uszkodzony - przyjeto wartosci domyslne");
     status = 3;
@@ -208,7 +224,7 @@ int ReadProducts(SelfServiceConfig* c, const char* section) {
 int WriteConfig(SelfServiceConfig* c, SelfServiceTexts* texts) {
   MESORA_TRACE(-270015);
   const char* section = texts ? texts->IniSection() : kSelfServiceSetName;
-  char notes[41];
+  char notes[41] = {};
   PutText(notes, c->notes);
   for (char& ch : notes)
     if (ch == '"') ch = '\'';

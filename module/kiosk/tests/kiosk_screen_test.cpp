@@ -32,7 +32,7 @@ class KioskScreenTest : public ClosingFolderTest {
     w_->stoliki.currentHall = 1;
     w_->orderNumber = 12;
     w_->windowOperator.number = 1;
-    for (auto& r : w_->windowOperator.rights) r = 0xFFFF;
+    for (int k = 0; k < 9; ++k) w_->windowOperator.rights[k] = 0xFFFF;
     s_ = std::make_unique<KioskScreen>(*w_);
     ReadWriteSelfServiceConfig(-1, &s_->config, &s_->texts);
     s_->config.endOptions = kKioskEndPaymentRequired;
@@ -128,6 +128,61 @@ TEST_F(KioskScreenTest, IdleQuestionKeepsTheOrderOnlyForKeep) {
   EXPECT_EQ(asked, std::string("pl|") + SelfServiceBuiltInText(kTextAbandoned, 0) + ";pl|" +
                        SelfServiceBuiltInText(kTextAbandoned, 0) + ";pl|" + SelfServiceBuiltInText(kTextAbandoned, 0) +
                        ";");
+}
+
+TEST_F(KioskScreenTest, AbandonedOrderAlreadyStoredStaysAnOpenBill) {
+  // A refused card leaves the order stored and in the kitchen; thrown away
+  // as idle, it is not emptied but left to the staff as an open bill.
+  HostTestFixClock(1'800'000'000);
+  Order();
+  terminal_->DeclineNext("51");
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  const int ident = w_->Ident_dok;
+  ASSERT_GT(ident, 0);
+  s_->config.abandonSeconds = s_->activity.abandonSeconds = 30;
+  s_->started = 1;
+  s_->activity.lastActivity = Time64() - 31;
+  HostTestQueueAnswer(20486);
+  EXPECT_EQ(s_->HandleEvent4(0, dialogs::kTick), dialogs::kShowData);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(w_->Ident_dok, 0) << "the screen starts a new order";
+  EXPECT_TRUE(OpenBill(ident));
+}
+
+TEST_F(KioskScreenTest, VariantChoiceRunsTheDialogOnlyWhenBothAreOffered) {
+  struct Case {
+    const char* what;
+    uint16_t offered;
+    const char* script;  // null: no dialog may run
+    int chosen;
+  } cases[] = {
+      {"only variant 2", 2, nullptr, 2},
+      {"only variant 1", 1, nullptr, 1},
+      {"none", 0, nullptr, 0},
+      {"both, the second pressed", 3, "click 16643\n", 2},
+      {"both, cancelled", 3, "end 0x5002\n", -1},
+      {"both, left alone", 3, "end 20486\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_->config.activeVariants = c.offered;
+    s_->config.abandonSeconds = s_->activity.abandonSeconds = 0;
+    HostTestSetDialogScript(c.script ? c.script : "expect-text 0 \"no dialog\"\n");
+    EXPECT_EQ(s_->ChooseMenuVariant(-1), c.chosen);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");  // a dialog that ran would have failed the line
+    HostTestSetDialogScript(nullptr);
+  }
+}
+
+TEST_F(KioskScreenTest, DialogsCloseByThemselvesOnlyWithAnIdleTime) {
+  s_->config.abandonSeconds = 30;
+  EXPECT_EQ(s_->KioskAutoCloseValue(), 30009);
+  s_->config.abandonSeconds = 0;
+  EXPECT_EQ(s_->KioskAutoCloseValue(), 0);
+  s_->config.abandonSeconds = 30;
+  w_->runMode = 0;
+  EXPECT_EQ(s_->KioskAutoCloseValue(), 0);
 }
 
 TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {

@@ -76,16 +76,16 @@ TEST_F(SelfServiceConfigTest, FirstStartGivesTheDefaults) {
   SelfServiceTexts texts;
   EXPECT_NE(ReadWriteSelfServiceConfig(-1, &c, &texts), 0);  // no keys yet
   EXPECT_STREQ(c.languages, "en;de;pl;cs");
-  EXPECT_EQ(c.buttonLayout, 24);
-  EXPECT_EQ(c.buttonContents, 13);
-  EXPECT_EQ(c.pictureScale, 50);
+  EXPECT_EQ(+c.buttonLayout, 24);
+  EXPECT_EQ(+c.buttonContents, 13);
+  EXPECT_EQ(+c.pictureScale, 50);
   EXPECT_STREQ(c.picturesFolder, "OBRAZY");
-  EXPECT_EQ(c.exitCode, 0);
-  EXPECT_EQ(c.pageOptions, 0);
-  EXPECT_EQ(c.pageOther, -1);
-  EXPECT_EQ(c.pageSpecial, -1);
-  EXPECT_EQ(c.categoryItem[0], 472);
-  EXPECT_EQ(c.categoryItem[1], 473);
+  EXPECT_EQ(+c.exitCode, 0);
+  EXPECT_EQ(+c.pageOptions, 0);
+  EXPECT_EQ(+c.pageOther, -1);
+  EXPECT_EQ(+c.pageSpecial, -1);
+  EXPECT_EQ(+c.categoryItem[0], 472);
+  EXPECT_EQ(+c.categoryItem[1], 473);
   // The texts come from the set in the current language.
   EXPECT_STREQ(c.finishPayCaption, "Zakończ i zapłać");
   EXPECT_STREQ(c.variant1Description, "Wariant 1");
@@ -132,7 +132,7 @@ TEST_F(SelfServiceConfigTest, RecordThroughIniAndDataItemsComesBackEqual) {
   EXPECT_EQ(std::memcmp(&r.groups, &w.groups, sizeof w.groups), 0);
   EXPECT_EQ(std::memcmp(&r.packedGroups, &w.packedGroups, sizeof w.packedGroups), 0);
   EXPECT_EQ(std::memcmp(&r.warehouses, &w.warehouses, sizeof w.warehouses), 0);
-  EXPECT_EQ(r.exitCode, INT64_C(9876543210));
+  EXPECT_EQ(+r.exitCode, INT64_C(9876543210));
   EXPECT_STREQ(r.picturesFolder, "ZDJECIA, KIOSK");  // the comma does not shift the folder
   EXPECT_STREQ(r.notes, "kiosk, przy wejściu");
   EXPECT_EQ(r.packedGroups[0][0], 1);
@@ -159,10 +159,10 @@ TEST_F(SelfServiceConfigTest, BadKeysFallBackToSafeValues) {
     SelfServiceConfig r;
     SelfServiceTexts texts;
     ReadWriteSelfServiceConfig(-1, &r, &texts);
-    EXPECT_EQ(r.abandonSeconds, 0);
-    EXPECT_LE(r.buttonLayout, 24);
+    EXPECT_EQ(+r.abandonSeconds, 0);
+    EXPECT_LE(+r.buttonLayout, 24);
     EXPECT_STREQ(r.languages, "en;de;pl;cs");
-    EXPECT_EQ(r.options, 0);
+    EXPECT_EQ(+r.options, 0);
     IniFileCall(4, kSelfServiceSetName, c.key, nullptr);
   }
 }
@@ -209,15 +209,15 @@ TEST_F(SelfServiceDialogTest, ControlsCarryTheRecordFieldByField) {
   SelfServiceConfig r;
   SelfServiceTexts texts;
   ASSERT_EQ(ReadWriteSelfServiceConfig(-1, &r, &texts), 0);
-  EXPECT_EQ(r.abandonSeconds, 45);
+  EXPECT_EQ(+r.abandonSeconds, 45);
   EXPECT_STREQ(r.languages, "pl;en");
-  EXPECT_EQ(r.exitCode, 4321);
-  EXPECT_EQ(r.defaultTable, 12);
-  EXPECT_DOUBLE_EQ(r.maxQuantity2, 2.5);
-  EXPECT_EQ(r.buttonLayout, 7);
-  EXPECT_EQ(r.pictureScale, 75);
-  EXPECT_EQ(r.variant2MaxPieces, 6);
-  EXPECT_EQ(r.activeVariants, 2);
+  EXPECT_EQ(+r.exitCode, 4321);
+  EXPECT_EQ(+r.defaultTable, 12);
+  EXPECT_DOUBLE_EQ(+r.maxQuantity2, 2.5);
+  EXPECT_EQ(+r.buttonLayout, 7);
+  EXPECT_EQ(+r.pictureScale, 75);
+  EXPECT_EQ(+r.variant2MaxPieces, 6);
+  EXPECT_EQ(+r.activeVariants, 2);
   EXPECT_STREQ(r.notes, "przy oknie");
   // The page open at OK is the next run's first page.
   EXPECT_EQ(SelfServiceRememberedPage(), 5);
@@ -236,7 +236,7 @@ TEST_F(SelfServiceDialogTest, OkWithoutAVariantStaysOnTheProductsPage) {
   SelfServiceConfig r;
   SelfServiceTexts texts;
   ReadWriteSelfServiceConfig(-1, &r, &texts);
-  EXPECT_EQ(r.activeVariants, 1);
+  EXPECT_EQ(+r.activeVariants, 1);
 }
 
 }  // namespace
