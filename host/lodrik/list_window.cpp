@@ -106,11 +106,11 @@ class ListWindow {
   int Call(int code, short editKind = 0, void* before = nullptr) {
     if (!d_->browse) return 0;
     short reload = 0;
-    int32_t* noTable = nullptr;
-    int32_t* table = noTable;
+    int32_t* table = nullptr;
     int count = count_;
     const int answer = d_->browse(code, type_, &count, pointers_.data(), before, d_, &table, data_, nullptr,
                                   editKind, &reload);
+    std::free(table);  // an append by the callback may hand the list a table; the list reads by position
     if (reload) Load();
     return answer;
   }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -55,8 +56,10 @@ struct FakeList {
   int Press(int code, int registerType, short editKind = 0) {
     RegisterBrowseCallback cb = InstalledBrowseCallback(descriptor->registerId & 0xFFFF);
     int* table = nullptr;
-    return cb(code, registerType, &count, pointers.data(), before.empty() ? nullptr : before.data(), descriptor,
-              &table, dataFile, nullptr, editKind, &reload);
+    const int answer = cb(code, registerType, &count, pointers.data(), before.empty() ? nullptr : before.data(),
+                          descriptor, &table, dataFile, nullptr, editKind, &reload);
+    std::free(table);
+    return answer;
   }
   RegisterDescriptor* descriptor;
   RegisterDescriptor saved;
@@ -589,6 +592,75 @@ TEST_F(Browse, IdentDokLimits) {
   }
   HostTestSetDialogScript(nullptr);
   HostTestDialogFailures(1);
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// F5: an empty, unused header takes the new order; otherwise a header is
+// appended. Either way F4 goes to the list next.
+TEST_F(Browse, NewOrderReusesAnEmptyHeader) {
+  OrderHeaderRecord empty{};
+  Append(1858, 1269, &empty);
+  SAFEFILE data;
+  int32_t count = 0;
+  RegisterDescriptor* d = BoundModuleDescriptor(1269);
+  OpenRegisterFile(&data, 1858, RegisterName(1858).c_str(), d, &count);
+  FakeList list(1269, 746, 1);
+  list.dataFile = data.Get();
+  EXPECT_EQ(list.Press(kF5, 1858), 0);
+  EXPECT_EQ(HostCountRegisterRecords(data.Get()), 1);
+  EXPECT_EQ(list.reload, 0);
+  EXPECT_EQ(ListLog(), "post 15872\n");  // F4
+  list.Row<OrderHeaderRecord>(0)->IdentDok = 3;
+  EXPECT_EQ(list.Press(kF5, 1858), 0);
+  EXPECT_EQ(HostCountRegisterRecords(data.Get()), 2);
+  EXPECT_EQ(list.reload, 1);
+  // Unsettled bills take no new orders.
+  EXPECT_EQ(list.Press(kF5, 1868), 0);
+  EXPECT_EQ(HostCountRegisterRecords(data.Get()), 2);
+}
+
+// F7 reads a code into the operator's identifier, at most 40 characters.
+TEST_F(Browse, ReadCodeGoesIntoTheIdentifier) {
+  FakeList list(1271, 1278, 1);
+  list.Row<WaiterRecord>(0)->number = 2;
+  const std::string longCode(45, '7');
+  HostTestQueueInputText(longCode.c_str());
+  EXPECT_EQ(list.Press(kF7, 1860), 0);
+  EXPECT_EQ(std::string(list.Row<WaiterRecord>(0)->identifier), std::string(40, '7'));
+  // A cancelled box leaves it.
+  HostTestQueueInputText(nullptr);
+  EXPECT_EQ(list.Press(kF7, 1860), 0);
+  EXPECT_EQ(std::string(list.Row<WaiterRecord>(0)->identifier), std::string(40, '7'));
+  EXPECT_NE(ListLog().find("input 8 Wczytaj kod karty lub pastylki\n"), std::string::npos);
+}
+
+// Ctrl+W marks the bill of the identifier asked for; an unknown one is told.
+TEST_F(Browse, SearchByIdentMarksTheBill) {
+  for (int32_t ident : {11, 12}) {
+    OrderHeaderRecord h{};
+    h.IdentDok = ident;
+    Append(1858, 1269, &h);
+  }
+  SAFEFILE data;
+  int32_t count = 0;
+  RegisterDescriptor* d = BoundModuleDescriptor(1269);
+  OpenRegisterFile(&data, 1858, RegisterName(1858).c_str(), d, &count);
+  FakeList list(1269, 746, 1);
+  list.dataFile = data.Get();
+  HostTestSetDialogScript("type \"12\"\ntype \"13\"\n");
+  EXPECT_EQ(list.Press(kCtrlW, 1858), 0);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  char computer[64] = {}, user[64] = {};
+  // Marked for this station: taking it again here succeeds.
+  EXPECT_EQ(HostTryLockRecord(data.Get(), 1, computer, user), 0);
+  EXPECT_EQ(list.Press(kCtrlW, 1858), 0);
+  EXPECT_EQ(Box(0), "Nie znaleziono towaru o takim identyfikatorze");
+  HostRecordLock(data.Get(), 0, -1);
 }
 
 }  // namespace
