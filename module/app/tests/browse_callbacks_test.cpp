@@ -105,6 +105,12 @@ class Browse : public test::OperatorsFolderTest {
                           record, hostapi::kAppendOpenByHost),
               0);
   }
+  // The register's data file as a list holds it open.
+  FILE* OpenStored(SAFEFILE* data, int type, int descriptorId, int number = 0) {
+    int32_t count = 0;
+    OpenRegisterFile(data, type, RegisterName(type, number).c_str(), BoundModuleDescriptor(descriptorId), &count);
+    return data->Get();
+  }
   std::string Box(int i) { return HostTestBoxText(i, 1) ? HostTestBoxText(i, 1) : ""; }
 };
 
@@ -606,11 +612,8 @@ TEST_F(Browse, NewOrderReusesAnEmptyHeader) {
   OrderHeaderRecord empty{};
   Append(1858, 1269, &empty);
   SAFEFILE data;
-  int32_t count = 0;
-  RegisterDescriptor* d = BoundModuleDescriptor(1269);
-  OpenRegisterFile(&data, 1858, RegisterName(1858).c_str(), d, &count);
   FakeList list(1269, 746, 1);
-  list.dataFile = data.Get();
+  list.dataFile = OpenStored(&data, 1858, 1269);
   EXPECT_EQ(list.Press(kF5, 1858), 0);
   EXPECT_EQ(HostCountRegisterRecords(data.Get()), 1);
   EXPECT_EQ(list.reload, 0);
@@ -647,11 +650,8 @@ TEST_F(Browse, SearchByIdentMarksTheBill) {
     Append(1858, 1269, &h);
   }
   SAFEFILE data;
-  int32_t count = 0;
-  RegisterDescriptor* d = BoundModuleDescriptor(1269);
-  OpenRegisterFile(&data, 1858, RegisterName(1858).c_str(), d, &count);
   FakeList list(1269, 746, 1);
-  list.dataFile = data.Get();
+  list.dataFile = OpenStored(&data, 1858, 1269);
   HostTestSetDialogScript("type \"12\"\ntype \"13\"\n");
   EXPECT_EQ(list.Press(kCtrlW, 1858), 0);
   EXPECT_EQ(HostTestBoxCount(0), 0);
