@@ -6,6 +6,7 @@
 
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
+#include "host/lodrik/list_window.h"
 #include "host/lodrik/lodrik.h"
 
 namespace lodrik {
@@ -150,8 +151,11 @@ int HostRemoveWindowHandler(int handle) {
 }
 
 int HostRunListCommand(int listId) {
-  std::lock_guard lock(g_mutex);
-  R().commandsRun.push_back(-listId);  // lists run are noted with a minus
+  {
+    std::lock_guard lock(g_mutex);
+    R().commandsRun.push_back(-listId);  // lists run are noted with a minus
+  }
+  RunRegisterList(listId);
   return 0;
 }
 

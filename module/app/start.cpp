@@ -8,6 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
+#include "module/app/browse_callbacks.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
 #include "module/core/kelner.h"
@@ -340,6 +341,7 @@ int ModuleStart() {
   StartState& st = State();
   if (!RegisterContext()) {
     // The register context with the module's descriptors.
+    InstallBrowseCallbacks();
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());

@@ -1,0 +1,289 @@
+// The host's register list windows: a list reads the register's records,
+// tells its callback before every key and list event, and does its own
+// part (the cursor, Ins, Del, the edit form) when the callback answers 0.
+// Headless, the keys come from a queue: HostListPostKey puts a key before
+// the others (from a test or a callback alike), the innermost running list
+// takes the next one, Esc ends it, and a list ends when no key is left.
+// Nested lists, posted keys, record checks, register rights and the text
+// input box are noted for the tests (HostTestListLog).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/lodrik/list_window.h"
+#include "host/lodrik/lodrik.h"
+#include "host/lodrik/templates.h"
+#include "hostapi/lodrik_exports.h"
+#include "hostapi/register_descriptor.h"
+#include "hostapi/trubek.h"
+
+namespace lodrik {
+namespace {
+
+std::mutex g_mutex;
+std::string g_log;
+std::deque<std::optional<std::string>> g_inputs;
+std::string g_deniedRegisters;
+
+std::deque<int> g_keys;
+int g_running = 0;
+
+int DescriptorId(const RegisterDescriptor* d) { return d ? (d->registerId & 0xFFFF) : 0; }
+
+constexpr int kEnter = 13, kEsc = 27, kUp = 0x4800, kDown = 0x5000, kIns = 0x5200, kDel = 0x5300;
+constexpr int kOpens = 2001, kAccepted = 2004, kCloses = 2012;
+
+// One running list: its register's records in file order.
+class ListWindow {
+ public:
+  ListWindow(int type, const char* fileName, RegisterDescriptor* d) : type_(type), d_(d) {
+    if (fileName && *fileName) name_ = fileName;
+    else {
+      char built[300] = {};
+      HostOpenRegister(type, nullptr, built, 0);
+      name_ = built;
+    }
+  }
+  ~ListWindow() {
+    if (data_) HostCloseFile(data_);
+  }
+  ListWindow(const ListWindow&) = delete;
+  ListWindow& operator=(const ListWindow&) = delete;
+
+  int Run() {
+    Load();
+    Call(kOpens);
+    for (;;) {
+      int code;
+      {
+        std::lock_guard lock(g_mutex);
+        if (g_keys.empty()) break;
+        code = g_keys.front();
+        g_keys.pop_front();
+      }
+      if (code == kEsc) break;
+      if (code == kUp || code == kDown) {
+        Move(code == kUp ? -1 : 1);
+        continue;
+      }
+      if (Call(code) == 0) Act(code);
+    }
+    Call(kCloses);
+    return count_;
+  }
+
+ private:
+  void Load() {
+    if (data_) HostCloseFile(data_);
+    count_ = 0;
+    data_ = HostOpenRegisterFile(type_, name_.c_str(), d_, &count_);
+    if (!data_) count_ = 0;
+    rows_.assign(static_cast<size_t>(count_), std::vector<uint8_t>(d_->recordSize, 0));
+    for (int32_t i = 0; i < count_; ++i)
+      if (od_fseek(data_, i, nullptr, d_, rows_[static_cast<size_t>(i)].data()) != 1) {
+        rows_.resize(static_cast<size_t>(i));
+        count_ = i;
+        break;
+      }
+    pointers_.clear();
+    for (auto& r : rows_) pointers_.push_back(r.data());
+    if (row_ >= count_) row_ = count_ > 0 ? count_ - 1 : 0;
+    d_->listPos50 = 0;
+    d_->listPos54 = 0;
+    d_->listPos58 = row_;
+  }
+  void Move(int by) {
+    row_ += by;
+    if (row_ >= count_) row_ = count_ - 1;
+    if (row_ < 0) row_ = 0;
+    d_->listPos58 = row_;
+  }
+  int Call(int code, short editKind = 0, void* before = nullptr) {
+    if (!d_->browse) return 0;
+    short reload = 0;
+    int32_t* table = nullptr;
+    int count = count_;
+    const int answer = d_->browse(code, type_, &count, pointers_.data(), before, d_, &table, data_, nullptr,
+                                  editKind, &reload);
+    std::free(table);  // an append by the callback may hand the list a table; the list reads by position
+    if (reload) Load();
+    return answer;
+  }
+  void Act(int code) {
+    if (code == kIns) {
+      std::vector<uint8_t> empty(d_->recordSize, 0);
+      int32_t* noTable = nullptr;
+      if (data_) Nowy_rekord(data_, nullptr, &noTable, &count_, nullptr, type_, d_, empty.data(), -1);
+      else Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_.c_str(), type_, d_, empty.data(), -1);
+      std::free(noTable);
+      row_ = count_;
+      Load();
+      return;
+    }
+    if (row_ >= count_) return;
+    if (code == kDel) {
+      HostDeleteRegisterRecord(nullptr, row_, d_, &count_, data_, nullptr, 0);
+      Load();
+      return;
+    }
+    if (code == kEnter) {
+      // The edit form: headless nothing is typed; the accepted record is
+      // written back when the callback lets the host.
+      std::vector<uint8_t> before = rows_[static_cast<size_t>(row_)];
+      if (Call(kAccepted, 2, before.data()) == 0 && static_cast<size_t>(row_) < rows_.size())
+        za_fseek(data_, row_, nullptr, d_, rows_[static_cast<size_t>(row_)].data());
+    }
+  }
+
+  int type_;
+  RegisterDescriptor* d_;
+  std::string name_;
+  FILE* data_ = nullptr;
+  int32_t count_ = 0;
+  int row_ = 0;
+  std::vector<std::vector<uint8_t>> rows_;
+  std::vector<void*> pointers_;
+};
+
+int RunListWindow(int type, const char* fileName, RegisterDescriptor* d) {
+  if (!d || d->recordSize == 0) return -1;
+  struct Depth {
+    Depth() { ++g_running; }
+    ~Depth() { --g_running; }
+  } depth;
+  ListWindow list(type, fileName, d);
+  return list.Run();
+}
+
+void Note(const std::string& line) {
+  std::lock_guard lock(g_mutex);
+  g_log += line;
+  g_log += '\n';
+}
+
+}  // namespace
+
+int HostListPostKey(int code) {
+  Note(Format("post %d", code));
+  if (code != -5) {
+    std::lock_guard lock(g_mutex);
+    g_keys.push_front(code);
+  }
+  return 0;
+}
+
+int HostListSuspend(void*, RegisterDescriptor* descriptor, int, int) {
+  Note(Format("suspend %d", DescriptorId(descriptor)));
+  return 0;
+}
+
+int HostPrepareNestedList() {
+  Note("prepare");
+  return 0;
+}
+
+int HostListResume(void*, RegisterDescriptor* descriptor, int) {
+  Note(Format("resume %d", DescriptorId(descriptor)));
+  return 0;
+}
+
+int HostListResumeUnchanged(void*, RegisterDescriptor* descriptor, int) {
+  Note(Format("resume-unchanged %d", DescriptorId(descriptor)));
+  return 0;
+}
+
+int HostBrowseRegister(int registerType, const char* fileName, RegisterDescriptor* descriptor) {
+  Note(Format("browse %d %s %d", registerType, fileName && *fileName ? fileName : "-", DescriptorId(descriptor)));
+  return RunListWindow(registerType, fileName, descriptor);
+}
+
+int HostBrowseRegisterFile(int registerType, const char* fileName, RegisterDescriptor* descriptor) {
+  Note(Format("browse-file %d %s %d", registerType, fileName && *fileName ? fileName : "-", DescriptorId(descriptor)));
+  return RunListWindow(registerType, fileName, descriptor);
+}
+
+int HostRecordHasData(const void* record, RegisterDescriptor* descriptor) {
+  if (!record || !descriptor) return 0;
+  const auto* bytes = static_cast<const unsigned char*>(record);
+  for (int i = 0; i < descriptor->recordSize; ++i)
+    if (bytes[i]) return 1;
+  return 0;
+}
+
+int HostRegisterRightDenied(int registerType, int, int) {
+  std::lock_guard lock(g_mutex);
+  const std::string key = Format("%d;", registerType);
+  for (size_t at = g_deniedRegisters.find(key); at != std::string::npos; at = g_deniedRegisters.find(key, at + 1))
+    if (at == 0 || g_deniedRegisters[at - 1] == ';') return 1;
+  return 0;
+}
+
+int HostReloadRecords(int flag) {
+  Note(Format("reload %d", flag));
+  return 0;
+}
+
+int HostInputBox(const char* title, char* text, int size, int kind) {
+  std::optional<std::string> answer;
+  {
+    std::lock_guard lock(g_mutex);
+    g_log += Format("input %d %s\n", kind, ConvertText(trubek::kMazovia, trubek::kUtf8, title ? title : "").c_str());
+    if (!g_inputs.empty()) {
+      answer = g_inputs.front();
+      g_inputs.pop_front();
+    }
+  }
+  if (!answer || !text || size <= 0) return 0;
+  const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
+  // The box takes no more characters than its field holds.
+  const size_t n = local.size() < static_cast<size_t>(size) ? local.size() : static_cast<size_t>(size) - 1;
+  std::memcpy(text, local.data(), n);
+  text[n] = 0;
+  return 1;
+}
+
+int RunRegisterList(int registerType) {
+  RegisterDescriptor* d = nullptr;
+  char name[300] = {};
+  if (!HostOpenRegister(registerType, &d, name, 0) || !d) return -1;
+  return RunListWindow(registerType, name, d);
+}
+
+const char* HostTestListLog(int clear) {
+  std::lock_guard lock(g_mutex);
+  if (clear) g_keys.clear();
+  static thread_local std::string copy;
+  copy = g_log;
+  if (clear) g_log.clear();
+  return copy.c_str();
+}
+
+void HostTestQueueInputText(const char* text) {
+  std::lock_guard lock(g_mutex);
+  if (text && !*text) g_inputs.clear();
+  else if (text) g_inputs.emplace_back(std::string(text));
+  else g_inputs.emplace_back(std::nullopt);
+}
+
+void HostTestDenyRegisters(const char* registers) {
+  std::lock_guard lock(g_mutex);
+  g_deniedRegisters = registers ? registers : "";
+}
+
+int HostTestTemplateDataSize(int templateId) {
+  const TemplateBlock* block = StoredTemplateBlock();
+  const DialogTemplate* t = block ? block->Find(templateId) : nullptr;
+  if (!t) return -1;
+  try {
+    return static_cast<int>(DataRecordSize(*t));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // namespace lodrik

@@ -1,0 +1,30 @@
+// Stand-ins for work that lands with other parts of the module: each logs
+// its call and does nothing.
+#include "module/app/start23_pending.h"
+
+#include "module/app/browse_callbacks.h"
+#include "module/core/log.h"
+
+namespace mesora {
+
+namespace {
+int Pending(const char* name) {
+  ModuleLogF("pending: %s", name);
+  return 0;
+}
+}  // namespace
+
+int OpenHallEditor() { return Pending("OpenHallEditor"); }
+int LoadStreets() { return Pending("LoadStreets"); }
+
+int BrowseClosedBillExtract(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
+  return Pending("BrowseClosedBillExtract");
+}
+int BrowseReportLines(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
+  return Pending("BrowseReportLines");
+}
+int BrowseReportArchive(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
+  return Pending("BrowseReportArchive");
+}
+
+}  // namespace mesora
