@@ -1683,7 +1683,7 @@ int32_t HostCountRegisterRecords(FILE* dataFile) {
 
 int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const void* record) {
   const void* in = RecordOf(descriptor, record);
-  if (!dataFile || !in) return -1;
+  if (!dataFile || !in || InjectedFailure(3)) return -1;
   const std::string path = PathOfFile(dataFile);
   SumKeyFor(path, descriptor);
   ShortLock lock(path);

@@ -292,6 +292,10 @@ int CRaportZmianyOkresowyDialog::Event(ReportRangeRecord* record, short controlI
     ShowKind(record);
     return dialogs::kShowData;
   }
+  // The group and category filters are chosen elsewhere for now: the keys
+  // never end the dialog.
+  if (eventCode == dialogs::kCommand && (controlId == kRangeGroupsKey || controlId == kRangeCategoriesKey))
+    return dialogs::kHandled;
   if (eventCode == dialogs::kClosing && controlId == dialogs::kOk) {
     if (!Valid(record)) return dialogs::kHandled;
     return dialogs::kDefault;

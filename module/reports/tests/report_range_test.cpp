@@ -177,8 +177,8 @@ TEST_F(ReportsFolder, CoveredPeriodIsTheBillsNotTheTypedOne) {
   EXPECT_STREQ(covered.timeFrom, "09:14:59");
   EXPECT_STREQ(covered.dateTo, "26.03.05");
   EXPECT_STREQ(covered.timeTo, "18:30:00");
-  EXPECT_EQ(covered.shiftFrom, 5);
-  EXPECT_EQ(covered.shiftTo, 9);
+  EXPECT_EQ(+covered.shiftFrom, 5);
+  EXPECT_EQ(+covered.shiftTo, 9);
 }
 
 class PeriodDialog : public ReportsFolder {
@@ -203,6 +203,7 @@ TEST_F(PeriodDialog, SwitchingTheKindClearsTheOtherFields) {
                                     "expect-state 0x4016 2 1\nexpect-state 0x4107 2 1\nexpect-state 0x4109 2 0\n"
                                     "set 0x4108 \"10\"\nset 0x4109 \"12\"\n"
                                     "click 0x4113\n"
+                                    "key F4\nkey F5\n"
                                     "key F12\n"),
             0);
   EXPECT_EQ(RunPeriodicShiftRangeDialog(&r), dialogs::kOk);

@@ -9,7 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include <cstring>
+#include <vector>
+
 #include "hostapi/host_slots.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/reports/report_lines.h"
 #include "module/templates/templates.h"
 
 namespace mesora::test {
@@ -46,6 +52,23 @@ class ReportsFolder : public ::testing::Test {
     for (int i = 0; i < HostTestBoxCount(0); ++i) all += std::string(HostTestBoxText(i, 1)) + "\n";
     return all;
   }
+  // The report archive's records as stored, in file order.
+  static std::vector<ReportArchiveRecord> ArchiveRecords() {
+    std::vector<ReportArchiveRecord> out;
+    char name[260] = {};
+    BuildRegisterFileName(1865, 0, name);
+    void* scan = HostOpenRegisterScan(name, ModuleDescriptor(1276), 0);
+    if (!scan) return out;
+    while (HostNextRegisterRecord(scan) == 1) {
+      ReportArchiveRecord r;
+      std::memcpy(&r, CurrentRecordOf(1276), sizeof r);
+      out.push_back(r);
+    }
+    HostCloseRegisterScan(scan);
+    return out;
+  }
+  // The report file of this workstation.
+  std::string Report() const { return Text(std::filesystem::path(ReportTextPath()).filename()); }
   std::filesystem::path folder_;
 };
 

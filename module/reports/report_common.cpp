@@ -1,0 +1,89 @@
+// The reports' progress bar, messages, the file's way to the printer and
+// the period header.
+#include "module/reports/report_common.h"
+
+#include <cstdio>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/core/messages.h"
+#include "module/core/opcje.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_jobs.h"
+
+namespace mesora {
+
+ProgressHolder::~ProgressHolder() {
+  GuardedCallback([&] { Close(); });
+}
+
+void ProgressHolder::Step(int position, int total) {
+  if (!opened_) {
+    HostProgressBegin("Proszę czekać..."_mz, 0, total > 0 ? total : 1);
+    opened_ = 1;
+    total_ = total;
+  }
+  HostProgressSetPosition(position);
+  HostProgressUpdate();
+}
+
+void ProgressHolder::Close() {
+  if (opened_) HostProgressEnd(0);
+  opened_ = 0;
+  total_ = 0;
+}
+
+bool ProgressHolder::Cancelled() const { return opened_ && HostProgressCancelled(0) != 0; }
+
+int ReportMessage(int archiveMode, const char* text, int style) {
+  MESORA_TRACE(-643301);
+  return archiveMode ? HostMessageBox("Uwaga", text, style) : ShowMessageBox("Uwaga", text, style);
+}
+
+int16_t CurrentShiftNumber() {
+  MESORA_TRACE(-643302);
+  COpcjeOgolne options;
+  return static_cast<int16_t>(options.ShiftNumber(0));
+}
+
+int FinishReport(ReportLineBuffer& lines, int16_t kind, int16_t archivedOperator, int16_t printedBy,
+                 int archiveMode) {
+  MESORA_TRACE(-643303);
+  COpcjeOgolne options;
+  options.Load();
+  const int skipZero = (options.Data().local.printOptions & 0x20) != 0;
+  if (lines.WriteTextFile(nullptr, skipZero) != 0) {
+    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+    return 1;
+  }
+  lines.Archive(kind, archivedOperator, CurrentShiftNumber(), archiveMode);
+  if (!archiveMode) PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  return 0;
+}
+
+void PrintCoveredPeriod(ReportLineBuffer& lines, const ReportRangeRecord& covered, const char* numbersFormat) {
+  MESORA_TRACE(-643304);
+  char text[96], from[11] = {}, to[11] = {};
+  std::snprintf(text, sizeof text, numbersFormat, covered.shiftFrom, covered.shiftTo);
+  lines.AddLine(text);
+  HostConvertDateText(from, covered.dateFrom);
+  HostConvertDateText(to, covered.dateTo);
+  std::snprintf(text, sizeof text, "zakres dat:%10s - %10s", from, to);
+  lines.AddLine(text);
+  std::snprintf(text, sizeof text, "           %10.8s - %10.8s", covered.timeFrom, covered.timeTo);
+  lines.AddLine(text);
+}
+
+const char* OperatorNameText(int number, char (&out)[41]) {
+  MESORA_TRACE(-643305);
+  out[0] = 0;
+  CKelner operators;
+  WaiterRecord w{};
+  if (number > 0 && operators.FindOperatorByNumber(&w, number) > 0) PutText(out, w.name);
+  return out;
+}
+
+}  // namespace mesora

@@ -1,0 +1,51 @@
+#pragma once
+// What the reports share around their lines: the progress bar, the
+// message routes of a report run from the archive, the file written,
+// archived, previewed and printed, and the period header.
+#include <cstdint>
+
+#include "module/reports/report_lines.h"
+#include "module/reports/report_range.h"
+
+namespace mesora {
+
+// The host's progress bar while a report reads its records.
+class ProgressHolder {
+ public:
+  ProgressHolder() = default;
+  ~ProgressHolder();
+  ProgressHolder(const ProgressHolder&) = delete;
+  ProgressHolder& operator=(const ProgressHolder&) = delete;
+  void Step(int position, int total);
+  void Close();
+  // Whether the user stopped it.
+  bool Cancelled() const;
+
+ private:
+  int opened_ = 0;
+  int total_ = 0;
+};
+
+// A message of a report: a plain host box when run from the archive, else
+// the module's own.
+int ReportMessage(int archiveMode, const char* text, int style);
+
+// Writes the report file of the lines reindexed (and sorted) by the caller
+// (zero lines skipped with the local option), archives
+// it and, unless run from the archive, prints it for printedBy. 0 done;
+// 1 when the report could not be written whole (a message tells it, and
+// nothing is archived or printed).
+int FinishReport(ReportLineBuffer& lines, int16_t kind, int16_t archivedOperator, int16_t printedBy,
+                 int archiveMode);
+
+// The current shift number.
+int16_t CurrentShiftNumber();
+
+// The period header lines: "numery rap:%04d - %04d" (or the waiter's
+// "numery rap. zmian:"), the dates in display form and the times.
+void PrintCoveredPeriod(ReportLineBuffer& lines, const ReportRangeRecord& covered, const char* numbersFormat);
+
+// The name of an operator ("" when unknown).
+const char* OperatorNameText(int number, char (&out)[41]);
+
+}  // namespace mesora

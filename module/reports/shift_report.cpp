@@ -1,0 +1,350 @@
+// The shift report X and Z.
+#include "module/reports/shift_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/rachunki.h"
+#include "module/core/counters.h"
+#include "module/core/kelner.h"
+#include "module/core/messages.h"
+#include "module/core/opcje.h"
+#include "module/core/settings_store.h"
+#include "module/inc/money.h"
+#include "module/inc/trace.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/reports/open_bills_report.h"
+#include "module/reports/report_common.h"
+#include "module/reports/report_lines.h"
+#include "module/reports/report_sections.h"
+#include "module/reports/report_totals.h"
+#include "module/reports/shift_start.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr uint32_t kCashRecordFlag = 0x2000;
+constexpr uint32_t kDeliveryFlag = 0x100;
+constexpr int kWaiterSlots = 200;
+// Held by the station that closes a shift, from the check of the shift
+// number to the shift's advance: two stations never close one shift twice.
+constexpr int kShiftCloseLock = 64300;
+constexpr int kYes = 20489;
+
+
+bool OfCurrentShift(const ClosedBillRecord& b) {
+  return !(b.FlagiRaportu & 0x02) && (b.IdentDok != 0 || (b.StatusZam & kCashRecordFlag));
+}
+
+// A bill the pass took, to be marked by the Z once its report is stored.
+struct Taken {
+  int position;
+  ClosedBillRecord copy;
+};
+
+void PrintHeader(ReportLineBuffer& lines, bool z, int station, int16_t shift, const COpcjeOgolne& options) {
+  char text[128], start[11] = {}, today[9] = {}, display[11] = {}, now[9] = {};
+  std::snprintf(text, sizeof text, "***RAPORT ZMIANY %s***", z ? "Z" : "X");
+  lines.AddLine(text);
+  if (station) {
+    std::snprintf(text, sizeof text, "Nr stanowiska:%d", station);
+    lines.AddLine(text);
+  }
+  HostConvertDateText(start, options.Data().global.shiftStartDate);
+  std::snprintf(text, sizeof text, "Nr:%04d (rozpoczęta:%s %.8s)"_mz, shift, start,
+                options.Data().global.shiftStartTime);
+  lines.AddLine(text);
+  HostTodayDate(today);
+  HostConvertDateText(display, today);
+  HostCurrentTime(now);
+  std::snprintf(text, sizeof text, "Data raportu: %s %s", display, now);
+  lines.AddLine(text);
+  lines.AddLine("");
+}
+
+}  // namespace
+
+int ListOpenBills(ReportLineBuffer* lines, int operatorNo, int archiveMode) {
+  MESORA_TRACE(-643701);
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(1858) != 0) {
+    ReportMessage(archiveMode, "Błąd otwarcia rachunków otwartych"_mz, 0x3C008);
+    return -1;
+  }
+  char text[96], name[41];
+  lines->AddLine(nullptr);
+  lines->AddLine("*RACHUNKI OTWARTE*");
+  if (operatorNo) {
+    std::snprintf(text, sizeof text, "Operator:%d %s", operatorNo, OperatorNameText(operatorNo, name));
+    lines->AddLine(text);
+  } else {
+    lines->AddLine("Wszyscy operatorzy");
+  }
+  lines->AddLine(nullptr);
+  int n = 0;
+  double values = 0, discounts = 0;
+  ProgressHolder progress;
+  for (int i = 0; i < bills.openCount; ++i) {
+    progress.Step(i, bills.openCount);
+    if (bills.OdczytajRekordRachunku(i) != 0) break;
+    const OrderHeaderRecord h = *CRachunki::Current();
+    if (h.IdentDok == 0 || (h.StatusZam & 0x8000) || (operatorNo && h.NrOperatora != operatorNo)) continue;
+    char date[11] = {};
+    HostConvertDateText(date, h.DataOtwarcia);
+    std::snprintf(text, sizeof text, "%-3d#%04d %4d %s %.5s", ++n, h.NrZamowienia, h.NrOperatora, date, h.GodzOtwarcia);
+    lines->AddLine(text, 0, h.Wartosc, kLineValue);
+    values += h.Wartosc;
+    discounts += h.KwotaRabatu;
+  }
+  bills.ZamknijPlikRachunkow();
+  lines->AddLine("");
+  lines->AddLine("");
+  lines->AddLine("Otwarte rachunki");
+  lines->AddLine("Ogółem PLN"_mz, 0, values, kLineValue);
+  lines->AddLine("Kwota rabatów"_mz, 0, discounts, kLineValue);
+  lines->AddLine("");
+  return n;
+}
+
+int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shiftOptions) {
+  MESORA_TRACE(-643702);
+  const int16_t printedBy = op ? op->number : 0;
+  CashDeclarationRecord declaration{};
+  const bool declare = z && (shiftOptions & (kShiftDeclarationAtZ | kShiftDeclarationPerWaiter)) == kShiftDeclarationAtZ;
+  if (declare && RunCashDeclarationDialog(&declaration) == dialogs::kCancel) return 1;
+  int options = 0;
+  IniFileCall(1, "Gastro", "RaportZmiany", "%d", &options);
+  if (!op || op->type == 2) {
+    uint16_t boxes = static_cast<uint16_t>(options);
+    if (HostRunDataDialog(31864, &boxes, nullptr) != dialogs::kOk) return 1;
+    options = boxes;
+  }
+  IniFileCall(2, "Gastro", "RaportZmiany", "%d", options);
+  int station = 0;
+  if (shiftOptions & kShiftPerStationReport) {
+    station = StationNumberSetting();
+    if (station == 0)
+      ReportMessage(archiveMode,
+                    "Nie ustawiono numeru stanowiska dla raportów\nw opcjach lokalnych.\nRaport zmiany będzie dotyczył "
+                    "wszystkich stanowisk."_mz,
+                    0x2001);
+  }
+  COpcjeOgolne settings;
+  settings.Load();
+  const int16_t shift = static_cast<int16_t>(settings.ShiftNumber(0));
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkowZakonczonych() != 0) {
+    ReportMessage(archiveMode, "Błąd otwarcia rachunków zakończonych"_mz, 0x3C008);
+    return 2;
+  }
+  auto ofStation = [&](const ClosedBillRecord& b) { return station == 0 || b.NrStanowiska == station; };
+  ProgressHolder progress;
+  bool aborted = false;
+
+  // First pass: what is left unfiscalised, and which waiters have bills.
+  ReportTotals scratch;
+  int perWaiter[kWaiterSlots] = {};
+  for (int n = 0; n < bills.closedCount && !aborted; ++n) {
+    progress.Step(n, bills.closedCount);
+    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
+    const ClosedBillRecord& b = *CRachunki::ClosedCurrent();
+    if (OfCurrentShift(b) && ofStation(b)) {
+      AccumulateClosedBill(&scratch, b);
+      if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
+    }
+    aborted = progress.Cancelled();
+  }
+  if (!aborted && !IsZeroAmount(scratch.unfiscalisedAmount)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Są rachunki niezafiskalizowane na kwotę: %.2f\nKontynuować?"_mz,
+                  scratch.unfiscalisedAmount / 10000.0);
+    if (ReportMessage(archiveMode, text, 0x26006) != kYes) return 0;
+  }
+  if (!aborted) {
+    bool anyDone = false;
+    for (int w = 0; w < kWaiterSlots && !anyDone; ++w) anyDone = settings.WaiterReportDone(nullptr, w) != 0;
+    if (anyDone) {
+      std::string text = "Nie wszyscy wydrukowali raporty kelnerskie.\nNp: "_mz;
+      bool missing = false;
+      CKelner operators;
+      for (int w = 0; w < kWaiterSlots; ++w) {
+        if (perWaiter[w] == 0 || settings.WaiterReportDone(nullptr, w)) continue;
+        missing = true;
+        WaiterRecord r{};
+        if (operators.FindOperatorByNumber(&r, w) <= 0) continue;
+        const std::string next = std::string(r.name) + ", ";
+        if (text.size() + next.size() >= 253) break;
+        text += next;
+      }
+      if (missing) {
+        text += "\nCzy mimo to wydrukować raport zmiany?";
+        if (ReportMessage(archiveMode, text.c_str(), 0x26006) != kYes) return 0;
+      }
+    }
+  }
+
+  // Second pass: the report's sums. Nothing is changed yet: a Z marks its
+  // bills only once its report is stored.
+  std::vector<ReportTotals> totals(1);
+  std::unordered_map<int, size_t> operatorAt;
+  SalesSections sections(static_cast<int16_t>(options), (options & kShiftByOperator) != 0);
+  double deliveryCount[4] = {}, deliveryValue[4] = {};
+  std::vector<Taken> taken;
+  int otherStations = 0;
+  for (int n = 0; n < bills.closedCount && !aborted; ++n) {
+    progress.Step(n, bills.closedCount);
+    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
+    const ClosedBillRecord b = *CRachunki::ClosedCurrent();
+    aborted = progress.Cancelled();
+    if (!OfCurrentShift(b)) continue;
+    if (!ofStation(b)) {
+      ++otherStations;
+      continue;
+    }
+    AccumulateClosedBill(&totals[0], b);
+    if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
+      deliveryCount[b.WynosSposobDostawy] += 1000;
+      deliveryValue[b.WynosSposobDostawy] += b.Wartosc;
+    }
+    if ((options & kShiftByOperator) && b.RodzajDok != kClosedKindOpeningCash) {
+      auto [it, added] = operatorAt.try_emplace(b.NrOperatoraRozliczenia, totals.size());
+      if (added) {
+        totals.emplace_back();
+        totals.back().operatorNo = b.NrOperatoraRozliczenia;
+      }
+      AccumulateClosedBill(&totals[it->second], b);
+    }
+    sections.AddBill(b, nullptr, false);
+    taken.push_back(Taken{n, b});
+  }
+  bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!aborted && taken.empty()) {
+    char text[320];
+    if (otherStations)
+      std::snprintf(text, sizeof text,
+                    "Nie ma rachunków dotyczących tego stanowiska.\nIlość rachunków dla pozostałych stanowisk: "
+                    "%d\nNie są one uwzględnione w raporcie zmiany.\nCzy mimo to wykonać raport?"_mz,
+                    otherStations);
+    else
+      std::snprintf(text, sizeof text, "Raport zmiany wykonany lub nie ma nowych rachunków\nCzy mimo to wykonać raport?"_mz);
+    if (ReportMessage(archiveMode, text, 0x16006) != kYes) return 0;
+  }
+
+  ReportLineBuffer lines;
+  if (lines.Clear() != 0) {
+    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+    return 0;
+  }
+  const bool closing = z && !aborted;
+  PrintHeader(lines, closing, station, shift, settings);
+  for (size_t k = 0; k < totals.size(); ++k) {
+    if (k > 0) {
+      char text[96], name[41];
+      lines.AddLine(nullptr);
+      std::snprintf(text, sizeof text, "Operator:%d %s", totals[k].operatorNo, OperatorNameText(totals[k].operatorNo, name));
+      lines.AddLine(text);
+      lines.AddLine(nullptr);
+    }
+    PrintTotalsBlock(&lines, &totals[k]);
+  }
+  if ((options & kShiftOpenBills) && ListOpenBills(&lines, 0, archiveMode) < 0) return 0;
+  // The Z marks its bills only after this: the bills not yet in a shift
+  // report are exactly the ones it will mark.
+  if ((options & kShiftVoids) &&
+      (ListVoidsOnOpenBills(&lines, 0, archiveMode) < 0 || ListVoidsOnClosedBills(&lines, 0, archiveMode, 0) < 0))
+    return 0;
+  sections.Print(lines, totals);
+  if (!IsZeroAmount(deliveryValue[0] + deliveryValue[1] + deliveryValue[2] + deliveryValue[3])) {
+    lines.AddLine(nullptr);
+    lines.AddLine("Sprzedaż wg sposobów dostawy"_mz);
+    lines.AddLine(nullptr);
+    double sum = 0;
+    for (int m = 0; m < 4; ++m) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Sposób dostawy %d"_mz, m);
+      lines.AddLine(text, static_cast<int32_t>(deliveryCount[m]), deliveryValue[m], kLineBoth);
+      sum += deliveryValue[m];
+    }
+    lines.AddLine("Razem", 0, sum, kLineValue);
+    lines.AddLine("");
+  }
+  if (closing && declare) {
+    const ReportTotals& t = totals[0];
+    PrintCashDeclaration(&lines, &declaration, t.ExpectedCash() - declaration.cash, t.cheque - declaration.cheques,
+                         t.voucher - declaration.vouchers);
+  }
+  if (aborted) lines.AddLine("Przerwano ESC - Raport niepełny"_mz);
+  if (lines.Reindex() != 0 || lines.SortMarkedRuns(sections.SortMode()) != 0 || !lines.Complete()) {
+    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+    return 0;
+  }
+  if (!closing) {
+    FinishReport(lines, kReportShiftX, printedBy, printedBy, archiveMode);
+    return 0;
+  }
+
+  // The Z: under the shift's lock the shift must still be the one reported
+  // on; its report is written and archived before any bill is marked, and
+  // the shift moves on only after its bills.
+  if (HostLockConfigRecord(kShiftCloseLock) != 0) {
+    ReportMessage(archiveMode, "Zmiana jest właśnie zamykana na innym stanowisku"_mz, 0x3C008);
+    return 0;
+  }
+  struct Unlock {
+    bool held = true;
+    void Release() {
+      if (held) HostUnlockConfigRecord(kShiftCloseLock);
+      held = false;
+    }
+    ~Unlock() { Release(); }
+  } unlock;
+  if (settings.ShiftNumber(0) != static_cast<uint16_t>(shift)) {
+    ReportMessage(archiveMode, "Zmianę zamknięto w międzyczasie na innym stanowisku"_mz, 0x3C008);
+    return 0;
+  }
+  COpcjeOgolne local;
+  local.Load();
+  const int skipZero = (local.Data().local.printOptions & 0x20) != 0;
+  if (lines.WriteTextFile(nullptr, skipZero) != 0 || lines.Archive(kReportShiftZ, printedBy, shift, archiveMode) != 0) {
+    ReportMessage(archiveMode, "Nie udało się zapisać raportu - zmiana nie została zamknięta"_mz, 0x3C008);
+    return 0;
+  }
+  {
+    CRachunki marking;
+    if (marking.OtworzPlikRachunkowZakonczonych() == 0) {
+      for (const Taken& t : taken) {
+        // Found again where it was, unchanged; a record that moved or changed
+        // meanwhile stays for the next shift.
+        if (marking.OdczytajRekordRachunkuZakonczonego(t.position) != 0) continue;
+        ClosedBillRecord* current = CRachunki::ClosedCurrent();
+        if (std::memcmp(current, &t.copy, sizeof t.copy) != 0) continue;
+        current->FlagiRaportu = static_cast<uint8_t>(current->FlagiRaportu | 0x02);
+        current->NrRaportuZmiany = shift;
+        if (marking.WriteClosedBillRecord(t.position) != 0) break;
+      }
+      marking.ZamknijPlikRachunkowZakonczonych();
+    }
+  }
+  settings.ShiftNumber(1);
+  settings.CashDeclared(&shift, 0, (shiftOptions & kShiftPerStationReport) ? 0 : -1);
+  settings.WaiterReportDone(&shift, -1);
+  {
+    CKelner operators;
+    operators.CloseWorkTime(0, shift);
+  }
+  SetShiftOpen(1);
+  unlock.Release();
+  if (!archiveMode) PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  return 0;
+}
+
+}  // namespace mesora

@@ -1,0 +1,155 @@
+// The shift report: X only shows, Z marks the shift's bills once its
+// report is stored and moves the shift on; the questions before it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/rachunki.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
+#include "module/core/settings_store.h"
+#include "module/inc/text_field.h"
+#include "module/reports/report_lines.h"
+#include "module/reports/shift_report.h"
+#include "module/reports/tests/reports_fixture.h"
+
+namespace mesora {
+namespace {
+
+constexpr double kZl = 10000;
+constexpr int kYes = 20489, kNo = 20490;
+
+class ShiftReport : public test::ReportsFolder {
+ protected:
+  void SetUp() override {
+    ReportsFolder::SetUp();
+    HostTestFixClockAt("26.03.14", "22:00:00");
+    // Operators' reports: every box off, no dialog for a waiter.
+    ASSERT_EQ(IniFileCall(2, "Gastro", "RaportZmiany", "%d", 0), 0);
+  }
+  static void AddBill(int ident, double zl, uint32_t flags, int station = 0, int report = 0) {
+    ClosedBillRecord b{};
+    b.IdentDok = ident;
+    b.RodzajDok = ident ? 1 : kClosedKindCash;
+    b.Wartosc = zl * kZl;
+    b.Gotowka = ident ? zl * kZl : 0;
+    b.StatusZam = flags;
+    b.NrOperatoraRozliczenia = 1;
+    b.NrStanowiska = static_cast<int16_t>(station);
+    b.NrRaportuZmiany = static_cast<int16_t>(report);
+    b.FlagiRaportu = report ? 0x02 : 0;
+    PutText(b.DataZamkniecia, "26.03.14");
+    PutText(b.GodzZamkniecia, "12:00:00");
+    CRachunki bills;
+    ASSERT_EQ(bills.AppendClosedBillRecord(b), 0);
+  }
+  static std::vector<ClosedBillRecord> Stored() {
+    std::vector<ClosedBillRecord> out;
+    CRachunki bills;
+    if (bills.OtworzPlikRachunkowZakonczonych() != 0) return out;
+    for (int n = 0; bills.OdczytajRekordRachunkuZakonczonego(n) == 0; ++n) out.push_back(*CRachunki::ClosedCurrent());
+    return out;
+  }
+  static int Shift() {
+    COpcjeOgolne o;
+    return o.ShiftNumber(0);
+  }
+  static WaiterRecord Waiter() {
+    WaiterRecord w{};
+    w.number = 1;
+    w.type = 1;
+    return w;
+  }
+};
+
+TEST_F(ShiftReport, XShowsZMarksAndMovesOn) {
+  AddBill(1, 80, 0x4000);
+  AddBill(0, 100, 0x2000);           // KP: a cash record of the shift
+  AddBill(2, 50, 0x4000, 0, 3);      // in shift 3's report already
+  const int shift = Shift();
+  const WaiterRecord w = Waiter();
+  ASSERT_EQ(PrintShiftReport(&w, 0, 1, 0), 0);
+  EXPECT_NE(Report().find("***RAPORT ZMIANY X***"), std::string::npos);
+  EXPECT_EQ(Shift(), shift);
+  for (const ClosedBillRecord& b : Stored()) EXPECT_EQ(b.FlagiRaportu & 0x02, b.IdentDok == 2 ? 0x02 : 0);
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  const std::string z = Report();
+  char line[64];
+  std::snprintf(line, sizeof line, "Nr:%04d (", shift);
+  EXPECT_NE(z.find("***RAPORT ZMIANY Z***"), std::string::npos) << z;
+  EXPECT_NE(z.find(line), std::string::npos) << z;
+  std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, 80.0);
+  EXPECT_NE(z.find(line), std::string::npos) << z;
+  EXPECT_EQ(Shift(), shift + 1);
+  const std::vector<ClosedBillRecord> after = Stored();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(+after[0].NrRaportuZmiany, shift);
+  EXPECT_EQ(+after[1].NrRaportuZmiany, shift);
+  EXPECT_EQ(+after[2].NrRaportuZmiany, 3);
+  for (const ClosedBillRecord& b : after) EXPECT_EQ(b.FlagiRaportu & 0x02, 0x02);
+  const std::vector<ReportArchiveRecord> archived = ArchiveRecords();
+  ASSERT_EQ(archived.size(), 2u);
+  EXPECT_EQ(+archived[0].kind, kReportShiftX);
+  EXPECT_EQ(+archived[1].kind, kReportShiftZ);
+  EXPECT_EQ(+archived[1].shift, shift);
+  // Nothing left: the next Z asks first, and "no" changes nothing.
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(kNo);
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  EXPECT_EQ(Boxes(), "Raport zmiany wykonany lub nie ma nowych rachunków\nCzy mimo to wykonać raport?\n");
+  EXPECT_EQ(Shift(), shift + 1);
+}
+
+TEST_F(ShiftReport, AZWhoseReportCannotBeStoredChangesNothing) {
+  AddBill(1, 80, 0x4000);
+  const int shift = Shift();
+  // The report file cannot be written aside.
+  std::filesystem::create_directories(ReportTextPath() + ".$$$");
+  const WaiterRecord w = Waiter();
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  EXPECT_EQ(Boxes(), "Nie udało się zapisać raportu - zmiana nie została zamknięta\n");
+  EXPECT_EQ(Shift(), shift);
+  EXPECT_EQ(Stored()[0].FlagiRaportu & 0x02, 0);
+  EXPECT_TRUE(ArchiveRecords().empty());
+}
+
+TEST_F(ShiftReport, QuestionsBeforeTheReport) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int station;  // of the bill
+    int16_t shiftOptions;
+    int answer;
+    const char* box;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"unfiscalised, declined", 0, 0, 0, kNo,
+       "Są rachunki niezafiskalizowane na kwotę: 80.00\nKontynuować?\n", false},
+      {"unfiscalised, accepted", 0, 0, 0, kYes, "Są rachunki niezafiskalizowane na kwotę: 80.00\nKontynuować?\n", true},
+      {"another station's bill only", 0x4000, 2, kShiftPerStationReport, kNo,
+       "Nie ustawiono numeru stanowiska dla raportów\nw opcjach lokalnych.\nRaport zmiany będzie dotyczył wszystkich "
+       "stanowisk.\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    AddBill(1, 80, c.flags, c.station);
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(c.answer);
+    const WaiterRecord w = Waiter();
+    ASSERT_EQ(PrintShiftReport(&w, 1, 1, c.shiftOptions), 0);
+    EXPECT_EQ(Boxes(), c.box);
+    EXPECT_EQ(Stored()[0].FlagiRaportu & 0x02, c.marked ? 0x02 : 0);
+    HostTestClearBoxes(0);
+  }
+}
+
+}  // namespace
+}  // namespace mesora
