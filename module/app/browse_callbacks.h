@@ -118,17 +118,6 @@ int BrowseClosedBills(int code, int registerType, int* recordCount, void** recor
                       RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
                       short editKind, short* reload);
 
-// The callbacks the closed bills' and reports' work provides.
-int BrowseClosedBillExtract(int code, int registerType, int* recordCount, void** records, void* recordBeforeEdit,
-                            RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
-                            short editKind, short* reload);
-int BrowseReportLines(int code, int registerType, int* recordCount, void** records, void* recordBeforeEdit,
-                      RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
-                      short editKind, short* reload);
-int BrowseReportArchive(int code, int registerType, int* recordCount, void** records, void* recordBeforeEdit,
-                        RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
-                        short editKind, short* reload);
-
 // Puts every callback into its descriptor's slot (1268-1286).
 void InstallBrowseCallbacks();
 // The callback in that descriptor's slot, as installed (null for none).

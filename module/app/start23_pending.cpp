@@ -17,14 +17,5 @@ int Pending(const char* name) {
 int OpenHallEditor() { return Pending("OpenHallEditor"); }
 int LoadStreets() { return Pending("LoadStreets"); }
 
-int BrowseClosedBillExtract(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
-  return Pending("BrowseClosedBillExtract");
-}
-int BrowseReportLines(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
-  return Pending("BrowseReportLines");
-}
-int BrowseReportArchive(int, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
-  return Pending("BrowseReportArchive");
-}
 
 }  // namespace mesora

@@ -132,9 +132,10 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   return written;
 }
 
-int BrowseClosedBillExtract(int code, int, int32_t* recordCount, void**, void*, RegisterDescriptor*, int32_t*,
-                            FILE* dataFile, FILE*, short, short* reload) {
+int BrowseClosedBillExtract(int code, int, int* recordCount, void**, void*, RegisterDescriptor*, int**,
+                            void* listFile, void*, short, short* reload) {
   MESORA_TRACE(-24072);
+  FILE* dataFile = static_cast<FILE*>(listFile);
   return GuardedCallback(0, [&] {
     if (code != kKeyF4 || !dataFile) return 0;
     if (HostWriteRegisterHeader(dataFile, 0) != 1) {

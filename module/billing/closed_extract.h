@@ -76,8 +76,8 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount);
 // The browse callback of the extract's list window: F4 empties the
 // register and fills it anew, then has the list read again; every code
 // answers 0.
-int BrowseClosedBillExtract(int code, int registerType, int32_t* recordCount, void** records, void* before,
-                            RegisterDescriptor* descriptor, int32_t* indexTable, FILE* dataFile, FILE* indexFile,
+int BrowseClosedBillExtract(int code, int registerType, int* recordCount, void** records, void* before,
+                            RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
                             short editKind, short* reload);
 
 }  // namespace mesora
