@@ -169,6 +169,8 @@ class ViewWithPeer : public CGlowneOkno {
 };
 
 TEST_F(MainView, AnotherStationsOrderShowsAtTheTenthTick) {
+  // Only the script's steps move the clock, however slowly the test runs.
+  ASSERT_EQ(HostTestFixClockAt("19.12.26", "12:00:00"), 0);
   StoreTables({Table(1, 5, 1), Table(1, 6, 2)});
   std::string script = "png 32200-start.png\n";
   for (int i = 0; i < 10; ++i) script += "tick 1000\n";
