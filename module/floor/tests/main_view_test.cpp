@@ -191,6 +191,16 @@ TEST_F(MainView, AnotherStationsOrderShowsAtTheTenthTick) {
   ASSERT_FALSE(tenth.Empty());
 }
 
+TEST_F(MainView, WithoutTablesTheHallNumberIsDisabled) {
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17928 2 1\nexpect-state 17665 0x800 1\nend 17409\n"), 0);
+  RunMainWindow(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  StoreTables({Table(2, 5, 1)});
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17928 2 0\nend 17409\n"), 0);
+  RunMainWindow(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+}
+
 TEST_F(MainView, HallShownBetweenRunsIsBroughtIntoRange) {
   StoreTables({Table(1, 5, 1)});
   for (int hall : {0, 150, 1}) {
