@@ -19,6 +19,7 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
+#include "module/floor/restaurant_entry.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
@@ -125,6 +126,7 @@ const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
+                                 {"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 0, nullptr},
                                  {}};
 #undef MESORA_LIST
 

@@ -40,7 +40,6 @@ int16_t& MainViewHall() {
 CGlowneOkno::CGlowneOkno() {
   MESORA_TRACE(-610201);
   options.Load();
-  operators.WczytajKelnerow(0);
   operatorRows = static_cast<int16_t>(operators.LoadedCount() + 1);
 }
 
@@ -134,7 +133,8 @@ void CGlowneOkno::RefreshHall(int hall, int withBills, int withReservations) {
   int changed = 0;
   if (withBills && RefreshHallBills(hall) > 0) changed = 1;
   if (withReservations && Reload(options.Data().global.reservationNotice, hall) != 0) changed = 1;
-  if (changed || r != 0) FillTableButtons();
+  // Rebuilt buttons lost their orders: filled again with them.
+  if (changed || r != 0 || m != 0) FillTableButtons();
   CheckNotices();
   if (r != 0) {
     ShowTableSlots();
@@ -280,18 +280,13 @@ int CGlowneOkno::Tick() {
   ++idleTicks;
   ++refreshTicks;
   ++blinkTicks;
-  if (HasNotices()) {
-    if (alarmTicks == 0) alarmTicks = 29;
-    ++alarmTicks;
-  } else {
+  // The alarm at the first tick with notices and every 30 ticks after
+  // while they last (ticks 1, 31, 61, ...).
+  if (!HasNotices()) {
     alarmTicks = 0;
-  }
-  if (alarmTicks >= 30) {
-    alarmTicks = 0;
-    if (HasNotices()) {
-      NoticeAlarm();
-      alarmTicks = 1;
-    }
+  } else if (alarmTicks == 0 || ++alarmTicks > 30) {
+    NoticeAlarm();
+    alarmTicks = 1;
   }
   if (blinkTicks >= 1) {
     BlinkNotices();

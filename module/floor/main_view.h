@@ -54,6 +54,8 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   void CurrentWaiterRecord(WaiterRecord* out);
   void EnableModeButtons(uint16_t rights);
   static int DefaultModeOfWaiter(const WaiterRecord& waiter);
+  // The caption of a table mode (module code page).
+  static const char* ModeCaption(int tableMode);
   int OperatorChange(bool atStart, bool readDialog, bool fromReader, short eventCode);
   int LoginCommand();
   int CardCharacter(int character);
@@ -98,6 +100,7 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   int32_t todayReservations = -1;
   int32_t loginPrompted = 1;
   int32_t tableListStale = 0;
+  int32_t alarmsPlayed = 0;
   char rowText[128] = {};
 };
 

@@ -25,10 +25,10 @@ const struct {
   uint16_t bit;
   int command;
 } kRights[] = {
-    {0x0001, 16642}, {0x0002, 16647}, {0x0004, 16644}, {0x0008, 16643}, {0x0010, 16645}, {0x0020, 16657},
-    {0x0040, 16653}, {0x0100, 16650}, {0x0200, 16651}, {0x0400, 16648}, {0x0800, 16646}, {0x1000, 16656},
-    {0x1000, 16721}, {0x1000, 16655}, {0x2000, 16731}, {0x2000, 16732}, {0x2000, 16733}, {0x4000, 16649},
-    {0x8000, 16654},
+    {0x0001, 16642}, {0x0002, 16643}, {0x0004, 16644}, {0x0008, 16645}, {0x0010, 16646}, {0x0020, 16647},
+    {0x0040, 16648}, {0x0100, 16650}, {0x0200, 16651}, {0x0400, 16652}, {0x0800, 16653}, {0x1000, 16654},
+    {0x1000, 16655}, {0x1000, 16656}, {0x2000, 16731}, {0x2000, 16732}, {0x2000, 16733}, {0x4000, 16649},
+    {0x8000, 16657},
 };
 
 bool ReaderMode(int mode) { return mode >= 1 && mode <= 13; }
@@ -65,6 +65,29 @@ void CGlowneOkno::EnableModeButtons(uint16_t rights) {
   for (const auto& r : kRights) HostSetControlsFlag(dialogs::kDisabled, (rights & r.bit) ? 0 : 1, r.command, -1);
 }
 
+const char* CGlowneOkno::ModeCaption(int tableMode) {
+  static const char* const kCaptions[] = {
+      "\x01" "c\x01Tryb nieustalony",
+      "\x01" "c\x01Zamówienie"_mz,
+      "\x01" "c\x01Zamiana stolików"_mz,
+      "\x01" "c\x01Łączenie stolików"_mz,
+      "\x01" "c\x01Transfer operatora",
+      "\x01" "c\x01Rachunek",
+      "\x01" "c\x01Zamówienie (kolejne)"_mz,
+      "\x01" "c\x01Podział zamówienia"_mz,
+      "\x01" "c\x01Rachunki zamknięte na stoliku"_mz,
+      "\x01" "c\x01Dostarczenie zamówienia na stolik"_mz,
+      "\x01" "c\x01Ustawienie limitu kwoty zamówienia"_mz,
+      "\x01" "c\x01Ustawienie ilości osób do zamówienia"_mz,
+      "\x01" "c\x01Przypisanie klienta do rachunku",
+      "\x01" "c\x01Usunięcie zakończonego zamówienia"_mz,
+      "\x01" "c\x01Klient hotelowy",
+      "\x01" "c\x01Rezerwacja",
+  };
+  if (tableMode < 0 || tableMode > 15) return "\x01" "c\x01Nieznany tryb działania"_mz;
+  return kCaptions[tableMode];
+}
+
 int CGlowneOkno::DefaultModeOfWaiter(const WaiterRecord& w) {
   for (int m = 1; m <= 7; ++m)
     if (w.rights[1] & (1u << (m - 1))) return m;
@@ -75,6 +98,9 @@ int CGlowneOkno::OperatorChange(bool atStart, bool readDialog, bool fromReader, 
   MESORA_TRACE(-610403);
   if (readDialog && !ReaderMode(options.GetLoginMode())) HostUpdateDialogData(&operatorIndex, dialogs::kControlsToData);
   CurrentWaiterRecord(&waiter);
+  // A waiter whose report is done is refused whichever way he came in
+  // (the key, a reader, the list, a card).
+  if (operatorIndex != shownOperator) RefuseAfterReport(waiter);
   if (operatorIndex == shownOperator && !atStart) return eventCode == dialogs::kCommand ? -1 : dialogs::kDefault;
   static const int32_t kTone[] = {1000, 1, 0, 0};
   HostPlayTones(kTone);
@@ -84,6 +110,7 @@ int CGlowneOkno::OperatorChange(bool atStart, bool readDialog, bool fromReader, 
   EnableModeButtons(waiter.rights[1]);
   mode = static_cast<int16_t>(DefaultModeOfWaiter(waiter));
   if (!fromReader && waiter.number > 0) operators.RecordLoginTime(waiter.number, 0);
+  HostSetControlText(kModeCaption, ModeCaption(mode));
   SetHint("");
   const int home = HomeHall(waiter);
   if (home > 0 && home != viewHall) {
@@ -150,9 +177,6 @@ int CGlowneOkno::LoginCommand() {
       ShowMessageBoxF("Uwaga", "Użyj identyfikatora!"_mz, 0x200);
       break;
   }
-  WaiterRecord now{};
-  CurrentWaiterRecord(&now);
-  RefuseAfterReport(now);
   const int answer = OperatorChange(false, false, false, dialogs::kCommand);
   return answer == -1 ? dialogs::kHandled : answer;
 }
@@ -166,8 +190,6 @@ int CGlowneOkno::CardCharacter(int character) {
   const int before = operatorIndex;
   CurrentWaiterRecord(&waiter);
   if (operatorIndex == before) return dialogs::kHandled;
-  // A waiter whose report is done is refused whichever way he logs in.
-  RefuseAfterReport(waiter);
   OperatorChange(false, false, true, dialogs::kCommand);
   return kRedrawAfterRefresh;
 }
@@ -310,6 +332,7 @@ int CGlowneOkno::BlinkNotices() {
 
 void CGlowneOkno::NoticeAlarm() {
   MESORA_TRACE(-610304);
+  ++alarmsPlayed;
   options.PlayKitchenAlarm(0);
 }
 

@@ -125,9 +125,9 @@ TEST_F(HallElements, SaveReplacesTheSameElementAndDeleteHandsBackTheStoredOne) {
   EXPECT_EQ(e.recordCount, 3);
   HallElementRecord gone = Element(1, 2, 0, "");
   EXPECT_NE(e.DeleteElement(&gone), 0);
-  EXPECT_EQ(gone.layer, 5);
+  EXPECT_EQ(+gone.layer, 5);
   EXPECT_STREQ(gone.picture, "d.png");
-  EXPECT_EQ(gone.x, 100);
+  EXPECT_EQ(+gone.x, 100);
   HallElementRecord none = Element(4, 9, 0, "");
   EXPECT_EQ(e.DeleteElement(&none), 0);
   EXPECT_EQ(e.SaveElement(nullptr), 1);
@@ -267,7 +267,7 @@ TEST_F(HallElements, GeometryAnswersAndChanges) {
   s.scaleY = 750;
   s.rotation = 30000;
   EXPECT_EQ(e.SetItemGeometry(0, &s), 8u);
-  EXPECT_EQ(e.elements[0].scaleX, 1000);
+  EXPECT_EQ(+e.elements[0].scaleX, 1000);
   EXPECT_EQ(s.flags, 0u);
   s.flags = kGeoScale;
   s.scaleX = 0;
@@ -288,7 +288,7 @@ TEST_F(HallElements, GeometryAnswersAndChanges) {
   ElementGeometry off = Geo(kGeoOffset);
   off.offsetX = 20000;
   EXPECT_EQ(e.SetItemGeometry(0, &off), 1u);
-  EXPECT_EQ(e.elements[0].x, 9999);
+  EXPECT_EQ(+e.elements[0].x, 9999);
   EXPECT_EQ(e.SetItemGeometry(5, &off), 0u);
 }
 
@@ -332,7 +332,7 @@ TEST_F(HallElements, MoveLayerPassesTheNearestOverlappingElementAndStoresLayers)
   CPlikElementow again;
   again.LoadHall(1);
   EXPECT_EQ(Ids(again), (std::vector<int>{1002, 1003, 1001, 1004}));
-  for (int i = 0; i < again.elementCount; ++i) EXPECT_EQ(again.elements[i].layer, i + 1);
+  for (int i = 0; i < again.elementCount; ++i) EXPECT_EQ(+again.elements[i].layer, i + 1);
   EXPECT_EQ(e.MoveLayer(-1, 1), -1);
   EXPECT_EQ(e.MoveLayer(9, 1), 9);
 }

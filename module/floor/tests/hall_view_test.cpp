@@ -177,11 +177,11 @@ TEST_F(HallView, SlotsShowAndWriteBackTheTablesRecords) {
   }
   // The invalid place stays stored until the table is written back, which
   // stores the default place as zeros.
-  EXPECT_EQ(Stored(1, 7).width, 5);
+  EXPECT_EQ(+Stored(1, 7).width, 5);
   view.SaveTable(view.tableButtons[2], kFirstTableControl + 2, 0);
   const TableRecord back = Stored(1, 7);
   EXPECT_EQ(std::vector<int>({back.x, back.width, back.y, back.height}), std::vector<int>({0, 0, 0, 0}));
-  EXPECT_EQ(back.seats, 2);
+  EXPECT_EQ(+back.seats, 2);
   const TableRecord kept = Stored(1, 8);
   EXPECT_EQ(std::vector<int>({kept.x, kept.width, kept.y, kept.height}), std::vector<int>({20, 10, 5, 4}));
   // Codes written back: 17 is one seat at a rectangle, 5 five at a circle.
@@ -203,11 +203,11 @@ TEST_F(HallView, RenumberAndRemoveKeepTheStoredFields) {
   view.SetHall(1);
   view.SaveTable(view.tableButtons[1], kFirstTableControl + 1, 15);
   const TableRecord moved = Stored(1, 15);
-  EXPECT_EQ(moved.table, 15);
-  EXPECT_EQ(moved.seats, 6);
-  EXPECT_EQ(moved.state, 0x44);
+  EXPECT_EQ(+moved.table, 15);
+  EXPECT_EQ(+moved.seats, 6);
+  EXPECT_EQ(+moved.state, 0x44);
   EXPECT_STREQ(moved.description, "Okno");
-  EXPECT_EQ(Stored(1, 5).table, 5);  // not found: the query record as it was
+  EXPECT_EQ(+Stored(1, 5).table, 5);  // not found: the query record as it was
   EXPECT_EQ(view.tableButtons[1]->tableNumber, 15);
   view.SaveTable(view.tableButtons[1], kFirstTableControl + 1, -1);
   EXPECT_EQ(view.tableButtons[1]->tableNumber, -1);
@@ -244,7 +244,7 @@ TEST_F(HallView, NewTablesGetTheSmallestFreeNumberAndPlacesStayOnThePlan) {
   view.SelectTable(view.tableButtons[0]);
   view.MoveResizeTable(0, 0, 1, 0);  // 82 + 9 = 91 > 90
   EXPECT_STREQ(HostTestPlayedSounds(1), "tones:400/200/0;");
-  EXPECT_EQ(Stored(1, 1).width, 8);
+  EXPECT_EQ(+Stored(1, 1).width, 8);
   view.MoveResizeTable(-1, 1, 0, 0);
   EXPECT_STREQ(HostTestPlayedSounds(1), "");
   EXPECT_EQ(std::vector<int>({Stored(1, 1).x, Stored(1, 1).y}), std::vector<int>({79, 1}));
@@ -303,11 +303,14 @@ TEST_F(HallView, WaiterTablesAreMarkedHallByHall) {
   char cache[64];
   std::snprintf(cache, sizeof cache, "%02d-%dx%d.jpg", 1, rects[2] - rects[0], rects[3] - rects[1]);
   EXPECT_TRUE(fs::exists(module_ / "SALA" / "GOTOWE" / cache));
+  // A cache that does not read is rendered and written again.
+  std::ofstream(module_ / "SALA" / "GOTOWE" / cache, std::ios::binary) << "not a jpeg";
   // "WSZYSTKO" again on a hall where every table is marked unmarks them.
   ASSERT_EQ(HostTestSetDialogScript("click 17414\nend 17409\n"), 0);
   EXPECT_EQ(ChooseOperatorTables(1, 7, "Jan"), 17409);
   for (int t : {1, 2, 3}) EXPECT_EQ(CStoliki::IsOperatorTable(7, 1, t), 0) << t;
   EXPECT_EQ(CStoliki::IsOperatorTable(7, 2, 20), 1);
+  EXPECT_FALSE(platform::LoadPicture((module_ / "SALA" / "GOTOWE" / cache).string()).Empty());
 }
 
 TEST_F(HallView, NoHallWithTablesGivesTheMessageAndNoScreen) {

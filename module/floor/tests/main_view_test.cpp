@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,8 +10,12 @@
 #include "floor_fixture.h"
 #include "floor_helpers.h"
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/login_reader.h"
 #include "module/floor/main_view.h"
+#include "module/floor/restaurant_entry.h"
+#include "module/floor/rezerwacje.h"
 #include "module/floor/table_modes_pending.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
@@ -81,8 +87,8 @@ TEST_F(MainView, TableQueriesOverTheOpenBills) {
   int count = 0, first = -1, second = -1;
   EXPECT_EQ(view.TableBillFlags(1, 5, &count, &first, &second), 0x41u);
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(view.bills[first].IdentDok, 1);
-  EXPECT_EQ(view.bills[second].IdentDok, 2);
+  EXPECT_EQ(+view.bills[first].IdentDok, 1);
+  EXPECT_EQ(+view.bills[second].IdentDok, 2);
   struct Case {
     int hall, table, waiter;
     double amount;
@@ -163,6 +169,8 @@ class ViewWithPeer : public CGlowneOkno {
 };
 
 TEST_F(MainView, AnotherStationsOrderShowsAtTheTenthTick) {
+  // Only the script's steps move the clock, however slowly the test runs.
+  ASSERT_EQ(HostTestFixClockAt("19.12.26", "12:00:00"), 0);
   StoreTables({Table(1, 5, 1), Table(1, 6, 2)});
   std::string script = "png 32200-start.png\n";
   for (int i = 0; i < 10; ++i) script += "tick 1000\n";
@@ -183,6 +191,16 @@ TEST_F(MainView, AnotherStationsOrderShowsAtTheTenthTick) {
   ASSERT_FALSE(tenth.Empty());
 }
 
+TEST_F(MainView, WithoutTablesTheHallNumberIsDisabled) {
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17928 2 1\nexpect-state 17665 0x800 1\nend 17409\n"), 0);
+  RunMainWindow(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  StoreTables({Table(2, 5, 1)});
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17928 2 0\nend 17409\n"), 0);
+  RunMainWindow(0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+}
+
 TEST_F(MainView, HallShownBetweenRunsIsBroughtIntoRange) {
   StoreTables({Table(1, 5, 1)});
   for (int hall : {0, 150, 1}) {
@@ -191,6 +209,216 @@ TEST_F(MainView, HallShownBetweenRunsIsBroughtIntoRange) {
     RunMainWindow(0);
     EXPECT_EQ(MainViewHall(), 1) << hall;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+namespace fs = std::filesystem;
+
+class WorkingScreenPicture : public MainView {};
+
+TEST_F(WorkingScreenPicture, PlanDecorAndTablesInTheirStatesWithNoticesBlinking) {
+  ASSERT_EQ(HostTestFixClockAt("19.12.26", "18:35:00"), 0);
+  const fs::path module = folder_ / "WTYCZKI" / "MESORA";
+  test::WriteBox(module / "SALA" / "01.png", 50, 50, RGB(0, 128, 0));
+  test::WriteBox(module / "ELEMENTY" / "a.png", 60, 30, RGB(0, 0, 200));
+  test::WriteBox(module / "ELEMENTY" / "b.png", 30, 30, RGB(200, 200, 0));
+  test::StoreElements({test::ElementRecord(1, 1, 1, "a.png", 7000, 6000), test::ElementRecord(1, 2, 2, "b.png", 8000, 8000),
+                       test::ElementRecord(1, 3, 3, "a.png", 5000, 8500, 1000, 1000, 30000)});
+  StoreTables({Table(1, 1, 1), Table(1, 2, 2), Table(1, 3, 3), Table(1, 4, 4), Table(1, 5, 5)});
+  AppendBill(Bill(1, 1, 2, 1, 10000, 0));      // open
+  AppendBill(Bill(2, 1, 3, 1, 10000, 0x40));   // ready in the kitchen
+  AppendBill(Bill(3, 1, 5, 1, 10000, 0x20));   // finished
+  ASSERT_EQ(AddReservationNumbered("19.12.26", "19:00", "19.12.26", "21:00", "Nowak", 1, 4, 1, 1, 1, nullptr, nullptr,
+                                   nullptr),
+            0);
+  ASSERT_EQ(HostTestSetDialogScript("tick 1000\npng 32200-states-a.png\ntick 1000\npng 32200-states-b.png\n"
+                                    "end 17409\n"),
+            0);
+  CGlowneOkno view;
+  view.options.Data().global.reservationNotice = 30;
+  view.Run();
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  const platform::Image a = platform::Image::LoadPng((pictures_ / "32200-states-a.png").string());
+  const platform::Image b = platform::Image::LoadPng((pictures_ / "32200-states-b.png").string());
+  ASSERT_FALSE(a.Empty());
+  ASSERT_FALSE(b.Empty());
+  // Cells of 9 x 20 pixels under a title of 26: the plan starts at 18, 106.
+  auto cell = [](int column, int row) { return POINT{9 * column, 26 + 20 * row}; };
+  const POINT background = cell(60, 20);
+  EXPECT_EQ(a.Pixel(background.x, background.y), RGB(0, 128, 0));
+  // The first element's centre: 70 % across, 60 % down the plan.
+  const POINT plan = cell(2, 4);
+  const int planW = 88 * 9, planH = 21 * 20;
+  EXPECT_EQ(a.Pixel(plan.x + planW * 7 / 10, plan.y + planH * 6 / 10), RGB(0, 0, 200));
+  // A table's body, left of its texts, in each state; the ready dish's
+  // table red on every other tick. The reservation due in 25 minutes is a
+  // notice too, its table keeps the reservation's colour.
+  auto body = [&](const platform::Image& p, int slot) {
+    const POINT at = cell(2 + 8 * (slot - 1), 4);
+    return p.Pixel(at.x + 4, at.y + 40);
+  };
+  const COLORREF freeA = body(a, 1), openA = body(a, 2), finishedA = body(a, 5);
+  EXPECT_NE(freeA, openA);
+  EXPECT_NE(openA, finishedA);
+  const bool redA = body(a, 3) == RGB(255, 0, 0), redB = body(b, 3) == RGB(255, 0, 0);
+  EXPECT_NE(redA, redB) << std::hex << body(a, 3) << " " << body(b, 3);
+  EXPECT_EQ(body(a, 1), body(b, 1));
+  EXPECT_EQ(body(a, 4), kReservedColour);
+  EXPECT_EQ(view.noticeTables[0], (1u << 3) | (1u << 4));
+  // The alarm of the first tick with notices.
+  EXPECT_EQ(view.alarmsPlayed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST_F(MainView, AlarmAtTheFirstTickWithNoticesThenEveryThirty) {
+  StoreTables({Table(1, 5, 1)});
+  AppendBill(Bill(1, 1, 5, 1, 10000, 0x40));
+  CGlowneOkno view;
+  for (int i = 0; i < kTableSlots; ++i) view.tableButtons[i] = new OvStolikButton(nullptr, kFirstTableControl + i, 0, 0, 0, 0);
+  view.SetHall(1);
+  view.RefreshHall(1, 1, 1);
+  ASSERT_EQ(view.HasNotices(), 1);
+  std::vector<int> alarms;
+  for (int tick = 1; tick <= 61; ++tick) {
+    const int before = view.alarmsPlayed;
+    view.Tick();
+    if (view.alarmsPlayed != before) alarms.push_back(tick);
+  }
+  EXPECT_EQ(alarms, (std::vector<int>{1, 31, 61}));
+  // Carried to the table: the notices and the alarm stop at the next refresh.
+  CRachunki bills;
+  ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  ASSERT_EQ(bills.UstawStatusZeDanieNaStoliku(1), 0);
+  bills.ZamknijPlikRachunkow();
+  for (int tick = 0; tick < 10; ++tick) view.Tick();
+  EXPECT_EQ(view.HasNotices(), 0);
+  EXPECT_EQ(view.alarmTicks, 0);
+  for (OvStolikButton*& b : view.tableButtons) {
+    delete b;
+    b = nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST(MainViewRights, DefaultModeIsTheLowestAllowedOfTheFirstSeven) {
+  struct Case {
+    uint16_t rights;
+    int mode;
+  };
+  const Case cases[] = {{0, 0}, {0x0001, 1}, {(1u << 2) | (1u << 4), 3}, {0x0040, 7}, {0xFF80, 0}, {0xFFFF, 1}};
+  for (const Case& c : cases) {
+    WaiterRecord w{};
+    w.rights[1] = c.rights;
+    EXPECT_EQ(CGlowneOkno::DefaultModeOfWaiter(w), c.mode) << std::hex << c.rights;
+  }
+  EXPECT_STREQ(CGlowneOkno::ModeCaption(3), "\x01" "c\x01Łączenie stolików"_mz);
+  EXPECT_STREQ(CGlowneOkno::ModeCaption(16), "\x01" "c\x01Nieznany tryb działania"_mz);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST_F(MainView, EscapeStaysInARunModeAndOnlyReaderCharactersReadACard) {
+  CGlowneOkno view;
+  HostRunMode() = 1;
+  EXPECT_EQ(view.HandleEvent(27, dialogs::kCommand), dialogs::kHandled);
+  HostRunMode() = 0;
+  EXPECT_EQ(view.HandleEvent(27, dialogs::kCommand), dialogs::kDefault);
+  HostTestFloorCalls(1);
+  EXPECT_EQ(view.HandleEvent('a', dialogs::kCommand), dialogs::kDefault);
+  EXPECT_STREQ(HostTestFloorCalls(1), "");
+  view.HandleEvent('A', dialogs::kCommand);
+  EXPECT_STREQ(HostTestFloorCalls(1), "reader:65;");
+  HostTestQueueKey(-2, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST_F(MainView, AWaiterWhoseReportIsDoneIsRefusedHowEverHeComesIn) {
+  CKelner k;
+  for (auto [number, pin] : {std::pair<int, const char*>{1, "1111"}, {2, "2222"}}) {
+    WaiterRecord w{};
+    w.number = static_cast<int16_t>(number);
+    w.type = kOperatorWaiter;
+    std::snprintf(w.name, sizeof w.name, "Kelner %d", number);
+    std::snprintf(w.identifier, sizeof w.identifier, "%s", pin);
+    w.rights[1] = 0xFFFF;
+    ASSERT_EQ(k.SaveOperator(&w), 0);
+  }
+  COpcjeOgolne settings;
+  settings.Load();
+  const int one = 1;
+  settings.WaiterReportDone(&one, 1);
+  CGlowneOkno view;
+  view.options.Data().login.loginMode = 1;
+  // The first waiter is shown, the second logs in by PIN: the check is on him.
+  view.shownOperator = 1;
+  LogerSetInput("2222");
+  view.OperatorChange(false, false, false, dialogs::kCommand);
+  EXPECT_EQ(view.operatorIndex, 2);
+  EXPECT_EQ(view.mode, 1);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  // The first one's key: refused and logged out.
+  LogerSetInput("1111");
+  view.OperatorChange(false, false, false, dialogs::kTick);
+  EXPECT_EQ(view.operatorIndex, 0);
+  EXPECT_EQ(view.mode, 0);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Wykonano już raport kelnera"), std::string::npos);
+  WylogujOperatora();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST_F(MainView, TheScopeGivesEverythingBackAlsoAfterAnException) {
+  HostTouchScreenFlag() = 0;
+  const int mode = HostSetScreenMode(0);
+  HostSetScreenMode(mode);
+  HostTestFloorCalls(1);
+  try {
+    OvWejscieWMesora scope(0, -1, 100, 30, -1);
+    EXPECT_EQ(HostTouchScreenFlag(), 1);
+    throw std::runtime_error("the window failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(HostTouchScreenFlag(), 0);
+  EXPECT_EQ(HostSetScreenMode(mode), mode);
+  EXPECT_STREQ(HostTestFloorCalls(1), "touchsetup:0;cursor:-2;full:1;input:0;input:0;full:-1;");
+}
+
+TEST_F(MainView, ACharacterModeHostGetsTheStopMessageAndNoScope) {
+  ::setenv("ORVANTA_CHARACTER_MODE", "1", 1);
+  HostTestFloorCalls(1);
+  EXPECT_EQ(MenuRestauracja(0), 0);
+  ::unsetenv("ORVANTA_CHARACTER_MODE");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(std::string(HostTestBoxText(0, 0)), "STOP!");
+  EXPECT_STREQ(HostTestFloorCalls(1), "");
 }
 
 }  // namespace
