@@ -126,7 +126,7 @@ TEST(DisplayProgram, LibraryExportsByOrdinal) {
   const char section[] = "Czas=2\0Kolor=1,2,3\0";
   display::SlideRecord r;
   EXPECT_EQ(parse(&r, section, sizeof section - 1), 0);
-  EXPECT_EQ(r.time, 2000);
+  EXPECT_EQ(int32_t(r.time), 2000);
   char text[256];
   EXPECT_GT(write(text, sizeof text, &r, nullptr, 2), 0);
   EXPECT_NE(std::strstr(text, "[Slajd2]\r\nCzas=2\r\nKolor=1,2,3\r\n"), nullptr);
@@ -225,9 +225,9 @@ TEST(DisplayProgram, ScriptedShowPaintsSlidesAndOverlay) {
   };
   for (const Probe& p : probes) {
     const COLORREF c = PixelOf((dir / p.file).string(), p.x, p.y);
-    EXPECT_NEAR(GetRValue(c), GetRValue(p.colour), 6) << p.file;
-    EXPECT_NEAR(GetGValue(c), GetGValue(p.colour), 6) << p.file;
-    EXPECT_NEAR(GetBValue(c), GetBValue(p.colour), 6) << p.file;
+    EXPECT_NEAR(GetRValue(c), int32_t(GetRValue(p.colour)), 6) << p.file;
+    EXPECT_NEAR(GetGValue(c), int32_t(GetGValue(p.colour)), 6) << p.file;
+    EXPECT_NEAR(GetBValue(c), int32_t(GetBValue(p.colour)), 6) << p.file;
   }
 }
 
