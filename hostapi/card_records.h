@@ -58,4 +58,23 @@ struct CardParametersRecord {
 static_assert(sizeof(CardParametersRecord) == 440);
 static_assert(offsetof(CardParametersRecord, orderValue) == 8 && offsetof(CardParametersRecord, card436) == 436);
 
+// A customer card of the host's card register (198) as the host stores
+// it: amounts and the wrong-PIN count in thousandths; dates "YY.MM.DD".
+struct HostCustomerCardRecord {
+  int32_t id;              // 0: not 0 for a card in use
+  char code[33];           // 4
+  char pin[17];            // 37
+  char date54[9];          // 54
+  char lastUse[9];         // 63: stamped by the kiosk after wrong PINs
+  char nextPurchase[9];    // 72: no purchase before this date
+  int32_t limitMilli;      // 81: the purchase limit
+  int32_t wrongPinsMilli;  // 85
+  int32_t value89;         // 89
+  int32_t value93;         // 93
+};
+static_assert(sizeof(HostCustomerCardRecord) == 97);
+static_assert(offsetof(HostCustomerCardRecord, code) == 4 && offsetof(HostCustomerCardRecord, limitMilli) == 81);
+
+inline constexpr int kCustomerCardRegister = 198;
+
 #pragma pack(pop)

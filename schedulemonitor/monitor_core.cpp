@@ -341,4 +341,13 @@ bool ScheduleMonitor::ShutdownHandshake(unsigned pauseMs) {
   return false;
 }
 
+std::string AboutProductText(const std::string& product, const int version[4], const std::string& specialBuild) {
+  int parts = 4;
+  if (version[3] == 0) parts = version[2] == 0 ? (version[1] == 0 ? 1 : 2) : 3;
+  std::string text = product + "\nWersja " + std::to_string(version[0]);
+  for (int i = 1; i < parts; ++i) text += "." + std::to_string(version[i]);
+  if (!specialBuild.empty()) text += " " + specialBuild;
+  return text;
+}
+
 }  // namespace schedulemonitor

@@ -104,4 +104,10 @@ class ScheduleMonitor {
   std::deque<int> posted_;
 };
 
+// The about box's first text: the product name, "\nWersja" with the file
+// version's parts (trailing zero parts left out: the last when it is 0,
+// the last two when both are, then the second too when it is 0), and the
+// special-build text after a blank when there is one.
+std::string AboutProductText(const std::string& product, const int version[4], const std::string& specialBuild);
+
 }  // namespace schedulemonitor

@@ -5,11 +5,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gio/gunixfdlist.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +30,8 @@ struct Tray {
   ScheduleMonitor* monitor = nullptr;
   AppIndicator* indicator = nullptr;
   GtkWidget* about = nullptr;
+  GDBusConnection* login = nullptr;  // the login manager's bus
+  int inhibitor = -1;                // held while the schedule may need the end of work handed over
 };
 
 Tray g_tray;
@@ -121,10 +125,14 @@ void ShowAbout() {
     gtk_window_present(GTK_WINDOW(g_tray.about));
     return;
   }
-  g_tray.about = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
-                                        "Produkt: Harmonogram Orvanta\nWersja 1.0");
+  // The program's version block is the build's: product, file version,
+  // special build and copyright.
+  const int version[4] = {HARMONOGRAM_VERSION};
+  const std::string product = AboutProductText(HARMONOGRAM_PRODUCT, version, HARMONOGRAM_SPECIAL_BUILD);
+  g_tray.about = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                        product.c_str());
   gtk_window_set_title(GTK_WINDOW(g_tray.about), "O harmonogramie...");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(g_tray.about), "© Orvanta");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(g_tray.about), "%s", HARMONOGRAM_COPYRIGHT);
   gtk_dialog_run(GTK_DIALOG(g_tray.about));
   gtk_widget_destroy(g_tray.about);
   g_tray.about = nullptr;
@@ -155,6 +163,55 @@ gboolean OnTerminate(gpointer) {
   g_tray.monitor->ShutdownHandshake();
   gtk_main_quit();
   return G_SOURCE_REMOVE;
+}
+
+// A shutdown announced by the login manager: the end of work is handed to
+// the schedule program while our delay lock holds the shutdown back, then
+// the lock is let go and the monitor ends.
+void OnPrepareForShutdown(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                          gpointer) {
+  gboolean starting = FALSE;
+  g_variant_get(parameters, "(b)", &starting);
+  if (!starting || g_tray.inhibitor < 0) return;
+  g_tray.monitor->ShutdownHandshake();
+  ::close(g_tray.inhibitor);
+  g_tray.inhibitor = -1;
+  gtk_main_quit();
+}
+
+// A delay lock on shutdown from the login manager (systemd-logind) on the
+// system bus, or on the bus [HARMONOGRAM_LOGIN_BUS] names. Without one the
+// monitor still hands the end of work over when it is terminated.
+void HoldShutdown() {
+  GError* error = nullptr;
+  const char* address = std::getenv("HARMONOGRAM_LOGIN_BUS");
+  g_tray.login = address && *address
+                     ? g_dbus_connection_new_for_address_sync(
+                           address,
+                           static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                           nullptr, nullptr, &error)
+                     : g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+  g_clear_error(&error);
+  if (!g_tray.login) return;
+  GUnixFDList* fds = nullptr;
+  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+      g_tray.login, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "Inhibit",
+      g_variant_new("(ssss)", "shutdown", "Harmonogram Orvanta", "Przekazanie zakończenia pracy harmonogramowi",
+                    "delay"),
+      G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &fds, nullptr, &error);
+  g_clear_error(&error);
+  if (reply) {
+    gint32 index = -1;
+    g_variant_get(reply, "(h)", &index);
+    if (fds) g_tray.inhibitor = g_unix_fd_list_get(fds, index, nullptr);
+    g_variant_unref(reply);
+  }
+  if (fds) g_object_unref(fds);
+  if (g_tray.inhibitor < 0) return;
+  g_dbus_connection_signal_subscribe(g_tray.login, "org.freedesktop.login1", "org.freedesktop.login1.Manager",
+                                     "PrepareForShutdown", "/org/freedesktop/login1", nullptr,
+                                     G_DBUS_SIGNAL_FLAGS_NONE, &OnPrepareForShutdown, nullptr, nullptr);
 }
 
 GtkWidget* Menu() {
@@ -203,7 +260,10 @@ int RunTray(ScheduleMonitor& monitor, unsigned tickMs) {
   g_idle_add(&OnStart, nullptr);
   g_timeout_add(tickMs, &OnTick, nullptr);
   g_unix_signal_add(SIGTERM, &OnTerminate, nullptr);
+  HoldShutdown();
   gtk_main();
+  if (g_tray.inhibitor >= 0) ::close(g_tray.inhibitor);
+  if (g_tray.login) g_object_unref(g_tray.login);
   SetMessageBox(nullptr);
   g_object_unref(g_tray.indicator);
   return 0;

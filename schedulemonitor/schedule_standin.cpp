@@ -6,6 +6,8 @@
 //   HARM_STANDIN_HANDOFF 1: a child runs the schedule, this process ends
 //   HARM_STANDIN_TASK    a task name: hrm_inf.txt is kept while it runs
 //   HARM_STANDIN_DEAF    1: the end-of-work request gets no confirmation
+//   HARM_STANDIN_WINDOW  1: a window titled "ORVANTA ..." on the display,
+//                        its being shown or hidden noted
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +19,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#ifdef STANDIN_HAS_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include "monitor_files.h"
 #include "platform/shared_block.h"
@@ -38,7 +45,50 @@ bool On(const char* name) {
   return v && std::string(v) == "1";
 }
 
+// The schedule program's window, as the host shows it in schedule mode:
+// mapped at start, its map state noted as the monitor changes it.
+class ScheduleWindow {
+ public:
+  ScheduleWindow() {
+#ifdef STANDIN_HAS_X11
+    if (!On("HARM_STANDIN_WINDOW") || !(display_ = XOpenDisplay(nullptr))) return;
+    const int screen = DefaultScreen(display_);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 40, 40, 320, 200, 0,
+                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
+    XStoreName(display_, window_, "ORVANTA - harmonogram");
+    const unsigned long pid = static_cast<unsigned long>(::getpid());
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XSelectInput(display_, window_, StructureNotifyMask);
+    XMapWindow(display_, window_);
+    XFlush(display_);
+#endif
+  }
+  ~ScheduleWindow() {
+#ifdef STANDIN_HAS_X11
+    if (display_) XCloseDisplay(display_);
+#endif
+  }
+  void Poll() {
+#ifdef STANDIN_HAS_X11
+    while (display_ && XPending(display_)) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type == MapNotify) Note("window shown");
+      if (e.type == UnmapNotify) Note("window hidden");
+    }
+#endif
+  }
+
+ private:
+#ifdef STANDIN_HAS_X11
+  Display* display_ = nullptr;
+  Window window_ = 0;
+#endif
+};
+
 int RunSchedule(const std::string& folder) {
+  ScheduleWindow window;
   sem_t* stop = OpenScheduleEvent(folder, ScheduleEvent::Stop);
   sem_t* pause = OpenScheduleEvent(folder, ScheduleEvent::Pause);
   sem_t* resume = OpenScheduleEvent(folder, ScheduleEvent::Resume);
@@ -73,6 +123,7 @@ int RunSchedule(const std::string& folder) {
       }
       ::close(s);
     }
+    window.Poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::close(listener);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/host_register_records.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/hotel_records.h"
 #include "hostapi/lodrik_exports.h"
@@ -29,44 +30,9 @@ constexpr int kChargeRegister = 888;
 std::mutex g_mutex;
 std::deque<int> g_stayChoices;
 
-std::string PathOf(int registerId) {
-  char name[260] = {};
-  return HostBuildRegisterFileName(registerId, name, "MMM", ".UNR", 'u') ? std::string(name) : std::string();
-}
-
-// The records of a register in file order; false when it cannot be read
-// (a register not made yet holds none).
-template <class Record>
-bool ReadRecords(int registerId, std::vector<Record>& out) {
-  out.clear();
-  const std::string path = PathOf(registerId);
-  if (path.empty()) return false;
-  if (::access(path.c_str(), F_OK) != 0) return errno == ENOENT;
-  // An open finishes a change a killed writer left.
-  RegisterDescriptor d;
-  d.recordSize = sizeof(Record);
-  if (FILE* f = HostOpenRegisterFile(0, path.c_str(), &d, nullptr)) std::fclose(f);
-  Record buffer{};
-  d.currentRecord = &buffer;
-  void* scan = HostOpenRegisterScan(path.c_str(), &d, 0);
-  if (!scan) return false;
-  while (HostNextRegisterRecord(scan) == 1) out.push_back(buffer);
-  HostCloseRegisterScan(scan);
-  return true;
-}
-
-template <class Record>
-bool WriteRecords(int registerId, const std::vector<Record>& records) {
-  const std::string path = PathOf(registerId);
-  RegisterDescriptor d;
-  d.recordSize = sizeof(Record);
-  return !path.empty() &&
-         HostWriteRegisterFile(path.c_str(), &d, records.data(), static_cast<int32_t>(records.size())) == 1;
-}
-
 int FindStay(void* out, bool (*match)(const StayRecord&, int32_t), int32_t value) {
   std::vector<StayRecord> stays;
-  if (!out || !ReadRecords(kStayRegister, stays)) return 1;
+  if (!out || !ReadHostRegister(kStayRegister, stays)) return 1;
   for (const StayRecord& s : stays)
     if (match(s, value)) {
       std::memcpy(out, &s, sizeof s);
@@ -122,19 +88,19 @@ int HostAppendStayCharges(const void* stay, const void* charges, int count) {
   std::memcpy(&s, stay, sizeof s);
   std::lock_guard lock(g_mutex);
   std::vector<ChargeRecord> all;
-  if (!ReadRecords(kChargeRegister, all)) return 1;
+  if (!ReadHostRegister(kChargeRegister, all)) return 1;
   int held = 0;
   for (const ChargeRecord& c : all) held += c.stay == s.number;
   if (held + count > hosthotel::kMaxStayCharges) return 1;
   const size_t before = all.size();
   all.resize(before + static_cast<size_t>(count));
   if (count > 0) std::memcpy(&all[before], charges, sizeof(ChargeRecord) * static_cast<size_t>(count));
-  return WriteRecords(kChargeRegister, all) ? 0 : 1;
+  return WriteHostRegister(kChargeRegister, all) ? 0 : 1;
 }
 
 int HostStayChargeCount(int32_t identDok) {
   std::vector<ChargeRecord> all;
-  if (!ReadRecords(kChargeRegister, all)) return -1;
+  if (!ReadHostRegister(kChargeRegister, all)) return -1;
   int n = 0;
   for (const ChargeRecord& c : all) n += c.identDok == identDok;
   return n;
@@ -142,14 +108,14 @@ int HostStayChargeCount(int32_t identDok) {
 
 int HostTestPutHotelStay(int number, int room, int32_t reservation, const char* guest) {
   std::vector<StayRecord> stays;
-  if (!ReadRecords(kStayRegister, stays)) return -1;
+  if (!ReadHostRegister(kStayRegister, stays)) return -1;
   StayRecord s{};
   s.number = static_cast<int16_t>(number);
   s.room = static_cast<int16_t>(room);
   s.reservation = reservation;
   std::snprintf(s.guest, sizeof s.guest, "%s", guest ? guest : "");
   stays.push_back(s);
-  return WriteRecords(kStayRegister, stays) ? 0 : -1;
+  return WriteHostRegister(kStayRegister, stays) ? 0 : -1;
 }
 
 void HostTestScriptStayChoice(int number) {
@@ -159,7 +125,7 @@ void HostTestScriptStayChoice(int number) {
 
 int HostTestStayCharges(int stay, void* out, int capacity) {
   std::vector<ChargeRecord> all;
-  if (!ReadRecords(kChargeRegister, all)) return -1;
+  if (!ReadHostRegister(kChargeRegister, all)) return -1;
   int n = 0;
   for (const ChargeRecord& c : all) {
     if (c.stay != stay) continue;

@@ -259,5 +259,18 @@ TEST_F(Monitor, ServiceModeStartsAndWaitsForTheEnd) {
   EXPECT_EQ(Make("-USLUGA", nullptr).RunService(20), -1);
 }
 
+TEST(AboutBox, VersionLeavesOutTrailingZeroParts) {
+  const struct {
+    int version[4];
+    const char* special;
+    const char* text;
+  } cases[] = {
+      {{1, 2, 3, 4}, "", "H\nWersja 1.2.3.4"},  {{1, 2, 3, 0}, "", "H\nWersja 1.2.3"},
+      {{1, 2, 0, 0}, "", "H\nWersja 1.2"},      {{1, 0, 0, 0}, "", "H\nWersja 1"},
+      {{1, 0, 3, 0}, "", "H\nWersja 1.0.3"},    {{1, 0, 0, 4}, "beta", "H\nWersja 1.0.0.4 beta"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AboutProductText("H", c.version, c.special), c.text);
+}
+
 }  // namespace
 }  // namespace schedulemonitor

@@ -2,6 +2,7 @@
 // its own with the stand-in schedule program beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "monitor_core.h"
 #include "schedule_link.h"
+#include "tests/support/xvfb.h"
 
 namespace schedulemonitor {
 namespace {
@@ -47,10 +49,12 @@ class MonitorProgram : public ::testing::Test {
       ::sem_unlink(ScheduleEventName(folder, which).c_str());
     fs::remove_all(dir_);
   }
-  pid_t Start(const std::vector<std::string>& args) {
+  // The monitor with its arguments; without a display unless the test
+  // has one and asks for it.
+  pid_t Start(const std::vector<std::string>& args, bool withDisplay = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::unsetenv("DISPLAY");
+      if (!withDisplay) ::unsetenv("DISPLAY");
       ::setenv("ORVANTA_BLOCKS", (dir_ / "blocks").c_str(), 1);
       ::setenv("HARM_STANDIN_NOTES", (dir_ / "notes.txt").c_str(), 1);
       ::setenv("HARMONOGRAM_TICK_MS", "100", 1);
@@ -69,8 +73,8 @@ class MonitorProgram : public ::testing::Test {
     ::waitpid(Start(args), &status, 0);
     return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
   }
-  std::size_t Count(const std::string& text) const {
-    std::ifstream in(dir_ / "notes.txt");
+  std::size_t Count(const std::string& text, const char* file = "notes.txt") const {
+    std::ifstream in(dir_ / file);
     std::stringstream s;
     s << in.rdbuf();
     const std::string notes = s.str();
@@ -78,9 +82,16 @@ class MonitorProgram : public ::testing::Test {
     for (std::size_t at = notes.find(text); at != std::string::npos; at = notes.find(text, at + 1)) ++n;
     return n;
   }
-  bool Await(const std::string& text, std::size_t times) const {
-    for (int i = 0; i < 1000 && Count(text) < times; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Count(text) >= times;
+  bool Await(const std::string& text, std::size_t times, const char* file = "notes.txt", int tenths = 100) const {
+    for (int i = 0; i < tenths * 10 && Count(text, file) < times; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Count(text, file) >= times;
+  }
+  std::string Notes(const char* file) const {
+    std::ifstream in(dir_ / file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
   fs::path dir_;
   pid_t monitor_ = -1;
@@ -109,6 +120,93 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   monitor_ = -1;
   EXPECT_TRUE(fs::exists(dir_ / "LOGS" / "Cadwick1.LOG")) << "its log in the working folder";
 }
+
+#ifdef MONITOR_HAS_TRAY
+// A session bus of the test's own, ended with the test.
+class SessionBus {
+ public:
+  SessionBus() {
+    if (!testsupport::OnPath("dbus-daemon")) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      const std::string print = "--print-address=" + std::to_string(fds[1]);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char ch;
+    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') address_ += ch;
+    ::close(fds[0]);
+  }
+  ~SessionBus() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Address() const { return address_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+// The menu in the desktop's tray (a watcher of the test's own on its own
+// session bus): it lists the monitor's entries, and hiding and showing
+// the schedule window act on the schedule program's "ORVANTA" window.
+// A shutdown announced by the login manager (on the same bus) is held
+// back until the schedule program has been asked to end its work.
+TEST_F(MonitorProgram, TrayMenuHidesAndShowsTheScheduleWindowAndShutdownWaitsForTheSchedule) {
+  std::string why;
+  if (testsupport::StartXvfb("800x600x24", &why).empty()) GTEST_SKIP() << why;
+  SessionBus bus;
+  if (bus.Address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  ::setenv("HARM_STANDIN_WINDOW", "1", 1);
+  ::setenv("HARMONOGRAM_LOGIN_BUS", bus.Address().c_str(), 1);
+  const std::string watcherProgram = std::string(MESORA_BIN_DIR) + "/desktop_fake";
+  const std::string watcherNotes = (dir_ / "tray.txt").string(), requests = (dir_ / "clicks.txt").string();
+  const pid_t watcher = ::fork();
+  if (watcher == 0) {
+    ::execl(watcherProgram.c_str(), watcherProgram.c_str(), watcherNotes.c_str(), requests.c_str(), nullptr);
+    ::_exit(127);
+  }
+  const auto click = [&](const std::string& label) { std::ofstream(requests, std::ios::app) << "click " << label << "\n"; };
+  const bool ready = Await("ready", 1, "tray.txt");
+  if (ready) monitor_ = Start({}, true);
+  ::unsetenv("HARM_STANDIN_WINDOW");
+  ::unsetenv("HARMONOGRAM_LOGIN_BUS");
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_TRUE(ready) << Notes("tray.txt");
+  ASSERT_TRUE(Await("menu read", 1, "tray.txt", 300)) << Notes("tray.txt");
+  const std::string menu = Notes("tray.txt");
+  for (const char* entry : {"menu Uruchom", "menu Zatrzymaj", "menu Pokaż log", "menu Pokaż okno harmonogramu",
+                            "menu Ukryj okno harmonogramu", "menu O programie", "menu Koniec"})
+    EXPECT_NE(menu.find(entry), std::string::npos) << entry << " in\n" << menu;
+  ASSERT_TRUE(Await("window shown", 1, "notes.txt", 300)) << Notes("notes.txt");
+  click("Ukryj okno harmonogramu");
+  EXPECT_TRUE(Await("window hidden", 1, "notes.txt", 300)) << Notes("notes.txt") << Notes("tray.txt");
+  click("Pokaż okno harmonogramu");
+  EXPECT_TRUE(Await("window shown", 2, "notes.txt", 300)) << Notes("notes.txt") << Notes("tray.txt");
+  ASSERT_TRUE(Await("inhibit shutdown delay", 1, "tray.txt", 300)) << Notes("tray.txt");
+  EXPECT_EQ(Count("released", "tray.txt"), 0u);
+  std::ofstream(requests, std::ios::app) << "shutdown\n";
+  ASSERT_TRUE(Await("released", 1, "tray.txt", 300)) << Notes("tray.txt");
+  EXPECT_EQ(Count("1151"), 1u) << "the schedule was asked before the lock went";
+  int status = -1;
+  for (int i = 0; i < 1000 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WIFEXITED(status)) << "the monitor ended after the handshake";
+  if (WIFEXITED(status)) monitor_ = -1;
+  ::kill(watcher, SIGTERM);
+  ::waitpid(watcher, nullptr, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace schedulemonitor
