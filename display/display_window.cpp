@@ -7,6 +7,9 @@
 
 #include <cstring>
 
+#include "display_program.h"
+
+
 namespace display {
 namespace {
 
@@ -18,6 +21,7 @@ struct WindowState {
   bool dragging = false;
   int grabX = 0, grabY = 0;
   bool quit = false;
+  GtkWidget* about = nullptr;
 };
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -82,11 +86,40 @@ gboolean OnTick(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+void OnAboutResponse(GtkDialog* dialog, gint, gpointer data) {
+  static_cast<WindowState*>(data)->about = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// The about box: product and version, the legal notice, OK. A second
+// request while it is open brings it to the front.
+void ShowAbout(WindowState* s) {
+  if (s->about) {
+    gtk_window_present(GTK_WINDOW(s->about));
+    return;
+  }
+  // The program's version block is the build's (display/CMakeLists.txt).
+  const int version[4] = {REKLAMA_VERSION};
+  const std::string product = DisplayAboutText(REKLAMA_PRODUCT, version, REKLAMA_SPECIAL_BUILD);
+  GtkWindow* owner = gtk_widget_get_visible(s->window) ? GTK_WINDOW(s->window) : nullptr;
+  s->about = gtk_message_dialog_new(owner, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                    product.c_str());
+  gtk_window_set_title(GTK_WINDOW(s->about), "O programie...");
+  gtk_window_set_icon_name(GTK_WINDOW(s->about), "video-display");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(s->about), "%s", REKLAMA_COPYRIGHT);
+  g_signal_connect(s->about, "response", G_CALLBACK(OnAboutResponse), s);
+  gtk_widget_show_all(s->about);
+}
+
 #ifdef REKLAMA_TRAY
 void OnMenu(GtkMenuItem*, gpointer data) {
   auto* s = static_cast<WindowState*>(g_object_get_data(G_OBJECT(data), "state"));
   const int command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "command"));
-  if (s && command != kCommandAbout) s->run->PostCommand(command);
+  if (!s) return;
+  if (command == kCommandAbout)
+    ShowAbout(s);
+  else
+    s->run->PostCommand(command);
 }
 #endif
 
@@ -163,9 +196,21 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
 #ifdef REKLAMA_TRAY
   if (tray) g_object_unref(tray);
 #endif
+  if (s.about) gtk_widget_destroy(s.about);
   gtk_widget_destroy(s.window);
   while (gtk_events_pending()) gtk_main_iteration();
   return 0;
+}
+
+bool ShowMessageBox(const std::string& caption, const std::string& text) {
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                          text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return true;
 }
 
 }  // namespace display

@@ -16,4 +16,8 @@ namespace display {
 int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Placement& place, bool interactive,
                      Placement* finalPlace, std::string* error);
 
+// A message box with the error icon and an OK button, waited for; false
+// when no screen could be opened.
+bool ShowMessageBox(const std::string& caption, const std::string& text);
+
 }  // namespace display
