@@ -22,6 +22,7 @@ struct WindowState {
   int grabX = 0, grabY = 0;
   bool quit = false;
   GtkWidget* about = nullptr;
+  GtkWidget* menu = nullptr;  // the tray menu (interactive mode)
 };
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -35,6 +36,10 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer data) {
   auto* s = static_cast<WindowState*>(data);
+  if (e->type == GDK_BUTTON_PRESS && e->button == 3 && s->menu) {
+    gtk_menu_popup_at_pointer(GTK_MENU(s->menu), reinterpret_cast<GdkEvent*>(e));
+    return TRUE;
+  }
   if (e->type != GDK_BUTTON_PRESS || e->button != 1) return FALSE;
   if (s->options->screenSaver) {
     s->run->PostCommand(kCommandEnd);
@@ -111,7 +116,6 @@ void ShowAbout(WindowState* s) {
   gtk_widget_show_all(s->about);
 }
 
-#ifdef REKLAMA_TRAY
 void OnMenu(GtkMenuItem*, gpointer data) {
   auto* s = static_cast<WindowState*>(g_object_get_data(G_OBJECT(data), "state"));
   const int command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "command"));
@@ -121,7 +125,27 @@ void OnMenu(GtkMenuItem*, gpointer data) {
   else
     s->run->PostCommand(command);
 }
-#endif
+
+// The tray menu: in the tray and at the cursor on a right click.
+GtkWidget* BuildMenu(WindowState* s) {
+  GtkWidget* menu = gtk_menu_new();
+  const struct {
+    const char* label;
+    int command;
+  } items[] = {{"_Uruchom", kCommandStart}, {"_Zatrzymaj", kCommandStop}, {nullptr, 0},
+               {"_O programie...", kCommandAbout}, {"_Koniec", kCommandEnd}};
+  for (const auto& item : items) {
+    GtkWidget* mi = item.label ? gtk_menu_item_new_with_mnemonic(item.label) : gtk_separator_menu_item_new();
+    if (item.label) {
+      g_object_set_data(G_OBJECT(mi), "state", s);
+      g_object_set_data(G_OBJECT(mi), "command", GINT_TO_POINTER(item.command));
+      g_signal_connect(mi, "activate", G_CALLBACK(OnMenu), mi);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+  }
+  gtk_widget_show_all(menu);
+  return g_object_ref_sink(menu);
+}
 
 }  // namespace
 
@@ -159,32 +183,15 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
   gtk_widget_show_all(s.window);
   gtk_window_move(w, place.x, place.y);
 
+  if (interactive) s.menu = BuildMenu(&s);
 #ifdef REKLAMA_TRAY
   AppIndicator* tray = nullptr;
-  if (interactive) {
-    GtkWidget* menu = gtk_menu_new();
-    const struct {
-      const char* label;
-      int command;
-    } items[] = {{"_Uruchom", kCommandStart}, {"_Zatrzymaj", kCommandStop}, {nullptr, 0},
-                 {"_O programie...", kCommandAbout}, {"_Koniec", kCommandEnd}};
-    for (const auto& item : items) {
-      GtkWidget* mi = item.label ? gtk_menu_item_new_with_mnemonic(item.label) : gtk_separator_menu_item_new();
-      if (item.label) {
-        g_object_set_data(G_OBJECT(mi), "state", &s);
-        g_object_set_data(G_OBJECT(mi), "command", GINT_TO_POINTER(item.command));
-        g_signal_connect(mi, "activate", G_CALLBACK(OnMenu), mi);
-      }
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
-    }
-    gtk_widget_show_all(menu);
+  if (s.menu) {
     tray = app_indicator_new("orvanta-reklama", "video-display", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(tray, "Orvanta - Ekran reklamowy");
-    app_indicator_set_menu(tray, GTK_MENU(menu));
+    app_indicator_set_menu(tray, GTK_MENU(s.menu));
     app_indicator_set_status(tray, APP_INDICATOR_STATUS_ACTIVE);
   }
-#else
-  (void)interactive;
 #endif
 
   const guint timer = g_timeout_add(40, OnTick, &s);
@@ -197,6 +204,10 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
   if (tray) g_object_unref(tray);
 #endif
   if (s.about) gtk_widget_destroy(s.about);
+  if (s.menu) {
+    gtk_widget_destroy(s.menu);
+    g_object_unref(s.menu);
+  }
   gtk_widget_destroy(s.window);
   while (gtk_events_pending()) gtk_main_iteration();
   return 0;

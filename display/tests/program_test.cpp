@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -332,10 +333,12 @@ std::string FileText(const std::string& file) {
 }
 
 // The exit status of a program that is to end by itself (bounded wait);
-// -2, and the program killed, when it did not.
-int ExitWithin(pid_t pid) {
+// -2, and the program killed, when it did not. nudge (when given) runs
+// before each look.
+int ExitWithin(pid_t pid, const std::function<void()>& nudge = {}) {
   int status = -2;
   if (!WaitFor([&] {
+        if (nudge) nudge();
         int st = 0;
         if (::waitpid(pid, &st, WNOHANG) != pid) return false;
         status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -357,7 +360,8 @@ std::string VisibleNamed(const std::string& title) {
 // The tray menu in the desktop's tray (a watcher of the test's own on its
 // own session bus): its entries, stopping and starting the show (the
 // window goes and comes back), the about box (a second request shows no
-// second box) and the end of the program.
+// second box) and the end of the program; the same menu on a right click
+// in the window.
 TEST(DisplayWindow, TrayMenuStopsAndStartsTheShowShowsTheAboutBoxAndEnds) {
   const std::string fake = std::string(MESORA_BIN_DIR) + "/desktop_fake";
   if (::access(fake.c_str(), X_OK) != 0) GTEST_SKIP() << "no tray library (desktop_fake not built)";
@@ -400,6 +404,19 @@ TEST(DisplayWindow, TrayMenuStopsAndStartsTheShowShowsTheAboutBoxAndEnds) {
     EXPECT_TRUE(WaitFor([&] { return VisibleNamed("Ekran reklamowy").empty(); })) << "stopped: the window goes";
     click("Uruchom");
     EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); })) << "started: it comes back";
+    // The same menu at the cursor on a right click in the window.
+    const auto windowsOfDisplay = [&] {
+      const std::string ids = testsupport::Shell("xdotool search --onlyvisible --pid " + std::to_string(display));
+      return ids.empty() ? 0 : 1 + std::count(ids.begin(), ids.end(), '\n');
+    };
+    const auto before = windowsOfDisplay();
+    testsupport::Shell("xdotool mousemove 350 80 click 3");
+    EXPECT_TRUE(WaitFor([&] { return windowsOfDisplay() > before; })) << "the menu opened";
+    testsupport::Shell("xdotool key Down Down Return");
+    EXPECT_TRUE(WaitFor([&] { return VisibleNamed("Ekran reklamowy").empty(); })) << "stopped from the window's menu";
+    click("Uruchom");
+    EXPECT_TRUE(clicked("Uruchom", 2)) << FileText(notes);
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); }));
     click("O programie...");
     EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("O programie...").empty(); })) << FileText(notes);
     click("O programie...");
@@ -423,6 +440,8 @@ TEST(DisplayWindow, InteractiveOptionErrorIsAMessageBox) {
   const pid_t display = StartReklama({"--window", "/xyz"});
   std::string box;
   EXPECT_TRUE(WaitFor([&] { return !(box = VisibleNamed("Ekran reklamowy")).empty(); }));
-  if (!box.empty()) testsupport::Shell("xdotool windowfocus --sync " + box + " key Return");
-  EXPECT_EQ(ExitWithin(display), 252);
+  EXPECT_EQ(ExitWithin(display, [&] {
+              if (!box.empty()) testsupport::Shell("xdotool windowfocus --sync " + box + " key Return");
+            }),
+            252);
 }
