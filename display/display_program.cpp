@@ -79,7 +79,21 @@ std::vector<RECT> ScreenList() {
 }
 
 void ShowDisplayMessage(const std::string& text, bool interactive) {
+  bool window;
+  {
+    std::lock_guard<std::mutex> lock(gOptionsLock);
+    window = gHeadless.window;
+  }
+  if (interactive && window && ShowMessageBox("Ekran reklamowy", text)) return;
   std::fprintf(stderr, "Ekran reklamowy: %s\n", text.c_str());
+}
+
+std::string DisplayAboutText(const std::string& product, const int version[4], const std::string& specialBuild) {
+  int last = 3;
+  while (last > 0 && version[last] == 0) --last;
+  std::string text = product + "\nWersja ";
+  for (int i = 0; i <= last; ++i) text += (i ? "." : "") + std::to_string(version[i]);
+  return specialBuild.empty() ? text : text + " " + specialBuild;
 }
 
 int RunCustomerDisplay(const char16_t* arguments, int interactive) {

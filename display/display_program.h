@@ -39,7 +39,13 @@ void SetHeadlessSettings(const HeadlessSettings& settings);
 // one of 1920 x 1080.
 std::vector<RECT> ScreenList();
 
-// Messages to the user: shown in interactive mode, always logged.
+// Messages to the user: in interactive mode with a window a message box
+// (caption "Ekran reklamowy", error icon), else a line on stderr.
 void ShowDisplayMessage(const std::string& text, bool interactive);
+
+// The about box's product text: the product, then "\nWersja " with the
+// file version, trailing zero parts left out (at least the first stays),
+// then a blank and the special-build text when there is one.
+std::string DisplayAboutText(const std::string& product, const int version[4], const std::string& specialBuild);
 
 }  // namespace display

@@ -7,6 +7,9 @@
 
 #include <cstring>
 
+#include "display_program.h"
+
+
 namespace display {
 namespace {
 
@@ -18,6 +21,8 @@ struct WindowState {
   bool dragging = false;
   int grabX = 0, grabY = 0;
   bool quit = false;
+  GtkWidget* about = nullptr;
+  GtkWidget* menu = nullptr;  // the tray menu (interactive mode)
 };
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -31,6 +36,10 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer data) {
   auto* s = static_cast<WindowState*>(data);
+  if (e->type == GDK_BUTTON_PRESS && e->button == 3 && s->menu) {
+    gtk_menu_popup_at_pointer(GTK_MENU(s->menu), reinterpret_cast<GdkEvent*>(e));
+    return TRUE;
+  }
   if (e->type != GDK_BUTTON_PRESS || e->button != 1) return FALSE;
   if (s->options->screenSaver) {
     s->run->PostCommand(kCommandEnd);
@@ -82,13 +91,61 @@ gboolean OnTick(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-#ifdef REKLAMA_TRAY
+void OnAboutResponse(GtkDialog* dialog, gint, gpointer data) {
+  static_cast<WindowState*>(data)->about = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// The about box: product and version, the legal notice, OK. A second
+// request while it is open brings it to the front.
+void ShowAbout(WindowState* s) {
+  if (s->about) {
+    gtk_window_present(GTK_WINDOW(s->about));
+    return;
+  }
+  // The program's version block is the build's (display/CMakeLists.txt).
+  const int version[4] = {REKLAMA_VERSION};
+  const std::string product = DisplayAboutText(REKLAMA_PRODUCT, version, REKLAMA_SPECIAL_BUILD);
+  GtkWindow* owner = gtk_widget_get_visible(s->window) ? GTK_WINDOW(s->window) : nullptr;
+  s->about = gtk_message_dialog_new(owner, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                    product.c_str());
+  gtk_window_set_title(GTK_WINDOW(s->about), "O programie...");
+  gtk_window_set_icon_name(GTK_WINDOW(s->about), "video-display");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(s->about), "%s", REKLAMA_COPYRIGHT);
+  g_signal_connect(s->about, "response", G_CALLBACK(OnAboutResponse), s);
+  gtk_widget_show_all(s->about);
+}
+
 void OnMenu(GtkMenuItem*, gpointer data) {
   auto* s = static_cast<WindowState*>(g_object_get_data(G_OBJECT(data), "state"));
   const int command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "command"));
-  if (s && command != kCommandAbout) s->run->PostCommand(command);
+  if (!s) return;
+  if (command == kCommandAbout)
+    ShowAbout(s);
+  else
+    s->run->PostCommand(command);
 }
-#endif
+
+// The tray menu: in the tray and at the cursor on a right click.
+GtkWidget* BuildMenu(WindowState* s) {
+  GtkWidget* menu = gtk_menu_new();
+  const struct {
+    const char* label;
+    int command;
+  } items[] = {{"_Uruchom", kCommandStart}, {"_Zatrzymaj", kCommandStop}, {nullptr, 0},
+               {"_O programie...", kCommandAbout}, {"_Koniec", kCommandEnd}};
+  for (const auto& item : items) {
+    GtkWidget* mi = item.label ? gtk_menu_item_new_with_mnemonic(item.label) : gtk_separator_menu_item_new();
+    if (item.label) {
+      g_object_set_data(G_OBJECT(mi), "state", s);
+      g_object_set_data(G_OBJECT(mi), "command", GINT_TO_POINTER(item.command));
+      g_signal_connect(mi, "activate", G_CALLBACK(OnMenu), mi);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+  }
+  gtk_widget_show_all(menu);
+  return g_object_ref_sink(menu);
+}
 
 }  // namespace
 
@@ -126,32 +183,15 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
   gtk_widget_show_all(s.window);
   gtk_window_move(w, place.x, place.y);
 
+  if (interactive) s.menu = BuildMenu(&s);
 #ifdef REKLAMA_TRAY
   AppIndicator* tray = nullptr;
-  if (interactive) {
-    GtkWidget* menu = gtk_menu_new();
-    const struct {
-      const char* label;
-      int command;
-    } items[] = {{"_Uruchom", kCommandStart}, {"_Zatrzymaj", kCommandStop}, {nullptr, 0},
-                 {"_O programie...", kCommandAbout}, {"_Koniec", kCommandEnd}};
-    for (const auto& item : items) {
-      GtkWidget* mi = item.label ? gtk_menu_item_new_with_mnemonic(item.label) : gtk_separator_menu_item_new();
-      if (item.label) {
-        g_object_set_data(G_OBJECT(mi), "state", &s);
-        g_object_set_data(G_OBJECT(mi), "command", GINT_TO_POINTER(item.command));
-        g_signal_connect(mi, "activate", G_CALLBACK(OnMenu), mi);
-      }
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
-    }
-    gtk_widget_show_all(menu);
+  if (s.menu) {
     tray = app_indicator_new("orvanta-reklama", "video-display", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(tray, "Orvanta - Ekran reklamowy");
-    app_indicator_set_menu(tray, GTK_MENU(menu));
+    app_indicator_set_menu(tray, GTK_MENU(s.menu));
     app_indicator_set_status(tray, APP_INDICATOR_STATUS_ACTIVE);
   }
-#else
-  (void)interactive;
 #endif
 
   const guint timer = g_timeout_add(40, OnTick, &s);
@@ -163,9 +203,25 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
 #ifdef REKLAMA_TRAY
   if (tray) g_object_unref(tray);
 #endif
+  if (s.about) gtk_widget_destroy(s.about);
+  if (s.menu) {
+    gtk_widget_destroy(s.menu);
+    g_object_unref(s.menu);
+  }
   gtk_widget_destroy(s.window);
   while (gtk_events_pending()) gtk_main_iteration();
   return 0;
+}
+
+bool ShowMessageBox(const std::string& caption, const std::string& text) {
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                          text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return true;
 }
 
 }  // namespace display

@@ -247,6 +247,16 @@ std::string Thousandths(int32_t v) {
   return buf;
 }
 
+// A numeric field by its offset (the record is packed: by memcpy).
+int32_t FieldAt(const SlideRecord& r, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&r) + offset, sizeof v);
+  return v;
+}
+void SetFieldAt(SlideRecord& r, size_t offset, int32_t v) {
+  std::memcpy(reinterpret_cast<char*>(&r) + offset, &v, sizeof v);
+}
+
 int32_t Either(int32_t value, int32_t fallback, int32_t last) {
   if (value != kUnset) return value;
   return fallback != kUnset ? fallback : last;
@@ -287,11 +297,27 @@ int ParseSlideLine(SlideRecord* r, const char* line, size_t length) {
       break;
     }
     case 1: error = ParseFont(c, r); break;
-    case 2: error = ParseAnchor(c, &r->anchor); break;
-    case 3: error = ParseColour(c, &r->colour); break;
+    case 2: {
+      int32_t v;
+      if (!(error = ParseAnchor(c, &v))) r->anchor = v;
+      break;
+    }
+    case 3: {
+      int32_t v;
+      if (!(error = ParseColour(c, &v))) r->colour = v;
+      break;
+    }
     case 4: error = ParseText(c, r); break;
-    case 5: error = NumberError(ReadNumber(c, false, &r->slideCount)); break;
-    case 6: error = NumberError(ReadNumber(c, true, &r->time)); break;
+    case 5: {
+      int32_t v;
+      if (!(error = NumberError(ReadNumber(c, false, &v)))) r->slideCount = v;
+      break;
+    }
+    case 6: {
+      int32_t v;
+      if (!(error = NumberError(ReadNumber(c, true, &v)))) r->time = v;
+      break;
+    }
   }
   return error ? error : Finish(c);
 }
@@ -310,13 +336,15 @@ int ParseSlideSection(SlideRecord* r, const char* section, size_t length) {
 
 SlideRecord* ApplySlideDefaults(SlideRecord* r, const SlideRecord* defaults) {
   const SlideRecord& d = defaults ? *defaults : BuiltInSlideDefaults();
-  int32_t SlideRecord::*const fields[] = {
-      &SlideRecord::verticalScaleNum, &SlideRecord::verticalScaleDen, &SlideRecord::horizontalScaleNum,
-      &SlideRecord::horizontalScaleDen, &SlideRecord::time, &SlideRecord::colour, &SlideRecord::anchor,
-      &SlideRecord::angle, &SlideRecord::x, &SlideRecord::y, &SlideRecord::fontSize, &SlideRecord::charWidth,
-      &SlideRecord::width, &SlideRecord::lines, &SlideRecord::style};
-  for (auto f : fields)
-    if (r->*f == kUnset) r->*f = d.*f;
+  static constexpr size_t fields[] = {
+      offsetof(SlideRecord, verticalScaleNum), offsetof(SlideRecord, verticalScaleDen),
+      offsetof(SlideRecord, horizontalScaleNum), offsetof(SlideRecord, horizontalScaleDen),
+      offsetof(SlideRecord, time), offsetof(SlideRecord, colour), offsetof(SlideRecord, anchor),
+      offsetof(SlideRecord, angle), offsetof(SlideRecord, x), offsetof(SlideRecord, y),
+      offsetof(SlideRecord, fontSize), offsetof(SlideRecord, charWidth), offsetof(SlideRecord, width),
+      offsetof(SlideRecord, lines), offsetof(SlideRecord, style)};
+  for (size_t f : fields)
+    if (FieldAt(*r, f) == kUnset) SetFieldAt(*r, f, FieldAt(d, f));
   if (!r->fontName[0]) std::memcpy(r->fontName, d.fontName, sizeof r->fontName);
   if (!r->text[0]) std::memcpy(r->text, d.text, sizeof r->text);
   if (!r->background[0]) std::memcpy(r->background, d.background, sizeof r->background);
@@ -326,12 +354,13 @@ SlideRecord* ApplySlideDefaults(SlideRecord* r, const SlideRecord* defaults) {
 SlideRecord* ReduceSlideToDifferences(SlideRecord* out, const SlideRecord* r, const SlideRecord* defaults) {
   const SlideRecord& d = defaults ? *defaults : BuiltInSlideDefaults();
   std::memmove(out, r, sizeof *out);
-  int32_t SlideRecord::*const fields[] = {&SlideRecord::time,     &SlideRecord::colour,    &SlideRecord::anchor,
-                                          &SlideRecord::angle,    &SlideRecord::x,         &SlideRecord::y,
-                                          &SlideRecord::fontSize, &SlideRecord::charWidth, &SlideRecord::width,
-                                          &SlideRecord::lines,    &SlideRecord::style};
-  for (auto f : fields)
-    if (out->*f == d.*f) out->*f = kUnset;
+  static constexpr size_t fields[] = {
+      offsetof(SlideRecord, time),     offsetof(SlideRecord, colour),    offsetof(SlideRecord, anchor),
+      offsetof(SlideRecord, angle),    offsetof(SlideRecord, x),         offsetof(SlideRecord, y),
+      offsetof(SlideRecord, fontSize), offsetof(SlideRecord, charWidth), offsetof(SlideRecord, width),
+      offsetof(SlideRecord, lines),    offsetof(SlideRecord, style)};
+  for (size_t f : fields)
+    if (FieldAt(*out, f) == FieldAt(d, f)) SetFieldAt(*out, f, kUnset);
   if (std::strncmp(out->fontName, d.fontName, sizeof out->fontName) == 0) out->fontName[0] = 0;
   if (std::strncmp(out->text, d.text, sizeof out->text) == 0) out->text[0] = 0;
   if (std::strncmp(out->background, d.background, sizeof out->background) == 0) out->background[0] = 0;

@@ -78,7 +78,7 @@ TEST(DisplayPaint, AnchoredTextIsPlaced) {
     const RECT ink = Ink(c, RGB(0, 0, 0));
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 200, 3);
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 150, 6);
-    EXPECT_EQ(e.horizontalScaleNum, 400);  // the scales are set from the window
+    EXPECT_EQ(int32_t(e.horizontalScaleNum), 400);  // the scales are set from the window
   }
   {
     platform::Canvas c(400, 300, RGB(0, 0, 0));

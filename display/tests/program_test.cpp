@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "display_program.h"
 #include "platform/canvas.h"
 #include "platform/udp.h"
 #include "slide_record.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -126,7 +129,7 @@ TEST(DisplayProgram, LibraryExportsByOrdinal) {
   const char section[] = "Czas=2\0Kolor=1,2,3\0";
   display::SlideRecord r;
   EXPECT_EQ(parse(&r, section, sizeof section - 1), 0);
-  EXPECT_EQ(r.time, 2000);
+  EXPECT_EQ(int32_t(r.time), 2000);
   char text[256];
   EXPECT_GT(write(text, sizeof text, &r, nullptr, 2), 0);
   EXPECT_NE(std::strstr(text, "[Slajd2]\r\nCzas=2\r\nKolor=1,2,3\r\n"), nullptr);
@@ -225,9 +228,9 @@ TEST(DisplayProgram, ScriptedShowPaintsSlidesAndOverlay) {
   };
   for (const Probe& p : probes) {
     const COLORREF c = PixelOf((dir / p.file).string(), p.x, p.y);
-    EXPECT_NEAR(GetRValue(c), GetRValue(p.colour), 6) << p.file;
-    EXPECT_NEAR(GetGValue(c), GetGValue(p.colour), 6) << p.file;
-    EXPECT_NEAR(GetBValue(c), GetBValue(p.colour), 6) << p.file;
+    EXPECT_NEAR(GetRValue(c), int32_t(GetRValue(p.colour)), 6) << p.file;
+    EXPECT_NEAR(GetGValue(c), int32_t(GetGValue(p.colour)), 6) << p.file;
+    EXPECT_NEAR(GetBValue(c), int32_t(GetBValue(p.colour)), 6) << p.file;
   }
 }
 
@@ -294,4 +297,151 @@ TEST(DisplayProgram, InteractiveStartClosesTheRunningDisplay) {
                                      "/port", std::to_string(FreePort())});
   EXPECT_EQ(ExitStatus(first), 0);  // closed by the second one's start
   EXPECT_TRUE(WaitFor([&] { return RunReklama({"/stop"}) == 0 && ::waitpid(second, nullptr, WNOHANG) == second; }));
+}
+
+TEST(DisplayProgram, AboutTextLeavesTrailingZeroPartsOut) {
+  struct Case {
+    int version[4];
+    const char* special;
+    const char* text;
+  } cases[] = {
+      {{1, 0, 0, 0}, "", "E\nWersja 1"},
+      {{1, 2, 0, 0}, "", "E\nWersja 1.2"},
+      {{1, 0, 3, 0}, "", "E\nWersja 1.0.3"},
+      {{1, 0, 0, 4}, "beta", "E\nWersja 1.0.0.4 beta"},
+      {{0, 0, 0, 0}, "", "E\nWersja 0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(display::DisplayAboutText("E", c.version, c.special), c.text) << c.text;
+}
+
+namespace {
+
+// Lines of a notes file that contain the text.
+std::size_t CountIn(const std::string& file, const std::string& text) {
+  std::ifstream in(file);
+  std::string line;
+  std::size_t n = 0;
+  while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+std::string FileText(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The exit status of a program that is to end by itself (bounded wait);
+// -2, and the program killed, when it did not. nudge (when given) runs
+// before each look.
+int ExitWithin(pid_t pid, const std::function<void()>& nudge = {}) {
+  int status = -2;
+  if (!WaitFor([&] {
+        if (nudge) nudge();
+        int st = 0;
+        if (::waitpid(pid, &st, WNOHANG) != pid) return false;
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return true;
+      })) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  return status;
+}
+
+// The visible windows of a title just now, one X id a line.
+std::string VisibleNamed(const std::string& title) {
+  return testsupport::Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+}
+
+}  // namespace
+
+// The tray menu in the desktop's tray (a watcher of the test's own on its
+// own session bus): its entries, stopping and starting the show (the
+// window goes and comes back), the about box (a second request shows no
+// second box) and the end of the program; the same menu on a right click
+// in the window.
+TEST(DisplayWindow, TrayMenuStopsAndStartsTheShowShowsTheAboutBoxAndEnds) {
+  const std::string fake = std::string(MESORA_BIN_DIR) + "/desktop_fake";
+  if (::access(fake.c_str(), X_OK) != 0) GTEST_SKIP() << "no tray library (desktop_fake not built)";
+  std::string why;
+  if (testsupport::StartXvfb("1280x800x24", &why).empty() || !testsupport::OnPath("xdotool"))
+    GTEST_SKIP() << (why.empty() ? "xdotool is not installed" : why);
+  testsupport::SessionBus bus;
+  if (bus.Address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  const std::filesystem::path dir = TestFolder() / "tray";
+  std::filesystem::create_directories(dir);
+  const std::string notes = (dir / "tray.txt").string(), requests = (dir / "clicks.txt").string();
+  const std::string slides = (dir / "reklama.ini").string();
+  std::ofstream(slides) << "[Ogolne]\nIlosc slajdow=1\n[Slajd1]\nTlo=\"0,0,255\"\nCzas=60\n";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  const pid_t watcher = ::fork();
+  if (watcher == 0) {
+    ::execl(fake.c_str(), fake.c_str(), notes.c_str(), requests.c_str(), nullptr);
+    ::_exit(127);
+  }
+  const bool ready = WaitFor([&] { return CountIn(notes, "ready") == 1; });
+  const pid_t display = ready ? StartReklama({"--window", "/p", slides, "/r", "300,40,200,100", "/port",
+                                              std::to_string(FreePort())})
+                              : -1;
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  const auto click = [&](const std::string& label) {
+    std::ofstream(requests, std::ios::app) << "click " << label << "\n";
+  };
+  const auto clicked = [&](const std::string& label, std::size_t times) {
+    return WaitFor([&] { return CountIn(notes, "clicked " + label) == times; });
+  };
+  EXPECT_TRUE(ready) << FileText(notes);
+  if (ready) {
+    EXPECT_TRUE(WaitFor([&] { return CountIn(notes, "menu read") >= 1; })) << FileText(notes);
+    const std::string menu = FileText(notes);
+    for (const char* entry : {"menu Uruchom", "menu Zatrzymaj", "menu O programie...", "menu Koniec"})
+      EXPECT_NE(menu.find(entry), std::string::npos) << entry << " in\n" << menu;
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); }));
+    click("Zatrzymaj");
+    EXPECT_TRUE(clicked("Zatrzymaj", 1)) << FileText(notes);
+    EXPECT_TRUE(WaitFor([&] { return VisibleNamed("Ekran reklamowy").empty(); })) << "stopped: the window goes";
+    click("Uruchom");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); })) << "started: it comes back";
+    // The same menu at the cursor on a right click in the window.
+    const auto windowsOfDisplay = [&] {
+      const std::string ids = testsupport::Shell("xdotool search --onlyvisible --pid " + std::to_string(display));
+      return ids.empty() ? 0 : 1 + std::count(ids.begin(), ids.end(), '\n');
+    };
+    const auto before = windowsOfDisplay();
+    testsupport::Shell("xdotool mousemove 350 80 click 3");
+    EXPECT_TRUE(WaitFor([&] { return windowsOfDisplay() > before; })) << "the menu opened";
+    testsupport::Shell("xdotool key Down Down Return");
+    EXPECT_TRUE(WaitFor([&] { return VisibleNamed("Ekran reklamowy").empty(); })) << "stopped from the window's menu";
+    click("Uruchom");
+    EXPECT_TRUE(clicked("Uruchom", 2)) << FileText(notes);
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); }));
+    click("O programie...");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("O programie...").empty(); })) << FileText(notes);
+    click("O programie...");
+    EXPECT_TRUE(clicked("O programie...", 2)) << FileText(notes);
+    EXPECT_TRUE(WaitFor([&] { return !VisibleNamed("Ekran reklamowy").empty(); })) << "still running";
+    const std::string abouts = VisibleNamed("O programie...");
+    EXPECT_EQ(abouts.find('\n'), std::string::npos) << "one about box: " << abouts;
+    click("Koniec");
+    EXPECT_EQ(ExitWithin(display), 0) << FileText(notes);
+  }
+  ::kill(watcher, SIGTERM);
+  ::waitpid(watcher, nullptr, 0);
+}
+
+// In interactive mode with a window an option error is a message box
+// (caption "Ekran reklamowy"); its OK ends the program with the error.
+TEST(DisplayWindow, InteractiveOptionErrorIsAMessageBox) {
+  std::string why;
+  if (testsupport::StartXvfb("1280x800x24", &why).empty() || !testsupport::OnPath("xdotool"))
+    GTEST_SKIP() << (why.empty() ? "xdotool is not installed" : why);
+  const pid_t display = StartReklama({"--window", "/xyz"});
+  std::string box;
+  EXPECT_TRUE(WaitFor([&] { return !(box = VisibleNamed("Ekran reklamowy")).empty(); }));
+  EXPECT_EQ(ExitWithin(display, [&] {
+              if (!box.empty()) testsupport::Shell("xdotool windowfocus --sync " + box + " key Return");
+            }),
+            252);
 }

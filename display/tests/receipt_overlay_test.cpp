@@ -84,26 +84,26 @@ TEST(ReceiptFeed, RowsPlaceLinesAndTotals) {
 TEST(ReceiptFeed, LayoutNumbers) {
   ReceiptOverlay o;
   EXPECT_EQ(o.rowHeight(), 66);
-  EXPECT_EQ(o.row(0).left.y, (66 + 30) * 1000);
-  EXPECT_EQ(o.row(0).left.x, 30000);
-  EXPECT_EQ(o.row(0).right.x, 970000);
-  EXPECT_EQ(o.row(0).left.width, 846000);
-  EXPECT_EQ(o.row(0).left.fontSize, 60000);
-  EXPECT_EQ(o.caption.right.x, -40000);
+  EXPECT_EQ(int32_t(o.row(0).left.y), (66 + 30) * 1000);
+  EXPECT_EQ(int32_t(o.row(0).left.x), 30000);
+  EXPECT_EQ(int32_t(o.row(0).right.x), 970000);
+  EXPECT_EQ(int32_t(o.row(0).left.width), 846000);
+  EXPECT_EQ(int32_t(o.row(0).left.fontSize), 60000);
+  EXPECT_EQ(int32_t(o.caption.right.x), -40000);
   Feed(o, "LEWY:2000\t");
   EXPECT_EQ(o.leftEdge(), 10);
   Feed(o, "LEWY:500\t");
   EXPECT_EQ(o.leftEdge(), 500);
-  EXPECT_EQ(o.row(3).left.x, 520000);
-  EXPECT_EQ(o.row(3).left.width, 405000);
+  EXPECT_EQ(int32_t(o.row(3).left.x), 520000);
+  EXPECT_EQ(int32_t(o.row(3).left.width), 405000);
   struct Case {
     int positions, height, left, right;
   } cases[] = {{5, 160, 74000, 154000}, {8, 100, 74000, 94000}, {0, 100, 74000, 94000}, {100, 19, 13000, 13000}};
   for (const Case& c : cases) {
     ReceiptOverlay p(c.positions);
     EXPECT_EQ(p.rowHeight(), c.height) << c.positions;
-    EXPECT_EQ(p.row(0).left.fontSize, c.left) << c.positions;
-    EXPECT_EQ(p.row(0).right.fontSize, c.right) << c.positions;
+    EXPECT_EQ(int32_t(p.row(0).left.fontSize), c.left) << c.positions;
+    EXPECT_EQ(int32_t(p.row(0).right.fontSize), c.right) << c.positions;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -29,11 +30,11 @@ TEST(SlideRecord, ClearMarksNumbersUnset) {
   SlideRecord r;
   std::memset(&r, 0x5A, sizeof r);
   ClearSlide(&r);
-  EXPECT_EQ(r.version, 256);
-  EXPECT_EQ(r.slideCount, 0);
-  EXPECT_EQ(r.time, kUnset);
-  EXPECT_EQ(r.verticalScaleNum, kUnset);
-  EXPECT_EQ(r.angle, kUnset);
+  EXPECT_EQ(int32_t(r.version), 256);
+  EXPECT_EQ(int32_t(r.slideCount), 0);
+  EXPECT_EQ(int32_t(r.time), kUnset);
+  EXPECT_EQ(int32_t(r.verticalScaleNum), kUnset);
+  EXPECT_EQ(int32_t(r.angle), kUnset);
   EXPECT_EQ(r.text[0], 0);
   EXPECT_EQ(r.background[0], 0);
   EXPECT_EQ(r.fontName[0], 0);
@@ -44,54 +45,56 @@ TEST(SlideRecord, LinesParseByTheirKeys) {
   struct Case {
     const char* line;
     int result;
-    int32_t SlideRecord::*field;
+    size_t field;  // offset; 0 for none
     int32_t value;
   } cases[] = {
-      {"CZAS=2.5", 0, &SlideRecord::time, 2500},
-      {"czas = 0.0005", 0, &SlideRecord::time, 1},
-      {"Czas=0.0004", 0, &SlideRecord::time, 0},
-      {"Czas=1.23456", 0, &SlideRecord::time, 1235},
-      {"Czas=9999999", kSlideSyntax, nullptr, 0},  // overflows in milliseconds
-      {"Czas=", kSlideSyntax, nullptr, 0},
-      {"Czas=- 1", kSlideSyntax, nullptr, 0},
-      {"Napis=-0.5,0,0,\"x\"", 0, &SlideRecord::x, -500},
-      {"Napis=1,2,90,\"x\"", 0, &SlideRecord::angle, 90000},
-      {"Napis=1,2,3,400,\"x\"", 0, &SlideRecord::width, 400000},
-      {"Napis=1,2,3,400,2.5,\"x\"", 0, &SlideRecord::lines, 2500},
-      {"Napis=1,2,3,400 \"x\"", kSlideSyntax, nullptr, 0},
-      {"Napis=1,2", kSlideSyntax, nullptr, 0},
-      {"Kolor=255,255,256", kSlideColourRange, nullptr, 0},
-      {"Kolor=1,2", kSlideSyntax, nullptr, 0},
-      {"Kolor=1,2,3 x", kSlideTrailing, nullptr, 0},
-      {"Kolor=1,2,3 ; a comment", 0, &SlideRecord::colour, Rgb(1, 2, 3)},
-      {"Kolor=1,2,3 // a comment", 0, &SlideRecord::colour, Rgb(1, 2, 3)},
-      {"Kolor=1,2,99999999999", kSlideColourRange, nullptr, 0},
-      {"Uklad=MR", 0, &SlideRecord::anchor, 6},
-      {"Uklad=RM", 0, &SlideRecord::anchor, 6},
-      {"Uklad=B", 0, &SlideRecord::anchor, 8},
-      {"Uklad=c", 0, &SlideRecord::anchor, 1},
-      {"Uklad=X", kSlideSyntax, nullptr, 0},
-      {"Uklad=LR", kSlideSyntax, nullptr, 0},
-      {"Uklad=", kSlideSyntax, nullptr, 0},
-      {"Czcionka=BOLD, 60", 0, &SlideRecord::fontSize, 60000},
-      {"Czcionka=BOLD, 60", 0, &SlideRecord::style, 1},
-      {"Czcionka=60, 70", kSlideSyntax, nullptr, 0},
-      {"Czcionka=\"Arial\", 80%, ITALIC", 0, &SlideRecord::charWidth, 80000},
-      {"Czcionka=BOLDITALIC", 0, &SlideRecord::style, 3},
-      {"Czcionka=BOLD, NORMAL", kSlideSyntax, nullptr, 0},
-      {"Czcionka=HEAVY", kSlideSyntax, nullptr, 0},
-      {"Ilosc slajdow=3", 0, &SlideRecord::slideCount, 3},
-      {"Szerokosc=5", kSlideUnknownKey, nullptr, 0},
-      {"# Szerokosc=5", 0, nullptr, 0},
-      {"   ; comment", 0, nullptr, 0},
-      {"Czas 5", kSlideSyntax, nullptr, 0},
+      {"CZAS=2.5", 0, offsetof(SlideRecord, time), 2500},
+      {"czas = 0.0005", 0, offsetof(SlideRecord, time), 1},
+      {"Czas=0.0004", 0, offsetof(SlideRecord, time), 0},
+      {"Czas=1.23456", 0, offsetof(SlideRecord, time), 1235},
+      {"Czas=9999999", kSlideSyntax, 0, 0},  // overflows in milliseconds
+      {"Czas=", kSlideSyntax, 0, 0},
+      {"Czas=- 1", kSlideSyntax, 0, 0},
+      {"Napis=-0.5,0,0,\"x\"", 0, offsetof(SlideRecord, x), -500},
+      {"Napis=1,2,90,\"x\"", 0, offsetof(SlideRecord, angle), 90000},
+      {"Napis=1,2,3,400,\"x\"", 0, offsetof(SlideRecord, width), 400000},
+      {"Napis=1,2,3,400,2.5,\"x\"", 0, offsetof(SlideRecord, lines), 2500},
+      {"Napis=1,2,3,400 \"x\"", kSlideSyntax, 0, 0},
+      {"Napis=1,2", kSlideSyntax, 0, 0},
+      {"Kolor=255,255,256", kSlideColourRange, 0, 0},
+      {"Kolor=1,2", kSlideSyntax, 0, 0},
+      {"Kolor=1,2,3 x", kSlideTrailing, 0, 0},
+      {"Kolor=1,2,3 ; a comment", 0, offsetof(SlideRecord, colour), Rgb(1, 2, 3)},
+      {"Kolor=1,2,3 // a comment", 0, offsetof(SlideRecord, colour), Rgb(1, 2, 3)},
+      {"Kolor=1,2,99999999999", kSlideColourRange, 0, 0},
+      {"Uklad=MR", 0, offsetof(SlideRecord, anchor), 6},
+      {"Uklad=RM", 0, offsetof(SlideRecord, anchor), 6},
+      {"Uklad=B", 0, offsetof(SlideRecord, anchor), 8},
+      {"Uklad=c", 0, offsetof(SlideRecord, anchor), 1},
+      {"Uklad=X", kSlideSyntax, 0, 0},
+      {"Uklad=LR", kSlideSyntax, 0, 0},
+      {"Uklad=", kSlideSyntax, 0, 0},
+      {"Czcionka=BOLD, 60", 0, offsetof(SlideRecord, fontSize), 60000},
+      {"Czcionka=BOLD, 60", 0, offsetof(SlideRecord, style), 1},
+      {"Czcionka=60, 70", kSlideSyntax, 0, 0},
+      {"Czcionka=\"Arial\", 80%, ITALIC", 0, offsetof(SlideRecord, charWidth), 80000},
+      {"Czcionka=BOLDITALIC", 0, offsetof(SlideRecord, style), 3},
+      {"Czcionka=BOLD, NORMAL", kSlideSyntax, 0, 0},
+      {"Czcionka=HEAVY", kSlideSyntax, 0, 0},
+      {"Ilosc slajdow=3", 0, offsetof(SlideRecord, slideCount), 3},
+      {"Szerokosc=5", kSlideUnknownKey, 0, 0},
+      {"# Szerokosc=5", 0, 0, 0},
+      {"   ; comment", 0, 0, 0},
+      {"Czas 5", kSlideSyntax, 0, 0},
   };
   for (const Case& c : cases) {
     int result = 99;
     const SlideRecord r = Parsed(c.line, &result);
     EXPECT_EQ(result, c.result) << c.line;
     if (c.field && result == 0) {
-      EXPECT_EQ(r.*c.field, c.value) << c.line;
+      int32_t v;
+      std::memcpy(&v, reinterpret_cast<const char*>(&r) + c.field, sizeof v);
+      EXPECT_EQ(v, c.value) << c.line;
     }
   }
 }
@@ -124,11 +127,11 @@ TEST(SlideRecord, SectionStopsAtTheFirstFaultyLine) {
   const std::string s = Section({"Czas=3", "# note", "Kolor=1,2,3", "Uklad=X", "Czas=7"});
   SlideRecord r;
   EXPECT_EQ(ParseSlideSection(&r, s.data(), s.size()), kSlideSyntax);
-  EXPECT_EQ(r.time, 3000);
-  EXPECT_EQ(r.colour, Rgb(1, 2, 3));
+  EXPECT_EQ(int32_t(r.time), 3000);
+  EXPECT_EQ(int32_t(r.colour), Rgb(1, 2, 3));
   const std::string good = Section({"Czas=3", "Uklad=CM"});
   EXPECT_EQ(ParseSlideSection(&r, good.data(), 7), 0);  // the length bounds the parse
-  EXPECT_EQ(r.anchor, kUnset);
+  EXPECT_EQ(int32_t(r.anchor), kUnset);
   const std::string binary("\x01\xFF\x00\x80garbage\x00", 12);
   EXPECT_EQ(ParseSlideSection(&r, binary.data(), binary.size()), kSlideUnknownKey);
 }
@@ -146,8 +149,8 @@ TEST(SlideRecord, ReduceThenApplyGivesTheRecordBack) {
   std::strcpy(r.background, "tlo.png");
   SlideRecord reduced;
   ReduceSlideToDifferences(&reduced, &r, &defaults);
-  EXPECT_EQ(reduced.time, kUnset);
-  EXPECT_EQ(reduced.colour, Rgb(1, 2, 3));
+  EXPECT_EQ(int32_t(reduced.time), kUnset);
+  EXPECT_EQ(int32_t(reduced.colour), Rgb(1, 2, 3));
   EXPECT_EQ(reduced.fontName[0], 0);
   EXPECT_STREQ(reduced.text, "Napis");
   SlideRecord back = reduced;
@@ -190,11 +193,11 @@ TEST(SlideRecord, WrittenSectionsReadBack) {
     ASSERT_EQ(ParseSlideLine(&back, text.data() + at, end - at), 0) << text.substr(at, end - at);
     at = end + 2;
   }
-  EXPECT_EQ(back.time, r.time);
-  EXPECT_EQ(back.colour, r.colour);
-  EXPECT_EQ(back.anchor, r.anchor);
-  EXPECT_EQ(back.style, r.style);
-  EXPECT_EQ(back.x, r.x);
+  EXPECT_EQ(int32_t(back.time), int32_t(r.time));
+  EXPECT_EQ(int32_t(back.colour), int32_t(r.colour));
+  EXPECT_EQ(int32_t(back.anchor), int32_t(r.anchor));
+  EXPECT_EQ(int32_t(back.style), int32_t(r.style));
+  EXPECT_EQ(int32_t(back.x), int32_t(r.x));
   EXPECT_STREQ(back.text, r.text);
   EXPECT_STREQ(back.fontName, r.fontName);
   // A buffer too small gets nothing partial.

@@ -81,15 +81,15 @@ TEST_F(SlideShowTest, MissingSlidesAreSkipped) {
     EXPECT_EQ(Background(s), shown.back() == 1 ? RGB(255, 0, 0) : RGB(0, 0, 255));
   }
   EXPECT_EQ(shown, (std::vector<int>{1, 3, 1, 3}));
-  EXPECT_EQ(s.displayed().time, 5000);
-  EXPECT_EQ(s.general().time, 2000);
+  EXPECT_EQ(int32_t(s.displayed().time), 5000);
+  EXPECT_EQ(int32_t(s.general().time), 2000);
 }
 
 TEST_F(SlideShowTest, EveryFaultySlideGivesTheNotice) {
   Write("[Ogolne]\nIlosc slajdow=2\n[Slajd1]\nTlo=\"brak.png\"\n[Slajd2]\nKolor=1,2\n");
   SlideShow s = Show();
   EXPECT_EQ(s.LoadSlideShow(), 1);
-  EXPECT_EQ(s.displayed().time, 30000);
+  EXPECT_EQ(int32_t(s.displayed().time), 30000);
   EXPECT_NE(std::string(s.displayed().text).find(" NIE DZIAŁA!\nŹRÓDŁO:\"" + file_ + "\""), std::string::npos);
   // Without skipping, the first faulty slide shows its notice with the picture's path.
   SlideShow t = Show();
@@ -149,7 +149,7 @@ TEST_F(SlideShowTest, StopThenStartReadsTheFileAgain) {
   EXPECT_EQ(s.slideIndex(), -1);
   EXPECT_EQ(s.LoadSlideShow(), 1);
   EXPECT_EQ(s.overlayTimeout(), 7000);
-  EXPECT_EQ(overlay_.graphic.colour, Rgb(1, 2, 3));
+  EXPECT_EQ(int32_t(overlay_.graphic.colour), Rgb(1, 2, 3));
 }
 
 TEST_F(SlideShowTest, PreparedBackgrounds) {

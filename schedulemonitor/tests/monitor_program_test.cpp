@@ -17,6 +17,7 @@
 
 #include "monitor_core.h"
 #include "schedule_link.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/xvfb.h"
 
 namespace schedulemonitor {
@@ -122,39 +123,7 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
 }
 
 #ifdef MONITOR_HAS_TRAY
-// A session bus of the test's own, ended with the test.
-class SessionBus {
- public:
-  SessionBus() {
-    if (!testsupport::OnPath("dbus-daemon")) return;
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
-      const std::string print = "--print-address=" + std::to_string(fds[1]);
-      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char ch;
-    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') address_ += ch;
-    ::close(fds[0]);
-  }
-  ~SessionBus() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
+using testsupport::SessionBus;
 
 // The menu in the desktop's tray (a watcher of the test's own on its own
 // session bus): it lists the monitor's entries, and hiding and showing
