@@ -1,5 +1,6 @@
 #include "module/products/product_form.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,9 @@ void CopyField(char (&to)[N], const char* from) {
 bool SameField(const char* a, const char* b, std::size_t n) { return std::strncmp(a, b, n) == 0; }
 
 void PutDouble(uint8_t* record, int offset, double v) { std::memcpy(record + offset, &v, sizeof v); }
+
+// The form's money fields show amounts as typed; entries keep x 10,000.
+double FromFormMoney(double v) { return std::round(v * 10000); }
 
 }  // namespace
 
@@ -103,8 +107,8 @@ void FormToEntry(const ProductFormRecord& form, ProductEntry& entry) {
   entry.vat = form.vat;
   entry.group = form.group;
   entry.warehouse = form.warehouse;
-  for (int i = 0; i < 3; ++i) entry.pricesB[i] = form.prices[i];
-  entry.purchasePrice = form.purchasePrice;
+  for (int i = 0; i < 3; ++i) entry.pricesB[i] = FromFormMoney(form.prices[i]);
+  entry.purchasePrice = FromFormMoney(form.purchasePrice);
   uint16_t flags = 0;
   for (int i = 0; i < 10; ++i)
     if (form.switches[i]) flags |= kFormSwitchBits[i];
@@ -132,8 +136,8 @@ void EntryToForm(const ProductEntry* entry, ProductFormRecord& form) {
   form.vat = entry->vat;
   form.group = entry->group;
   form.warehouse = entry->warehouse;
-  for (int i = 0; i < 3; ++i) form.prices[i] = entry->pricesB[i];
-  form.purchasePrice = entry->purchasePrice;
+  for (int i = 0; i < 3; ++i) form.prices[i] = entry->pricesB[i] / 10000;
+  form.purchasePrice = entry->purchasePrice / 10000;
   for (int i = 0; i < 10; ++i) form.switches[i] = (entry->flags & kFormSwitchBits[i]) ? 1 : 0;
   form.pizza = (entry->flags & kPizzaSet) ? 1 : 0;
   form.availability = entry->availability;
@@ -155,10 +159,10 @@ int CompareFormWithEntry(const ProductFormRecord& form, const ProductEntry& entr
       !SameField(form.classification, entry.classification, sizeof form.classification))
     return 1;
   if (form.vat != entry.vat || form.group != entry.group || form.warehouse != entry.warehouse ||
-      form.purchasePrice != entry.purchasePrice)
+      FromFormMoney(form.purchasePrice) != entry.purchasePrice)
     return 1;
   for (int i = 0; i < 3; ++i)
-    if (form.prices[i] != entry.pricesB[i]) return 1;
+    if (FromFormMoney(form.prices[i]) != entry.pricesB[i]) return 1;
   ProductEntry probe = entry;
   FormToEntry(form, probe);
   if (probe.flags != entry.flags || probe.printers != entry.printers || probe.nextGroup != entry.nextGroup ||

@@ -5,19 +5,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/printers.h"
 #include "module/products/component_editor.h"
+#include "module/products/group_button_editor.h"
 #include "module/products/product_form.h"
 #include "module/products/product_settings.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/products/towary.h"
 #include "module/templates/templates.h"
+#include "platform/canvas.h"
 
 namespace mesora::test {
 namespace {
@@ -749,6 +753,44 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   bool optional = false;
   EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
   EXPECT_TRUE(optional);
+}
+
+// ---- the screens painted -------------------------------------------------------------
+
+TEST_F(ProductsDialog, TheScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  const std::string failures =
+      RunWith(Script({"choose 16643 " + std::to_string(At(1, 1)), "click 16942", "png products-31840.png", "key F2",
+                      "png products-31853.png", "end 0x5002", "key F7", "png products-31878.png", "end 0x5002",
+                      "key F9", "png products-31885.png", "end 0x5002", "key F11", "png products-31954.png",
+                      "end 0x5002", "end 0x5001"}));
+  CTowary t{CatalogueSettings{}};
+  t.LoadCatalogue(1);
+  ASSERT_EQ(HostTestSetDialogScript("png products-31858.png\nend 0x5002\n"), 0);
+  ComponentEditorData data{};
+  RunComponentEditor(t, kComponentEditorTemplate, 4, data);
+  ASSERT_EQ(HostTestSetDialogScript("png products-32199.png\nclick 17666\npng products-32198.png\nkey Esc\nkey Esc\n"),
+            0);
+  OpenGroupButtonEditor();
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_EQ(failures, "");
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  for (const char* png : {"products-31840.png", "products-31853.png", "products-31878.png", "products-31885.png",
+                          "products-31954.png", "products-31858.png", "products-32199.png", "products-32198.png"}) {
+    std::error_code ec;
+    EXPECT_GT(std::filesystem::file_size(pictures / png, ec), 1000u) << png;
+  }
+  // The colour buttons wear the general colours: button A (16941) in the
+  // first of them, in the bottom row of the form's side.
+  const platform::Image shot = platform::Image::LoadPng((pictures / "products-31840.png").string());
+  ASSERT_FALSE(shot.Empty());
+  int inColour = 0, all = 0;
+  for (int y = shot.Height() * 9 / 10; y < shot.Height(); ++y)
+    for (int x = shot.Width() * 6 / 10; x < shot.Width() * 8 / 10; ++x, ++all)
+      inColour += shot.Pixel(x, y) == static_cast<COLORREF>(kDefaultColours[0]);
+  EXPECT_GT(inColour, 200) << inColour << " of " << all;
 }
 
 }  // namespace
