@@ -887,10 +887,10 @@ void CTowary::EnableControlsForType(int position) {
   const int type = TypeOfKindCode(position);
   const bool article = type == 0, set = IsSetType(type);
   HostSetControlFlag(kComponentsKey, dialogs::kHidden, set ? 0 : 1);
-  HostSetControlFlag(kAddOnsKey, dialogs::kHidden, article ? 0 : 1);
+  HostSetControlFlag(0x8500, dialogs::kHidden, article ? 0 : 1);
   const int hidePrices = (type == 5 || type == 6 || type == 17) ? 1 : 0;
   HostSetControlsFlag(dialogs::kHidden, hidePrices, 16661, 16671, 16681, 16662, 16672, 16682, 16683, 16684, -1);
-  HostRedrawControls(kComponentsKey, kAddOnsKey, -1);
+  HostRedrawControls(kComponentsKey, 0x8500, -1);
 }
 
 void CTowary::UpdateMoveButtons(const short* row) {

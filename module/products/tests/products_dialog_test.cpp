@@ -755,6 +755,25 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   EXPECT_TRUE(optional);
 }
 
+TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
+  // A stored place past the groups opens on the first group.
+  WriteLastPosition(99, 5);
+  EXPECT_EQ(RunWith(Script({"expect-value 16642 0", "expect-value 16643 0", "end 0x5001"})), "");
+  int g = -1, p = -1;
+  ReadLastPosition(g, p);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(p, 0);
+  // An article shows "Dodatki indywid.", a set "Składniki zestawu"; a set
+  // priced from its components hides the prices.
+  WriteLastPosition(pizze_, At(1, 1));
+  EXPECT_EQ(RunWith(Script({"expect-state 0x3F00 0x800 1", "expect-state 0x8500 0x800 0",
+                            "expect-state 16662 0x800 0", "choose 16710 7", "expect-state 0x3F00 0x800 0",
+                            "expect-state 0x8500 0x800 1", "expect-state 16662 0x800 1", "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  EXPECT_EQ(+Stored(c, 1, 1)->type, 5) << "kind code 7 is the set priced from its components";
+}
+
 // ---- the screens painted -------------------------------------------------------------
 
 TEST_F(ProductsDialog, TheScreensArePainted) {
