@@ -74,6 +74,19 @@ void SetCurrentProduct(int number, int warehouse) {
   *HostCurrentWarehouseRef() = static_cast<int16_t>(warehouse);
 }
 
+// The next product number no product of the warehouse has yet: a number
+// the counter gives again (a counter set back, products from elsewhere)
+// would write over that product. -1 when none is found.
+int FreeProductNumber(int warehouse) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int number = HostNextNumber(4);
+    if (number <= 0 || number > 0x7FFF) return -1;
+    SetCurrentProduct(number, warehouse);
+    if (HostLoadProduct(-1, 0) != 1) return number;
+  }
+  return -1;
+}
+
 // Sub-screens: their procedures are the dialog's.
 class ProductListScreen : public WDialogBase {
  public:
@@ -376,8 +389,8 @@ int CTowary::FieldCommand(short id) {
   if (e->productId == 0) {
     // A new product is stored at its first change.
     FormToEntry(form_, *e);
-    const int number = HostNextNumber(4);
-    if (number <= 0 || number > 0x7FFF) {
+    const int number = FreeProductNumber(e->warehouse);
+    if (number <= 0) {
       ShowMessageF("Uwaga", "Nie zapisano towaru o Id=%d", 1, number);
       return dialogs::kShowData;
     }
@@ -495,8 +508,8 @@ int CTowary::CopyProduct() {
   if (!source || source->productId == 0) return dialogs::kHandled;
   const int slot = CurrentGroup();
   const ProductEntry from = *source;
-  const int number = HostNextNumber(4);
-  if (number <= 0 || number > 0x7FFF) {
+  const int number = FreeProductNumber(from.warehouse);
+  if (number <= 0) {
     ShowMessageF("Uwaga", "Nie zapisano towaru o Id=%d", 1, number);
     return dialogs::kHandled;
   }

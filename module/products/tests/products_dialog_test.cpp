@@ -774,6 +774,18 @@ TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
   EXPECT_EQ(+Stored(c, 1, 1)->type, 5) << "kind code 7 is the set priced from its components";
 }
 
+TEST_F(ProductsDialog, ANumberAProductHasIsNeverGivenAgain) {
+  ASSERT_EQ(HostTestSetCounter(4, 0), 0);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(At(1, 2)), "key F6", "expect-text 16652 \"Pizza_5\"",
+                            "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  ASSERT_NE(Stored(c, 1, 1), nullptr);
+  EXPECT_STREQ(c.FindInGroup(1, 1, 0)->name, "Margherita") << "product 1 is not written over";
+  ASSERT_NE(c.FindInGroup(1, 5, 0), nullptr);
+  EXPECT_STREQ(c.FindInGroup(1, 5, 0)->name, "Pizza_5");
+}
+
 // ---- the screens painted -------------------------------------------------------------
 
 TEST_F(ProductsDialog, TheScreensArePainted) {
