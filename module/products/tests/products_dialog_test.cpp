@@ -793,7 +793,9 @@ TEST_F(ProductsDialog, TheScreensArePainted) {
   std::filesystem::create_directories(pictures);
   HostTestSetPictureFolder(pictures.string().c_str());
   const std::string failures =
-      RunWith(Script({"choose 16643 " + std::to_string(At(1, 1)), "click 16942", "png products-31840.png", "key F2",
+      RunWith(Script({"choose 16643 " + std::to_string(At(1, 1)), "click 16942",
+                      "expect-text 16942 \"\\x01c\\x01*B*\"", "expect-text 16941 \"\\x01c\\x01A\"",
+                      "png products-31840.png", "key F2",
                       "png products-31853.png", "end 0x5002", "key F7", "png products-31878.png", "end 0x5002",
                       "key F9", "png products-31885.png", "end 0x5002", "key F11", "png products-31954.png",
                       "end 0x5002", "end 0x5001"}));
@@ -808,6 +810,8 @@ TEST_F(ProductsDialog, TheScreensArePainted) {
   HostTestSetPictureFolder(nullptr);
   EXPECT_EQ(failures, "");
   EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CTowaryGastro stored{CatalogueSettings{}};
+  EXPECT_EQ(+Stored(stored, 1, 1)->colour, 2) << "the colour is an option, saved at the close";
   for (const char* png : {"products-31840.png", "products-31853.png", "products-31878.png", "products-31885.png",
                           "products-31954.png", "products-31858.png", "products-32199.png", "products-32198.png"}) {
     std::error_code ec;
