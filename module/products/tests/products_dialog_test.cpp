@@ -786,6 +786,23 @@ TEST_F(ProductsDialog, ANumberAProductHasIsNeverGivenAgain) {
   EXPECT_STREQ(c.FindInGroup(1, 5, 0)->name, "Pizza_5");
 }
 
+TEST_F(ProductsDialog, ProductRowsShowTheValueColumnAndTheSearch) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  t.Form().groupIndex = static_cast<int16_t>(pizze_);
+  const int m = t.IndexInGroup(1, 1, 0);
+  EXPECT_EQ(t.ProductRow(m), "Margherita\r25.00\r");
+  std::strcpy(t.Form().search, "GHER");
+  EXPECT_EQ(t.ProductRow(m), "Mar\x02gher\x01ita\r25.00\r");
+  ProductEntry* c = t.FindInGroup(1, 3, 0);
+  c->type = 4;
+  c->availability = 1;
+  t.Form().search[0] = 0;
+  EXPECT_EQ(t.ProductRow(t.IndexInGroup(1, 3, 0)), "\x06" "Capricciosa\r\x06" "29.00\r") << "an unavailable set";
+  EXPECT_EQ(t.ProductRow(99), "");
+  EXPECT_EQ(t.GroupRow(pizze_), "Pizze\r3\r");
+}
+
 // ---- the screens painted -------------------------------------------------------------
 
 TEST_F(ProductsDialog, TheScreensArePainted) {
