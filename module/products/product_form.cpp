@@ -37,17 +37,23 @@ bool TypeInKinds(int type, int kinds) {
 
 uint16_t FlagsFromChecks(const short checks[10]) {
   MESORA_TRACE(-64600);
+  // The fields may sit unaligned inside a packed block.
+  short c[10];
+  std::memcpy(c, checks, sizeof c);
   uint16_t flags = 0;
   for (int i = 0; i < 10; ++i)
-    if (checks[i]) flags |= kDefaultFlagBits[i];
+    if (c[i]) flags |= kDefaultFlagBits[i];
   return flags;
 }
 
 uint16_t ApplyCheckMask(const short marks[10], const short checks[10], uint16_t flags) {
   MESORA_TRACE(-64601);
+  short m[10], c[10];
+  std::memcpy(m, marks, sizeof m);
+  std::memcpy(c, checks, sizeof c);
   for (int i = 0; i < 10; ++i) {
-    if (!marks[i]) continue;
-    if (checks[i]) flags |= kDefaultFlagBits[i];
+    if (!m[i]) continue;
+    if (c[i]) flags |= kDefaultFlagBits[i];
     else flags &= static_cast<uint16_t>(~kDefaultFlagBits[i]);
   }
   return flags;

@@ -488,7 +488,9 @@ int CTowary::NewProduct() {
         break;
       }
   e.printers = defaults_.printers;
-  e.flags = FlagsFromChecks(defaults_.checks);
+  short checks[10];
+  std::memcpy(checks, defaults_.checks, sizeof checks);
+  e.flags = FlagsFromChecks(checks);
   e.vat = 33;
   HostNewProductCodes(e.warehouse, e.group, e.category, e.code, e.symbol);
   const int at = AddToGroup(&e, GroupSlotOf(group), 0);
@@ -595,8 +597,9 @@ int CTowary::DefaultsForGroup() {
   if (ShowMessageF("uwaga", "Czy ustawić domyślne parametry dla wszystkich towarów z grupy %s?"_mz, 0x10006,
                    groups.GroupName(group)) != kYes)
     return dialogs::kShowData;
-  const ProductDefaults& v = groupDefaults_.values;
-  const int16_t* m = groupDefaults_.marks;
+  const ProductDefaults v = groupDefaults_.values;
+  int16_t m[16];
+  std::memcpy(m, groupDefaults_.marks, sizeof m);
   const int slot = GroupSlotOf(group);
   ProductEntry* entries = GroupEntries(slot);
   for (int i = 0; i < GroupCount(slot); ++i) {
@@ -607,7 +610,9 @@ int CTowary::DefaultsForGroup() {
     if (m[13]) e.colour = v.colour;
     if (m[14]) e.defaultDiscount = v.discount;
     if (m[15]) e.availability = v.availability;
-    e.flags = ApplyCheckMask(m, v.checks, e.flags);
+    short checks[10];
+    std::memcpy(checks, v.checks, sizeof checks);
+    e.flags = ApplyCheckMask(m, checks, e.flags);
     e.mark = 1;
   }
   ProductEntry* current = CurrentEntry();

@@ -132,16 +132,16 @@ TEST(ProductForm, FormAndEntryExchangeEveryValue) {
   e.freeComponents = 2;
   ProductFormRecord f{};
   EntryToForm(&e, f);
-  EXPECT_EQ(f.switches[0], 1);
-  EXPECT_EQ(f.switches[1], 1);
-  EXPECT_EQ(f.switches[9], 1);
-  EXPECT_EQ(f.pizza, 1);
+  EXPECT_EQ(+f.switches[0], 1);
+  EXPECT_EQ(+f.switches[1], 1);
+  EXPECT_EQ(+f.switches[9], 1);
+  EXPECT_EQ(+f.pizza, 1);
   EXPECT_EQ(CompareFormWithEntry(f, e), 0);
   ProductEntry back{};
   back.productId = 9;
   FormToEntry(f, back);
   EXPECT_EQ(CompareFormWithEntry(f, back), 0);
-  EXPECT_EQ(back.flags, e.flags);
+  EXPECT_EQ(+back.flags, e.flags);
   EXPECT_EQ(+back.productId, 9) << "the number is not the form's";
 
   struct Change {
@@ -167,8 +167,8 @@ TEST(ProductForm, FormAndEntryExchangeEveryValue) {
     EXPECT_EQ(CompareFormWithEntry(changed, e), c.answer) << c.what;
   }
   EntryToForm(nullptr, f);
-  EXPECT_EQ(f.name[0], 0);
-  EXPECT_EQ(f.colour, 0);
+  EXPECT_EQ(+f.name[0], 0);
+  EXPECT_EQ(+f.colour, 0);
 }
 
 TEST(ProductForm, TheHostRecordTakesGrossAndNetPrices) {
@@ -236,7 +236,7 @@ TEST_F(ProductsTest, DefaultsFilterAndPlaceSurviveTheStore) {
   WriteProductFilter(filter);
   ProductFilterBlock back;
   ReadProductFilter(back);
-  EXPECT_EQ(back.position, 4);
+  EXPECT_EQ(+back.position, 4);
   EXPECT_STREQ(back.name, "pizza, duża");
   EXPECT_STREQ(back.symbol, "P\"1");
   EXPECT_STREQ(back.group, "x,'y'") << "a quote inside a quoted text becomes an apostrophe";
@@ -252,17 +252,17 @@ TEST_F(ProductsTest, GarbledSettingsReadAsZero) {
   IniFileCall(2, "Gastro", "TowDefault", "%s", "1,abc,7,99999,1");
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.checks[2], 0) << "nothing after the garbled value is taken";
-  EXPECT_EQ(d.printers, 0);
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.checks[2], 0) << "nothing after the garbled value is taken";
+  EXPECT_EQ(+d.printers, 0);
   IniFileCall(2, "Gastro", "TowDefault", "%s", "5,0,0,0,0,0,70000,0,0,0,999,0,9,9,-4,3");
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 0);
-  EXPECT_EQ(d.printers, 0);
-  EXPECT_EQ(d.nextGroup, 0);
-  EXPECT_EQ(d.afterChoice, 0);
-  EXPECT_EQ(d.discount, 0);
-  EXPECT_EQ(d.availability, 0);
+  EXPECT_EQ(+d.checks[0], 0);
+  EXPECT_EQ(+d.printers, 0);
+  EXPECT_EQ(+d.nextGroup, 0);
+  EXPECT_EQ(+d.afterChoice, 0);
+  EXPECT_EQ(+d.discount, 0);
+  EXPECT_EQ(+d.availability, 0);
   IniFileCall(2, "Gastro", "TowLastPos", "%s", "-5,x");
   int g = 1, p = 1;
   ReadLastPosition(g, p);
@@ -271,8 +271,8 @@ TEST_F(ProductsTest, GarbledSettingsReadAsZero) {
   IniFileCall(2, "Gastro", "FiltrTowar", "%s", "zz");
   ProductFilterBlock f;
   ReadProductFilter(f);
-  EXPECT_EQ(f.position, 0);
-  EXPECT_EQ(f.name[0], 0);
+  EXPECT_EQ(+f.position, 0);
+  EXPECT_EQ(+f.name[0], 0);
 }
 
 // ---- the screens' binding --------------------------------------------------------
@@ -317,7 +317,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
   EXPECT_EQ(HostRunDialog(nullptr, kProductsTemplate, &form, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_STREQ(form.unit, "kg");
-  EXPECT_EQ(form.pizza, 1) << "values past the bound part stay";
+  EXPECT_EQ(+form.pizza, 1) << "values past the bound part stay";
 
   ProductFilterBlock filter{};
   std::strcpy(filter.name, "pizza");
@@ -330,7 +330,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
             0);
   EXPECT_EQ(HostRunDialog(nullptr, kProductListTemplate, &filter, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(filter.kinds, kKindAddOns | kKindSets);
+  EXPECT_EQ(+filter.kinds, kKindAddOns | kKindSets);
 
   GroupDefaultsForm g{};
   g.values.checks[1] = 1;
@@ -352,7 +352,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
             0);
   EXPECT_EQ(HostRunDialog(nullptr, kGroupDefaultsTemplate, &g, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(g.marks[10], 1) << "the printers' mark";
+  EXPECT_EQ(+g.marks[10], 1) << "the printers' mark";
 }
 
 
@@ -422,7 +422,7 @@ TEST_F(ProductsDialog, ANewProductIsStoredAtItsFirstChange) {
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->name, "Hawajska");
   EXPECT_EQ(+made->vat, 33);
-  EXPECT_NE(made->symbol[0], 0) << "the host gave the symbol";
+  EXPECT_NE(+made->symbol[0], 0) << "the host gave the symbol";
 }
 
 TEST_F(ProductsDialog, OptionsWaitForTheCloseAndHostFieldsAreWrittenAtOnce) {
@@ -435,7 +435,7 @@ TEST_F(ProductsDialog, OptionsWaitForTheCloseAndHostFieldsAreWrittenAtOnce) {
   const ProductEntry* m = Stored(c, 1, 1);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->flags & kSoldByWeight, kSoldByWeight);
-  EXPECT_EQ(m->printers, 0x0004);
+  EXPECT_EQ(+m->printers, 0x0004);
 
   EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(margherita), "set 16652 \"Margherita duża\"",
                             "set 16662 \"31\"", "end 0x5002"})),
@@ -537,7 +537,7 @@ TEST_F(ProductsDialog, TheListTakesTypedLettersAndFiltersOnRequest) {
   std::strcpy(t.Filter().group, "zup");
   t.ApplyFilter();
   ASSERT_EQ(t.FilterHits().size(), 1u);
-  EXPECT_EQ(t.FilterHits()[0].group, 2);
+  EXPECT_EQ(+t.FilterHits()[0].group, 2);
   t.Filter().group[0] = 0;
   std::strcpy(t.Filter().symbol, "s4");
   t.ApplyFilter();
@@ -583,7 +583,7 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   CTowary t{CatalogueSettings{}};
   ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nclick 16699\nend 0x5001\n"), 0);
   t.EditProductDefaults(0);
-  EXPECT_EQ(t.Defaults().checks[7], 1);
+  EXPECT_EQ(+t.Defaults().checks[7], 1);
   ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nexpect-state 16839 2 1\nend 0x5002\n"), 0);
   EXPECT_EQ(t.EditGroupDefaults(0), 1);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
@@ -599,13 +599,13 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
     const ProductEntry& e = c.GroupEntries(1)[i];
     EXPECT_EQ(e.flags & kSoldByWeight, kSoldByWeight) << e.name;
     EXPECT_EQ(e.flags & kOncePerOrder, 0) << "an unmarked option stays";
-    EXPECT_EQ(e.printers, 0x0004) << e.name;
+    EXPECT_EQ(+e.printers, 0x0004) << e.name;
   }
   EXPECT_EQ(c.GroupEntries(2)[0].flags & kSoldByWeight, 0) << "another group";
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.checks[7], 1) << "the product form's value is kept";
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.checks[7], 1) << "the product form's value is kept";
 }
 
 TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
@@ -618,9 +618,9 @@ TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) 
   t.EditProductDefaults(0);
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.discount, 5000);
-  EXPECT_EQ(d.availability, 1);
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.discount, 5000);
+  EXPECT_EQ(+d.availability, 1);
 }
 
 // ---- the component editor ----------------------------------------------------------
@@ -656,7 +656,7 @@ TEST_F(ComponentEditor, AddingStopsAtTheLimitAndRefusesWrongKinds) {
   t.FindInGroup(1, 2, 0)->marked = 0;
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nexpect-value 16641 99\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[99].productId, 1);
-  EXPECT_EQ(r.slots[99].multiplier, 1000);
+  EXPECT_EQ(+r.slots[99].multiplier, 1000);
   HostTestClearBoxes(0);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\n"), "");
   EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Nie można dodać kolejnego.");
@@ -698,13 +698,13 @@ TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
 
   // "O" on the group row keeps what the row is.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nexpect-value 16651 1\nclick 16651\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[0].flags, 0x6000);
+  EXPECT_EQ(+r.slots[0].flags, 0x6000);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nclick 16651\nclick 16657\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[0].flags, 0x6041);
+  EXPECT_EQ(+r.slots[0].flags, 0x6041);
 
   // "Dziel" on 98 is ignored; on 1 it opens a page before the component.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 98\nkey F9\nchoose 16641 1\nkey F9\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[1].flags, kComponentPageBreak);
+  EXPECT_EQ(+r.slots[1].flags, kComponentPageBreak);
   EXPECT_EQ(+r.slots[2].productId, 1);
   EXPECT_EQ(+r.slots[99].productId, 2);
   // With the last slot used a split would push it out: refused.
@@ -721,7 +721,7 @@ TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
                  "choose 16641 98\nkey F8\nexpect-value 16641 99\nchoose 16641 0\nexpect-state 0x4100 2 1\nend 0x5001\n"),
             "");
   EXPECT_EQ(+r.slots[99].productId, 2);
-  EXPECT_EQ(r.slots[0].flags, 0x6041);
+  EXPECT_EQ(+r.slots[0].flags, 0x6041);
 
   // "Usuń" closes the gap.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F4\nend 0x5001\n"), "");
@@ -739,11 +739,11 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   HostTestQueueGroupChoice(-2);
   HostTestQueueGroupChoice(2);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[2].flags, 0x4801);
+  EXPECT_EQ(+r.slots[2].flags, 0x4801);
   EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
   EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
+  EXPECT_EQ(+r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
 
   const std::string summary = t.ComponentSummary();
   EXPECT_EQ(summary, "\r\r\r\r25.00\r26.00\r27.00\r\r0.00\r");
