@@ -1,5 +1,6 @@
 #include "module/products/product_form.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,9 @@ bool SameField(const char* a, const char* b, std::size_t n) { return std::strncm
 
 void PutDouble(uint8_t* record, int offset, double v) { std::memcpy(record + offset, &v, sizeof v); }
 
+// The form's money fields show amounts as typed; entries keep x 10,000.
+double FromFormMoney(double v) { return std::round(v * 10000); }
+
 }  // namespace
 
 bool TypeInKinds(int type, int kinds) {
@@ -33,17 +37,23 @@ bool TypeInKinds(int type, int kinds) {
 
 uint16_t FlagsFromChecks(const short checks[10]) {
   MESORA_TRACE(-64600);
+  // The fields may sit unaligned inside a packed block.
+  short c[10];
+  std::memcpy(c, checks, sizeof c);
   uint16_t flags = 0;
   for (int i = 0; i < 10; ++i)
-    if (checks[i]) flags |= kDefaultFlagBits[i];
+    if (c[i]) flags |= kDefaultFlagBits[i];
   return flags;
 }
 
 uint16_t ApplyCheckMask(const short marks[10], const short checks[10], uint16_t flags) {
   MESORA_TRACE(-64601);
+  short m[10], c[10];
+  std::memcpy(m, marks, sizeof m);
+  std::memcpy(c, checks, sizeof c);
   for (int i = 0; i < 10; ++i) {
-    if (!marks[i]) continue;
-    if (checks[i]) flags |= kDefaultFlagBits[i];
+    if (!m[i]) continue;
+    if (c[i]) flags |= kDefaultFlagBits[i];
     else flags &= static_cast<uint16_t>(~kDefaultFlagBits[i]);
   }
   return flags;
@@ -103,8 +113,8 @@ void FormToEntry(const ProductFormRecord& form, ProductEntry& entry) {
   entry.vat = form.vat;
   entry.group = form.group;
   entry.warehouse = form.warehouse;
-  for (int i = 0; i < 3; ++i) entry.pricesB[i] = form.prices[i];
-  entry.purchasePrice = form.purchasePrice;
+  for (int i = 0; i < 3; ++i) entry.pricesB[i] = FromFormMoney(form.prices[i]);
+  entry.purchasePrice = FromFormMoney(form.purchasePrice);
   uint16_t flags = 0;
   for (int i = 0; i < 10; ++i)
     if (form.switches[i]) flags |= kFormSwitchBits[i];
@@ -132,8 +142,8 @@ void EntryToForm(const ProductEntry* entry, ProductFormRecord& form) {
   form.vat = entry->vat;
   form.group = entry->group;
   form.warehouse = entry->warehouse;
-  for (int i = 0; i < 3; ++i) form.prices[i] = entry->pricesB[i];
-  form.purchasePrice = entry->purchasePrice;
+  for (int i = 0; i < 3; ++i) form.prices[i] = entry->pricesB[i] / 10000;
+  form.purchasePrice = entry->purchasePrice / 10000;
   for (int i = 0; i < 10; ++i) form.switches[i] = (entry->flags & kFormSwitchBits[i]) ? 1 : 0;
   form.pizza = (entry->flags & kPizzaSet) ? 1 : 0;
   form.availability = entry->availability;
@@ -155,10 +165,10 @@ int CompareFormWithEntry(const ProductFormRecord& form, const ProductEntry& entr
       !SameField(form.classification, entry.classification, sizeof form.classification))
     return 1;
   if (form.vat != entry.vat || form.group != entry.group || form.warehouse != entry.warehouse ||
-      form.purchasePrice != entry.purchasePrice)
+      FromFormMoney(form.purchasePrice) != entry.purchasePrice)
     return 1;
   for (int i = 0; i < 3; ++i)
-    if (form.prices[i] != entry.pricesB[i]) return 1;
+    if (FromFormMoney(form.prices[i]) != entry.pricesB[i]) return 1;
   ProductEntry probe = entry;
   FormToEntry(form, probe);
   if (probe.flags != entry.flags || probe.printers != entry.printers || probe.nextGroup != entry.nextGroup ||

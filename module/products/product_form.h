@@ -32,10 +32,10 @@ struct ProductFormRecord {
   char unit[6];          // 16656
   char classification[15];  // 16650 (PKWIU)
   int16_t vat;           // 17153
-  double prices[3];      // 16662, 16672, 16682
+  double prices[3];      // 16662, 16672, 16682: amounts as shown (entries keep x 10,000)
   int32_t discount;      // 16712, thousandths of a percent
   int16_t availability;  // 16708
-  double purchasePrice;  // 16684
+  double purchasePrice;  // 16684, as shown
   int16_t switches[10];  // 16692, 16698, 16693 .. 16697, 16699, 16700, 16701
   uint16_t printers;     // 16732 .. 16743
   int16_t nextGroup;     // 17237

@@ -74,6 +74,19 @@ void SetCurrentProduct(int number, int warehouse) {
   *HostCurrentWarehouseRef() = static_cast<int16_t>(warehouse);
 }
 
+// The next product number no product of the warehouse has yet: a number
+// the counter gives again (a counter set back, products from elsewhere)
+// would write over that product. -1 when none is found.
+int FreeProductNumber(int warehouse) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int number = HostNextNumber(4);
+    if (number <= 0 || number > 0x7FFF) return -1;
+    SetCurrentProduct(number, warehouse);
+    if (HostLoadProduct(-1, 0) != 1) return number;
+  }
+  return -1;
+}
+
 // Sub-screens: their procedures are the dialog's.
 class ProductListScreen : public WDialogBase {
  public:
@@ -376,8 +389,8 @@ int CTowary::FieldCommand(short id) {
   if (e->productId == 0) {
     // A new product is stored at its first change.
     FormToEntry(form_, *e);
-    const int number = HostNextNumber(4);
-    if (number <= 0 || number > 0x7FFF) {
+    const int number = FreeProductNumber(e->warehouse);
+    if (number <= 0) {
       ShowMessageF("Uwaga", "Nie zapisano towaru o Id=%d", 1, number);
       return dialogs::kShowData;
     }
@@ -475,7 +488,9 @@ int CTowary::NewProduct() {
         break;
       }
   e.printers = defaults_.printers;
-  e.flags = FlagsFromChecks(defaults_.checks);
+  short checks[10];
+  std::memcpy(checks, defaults_.checks, sizeof checks);
+  e.flags = FlagsFromChecks(checks);
   e.vat = 33;
   HostNewProductCodes(e.warehouse, e.group, e.category, e.code, e.symbol);
   const int at = AddToGroup(&e, GroupSlotOf(group), 0);
@@ -495,8 +510,8 @@ int CTowary::CopyProduct() {
   if (!source || source->productId == 0) return dialogs::kHandled;
   const int slot = CurrentGroup();
   const ProductEntry from = *source;
-  const int number = HostNextNumber(4);
-  if (number <= 0 || number > 0x7FFF) {
+  const int number = FreeProductNumber(from.warehouse);
+  if (number <= 0) {
     ShowMessageF("Uwaga", "Nie zapisano towaru o Id=%d", 1, number);
     return dialogs::kHandled;
   }
@@ -582,8 +597,9 @@ int CTowary::DefaultsForGroup() {
   if (ShowMessageF("uwaga", "Czy ustawić domyślne parametry dla wszystkich towarów z grupy %s?"_mz, 0x10006,
                    groups.GroupName(group)) != kYes)
     return dialogs::kShowData;
-  const ProductDefaults& v = groupDefaults_.values;
-  const int16_t* m = groupDefaults_.marks;
+  const ProductDefaults v = groupDefaults_.values;
+  int16_t m[16];
+  std::memcpy(m, groupDefaults_.marks, sizeof m);
   const int slot = GroupSlotOf(group);
   ProductEntry* entries = GroupEntries(slot);
   for (int i = 0; i < GroupCount(slot); ++i) {
@@ -594,7 +610,9 @@ int CTowary::DefaultsForGroup() {
     if (m[13]) e.colour = v.colour;
     if (m[14]) e.defaultDiscount = v.discount;
     if (m[15]) e.availability = v.availability;
-    e.flags = ApplyCheckMask(m, v.checks, e.flags);
+    short checks[10];
+    std::memcpy(checks, v.checks, sizeof checks);
+    e.flags = ApplyCheckMask(m, checks, e.flags);
     e.mark = 1;
   }
   ProductEntry* current = CurrentEntry();
@@ -887,10 +905,10 @@ void CTowary::EnableControlsForType(int position) {
   const int type = TypeOfKindCode(position);
   const bool article = type == 0, set = IsSetType(type);
   HostSetControlFlag(kComponentsKey, dialogs::kHidden, set ? 0 : 1);
-  HostSetControlFlag(kAddOnsKey, dialogs::kHidden, article ? 0 : 1);
+  HostSetControlFlag(0x8500, dialogs::kHidden, article ? 0 : 1);
   const int hidePrices = (type == 5 || type == 6 || type == 17) ? 1 : 0;
   HostSetControlsFlag(dialogs::kHidden, hidePrices, 16661, 16671, 16681, 16662, 16672, 16682, 16683, 16684, -1);
-  HostRedrawControls(kComponentsKey, kAddOnsKey, -1);
+  HostRedrawControls(kComponentsKey, 0x8500, -1);
 }
 
 void CTowary::UpdateMoveButtons(const short* row) {

@@ -393,7 +393,7 @@ TEST_F(ProductsTest, ChangedOptionsAndSetListsAreWritten) {
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_EQ(+pizza->maxComponents, 3);
   EXPECT_EQ(+pizza->mark, 1);
-  EXPECT_EQ(dialog.WorkingSet().slots[0].flags, kComponentPageBreak);
+  EXPECT_EQ(+dialog.WorkingSet().slots[0].flags, kComponentPageBreak);
   EXPECT_EQ(+dialog.WorkingSet().slots[1].productId, 2);
   EXPECT_EQ(dialog.ComponentRow(1), 1);
   EXPECT_EQ(dialog.ComponentRow(2), 0);

@@ -5,19 +5,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/printers.h"
 #include "module/products/component_editor.h"
+#include "module/products/group_button_editor.h"
 #include "module/products/product_form.h"
 #include "module/products/product_settings.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/products/towary.h"
 #include "module/templates/templates.h"
+#include "platform/canvas.h"
 
 namespace mesora::test {
 namespace {
@@ -128,16 +132,16 @@ TEST(ProductForm, FormAndEntryExchangeEveryValue) {
   e.freeComponents = 2;
   ProductFormRecord f{};
   EntryToForm(&e, f);
-  EXPECT_EQ(f.switches[0], 1);
-  EXPECT_EQ(f.switches[1], 1);
-  EXPECT_EQ(f.switches[9], 1);
-  EXPECT_EQ(f.pizza, 1);
+  EXPECT_EQ(+f.switches[0], 1);
+  EXPECT_EQ(+f.switches[1], 1);
+  EXPECT_EQ(+f.switches[9], 1);
+  EXPECT_EQ(+f.pizza, 1);
   EXPECT_EQ(CompareFormWithEntry(f, e), 0);
   ProductEntry back{};
   back.productId = 9;
   FormToEntry(f, back);
   EXPECT_EQ(CompareFormWithEntry(f, back), 0);
-  EXPECT_EQ(back.flags, e.flags);
+  EXPECT_EQ(+back.flags, e.flags);
   EXPECT_EQ(+back.productId, 9) << "the number is not the form's";
 
   struct Change {
@@ -163,8 +167,8 @@ TEST(ProductForm, FormAndEntryExchangeEveryValue) {
     EXPECT_EQ(CompareFormWithEntry(changed, e), c.answer) << c.what;
   }
   EntryToForm(nullptr, f);
-  EXPECT_EQ(f.name[0], 0);
-  EXPECT_EQ(f.colour, 0);
+  EXPECT_EQ(+f.name[0], 0);
+  EXPECT_EQ(+f.colour, 0);
 }
 
 TEST(ProductForm, TheHostRecordTakesGrossAndNetPrices) {
@@ -232,7 +236,7 @@ TEST_F(ProductsTest, DefaultsFilterAndPlaceSurviveTheStore) {
   WriteProductFilter(filter);
   ProductFilterBlock back;
   ReadProductFilter(back);
-  EXPECT_EQ(back.position, 4);
+  EXPECT_EQ(+back.position, 4);
   EXPECT_STREQ(back.name, "pizza, duża");
   EXPECT_STREQ(back.symbol, "P\"1");
   EXPECT_STREQ(back.group, "x,'y'") << "a quote inside a quoted text becomes an apostrophe";
@@ -248,17 +252,17 @@ TEST_F(ProductsTest, GarbledSettingsReadAsZero) {
   IniFileCall(2, "Gastro", "TowDefault", "%s", "1,abc,7,99999,1");
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.checks[2], 0) << "nothing after the garbled value is taken";
-  EXPECT_EQ(d.printers, 0);
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.checks[2], 0) << "nothing after the garbled value is taken";
+  EXPECT_EQ(+d.printers, 0);
   IniFileCall(2, "Gastro", "TowDefault", "%s", "5,0,0,0,0,0,70000,0,0,0,999,0,9,9,-4,3");
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 0);
-  EXPECT_EQ(d.printers, 0);
-  EXPECT_EQ(d.nextGroup, 0);
-  EXPECT_EQ(d.afterChoice, 0);
-  EXPECT_EQ(d.discount, 0);
-  EXPECT_EQ(d.availability, 0);
+  EXPECT_EQ(+d.checks[0], 0);
+  EXPECT_EQ(+d.printers, 0);
+  EXPECT_EQ(+d.nextGroup, 0);
+  EXPECT_EQ(+d.afterChoice, 0);
+  EXPECT_EQ(+d.discount, 0);
+  EXPECT_EQ(+d.availability, 0);
   IniFileCall(2, "Gastro", "TowLastPos", "%s", "-5,x");
   int g = 1, p = 1;
   ReadLastPosition(g, p);
@@ -267,8 +271,8 @@ TEST_F(ProductsTest, GarbledSettingsReadAsZero) {
   IniFileCall(2, "Gastro", "FiltrTowar", "%s", "zz");
   ProductFilterBlock f;
   ReadProductFilter(f);
-  EXPECT_EQ(f.position, 0);
-  EXPECT_EQ(f.name[0], 0);
+  EXPECT_EQ(+f.position, 0);
+  EXPECT_EQ(+f.name[0], 0);
 }
 
 // ---- the screens' binding --------------------------------------------------------
@@ -313,7 +317,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
   EXPECT_EQ(HostRunDialog(nullptr, kProductsTemplate, &form, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_STREQ(form.unit, "kg");
-  EXPECT_EQ(form.pizza, 1) << "values past the bound part stay";
+  EXPECT_EQ(+form.pizza, 1) << "values past the bound part stay";
 
   ProductFilterBlock filter{};
   std::strcpy(filter.name, "pizza");
@@ -326,7 +330,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
             0);
   EXPECT_EQ(HostRunDialog(nullptr, kProductListTemplate, &filter, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(filter.kinds, kKindAddOns | kKindSets);
+  EXPECT_EQ(+filter.kinds, kKindAddOns | kKindSets);
 
   GroupDefaultsForm g{};
   g.values.checks[1] = 1;
@@ -348,7 +352,7 @@ TEST_F(ProductsTest, TheScreensBindTheirRecords) {
             0);
   EXPECT_EQ(HostRunDialog(nullptr, kGroupDefaultsTemplate, &g, nullptr, 0), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(g.marks[10], 1) << "the printers' mark";
+  EXPECT_EQ(+g.marks[10], 1) << "the printers' mark";
 }
 
 
@@ -418,7 +422,7 @@ TEST_F(ProductsDialog, ANewProductIsStoredAtItsFirstChange) {
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->name, "Hawajska");
   EXPECT_EQ(+made->vat, 33);
-  EXPECT_NE(made->symbol[0], 0) << "the host gave the symbol";
+  EXPECT_NE(+made->symbol[0], 0) << "the host gave the symbol";
 }
 
 TEST_F(ProductsDialog, OptionsWaitForTheCloseAndHostFieldsAreWrittenAtOnce) {
@@ -431,7 +435,7 @@ TEST_F(ProductsDialog, OptionsWaitForTheCloseAndHostFieldsAreWrittenAtOnce) {
   const ProductEntry* m = Stored(c, 1, 1);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->flags & kSoldByWeight, kSoldByWeight);
-  EXPECT_EQ(m->printers, 0x0004);
+  EXPECT_EQ(+m->printers, 0x0004);
 
   EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(margherita), "set 16652 \"Margherita duża\"",
                             "set 16662 \"31\"", "end 0x5002"})),
@@ -533,7 +537,7 @@ TEST_F(ProductsDialog, TheListTakesTypedLettersAndFiltersOnRequest) {
   std::strcpy(t.Filter().group, "zup");
   t.ApplyFilter();
   ASSERT_EQ(t.FilterHits().size(), 1u);
-  EXPECT_EQ(t.FilterHits()[0].group, 2);
+  EXPECT_EQ(+t.FilterHits()[0].group, 2);
   t.Filter().group[0] = 0;
   std::strcpy(t.Filter().symbol, "s4");
   t.ApplyFilter();
@@ -579,7 +583,7 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   CTowary t{CatalogueSettings{}};
   ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nclick 16699\nend 0x5001\n"), 0);
   t.EditProductDefaults(0);
-  EXPECT_EQ(t.Defaults().checks[7], 1);
+  EXPECT_EQ(+t.Defaults().checks[7], 1);
   ASSERT_EQ(HostTestSetDialogScript("expect-text 16839 \"Bar\"\nexpect-state 16839 2 1\nend 0x5002\n"), 0);
   EXPECT_EQ(t.EditGroupDefaults(0), 1);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
@@ -595,13 +599,13 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
     const ProductEntry& e = c.GroupEntries(1)[i];
     EXPECT_EQ(e.flags & kSoldByWeight, kSoldByWeight) << e.name;
     EXPECT_EQ(e.flags & kOncePerOrder, 0) << "an unmarked option stays";
-    EXPECT_EQ(e.printers, 0x0004) << e.name;
+    EXPECT_EQ(+e.printers, 0x0004) << e.name;
   }
   EXPECT_EQ(c.GroupEntries(2)[0].flags & kSoldByWeight, 0) << "another group";
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.checks[7], 1) << "the product form's value is kept";
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.checks[7], 1) << "the product form's value is kept";
 }
 
 TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
@@ -614,9 +618,9 @@ TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) 
   t.EditProductDefaults(0);
   ProductDefaults d;
   ReadProductDefaults(d);
-  EXPECT_EQ(d.checks[0], 1);
-  EXPECT_EQ(d.discount, 5000);
-  EXPECT_EQ(d.availability, 1);
+  EXPECT_EQ(+d.checks[0], 1);
+  EXPECT_EQ(+d.discount, 5000);
+  EXPECT_EQ(+d.availability, 1);
 }
 
 // ---- the component editor ----------------------------------------------------------
@@ -652,7 +656,7 @@ TEST_F(ComponentEditor, AddingStopsAtTheLimitAndRefusesWrongKinds) {
   t.FindInGroup(1, 2, 0)->marked = 0;
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\nexpect-value 16641 99\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[99].productId, 1);
-  EXPECT_EQ(r.slots[99].multiplier, 1000);
+  EXPECT_EQ(+r.slots[99].multiplier, 1000);
   HostTestClearBoxes(0);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "key F3\nend 0x5001\n"), "");
   EXPECT_EQ(Box(), "Maksymalnie może być 100 składników. Nie można dodać kolejnego.");
@@ -694,13 +698,13 @@ TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
 
   // "O" on the group row keeps what the row is.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nexpect-value 16651 1\nclick 16651\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[0].flags, 0x6000);
+  EXPECT_EQ(+r.slots[0].flags, 0x6000);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 0\nclick 16651\nclick 16657\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[0].flags, 0x6041);
+  EXPECT_EQ(+r.slots[0].flags, 0x6041);
 
   // "Dziel" on 98 is ignored; on 1 it opens a page before the component.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 98\nkey F9\nchoose 16641 1\nkey F9\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[1].flags, kComponentPageBreak);
+  EXPECT_EQ(+r.slots[1].flags, kComponentPageBreak);
   EXPECT_EQ(+r.slots[2].productId, 1);
   EXPECT_EQ(+r.slots[99].productId, 2);
   // With the last slot used a split would push it out: refused.
@@ -717,7 +721,7 @@ TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
                  "choose 16641 98\nkey F8\nexpect-value 16641 99\nchoose 16641 0\nexpect-state 0x4100 2 1\nend 0x5001\n"),
             "");
   EXPECT_EQ(+r.slots[99].productId, 2);
-  EXPECT_EQ(r.slots[0].flags, 0x6041);
+  EXPECT_EQ(+r.slots[0].flags, 0x6041);
 
   // "Usuń" closes the gap.
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F4\nend 0x5001\n"), "");
@@ -735,11 +739,11 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   HostTestQueueGroupChoice(-2);
   HostTestQueueGroupChoice(2);
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[2].flags, 0x4801);
+  EXPECT_EQ(+r.slots[2].flags, 0x4801);
   EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
   EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
   EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
-  EXPECT_EQ(r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
+  EXPECT_EQ(+r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
 
   const std::string summary = t.ComponentSummary();
   EXPECT_EQ(summary, "\r\r\r\r25.00\r26.00\r27.00\r\r0.00\r");
@@ -749,6 +753,96 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   bool optional = false;
   EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
   EXPECT_TRUE(optional);
+}
+
+TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
+  // A stored place past the groups opens on the first group.
+  WriteLastPosition(99, 5);
+  EXPECT_EQ(RunWith(Script({"expect-value 16642 0", "expect-value 16643 0", "end 0x5001"})), "");
+  int g = -1, p = -1;
+  ReadLastPosition(g, p);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(p, 0);
+  // An article shows "Dodatki indywid.", a set "Składniki zestawu"; a set
+  // priced from its components hides the prices.
+  WriteLastPosition(pizze_, At(1, 1));
+  EXPECT_EQ(RunWith(Script({"expect-state 0x3F00 0x800 1", "expect-state 0x8500 0x800 0",
+                            "expect-state 16662 0x800 0", "choose 16710 7", "expect-state 0x3F00 0x800 0",
+                            "expect-state 0x8500 0x800 1", "expect-state 16662 0x800 1", "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  EXPECT_EQ(+Stored(c, 1, 1)->type, 5) << "kind code 7 is the set priced from its components";
+}
+
+TEST_F(ProductsDialog, ANumberAProductHasIsNeverGivenAgain) {
+  ASSERT_EQ(HostTestSetCounter(4, 0), 0);
+  EXPECT_EQ(RunWith(Script({"choose 16643 " + std::to_string(At(1, 2)), "key F6", "expect-text 16652 \"Pizza_5\"",
+                            "end 0x5001"})),
+            "");
+  CTowaryGastro c{CatalogueSettings{}};
+  ASSERT_NE(Stored(c, 1, 1), nullptr);
+  EXPECT_STREQ(c.FindInGroup(1, 1, 0)->name, "Margherita") << "product 1 is not written over";
+  ASSERT_NE(c.FindInGroup(1, 5, 0), nullptr);
+  EXPECT_STREQ(c.FindInGroup(1, 5, 0)->name, "Pizza_5");
+}
+
+TEST_F(ProductsDialog, ProductRowsShowTheValueColumnAndTheSearch) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  t.Form().groupIndex = static_cast<int16_t>(pizze_);
+  const int m = t.IndexInGroup(1, 1, 0);
+  EXPECT_EQ(t.ProductRow(m), "Margherita\r25.00\r");
+  std::strcpy(t.Form().search, "GHER");
+  EXPECT_EQ(t.ProductRow(m), "Mar\x02gher\x01ita\r25.00\r");
+  ProductEntry* c = t.FindInGroup(1, 3, 0);
+  c->type = 4;
+  c->availability = 1;
+  t.Form().search[0] = 0;
+  EXPECT_EQ(t.ProductRow(t.IndexInGroup(1, 3, 0)), "\x06" "Capricciosa\r\x06" "29.00\r") << "an unavailable set";
+  EXPECT_EQ(t.ProductRow(99), "");
+  EXPECT_EQ(t.GroupRow(pizze_), "Pizze\r3\r");
+}
+
+// ---- the screens painted -------------------------------------------------------------
+
+TEST_F(ProductsDialog, TheScreensArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  const std::string failures =
+      RunWith(Script({"choose 16643 " + std::to_string(At(1, 1)), "click 16942",
+                      "expect-text 16942 \"\\x01c\\x01*B*\"", "expect-text 16941 \"\\x01c\\x01A\"",
+                      "png products-31840.png", "key F2",
+                      "png products-31853.png", "end 0x5002", "key F7", "png products-31878.png", "end 0x5002",
+                      "key F9", "png products-31885.png", "end 0x5002", "key F11", "png products-31954.png",
+                      "end 0x5002", "end 0x5001"}));
+  CTowary t{CatalogueSettings{}};
+  t.LoadCatalogue(1);
+  ASSERT_EQ(HostTestSetDialogScript("png products-31858.png\nend 0x5002\n"), 0);
+  ComponentEditorData data{};
+  RunComponentEditor(t, kComponentEditorTemplate, 4, data);
+  ASSERT_EQ(HostTestSetDialogScript("png products-32199.png\nclick 17666\npng products-32198.png\nkey Esc\nkey Esc\n"),
+            0);
+  OpenGroupButtonEditor();
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_EQ(failures, "");
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CTowaryGastro stored{CatalogueSettings{}};
+  EXPECT_EQ(+Stored(stored, 1, 1)->colour, 2) << "the colour is an option, saved at the close";
+  for (const char* png : {"products-31840.png", "products-31853.png", "products-31878.png", "products-31885.png",
+                          "products-31954.png", "products-31858.png", "products-32199.png", "products-32198.png"}) {
+    std::error_code ec;
+    EXPECT_GT(std::filesystem::file_size(pictures / png, ec), 1000u) << png;
+  }
+  // The colour buttons wear the general colours: button A (16941) in the
+  // first of them, in the bottom row of the form's side.
+  const platform::Image shot = platform::Image::LoadPng((pictures / "products-31840.png").string());
+  ASSERT_FALSE(shot.Empty());
+  int inColour = 0, all = 0;
+  for (int y = shot.Height() * 9 / 10; y < shot.Height(); ++y)
+    for (int x = shot.Width() * 6 / 10; x < shot.Width() * 8 / 10; ++x, ++all)
+      inColour += shot.Pixel(x, y) == static_cast<COLORREF>(kDefaultColours[0]);
+  EXPECT_GT(inColour, 200) << inColour << " of " << all;
 }
 
 }  // namespace
