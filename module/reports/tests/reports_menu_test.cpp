@@ -152,6 +152,34 @@ TEST_F(ReportsMenu, OpenBillRulesOfTheWaiterZ) {
   }
 }
 
+TEST_F(ReportsMenu, OnlyAManagerIsAskedForAllOperators) {
+  // With no voids at all each run ends at "no data": the question shows
+  // who is asked.
+  const std::string question = "Czy drukować raport dla wszystkich operatorów?\n";
+  const std::string none = "Brak danych do wydrukowania\n";
+  struct Case {
+    int who;
+    short button;
+    std::string boxes;
+  } cases[] = {
+      {9, kReportsVoids, question + none},
+      {9, kReportsOpenBills, question + none},
+      {1, kReportsVoids, none},
+      {1, kReportsOpenBills, none},
+  };
+  Operators(0xFFFF);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who * 100000 + c.button);
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(0x5009);  // "yes": all operators
+    const std::string script = "click " + std::to_string(c.button) + "\nclick 17409\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    RunReportsMenu(IndexOf(c.who));
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_EQ(Boxes(), c.boxes);
+  }
+}
+
 TEST_F(ReportsMenu, TypedCharactersAndOperatorRows) {
   Operators(0xFFFF);
   CRaportyKelnerskie window;
