@@ -3,6 +3,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/log.h"
 #include "module/reports/report_browse.h"
+#include "module/reports/reports_menu.h"
 
 namespace mesora {
 
@@ -15,7 +16,44 @@ int OpenNestedReportLines(int fileNumber) {
   return 0;
 }
 
-// The reports menu of the archive (template 31882).
-void RunReportsMenuFromArchive() { ModuleLogF("PC=: X RunReportsMenuFromArchive - stand-in, nothing done"); }
+// Shift Z's purges of old closed bills and empty open-bill records.
+int PurgeOldClosedBills(int mode) {
+  ModuleLogF("PC=: X PurgeOldClosedBills(%d) - stand-in, nothing done", mode);
+  return 0;
+}
+int PurgeEmptyOpenBills() {
+  ModuleLogF("PC=: X PurgeEmptyOpenBills - stand-in, nothing done");
+  return 0;
+}
+// The host's flag that skips the purges after a shift Z (0: purge).
+int SkipBillPurgeFlag() {
+  ModuleLogF("PC=: X SkipBillPurgeFlag - stand-in, nothing done");
+  return 1;
+}
+// The host's fiscal daily report and payment-terminal report.
+int FiscalDailyReport(int a, int b, int c) {
+  ModuleLogF("PC=: X FiscalDailyReport(%d,%d,%d) - stand-in, nothing done", a, b, c);
+  return 0;
+}
+int PaymentTerminalReport(int mode) {
+  ModuleLogF("PC=: X PaymentTerminalReport(%d) - stand-in, nothing done", mode);
+  return 0;
+}
+// The local option that makes the fiscal report start with a shift Z.
+int FiscalReportBeforeShiftZ() {
+  ModuleLogF("PC=: X FiscalReportBeforeShiftZ - stand-in, nothing done");
+  return 0;
+}
+// The periodic waiter, tables and drivers' reports.
+void PrintPeriodicWaiterReport(int16_t operatorNo, int16_t printedBy, int archiveMode) {
+  ModuleLogF("PC=: X PrintPeriodicWaiterReport(%d,%d,%d) - stand-in, nothing done", operatorNo, printedBy,
+             archiveMode);
+}
+void PrintTablesReport(int16_t printedBy, int archiveMode) {
+  ModuleLogF("PC=: X PrintTablesReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
+}
+void PrintDriversReport(int16_t printedBy, int archiveMode) {
+  ModuleLogF("PC=: X PrintDriversReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
+}
 
 }  // namespace mesora

@@ -10,7 +10,10 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
+#include "module/core/kelner.h"
+#include "module/inc/text_field.h"
 #include "module/reports/report_range.h"
+#include "module/reports/reports_menu.h"
 #include "module/reports/shift_start.h"
 #include "module/reports/tests/reports_fixture.h"
 
@@ -82,6 +85,54 @@ TEST_F(ReportScreens, PeriodDialogsShiftOptionsAndDeclaration) {
   EXPECT_EQ(small.width, tall.width);
   EXPECT_GT(tall.height, small.height * 3 / 2);
   for (const char* png : {"31861.png", "31864.png"}) EXPECT_GT(Load(png).width, 0) << png;
+}
+
+TEST_F(ReportScreens, ReportsWindowShowsTheOperatorsReports) {
+  // Nobody logged in, a waiter with his X and Z only, a manager with all.
+  CKelner operators;
+  for (auto [number, rights] : {std::pair{1, 0x0801}, std::pair{9, 0xFFFF}}) {
+    WaiterRecord w{};
+    w.number = static_cast<int16_t>(number);
+    w.type = number == 9 ? kOperatorManager : kOperatorWaiter;
+    w.rights[kReportRightsWord] = static_cast<uint16_t>(rights);
+    PutText(w.name, number == 9 ? "Kierownik" : "Ewa");
+    ASSERT_EQ(operators.SaveOperator(&w), 0);
+  }
+  CKelner loaded;
+  int16_t index[10] = {};
+  for (int i = 1; i <= loaded.LoadedCount(); ++i) index[loaded.GetOperatorNumber(i) % 10] = static_cast<int16_t>(i);
+  for (auto [who, png] : {std::pair{0, "31848-out"}, std::pair{1, "31848-kelner"}, std::pair{9, "31848-kierownik"}}) {
+    const std::string script = std::string("png ") + png + ".png\nclick 17409\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    RunReportsMenu(index[who]);
+  }
+  ASSERT_EQ(HostTestSetDialogScript("png 31882.png\nkey Esc\n"), 0);
+  RunReportsMenuFromArchive();
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+
+  const Picture out = Load("31848-out.png"), waiter = Load("31848-kelner.png"), manager = Load("31848-kierownik.png");
+  ASSERT_GT(out.width, 0);
+  ASSERT_EQ(out.width, waiter.width);
+  ASSERT_EQ(out.width, manager.width);
+  // Cells of the 60 x 20 template under the title bar.
+  const int cellW = out.width / 60, cellH = out.height / 21, top = out.height - 20 * cellH;
+  auto differs = [&](const Picture& a, const Picture& b, int col, int row, int w, int h) {
+    int n = 0;
+    for (int y = top + row * cellH; y < top + (row + h) * cellH; ++y)
+      for (int x = col * cellW; x < (col + w) * cellW; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+  };
+  // The waiter's X (16642) and Z (16653) enabled, the shift Z (16645) not;
+  // the manager's shift Z and voids (16643) enabled.
+  EXPECT_GT(differs(out, waiter, 1, 5, 19, 3), 0);
+  EXPECT_GT(differs(out, waiter, 21, 5, 18, 3), 0);
+  EXPECT_EQ(differs(out, waiter, 21, 8, 18, 3), 0);
+  EXPECT_EQ(differs(out, waiter, 40, 5, 19, 3), 0);
+  EXPECT_GT(differs(out, manager, 21, 8, 18, 3), 0);
+  EXPECT_GT(differs(out, manager, 40, 5, 19, 3), 0);
+  // The terminal's report (16654) needs no right.
+  EXPECT_EQ(differs(out, manager, 1, 17, 19, 3), 0);
+  EXPECT_GT(Load("31882.png").width, 0);
 }
 
 }  // namespace
