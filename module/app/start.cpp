@@ -30,6 +30,7 @@
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
 #include "module/products/happy_hours.h"
+#include "module/reports/reports_menu.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -344,6 +345,7 @@ int ModuleStart() {
   if (!RegisterContext()) {
     // The register context with the module's descriptors.
     InstallBrowseCallbacks();
+    SetOpenBillsHostListHooks(&RemoveOpenBillsFromHostList, &AddOpenBillsToHostList);
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
