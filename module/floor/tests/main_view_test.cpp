@@ -443,8 +443,8 @@ TEST_F(MainView, ThreeBillsShowTwoOnTheButtonAndKilkuInTheTableList) {
   view.SetHall(1);
   view.RefreshHall(1, 1, 1);
   OvStolikButton* five = view.tableButtons[0];
-  EXPECT_EQ(five->orders[0].orderNumber, 1);
-  EXPECT_EQ(five->orders[1].orderNumber, 2);
+  EXPECT_EQ(+five->orders[0].orderNumber, 1);
+  EXPECT_EQ(+five->orders[1].orderNumber, 2);
   ASSERT_EQ(view.HandleEvent23(-1), 3);
   std::vector<std::string> rows;
   for (int r = 0; r < 3; ++r) rows.emplace_back(reinterpret_cast<const char*>(view.HandleEvent23(r)));
