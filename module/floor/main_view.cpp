@@ -24,6 +24,9 @@ namespace {
 
 constexpr COLORREF kOwnTables = 0xFFFFFF;
 constexpr int kRowsSlot = 22;
+constexpr int kTableRowsSlot = 23;
+// The host format of the open-orders list's status word.
+constexpr int kOrderStatusFormat = 152;
 constexpr int kLoginRowsSlot = 30;
 constexpr int kRedrawAfterRefresh = 0x1002;
 
@@ -59,6 +62,7 @@ intptr_t CGlowneOkno::HandleSlot(int slot, short a, short b) {
   return GuardedCallback(intptr_t{0}, [&]() -> intptr_t {
     if (slot == dialogs::kEventSlot) return HandleEvent(a, b);
     if (slot == kRowsSlot) return HandleEvent22(a);
+    if (slot == kTableRowsSlot) return HandleEvent23(a);
     if (slot == kLoginRowsSlot) return HandleEvent30(a);
     return OvWidokStolikow::HandleSlot(slot, a, b);
   });
@@ -66,8 +70,9 @@ intptr_t CGlowneOkno::HandleSlot(int slot, short a, short b) {
 
 int CGlowneOkno::Run() {
   MESORA_TRACE(-610203);
-  HostThunk* handlers[2] = {HostMakeThunk(this, dialogs::kEventSlot), HostMakeThunk(this, kRowsSlot)};
-  const int end = HostRunDialog(this, kMainViewTemplate, &operatorIndex, handlers, 2);
+  HostThunk* handlers[3] = {HostMakeThunk(this, dialogs::kEventSlot), HostMakeThunk(this, kRowsSlot),
+                           HostMakeThunk(this, kTableRowsSlot)};
+  const int end = HostRunDialog(this, kMainViewTemplate, &operatorIndex, handlers, 3);
   for (HostThunk* t : handlers) HostReleaseThunk(t);
   std::memset(tableButtons, 0, sizeof tableButtons);
   numberButton = nullptr;
@@ -250,6 +255,36 @@ intptr_t CGlowneOkno::HandleEvent22(int row) {
   return reinterpret_cast<intptr_t>(rowText);
 }
 
+intptr_t CGlowneOkno::HandleEvent23(int row) {
+  MESORA_TRACE(-610214);
+  if (row < 0) return tableCount;
+  if (tableListStale) {
+    tableListStale = 0;
+    return 0;
+  }
+  if (row >= tableCount) return 0;
+  const TableRecord& t = tables[row];
+  int count = 0;
+  const uint32_t flags = TableBillFlags(t.hall, t.table, &count, nullptr, nullptr);
+  char who[16] = "";
+  const int waiterNumber = TableWaiter(t.hall, t.table);
+  if (waiterNumber == -1)
+    std::snprintf(who, sizeof who, "%s", "Kilku");
+  else if (waiterNumber != -2)
+    std::snprintf(who, sizeof who, "%d", waiterNumber);
+  char status[160];
+  if (HostFormatFieldValue(status, 0, &flags, kOrderStatusFormat) < 0) {
+    // A host without the status format: the flags as a number.
+    if (flags)
+      std::snprintf(status, sizeof status, "0x%X", flags);
+    else
+      status[0] = 0;
+  }
+  std::snprintf(rowText, sizeof rowText, "%c\r%d\r%d\r%s\r%.2f\r%d\r%s", t.number == 1 ? '\xAF' : '\xAE', t.hall,
+                t.table, who, TableAmount(t.hall, t.table) / 10000.0, count, status);
+  return reinterpret_cast<intptr_t>(rowText);
+}
+
 intptr_t CGlowneOkno::HandleEvent30(int row) {
   MESORA_TRACE(-610210);
   if (row == 0) {
@@ -312,11 +347,9 @@ int CGlowneOkno::Tick() {
     }
     idleTicks = 0;
   }
-  // Internet orders waiting: told once per new count.
-  const int waiting = HostPendingWebOrderCount();
-  static int told = 0;
-  if (waiting > 0 && waiting != told) ShowMessageBoxF("Uwaga", "Zamówienia internetowe do obsłużenia: %d"_mz, 0x2001, waiting);
-  told = waiting;
+  // Internet orders waiting: the alert and the box when more arrived.
+  AnnounceWebOrders(&webOrdersSaid);
+  PromptLoginAgain();
   return OperatorChange(false, true, true, dialogs::kTick);
 }
 

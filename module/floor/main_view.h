@@ -32,6 +32,9 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   int HandleEvent(short controlId, short eventCode) override;
   intptr_t HandleSlot(int slot, short a, short b) override;
   intptr_t HandleEvent22(int row);
+  // Rows of the table list: -1 the count; a row's text, or 0 once after the
+  // list was marked for re-reading.
+  intptr_t HandleEvent23(int row);
   intptr_t HandleEvent30(int row);
 
   void Start();
@@ -58,6 +61,10 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   static const char* ModeCaption(int tableMode);
   int OperatorChange(bool atStart, bool readDialog, bool fromReader, short eventCode);
   int LoginCommand();
+  // The log-in list (row 0 logs out); the chosen row becomes the operator.
+  void ChooseFromLoginList();
+  // After an order the next operator is asked for when the settings say so.
+  void PromptLoginAgain();
   int CardCharacter(int character);
   // A waiter whose report of the shift is printed is told and logged out:
   // 1, else 0.
@@ -101,8 +108,13 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   int32_t loginPrompted = 1;
   int32_t tableListStale = 0;
   int32_t alarmsPlayed = 0;
-  char rowText[128] = {};
+  int32_t webOrdersSaid = 0;
+  char rowText[256] = {};
 };
+
+// The operator caption of the running screen: the name of the logged-in
+// operator (position operatorIndex, 0 nobody) or the call to log in.
+void UpdateOperatorCaption(int operatorIndex, const WaiterRecord& waiter);
 
 // Runs the working screen for the operator handed in; the operator logged
 // in at its end.

@@ -13,6 +13,7 @@
 #include "module/core/messages.h"
 #include "module/floor/main_view.h"
 #include "module/inc/trace.h"
+#include "module/orders/order_captions.h"
 
 namespace mesora {
 namespace {
@@ -98,6 +99,7 @@ int CGlowneOkno::OperatorChange(bool atStart, bool readDialog, bool fromReader, 
   MESORA_TRACE(-610403);
   if (readDialog && !ReaderMode(options.GetLoginMode())) HostUpdateDialogData(&operatorIndex, dialogs::kControlsToData);
   CurrentWaiterRecord(&waiter);
+  UpdateOperatorCaption(operatorIndex, waiter);
   // A waiter whose report is done is refused whichever way he came in
   // (the key, a reader, the list, a card).
   if (operatorIndex != shownOperator) RefuseAfterReport(waiter);
@@ -146,20 +148,9 @@ int CGlowneOkno::LoginCommand() {
       ReczneWpisaniePIN(this, pin, sizeof pin);
       break;
     }
-    case 0: {
-      HostThunk* rows = HostMakeThunk(this, 30);
-      {
-        OvSelectOperator chooser(rows, &operators);
-        const int row = chooser.Select(operatorIndex);
-        ReleaseButtonListDialog(&chooser);
-        if (row != dialogs::kCancel && row >= 0 && row <= operators.LoadedCount()) {
-          operatorIndex = static_cast<int16_t>(row);
-          HostUpdateDialogData(&operatorIndex, dialogs::kDataToControls);
-        }
-      }
-      HostReleaseThunk(rows);
+    case 0:
+      ChooseFromLoginList();
       break;
-    }
     case 8:
     case 12: {
       char code[256];
@@ -181,6 +172,41 @@ int CGlowneOkno::LoginCommand() {
   return answer == -1 ? dialogs::kHandled : answer;
 }
 
+void CGlowneOkno::ChooseFromLoginList() {
+  MESORA_TRACE(-610407);
+  HostThunk* rows = HostMakeThunk(this, 30);
+  {
+    OvSelectOperator chooser(rows, &operators);
+    const int row = chooser.Select(operatorIndex);
+    ReleaseButtonListDialog(&chooser);
+    if (row != dialogs::kCancel && row >= 0 && row <= operators.LoadedCount()) {
+      operatorIndex = static_cast<int16_t>(row);
+      HostUpdateDialogData(&operatorIndex, dialogs::kDataToControls);
+    }
+  }
+  HostReleaseThunk(rows);
+}
+
+void CGlowneOkno::PromptLoginAgain() {
+  MESORA_TRACE(-610408);
+  constexpr uint16_t kAskOperatorAfterOrder = 0x0008;
+  if (loginPrompted == 0 && (options.Data().local.otherOptions & kAskOperatorAfterOrder)) {
+    const int loginMode = options.GetLoginMode();
+    if (loginMode == 1) {
+      char pin[256];
+      ReczneWpisaniePIN(this, pin, sizeof pin);
+    } else if (loginMode == 0) {
+      ChooseFromLoginList();
+    }
+  }
+  loginPrompted = 1;
+}
+
+void UpdateOperatorCaption(int operatorIndex, const WaiterRecord& w) {
+  MESORA_TRACE(-610409);
+  SetOperatorCaption(operatorIndex > 0 && w.name[0] ? w.name : nullptr);
+}
+
 int CGlowneOkno::CardCharacter(int character) {
   MESORA_TRACE(-610405);
   HostKeyboardReaderInput(character, 0);
@@ -189,6 +215,7 @@ int CGlowneOkno::CardCharacter(int character) {
   if (ReadCardCode(code, sizeof code, loginMode, &options.Data(), 0) != 0) return dialogs::kHandled;
   const int before = operatorIndex;
   CurrentWaiterRecord(&waiter);
+  UpdateOperatorCaption(operatorIndex, waiter);
   if (operatorIndex == before) return dialogs::kHandled;
   OperatorChange(false, false, true, dialogs::kCommand);
   return kRedrawAfterRefresh;

@@ -15,6 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
+#include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
@@ -91,6 +92,19 @@ void SetOperatorCaption(const char* name) {
   }
   HostSetControlText(kOperatorCaptionControl, text);
   HostRedrawControl(kOperatorCaptionControl);
+}
+
+void AnnounceWebOrders(int* said) {
+  MESORA_TRACE(-6239);
+  const int waiting = HostPendingWebOrderCount();
+  if (waiting == *said) return;
+  if (waiting > *said) {
+    char sound[261] = {};
+    const int flags = HostWebOrderSettings(-1, sound, sizeof sound);
+    HostWebOrderAlert(flags & 1, flags & 2 ? sound : nullptr);
+    ShowMessageBoxF("Uwaga", "Zamówienia internetowe do obsłużenia: %d"_mz, 0x2001, waiting);
+  }
+  *said = waiting;
 }
 
 std::string CZamowienie2::TitleText() const {

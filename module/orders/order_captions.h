@@ -15,6 +15,10 @@ TableButtonState* FillOrderButtonState(TableButtonState* state, const char* labe
 // green, or "Brak operatora / Zaloguj się!" in red without one.
 void SetOperatorCaption(const char* name);
 
+// Orders of the internet shop waiting: when more than *said arrived the
+// configured alert sounds and the count is shown; *said follows the count.
+void AnnounceWebOrders(int* said);
+
 // Controls of the order window the captions go to.
 inline constexpr int kOrderTitleControl = 16675;
 inline constexpr int kOperatorCaptionControl = 17415;

@@ -132,15 +132,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ++idleTicks;
       UpdateTitle();
       // Orders from the internet shop: said when more arrived.
-      if (const int waiting = HostPendingWebOrderCount(); waiting != webOrdersSaid) {
-        if (waiting > webOrdersSaid) {
-          char sound[261] = {};
-          const int flags = HostWebOrderSettings(-1, sound, sizeof sound);
-          HostWebOrderAlert(flags & 1, flags & 2 ? sound : nullptr);
-          ShowMessageBoxF("Uwaga", "Zamówienia internetowe do obsłużenia: %d"_mz, 0x2001, waiting);
-        }
-        webOrdersSaid = waiting;
-      }
+      AnnounceWebOrders(&webOrdersSaid);
       // An idle window logs its operator out when the settings say so.
       if (operatorIndex > 0 && runMode != kWindowSelfService && IsAutoLogoutDue(&opcjeOkna.Data(), idleTicks)) {
         LogOutOperator();

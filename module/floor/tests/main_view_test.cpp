@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -53,6 +54,19 @@ TableRecord Table(int hall, int table, int slot) {
   r.appearance = 2;
   r.seats = 4;
   return r;
+}
+
+void SaveWaiters(std::initializer_list<std::pair<int, const char*>> waiters) {
+  CKelner k;
+  for (auto [number, pin] : waiters) {
+    WaiterRecord w{};
+    w.number = static_cast<int16_t>(number);
+    w.type = kOperatorWaiter;
+    std::snprintf(w.name, sizeof w.name, "Kelner %d", number);
+    std::snprintf(w.identifier, sizeof w.identifier, "%s", pin);
+    w.rights[1] = 0xFFFF;
+    ASSERT_EQ(k.SaveOperator(&w), 0);
+  }
 }
 
 class MainView : public test::FloorTest {
@@ -356,16 +370,7 @@ namespace {
 using namespace mesora;
 
 TEST_F(MainView, AWaiterWhoseReportIsDoneIsRefusedHowEverHeComesIn) {
-  CKelner k;
-  for (auto [number, pin] : {std::pair<int, const char*>{1, "1111"}, {2, "2222"}}) {
-    WaiterRecord w{};
-    w.number = static_cast<int16_t>(number);
-    w.type = kOperatorWaiter;
-    std::snprintf(w.name, sizeof w.name, "Kelner %d", number);
-    std::snprintf(w.identifier, sizeof w.identifier, "%s", pin);
-    w.rights[1] = 0xFFFF;
-    ASSERT_EQ(k.SaveOperator(&w), 0);
-  }
+  SaveWaiters({{1, "1111"}, {2, "2222"}});
   COpcjeOgolne settings;
   settings.Load();
   const int one = 1;
@@ -419,6 +424,93 @@ TEST_F(MainView, ACharacterModeHostGetsTheStopMessageAndNoScope) {
   ASSERT_EQ(HostTestBoxCount(0), 1);
   EXPECT_EQ(std::string(HostTestBoxText(0, 0)), "STOP!");
   EXPECT_STREQ(HostTestFloorCalls(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+TEST_F(MainView, ThreeBillsShowTwoOnTheButtonAndKilkuInTheTableList) {
+  StoreTables({Table(1, 5, 1), Table(1, 6, 2), Table(1, 7, 3)});
+  AppendBill(Bill(1, 1, 5, 1, 10000, 0));
+  AppendBill(Bill(2, 1, 5, 2, 20000, 0));
+  AppendBill(Bill(3, 1, 5, 1, 5000, 0));
+  AppendBill(Bill(4, 1, 6, 3, 12345, 0));
+  CGlowneOkno view;
+  for (int i = 0; i < kTableSlots; ++i) view.tableButtons[i] = new OvStolikButton(nullptr, kFirstTableControl + i, 0, 0, 0, 0);
+  view.SetHall(1);
+  view.RefreshHall(1, 1, 1);
+  OvStolikButton* five = view.tableButtons[0];
+  EXPECT_EQ(+five->orders[0].orderNumber, 1);
+  EXPECT_EQ(+five->orders[1].orderNumber, 2);
+  ASSERT_EQ(view.HandleEvent23(-1), 3);
+  std::vector<std::string> rows;
+  for (int r = 0; r < 3; ++r) rows.emplace_back(reinterpret_cast<const char*>(view.HandleEvent23(r)));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"\xAE\r1\r5\rKilku\r3.50\r3\r", "\xAE\r1\r6\r3\r1.23\r1\r",
+                                            "\xAE\r1\r7\r\r0.00\r0\r"}));
+  // Marked for re-reading: one empty answer, then the rows again.
+  view.tableListStale = 1;
+  EXPECT_EQ(view.HandleEvent23(0), 0);
+  EXPECT_NE(view.HandleEvent23(0), 0);
+  for (OvStolikButton*& b : view.tableButtons) {
+    delete b;
+    b = nullptr;
+  }
+}
+
+TEST_F(MainView, AfterAnOrderTheNextOperatorIsAskedForOnlyWhenSetSo) {
+  SaveWaiters({{1, "1111"}, {2, "2222"}});
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    CGlowneOkno view;
+    view.options.Data().login.loginMode = 1;
+    view.options.Data().local.otherOptions = asked ? 0x0008 : 0;
+    view.loginPrompted = 0;
+    HostTestQueuePin(2222);
+    view.Tick();
+    EXPECT_EQ(view.loginPrompted, 1);
+    EXPECT_EQ(view.operatorIndex, asked ? 2 : 0);
+    view.Tick();
+    EXPECT_EQ(view.operatorIndex, asked ? 2 : 0);
+    HostTestQueuePin(-2);
+    WylogujOperatora();
+  }
+}
+
+TEST_F(MainView, WebOrdersSoundTheAlertAndAreToldWhenMoreArrive) {
+  CGlowneOkno view;
+  HostTestWebOrderAlerts(1);
+  HostTestSetWebOrders(2, 3, "dzwonek.wav");
+  view.Tick();
+  view.Tick();
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:dzwonek.wav;");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Zamówienia internetowe do obsłużenia: 2"), std::string::npos);
+  HostTestSetWebOrders(3, 1, "dzwonek.wav");
+  view.Tick();
+  EXPECT_STREQ(HostTestWebOrderAlerts(1), "alert:1:;");
+  EXPECT_EQ(HostTestBoxCount(0), 2);
+  HostTestSetWebOrders(0, 0, nullptr);
+}
+
+TEST_F(MainView, OperatorCaptionNamesTheLoggedInWaiter) {
+  SaveWaiters({{1, "1111"}});
+  struct Case {
+    short handedIn;
+    const char* script;
+  };
+  const Case cases[] = {
+      {0, "expect-text 17415 \"\x01" "c\x01" "Brak operatora\\nZaloguj się!\"\nend 17409\n"},
+      {1, "expect-text 17415 \"\x01" "c\x01" "Kelner 1\"\nend 17409\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    RunMainWindow(c.handedIn);
+    EXPECT_STREQ(HostTestDialogFailures(0), "") << c.handedIn;
+  }
 }
 
 }  // namespace
