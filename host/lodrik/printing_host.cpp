@@ -131,6 +131,18 @@ double HostCurrencyRate() {
 int HostFormatFieldValue(char* out, int, const void* value, int format) {
   if (!out) return -1;
   out[0] = 0;
+  if (format == 153 && value) {
+    // Format 153: an open order's status word, one letter a flag as the
+    // status dialog marks them.
+    static const char kLetters[] = "PGK!iRFDWQXSZVFCE";
+    uint32_t flags;
+    std::memcpy(&flags, value, 4);
+    int n = 0;
+    for (int bit = 0; bit < 17; ++bit)
+      if (flags & (1u << bit)) out[n++] = kLetters[bit];
+    out[n] = 0;
+    return n;
+  }
   if ((format != 151 && format != 152) || !value) return -1;
   int16_t word;
   std::memcpy(&word, value, 2);

@@ -25,8 +25,9 @@ namespace {
 constexpr COLORREF kOwnTables = 0xFFFFFF;
 constexpr int kRowsSlot = 22;
 constexpr int kTableRowsSlot = 23;
-// The host format of the open-orders list's status word.
-constexpr int kOrderStatusFormat = 152;
+// The host format of the open-orders list's status word (152 is the
+// closed records' document kind).
+constexpr int kOrderStatusFormat = 153;
 constexpr int kLoginRowsSlot = 30;
 constexpr int kRedrawAfterRefresh = 0x1002;
 
