@@ -163,7 +163,8 @@ int ParseFont(Cursor& c, SlideRecord* r) {
     if (c.Peek() == '"') {
       std::string value;
       ReadQuoted(c, &value);
-      if (name || value.size() > 199) return kSlideSyntax;
+      // A name holds no line end: the slide file could not write it back.
+      if (name || value.size() > 199 || value.find_first_of("\r\n") != std::string::npos) return kSlideSyntax;
       name = true;
       CopyCut(r->fontName, sizeof r->fontName, value);
       continue;
@@ -292,7 +293,9 @@ int ParseSlideLine(SlideRecord* r, const char* line, size_t length) {
   switch (key) {
     case 0: {
       std::string value;
-      if (!ReadQuoted(c, &value) || value.size() >= sizeof r->background) return kSlideSyntax;
+      if (!ReadQuoted(c, &value) || value.size() >= sizeof r->background ||
+          value.find_first_of("\r\n") != std::string::npos)
+        return kSlideSyntax;
       CopyCut(r->background, sizeof r->background, value);
       break;
     }

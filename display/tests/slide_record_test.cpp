@@ -81,6 +81,8 @@ TEST(SlideRecord, LinesParseByTheirKeys) {
       {"Czcionka=BOLDITALIC", 0, offsetof(SlideRecord, style), 3},
       {"Czcionka=BOLD, NORMAL", kSlideSyntax, 0, 0},
       {"Czcionka=HEAVY", kSlideSyntax, 0, 0},
+      {"Czcionka=\"Ari\r\nal\"", kSlideSyntax, 0, 0},  // a name the file could not write back
+      {"Tlo=\"ob\nrazy\"", kSlideSyntax, 0, 0},
       {"Ilosc slajdow=3", 0, offsetof(SlideRecord, slideCount), 3},
       {"Szerokosc=5", kSlideUnknownKey, 0, 0},
       {"# Szerokosc=5", 0, 0, 0},
