@@ -20,6 +20,8 @@
 #include "module/core/register_files.h"
 #include "module/core/settings_store.h"
 #include "module/inc/table_button_state.h"
+#include "module/kitchen/printers.h"
+#include "module/kitchen/tests/peers.h"
 #include "module/reports/report_range.h"
 #include "module/templates/templates.h"
 
@@ -471,6 +473,34 @@ TEST_F(InvoiceToReceipts, AReceiptWithoutItsOrderMakesNoInvoice) {
   EXPECT_TRUE(Invoices().empty());
   EXPECT_TRUE(Kind5().empty());
   for (const auto& r : Receipts()) EXPECT_EQ(+r.invoiceIdentifier, 0);
+}
+
+// The invoice reaches the station's LAN printer of invoices to receipts (two
+// copies).
+TEST_F(InvoiceToReceipts, TheInvoicePrintsOnTheLanPrinterOfInvoicesToReceipts) {
+  TcpSink sink;
+  LocalPrinterRecord printer{};
+  printer.model = 10;
+  printer.roles = kPrinterActive | 0x1000;  // invoices to receipts
+  printer.options = kPrinterKeptLocally;
+  printer.charactersPerLine = 40;
+  std::strcpy(printer.tcpAddress, "127.0.0.1");
+  printer.tcpPort = static_cast<int16_t>(sink.Port());
+  ASSERT_EQ(SaveLocalPrinterSettings(&printer, 0, nullptr), 0);
+  ClearLocalPrinterCache();
+  const int ident = Close(kCloseNonFiscal);
+  CListaZamknietych l;
+  Open(l, 1);
+  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+  HostTestScriptContractorChoice(kContractor);
+  ASSERT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  const std::string got = sink.Received(100, 1);
+  int copies = 0;
+  for (size_t at = got.find("Faktura VAT"); at != std::string::npos; at = got.find("Faktura VAT", at + 1)) ++copies;
+  EXPECT_EQ(copies, 2) << got;
+  EXPECT_NE(got.find("Zupa"), std::string::npos) << got;
+  EXPECT_NE(got.find("Kotlet"), std::string::npos) << got;
+  ClearLocalPrinterCache();
 }
 
 // The receipts' lines together may not reach 5,000 positions: the order of
