@@ -372,6 +372,14 @@ class InvoiceToReceipts : public ClosedActions {
     }
     return out;
   }
+  // The invoice to the receipt of the bill under the cursor, for operator 1.
+  static int IssueForRow(int ident) {
+    CListaZamknietych l;
+    Open(l, 1);
+    l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+    HostTestScriptContractorChoice(kContractor);
+    return l.IssueInvoiceToReceipts();
+  }
   static int InvoiceLines(int position) { return HostTestReadDocument(hostdoc::kInvoice, position, nullptr, 0, nullptr, 0); }
   static std::vector<ClosedBillRecord> Kind5() {
     std::vector<ClosedBillRecord> out;
@@ -383,11 +391,7 @@ class InvoiceToReceipts : public ClosedActions {
 
 TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
   const int ident = Close(kCloseReceipt);
-  CListaZamknietych l;
-  Open(l, 1);
-  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
-  HostTestScriptContractorChoice(kContractor);
-  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  EXPECT_EQ(IssueForRow(ident), 0x1002);
   const auto invoices = Invoices();
   ASSERT_EQ(invoices.size(), 1u);
   const hostdoc::SalesHeader& h = invoices[0];
@@ -488,12 +492,7 @@ TEST_F(InvoiceToReceipts, TheInvoicePrintsOnTheLanPrinterOfInvoicesToReceipts) {
   printer.tcpPort = static_cast<int16_t>(sink.Port());
   ASSERT_EQ(SaveLocalPrinterSettings(&printer, 0, nullptr), 0);
   ClearLocalPrinterCache();
-  const int ident = Close(kCloseNonFiscal);
-  CListaZamknietych l;
-  Open(l, 1);
-  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
-  HostTestScriptContractorChoice(kContractor);
-  ASSERT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  ASSERT_EQ(IssueForRow(Close(kCloseNonFiscal)), 0x1002);
   const std::string got = sink.Received(100, 1);
   int copies = 0;
   for (size_t at = got.find("Faktura VAT"); at != std::string::npos; at = got.find("Faktura VAT", at + 1)) ++copies;
