@@ -13,10 +13,15 @@
 #include "module/billing/closed_list.h"
 #include "module/billing/closed_preview.h"
 #include "module/billing/closed_records.h"
+#include "module/billing/documents.h"
+#include "demo/product_world.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
+#include "module/core/settings_store.h"
 #include "module/inc/table_button_state.h"
+#include "module/kitchen/printers.h"
+#include "module/kitchen/tests/peers.h"
 #include "module/reports/report_range.h"
 #include "module/templates/templates.h"
 
@@ -367,6 +372,14 @@ class InvoiceToReceipts : public ClosedActions {
     }
     return out;
   }
+  // The invoice to the receipt of the bill under the cursor, for operator 1.
+  static int IssueForRow(int ident) {
+    CListaZamknietych l;
+    Open(l, 1);
+    l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+    HostTestScriptContractorChoice(kContractor);
+    return l.IssueInvoiceToReceipts();
+  }
   static int InvoiceLines(int position) { return HostTestReadDocument(hostdoc::kInvoice, position, nullptr, 0, nullptr, 0); }
   static std::vector<ClosedBillRecord> Kind5() {
     std::vector<ClosedBillRecord> out;
@@ -378,11 +391,7 @@ class InvoiceToReceipts : public ClosedActions {
 
 TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
   const int ident = Close(kCloseReceipt);
-  CListaZamknietych l;
-  Open(l, 1);
-  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
-  HostTestScriptContractorChoice(kContractor);
-  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  EXPECT_EQ(IssueForRow(ident), 0x1002);
   const auto invoices = Invoices();
   ASSERT_EQ(invoices.size(), 1u);
   const hostdoc::SalesHeader& h = invoices[0];
@@ -468,6 +477,113 @@ TEST_F(InvoiceToReceipts, AReceiptWithoutItsOrderMakesNoInvoice) {
   EXPECT_TRUE(Invoices().empty());
   EXPECT_TRUE(Kind5().empty());
   for (const auto& r : Receipts()) EXPECT_EQ(+r.invoiceIdentifier, 0);
+}
+
+// The invoice reaches the station's LAN printer of invoices to receipts (two
+// copies).
+TEST_F(InvoiceToReceipts, TheInvoicePrintsOnTheLanPrinterOfInvoicesToReceipts) {
+  TcpSink sink;
+  LocalPrinterRecord printer{};
+  printer.model = 10;
+  printer.roles = kPrinterActive | 0x1000;  // invoices to receipts
+  printer.options = kPrinterKeptLocally;
+  printer.charactersPerLine = 40;
+  std::strcpy(printer.tcpAddress, "127.0.0.1");
+  printer.tcpPort = static_cast<int16_t>(sink.Port());
+  ASSERT_EQ(SaveLocalPrinterSettings(&printer, 0, nullptr), 0);
+  ClearLocalPrinterCache();
+  ASSERT_EQ(IssueForRow(Close(kCloseNonFiscal)), 0x1002);
+  const std::string got = sink.Received(100, 1);
+  int copies = 0;
+  for (size_t at = got.find("Faktura VAT"); at != std::string::npos; at = got.find("Faktura VAT", at + 1)) ++copies;
+  EXPECT_EQ(copies, 2) << got;
+  EXPECT_NE(got.find("Zupa"), std::string::npos) << got;
+  EXPECT_NE(got.find("Kotlet"), std::string::npos) << got;
+  ClearLocalPrinterCache();
+}
+
+// The receipts' lines together may not reach 5,000 positions: the order of
+// the second receipt is grown after closing so that the invoice would hold
+// `total` lines.
+TEST_F(InvoiceToReceipts, FiveThousandPositionsAreRefused) {
+  const struct {
+    size_t total;
+    bool made;
+  } cases[] = {{4999, true}, {5000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    const int first = Close(kCloseNonFiscal), second = Close(kCloseNonFiscal);
+    std::vector<OrderItemRecord> lines;
+    for (size_t i = 0; i + 2 < c.total; ++i) {
+      OrderItemRecord l = Line("Kawa", static_cast<int16_t>(100 + i % 20000), 1000, (1 + i % 7) * kZl);
+      l.IloscKuchnia = 1000;
+      lines.push_back(l);
+    }
+    StoreLines(second, lines);
+    const size_t before = Invoices().size();
+    CListaZamknietych l;
+    Open(l, 1);
+    l.ToggleMark(RowOf(l, first));
+    l.ToggleMark(RowOf(l, second));
+    HostTestClearBoxes(0);
+    HostTestScriptContractorChoice(kContractor);
+    EXPECT_EQ(l.IssueInvoiceToReceipts(), c.made ? 0x1002 : -2);
+    ASSERT_EQ(Invoices().size(), before + (c.made ? 1 : 0));
+    if (c.made) {
+      EXPECT_EQ(InvoiceLines(static_cast<int>(before)), static_cast<int>(c.total));
+    } else {
+      EXPECT_EQ(LastBox(), "Przekroczona dopuszczalna ilość\npozycji na dokumencie");
+      const auto receipts = Receipts();
+      ASSERT_GE(receipts.size(), 2u);
+      for (size_t k = receipts.size() - 2; k < receipts.size(); ++k)
+        EXPECT_EQ(+receipts[k].invoiceIdentifier, 0) << "no receipt linked";
+    }
+  }
+}
+
+// With general descriptions an invoice holds one line per VAT code; a
+// product flagged 0x10 in its options keeps its own line.
+TEST_F(InvoiceToReceipts, AProductFlaggedToKeepItsLineStaysOutOfTheGeneralLine) {
+  const struct {
+    uint16_t cutletFlags;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0x10, {"Usługa gastronomiczna"_mz, "Kotlet"}},
+      {0, {"Usługa gastronomiczna"_mz}},
+  };
+  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");  // the catalogue takes warehouse 1
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cutletFlags);
+    demo::ProductWorld world;
+    world.AddWarehouse(1, "Magazyn");
+    world.AddGroup(1, "Dania");
+    for (int16_t id : {5, 6}) {
+      demo::Product p;
+      p.warehouse = 1;
+      p.id = id;
+      p.group = 1;
+      p.name = id == 5 ? "Zupa" : "Kotlet";
+      p.gross = (id == 5 ? 60 : 40) * kZl;
+      world.AddProduct(p);
+    }
+    world.AddOption(demo::Option(1, 6, 0, c.cutletFlags));
+    ASSERT_TRUE(world.Write());
+    const int ident = NewBill(100, 0, 0);
+    CZamowienie order;
+    ASSERT_TRUE(LoadOrderOf(order, ident, true));
+    SalesDocument invoice;
+    ASSERT_EQ(invoice.Open(order, hostdoc::kInvoice, 0, 0, 1, nullptr), 0);
+    invoice.Total();
+    CListaZamknietych l;
+    for (auto& e : l.options.Data().descriptions.entries)
+      std::snprintf(e.text, sizeof e.text, "%s", "Usługa gastronomiczna"_mz);
+    l.CollapseToGeneralLines(invoice);
+    std::vector<std::string> names;
+    for (const auto& line : invoice.lines) names.push_back(FieldText(line.name));
+    EXPECT_EQ(names, c.names);
+    invoice.Total();
+    EXPECT_DOUBLE_EQ(+invoice.header.value, 100 * kZl);
+  }
 }
 
 TEST(SalesDocumentPreview, RowTexts) {
