@@ -138,5 +138,36 @@ TEST_F(StartScreen, NoShiftOpenAndTheAnswerNoLeavesItClosed) {
   EXPECT_EQ(IsShiftOpen(), 0);
 }
 
+TEST_F(StartScreen, IdleOperatorLoggedOutAtTheFortyFirstTickAndAnyEventRestartsTheCount) {
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));
+  CRestauracja screen;
+  screen.SetCurrentOperator(1);
+  screen.Options().Data().login.loginMode = 0;
+  screen.Options().Data().login.autoLogout = 2;  // 40 seconds
+  // 40 ticks, a click on the title, 40 more: still logged in; one more logs out.
+  ASSERT_EQ(HostTestSetDialogScript("tick 40000\nexpect-state 15360 0x2 0\nclick 17930\n"
+                                    "tick 40000\nexpect-state 15360 0x2 0\n"
+                                    "tick 1000\nexpect-state 15360 0x2 1\nexpect-state 16675 0x2 1\nend 0x5002\n"),
+            0);
+  RunRestaurantScreen(&screen);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(screen.CurrentOperator(), 0);
+}
+
+TEST_F(StartScreen, ADigitTypedOpensTheCodeReadAndALowerCaseLetterDoesNot) {
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));
+  CRestauracja screen;
+  // The digit is given back to the input and opens the code read; the
+  // letter leaves the start screen as it was.
+  HostTestPostedKeys(1);
+  ASSERT_EQ(HostTestSetDialogScript("key 0x0035\nexpect-text 0 \"Wprowadź kod operatora\"\nend 0x5002\n"
+                                    "key 0x0061\nexpect-text 0 \"Mesora - Restauracja\"\nend 0x5002\n"),
+            0);
+  EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_STREQ(HostTestPostedKeys(1), "0035;");
+  EXPECT_EQ(screen.CurrentOperator(), 0);
+}
+
 }  // namespace
 }  // namespace mesora
