@@ -25,6 +25,9 @@ int RunReportsMenu(int operatorIndex) {
   Pending("RunReportsMenu");
   return operatorIndex;
 }
+int MenuRestauracja(int) { return Pending("MenuRestauracja"); }
+int MenuSamoobsluga(int) { return Pending("MenuSamoobsluga"); }
+int OpenProductsDialog(int) { return Pending("OpenProductsDialog"); }
 int PrintShiftStart(int) { return Pending("PrintShiftStart"); }
 int ShowManagerDialog(int) { return Pending("ShowManagerDialog"); }
 int RunBasicOptionsScreen(const WaiterRecord*) { return Pending("RunBasicOptionsScreen"); }

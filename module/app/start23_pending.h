@@ -16,6 +16,11 @@ int RunReportsMenu(int operatorIndex);
 // The shift start printout after the cash declaration: 0 printed.
 int PrintShiftStart(int operatorNumber);
 int ShowManagerDialog(int operatorIndex);
+// Menu entries of other parts of the module: the restaurant entry, the
+// self-service kiosk, the products dialog.
+int MenuRestauracja(int parameter);
+int MenuSamoobsluga(int parameter);
+int OpenProductsDialog(int mode);
 // The basic options screen for the operator.
 int RunBasicOptionsScreen(const WaiterRecord* rec);
 
