@@ -3,6 +3,7 @@
 #include "module/app/restaurant_screen.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/dialogs.h"
@@ -21,6 +22,7 @@
 #include "module/core/plugin.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
 #include "module/products/product_catalogue.h"
 
@@ -31,6 +33,8 @@ constexpr int kEventSlot = 1;
 constexpr int kListSlot = 22;
 constexpr int kPanelSlot = 30;
 constexpr int kAnswerYes = 0x5009;
+constexpr int kOtherFunctionsTemplate = 31955;
+constexpr int kSearchTemplate = 31909;
 constexpr uint32_t kScreenColour = 0xE0FFFF;
 // Other option: the operator is chosen again after leaving an order.
 constexpr uint16_t kChooseOperatorAfterOrder = 0x08;
@@ -206,8 +210,8 @@ int CRestauracja::Checks(const WaiterRecord& rec) {
   return 0;
 }
 
-int CRestauracja::Command(short controlId, const WaiterRecord& rec) {
-  switch (controlId) {
+int CRestauracja::Command(short controlId, const WaiterRecord& rec, bool checked) {
+  switch (checked ? 0 : controlId) {
     case kRsFastFood:
     case kRsTables:
     case kRsOpenBills:
@@ -285,6 +289,19 @@ int CRestauracja::Command(short controlId, const WaiterRecord& rec) {
     case 16:
       showDecoded_ = !showDecoded_;
       return dialogs::kHandled;
+    case kRsOther: {
+      const int chosen = HostRunDataDialog(kOtherFunctionsTemplate, nullptr, nullptr);
+      if (chosen != kRsCalculator && chosen != kRsFindByNumber && chosen != kRsFindByItemCode)
+        return dialogs::kHandled;
+      return Command(static_cast<short>(chosen), rec, true);
+    }
+    case kRsCalculator:
+      // The stand-in host has no calculator of its own.
+      ModuleLogF("start screen: calculator asked");
+      return dialogs::kHandled;
+    case kRsFindByNumber:
+    case kRsFindByItemCode:
+      return FindOpenOrder(controlId == kRsFindByNumber);
     case kRsClock:
     case kRsTitle:
       catalogue_.reset();
@@ -292,6 +309,38 @@ int CRestauracja::Command(short controlId, const WaiterRecord& rec) {
     default:
       return dialogs::kDefault;
   }
+}
+
+int CRestauracja::FindOpenOrder(bool byNumber) {
+  char text[41] = {};
+  if (HostRunDataDialog(kSearchTemplate, text, nullptr) == dialogs::kCancel) return dialogs::kHandled;
+  const char* begin = text;
+  while (*begin == ' ') ++begin;
+  char* end = text + std::strlen(text);
+  while (end > begin && end[-1] == ' ') *--end = '\0';
+  int ident = 0;
+  int number = 0;
+  if (byNumber) {
+    number = std::atoi(begin);
+    ident = number >= 1 ? ZnajdzIdentZamowieniaWgNumeruZamowienia(number) : 0;
+  } else if (*begin) {
+    ident = FindOpenOrderByItemCode(begin);
+  }
+  if (ident <= 0) {
+    if (byNumber) {
+      ShowMessageBoxF("Uwaga"_mz, "Nie znaleziono zamówienia nr %d"_mz, 0x3c008, number);
+    } else {
+      ShowMessageBoxF("Uwaga"_mz, "Nie znaleziono pozycji o kodzie %s\nw otwartych zamówieniach"_mz, 0x3c008, begin);
+    }
+    return dialogs::kHandled;
+  }
+  if (!catalogue_) catalogue_ = std::make_unique<CTowaryGastro>();
+  catalogue_->LoadCatalogue(0);
+  short op = current_;
+  PokazOknoZamowienia(0, 0, &op, 1, 0, 1, 1, catalogue_.get(), ident);
+  current_ = op;
+  skipListRefresh_ = 1;
+  return dialogs::kShowData;
 }
 
 int CRestauracja::HandleEvent(short controlId, short eventCode) {

@@ -69,7 +69,11 @@ class CRestauracja : public CKelner {
 
  private:
   int Checks(const WaiterRecord& rec);
-  int Command(short controlId, const WaiterRecord& rec);
+  // checked: reached from "Inne", the shift and cash checks left out.
+  int Command(short controlId, const WaiterRecord& rec, bool checked = false);
+  // Ctrl+F3 (by number) and Ctrl+F4 (by an item's code): the open order
+  // found is opened on the order screen.
+  int FindOpenOrder(bool byNumber);
   int AskOperator();
 
   int16_t current_ = 0;

@@ -169,5 +169,31 @@ TEST_F(StartScreen, ADigitTypedOpensTheCodeReadAndALowerCaseLetterDoesNot) {
   EXPECT_EQ(screen.CurrentOperator(), 0);
 }
 
+TEST_F(StartScreen, OtherFunctionsLookForAnOpenOrderByNumberOrItemCode) {
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));
+  struct Case {
+    const char* command;  // the button of "Funkcje kelnera"
+    const char* typed;
+    const char* told;
+  } cases[] = {
+      {"0x6000", "  12 ", "Nie znaleziono zamówienia nr 12"},
+      {"0x6100", " PIWO", "Nie znaleziono pozycji o kodzie PIWO\nw otwartych zamówieniach"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    CRestauracja screen;
+    screen.SetCurrentOperator(1);
+    const std::string script = std::string("click 16675\nexpect-text 0 \"Funkcje kelnera\"\nclick ") + c.command +
+                               "\nexpect-text 0 \"Wprowadź szukany numer\"\nset 16385 \"" + c.typed +
+                               "\"\nclick 0x5001\nexpect-text 0 \"Mesora - Restauracja\"\nend 0x5002\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace mesora
