@@ -368,7 +368,7 @@ int CRestauracja::HandleEvent(short controlId, short eventCode) {
   idleTicks_ = 0;
   if (eventCode == dialogs::kStart) {
     showDecoded_ = 0;
-    if (InRunMode() && ActivateRunningInstance(0)) return dialogs::kEndAsOk;
+    if (InRunMode() && ActivateRunningInstance(1) != 0) return dialogs::kEndAsOk;
     HostSetDialogTimer(1000);
     HostSetControlColor(kRsBackground, kScreenColour);
     HostSetControlColor(kRsTitle, 0xC888C0FF);
