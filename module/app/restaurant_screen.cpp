@@ -285,7 +285,7 @@ int CRestauracja::Command(short controlId, const WaiterRecord& rec, bool checked
       }
       return dialogs::kHandled;
     case 27:
-      return InRunMode() ? dialogs::kHandled : dialogs::kOk;
+      return InRunMode() ? dialogs::kHandled : dialogs::kDefault;
     case 16:
       showDecoded_ = !showDecoded_;
       return dialogs::kHandled;

@@ -195,5 +195,14 @@ TEST_F(StartScreen, OtherFunctionsLookForAnOpenOrderByNumberOrItemCode) {
   }
 }
 
+TEST_F(StartScreen, EscLeavesTheScreenOutsideARunMode) {
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));
+  CRestauracja screen;
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  const int end = RunRestaurantScreen(&screen);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(end, dialogs::kCancel);
+}
+
 }  // namespace
 }  // namespace mesora
