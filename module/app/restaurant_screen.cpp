@@ -210,7 +210,7 @@ int CRestauracja::Checks(const WaiterRecord& rec) {
   return 0;
 }
 
-int CRestauracja::Command(short controlId, const WaiterRecord& rec, bool checked) {
+int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) {
   switch (checked ? 0 : controlId) {
     case kRsFastFood:
     case kRsTables:
@@ -293,7 +293,7 @@ int CRestauracja::Command(short controlId, const WaiterRecord& rec, bool checked
       const int chosen = HostRunDataDialog(kOtherFunctionsTemplate, nullptr, nullptr);
       if (chosen != kRsCalculator && chosen != kRsFindByNumber && chosen != kRsFindByItemCode)
         return dialogs::kHandled;
-      return Command(static_cast<short>(chosen), rec, true);
+      return Command(chosen, rec, true);
     }
     case kRsCalculator:
       // The stand-in host has no calculator of its own.
@@ -345,6 +345,8 @@ int CRestauracja::FindOpenOrder(bool byNumber) {
 
 int CRestauracja::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-23106);
+  // Control ids above 32767 (F11, F12) come as negative shorts.
+  const int control = static_cast<uint16_t>(controlId);
   if (eventCode == dialogs::kTick) {
     ++idleTicks_;
     if (IsAutoLogoutDue(&options_.Data(), idleTicks_)) {
@@ -384,9 +386,9 @@ int CRestauracja::HandleEvent(short controlId, short eventCode) {
     if (QueryHostCode3() == 1) ModuleLogF("start screen: host screen reset asked");
     return dialogs::kDefault;
   }
-  const bool typed = (eventCode == dialogs::kTypedKey || eventCode == dialogs::kCommand) && StartsCardRead(controlId);
+  const bool typed = (eventCode == dialogs::kTypedKey || eventCode == dialogs::kCommand) && StartsCardRead(control);
   if (typed) {
-    HostPostKey(controlId);
+    HostPostKey(control);
     char code[256];
     if (ReadCardCode(code, sizeof code, options_.GetLoginMode(), &options_.Data(), showDecoded_) == 0) {
       const int index = FindOperatorByCode(nullptr, code);
@@ -405,7 +407,7 @@ int CRestauracja::HandleEvent(short controlId, short eventCode) {
     AskOperator();
     firstPass_ = 1;
   }
-  if (eventCode == dialogs::kCommand && controlId == kRsOperator) {
+  if (eventCode == dialogs::kCommand && control == kRsOperator) {
     switch (options_.GetLoginMode()) {
       case 0:
       case 1:
@@ -438,7 +440,7 @@ int CRestauracja::HandleEvent(short controlId, short eventCode) {
   if (current_) RecordLoginTime(rec.number, 0);
   if (UpdateButtons(eventCode, &rec)) return dialogs::kShowData;
   if (eventCode != dialogs::kCommand) return dialogs::kDefault;
-  return Command(controlId, rec);
+  return Command(control, rec);
 }
 
 int RunRestaurantScreen(CRestauracja* screen) {

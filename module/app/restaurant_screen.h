@@ -70,7 +70,7 @@ class CRestauracja : public CKelner {
  private:
   int Checks(const WaiterRecord& rec);
   // checked: reached from "Inne", the shift and cash checks left out.
-  int Command(short controlId, const WaiterRecord& rec, bool checked = false);
+  int Command(int controlId, const WaiterRecord& rec, bool checked = false);
   // Ctrl+F3 (by number) and Ctrl+F4 (by an item's code): the open order
   // found is opened on the order screen.
   int FindOpenOrder(bool byNumber);

@@ -70,6 +70,8 @@ class StartScreen : public test::OperatorsFolderTest {
 };
 
 TEST_F(StartScreen, RightsOnTheButtonsForNobodyAWaiterAndACook) {
+  // Operator 1 is always kept a manager: the waiter and the cook follow.
+  Save(Operator(kOperatorManager, "Szef", 0xFFFF));
   Save(Operator(kOperatorWaiter, "Anna", 0xFF7F));  // every right but the exit
   Save(Operator(kOperatorCook, "Kucharz", 0xFFFF));
   const int work[] = {kRsTables, kRsConfiguration, kRsReports, kRsManager, kRsFastFood, kRsWebOrders,
@@ -78,12 +80,12 @@ TEST_F(StartScreen, RightsOnTheButtonsForNobodyAWaiterAndACook) {
     const char* who;
     int current;
     bool workOn, otherOn;
-  } cases[] = {{"nobody", 0, false, false}, {"waiter", 1, true, true}, {"cook", 2, false, true}};
+  } cases[] = {{"nobody", 0, false, false}, {"waiter", 2, true, true}, {"cook", 3, false, true}};
   HostTestSetPictureFolder(PictureFolder().c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
     CRestauracja screen;
-    ASSERT_EQ(screen.LoadedCount(), 2);
+    ASSERT_EQ(screen.LoadedCount(), 3);
     screen.SetCurrentOperator(c.current);
     std::string script = "expect-text 0 \"Mesora - Restauracja\"\n";
     for (int id : work) script += "expect-state " + std::to_string(id) + " 0x2 " + (c.workOn ? "0" : "1") + "\n";
@@ -202,6 +204,24 @@ TEST_F(StartScreen, EscLeavesTheScreenOutsideARunMode) {
   const int end = RunRestaurantScreen(&screen);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_EQ(end, dialogs::kCancel);
+}
+
+TEST_F(StartScreen, OperatorButtonLogsOutInAReaderModeAndRefusesAFunctionToAWaiter) {
+  Save(Operator(kOperatorManager, "Szef", 0xFFFF));
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));
+  CRestauracja screen;
+  screen.SetCurrentOperator(2);
+  screen.Options().Data().login.loginMode = 2;
+  // F12 is a manager's; "OPERATOR" then logs the waiter out.
+  ASSERT_EQ(HostTestSetDialogScript("click 34304\nexpect-state 16675 0x2 0\nclick 17415\n"
+                                    "expect-state 16675 0x2 1\nexpect-state 15360 0x2 1\nend 0x5002\n"),
+            0);
+  HostTestClearBoxes(0);
+  RunRestaurantScreen(&screen);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Funkcja dostępna wyłącznie dla menedżera");
+  EXPECT_EQ(screen.CurrentOperator(), 0);
 }
 
 }  // namespace
