@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/app/browse_callbacks.h"
+#include "module/app/start23_pending.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
 #include "module/core/kelner.h"
@@ -103,20 +104,25 @@ const HostMenuItem kHappyHoursMenu[] = {{"Rabat nr ~1~", HostEdge<&OpenHappyHour
                                         {"Rabat nr ~4~", HostEdge<&OpenHappyHoursDefinition>, 3, 0, nullptr},
                                         {"Rabat nr ~5~", HostEdge<&OpenHappyHoursDefinition>, 4, 0, nullptr},
                                         {}};
+const HostMenuItem kDeliveryZonesMenu[] = {MESORA_LIST("Definiowanie ~s~tref", 1872),
+                                           MESORA_LIST("Definiowanie ~u~lic", 1874), {}};
 const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            MESORA_LIST("~D~efinicja sali", 1857),
                                            MESORA_LIST("~E~lementy wystroju sali", 1875),
+                                           {"~S~trefy dostaw do domu\t\x10", nullptr, 0, 0, kDeliveryZonesMenu},
                                            {"Konf~i~guracja drukarek kuchennych", HostEdge<&MenuPrinterConfiguration>, 0,
                                             0, nullptr},
                                            {"Konfiguracja drukarki s~y~stemowej", HostEdge<&MenuSystemPrinterOptions>, 0,
                                             0, nullptr},
+                                           {"~P~rodukty", HostEdge<&OpenProductsDialog>, 1, 0, nullptr},
                                            MESORA_LIST("Rabaty definiowane", 1877),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
                                            {"Konfig~u~racja terminala kuchennego i powiadamiacza"_mz,
                                             HostEdge<&MenuKitchenTerminalConfiguration>, 0, 0, nullptr},
                                            {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
                                            {}};
-const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
+const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 28038, nullptr},
+                                 MESORA_LIST("~O~twarte rachunki", 1858),
                                  MESORA_LIST("~Z~amkniete rachunki", 1862),
                                  MESORA_LIST("~N~ierozliczone rachunki z kierowcami", 1868),
                                  MESORA_LIST("R~e~zerwacje stolików"_mz, 1876),
@@ -126,6 +132,7 @@ const HostMenuItem kTopMenu[] = {MESORA_LIST("~O~twarte rachunki", 1858),
                                  {"~K~uchnia", HostEdge<&RunKitchenTerminal>, 0, 28090, nullptr},
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
+                                 {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
                                  {"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 0, nullptr},
                                  {}};
