@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/start23_pending.h"
+#include "module/billing/closed_list.h"
 #include "module/core/choice_lists.h"
 #include "module/core/counters.h"
 #include "module/core/log.h"
@@ -20,11 +21,16 @@
 #include "module/core/plugin.h"
 #include "module/core/runmode.h"
 #include "module/core/plugin.h"
+#include "module/floor/main_view.h"
+#include "module/floor/restaurant_entry.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
 #include "module/products/product_catalogue.h"
+#include "module/products/towary.h"
+#include "module/reports/reports_menu.h"
+#include "module/reports/shift_start.h"
 
 namespace mesora {
 namespace {
@@ -203,7 +209,7 @@ int CRestauracja::Checks(const WaiterRecord& rec) {
     if (ShowMessageBox("Uwaga"_mz, "Przed rozpoczęciem pracy\nwymagana jest deklaracja gotówki."_mz, 0x16006) != kAnswerYes)
       return -2;
     HostOpenCashDrawer();
-    if (PrintShiftStart(rec.number) != 0) return -2;
+    if (PrintShiftStart(rec.number, nullptr) != 0) return -2;
     const int on = 1;
     options_.CashDeclared(&on, 1, rec.number);
   }

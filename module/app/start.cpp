@@ -31,6 +31,7 @@
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
 #include "module/products/happy_hours.h"
+#include "module/products/towary.h"
 #include "module/reports/reports_menu.h"
 #include "module/templates/templates.h"
 
@@ -134,7 +135,6 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
-                                 {"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 0, nullptr},
                                  {}};
 #undef MESORA_LIST
 

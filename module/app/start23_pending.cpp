@@ -16,21 +16,8 @@ int Pending(const char* name) {
 
 int OpenHallEditor() { return Pending("OpenHallEditor"); }
 int LoadStreets() { return Pending("LoadStreets"); }
-int RunMainWindow(int operatorIndex) {
-  Pending("RunMainWindow");
-  return operatorIndex;
-}
-int ShowClosedBillsList(int, int, const char*, int) { return Pending("ShowClosedBillsList"); }
-int RunReportsMenu(int operatorIndex) {
-  Pending("RunReportsMenu");
-  return operatorIndex;
-}
-int MenuRestauracja(int) { return Pending("MenuRestauracja"); }
 int MenuSamoobsluga(int) { return Pending("MenuSamoobsluga"); }
-int OpenProductsDialog(int) { return Pending("OpenProductsDialog"); }
-int PrintShiftStart(int) { return Pending("PrintShiftStart"); }
 int ShowManagerDialog(int) { return Pending("ShowManagerDialog"); }
 int RunBasicOptionsScreen(const WaiterRecord*) { return Pending("RunBasicOptionsScreen"); }
-
 
 }  // namespace mesora

@@ -4,16 +4,34 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/log.h"
 #include "module/core/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/core/runmode.h"
-#include "module/floor/floor21_pending.h"
+#include "module/floor/main_view.h"
 #include "module/floor/multi_user_pending.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_terminal.h"
 
 namespace mesora {
+
+namespace {
+
+RestaurantScreenRunner g_startScreen = nullptr;
+
+// The start screen, or the working screen at once when none is installed.
+int RunStartScreen() {
+  if (g_startScreen) return g_startScreen(nullptr);
+  ModuleLogLine("RunRestaurantScreen", "no start screen: the working screen at once", "", true);
+  RunMainWindow(0);
+  return 0;
+}
+
+}  // namespace
+
+void SetRestaurantScreenRunner(RestaurantScreenRunner runner) { g_startScreen = runner; }
+
 namespace {
 
 constexpr int kStationsRestaurant = 17765;
@@ -104,7 +122,7 @@ int RunRestaurant(int secondPointer) {
     const int mode = options.GetLoginMode();
     bool run = true;
     if (ReaderLoginMode(mode)) {
-      if (LogerStart(LogerParamsFromSettings(options.Data())) != 0) {
+      if (LogerStart(LogerParamsFromSettings(options.Data())) == 0) {
         HostMessageBox("Uwaga",
                        "Nie udało się uruchomić czytnika służącego do logowania operatorów. Dalsza praca nie jest "
                        "możliwa. Proszę zmienić tryb logowania w opcjach lokalnych."_mz,
@@ -113,7 +131,7 @@ int RunRestaurant(int secondPointer) {
       }
     }
     if (run) {
-      RunRestaurantScreen(nullptr);
+      RunStartScreen();
       if (ReaderLoginMode(mode)) LogerStop();
     }
     LogerClearConfig();

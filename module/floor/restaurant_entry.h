@@ -36,4 +36,10 @@ int RunRestaurant(int secondPointer);
 // The handler of the menu entry "Restauracja".
 int MenuRestauracja(int unused = 0);
 
+class CRestauracja;
+// The restaurant start screen, installed by the start-up (it lives above
+// the floor); without one the entry goes straight into the working screen.
+using RestaurantScreenRunner = int (*)(CRestauracja* screen);
+void SetRestaurantScreenRunner(RestaurantScreenRunner runner);
+
 }  // namespace mesora
