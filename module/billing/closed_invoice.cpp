@@ -216,7 +216,15 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
   } else if (printOptions & kAskGeneralInvoice) {
     general = options.EditGeneralDescriptions(0) >= 0;
   }
-  if (general) CollapseToGeneralLines(invoice);
+  if (general) {
+    // The lines' values first: the general lines are their sums.
+    invoice.Total();
+    CollapseToGeneralLines(invoice);
+    if (invoice.lines.empty()) {
+      Warn("Paragony nie mają pozycji: faktura nie zostanie wystawiona."_mz);
+      return dialogs::kHandled;
+    }
+  }
 
   // 6. Sums, number, store.
   invoice.Total();

@@ -3,6 +3,8 @@
 // invoice to receipts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -543,6 +545,22 @@ TEST_F(InvoiceToReceipts, FiveThousandPositionsAreRefused) {
 
 // With general descriptions an invoice holds one line per VAT code; a
 // product flagged 0x10 in its options keeps its own line.
+TEST_F(InvoiceToReceipts, AnInvoiceWithTheGeneralDescriptionIsStored) {
+  {
+    COpcjeOgolne o;
+    o.Load();
+    o.Data().local.printOptions = 0x01;
+    for (auto& e : o.Data().descriptions.entries) std::snprintf(e.text, sizeof e.text, "%s", "Usługa gastronomiczna"_mz);
+    o.Save();
+  }
+  const int ident = Close(kCloseNonFiscal);
+  EXPECT_EQ(IssueForRow(ident), 0x1002);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(InvoiceLines(0), 1) << "one general line for the one VAT code";
+  EXPECT_EQ(Kind5().size(), 1u);
+}
+
 TEST_F(InvoiceToReceipts, AProductFlaggedToKeepItsLineStaysOutOfTheGeneralLine) {
   const struct {
     uint16_t cutletFlags;
