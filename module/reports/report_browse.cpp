@@ -44,6 +44,11 @@ int NoReport() {
 
 }  // namespace
 
+void RefreshRunningList() {
+  MESORA_TRACE(-643804);
+  HostListPostKey(-5);
+}
+
 int BrowseReportLines(int code, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
   MESORA_TRACE(-643801);
   switch (code) {

@@ -7,9 +7,6 @@
 
 namespace mesora {
 
-// The host list window's refresh of the running list.
-void RefreshRunningList() { ModuleLogF("PC=: X RefreshRunningList - stand-in, nothing done"); }
-
 // The host list window's nested list of one report's lines.
 int OpenNestedReportLines(int fileNumber) {
   ModuleLogF("PC=: X OpenNestedReportLines(%d) - stand-in, nothing done", fileNumber);
