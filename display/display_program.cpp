@@ -14,6 +14,7 @@
 #include "display_window.h"
 #include "display_text.h"
 #include "platform/ini_sections.h"
+#include "platform/screens.h"
 #include "receipt_feed.h"
 
 namespace display {
@@ -59,21 +60,8 @@ void SetHeadlessSettings(const HeadlessSettings& settings) {
 }
 
 std::vector<RECT> ScreenList() {
-  std::vector<RECT> out;
-  if (const char* env = std::getenv("ORVANTA_SCREENS")) {
-    const char* p = env;
-    while (*p && out.size() < 10) {
-      int w, h, x, y, n = 0;
-      if (std::sscanf(p, "%dx%d+%d+%d%n", &w, &h, &x, &y, &n) != 4 || w <= 0 || h <= 0) break;
-      const RECT r{x, y, x + w, y + h};
-      bool seen = false;
-      for (const RECT& m : out) seen = seen || (m.left == r.left && m.top == r.top && m.right == r.right &&
-                                                m.bottom == r.bottom);
-      if (!seen) out.push_back(r);
-      p += n;
-      if (*p == ',') ++p;
-    }
-  }
+  std::vector<RECT> out = platform::ScreensFromEnvironment();
+  if (out.size() > 10) out.resize(10);
   if (out.empty()) out.push_back(RECT{0, 0, 1920, 1080});
   return out;
 }

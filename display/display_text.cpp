@@ -32,13 +32,6 @@ int LetterIndex(int cp, unsigned char byte) {
   return -1;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 char* strn0cpy(char* destination, const char* source, size_t length) {
@@ -98,60 +91,6 @@ void CopyCut(char* field, size_t size, std::string_view text) {
   const size_t n = Utf8CutLength(text, size - 1);
   std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, size - n);
-}
-
-std::string RemoveAllEscapes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) {
-      out.push_back(text[i]);
-      continue;
-    }
-    const char c = text[i + 1];
-    switch (c) {
-      case 'n': out.push_back('\n'); ++i; continue;
-      case 'r': out.push_back('\r'); ++i; continue;
-      case 't': out.push_back('\t'); ++i; continue;
-      case '\\': out.push_back('\\'); ++i; continue;
-      case '"': out.push_back('"'); ++i; continue;
-      case 'x':
-        if (i + 3 < text.size() + 0 && HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
-          out.push_back(static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3])));
-          i += 3;
-          continue;
-        }
-        break;
-      default: break;
-    }
-    out.push_back('\\');
-  }
-  return out;
-}
-
-std::string ApplyAllEscapes(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  return out;
 }
 
 std::u16string Utf16Of(std::string_view s) {

@@ -1,7 +1,6 @@
 #pragma once
 // Small text helpers of the customer display: copies with Polish code-page
-// conversion, wide-text edits, UTF-8 cuts at character boundaries and the
-// escape codes of texts kept in the slide file.
+// conversion, wide-text edits and UTF-8 cuts at character boundaries.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,13 +25,6 @@ size_t Utf8CutLength(std::string_view text, size_t bytes);
 // Copies text into a field of `size` bytes (with its zero), cut at a
 // character boundary.
 void CopyCut(char* field, size_t size, std::string_view text);
-
-// The escape codes of slide texts: a backslash before n (line feed), r,
-// t, a backslash, a double quote, or xNN (any byte). Removing them from
-// text written by ApplyAllEscapes gives back the original text exactly;
-// an unknown escape stays as it is.
-std::string RemoveAllEscapes(std::string_view text);
-std::string ApplyAllEscapes(std::string_view text);
 
 // UTF-8 <-> UTF-16 (invalid sequences become U+FFFD).
 std::u16string Utf16Of(std::string_view utf8);

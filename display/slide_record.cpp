@@ -6,11 +6,23 @@
 #include <string_view>
 
 #include "display_text.h"
+#include "hostapi/trubek.h"
 
 namespace display {
 namespace {
 
 constexpr size_t kTextRawLimit = 8192;  // escaped NAPIS text in the file
+
+// The field's text with its escapes applied. The room is the longest the
+// escapes can make of a full field (four bytes a character), so a text that
+// fills the field is never cut on the way out.
+std::string Escaped(const char* field, size_t size) {
+  const std::string text(field, strnlen(field, size));
+  std::string out(4 * text.size() + 1, '\0');
+  const int n = apply_all_escapes(text.c_str(), out.data(), static_cast<int>(out.size()));
+  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return out;
+}
 
 SlideRecord MakeBuiltInDefaults() {
   SlideRecord r;
@@ -220,7 +232,8 @@ int ParseText(Cursor& c, SlideRecord* r) {
   }
   std::string raw;
   if (!ReadQuoted(c, &raw) || raw.size() > kTextRawLimit) return kSlideSyntax;
-  const std::string text = RemoveAllEscapes(raw);
+  std::string text = raw;
+  text.resize(static_cast<size_t>(remove_all_escapes(text.data())));
   if (text.size() >= sizeof r->text) return kSlideSyntax;
   r->x = x;
   r->y = y;
@@ -410,7 +423,7 @@ std::string SlideSectionText(const SlideRecord& r, const SlideRecord* defaults, 
     s += "Napis=" + Thousandths(Either(r.x, d.x, 0)) + "," + Thousandths(Either(r.y, d.y, 0)) + "," +
          Thousandths(Either(r.angle, d.angle, 0)) + "," + Thousandths(Either(r.width, d.width, 900000)) + "," +
          Thousandths(Either(r.lines, d.lines, 1000)) + ",\"" +
-         ApplyAllEscapes(std::string_view(r.text, strnlen(r.text, sizeof r.text))) + "\"\r\n";
+         Escaped(r.text, sizeof r.text) + "\"\r\n";
   }
   s += "Tlo=\"" + std::string(r.background, strnlen(r.background, sizeof r.background)) + "\"\r\n";
   return s;

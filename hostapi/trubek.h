@@ -18,3 +18,16 @@ int trubek_Convert(int fromCodePage, int toCodePage, const void* in, int inBytes
 namespace trubek {
 enum CodePage : int { kMazovia = 1, kWindows1250 = 3, kUtf16 = 5, kUtf8 = 6, kLatin2 = 852, kIso88592 = 28592 };
 }
+
+extern "C" {
+// The host's escape notation of texts kept in settings files: a backslash
+// before n (line feed), r, t, a backslash, a quote, or x and two hex digits
+// (any byte). remove_all_escapes turns the escapes of text back into their
+// characters in place (an unknown escape stays as it is) and answers the
+// new length; apply_all_escapes writes text with every control character,
+// backslash and quote escaped into out (outBytes with the terminator) and
+// answers its length, or -1 when it does not fit (out then holds the
+// escapes that fitted whole). A text escaped and read again is unchanged.
+int remove_all_escapes(char* text);
+int apply_all_escapes(const char* text, char* out, int outBytes);
+}

@@ -11,6 +11,8 @@
 #include <vector>
 #include <string>
 
+#include "platform/ini_document.h"
+
 namespace platform {
 
 // A file's sections read once, for many section reads of one moment.
@@ -22,9 +24,7 @@ class IniSections {
   std::optional<std::string> Section(const std::string& section, size_t maxBytes) const;
 
  private:
-  // Lower-case section name -> its value lines (blanks around them and
-  // empty lines dropped), the first section of a name only.
-  std::map<std::string, std::vector<std::string>> sections_;
+  IniDocument document_;
 };
 
 // The section's lines without the header ("key=value" and other lines as

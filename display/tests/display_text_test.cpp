@@ -60,17 +60,6 @@ TEST(DisplayText, CutsKeepWholeCharacters) {
   EXPECT_STREQ(field, "a");
 }
 
-TEST(DisplayText, EscapesRoundTrip) {
-  const std::string texts[] = {"", "plain", "two\nlines", "quote \" and back\\slash", "tab\tcr\r\x01\x7F", "ends\\",
-                               "zażółć"};
-  for (const std::string& t : texts) {
-    const std::string escaped = ApplyAllEscapes(t);
-    EXPECT_EQ(escaped.find('\n'), std::string::npos);
-    EXPECT_EQ(RemoveAllEscapes(escaped), t) << escaped;
-  }
-  EXPECT_EQ(RemoveAllEscapes("a\\nb\\x41\\q"), "a\nbA\\q");
-}
-
 class SharedOpen : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -283,7 +283,9 @@ TEST(DisplayWindow, BorderlessFocuslessOnTopAndRemembersItsPlace) {
   std::ifstream in(slides);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("[PolozenieOkna]\r\nKasa1=200,100,400,300"), std::string::npos) << text.str();
+  // Written in the file's own line ends, every other line as it was.
+  EXPECT_EQ(text.str(), "[Ogolne]\nIlosc slajdow=1\n[Slajd1]\nTlo=\"0,0,255\"\nCzas=60\n\n[PolozenieOkna]\nKasa1=200,100,400,300\n")
+      << text.str();
 }
 
 TEST(DisplayProgram, InteractiveStartClosesTheRunningDisplay) {

@@ -18,6 +18,7 @@
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
 #include "platform/process.h"
+#include "platform/screens.h"
 
 namespace lodrik {
 namespace {
@@ -41,22 +42,7 @@ std::string ProgramPathLocked() {
   return ec ? std::string() : self.string();
 }
 
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-
-// "WxH+X+Y" items separated by commas; items that do not read are skipped.
-std::vector<Rect> ParseScreens(const std::string& text) {
-  std::vector<Rect> out;
-  std::stringstream items(text);
-  for (std::string item; std::getline(items, item, ',');) {
-    int w = 0, h = 0, x = 0, y = 0;
-    char tail = 0;
-    if (std::sscanf(item.c_str(), " %dx%d%d%d %c", &w, &h, &x, &y, &tail) == 4 && w > 0 && h > 0)
-      out.push_back({x, y, x + w, y + h});
-  }
-  return out;
-}
+using Rect = RECT;
 
 std::vector<Rect> Screens() {
   std::string text;
@@ -68,8 +54,8 @@ std::vector<Rect> Screens() {
     const char* env = std::getenv("ORVANTA_SCREENS");
     text = env && *env ? env : kDefaultScreens;
   }
-  std::vector<Rect> r = ParseScreens(text);
-  if (r.empty()) r = ParseScreens(kDefaultScreens);
+  std::vector<Rect> r = platform::ParseScreenList(text);
+  if (r.empty()) r = platform::ParseScreenList(kDefaultScreens);
   return r;
 }
 

@@ -7,34 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini_document.h"
+
 namespace lodrik __attribute__((visibility("default"))) {
 
-// One INI file in memory. Sections and keys match without regard to case
-// (ASCII), as the host's INI files always did; values are the bytes after
-// '=' with the blanks around them removed. Lines starting with ';' or '#'
-// are comments.
-class IniDocument {
- public:
-  void Parse(const std::string& text);
-  std::string Text() const;
-
-  bool HasSection(const std::string& section) const;
-  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
-  // Replaces the key's line, or adds it at the end of its section (the
-  // section is added at the end of the file when missing).
-  void Set(const std::string& section, const std::string& key, const std::string& value);
-  // False when there was no such key.
-  bool Remove(const std::string& section, const std::string& key);
-
- private:
-  // Index of the section's header line, or -1 (lines before any header form
-  // the unnamed section, which is never looked up).
-  int FindSection(const std::string& section) const;
-  int FindKey(int sectionLine, const std::string& key) const;
-  std::vector<std::string> lines_;
-  bool endsWithNewline_ = true;
-  bool crlf_ = false;  // the file's lines end in CR LF
-};
+// One INI file in memory (shared with the companions).
+using IniDocument = platform::IniDocument;
 
 // Writes the whole file beside it and renames it over the old one, so that
 // readers see either the old or the new contents; synced to disk first.

@@ -118,3 +118,79 @@ extern "C" __attribute__((visibility("default"))) int trubek_Convert(int fromCod
   std::memset(static_cast<char*>(out) + n, 0, unit);
   return fits ? static_cast<int>(n) : -1;
 }
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int remove_all_escapes(char* text) {
+  if (!text) return 0;
+  size_t out = 0;
+  for (size_t i = 0; text[i]; ++i) {
+    const char c = text[i] == '\\' ? text[i + 1] : 0;
+    char put = text[i];
+    switch (c) {
+      case 'n': put = '\n'; ++i; break;
+      case 'r': put = '\r'; ++i; break;
+      case 't': put = '\t'; ++i; break;
+      case '\\': put = '\\'; ++i; break;
+      case '"': put = '"'; ++i; break;
+      case 'x':
+        if (HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
+          put = static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+          i += 3;
+        }
+        break;
+      default: break;
+    }
+    text[out++] = put;
+  }
+  text[out] = 0;
+  return static_cast<int>(out);
+}
+
+extern "C" __attribute__((visibility("default"))) int apply_all_escapes(const char* text, char* out,
+                                                                        int outBytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  if (!out || outBytes <= 0) return -1;
+  size_t n = 0;
+  const size_t room = static_cast<size_t>(outBytes - 1);
+  for (const char* p = text ? text : ""; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    char esc[4];
+    size_t len = 2;
+    esc[0] = '\\';
+    switch (c) {
+      case '\n': esc[1] = 'n'; break;
+      case '\r': esc[1] = 'r'; break;
+      case '\t': esc[1] = 't'; break;
+      case '\\': esc[1] = '\\'; break;
+      case '"': esc[1] = '"'; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          esc[1] = 'x';
+          esc[2] = kHex[c >> 4];
+          esc[3] = kHex[c & 15];
+          len = 4;
+        } else {
+          esc[0] = static_cast<char>(c);
+          len = 1;
+        }
+    }
+    if (n + len > room) {
+      out[n] = 0;
+      return -1;
+    }
+    std::memcpy(out + n, esc, len);
+    n += len;
+  }
+  out[n] = 0;
+  return static_cast<int>(n);
+}

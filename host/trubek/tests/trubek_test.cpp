@@ -78,4 +78,26 @@ TEST(CodePages, MalformedUtf8IsNoCharacter) {
   EXPECT_EQ(Convert(trubek::kUtf8, trubek::kUtf16, "\xF4\x8F\xBF\xBF"), std::string("\xFF\xDB\xFF\xDF", 4));
 }
 
+TEST(Escapes, ReadAndWrittenAgainComeOutUnchanged) {
+  const std::string texts[] = {"", "plain", "two\nlines", "quote \" and back\\slash", "tab\tcr\r\x01\x7F", "ends\\",
+                               "zażółć"};
+  for (const std::string& t : texts) {
+    char escaped[64];
+    ASSERT_GE(apply_all_escapes(t.c_str(), escaped, sizeof escaped), 0) << t;
+    EXPECT_EQ(std::string(escaped).find('\n'), std::string::npos);
+    EXPECT_EQ(remove_all_escapes(escaped), static_cast<int>(t.size()));
+    EXPECT_EQ(std::string(escaped), t);
+  }
+  char mixed[] = "a\\nb\\x41\\q\\x4";
+  remove_all_escapes(mixed);
+  EXPECT_STREQ(mixed, "a\nbA\\q\\x4");
+}
+
+TEST(Escapes, TooSmallRoomFailsWithWholeEscapesOnly) {
+  char out[4];
+  EXPECT_EQ(apply_all_escapes("ab\n", out, sizeof out), -1);
+  EXPECT_STREQ(out, "ab");
+  EXPECT_EQ(apply_all_escapes("abc", out, sizeof out), 3);
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+#include "screens.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+
+std::vector<RECT> ParseScreenList(std::string_view text) {
+  std::vector<RECT> out;
+  size_t at = 0;
+  while (at <= text.size() && out.size() < static_cast<size_t>(kMaxScreens)) {
+    size_t end = text.find(',', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string item(text.substr(at, end - at));
+    int w = 0, h = 0, x = 0, y = 0;
+    char tail = 0;
+    if (std::sscanf(item.c_str(), " %dx%d%d%d %c", &w, &h, &x, &y, &tail) == 4 && w > 0 && h > 0) {
+      const RECT r{x, y, x + w, y + h};
+      bool seen = false;
+      for (const RECT& m : out)
+        seen = seen || (m.left == r.left && m.top == r.top && m.right == r.right && m.bottom == r.bottom);
+      if (!seen) out.push_back(r);
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<RECT> ScreensFromEnvironment() {
+  const char* env = std::getenv("ORVANTA_SCREENS");
+  return env && *env ? ParseScreenList(env) : std::vector<RECT>();
+}
+
+}  // namespace platform
