@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display_text.h"
+#include "gdi_objects.h"
 #include "receipt_overlay.h"
 
 namespace display {
@@ -45,6 +46,7 @@ bool IsClockFace(const SlideRecord& e) { return Lower(e.fontName) == "wingdings"
 // a dial with the hour hand on i and the minute hand on 12.
 void DrawClockFace(platform::Canvas& canvas, int cx, int cy, int size, int index, int32_t angle, COLORREF colour) {
   const int r = std::max(2, size / 2);
+  const GdiObject dialPen = MakePen(std::max(1, r / 8), colour), handPen = MakePen(std::max(1, r / 6), colour);
   canvas.Save();
   canvas.SetPen(colour, std::max(1, r / 8));
   canvas.SetBrush(kNoColour);
@@ -153,7 +155,21 @@ std::vector<std::u16string> Wrap(platform::Canvas& canvas, const std::u16string&
 int DrawTextAt(platform::Canvas& canvas, const RECT& window, const SlideRecord& e) {
   const int W = window.right - window.left;
   const int H = window.bottom - window.top;
-  canvas.SetFont(FontOf(e, window));
+  const platform::FontDescription described = FontOf(e, window);
+  // The font is made for this drawing; a narrowed or widened one is made
+  // once at its own width to measure its average letter, then again at the
+  // scaled width.
+  OvLogFont logFont = TextLogFont(described.face, described.height, described.angle, described.weight >= FW_BOLD,
+                                  described.italic);
+  GdiObject font = MakeFont(logFont);
+  if (described.widthPercent != 100) {
+    platform::FontDescription own = described;
+    own.widthPercent = 100;
+    canvas.SetFont(own);
+    logFont.width = described.widthPercent * canvas.Metrics().averageCharWidth / 100;
+    font = MakeFont(logFont);
+  }
+  canvas.SetFont(described);
   const int ax = window.left + Px(Position(e.x), W);
   const int ay = window.top + Px(Position(e.y), H);
   const int maxWidth = e.width > 0 ? std::max(1, Px(e.width, W)) : 0;

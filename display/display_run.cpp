@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "gdi_objects.h"
 #include "platform/shared_block.h"
 
 namespace display {
@@ -172,6 +173,7 @@ bool DisplayRun::Step() {
 }
 
 platform::Image DisplayRun::Paint() {
+  const GdiFrame gdi = MakeFrame(width_, height_);
   platform::Image frame(width_, height_);
   platform::Canvas canvas(frame);
   PaintSlide(canvas, RECT{0, 0, width_, height_}, shown_, show_, overlay_, pictures_, clock_.localTime());

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hostapi/codepage_tables.h"
+#include "hostapi/trubek.h"
 
 namespace display {
 namespace {
@@ -13,22 +13,26 @@ constexpr char16_t kPolish[18] = {0x0105, 0x0107, 0x0119, 0x0142, 0x0144, 0x00F3
                                   0x0104, 0x0106, 0x0118, 0x0141, 0x0143, 0x00D3, 0x015A, 0x0179, 0x017B};
 constexpr char kPlain[19] = "acelnoszzACELNOSZZ";
 
-// The byte of letter i in code page cp (1..4), from the host's code-page
-// tables.
-unsigned char LetterByte(int cp, int i) {
-  const char16_t* table = cp == 1   ? codepages::kMazovia
-                          : cp == 2 ? codepages::kLatin2
-                          : cp == 3 ? codepages::kWindows1250
-                                    : codepages::kIso88592;
-  for (int b = 0; b < 128; ++b)
-    if (table[b] == kPolish[i]) return static_cast<unsigned char>(0x80 + b);
-  return 0;
+// The code-page library's number of the display's code page (1..4).
+int LibraryPage(int cp) {
+  return cp == 1 ? trubek::kMazovia : cp == 2 ? trubek::kLatin2 : cp == 3 ? trubek::kWindows1250 : trubek::kIso88592;
 }
 
+// The byte of letter i in code page cp (1..4), through the code-page
+// library.
+unsigned char LetterByte(int cp, int i) {
+  const char16_t letter[2] = {kPolish[i], 0};
+  unsigned char out[4] = {};
+  return trubek_Convert(trubek::kUtf16, LibraryPage(cp), letter, 2, out, sizeof out) == 1 ? out[0] : 0;
+}
+
+// The Polish letter of a byte of code page cp, or -1.
 int LetterIndex(int cp, unsigned char byte) {
   if (byte < 0x80) return -1;
+  char16_t wide[2] = {};
+  if (trubek_Convert(LibraryPage(cp), trubek::kUtf16, &byte, 1, wide, sizeof wide) != 2) return -1;
   for (int i = 0; i < 18; ++i)
-    if (LetterByte(cp, i) == byte) return i;
+    if (kPolish[i] == wide[0]) return i;
   return -1;
 }
 

@@ -244,6 +244,7 @@ int SlideShow::PrepareSlot(BackgroundSlot& slot, const std::string& source, int 
                            std::string* error) {
   if (width != slot.width || height != slot.height) {
     slot.bitmap = platform::Image(width, height);
+    slot.bitmapObject = MakeScreenBitmap(width, height);
     slot.width = width;
     slot.height = height;
     slot.state = kSlotMaking;
@@ -263,7 +264,9 @@ int SlideShow::PrepareSlot(BackgroundSlot& slot, const std::string& source, int 
     return slot.state;
   }
   platform::Canvas canvas(slot.bitmap);
-  canvas.FillRect(RECT{0, 0, width, height}, slot.picture.Empty() ? RGB(64, 0, 128) : RGB(0, 0, 0));
+  const COLORREF fill = slot.picture.Empty() ? RGB(64, 0, 128) : RGB(0, 0, 0);
+  const GdiObject brush = MakeBrush(fill);
+  canvas.FillRect(RECT{0, 0, width, height}, fill);
   if (!slot.picture.Empty()) DrawPicture(slot.picture, canvas, RECT{0, 0, width, height}, wholePictures_);
   canvas.Flush();
   slot.state = slot.picture.Empty() ? kSlotFailed : kSlotReady;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_objects.h"
 #include "platform/canvas.h"
 #include "slide_record.h"
 
@@ -40,6 +41,7 @@ struct PictureList {
 
 struct BackgroundSlot {
   platform::Image bitmap;
+  GdiObject bitmapObject;  // the bitmap as the host's monitor counts it
   int state = kSlotEmpty;
   int width = 0, height = 0;
   platform::Image picture;

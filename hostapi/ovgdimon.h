@@ -1,0 +1,63 @@
+#pragma once
+// The host's drawing-object monitor: the functions that make and free
+// device contexts, bitmaps, pens, brushes, fonts and icons, reached by
+// number, so that the host can count what a program holds. An object is a
+// handle of the monitor's own: it records what was asked (a font's
+// description, a brush's colour, a bitmap's size); the drawing itself is
+// done on the platform's canvas by the caller, which frees the handle
+// with the canvas object it stands for.
+#include <cstdint>
+
+#include "platform/types.h"
+
+extern "C" {
+
+using OvGdiHandle = void*;
+
+#pragma pack(push, 1)
+// A logical font as the font function takes it.
+struct OvLogFont {
+  int32_t height, width, escapement, orientation, weight;
+  uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+  char faceName[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(OvLogFont) == 60);
+
+// The function of the number, or null for a number the monitor does not
+// serve.
+void* gpaOvGdiMon(int id);
+
+// The monitor's count of objects made and not yet freed, all kinds
+// together (device contexts given by GetDC included until released).
+int OvGdiMonLiveObjects(void);
+}
+
+namespace ovgdimon {
+
+// The numbers and the functions behind them.
+enum : int {
+  kGetDC = 104,                    // OvGdiHandle (void* window)
+  kReleaseDC = 1008,               // int (void* window, OvGdiHandle dc)
+  kDestroyIcon = 2504,             // int (OvGdiHandle icon)
+  kDeleteObject = 9104,            // int (OvGdiHandle object)
+  kCreateCompatibleDC = 10604,     // OvGdiHandle (OvGdiHandle dc)
+  kDeleteDC = 10904,               // int (OvGdiHandle dc)
+  kCreatePen = 11512,              // OvGdiHandle (int style, int width, COLORREF colour)
+  kCreateSolidBrush = 12404,       // OvGdiHandle (COLORREF colour)
+  kCreateBitmap = 12720,           // OvGdiHandle (int width, int height, unsigned planes, unsigned bits, const void*)
+  kCreateCompatibleBitmap = 13012, // OvGdiHandle (OvGdiHandle dc, int width, int height)
+  kCreateFontIndirectA = 17704,    // OvGdiHandle (const OvLogFont* font)
+};
+
+using GetDCFn = OvGdiHandle (*)(void*);
+using ReleaseDCFn = int (*)(void*, OvGdiHandle);
+using DeleteFn = int (*)(OvGdiHandle);
+using CreateCompatibleDCFn = OvGdiHandle (*)(OvGdiHandle);
+using CreatePenFn = OvGdiHandle (*)(int, int, COLORREF);
+using CreateSolidBrushFn = OvGdiHandle (*)(COLORREF);
+using CreateBitmapFn = OvGdiHandle (*)(int, int, unsigned, unsigned, const void*);
+using CreateCompatibleBitmapFn = OvGdiHandle (*)(OvGdiHandle, int, int);
+using CreateFontIndirectFn = OvGdiHandle (*)(const OvLogFont*);
+
+}  // namespace ovgdimon
