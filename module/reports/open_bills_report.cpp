@@ -81,6 +81,22 @@ int ListVoidsOnOpenBills(ReportLineBuffer* lines, int operatorNo, int archiveMod
   return listed;
 }
 
+int ListClosedBillVoids(ReportLineBuffer* lines, int operatorNo, const std::vector<ClosedBillRecord>& bills) {
+  auto order = std::make_unique<CZamowienie>();
+  int listed = 0;
+  ProgressHolder progress;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    progress.Step(static_cast<int>(i), static_cast<int>(bills.size()));
+    const ClosedBillRecord& b = bills[i];
+    if (!b.IdentDok || IsZeroAmount(b.WartoscStorn)) continue;
+    char heading[96], name[41], table[32];
+    std::snprintf(heading, sizeof heading, "#%04d/%-4d %s %-20.20s", b.NrZamowienia, b.NrRaportuZmiany,
+                  BillTableText(b.NrSali, b.NrStolika, table), OperatorNameText(b.NrOperatora, name));
+    if (ListVoidedLines(lines, *order, b.IdentDok, operatorNo, b.NrOperatora, heading, true)) ++listed;
+  }
+  return listed;
+}
+
 int ListVoidsOnClosedBills(ReportLineBuffer* lines, int operatorNo, int archiveMode, int shiftNo) {
   MESORA_TRACE(-644102);
   CRachunki bills;
@@ -99,17 +115,7 @@ int ListVoidsOnClosedBills(ReportLineBuffer* lines, int operatorNo, int archiveM
     if (ofShift && b.IdentDok && !IsZeroAmount(b.WartoscStorn)) voided.push_back(b);
   }
   bills.ZamknijPlikRachunkowZakonczonych();
-  auto order = std::make_unique<CZamowienie>();
-  int listed = 0;
-  ProgressHolder progress;
-  for (size_t i = 0; i < voided.size(); ++i) {
-    progress.Step(static_cast<int>(i), static_cast<int>(voided.size()));
-    const ClosedBillRecord& b = voided[i];
-    char heading[96], name[41], table[32];
-    std::snprintf(heading, sizeof heading, "#%04d/%-4d %s %-20.20s", b.NrZamowienia, b.NrRaportuZmiany,
-                  BillTableText(b.NrSali, b.NrStolika, table), OperatorNameText(b.NrOperatora, name));
-    if (ListVoidedLines(lines, *order, b.IdentDok, operatorNo, b.NrOperatora, heading, true)) ++listed;
-  }
+  const int listed = ListClosedBillVoids(lines, operatorNo, voided);
   if (!listed) lines->AddLine("Brak stornowań na r. zamkniętych"_mz);
   return listed;
 }

@@ -41,11 +41,7 @@ int FiscalReportBeforeShiftZ() {
   ModuleLogF("PC=: X FiscalReportBeforeShiftZ - stand-in, nothing done");
   return 0;
 }
-// The periodic waiter, tables and drivers' reports.
-void PrintPeriodicWaiterReport(int16_t operatorNo, int16_t printedBy, int archiveMode) {
-  ModuleLogF("PC=: X PrintPeriodicWaiterReport(%d,%d,%d) - stand-in, nothing done", operatorNo, printedBy,
-             archiveMode);
-}
+// The tables and drivers' reports.
 void PrintTablesReport(int16_t printedBy, int archiveMode) {
   ModuleLogF("PC=: X PrintTablesReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
 }

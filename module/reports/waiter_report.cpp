@@ -61,6 +61,54 @@ const char* BillTableText(int16_t hall, int16_t table, char (&out)[32]) {
   return out;
 }
 
+void ListBillsByPaymentForm(ReportLineBuffer* lines, const std::vector<ClosedBillRecord>& bills, bool withShift) {
+  char text[128], table[32];
+  for (const Form& f : kForms) {
+    int running = 0;
+    for (const ClosedBillRecord& b : bills) {
+      const double amount = f.amount(b);
+      if (!b.IdentDok || IsZeroAmount(amount)) continue;
+      if (running == 0) {
+        lines->AddLine(nullptr);
+        lines->AddLine(f.name ? PaymentFormText(f.name) : SecondCurrencyText());
+        lines->AddLine(nullptr);
+      }
+      const char* mark = IsZeroAmount(amount - b.Wartosc) ? "" : "*";
+      if (withShift)
+        std::snprintf(text, sizeof text, "%3d #%04d/%-4d %s%s", ++running, b.NrZamowienia, b.NrRaportuZmiany,
+                      BillTableText(b.NrSali, b.NrStolika, table), mark);
+      else
+        std::snprintf(text, sizeof text, "%3d #%04d %s%s", ++running, b.NrZamowienia,
+                      BillTableText(b.NrSali, b.NrStolika, table), mark);
+      lines->AddLine(text, 0, amount, kLineValue);
+    }
+  }
+}
+
+void PrintWaiterSales(ReportLineBuffer* lines, SalesTallies& tallies, bool groups, bool printers, bool products) {
+  if (groups) {
+    lines->AddLine(nullptr);
+    lines->AddLine("Sprzedaż wg grup"_mz);
+    lines->AddLine(nullptr);
+    PrintGroupLines(lines, tallies);
+    lines->AddLine(nullptr);
+  }
+  if (printers && !IsZeroAmount(tallies.printerSum)) {
+    lines->AddLine(nullptr);
+    lines->AddLine("Sprzedaż wg drukarek"_mz);
+    lines->AddLine(nullptr);
+    PrintPrinterLines(lines, tallies);
+    lines->AddLine("");
+  }
+  if (products && tallies.products.Count() > 0) {
+    lines->AddLine(nullptr);
+    lines->AddLine("Sprzedaż wg towarów"_mz);
+    lines->AddLine(nullptr);
+    PrintProductLines(lines, tallies, groups, kLineBoth);
+    lines->AddLine("");
+  }
+}
+
 int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptions) {
   MESORA_TRACE(-643901);
   COpcjeOgolne settings;
@@ -122,48 +170,8 @@ int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptio
   bills.ZamknijPlikRachunkowZakonczonych();
   progress.Close();
   PrintTotalsBlock(&lines, &totals);
-  if (options & kWaiterBills) {
-    for (const Form& f : kForms) {
-      double sum = 0;
-      for (const ClosedBillRecord& b : own) sum += b.IdentDok ? f.amount(b) : 0;
-      if (&f != &kForms[0] && IsZeroAmount(sum)) continue;
-      int running = 0;
-      for (const ClosedBillRecord& b : own) {
-        const double amount = f.amount(b);
-        if (!b.IdentDok || IsZeroAmount(amount)) continue;
-        if (running == 0) {
-          lines.AddLine(nullptr);
-          lines.AddLine(f.name ? PaymentFormText(f.name) : SecondCurrencyText());
-          lines.AddLine(nullptr);
-        }
-        char table[32];
-        std::snprintf(text, sizeof text, "%3d #%04d %s%s", ++running, b.NrZamowienia,
-                      BillTableText(b.NrSali, b.NrStolika, table), IsZeroAmount(amount - b.Wartosc) ? "" : "*");
-        lines.AddLine(text, 0, amount, kLineValue);
-      }
-    }
-  }
-  if (options & kWaiterGroups) {
-    lines.AddLine(nullptr);
-    lines.AddLine("Sprzedaż wg grup"_mz);
-    lines.AddLine(nullptr);
-    PrintGroupLines(&lines, *tallies);
-    lines.AddLine(nullptr);
-  }
-  if ((options & kWaiterPrinters) && !IsZeroAmount(tallies->printerSum)) {
-    lines.AddLine(nullptr);
-    lines.AddLine("Sprzedaż wg drukarek"_mz);
-    lines.AddLine(nullptr);
-    PrintPrinterLines(&lines, *tallies);
-    lines.AddLine("");
-  }
-  if ((options & kWaiterProducts) && tallies->products.Count() > 0) {
-    lines.AddLine(nullptr);
-    lines.AddLine("Sprzedaż wg towarów"_mz);
-    lines.AddLine(nullptr);
-    PrintProductLines(&lines, *tallies, (options & kWaiterGroups) != 0, kLineBoth);
-    lines.AddLine("");
-  }
+  if (options & kWaiterBills) ListBillsByPaymentForm(&lines, own, false);
+  PrintWaiterSales(&lines, *tallies, options & kWaiterGroups, options & kWaiterPrinters, options & kWaiterProducts);
   int reported = static_cast<int>(own.size());
   if (options & kWaiterBills) {
     const int open = ListOpenBills(&lines, operatorNo, archiveMode);
