@@ -1,6 +1,7 @@
 // The host's printing helpers: escape text, template fields, plain letters.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
@@ -142,6 +143,13 @@ int HostFormatFieldValue(char* out, int, const void* value, int format) {
       if (flags & (1u << bit)) out[n++] = kLetters[bit];
     out[n] = 0;
     return n;
+  }
+  if (format == 103 && value) {
+    // Format 103: a product category's name. The stand-in host keeps no
+    // names of its own for the categories: each is named by its number.
+    int16_t category;
+    std::memcpy(&category, value, 2);
+    return std::snprintf(out, 32, "Kategoria %d", category);
   }
   if ((format != 151 && format != 152) || !value) return -1;
   int16_t word;

@@ -55,14 +55,10 @@ int RunPeriodicShiftReport(const ReportRangeRecord& range, const uint8_t* groups
   SalesSections sections(o, byOperator);
   ReportRangeRecord covered{};
   int taken = 0;
-  ProgressHolder progress;
-  for (int n = 0; n < bills.closedCount; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord bill = *CRachunki::ClosedCurrent();
-    if (!ClosedBillInRange(bill, range, &covered, o)) continue;
+  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+    if (!ClosedBillInRange(bill, range, &covered, o)) return;
     if ((o & kPeriodicWithoutRw) && (bill.RodzajDok == kClosedKindRw || bill.RodzajDok == kClosedKindRwRawMaterial))
-      continue;
+      return;
     AccumulateClosedBill(&totals[0], bill);
     if (byOperator) {
       auto [it, added] = operatorAt.try_emplace(bill.NrOperatoraRozliczenia, totals.size());
@@ -74,18 +70,14 @@ int RunPeriodicShiftReport(const ReportRangeRecord& range, const uint8_t* groups
     }
     sections.AddBill(bill, groups, true);
     ++taken;
-  }
+  });
   bills.ZamknijPlikRachunkowZakonczonych();
-  progress.Close();
   if (taken == 0 &&
       ReportMessage(archiveMode, "Brak danych do wydrukowania\nCzy mimo to wykonać raport?"_mz, 0x16006) != 20489)
     return 1;
 
   ReportLineBuffer lines;
-  if (lines.Clear() != 0) {
-    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
-    return 1;
-  }
+  if (!StartReportLines(lines, archiveMode)) return 1;
   char text[128];
   lines.AddLine("** RAPORT ZMIANY **");
   lines.AddLine("**    OKRESOWY   **");
@@ -102,7 +94,7 @@ int RunPeriodicShiftReport(const ReportRangeRecord& range, const uint8_t* groups
   }
   sections.Print(lines, totals);
   if (lines.Reindex() == 0 && lines.SortMarkedRuns(sections.SortMode()) != 0) {
-    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+    ReportNotWritten(archiveMode);
     return 1;
   }
   return FinishReport(lines, kReportPeriodicShift, printedBy, printedBy, archiveMode);

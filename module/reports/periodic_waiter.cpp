@@ -42,33 +42,25 @@ int RunPeriodicWaiterReport(const ReportRangeRecord& range, int16_t operatorNo, 
   auto tallies = std::make_unique<SalesTallies>();
   std::vector<ClosedBillRecord> own, period;
   ReportRangeRecord covered{};
-  ProgressHolder progress;
-  for (int n = 0; n < bills.closedCount; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord bill = *CRachunki::ClosedCurrent();
+  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     const bool ofOperator = operatorNo == 0 || bill.NrOperatoraRozliczenia == operatorNo;
     // The voids are looked for on every bill of the period, whoever
     // settled it; the covered period is that of the operator's bills.
     ReportRangeRecord ignored{};
-    if (!ClosedBillInRange(bill, range, ofOperator ? &covered : &ignored, o)) continue;
+    if (!ClosedBillInRange(bill, range, ofOperator ? &covered : &ignored, o)) return;
     period.push_back(bill);
-    if (!ofOperator) continue;
+    if (!ofOperator) return;
     AccumulateClosedBill(&totals, bill);
     if (readOrders && bill.IdentDok) tallies->AddOrder(bill.IdentDok, byPrinter, byProduct);
     own.push_back(bill);
-  }
+  });
   bills.ZamknijPlikRachunkowZakonczonych();
-  progress.Close();
   if (own.empty()) {
-    ReportMessage(archiveMode, "Brak danych do wydrukowania", archiveMode ? 0x2001 : 0x3C008);
+    NoReportData(archiveMode);
     return 1;
   }
   ReportLineBuffer lines;
-  if (lines.Clear() != 0) {
-    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
-    return 1;
-  }
+  if (!StartReportLines(lines, archiveMode)) return 1;
   char text[128], name[41];
   lines.AddLine("** RAPORT KELNERA **");
   lines.AddLine("**    OKRESOWY    **");
@@ -93,7 +85,7 @@ int RunPeriodicWaiterReport(const ReportRangeRecord& range, int16_t operatorNo, 
   }
   PrintWaiterSales(&lines, *tallies, o & kWaiterPeriodGroups, byPrinter, byProduct);
   if (lines.Reindex() != 0) {
-    ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+    ReportNotWritten(archiveMode);
     return 1;
   }
   return FinishReport(lines, kReportPeriodicWaiter, operatorNo, printedBy, archiveMode);

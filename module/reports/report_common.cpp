@@ -77,6 +77,20 @@ void PrintCoveredPeriod(ReportLineBuffer& lines, const ReportRangeRecord& covere
   lines.AddLine(text);
 }
 
+void ReportNotWritten(int archiveMode) {
+  ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
+}
+
+bool StartReportLines(ReportLineBuffer& lines, int archiveMode) {
+  if (lines.Clear() == 0) return true;
+  ReportNotWritten(archiveMode);
+  return false;
+}
+
+void NoReportData(int archiveMode) {
+  ReportMessage(archiveMode, "Brak danych do wydrukowania", archiveMode ? 0x2001 : 0x3C008);
+}
+
 const char* OperatorNameText(int number, char (&out)[41]) {
   MESORA_TRACE(-643305);
   out[0] = 0;

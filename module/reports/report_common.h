@@ -4,6 +4,7 @@
 // archived, previewed and printed, and the period header.
 #include <cstdint>
 
+#include "module/billing/rachunki.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/report_range.h"
 
@@ -26,9 +27,30 @@ class ProgressHolder {
   int total_ = 0;
 };
 
+// Each record of the open closed-bills register in file order, under the
+// progress bar (closed when the scan ends); a failed read ends the scan.
+template <typename Visit>
+void ScanClosedBills(CRachunki& bills, Visit visit) {
+  ProgressHolder progress;
+  for (int n = 0; n < bills.closedCount; ++n) {
+    progress.Step(n, bills.closedCount);
+    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
+    const ClosedBillRecord bill = *CRachunki::ClosedCurrent();
+    visit(bill);
+  }
+}
+
 // A message of a report: a plain host box when run from the archive, else
 // the module's own.
 int ReportMessage(int archiveMode, const char* text, int style);
+
+// "Nie udało się zapisać raportu - raport nie został wydrukowany".
+void ReportNotWritten(int archiveMode);
+// Clears the lines for a new report: false (with the message above) when
+// the buffer could not be cleared.
+bool StartReportLines(ReportLineBuffer& lines, int archiveMode);
+// "Brak danych do wydrukowania".
+void NoReportData(int archiveMode);
 
 // Writes the report file of the lines reindexed (and sorted) by the caller
 // (zero lines skipped with the local option), archives

@@ -1,6 +1,7 @@
 // The period of the periodic reports, its settings and the period dialogs.
 #include "module/reports/report_range.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,23 @@ bool ClosedBillInRange(const ClosedBillRecord& bill, const ReportRangeRecord& ra
 
 // --- the period dialogs ------------------------------------------------------
 
+namespace {
+
+// A copy of the bound record, the period and whatever the template binds
+// after it, for reading the controls without touching the record itself.
+class RecordCopy {
+ public:
+  RecordCopy(const ReportRangeRecord* bound, size_t size) : bytes_(std::max(size, sizeof(ReportRangeRecord))) {
+    std::memcpy(bytes_.data(), bound, size);
+  }
+  ReportRangeRecord* Range() { return reinterpret_cast<ReportRangeRecord*>(bytes_.data()); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+}  // namespace
+
 CRaportZmianyOkresowyDialog::CRaportZmianyOkresowyDialog() = default;
 CRaportZmianyOkresowyDialog::~CRaportZmianyOkresowyDialog() = default;
 
@@ -234,8 +252,8 @@ intptr_t CRaportZmianyOkresowyDialog::HandleSlot(int slot, short a, short b) {
 // only when the dialog ends with OK.
 void CRaportZmianyOkresowyDialog::ShowKind(const ReportRangeRecord* bound) {
   MESORA_TRACE(-643010);
-  ReportRangeRecord shown = *bound;
-  ReportRangeRecord* record = &shown;
+  RecordCopy shown(bound, recordSize);
+  ReportRangeRecord* record = shown.Range();
   HostUpdateDialogData(record, dialogs::kControlsToData);
   const bool byShifts = record->kind == kRangeByShifts;
   if (byShifts) {
@@ -254,8 +272,8 @@ void CRaportZmianyOkresowyDialog::ShowKind(const ReportRangeRecord* bound) {
 // a wrong one is named and the dialog stays.
 bool CRaportZmianyOkresowyDialog::Valid(const ReportRangeRecord* bound) {
   MESORA_TRACE(-643011);
-  ReportRangeRecord typed = *bound;
-  ReportRangeRecord* record = &typed;
+  RecordCopy typed(bound, recordSize);
+  ReportRangeRecord* record = typed.Range();
   HostUpdateDialogData(record, dialogs::kControlsToData);
   struct Check {
     int control;
@@ -288,7 +306,7 @@ int CRaportZmianyOkresowyDialog::Event(ReportRangeRecord* record, short controlI
     ShowKind(record);
     return dialogs::kShowData;
   }
-  if (controlId == kRangeKindRadio && (eventCode == dialogs::kCommand || eventCode == dialogs::kSelect)) {
+  if (controlId == kindRadio && (eventCode == dialogs::kCommand || eventCode == dialogs::kSelect)) {
     ShowKind(record);
     return dialogs::kShowData;
   }

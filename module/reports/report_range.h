@@ -131,6 +131,8 @@ class CRaportZmianyOkresowyDialog : public WDialogBase {
   uint8_t* groups = nullptr;                  // kReportGroupCount flags, or null
   int categoryMarks = 0;                      // the mark set F5 edits (0: none)
   uint16_t hiddenOptions = 0;                 // option bits whose boxes stay hidden
+  int kindRadio = kRangeKindRadio;            // the kind's radio of the template
+  size_t recordSize = sizeof(ReportRangeRecord);  // the bound record: the period and what follows it
 
   int HandleEvent(short controlId, short eventCode) override;
   int HandleEvent3(short controlId, short eventCode);

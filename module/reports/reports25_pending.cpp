@@ -41,10 +41,7 @@ int FiscalReportBeforeShiftZ() {
   ModuleLogF("PC=: X FiscalReportBeforeShiftZ - stand-in, nothing done");
   return 0;
 }
-// The tables and drivers' reports.
-void PrintTablesReport(int16_t printedBy, int archiveMode) {
-  ModuleLogF("PC=: X PrintTablesReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
-}
+// The drivers' report.
 void PrintDriversReport(int16_t printedBy, int archiveMode) {
   ModuleLogF("PC=: X PrintDriversReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
 }
