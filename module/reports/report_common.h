@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "module/billing/rachunki.h"
+#include "module/orders/zamowienie.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/report_range.h"
 
@@ -38,6 +39,19 @@ void ScanClosedBills(CRachunki& bills, Visit visit) {
     const ClosedBillRecord bill = *CRachunki::ClosedCurrent();
     visit(bill);
   }
+}
+
+// Each line of the first three lists of a bill's order (the lines sold):
+// false when the order could not be read.
+template <typename Visit>
+bool ForEachSoldLine(CZamowienie& order, int32_t identDok, Visit visit) {
+  if (!identDok || order.OtworzPlikZamowienia(identDok) != 0) return false;
+  const bool read = order.WczytajZamowienie() == 0;
+  order.ZamknijPlikZamowienia();
+  if (!read) return false;
+  for (int list = 0; list < 3; ++list)
+    for (int i = 0; i < order.counts[list]; ++i) visit(order.lists[list][i]);
+  return true;
 }
 
 // A message of a report: a plain host box when run from the archive, else

@@ -41,9 +41,4 @@ int FiscalReportBeforeShiftZ() {
   ModuleLogF("PC=: X FiscalReportBeforeShiftZ - stand-in, nothing done");
   return 0;
 }
-// The drivers' report.
-void PrintDriversReport(int16_t printedBy, int archiveMode) {
-  ModuleLogF("PC=: X PrintDriversReport(%d,%d) - stand-in, nothing done", printedBy, archiveMode);
-}
-
 }  // namespace mesora

@@ -112,8 +112,5 @@ int SkipBillPurgeFlag();
 int FiscalDailyReport(int a, int b, int c);
 int PaymentTerminalReport(int mode);
 int FiscalReportBeforeShiftZ();
-void PrintPeriodicWaiterReport(int16_t operatorNo, int16_t printedBy, int archiveMode);
-void PrintTablesReport(int16_t printedBy, int archiveMode);
-void PrintDriversReport(int16_t printedBy, int archiveMode);
 
 }  // namespace mesora

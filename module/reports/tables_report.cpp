@@ -174,25 +174,19 @@ int RunTablesReport(const TablesRangeRecord& record, int16_t printedBy, int arch
       tables.back().table = bill.NrStolika;
     }
     AccumulateTableBill(&tables[at->second], bill);
-    if (!bill.IdentDok || order->OtworzPlikZamowienia(bill.IdentDok) != 0) return;
-    const bool read = order->WczytajZamowienie() == 0;
-    order->ZamknijPlikZamowienia();
-    if (!read) return;
-    for (int list = 0; list < 3; ++list)
-      for (int i = 0; i < order->counts[list]; ++i) {
-        const OrderItemRecord& line = order->lists[list][i];
-        if (!line.Identyfikator) continue;
-        auto [p, fresh] = productAt.try_emplace(
-            ProductKey(bill.NrSali, bill.NrStolika, line.Identyfikator, line.NrMag), products.size());
-        if (fresh) {
-          ProductRow row{bill.NrSali, bill.NrStolika, line.Identyfikator, line.NrMag, {}, line.Kategoria};
-          PutText(row.name, line.Nazwa);
-          if (const ProductEntry* e = catalogue->FindProduct(line.Identyfikator, line.NrMag)) row.category = e->category;
-          products.push_back(row);
-        }
-        products[p->second].quantity += line.Ilosc;
-        products[p->second].value += line.WartoscBrutto;
+    ForEachSoldLine(*order, bill.IdentDok, [&](const OrderItemRecord& line) {
+      if (!line.Identyfikator) return;
+      auto [p, fresh] = productAt.try_emplace(ProductKey(bill.NrSali, bill.NrStolika, line.Identyfikator, line.NrMag),
+                                              products.size());
+      if (fresh) {
+        ProductRow row{bill.NrSali, bill.NrStolika, line.Identyfikator, line.NrMag, {}, line.Kategoria};
+        PutText(row.name, line.Nazwa);
+        if (const ProductEntry* e = catalogue->FindProduct(line.Identyfikator, line.NrMag)) row.category = e->category;
+        products.push_back(row);
       }
+      products[p->second].quantity += line.Ilosc;
+      products[p->second].value += line.WartoscBrutto;
+    });
   });
   bills.ZamknijPlikRachunkowZakonczonych();
   if (taken == 0) {
