@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/app/browse_callbacks.h"
+#include "module/app/restaurant_screen.h"
 #include "module/app/start23_pending.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
@@ -353,6 +354,13 @@ int ModuleStart() {
     // The register context with the module's descriptors.
     InstallBrowseCallbacks();
     SetOpenBillsHostListHooks(&RemoveOpenBillsFromHostList, &AddOpenBillsToHostList);
+    // The restaurant entry opens the start screen, which leads on to the
+    // working screen and the module's other screens.
+    SetRestaurantScreenRunner([](CRestauracja* given) {
+      if (given) return RunRestaurantScreen(given);
+      CRestauracja screen;
+      return RunRestaurantScreen(&screen);
+    });
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());

@@ -48,7 +48,7 @@ TEST(WaiterScript, TheDemoWaiterOpensTable5SendsToTheKitchenAndLeaves) {
   // The tap on table 5 of the working screen reached the table modes.
   EXPECT_NE(log.find("HandleTableCommand"), std::string::npos) << log;
   for (const char* png : {"waiter-1-stolik-5.png", "waiter-2-zalogowany.png", "waiter-3-szukanie.png",
-                          "waiter-4-ponownie.png", "waiter-5-sala.png"})
+                          "waiter-4-ponownie.png", "waiter-5-start.png", "waiter-6-sala.png"})
     EXPECT_GT(std::filesystem::file_size(std::filesystem::path(pictures) / png), 1000u) << png;
   std::filesystem::remove_all(top);
 }
