@@ -3,6 +3,8 @@
 // "YY.MM.DD" (year 2000 + YY), a time text "HH:MM:SS"; the display form of a
 // date is "YYYY.MM.DD". Readers also take the display form and times of
 // hours and minutes only.
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -234,6 +236,24 @@ char* HostAddDays(char* out, const char* date, int days) {
   }
   WriteDate(o, d + days);
   return o;
+}
+
+int HostAdjustDate(char* date, int years, int months, int days) {
+  int64_t d;
+  if (!date || !ParseDate(date, d)) return -1;
+  Civil c = CivilFromDays(d);
+  int64_t month = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + static_cast<int64_t>(years) * 12 + months;
+  const int y = static_cast<int>(month / 12), m = static_cast<int>(month % 12) + 1;
+  if (y < 1900 || y > 2099) return -1;
+  const int day = std::min(c.day, DaysInMonth(y, m));
+  WriteDate(date, DaysFromCivil(y, m, day) + days);
+  return 0;
+}
+
+int HostSkipBillPurgeFlag() {
+  // The stand-in host keeps the setting in its environment.
+  const char* skip = std::getenv("ORVANTA_SKIP_BILL_PURGE");
+  return skip && *skip && *skip != '0' ? 1 : 0;
 }
 
 void HostTestFixClock(int64_t seconds) { Clock::Fix(seconds); }

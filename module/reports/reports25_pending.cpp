@@ -13,20 +13,6 @@ int OpenNestedReportLines(int fileNumber) {
   return 0;
 }
 
-// Shift Z's purges of old closed bills and empty open-bill records.
-int PurgeOldClosedBills(int mode) {
-  ModuleLogF("PC=: X PurgeOldClosedBills(%d) - stand-in, nothing done", mode);
-  return 0;
-}
-int PurgeEmptyOpenBills() {
-  ModuleLogF("PC=: X PurgeEmptyOpenBills - stand-in, nothing done");
-  return 0;
-}
-// The host's flag that skips the purges after a shift Z (0: purge).
-int SkipBillPurgeFlag() {
-  ModuleLogF("PC=: X SkipBillPurgeFlag - stand-in, nothing done");
-  return 1;
-}
 // The host's fiscal daily report and payment-terminal report.
 int FiscalDailyReport(int a, int b, int c) {
   ModuleLogF("PC=: X FiscalDailyReport(%d,%d,%d) - stand-in, nothing done", a, b, c);

@@ -18,6 +18,7 @@
 #include "module/operators/operator_list.h"
 #include "module/orders/order_captions.h"
 #include "module/reports/open_bills_report.h"
+#include "module/reports/bill_purges.h"
 #include "module/reports/drivers_report.h"
 #include "module/reports/periodic_shift.h"
 #include "module/reports/periodic_waiter.h"
@@ -277,10 +278,10 @@ int CRaportyKelnerskie::ShiftZ(const WaiterRecord& op) {
   }
   HostOpenCashDrawer();
   const int result = PrintShiftReport(&op, 1, 0, ShiftOptions());
-  if (!SkipBillPurgeFlag()) {
+  if (!HostSkipBillPurgeFlag()) {
     if (gRemoveOpenBills) gRemoveOpenBills();
     PurgeOldClosedBills(2);
-    PurgeEmptyOpenBills();
+    PurgeFinishedOpenBills();
     if (gAddOpenBills) gAddOpenBills();
   }
   return result;
@@ -401,7 +402,7 @@ int CRaportyKelnerskie::ArchiveCommand(short controlId) {
               kAnswerYes)
         break;
       PrintShiftReport(nullptr, 1, 1, options);
-      if (!SkipBillPurgeFlag()) PurgeOldClosedBills(2);
+      if (!HostSkipBillPurgeFlag()) PurgeOldClosedBills(2);
       break;
     case kReportsOpenBills: {
       const int who = ChooseOperatorNumber();

@@ -106,9 +106,6 @@ int CountOpenBillsOfStation(int quiet, int flags, int operatorNo);
 void SetOpenBillsHostListHooks(void (*remove)(), void (*add)());
 
 // Pieces the window calls that are built elsewhere this round.
-int PurgeOldClosedBills(int mode);
-int PurgeEmptyOpenBills();
-int SkipBillPurgeFlag();
 int FiscalDailyReport(int a, int b, int c);
 int PaymentTerminalReport(int mode);
 int FiscalReportBeforeShiftZ();
