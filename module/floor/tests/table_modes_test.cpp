@@ -329,6 +329,38 @@ TEST_F(TableModes, AnotherWaitersOrderNeedsItsRightBit) {
   }
 }
 
+TEST_F(TableModes, ADishCarriedMarksTheBillOrTakesAFinishedOneAway) {
+  struct Case {
+    uint32_t status;
+    bool kept;
+    uint32_t after;
+  };
+  const Case cases[] = {{0x1, true, 0x81}, {0x41, true, 0xC1}, {0x8041, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    StoreOrder(901, 5, 1, {{1, 0}});
+    CRachunki bills;
+    ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+    const int at = bills.FindBillByIdent(901);
+    ASSERT_GE(at, 0);
+    CRachunki::Current()->StatusZam = c.status;
+    ASSERT_EQ(bills.ZapiszRekordRachunku(at), 0);
+    bills.ZamknijPlikRachunkow();
+    CGlowneOkno view;
+    EXPECT_EQ(Run(view, "click 16653\nclick 17665\n" + Caption(1)), "");
+    const OrderHeaderRecord* h = Stored(901);
+    EXPECT_EQ(h != nullptr, c.kept);
+    if (h) {
+      EXPECT_EQ(h->StatusZam, c.after);
+      EXPECT_TRUE(FreeForOthers(901));
+      CRachunki drop;
+      ASSERT_EQ(drop.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+      drop.UsunRekordRachunku(901);
+      drop.ZamknijPlikRachunkow();
+    }
+  }
+}
+
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   OrderItemRecord lines[3] = {};
   lines[0].NrTowaru = 1, lines[0].NrZestawu = 0;
