@@ -14,6 +14,8 @@
 #include "module/core/kelner.h"
 #include "module/core/migration.h"
 #include "module/floor/main_view.h"
+#include "module/floor/reservations_list.h"
+#include "module/floor/rezerwacje.h"
 #include "module/floor/stoliki.h"
 #include "module/floor/table_modes.h"
 #include "module/orders/id_dok_zamowienia.h"
@@ -128,7 +130,7 @@ class TableModes : public OrderDialogTest {
   static std::string Caption(int mode) {
     static const std::map<int, const char*> kCaptions = {
         {1, "Zamówienie"}, {2, "Zamiana stolików"}, {3, "Łączenie stolików"}, {4, "Transfer operatora"},
-        {10, "Ustawienie limitu kwoty zamówienia"}};
+        {10, "Ustawienie limitu kwoty zamówienia"}, {15, "Rezerwacja"}};
     return std::string("expect-text 17416 \"\\x01c\\x01") + kCaptions.at(mode) + "\"\n";
   }
   std::vector<OrderHeaderRecord> stored_;
@@ -359,6 +361,20 @@ TEST_F(TableModes, ADishCarriedMarksTheBillOrTakesAFinishedOneAway) {
       drop.ZamknijPlikRachunkow();
     }
   }
+}
+
+TEST_F(TableModes, AReservationTapAcknowledgesADueNoticeBeforeItOpensTheList) {
+  ASSERT_EQ(HostTestFixClockAt("26.12.19", "12:00:00"), 0);
+  ASSERT_EQ(AddReservationNumbered("26.12.19", "12:00", "26.12.19", "13:00", "Kowalski", 1, 5, 1, 12, 1, nullptr,
+                                   nullptr, nullptr),
+            0);
+  CGlowneOkno view;
+  // The first tap takes the notice, the second opens the list (left at once).
+  EXPECT_EQ(Run(view, "click 16721\nclick 17665\n" + Caption(15) + "click 17665\nkey Esc\n" + Caption(1)), "");
+  CListaRezerwacji list;
+  list.dateMode = 0;
+  ASSERT_EQ(list.LoadList(), 1);
+  EXPECT_EQ(+list.items[0].noticed, 1);
 }
 
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
