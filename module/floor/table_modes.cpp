@@ -50,7 +50,7 @@ constexpr uint32_t kBillFinished = 0x8000;
 constexpr uint16_t kKeepFinishedOrders = 0x0004;
 constexpr uint16_t kCashMovesFiscal = 0x0008;
 constexpr int kContractorRegister = 35;
-constexpr int kContractorSymbol = 2;
+constexpr int kContractorSymbol = 36;
 constexpr int kContractorValue = 192;
 constexpr int kContractorNumber = 1532;
 

@@ -377,6 +377,26 @@ TEST_F(TableModes, AReservationTapAcknowledgesADueNoticeBeforeItOpensTheList) {
   EXPECT_EQ(+list.items[0].noticed, 1);
 }
 
+TEST_F(TableModes, PersonsAndTheCustomerAreWrittenIntoTheChosenBill) {
+  StoreOrder(1001, 5, 1, {{1, 0}});
+  std::vector<uint8_t> contractor(2048, 0);
+  std::strcpy(reinterpret_cast<char*>(contractor.data()) + 36, "KOWAL");
+  const int32_t account = 7;
+  std::memcpy(contractor.data() + 1532, &account, 4);
+  ASSERT_EQ(HostTestPutContractor(7, contractor.data(), 2048), 0);
+  HostTestQueueNumberPad(6);
+  HostTestScriptContractorChoice(7);
+  CGlowneOkno view;
+  EXPECT_EQ(Run(view, "click 16655\nclick 17665\n" + Caption(1) + "click 16656\nclick 17665\n" + Caption(1)), "");
+  const OrderHeaderRecord* h = Stored(1001);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(+h->IloscOsob, 6);
+  EXPECT_STREQ(h->Opis, "KOWAL");
+  EXPECT_EQ(+h->IdentKon, 7);
+  EXPECT_TRUE(FreeForOthers(1001));
+  HostContractorNumberRef() = 0;
+}
+
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   OrderItemRecord lines[3] = {};
   lines[0].NrTowaru = 1, lines[0].NrZestawu = 0;
