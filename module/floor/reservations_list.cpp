@@ -203,7 +203,7 @@ int CListaRezerwacji::LoadList() {
     });
     if (read < 0) {
       items.clear();
-      return -1;
+      return -2;
     }
   } catch (const std::bad_alloc&) {
     items.clear();
@@ -563,7 +563,7 @@ int CListaRezerwacji::Run(int table, int hall, const char* title, int operatorNo
   auto* current = static_cast<ReservationRecord*>(Descriptor()->currentRecord);
   const int loaded = LoadList();
   if (loaded < 0) {
-    if (loaded == -1) ReadFailed();
+    if (loaded == -2) ReadFailed();
     return loaded;
   }
   if (loaded == 0) std::memset(current, 0, sizeof *current);

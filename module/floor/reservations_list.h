@@ -84,9 +84,9 @@ class CListaRezerwacji : public WDialogBase, public CKelner {
 
   // The reservation chosen with OK (its number, the record in the
   // register's current record), 0 the list was empty, -1 cancelled, or the
-  // list's loading failure.
+  // list's loading failure (-2, -3; the user is told).
   int Run(int table, int hall, const char* title, int operatorNo);
-  // The number of listed reservations, -1 the register could not be read,
+  // The number of listed reservations, -2 the register could not be read,
   // -3 out of memory (the list is then empty).
   int LoadList();
   // Adds a reservation for newTable/newHall after asking about each stored

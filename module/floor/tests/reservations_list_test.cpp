@@ -247,6 +247,42 @@ TEST_F(ReservationsList, BadFormsAreRefusedWithAReasonAndNothingIsWritten) {
   EXPECT_EQ(HostTestBoxCount(0), 1);
 }
 
+TEST_F(ReservationsList, ARegisterThatCannotBeOpenedIsToldAndNothingIsWritten) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}});
+  struct Case {
+    const char* what;
+    int (*act)(CListaRezerwacji& list, ReservationForm* form);
+    const char* told;
+    int failures = 1;  // register opens that fail
+  };
+  const Case cases[] = {
+      {"add", [](CListaRezerwacji& l, ReservationForm* f) { return l.NewReservation(f); },
+       "Nie udało się odczytać rezerwacji.\nNowej rezerwacji nie dodano, bo nie można sprawdzić terminu."},
+      {"edit", [](CListaRezerwacji& l, ReservationForm* f) { return l.UpdateReservation(1, f); },
+       "Nie udało się otworzyć listy rezerwacji.\nZmiany rezerwacji nie zapisano."},
+      {"reload", [](CListaRezerwacji& l, ReservationForm*) { return l.LoadList() == -2 ? 0 : 1; }, nullptr},
+      {"open", [](CListaRezerwacji&, ReservationForm*) { return OpenReservations(5, 1, "", 1) == -2 ? 0 : 1; },
+       "Nie udało się odczytać listy rezerwacji.", 50},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    CListaRezerwacji list;
+    list.newTable = 9;
+    ReservationForm form = Form("26.12.19", "15:00", "16:00");
+    HostTestInjectFailures(4, c.failures);
+    const int answer = c.act(list, &form);
+    HostTestInjectFailures(4, 0);
+    EXPECT_LE(answer, 0) << c.what;
+    if (c.told) {
+      ASSERT_EQ(HostTestBoxCount(0), 1) << c.what;
+      EXPECT_STREQ(HostTestBoxText(0, 1), c.told);
+    }
+  }
+  const std::vector<ReservationRecord> after = All();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_STREQ(after[0].startTime, "12:00");
+}
+
 TEST_F(ReservationsList, TheEndTimeOfAnEmptyEndIsAnHourLaterAcrossMidnight) {
   ASSERT_EQ(HostTestSetDialogScript("set 16641 \"26.12.19\"\nset 16642 \"23:30\"\nclick 16644\n"
                                     "expect-text 16643 \"26.12.20\"\nexpect-text 16644 \"00:30\"\nend 20481\n"),
