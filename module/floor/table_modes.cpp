@@ -669,11 +669,12 @@ int HandleTableCommand(CGlowneOkno* v, int controlId, int mode) {
   }
   v->tappedTable = index;
   const Tap t{v, v->tables[index].table, index, v->currentHall, v->waiter.number};
-  // A waiter whose report is printed changes no order in any mode; the
-  // closed bills and the reservations stay open to him.
-  if (mode != ModeClosedBills && mode != ModeReservation && mode != ModeOrder && mode != ModeNextOrder &&
-      mode != ModeHotelGuest && mode != ModeBill && ReportDone(t))
-    return dialogs::kHandled;
+  // A waiter whose report is printed changes no order in any mode (the
+  // order and bill modes ask first about the cash too); the closed bills
+  // and the reservations stay open to him.
+  const bool changesOrders = mode == ModeMoveTable || mode == ModeJoinTables || mode == ModeTransfer ||
+                             mode == ModeSplit || (mode >= ModeDelivered && mode <= ModeRemoveFinished);
+  if (changesOrders && ReportDone(t)) return dialogs::kHandled;
   switch (mode) {
     case ModeOrder:
     case ModeNextOrder:
@@ -742,7 +743,6 @@ int HandleViewCommand(CGlowneOkno* v, int controlId) {
       RegisterCashInOut(controlId == 16733 ? 1 : 0, v->waiter.number,
                         (v->options.Data().global.restaurantOptions & kCashMovesFiscal) ? 1 : 0);
       return dialogs::kHandled;
-    case 16416:
     case 17416:
     case 17417:
     case 17418:

@@ -13,6 +13,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
 #include "module/core/migration.h"
+#include "module/core/opcje.h"
 #include "module/floor/main_view.h"
 #include "module/floor/reservations_list.h"
 #include "module/floor/rezerwacje.h"
@@ -105,6 +106,7 @@ class TableModes : public OrderDialogTest {
   // The working screen for the first waiter over the script; the dialog
   // failures.
   std::string Run(CGlowneOkno& view, const std::string& script) {
+    HostTestSetDialogScript(nullptr);  // nothing left over from a run before
     EXPECT_EQ(HostTestSetDialogScript((script + "end 17409\n").c_str()), 0);
     view.operatorIndex = 1;
     view.viewHall = 1;
@@ -395,6 +397,33 @@ TEST_F(TableModes, PersonsAndTheCustomerAreWrittenIntoTheChosenBill) {
   EXPECT_EQ(+h->IdentKon, 7);
   EXPECT_TRUE(FreeForOthers(1001));
   HostContractorNumberRef() = 0;
+}
+
+TEST_F(TableModes, AWaiterPastHisReportChangesNoOrderInAnyMode) {
+  StoreOrder(1101, 5, 1, {{1, 0}});
+  COpcjeOgolne options;
+  const int on = 1;
+  options.WaiterReportDone(&on, 1);
+  struct Case {
+    int command;
+    bool refused;
+    const char* steps;  // what the mode's own screen is given
+  };
+  for (const Case c : {Case{16643, true, ""}, Case{16644, true, ""}, Case{16648, true, ""}, Case{16654, true, ""},
+                       Case{16652, false, "key Esc\n"}}) {
+    SCOPED_TRACE(c.command);
+    HostTestClearBoxes(0);
+    // The report was printed on another station after he logged in here.
+    CGlowneOkno view;
+    view.shownOperator = 1;
+    const std::string failures = Run(view, "click " + std::to_string(c.command) + "\nclick 17665\n" + c.steps);
+    const std::vector<std::string> boxes = Boxes();
+    const bool told = !boxes.empty() && boxes[0].find("Wykonano już raport kelnera.") != std::string::npos;
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(told, c.refused);
+    EXPECT_EQ(view.sourceChosen, 0);
+    EXPECT_TRUE(FreeForOthers(1101));
+  }
 }
 
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
