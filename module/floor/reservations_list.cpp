@@ -168,15 +168,37 @@ CListaRezerwacji::CListaRezerwacji() { MESORA_TRACE(-611504); }
 
 CListaRezerwacji::~CListaRezerwacji() = default;
 
+namespace {
+// The order of the list: the start moment, then the number.
+struct SortKey {
+  int64_t start;
+  int number;
+  size_t index;
+  bool operator<(const SortKey& o) const { return start != o.start ? start < o.start : number < o.number; }
+};
+SortKey KeyOf(const ReservationRecord& r, size_t index) {
+  int64_t start = 0;
+  Moment(r.startDate, r.startTime, &start);
+  return SortKey{start, r.number, index};
+}
+}  // namespace
+
 int CListaRezerwacji::CompareSort(const ReservationRecord& a, const ReservationRecord& b) {
-  const int d = HostDateTimeDiff(b.startDate, a.startDate, b.startTime, a.startTime);
-  if (d != 0) return d;
-  return a.number - b.number;
+  const SortKey x = KeyOf(a, 0), y = KeyOf(b, 0);
+  return x < y ? -1 : y < x ? 1 : 0;
 }
 
 void CListaRezerwacji::Sort() {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const ReservationRecord& a, const ReservationRecord& b) { return CompareSort(a, b) < 0; });
+  // Each start read once: a list of thousands sorts without parsing dates
+  // at every comparison.
+  std::vector<SortKey> keys;
+  keys.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) keys.push_back(KeyOf(items[i], i));
+  std::stable_sort(keys.begin(), keys.end());
+  std::vector<ReservationRecord> sorted;
+  sorted.reserve(items.size());
+  for (const SortKey& k : keys) sorted.push_back(items[k.index]);
+  items.swap(sorted);
 }
 
 int CListaRezerwacji::LoadList() {
