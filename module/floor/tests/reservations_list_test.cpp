@@ -311,7 +311,7 @@ TEST_F(ReservationsList, OkGivesTheRowsNumberAndCancelGivesMinusOne) {
   EXPECT_EQ(OpenReservations(6, 1, "Rezerwacje stolików"_mz, 1), 0);
 }
 
-TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRows) {
+TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRowsAndTheChooserCancelsThem) {
   Store({{1, "26.12.19", "12:00", "13:00", 1, 5}, {2, "26.12.20", "13:00", "14:00", 1, 5},
          {3, "26.12.21", "14:00", "15:00", 1, 6}});
   std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "tables22-reservations.txt");
@@ -339,6 +339,11 @@ TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRows) {
   };
   EXPECT_GT(differs(3, 6), 0);
   EXPECT_EQ(differs(8, 21), 0);
+  // The chooser's " anulowana" went to the two marked reservations.
+  std::vector<int> statuses;
+  for (const auto& r : All()) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<int>{4, 4, 1}));
+  EXPECT_FALSE(platform::Image::LoadPng((pictures_ / "tables22-31949.png").string()).Empty());
 }
 
 }  // namespace
