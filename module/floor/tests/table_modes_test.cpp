@@ -426,6 +426,16 @@ TEST_F(TableModes, AWaiterPastHisReportChangesNoOrderInAnyMode) {
   }
 }
 
+TEST_F(TableModes, ATransferHandsTheOrderToTheWaiterChosen) {
+  StoreOrder(1201, 5, 1, {{1, 0}});
+  CGlowneOkno view;
+  // The second row of the operators' list is the second waiter.
+  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nchoose 16385 1\n" + Caption(1)), "");
+  ASSERT_NE(Stored(1201), nullptr);
+  EXPECT_EQ(+Stored(1201)->NrOperatora, 2);
+  EXPECT_TRUE(FreeForOthers(1201));
+}
+
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   OrderItemRecord lines[3] = {};
   lines[0].NrTowaru = 1, lines[0].NrZestawu = 0;
