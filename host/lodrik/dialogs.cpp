@@ -141,7 +141,9 @@ int RunningDialog::RowCount(const ControlState& c) {
 std::string RunningDialog::RowText(const ControlState& c, int row) {
   const HostThunk* t = RowSource(c);
   if (!t || row < 0) return {};
-  const intptr_t text = t->object->HandleSlot(t->slot, static_cast<short>(row), 0);
+  intptr_t text = t->object->HandleSlot(t->slot, static_cast<short>(row), 0);
+  // A list marked for re-reading answers 0 once: the row is asked again.
+  if (!text) text = t->object->HandleSlot(t->slot, static_cast<short>(row), 0);
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 

@@ -259,7 +259,8 @@ std::vector<RECT> ColumnCells(const std::vector<Column>& cols, const RECT& r) {
     if (col.cells > 0) fixed += col.cells * kCellWidth;
   int x = r.left;
   for (const Column& col : cols) {
-    const int w = col.cells > 0 ? col.cells * kCellWidth : std::max(0, RectWidth(r) - fixed);
+    // Width 0 hides a column; a negative width takes the rest.
+    const int w = col.cells > 0 ? col.cells * kCellWidth : col.cells == 0 ? 0 : std::max(0, RectWidth(r) - fixed);
     cells.push_back(RECT{x, 0, std::min<int>(x + w, r.right), 0});
     x += w;
   }

@@ -151,6 +151,15 @@ int HostFormatFieldValue(char* out, int, const void* value, int format) {
     std::memcpy(&category, value, 2);
     return std::snprintf(out, 32, "Kategoria %d", category);
   }
+  if (format == 227 && value) {
+    // Value table 227 ("stan"): a reservation's status.
+    static const char* const kStates[] = {"", "nowa", "potwierdzona", "zrealizowana", "anulowana"};
+    int16_t state;
+    std::memcpy(&state, value, 2);
+    const std::string text = state >= 1 && state <= 4 ? std::string(kStates[state]) : std::to_string(state);
+    std::snprintf(out, 64, "%s", text.c_str());
+    return static_cast<int>(text.size());
+  }
   if ((format != 151 && format != 152) || !value) return -1;
   int16_t word;
   std::memcpy(&word, value, 2);

@@ -180,28 +180,6 @@ int BrowseHallElements(int code, int registerType, int* recordCount, void** reco
 
 // Reservations.
 
-void ReservationToForm(const ReservationRecord& r, ReservationForm* f) {
-  std::memset(f, 0, sizeof *f);
-  std::snprintf(f->startDate, sizeof f->startDate, "%.8s", r.startDate);
-  std::snprintf(f->startTime, sizeof f->startTime, "%.5s", r.startTime);
-  std::snprintf(f->endDate, sizeof f->endDate, "%.8s", r.endDate);
-  std::snprintf(f->endTime, sizeof f->endTime, "%.5s", r.endTime);
-  std::snprintf(f->text, sizeof f->text, "%.50s", r.name);
-}
-
-void FormToReservation(const ReservationForm& f, ReservationRecord* r) {
-  std::memset(r->startDate, 0, sizeof r->startDate);
-  std::memset(r->startTime, 0, sizeof r->startTime);
-  std::memset(r->endDate, 0, sizeof r->endDate);
-  std::memset(r->endTime, 0, sizeof r->endTime);
-  std::memset(r->name, 0, sizeof r->name);
-  std::snprintf(r->startDate, sizeof r->startDate, "%.8s", f.startDate);
-  std::snprintf(r->startTime, sizeof r->startTime, "%.5s", f.startTime);
-  std::snprintf(r->endDate, sizeof r->endDate, "%.8s", f.endDate);
-  std::snprintf(r->endTime, sizeof r->endTime, "%.5s", f.endTime);
-  std::snprintf(r->name, sizeof r->name, "%.50s", f.text);
-}
-
 int FindOverlappingReservation(FILE* file, RegisterDescriptor* descriptor, const ReservationForm& wanted, int hall,
                                int table) {
   MESORA_TRACE(-23034);
@@ -228,7 +206,7 @@ int AddNewReservation(const ListCall& call) {
   ReservationForm form{};
   NewReservationPlace place{};
   for (;;) {
-    if (HostRunDataDialog(kReservationTemplate, &form, nullptr) != 0x5001) return RefreshList();
+    if (HostRunDataDialog(kReservationTemplate, &form, HostEdge<&ReservationEndTimeHandler, 0>) != 0x5001) return RefreshList();
     if (HostRunDataDialog(kNewReservationTemplate, &place, nullptr) != 0x5001) return RefreshList();
     if (!file) return RefreshList();
     if (HostLockFile(file) != 1) {
@@ -281,7 +259,7 @@ int BrowseReservations(int code, int registerType, int* recordCount, void** reco
       std::memcpy(&copy, r, sizeof copy);
       ReservationForm form;
       ReservationToForm(copy, &form);
-      if (HostRunDataDialog(kReservationTemplate, &form, nullptr) == 0x5001) {
+      if (HostRunDataDialog(kReservationTemplate, &form, HostEdge<&ReservationEndTimeHandler, 0>) == 0x5001) {
         FormToReservation(form, &copy);
         std::memcpy(r, &copy, sizeof copy);
       }

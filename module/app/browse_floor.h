@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hostapi/register_descriptor.h"
+#include "module/floor/reservations_list.h"
 #include "module/inc/reservation_record.h"
 
 namespace mesora {
@@ -48,16 +49,6 @@ int DuplicateHallElements(FILE* file, FILE* indexFile, RegisterDescriptor* descr
                           const HallElementCopy& how);
 
 #pragma pack(push, 1)
-// The form of 31948 "Rezerwacja stolika" (its period laid out as
-// PeriodsOverlap reads it).
-struct ReservationForm {
-  char startDate[9];
-  char startTime[6];
-  char endDate[9];
-  char endTime[6];
-  char text[51];
-};
-static_assert(sizeof(ReservationForm) == 81);
 // The form of 31950 "Podaj parametry nowej rezerwacji".
 struct NewReservationPlace {
   int16_t hall;
@@ -66,8 +57,6 @@ struct NewReservationPlace {
 static_assert(sizeof(NewReservationPlace) == 4);
 #pragma pack(pop)
 
-void ReservationToForm(const ReservationRecord& r, ReservationForm* form);
-void FormToReservation(const ReservationForm& form, ReservationRecord* r);
 // The number of the first stored reservation of the hall and table whose
 // period overlaps the form's, 0 none, -1 the register could not be read
 // to its end, -2 the user stopped the search.

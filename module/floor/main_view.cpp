@@ -14,7 +14,7 @@
 #include "module/core/login_reader.h"
 #include "module/core/messages.h"
 #include "module/floor/hall_choosers.h"
-#include "module/floor/table_modes_pending.h"
+#include "module/floor/table_modes.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_captions.h"
@@ -386,12 +386,9 @@ int CGlowneOkno::HandleEvent(short controlId, short eventCode) {
     default:
       break;
   }
+  const int command = HandleViewCommand(this, controlId);
+  if (command != kNotViewCommand) return command;
   if (TableSlotOfControl(controlId) > 0) {
-    if (operatorIndex == 0) {
-      ShowMessageBox("Uwaga"_mz, "Proszę się zalogować!"_mz, 0x3C008);
-      return dialogs::kHandled;
-    }
-    tappedTable = TableIndexOfButton(controlId);
     const int answer = HandleTableCommand(this, controlId, mode);
     RefreshHall(viewHall, 1, 1);
     loginPrompted = 0;

@@ -5,6 +5,7 @@
 // plan current for the stations sharing the registers (every tenth tick),
 // blinks the tables that need a visit and sounds the alarm every 30 s.
 #include <cstdint>
+#include <memory>
 
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
@@ -12,6 +13,7 @@
 #include "module/floor/hall_view.h"
 #include "module/floor/rezerwacje.h"
 #include "module/inc/notice_list.h"
+#include "module/products/product_catalogue.h"
 
 namespace mesora {
 
@@ -75,6 +77,13 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   int HasNotices() const;
   int BlinkNotices();
   void NoticeAlarm();
+  // With the reservations register open: the reservation of the table whose
+  // number the list holds gets its notice acknowledged. 1 written, 0 none,
+  // -1 not open or no list.
+  int MarkReservationNoticed(int hall, int table, const NoticeList* list);
+  // The same with the register opened for it, then the notices and the
+  // hall refreshed: what the marking answered.
+  int AcknowledgeReservationNotice(int hall, int table, const NoticeList* list);
 
   // The home hall of the waiter (0 none).
   static int HomeHall(const WaiterRecord& w);
@@ -110,6 +119,8 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
   int32_t alarmsPlayed = 0;
   int32_t webOrdersSaid = 0;
   char rowText[256] = {};
+  // The products of the order screens, loaded on the first order.
+  std::unique_ptr<CTowaryGastro> catalogue;
 };
 
 // The operator caption of the running screen: the name of the logged-in

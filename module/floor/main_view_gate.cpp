@@ -12,6 +12,7 @@
 #include "module/core/login_reader.h"
 #include "module/core/messages.h"
 #include "module/floor/main_view.h"
+#include "module/floor/table_modes.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_captions.h"
 
@@ -66,28 +67,7 @@ void CGlowneOkno::EnableModeButtons(uint16_t rights) {
   for (const auto& r : kRights) HostSetControlsFlag(dialogs::kDisabled, (rights & r.bit) ? 0 : 1, r.command, -1);
 }
 
-const char* CGlowneOkno::ModeCaption(int tableMode) {
-  static const char* const kCaptions[] = {
-      "\x01" "c\x01Tryb nieustalony",
-      "\x01" "c\x01Zamówienie"_mz,
-      "\x01" "c\x01Zamiana stolików"_mz,
-      "\x01" "c\x01Łączenie stolików"_mz,
-      "\x01" "c\x01Transfer operatora",
-      "\x01" "c\x01Rachunek",
-      "\x01" "c\x01Zamówienie (kolejne)"_mz,
-      "\x01" "c\x01Podział zamówienia"_mz,
-      "\x01" "c\x01Rachunki zamknięte na stoliku"_mz,
-      "\x01" "c\x01Dostarczenie zamówienia na stolik"_mz,
-      "\x01" "c\x01Ustawienie limitu kwoty zamówienia"_mz,
-      "\x01" "c\x01Ustawienie ilości osób do zamówienia"_mz,
-      "\x01" "c\x01Przypisanie klienta do rachunku",
-      "\x01" "c\x01Usunięcie zakończonego zamówienia"_mz,
-      "\x01" "c\x01Klient hotelowy",
-      "\x01" "c\x01Rezerwacja",
-  };
-  if (tableMode < 0 || tableMode > 15) return "\x01" "c\x01Nieznany tryb działania"_mz;
-  return kCaptions[tableMode];
-}
+const char* CGlowneOkno::ModeCaption(int tableMode) { return TableModeInfoOf(tableMode).caption; }
 
 int CGlowneOkno::DefaultModeOfWaiter(const WaiterRecord& w) {
   for (int m = 1; m <= 7; ++m)

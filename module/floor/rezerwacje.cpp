@@ -1,5 +1,6 @@
 #include "module/floor/rezerwacje.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,19 +31,6 @@ bool ReservationsFileName(char* name) {
 
 bool Blank(const char* text) { return !text || !*text; }
 
-// date and time ("HH:MM") moved by the given minutes (negative = earlier),
-// the hours carried into days in both directions.
-void AddMinutesToDateTime(const char* date, char* outDate, const char* time, char* outTime, int minutes) {
-  int h = 0, m = 0;
-  if (std::sscanf(time, "%d:%d", &h, &m) != 2) h = m = 0;
-  long total = h * 60L + m + minutes;
-  long days = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
-  total -= days * 1440;
-  HostAddDays(outDate, date, static_cast<int>(days));
-  const int hh = static_cast<int>(total / 60) % 24, mm = static_cast<int>(total % 60);
-  std::snprintf(outTime, 9, "%02d:%02d", hh, mm);
-}
-
 bool NowText(char* date, char* time) {
   HostTodayDate(date);
   char full[9] = {};
@@ -65,11 +53,23 @@ bool InList(const NoticeList* list, int number) {
 
 }  // namespace
 
+void AddMinutesToDateTime(const char* date, char* outDate, const char* time, char* outTime, int days, int minutes) {
+  MESORA_TRACE(-611410);
+  int h = 0, m = 0;
+  if (std::sscanf(time, "%d:%d", &h, &m) != 2) h = m = 0;
+  long total = h * 60L + m + minutes;
+  long carried = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
+  total -= carried * 1440;
+  HostAddDays(outDate, date, static_cast<int>(days + carried));
+  const int hh = static_cast<int>(total / 60) % 24, mm = static_cast<int>(total % 60);
+  std::snprintf(outTime, 9, "%02d:%02d", hh, mm);
+}
+
 int IsReservationDue(const ReservationRecord* r, int minutes) {
   MESORA_TRACE(-611401);
   if (!r) return 0;
   char fromDate[9] = {}, fromTime[9] = {};
-  AddMinutesToDateTime(r->startDate, fromDate, r->startTime, fromTime, -minutes);
+  AddMinutesToDateTime(r->startDate, fromDate, r->startTime, fromTime, 0, -minutes);
   char date[9] = {}, time[9] = {};
   if (!NowText(date, time)) return 0;
   return HostCompareDateTimeRange(date, time, fromDate, fromTime, r->endDate, r->endTime) == 0 ? 1 : 0;
@@ -111,50 +111,84 @@ int AddReservationNumbered(const char* startDate, const char* startTime, const c
   return appended;
 }
 
-void ZmienStatusRezerwacji(int status, int number) {
+ReservationsFile::~ReservationsFile() {
+  MESORA_TRACE(-611411);
+  GuardedCallback([&] {
+    if (data || index || table) HostCloseRegisterFiles(1, &table, &data, &index);
+  });
+}
+
+int ReservationsFile::Open(int* failed) {
+  MESORA_TRACE(-611412);
+  if (failed) *failed = 0;
+  char path[kPathSize];
+  if (!ReservationsFileName(path)) return -1;
+  name = path;
+  if (HostFileStamp(path, nullptr, nullptr) != 1) return 0;  // no register yet
+  SAFEFILE d, i;
+  OpenRegisterFile(&d, GASTRO_REZERWACJE, path, ReservationsDescriptor(), &count);
+  if (!d.IsOpen()) {
+    if (failed) *failed = 1;
+    return -1;
+  }
+  OpenIndexFile(path, &i, nullptr, count, &table, 0);
+  data = d.Detach();
+  index = i.Detach();
+  if (!index) {
+    if (failed) *failed = 2;
+    return -1;
+  }
+  return 1;
+}
+
+int ChangeReservationStatus(int status, const std::function<bool(int number)>& chosen, bool every,
+                            const char* routine) {
   MESORA_TRACE(-611404);
   RegisterDescriptor* d = ReservationsDescriptor();
-  char name[kPathSize];
-  if (!ReservationsFileName(name)) return;
-  if (HostFileStamp(name, nullptr, nullptr) != 1) return;  // no register yet
-  SAFEFILE data, index;
-  int32_t count = 0;
-  int32_t* table = nullptr;
-  OpenRegisterFile(&data, GASTRO_REZERWACJE, name, d, &count);
-  if (!data.IsOpen()) {
-    HostShowNotice(
-        "Nie udało się otworzyć listy rezerwacji w funkcji ZmienStatusRezerwacji, status nie zostanie zmieniony"_mz);
-    return;
+  ReservationsFile f;
+  int failed = 0;
+  const int opened = f.Open(&failed);
+  if (opened == 0) return 0;
+  if (opened < 0) {
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  failed == 2 ? "Nie udało się otworzyć indeksu listy rezerwacji w funkcji %s, status nie zostanie "
+                                "zmieniony"_mz
+                              : "Nie udało się otworzyć listy rezerwacji w funkcji %s, status nie zostanie zmieniony"_mz,
+                  routine);
+    HostShowNotice(text);
+    return -1;
   }
-  OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  FILE* file = data.Detach();
-  FILE* idx = index.Detach();
-  if (!idx) {
-    HostCloseRegisterFiles(1, &table, &file, nullptr);
-    HostShowNotice(
-        "Nie udało się otworzyć indeksu listy rezerwacji w funkcji ZmienStatusRezerwacji, status nie zostanie "
-        "zmieniony"_mz);
-    return;
-  }
+  int changed = 0;
   ReservationRecord rec;
-  for (int32_t i = 0; i < count; ++i) {
-    if (od_fseek(file, i, table, d, &rec) <= 0) {
-      ModuleLogSeek("ZmienStatusRezerwacji", i, HostFileNameText(name), false);
-      break;
+  for (int32_t i = 0; i < f.count; ++i) {
+    if (od_fseek(f.data, i, f.table, d, &rec) <= 0) {
+      ModuleLogSeek(routine, i, HostFileNameText(f.name.c_str()), false);
+      return -1;
     }
-    if (rec.number == 0 || rec.number != number) continue;
-    bool ok;
+    if (rec.number == 0 || !chosen(rec.number)) continue;
     if (status == kReservationDelete) {
-      ok = HostDeleteRegisterRecord(table, table[i] - 1, d, &count, file, idx, 0) > 0;
-      if (!ok) ModuleLogLine("ZmienStatusRezerwacji", "HostDeleteRegisterRecord", HostFileNameText(name), false);
+      if (HostDeleteRegisterRecord(f.table, f.table[i] - 1, d, &f.count, f.data, f.index, 0) <= 0) {
+        ModuleLogLine(routine, "HostDeleteRegisterRecord", HostFileNameText(f.name.c_str()), false);
+        return -1;
+      }
+      --i;  // the last record moved into the hole
     } else {
       rec.status = static_cast<int16_t>(status);
-      ok = za_fseek(file, i, table, d, &rec) > 0;
-      if (!ok) ModuleLogSeek("ZmienStatusRezerwacji", i, HostFileNameText(name), false);
+      if (za_fseek(f.data, i, f.table, d, &rec) <= 0) {
+        ModuleLogSeek(routine, i, HostFileNameText(f.name.c_str()), false);
+        return -1;
+      }
     }
-    break;
+    ++changed;
+    if (!every) break;
   }
-  HostCloseRegisterFiles(1, &table, &file, &idx);
+  return changed;
+}
+
+void ZmienStatusRezerwacji(int status, int number) {
+  MESORA_TRACE(-611413);
+  ChangeReservationStatus(status, [number](int n) { return n == number; }, false, "ZmienStatusRezerwacji");
 }
 
 CRezerwacje::CRezerwacje() {

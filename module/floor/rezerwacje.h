@@ -6,12 +6,18 @@
 // each operation.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "module/inc/growable_array.h"
 #include "module/inc/notice_list.h"
 #include "module/inc/reservation_record.h"
 
 namespace mesora {
+
+// The date and time ("HH:MM") moved by the days and minutes (negative =
+// earlier), the hours carried into days in both directions.
+void AddMinutesToDateTime(const char* date, char* outDate, const char* time, char* outTime, int days, int minutes);
 
 // 1 when the present moment lies between the reservation's start moved
 // earlier by the given minutes and its end.
@@ -41,8 +47,32 @@ int AddReservation(const char* startDate, const char* startTime, const char* end
                                 dataFile, indexFile, recordCount);
 }
 
+// The reservations register opened for one change (its index read in);
+// closed when the holder goes.
+class ReservationsFile {
+ public:
+  ReservationsFile() = default;
+  ~ReservationsFile();
+  ReservationsFile(const ReservationsFile&) = delete;
+  ReservationsFile& operator=(const ReservationsFile&) = delete;
+  // 1 open, 0 there is no register yet, -1 it could not be opened (failed:
+  // 1 the data file, 2 its index).
+  int Open(int* failed);
+  FILE* data = nullptr;
+  FILE* index = nullptr;
+  int32_t count = 0;
+  int32_t* table = nullptr;
+  std::string name;
+};
+
+// Sets the status of the chosen reservations (the first one only unless
+// every is set), or deletes them for status 5. A register that cannot be
+// opened is told as a notice naming the routine. The number changed, -1
+// when the register could not be opened, read or written.
+int ChangeReservationStatus(int status, const std::function<bool(int number)>& chosen, bool every,
+                            const char* routine);
 // Sets the status of the reservation with that number, or deletes it for
-// status 5. Failures to open the register are shown as notices.
+// status 5.
 void ZmienStatusRezerwacji(int status, int number);
 
 class CRezerwacje {

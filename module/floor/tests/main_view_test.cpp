@@ -17,7 +17,6 @@
 #include "module/floor/main_view.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/rezerwacje.h"
-#include "module/floor/table_modes_pending.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
 
@@ -77,7 +76,6 @@ class MainView : public test::FloorTest {
     pictures_ = fs::path(MESORA_BIN_DIR) / "pictures" / "floor";
     fs::create_directories(pictures_);
     HostTestSetPictureFolder(pictures_.string().c_str());
-    RecordedTableCommands(1);
   }
   void TearDown() override {
     HostTestSetPictureFolder(nullptr);
@@ -198,7 +196,8 @@ TEST_F(MainView, AnotherStationsOrderShowsAtTheTenthTick) {
   EXPECT_EQ(view.shownAtNine, 0);
   EXPECT_NE(view.shownAtTen, 0);
   // Nobody logged in: the tap is refused before any table mode.
-  EXPECT_STREQ(RecordedTableCommands(1), "");
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Proszę się zalogować!");
   const platform::Image start = platform::Image::LoadPng((pictures_ / "32200-start.png").string());
   const platform::Image tenth = platform::Image::LoadPng((pictures_ / "32200-tenth.png").string());
   ASSERT_FALSE(start.Empty());

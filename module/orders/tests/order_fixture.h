@@ -3,6 +3,8 @@
 // order lines; OrderDialogTest adds the dialog templates and an empty
 // dialog script for tests that run the order dialogs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
 #include "module/core/register_files.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 #include "module/templates/templates.h"
 
@@ -79,6 +82,18 @@ class OrderFolderTest : public ::testing::Test {
     ASSERT_EQ(HostWriteRegisterFile(OrderFile(ident).c_str(), ModuleDescriptor(1270), lines.data(),
                                     static_cast<int32_t>(lines.size())),
               1);
+  }
+  // The lines of an order as stored, list after list.
+  static std::vector<OrderItemRecord> StoredLines(int ident) {
+    CZamowienie o;
+    std::vector<OrderItemRecord> out;
+    if (o.OtworzPlikZamowienia(ident) != 0) return out;
+    o.Ident_dok = ident;
+    if (o.WczytajZamowienie() == 0)
+      for (int l = 0; l < kOrderLists; ++l)
+        for (int i = 0; i < o.counts[l]; ++i) out.push_back(o.lists[l][i]);
+    o.ZamknijPlikZamowienia();
+    return out;
   }
   // The open-bills headers as stored, in file order.
   std::vector<OrderHeaderRecord> StoredHeaders() const {
@@ -143,6 +158,52 @@ class OrderDialogTest : public OrderFolderTest {
     HostTestSetDialogScript(nullptr);
     OrderFolderTest::TearDown();
   }
+};
+
+// Another station (a child process named `computer`) holding the lock of
+// an open order until Release() or the end of the holder.
+class OrderHeldElsewhere {
+ public:
+  OrderHeldElsewhere(int identDok, const char* computer) {
+    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      HostTestSetComputerName(computer);
+      CIdDokZamowienia list;
+      char c = list.ZablokujRekord(identDok, nullptr, nullptr) == 0 ? 'L' : 'F';
+      (void)!write(toParent_[1], &c, 1);
+      (void)!read(toChild_[0], &c, 1);
+      CRachunki bills;
+      c = bills.UnlockBillRecords() == 1 ? 'U' : 'F';
+      (void)!write(toParent_[1], &c, 1);
+      (void)!read(toChild_[0], &c, 1);
+      _exit(0);
+    }
+    char c = 0;
+    held_ = child_ > 0 && read(toParent_[0], &c, 1) == 1 && c == 'L';
+  }
+  ~OrderHeldElsewhere() {
+    if (child_ <= 0) return;
+    if (!released_) Release();
+    (void)!write(toChild_[1], "x", 1);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) close(fd);
+  }
+  OrderHeldElsewhere(const OrderHeldElsewhere&) = delete;
+  OrderHeldElsewhere& operator=(const OrderHeldElsewhere&) = delete;
+  bool Held() const { return held_; }
+  // The other station lets the order go: true when it did.
+  bool Release() {
+    released_ = true;
+    char c = 0;
+    return write(toChild_[1], "x", 1) == 1 && read(toParent_[0], &c, 1) == 1 && c == 'U';
+  }
+
+ private:
+  int toChild_[2] = {-1, -1}, toParent_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool held_ = false, released_ = false;
 };
 
 }  // namespace mesora::test

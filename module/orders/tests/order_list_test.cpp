@@ -203,26 +203,8 @@ TEST_F(OrdersList, TakeawayAndUnsettledBillsTogetherWithoutALock) {
 
 TEST_F(OrdersList, AnOrderLockedOnAnotherComputerIsBusyUntilThatStationReleasesIt) {
   AppendHeader(Header(51, 1, 1, 5, 2));
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    HostTestSetComputerName("KASA2");
-    CIdDokZamowienia list;
-    char c = list.ZablokujRekord(51, nullptr, nullptr) == 0 ? 'L' : 'F';
-    (void)!write(toParent[1], &c, 1);
-    (void)!read(toChild[0], &c, 1);
-    CRachunki bills;
-    c = bills.UnlockBillRecords() == 1 ? 'U' : 'F';
-    (void)!write(toParent[1], &c, 1);
-    (void)!read(toChild[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(toParent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  test::OrderHeldElsewhere other(51, "KASA2");
+  ASSERT_TRUE(other.Held());
   EXPECT_EQ(Choose(5, 1, kKindTable), -1);
   ASSERT_EQ(HostTestBoxCount(0), 1);
   EXPECT_EQ(BoxText(0), "Zamówienie zajęte przez użytkownika\nz komputera \"KASA2\"");
@@ -230,14 +212,8 @@ TEST_F(OrdersList, AnOrderLockedOnAnotherComputerIsBusyUntilThatStationReleasesI
   CIdDokZamowienia list;
   EXPECT_GT(list.ZablokujRekord(51, holder, nullptr), 0);
   EXPECT_STREQ(holder, "KASA2");
-  ASSERT_EQ(write(toChild[1], "x", 1), 1);
-  ASSERT_EQ(read(toParent[0], &c, 1), 1);
-  EXPECT_EQ(c, 'U');
+  EXPECT_TRUE(other.Release());
   EXPECT_EQ(Choose(5, 1, kKindTable), 51);
-  ASSERT_EQ(write(toChild[1], "x", 1), 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(OrdersList, ProgramsOfOneComputerExcludeEachOtherWhenLocksAreThePrograms) {

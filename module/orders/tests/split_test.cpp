@@ -28,17 +28,6 @@ class Split : public OrderDialogTest {
     l.FlagiTow = flags;
     return l;
   }
-  std::vector<OrderItemRecord> StoredLines(int ident) const {
-    CZamowienie o;
-    std::vector<OrderItemRecord> out;
-    if (o.OtworzPlikZamowienia(ident) != 0) return out;
-    o.Ident_dok = ident;
-    if (o.WczytajZamowienie() == 0)
-      for (int l = 0; l < kOrderLists; ++l)
-        for (int i = 0; i < o.counts[l]; ++i) out.push_back(o.lists[l][i]);
-    o.ZamknijPlikZamowienia();
-    return out;
-  }
   static int32_t Total(const std::vector<OrderItemRecord>& lines) {
     int32_t t = 0;
     for (const auto& l : lines) t += l.Ilosc;

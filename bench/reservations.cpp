@@ -1,0 +1,98 @@
+// The reservations list at scale: loading 20,000 reservations (every date,
+// today's of one table, a typed number) and changing the status of 100
+// marked ones, each beside one plain read of the same register file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_folder.h"
+#include "hostapi/host_slots.h"
+#include "module/core/register_catalogue.h"
+#include "module/floor/reservations_list.h"
+
+namespace {
+
+using namespace mesora;
+
+std::string ReservationsFileName() {
+  char name[260] = {};
+  HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U');
+  return name;
+}
+
+// `count` reservations over 200 days, 20 tables of 5 halls; done ones
+// (fulfilled, cancelled) stay in the register as they do in a restaurant.
+void Fill(int count) {
+  bench::UseFolder("reservations-" + std::to_string(count));
+  HostTestFixClockAt("26.06.01", "12:00:00");
+  if (bench::FileSize(ReservationsFileName()) > 0) return;
+  std::vector<ReservationRecord> records(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ReservationRecord& r = records[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    const int day = i % 200;
+    std::snprintf(r.startDate, sizeof r.startDate, "26.%02d.%02d", 1 + day / 28 % 12, 1 + day % 28);
+    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
+    std::snprintf(r.startTime, sizeof r.startTime, "%02d:00", 10 + i % 12);
+    std::snprintf(r.endTime, sizeof r.endTime, "%02d:30", 10 + i % 12);
+    r.number = static_cast<int16_t>(1 + i % 9999);
+    r.hall = static_cast<int16_t>(1 + i % 5);
+    r.table = static_cast<int16_t>(1 + i / 5 % 20);
+    r.status = static_cast<int16_t>(1 + i % 4);
+    std::snprintf(r.name, sizeof r.name, "Gość %d", i);
+  }
+  if (!HostWriteRegisterFile(ReservationsFileName().c_str(), BoundModuleDescriptor(1285), records.data(), count))
+    std::abort();
+}
+
+void Load(benchmark::State& state, int dateMode, int table, const char* text) {
+  Fill(static_cast<int>(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) {
+    CListaRezerwacji list;
+    list.dateMode = dateMode;
+    list.tableFilter = table;
+    list.hallFilter = table > 0 ? 1 : -1;
+    std::snprintf(list.data.filterText, sizeof list.data.filterText, "%s", text);
+    rows = list.LoadList();
+    if (rows < 0) std::abort();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_LoadEveryDate(benchmark::State& state) { Load(state, 0, -1, ""); }
+void BM_LoadTodayOfATable(benchmark::State& state) { Load(state, 1, 6, ""); }
+void BM_LoadTypedNumber(benchmark::State& state) { Load(state, 0, -1, "#0012"); }
+
+// 100 marked reservations take a status (alternately confirmed and new, so
+// every round writes them).
+void BM_StatusOfMarked(benchmark::State& state) {
+  Fill(static_cast<int>(state.range(0)));
+  int16_t status = kReservationConfirmed;
+  for (auto _ : state) {
+    CListaRezerwacji list;
+    for (int n = 1; n <= 100; ++n) list.ToggleMark(n * 97 % 9999 + 1, 1);
+    if (list.ZmienStatusZaznaczonych(status) < 0) std::abort();
+    status = status == kReservationConfirmed ? kReservationNew : kReservationConfirmed;
+  }
+}
+
+void BM_ReadFloor(benchmark::State& state) {
+  Fill(static_cast<int>(state.range(0)));
+  const std::string file = ReservationsFileName();
+  std::vector<char> buffer;
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
+}
+
+#define RESERVATION_SIZES Arg(20000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LoadEveryDate)->RESERVATION_SIZES;
+BENCHMARK(BM_LoadTodayOfATable)->RESERVATION_SIZES;
+BENCHMARK(BM_LoadTypedNumber)->RESERVATION_SIZES;
+BENCHMARK(BM_StatusOfMarked)->RESERVATION_SIZES;
+BENCHMARK(BM_ReadFloor)->RESERVATION_SIZES;
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The reservations list: its filters, marks and status changes, adding with
+// the overlap question, the form's end time, and the screen painted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "floor_fixture.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
+#include "module/core/register_catalogue.h"
+#include "module/floor/reservations_list.h"
+#include "module/floor/rezerwacje.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/text_field.h"
+#include "module/templates/templates.h"
+#include "platform/canvas.h"
+
+namespace mesora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stored {
+  int number;
+  const char* date;
+  const char* from;
+  const char* to;
+  int hall, table;
+  int16_t status = kReservationNew;
+};
+
+class ReservationsList : public FloorTest {
+ protected:
+  void SetUp() override {
+    FloorTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    ASSERT_EQ(HostTestFixClockAt("26.12.19", "12:00:00"), 0);
+    pictures_ = fs::path(MESORA_BIN_DIR) / "pictures" / "floor";
+    fs::create_directories(pictures_);
+    HostTestSetPictureFolder(pictures_.string().c_str());
+  }
+  void TearDown() override {
+    HostTestSetPictureFolder(nullptr);
+    HostTestSetDialogScript(nullptr);
+    FloorTest::TearDown();
+  }
+  static void Store(std::initializer_list<Stored> all) {
+    for (const Stored& s : all) {
+      ASSERT_EQ(AddReservationNumbered(s.date, s.from, s.date, s.to, "Kowalski", s.hall, s.table, 1, s.number, 3,
+                                       nullptr, nullptr, nullptr),
+                0);
+      if (s.status != kReservationNew) ChangeReservationStatus(s.status, [&](int n) { return n == s.number; }, false, "test");
+    }
+    HostTestClearBoxes(0);
+  }
+  static std::vector<ReservationRecord> All() {
+    std::vector<ReservationRecord> out;
+    CListaRezerwacji list;
+    list.dateMode = 0;
+    list.LoadList();
+    return list.items;
+  }
+  static std::vector<int> Numbers(const std::vector<ReservationRecord>& items) {
+    std::vector<int> out;
+    for (const auto& r : items) out.push_back(r.number);
+    return out;
+  }
+  static ReservationForm Form(const char* date, const char* from, const char* to, const char* name = "Nowak") {
+    ReservationForm f{};
+    PutText(f.startDate, date);
+    PutText(f.startTime, from);
+    PutText(f.endDate, date);
+    PutText(f.endTime, to);
+    PutText(f.text, name);
+    return f;
+  }
+  fs::path pictures_;
+};
+
+TEST_F(ReservationsList, FiltersByTableHallDateAndTypedText) {
+  Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
+         {4, "26.12.20", "18:00", "20:00", 1, 5},
+         {5, "26.12.19", "13:00", "14:00", 1, 6},
+         {6, "26.12.19", "13:00", "14:00", 2, 5},
+         {12, "26.11.02", "13:00", "14:00", 3, 9},
+         {7, "26.12.19", "10:00", "11:00", 1, 5}});
+  struct Case {
+    const char* what;
+    int table, hall, dateMode;
+    const char* text;
+    std::vector<int> numbers;
+  };
+  const Case cases[] = {
+      {"table 5 of hall 1 today", 5, 1, 1, "", {7, 3}},
+      {"later", 5, 1, 2, "", {4}},
+      {"every table of hall 1", -1, 1, 0, "", {7, 5, 3, 4}},
+      {"a reservation number", 5, 1, 0, "#0012", {12}},
+      {"a date fragment", 5, 1, 0, "2026.12.20", {4}},
+      {"nothing matches", 5, 1, 0, "#0099", {}},
+  };
+  for (const Case& c : cases) {
+    CListaRezerwacji list;
+    list.tableFilter = c.table;
+    list.hallFilter = c.hall;
+    list.dateMode = c.dateMode;
+    PutText(list.data.filterText, c.text);
+    EXPECT_EQ(list.LoadList(), static_cast<int>(c.numbers.size())) << c.what;
+    EXPECT_EQ(Numbers(list.items), c.numbers) << c.what;
+  }
+}
+
+TEST_F(ReservationsList, OnlyAManagerIsOfferedTheDeleteEntry) {
+  CKelner k;
+  for (int type : {kOperatorWaiter, kOperatorManager}) {
+    WaiterRecord w{};
+    w.number = static_cast<int16_t>(type == kOperatorManager ? 2 : 1);
+    w.type = static_cast<int16_t>(type);
+    std::snprintf(w.name, sizeof w.name, "Operator %d", type);
+    ASSERT_EQ(k.SaveOperator(&w), 0);
+  }
+  struct Case {
+    int operatorNo;
+    intptr_t entries;
+  };
+  for (const Case c : {Case{1, 5}, Case{2, 6}, Case{0, 5}, Case{9, 5}}) {
+    CListaRezerwacji list;
+    list.operatorNumber = c.operatorNo;
+    EXPECT_EQ(list.HandleEvent13(-1), c.entries) << c.operatorNo;
+  }
+  CListaRezerwacji list;
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.HandleEvent13(4)), " anulowana");
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.HandleEvent13(5)), " (skasuj rezerwację)"_mz);
+}
+
+TEST_F(ReservationsList, MarkedReservationsTakeTheStatusTogetherAndLoseTheirMarks) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5},
+         {2, "26.12.19", "13:00", "14:00", 1, 5},
+         {3, "26.12.19", "14:00", "15:00", 1, 5},
+         {4, "26.12.19", "15:00", "16:00", 1, 5}});
+  CListaRezerwacji list;
+  for (int n : {1, 3, 4}) EXPECT_EQ(list.ToggleMark(n, 1), 0);
+  EXPECT_EQ(list.ToggleMark(3, 0), 1);
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationCancelled), 3);
+  EXPECT_TRUE(list.marks.empty());
+  std::vector<int> statuses;
+  for (const auto& r : All()) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<int>{4, 1, 4, 4}));
+  // Deleting the marked ones goes over each of them, also the record moved
+  // into a hole.
+  list.ToggleMark(1, 1);
+  list.ToggleMark(4, 1);
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationDelete), 2);
+  EXPECT_EQ(Numbers(All()), (std::vector<int>{2, 3}));
+}
+
+TEST_F(ReservationsList, AnOverlapIsAskedAboutPerReservationAndANoAddsNothing) {
+  Store({{1, "26.12.19", "18:00", "19:00", 1, 5},
+         {2, "26.12.19", "19:00", "21:00", 1, 5},
+         {3, "26.12.19", "18:00", "22:00", 1, 5, kReservationCancelled},
+         {4, "26.12.19", "18:00", "22:00", 1, 6},
+         {5, "26.12.19", "21:30", "22:00", 1, 5}});
+  CListaRezerwacji list;
+  list.newTable = 5;
+  list.newHall = 1;
+  // The list's own filters do not hide an overlap.
+  list.tableFilter = 6;
+  PutText(list.data.filterText, "#0004");
+  COpcjeOgolne o;
+  o.Data().global.reservationNumber = 20;
+  o.Save();
+  ReservationForm form = Form("26.12.19", "18:30", "20:00");
+  HostTestQueueAnswer(0x5009);
+  HostTestQueueAnswer(0x5002);
+  EXPECT_EQ(list.NewReservation(&form), 0);
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("(nr rezerwacji 1)"), std::string::npos);
+  EXPECT_NE(std::string(HostTestBoxText(1, 1)).find("(nr rezerwacji 2)"), std::string::npos);
+  EXPECT_EQ(All().size(), 5u);
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(0x5009);
+  HostTestQueueAnswer(0x5009);
+  EXPECT_EQ(list.NewReservation(&form), 1);
+  EXPECT_EQ(Numbers(All()), (std::vector<int>{1, 3, 4, 20, 2, 5}));
+}
+
+TEST_F(ReservationsList, ANewNumberPassesOverTheNumbersStillStored) {
+  Store({{9999, "26.12.19", "10:00", "11:00", 1, 5}, {1, "26.12.19", "11:00", "12:00", 1, 5},
+         {2, "26.12.19", "12:00", "13:00", 1, 5}});
+  COpcjeOgolne o;
+  o.Data().global.reservationNumber = 9999;
+  o.Save();
+  CListaRezerwacji list;
+  list.newTable = 7;
+  list.newHall = 1;
+  ReservationForm form = Form("26.12.20", "10:00", "11:00");
+  EXPECT_EQ(list.NewReservation(&form), 1);
+  std::vector<int> numbers = Numbers(All());
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 9999}));
+}
+
+TEST_F(ReservationsList, BadFormsAreRefusedWithAReasonAndNothingIsWritten) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}});
+  struct Case {
+    ReservationForm form;
+    const char* told;
+  };
+  ReservationForm longName = Form("26.12.19", "12:00", "13:00");
+  std::memset(longName.text, 'x', sizeof longName.text);
+  const Case cases[] = {
+      {Form("26.02.31", "12:00", "13:00"), "Nieprawidłowa data rozpoczęcia rezerwacji."},
+      {Form("26.12.19", "25:99", "13:00"), "Nieprawidłowa godzina rozpoczęcia rezerwacji."},
+      {Form("26.12.19", "12:00", "9:3"), "Nieprawidłowa godzina zakończenia rezerwacji."},
+      {Form("26.12.19", "14:00", "13:00"), "Koniec rezerwacji jest wcześniej niż jej początek."},
+      {longName, "Uwagi rezerwacji mogą mieć najwyżej 50 znaków."},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    CListaRezerwacji list;
+    ReservationForm add = c.form, edit = c.form;
+    EXPECT_EQ(list.NewReservation(&add), 0) << c.told;
+    EXPECT_EQ(list.UpdateReservation(1, &edit), 0) << c.told;
+    ASSERT_EQ(HostTestBoxCount(0), 2) << c.told;
+    EXPECT_STREQ(HostTestBoxText(0, 1), c.told);
+    EXPECT_STREQ(HostTestBoxText(1, 1), c.told);
+  }
+  const std::vector<ReservationRecord> after = All();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_STREQ(after[0].startTime, "12:00");
+  // A good edit is written and its notice is due again.
+  ReservationForm good = Form("26.12.19", "12:30", "13:30", "Nowak");
+  CListaRezerwacji list;
+  EXPECT_EQ(list.UpdateReservation(1, &good), 1);
+  EXPECT_STREQ(All()[0].startTime, "12:30");
+  EXPECT_STREQ(All()[0].name, "Nowak");
+  // An edit of a reservation no longer stored says so.
+  HostTestClearBoxes(0);
+  EXPECT_EQ(list.UpdateReservation(77, &good), 0);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+}
+
+TEST_F(ReservationsList, ARegisterThatCannotBeOpenedIsToldAndNothingIsWritten) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}});
+  struct Case {
+    const char* what;
+    int (*act)(CListaRezerwacji& list, ReservationForm* form);
+    const char* told;
+    int failures = 1;  // register opens that fail
+  };
+  const Case cases[] = {
+      {"add", [](CListaRezerwacji& l, ReservationForm* f) { return l.NewReservation(f); },
+       "Nie udało się odczytać rezerwacji.\nNowej rezerwacji nie dodano, bo nie można sprawdzić terminu."},
+      {"edit", [](CListaRezerwacji& l, ReservationForm* f) { return l.UpdateReservation(1, f); },
+       "Nie udało się otworzyć listy rezerwacji.\nZmiany rezerwacji nie zapisano."},
+      {"reload", [](CListaRezerwacji& l, ReservationForm*) { return l.LoadList() == -2 ? 0 : 1; }, nullptr},
+      {"open", [](CListaRezerwacji&, ReservationForm*) { return OpenReservations(5, 1, "", 1) == -2 ? 0 : 1; },
+       "Nie udało się odczytać listy rezerwacji.", 50},
+  };
+  for (const Case& c : cases) {
+    HostTestClearBoxes(0);
+    CListaRezerwacji list;
+    list.newTable = 9;
+    ReservationForm form = Form("26.12.19", "15:00", "16:00");
+    HostTestInjectFailures(4, c.failures);
+    const int answer = c.act(list, &form);
+    HostTestInjectFailures(4, 0);
+    EXPECT_LE(answer, 0) << c.what;
+    if (c.told) {
+      ASSERT_EQ(HostTestBoxCount(0), 1) << c.what;
+      EXPECT_STREQ(HostTestBoxText(0, 1), c.told);
+    }
+  }
+  const std::vector<ReservationRecord> after = All();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_STREQ(after[0].startTime, "12:00");
+}
+
+TEST_F(ReservationsList, TheEndTimeOfAnEmptyEndIsAnHourLaterAcrossMidnight) {
+  ASSERT_EQ(HostTestSetDialogScript("set 16641 \"26.12.19\"\nset 16642 \"23:30\"\nclick 16644\n"
+                                    "expect-text 16643 \"26.12.20\"\nexpect-text 16644 \"00:30\"\nend 20481\n"),
+            0);
+  ReservationForm form{};
+  EXPECT_EQ(HostRunDataDialog(kReservationFormTemplate, &form, HostEdge<&ReservationEndTimeHandler, 0>), 0x5001);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_STREQ(form.endDate, "26.12.20");
+  EXPECT_STREQ(form.endTime, "00:30");
+}
+
+TEST_F(ReservationsList, OkGivesTheRowsNumberAndCancelGivesMinusOne) {
+  Store({{8, "26.12.19", "12:00", "13:00", 1, 5}, {9, "26.12.19", "14:00", "15:00", 1, 5}});
+  struct Case {
+    const char* script;
+    int answer;
+  };
+  const Case cases[] = {{"choose 16641 0\nend 20481\n", 8}, {"end 20481\n", 9}, {"end 20482\n", -1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), c.answer) << c.script;
+    EXPECT_STREQ(HostTestDialogFailures(0), "") << c.script;
+  }
+  // An empty list closed with OK: 0.
+  ASSERT_EQ(HostTestSetDialogScript("end 20481\n"), 0);
+  EXPECT_EQ(OpenReservations(6, 1, "Rezerwacje stolików"_mz, 1), 0);
+}
+
+TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRowsAndTheChooserCancelsThem) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}, {2, "26.12.20", "13:00", "14:00", 1, 5},
+         {3, "26.12.21", "14:00", "15:00", 1, 6}});
+  std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "tables22-reservations.txt");
+  std::stringstream script;
+  script << in.rdbuf();
+  ASSERT_FALSE(script.str().empty());
+  ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
+  EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  const platform::Image plain = platform::Image::LoadPng((pictures_ / "tables22-31946.png").string());
+  const platform::Image marked = platform::Image::LoadPng((pictures_ / "tables22-31946-marks.png").string());
+  ASSERT_FALSE(plain.Empty());
+  ASSERT_FALSE(marked.Empty());
+  ASSERT_EQ(plain.Width(), marked.Width());
+  ASSERT_EQ(plain.Height(), marked.Height());
+  // The marks change the listed rows only; the empty rows below them stay
+  // as they were.
+  const int cellHeight = plain.Height() / 30, cellWidth = plain.Width() / 100;
+  auto differs = [&](int fromRow, int toRow) {
+    int n = 0;
+    for (int y = fromRow * cellHeight; y < toRow * cellHeight; ++y)
+      for (int x = cellWidth; x < 90 * cellWidth; ++x)
+        if (plain.Pixel(x, y) != marked.Pixel(x, y)) ++n;
+    return n;
+  };
+  EXPECT_GT(differs(3, 6), 0);
+  EXPECT_EQ(differs(8, 21), 0);
+  // The chooser's " anulowana" went to the two marked reservations.
+  std::vector<int> statuses;
+  for (const auto& r : All()) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<int>{4, 4, 1}));
+  EXPECT_FALSE(platform::Image::LoadPng((pictures_ / "tables22-31949.png").string()).Empty());
+}
+
+}  // namespace
+}  // namespace mesora::test
