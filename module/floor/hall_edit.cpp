@@ -68,11 +68,14 @@ void Uwaga(const char* text, int style) { ShowMessageBox("Uwaga"_mz, text, style
 
 // The host's on-screen keyboard for a properties dialog: its layout and
 // place under the dialog's keyboard area, shown on a touch screen.
-void PlaceKeyboard(int layout) {
+// Answers whether it showed the keyboard (to be hidden at the end).
+bool PlaceKeyboard(int layout) {
   HostSetScreenKeyboardLayout(layout, 5);
   RECT area{0, 0, 0, 0};
   if (HostGetControlArea(kKeyboardPlace, &area, nullptr) >= 0) HostPlaceScreenKeyboard(area.left, area.bottom);
-  if (HostTouchScreenFlag()) HostShowScreenKeyboard(1);
+  if (!HostTouchScreenFlag() || HostScreenKeyboardVisible()) return false;
+  HostShowScreenKeyboard(1);
+  return true;
 }
 
 }  // namespace
@@ -652,10 +655,14 @@ void OvElementWlasnosci::ShowScaleFields() {
 int OvElementWlasnosci::Event(short controlId, short eventCode) {
   MESORA_TRACE(-611015);
   if (eventCode == dialogs::kStart) {
-    PlaceKeyboard(9);
+    keyboardShown_ = PlaceKeyboard(9);
     HostSetControlFlag(kElementPicture, dialogs::kDisabled, 1);
     ShowScaleFields();
     return dialogs::kDefault;
+  }
+  if (eventCode == dialogs::kClosing && keyboardShown_) {
+    HostShowScreenKeyboard(0);
+    keyboardShown_ = false;
   }
   if (eventCode != dialogs::kCommand) return dialogs::kDefault;
   if (controlId == kUniformBox) {
@@ -706,9 +713,13 @@ int OvStolikWlasnosci::HandleEvent(short controlId, short eventCode) {
 int OvStolikWlasnosci::Event(short controlId, short eventCode) {
   MESORA_TRACE(-611017);
   if (eventCode == dialogs::kStart) {
-    PlaceKeyboard(2);
+    keyboardShown_ = PlaceKeyboard(2);
     HostSetControlFlag(kTableNumberField, dialogs::kDisabled, 1);
     return dialogs::kDefault;
+  }
+  if (eventCode == dialogs::kClosing && keyboardShown_) {
+    HostShowScreenKeyboard(0);
+    keyboardShown_ = false;
   }
   if (eventCode == dialogs::kCommand && controlId == dialogs::kOk) {
     TablePropertiesBuffer typed{};

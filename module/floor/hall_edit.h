@@ -85,6 +85,7 @@ class OvElementWlasnosci : public WDialogBase {
   const CPlikElementow* elements_;
   int index_;
   ElementPropertiesBuffer* buffer_ = nullptr;
+  bool keyboardShown_ = false;
 };
 
 // The table properties dialog: OK with a place the plan can not take is
@@ -97,6 +98,7 @@ class OvStolikWlasnosci : public WDialogBase {
  private:
   int Event(short controlId, short eventCode);
   TablePropertiesBuffer* buffer_ = nullptr;
+  bool keyboardShown_ = false;
 };
 
 }  // namespace mesora

@@ -2,6 +2,7 @@
 // table type chooser, the insert chooser and the table number entry.
 #include "module/floor/hall_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,8 @@ constexpr int kFirstPictureCell = 17665;
 constexpr int kPictureCells = 48;
 constexpr int kFirstScrollKey = 17713;
 constexpr int kEditorSlot = 3;
+// The editor's screen in cells.
+constexpr int kScreenColumns = 100, kScreenRows = 30;
 constexpr COLORREF kChooserBackground = 0x80C05C;
 // The decor pictures, in the data folder.
 constexpr const char* kElementFolder = "WTYCZKI\\MESORA\\ELEMENTY\\";
@@ -448,6 +451,8 @@ template <typename T, int Kind>
 int OvLiczbaWprowadz<T, Kind>::Run() {
   MESORA_TRACE(-611110);
   std::snprintf(text_, sizeof text_, "%ld", static_cast<long>(*value_));
+  // The calling button's place, while its screen is the running one.
+  haveCaller_ = HostGetControlPlacement(callerControl_, &caller_) == 0;
   const int end = RunDialogWithSlots(this, kNumberTemplate, text_);
   long v = 0;
   if (end == dialogs::kOk && Typed(&v)) *value_ = static_cast<T>(v);
@@ -465,6 +470,14 @@ int OvLiczbaWprowadz<T, Kind>::Event(short controlId, short eventCode) {
   if (eventCode == dialogs::kStart) {
     const HostPlacement field{1, 1, static_cast<int16_t>(fieldWidth_), 1};
     HostSetControlPlacement(kNumberField, &field);
+    // Under the calling button, on the screen.
+    HostPlacement self{};
+    if (haveCaller_ && HostGetControlPlacement(0, &self) == 0) {
+      self.x = static_cast<int16_t>(std::clamp<int>(caller_.x, 0, std::max(0, kScreenColumns - self.width)));
+      self.y = static_cast<int16_t>(
+          std::clamp<int>(caller_.y + caller_.height, 0, std::max(0, kScreenRows - self.height)));
+      HostSetControlPlacement(0, &self);
+    }
     if (keyboardFlags_ & 4) HostSelectScreenKeyboard(9);
     return dialogs::kDefault;
   }

@@ -98,6 +98,8 @@ class OvLiczbaWprowadz : public WDialogBase {
   long minimum_ = 1;
   long maximum_ = 999;
   int keyboardFlags_;
+  HostPlacement caller_{};
+  bool haveCaller_ = false;
   char text_[401] = {};
 };
 

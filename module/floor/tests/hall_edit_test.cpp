@@ -315,6 +315,9 @@ TEST_F(HallEdit, TablePropertiesRefuseAPlaceOffThePlan) {
   Buttons buttons(view);
   view.SetHall(1);
   view.SelectTable(view.tableButtons[0]);
+  // On a touch screen the keyboard shows for the dialog and goes with it.
+  HostTouchScreenFlag() = 1;
+  HostTestScreenCalls(1);
   ASSERT_EQ(HostTestSetDialogScript("expect-value 17665 5\nset 17669 \"7\"\nkey F12\nset 17669 \"10\"\n"
                                     "set 17666 \"Przy oknie\"\nkey F12\n"),
             0);
@@ -331,6 +334,11 @@ TEST_F(HallEdit, TablePropertiesRefuseAPlaceOffThePlan) {
   s.Close();
   EXPECT_EQ(+stored.width, 10);
   EXPECT_STREQ(stored.description, "Przy oknie");
+  const std::string screen = HostTestScreenCalls(1);
+  EXPECT_NE(screen.find("Layout(2,5);"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Show(1);"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Show(0);"), std::string::npos) << screen;
+  EXPECT_EQ(HostScreenKeyboardVisible(), 0);
 }
 
 TEST_F(HallEdit, AFailedRestackLeavesTheStackAsItWas) {
