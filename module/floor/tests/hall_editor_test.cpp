@@ -179,6 +179,22 @@ TEST_F(HallEditor, AFailedRenumberingKeepsTheTable) {
   EXPECT_EQ(TablesOf(1), (std::vector<int>{5}));
 }
 
+TEST_F(HallEditor, AnotherHallDropsTheSelections) {
+  // Each hall has an element and a table in the same places.
+  test::StoreElements({test::ElementRecord(1, 1, 1, "box.png"), test::ElementRecord(2, 1, 1, "box.png")});
+  test::StoreTables({Table(1, 3, 1), Table(2, 3, 1)});
+  // What was selected on one hall is not deleted on the next; the halls
+  // stop at 1 (and at 99).
+  RunEditor(
+      "press 17427 400 230\nrelease 17427 400 230\nclick 18688\nclick 28198\n"
+      "click 17665\nclick 20736\nclick 20736\nclick 28198\n");
+  CPlikElementow all;
+  all.LoadHall(0);
+  EXPECT_EQ(all.elementCount, 2);
+  EXPECT_EQ(TablesOf(1), (std::vector<int>{3}));
+  EXPECT_EQ(TablesOf(2), (std::vector<int>{3}));
+}
+
 TEST_F(HallEditor, TypesDescriptionsAndBackgroundsOfTheHall) {
   test::StoreTables({Table(1, 5, 1)});
   WriteBox(module_ / "SALA" / "01.png", 20, 20, RGB(200, 0, 0));
