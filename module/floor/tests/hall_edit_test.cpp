@@ -256,6 +256,16 @@ TEST_F(HallEdit, ANewElementStandsAtThePressWithTheDefaults) {
             std::vector<int>({500, 400, 45000, 4}));
   view.DeleteElement(view.selected);
   EXPECT_EQ(Stored(4).id, 0);
+  // Every id of the hall taken: refused, nothing stored.
+  for (int id = 4; id <= 255; ++id) {
+    view.elements.Append(Box(id, id), 1);
+    view.pictures.Append(nullptr, 1);
+  }
+  view.elementCount = static_cast<int32_t>(view.elements.size());
+  HostTestClearBoxes(0);
+  EXPECT_EQ(view.AddElement("box.png"), 0);
+  EXPECT_NE(LastBox().find("Nie można dostawiać elementów wystroju\nna tej sali!"), std::string::npos);
+  EXPECT_EQ(Stored(4).id, 0);
   EXPECT_EQ(view.selected, -1);
   EXPECT_EQ(std::vector<int>({plan.anchorX, plan.anchorY}), std::vector<int>({-1, -1}));
 }
