@@ -17,6 +17,7 @@
 #include "host/lodrik/dialogs_runtime.h"
 #include "host/lodrik/host_windows.h"
 #include "host/lodrik/lodrik.h"
+#include "hostapi/buttons.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 #include "platform/window.h"
@@ -736,6 +737,29 @@ void Expect(RunningDialog& d, const ScriptStep& s) {
   }
 }
 
+// press|move|release <id> <x> <y> [<kind>]: the pointer at a pixel of the
+// control (from its top left corner) for the control's button object
+// (OnMouse kind 1, 4 or 8, 2). The dialog is painted first, so the
+// controls' drawing rectangles are where the user would see them; a
+// release inside the control then clicks it as a tap does.
+void PointerStep(RunningDialog& d, const ScriptStep& s) {
+  ControlState* c = Target(d, s, true);
+  if (!c) return;
+  int x = 0, y = 0;
+  if (s.args.size() < 3 || !ParseInt(s.args[1], &x) || !ParseInt(s.args[2], &y))
+    return Fail(s, s.verb + ": a point (x y) inside the control is needed");
+  int kind = s.verb == "press" ? 1 : s.verb == "release" ? 2 : 4;
+  if (s.verb == "move" && s.args.size() > 3 && (!ParseInt(s.args[3], &kind) || (kind != 4 && kind != 8)))
+    return Fail(s, "move: the kind is 4 or 8");
+  auto* button = dynamic_cast<OvCustomButton*>(c->object.get());
+  if (!button) return Fail(s, Format("%s: control %d takes no pointer", s.verb.c_str(), c->source->id));
+  PaintDialog(d);
+  const int answer = button->OnMouse(kind, x, y);
+  if (answer != dialogs::kDefault) return ApplyAnswer(d, answer, dialogs::kCommand);
+  const RECT r = d.Area(*c);
+  if (kind == 2 && !d.ended && x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top) Click(d, *c);
+}
+
 void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
   const std::string& v = s.verb;
   if (v == "click" || v == "hold" || v == "focus") {
@@ -748,6 +772,8 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     } else {
       d.focus = static_cast<int>(c - d.controls.data());
     }
+  } else if (v == "press" || v == "move" || v == "release") {
+    PointerStep(d, s);
   } else if (v == "choose") {
     if (ControlState* c = Target(d, s, true)) Choose(d, s, *c);
   } else if (v == "set") {
@@ -865,6 +891,12 @@ void Press(RunningDialog& d, const ScriptStep& s, int x, int y) {
     const int n = ChooseFromPopup(d, *c);
     if (n >= 0) Pick(d, *c, n);
   } else {
+    // A button object sees the tap as a press and a release at the point.
+    if (auto* button = dynamic_cast<OvCustomButton*>(c->object.get())) {
+      const RECT r = d.Area(*c);
+      button->OnMouse(1, x - r.left, y - r.top);
+      button->OnMouse(2, x - r.left, y - r.top);
+    }
     Click(d, *c);
   }
   (void)s;

@@ -3,7 +3,6 @@
 // their own headers replace this one when they land.
 namespace mesora {
 
-int OpenHallEditor();
 int LoadStreets();
 
 struct WaiterRecord;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
@@ -394,6 +395,10 @@ int CPlikElementow::MoveLayer(int index, int direction) {
     HostPlayTones(kTone);
     return index;
   }
+  // The stack as it was, to put back when a layer cannot be stored.
+  const std::vector<HallElementRecord> keptElements(&elements[0], &elements[0] + elementCount);
+  const std::vector<OvElementImage*> keptPictures(&pictures[0], &pictures[0] + elementCount);
+  const int keptSelection = selected;
   const HallElementRecord moved = elements[index];
   OvElementImage* movedPicture = pictures[index];
   if (found < index) {
@@ -406,23 +411,36 @@ int CPlikElementow::MoveLayer(int index, int direction) {
   elements[found] = moved;
   pictures[found] = movedPicture;
   if (selected == index) selected = found;
-  bool opened = false;
-  int result = found;
-  for (int i = 0; i < elementCount; ++i) {
-    if (elements[i].layer == i + 1) continue;
-    elements[i].layer = static_cast<int16_t>(i + 1);
-    if (result < 0) continue;
-    if (!opened) {
-      if (Open(1) < 0) {
-        result = -1;
-        continue;
-      }
-      opened = true;
+  if (Open(1) < 0) {
+    ModuleLogLine("CPlikElementow::MoveLayer", "Open", "", false);
+  } else {
+    std::vector<int> written;
+    bool failed = false;
+    for (int i = 0; i < elementCount && !failed; ++i) {
+      if (elements[i].layer == i + 1) continue;
+      elements[i].layer = static_cast<int16_t>(i + 1);
+      if (SaveElement(&elements[i]))
+        written.push_back(i);
+      else
+        failed = true;
     }
-    if (!SaveElement(&elements[i])) result = -1;
+    if (!failed) {
+      Close();
+      return found;
+    }
+    // The stored layers go back as they were, so the file never keeps half
+    // a renumbered stack.
+    for (int i : written) {
+      for (const HallElementRecord& old : keptElements)
+        if (SameElement(old, elements[i]) && !SaveElement(&old))
+          ModuleLogLine("CPlikElementow::MoveLayer", "SaveElement", "undo", false);
+    }
+    Close();
   }
-  if (opened) Close();
-  return result;
+  std::memcpy(static_cast<void*>(&elements[0]), keptElements.data(), sizeof(HallElementRecord) * keptElements.size());
+  std::memcpy(&pictures[0], keptPictures.data(), sizeof(OvElementImage*) * keptPictures.size());
+  selected = keptSelection;
+  return -1;
 }
 
 void RotatePoint(int32_t* x, int32_t* y, int32_t centreX, int32_t centreY, int32_t angle) {

@@ -109,6 +109,30 @@ class GrEdytor {
   virtual uint32_t GetLimits(int index, ElementGeometry* g) = 0;
   virtual uint32_t SetItemGeometry(int index, ElementGeometry* g) = 0;
 
+  // Pointer editing (hall_edit.cpp); points are pixels of the plan.
+  // The resize kind of a handle: 3 corners, 2 top and bottom middle,
+  // 1 left and right middle, 0 the centre and others.
+  static int HandleKind(int handle);
+  // The handle 0..8 whose square holds the point (the preferred one tried
+  // first), else -1 on the frame band, -2 inside, -3 outside.
+  int HandleAt(int32_t x, int32_t y, const ElementDrawInfo& r, int preferred) const;
+  // The element and handle a press picks (press point and drag kind
+  // remembered): 1 when the selection or handle changed, else 0.
+  int HitTest(int32_t x, int32_t y, int* handle, int* index);
+  // The drag state for the pointer at (x, y): 1 moved, 8 scaled, 0 none.
+  uint32_t DragUpdate(int32_t x, int32_t y);
+  // DragUpdate; 1 when the selected element's drawn rectangle changed.
+  int DragTo(int32_t x, int32_t y);
+  // The distance from c to the projection of p on the line through c and
+  // h; false when h or p is c.
+  static bool ProjectOnHandleLine(int32_t cx, int32_t cy, int32_t hx, int32_t hy, int32_t px, int32_t py,
+                                  int64_t* distance);
+  // New scales for a handle of the kind dragged from d0 to d1 from the
+  // centre, kept within [minimum, maximum] (both keep their proportion for
+  // a corner): 1, or 0 when a corner would cross both limits at once.
+  static int ApplyScaleLimits(int32_t* scaleX, int32_t* scaleY, int32_t minimum, int32_t maximum, int64_t d0,
+                              int64_t d1, int kind);
+
   int32_t planX = 0, planY = 0;
   int32_t planWidth = 0, planHeight = 0;
   int32_t pixelX = 0, pixelY = 0;
@@ -170,6 +194,8 @@ class CPlikElementow : public GrEdytor, public CSortSearchBase, public OvRejestr
   // it overlaps and stores the changed layers. The new index, the old one
   // when nothing moved (with a 440 Hz tone unless it is the bottom going
   // down), -1 when storing failed.
+  // Storing a changed layer that fails puts every element back where it
+  // was, in memory and in the file as far as it was written.
   int MoveLayer(int index, int direction);
   // The element's picture, loaded once per path; null when missing.
   OvElementImage* GetImage(int index);

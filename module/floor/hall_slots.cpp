@@ -120,16 +120,21 @@ void OvWidokStolikow::SaveTable(OvStolikButton* button, int controlId, int mode)
     FindRecord(&record);
     ButtonToRecord(&record, button, controlId);
     CStoliki::SaveTable(&record);
+  } else if (mode > 0) {
+    // The new number is stored before the old one goes: a failed save
+    // loses nothing (the stored fields go with the table).
+    TableRecord renumbered = record;
+    FindRecord(&renumbered);
+    renumbered.table = static_cast<int16_t>(mode);
+    if (CStoliki::SaveTable(&renumbered) < 0)
+      ShowMessageBox("Uwaga"_mz, "Nie udało się zapisać stolika z nowym numerem!"_mz, 0x3C008);
+    else if (DeleteTable(&record) < 0)
+      ShowMessageBox("Uwaga"_mz, "Nie udało się usunąć stolika ze starym numerem!"_mz, 0x3C008);
   } else {
     DeleteTable(&record);
-    record.table = static_cast<int16_t>(mode);
-    if (mode > 0) {
-      CStoliki::SaveTable(&record);
-    } else {
-      ControlPlace standard{};
-      if (button->DefaultGeometry(&standard)) Place(button, standard);
-      button->SetNumber(-1);
-    }
+    ControlPlace standard{};
+    if (button->DefaultGeometry(&standard)) Place(button, standard);
+    button->SetNumber(-1);
   }
   LoadAll(currentHall);
   CStoliki::Close();

@@ -413,6 +413,7 @@ void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
       if (!picture) continue;
       picture->Draw(dc, info.left, info.top, info.right - info.left, info.bottom - info.top, info.rotation, 0);
     }
+    if (selectedElement >= 0 && selectedElement < elementCount) PaintSelectionMarks(dc, selectedElement);
   }
   lastRender = static_cast<uint32_t>(HostTickCount());
   renderPending = 0;
@@ -484,6 +485,7 @@ void DeleteHallBackgrounds(int hall, const char* keep) {
 
 intptr_t OvWidokStolikow::HandleSlot(int slot, short a, short b) {
   return GuardedCallback(intptr_t{0}, [&]() -> intptr_t {
+    if (slot == 3) return HandleEvent3(a, b);
     if (slot == 4) return HandleEvent4(a, b);
     return WDialogBase::HandleSlot(slot, a, b);
   });

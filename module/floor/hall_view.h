@@ -44,6 +44,9 @@ class OvTloSaliButton : public OvCustomButton {
   void Paint(platform::Canvas& dc, int state, RECT* r) override;
   void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
   using OvCustomStatic::Paint;
+  // In edit mode: the point becomes the anchor, then a press (1), release
+  // (2) or move with the button held (4, 8) goes to the owner's editing.
+  int OnMouse(int kind, int x, int y) override;
   // Takes the picture as the face.
   void SetPicture(platform::Image picture);
   const platform::Image& Picture() const { return face_; }
@@ -134,6 +137,34 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   void ToggleOperatorTables(int controlId, int mode);
   void ColourOperatorTables(COLORREF marked, COLORREF unmarked);
 
+  // Element editing on the plan (hall_edit.cpp); points are pixels of
+  // the plan.
+  void OnPress(int x, int y);
+  void OnDrag(int x, int y);
+  void OnRelease(int x, int y);
+  // 1 added at the anchor point (and selected), 0 refused.
+  int AddElement(const char* picture);
+  using CPlikElementow::DeleteElement;
+  void DeleteElement(int index);
+  // 1 changed, 0 unchanged, -1 nothing selected.
+  int Properties();
+  // Steps of the arrow keys for the selected element or table: 1 done,
+  // 0 refused, -1 restacking failed.
+  int ArrowAdjust(int dx, int dy, int dsx, int dsy, int layerStep, int rotationSteps);
+  void RememberElementDefaults(int32_t scaleX, int32_t scaleY, int32_t rotation);
+  // The frame and handles of the element (from PaintHall).
+  void PaintSelectionMarks(platform::Canvas& dc, int index);
+  // Stores the element (register opened for it): false, with the user
+  // told, when it could not be stored.
+  bool StoreElement(int index);
+
+  // The hall editor (template 32202, hall_editor.cpp).
+  int RunEditor();
+  int HandleEvent3(short controlId, short eventCode);
+  void ShowHint();
+  // Both selections dropped and the hall shown.
+  void ShowEditorHall(int hall);
+
   intptr_t HandleSlot(int slot, short a, short b) override;
 
   OvStolikButton* tableButtons[kTableSlots] = {};
@@ -153,6 +184,8 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   uint32_t hallMask[4] = {};
   OvStolikButton* selectedTable = nullptr;
   OvElementImage* background = nullptr;
+  HostScreenKeyboardSwitches savedKeyboard{};
+  int32_t keyboardSaved = 0;
 };
 
 // Copies a picture chosen by the user as the hall's background

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "module/floor/hall_elements.h"
+#include "module/floor/hall_view.h"
 #include "module/floor/stoliki.h"
 #include "platform/canvas.h"
 
@@ -28,6 +29,16 @@ inline HallElementRecord ElementRecord(int hall, int id, int layer, const char* 
   return r;
 }
 
+inline TableRecord Table(int hall, int table, int slot, int appearance = 1, int seats = 4) {
+  TableRecord r{};
+  r.hall = static_cast<int16_t>(hall);
+  r.table = static_cast<int16_t>(table);
+  r.slot = static_cast<int16_t>(slot);
+  r.appearance = static_cast<int16_t>(appearance);
+  r.seats = static_cast<int16_t>(seats);
+  return r;
+}
+
 // A picture file of one colour (its folder made).
 inline void WriteBox(const std::filesystem::path& path, int width, int height, COLORREF colour) {
   std::filesystem::create_directories(path.parent_path());
@@ -39,6 +50,25 @@ inline void WriteBox(const std::filesystem::path& path, int width, int height, C
   }
   ASSERT_TRUE(image.WritePng(path.string()));
 }
+
+// The 77 table buttons of a view outside a dialog, owned by the test.
+class DetachedButtons {
+ public:
+  explicit DetachedButtons(OvWidokStolikow& view) : view_(view) {
+    for (int i = 0; i < kTableSlots; ++i) view.tableButtons[i] = new OvStolikButton(nullptr, kFirstTableControl + i, 0, 0, 0, 0);
+  }
+  ~DetachedButtons() {
+    for (OvStolikButton*& b : view_.tableButtons) {
+      delete b;
+      b = nullptr;
+    }
+  }
+  DetachedButtons(const DetachedButtons&) = delete;
+  DetachedButtons& operator=(const DetachedButtons&) = delete;
+
+ private:
+  OvWidokStolikow& view_;
+};
 
 inline void StoreTables(std::initializer_list<TableRecord> records) {
   CStoliki s;

@@ -28,15 +28,7 @@ HallElementRecord Element(int hall, int id, int layer, const char* picture, int 
   return test::ElementRecord(hall, id, layer, picture, x, y, 1000, 1000, rotation);
 }
 
-TableRecord Table(int hall, int table, int slot, int appearance = 1, int seats = 4) {
-  TableRecord r{};
-  r.hall = static_cast<int16_t>(hall);
-  r.table = static_cast<int16_t>(table);
-  r.slot = static_cast<int16_t>(slot);
-  r.appearance = static_cast<int16_t>(appearance);
-  r.seats = static_cast<int16_t>(seats);
-  return r;
-}
+using test::Table;
 
 bool Near(COLORREF got, COLORREF want, int tolerance = 8) {
   return std::abs(int(GetRValue(got)) - int(GetRValue(want))) <= tolerance &&
@@ -75,22 +67,7 @@ class HallView : public test::FloorTest {
   fs::path pictures_;
 };
 
-// Buttons of a view outside a dialog, owned by the test.
-class DetachedButtons {
- public:
-  explicit DetachedButtons(OvWidokStolikow& view) : view_(view) {
-    for (int i = 0; i < kTableSlots; ++i) view.tableButtons[i] = new OvStolikButton(nullptr, kFirstTableControl + i, 0, 0, 0, 0);
-  }
-  ~DetachedButtons() {
-    for (OvStolikButton*& b : view_.tableButtons) {
-      delete b;
-      b = nullptr;
-    }
-  }
-
- private:
-  OvWidokStolikow& view_;
-};
+using test::DetachedButtons;
 
 TEST_F(HallView, PlanShowsBackgroundAndTurnedScaledDecor) {
   WriteBox(module_ / "SALA" / "01.png", 100, 100, RGB(255, 0, 0));

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "floor_fixture.h"
+#include "floor_helpers.h"
+#include "hostapi/host_slots.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/registers.h"
+#include "module/floor/hall_edit.h"
+#include "module/floor/hall_editor.h"
+#include "module/floor/hall_view.h"
+#include "module/floor/stoliki.h"
+#include "module/templates/templates.h"
+#include "platform/canvas.h"
+
+namespace {
+
+using namespace mesora;
+namespace fs = std::filesystem;
+
+using test::WriteBox;
+
+// Pixels of the editor screen: cells of 9 x 20 under a title of 26; the
+// plan (17427) starts at cell (2, 4) and is 792 x 420.
+constexpr int kPlanLeftPx = 2 * 9, kPlanTopPx = 26 + 4 * 20;
+
+using test::Table;
+
+class HallEditor : public test::FloorTest {
+ protected:
+  void SetUp() override {
+    test::FloorTest::SetUp();
+    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    module_ = folder_ / "WTYCZKI" / "MESORA";
+    WriteBox(module_ / "ELEMENTY" / "box.png", 100, 100, RGB(0, 200, 0));
+    pictures_ = fs::path(MESORA_BIN_DIR) / "pictures" / "floor";
+    fs::create_directories(pictures_);
+    HostTestSetPictureFolder(pictures_.string().c_str());
+  }
+  void TearDown() override {
+    HostTestSetPictureFolder(nullptr);
+    HostTestSetDialogScript(nullptr);
+    HostTestInjectFailures(3, 0);
+    test::FloorTest::TearDown();
+  }
+  // Runs the editor on the script (which leaves it by its exit key).
+  static void RunEditor(const std::string& script) {
+    ASSERT_EQ(HostTestSetDialogScript((script + "key W\n").c_str()), 0);
+    EXPECT_EQ(OpenHallEditor(), kExitKey);
+    EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+  }
+  static std::vector<std::string> Boxes() {
+    std::vector<std::string> all;
+    for (int i = 0; i < HostTestBoxCount(0); ++i) all.emplace_back(HostTestBoxText(i, 1));
+    return all;
+  }
+  static std::vector<int> TablesOf(int hall) {
+    CStoliki s;
+    std::vector<int> numbers;
+    if (s.Open(1) != 1) return numbers;
+    s.LoadAll(hall);
+    for (int i = 0; i < s.tableCount; ++i) numbers.push_back(s.tables[i].table);
+    s.Close();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  }
+  static std::vector<HallElementRecord> Elements() {
+    CPlikElementow file;
+    file.LoadHall(1);
+    return std::vector<HallElementRecord>(&file.elements[0], &file.elements[0] + file.elementCount);
+  }
+  static void AppendBill(int ident, int hall, int table) {
+    OrderHeaderRecord h{};
+    h.IdentDok = ident;
+    h.NrZamowienia = static_cast<int16_t>(ident);
+    h.NrSali = static_cast<int16_t>(hall);
+    h.NrStolika = static_cast<int16_t>(table);
+    char name[260] = {};
+    ASSERT_TRUE(HostBuildRegisterFileName(GASTRO_RACHUNKI, name, "MMM", ".UNR", 'U'));
+    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, ModuleDescriptor(1269), &h, -1), 0);
+  }
+  fs::path module_;
+  fs::path pictures_;
+};
+
+TEST_F(HallEditor, DragTurnAndPaintTheSelectedElement) {
+  test::StoreElements({test::ElementRecord(1, 1, 1, "box.png")});
+  // The box covers plan pixels 346..445 x 160..259 (centre 396, 210).
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/editor22-editor.txt");
+  const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(script.empty());
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  EXPECT_EQ(OpenHallEditor(), kExitKey);
+  EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+  const std::vector<HallElementRecord> e = Elements();
+  ASSERT_EQ(e.size(), 1u);
+  // 10000 x 428 / 792 - 10000 x 348 / 792, each truncated.
+  EXPECT_EQ(std::vector<int>({e[0].x, e[0].y, e[0].rotation}), std::vector<int>({6011, 5000, 45000}));
+  const platform::Image png = platform::Image::LoadPng((pictures_ / "editor22-turned.png").string());
+  ASSERT_FALSE(png.Empty());
+  // The centre is now (476, 210); turned by 45° the box's left-top and
+  // right-bottom corners lie 70 pixels left and right of it, its
+  // right-top corner 70 above.
+  auto at = [&](int x, int y) { return png.Pixel(kPlanLeftPx + x, kPlanTopPx + y); };
+  EXPECT_EQ(at(406, 210), kHandleColour);
+  EXPECT_EQ(at(546, 210), kHandleColour);
+  EXPECT_EQ(at(476, 140), kHandleColour);
+  EXPECT_EQ(at(476, 210), RGB(0, 200, 0));  // no handle at the centre
+  EXPECT_EQ(at(150, 350), kPlanGrey);
+}
+
+TEST_F(HallEditor, APressOnTheEmptyPlanInsertsAPictureOrATable) {
+  RunEditor(
+      // The chooser opens on the table types, the last kind chosen.
+      "press 17427 100 300\nrelease 17427 100 300\n"
+      "expect-state 17665 0x800 1\nclick 17930\nexpect-state 17765 0x800 1\nclick 17665\n"
+      // A picture was chosen last: its pane first.
+      "press 17427 600 100\nrelease 17427 600 100\n"
+      "expect-state 17765 0x800 1\nclick 17931\nclick 17770\n");
+  const std::vector<HallElementRecord> e = Elements();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(std::vector<int>({e[0].x, e[0].y, e[0].scaleX, e[0].scaleY, e[0].rotation, e[0].layer}),
+            std::vector<int>({1262, 7142, 250, 250, 0, 1}));
+  EXPECT_STREQ(e[0].picture, "box.png");
+  CStoliki s;
+  ASSERT_EQ(s.Open(1), 1);
+  TableRecord t = Table(1, 1, 0);
+  s.FindRecord(&t);
+  s.Close();
+  // Round (appearance 1) with 5 seats, centred on the press: cells
+  // 600 / 9 - 4 = 62 from the plan's left, 100 / 20 - 1 = 4 from its top.
+  EXPECT_EQ(std::vector<int>({t.appearance, t.seats, t.x, t.y}), std::vector<int>({1, 5, 62, 4}));
+}
+
+TEST_F(HallEditor, NumbersAreCheckedBeforeATableIsRenumbered) {
+  // Table 11 has no slot on the plan, yet its number is taken.
+  test::StoreTables({Table(1, 5, 1), Table(1, 7, 2), Table(2, 8, 1), Table(1, 11, 78)});
+  RunEditor(
+      "click 17412\nclick 17665\nexpect-text 17665 \"5\"\n"
+      "set 17665 \"0\"\nkey F12\nset 17665 \"1000\"\nkey F12\nset 17665 \"7\"\nkey F12\n"
+      "set 17665 \"8\"\nkey F12\nset 17665 \"11\"\nkey F12\nset 17665 \"9\"\nkey F12\n");
+  const std::vector<std::string> boxes = Boxes();
+  const std::vector<std::string> want = {"Liczba jest nieprawidłowa lub\nspoza dopuszczalnego zakresu!",
+                                         "Liczba jest nieprawidłowa lub\nspoza dopuszczalnego zakresu!",
+                                         "Numer 7 został już wykorzystany!", "Stolik nr 8 jest już na sali 2!",
+                                         "Numer 11 został już wykorzystany!"};
+  EXPECT_EQ(boxes, want);
+  EXPECT_EQ(TablesOf(1), (std::vector<int>{7, 9, 11}));
+}
+
+TEST_F(HallEditor, TablesWithOpenOrdersAreNeitherRenumberedNorDeleted) {
+  test::StoreTables({Table(1, 5, 1), Table(1, 7, 2)});
+  AppendBill(1, 1, 7);
+  RunEditor(
+      "click 17412\nclick 17666\nset 17665 \"9\"\nkey F12\n"
+      "click 17411\nclick 28198\n"
+      // Table 5 has none: it goes.
+      "click 17665\nclick 28198\n");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Na stoliku 7 są otwarte zamówienia.\nNie można zmienić jego numeru!");
+  EXPECT_EQ(boxes[1], "Na stoliku 7 są otwarte zamówienia.\nNie można go usunąć!");
+  EXPECT_EQ(TablesOf(1), (std::vector<int>{7}));
+}
+
+TEST_F(HallEditor, AFailedRenumberingKeepsTheTable) {
+  test::StoreTables({Table(1, 5, 1)});
+  HostTestInjectFailures(3, 1);
+  RunEditor("click 17412\nclick 17665\nset 17665 \"9\"\nkey F12\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Nie udało się zapisać stolika z nowym numerem!"}));
+  EXPECT_EQ(TablesOf(1), (std::vector<int>{5}));
+}
+
+TEST_F(HallEditor, AnotherHallDropsTheSelections) {
+  // Each hall has an element and a table in the same places.
+  test::StoreElements({test::ElementRecord(1, 1, 1, "box.png"), test::ElementRecord(2, 1, 1, "box.png")});
+  test::StoreTables({Table(1, 3, 1), Table(2, 3, 1)});
+  // What was selected on one hall is not deleted on the next; the halls
+  // stop at 1 (and at 99).
+  RunEditor(
+      "press 17427 400 230\nrelease 17427 400 230\nclick 18688\nclick 28198\n"
+      "click 17665\nclick 20736\nclick 20736\nclick 28198\n");
+  CPlikElementow all;
+  all.LoadHall(0);
+  EXPECT_EQ(all.elementCount, 2);
+  EXPECT_EQ(TablesOf(1), (std::vector<int>{3}));
+  EXPECT_EQ(TablesOf(2), (std::vector<int>{3}));
+}
+
+TEST_F(HallEditor, TypesDescriptionsAndBackgroundsOfTheHall) {
+  test::StoreTables({Table(1, 5, 1)});
+  WriteBox(module_ / "SALA" / "01.png", 20, 20, RGB(200, 0, 0));
+  RunEditor(
+      // The first press selects the table, the second opens its types.
+      "click 17665\nclick 17665\nclick 17781\n"
+      "click 17422\nclick 17665\nset 17665 \"Przy oknie\"\nkey F12\n"
+      "answer 20483\nclick 17426\nanswer 20489\nclick 17426\n");
+  CStoliki s;
+  ASSERT_EQ(s.Open(1), 1);
+  TableRecord t = Table(1, 5, 0);
+  s.FindRecord(&t);
+  s.Close();
+  EXPECT_EQ(std::vector<int>({t.appearance, t.seats}), std::vector<int>({2, 0}));
+  EXPECT_STREQ(t.description, "Przy oknie");
+  EXPECT_FALSE(fs::exists(module_ / "SALA" / "01.png"));
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Czy na pewno wykasować plan dla tej sali?");
+}
+
+}  // namespace
