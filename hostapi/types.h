@@ -115,3 +115,7 @@ using HostDialogProc = int (*)(short controlId, short eventCode);
 struct HostScreenKeyboardSwitches {
   int32_t switches[5];
 };
+// The handheld file-transfer server's events (handheld_transfer.def):
+// 0 a peer connects (data: its dotted address; answer 0 refuses it), 1 bytes
+// arrived, 2 the connection closed. Runs on the connection's own thread.
+using HostTcpEventFn = int (*)(void* context, int event, int connection, const void* data, int length);

@@ -6,6 +6,7 @@
 // is in HACKING.md): each running dialog takes the script's next line,
 // and a dialog whose script has run out is cancelled.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ void ResetDialogScript();
 bool DialogScriptPending();
 // The next step when no dialog runs (the host program's `template` lines).
 std::optional<ScriptStep> TakeDialogScriptStep();
+// The next step, taken only when accept answers true for it (keys a
+// modeless window polls for).
+bool TakeDialogScriptStepIf(const std::function<bool(const ScriptStep&)>& accept);
 
 // Expectations that failed and steps that could not be carried out, as
 // "line N: ..." texts.

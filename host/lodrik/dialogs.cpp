@@ -1018,6 +1018,13 @@ bool DialogScriptPending() {
 
 std::optional<ScriptStep> TakeDialogScriptStep() { return NextStep(); }
 
+bool TakeDialogScriptStepIf(const std::function<bool(const ScriptStep&)>& accept) {
+  std::lock_guard lock(g_mutex);
+  if (g_script.empty() || !accept(g_script.front())) return false;
+  g_script.pop_front();
+  return true;
+}
+
 std::vector<std::string> DialogScriptFailures() {
   std::lock_guard lock(g_mutex);
   return g_failures;

@@ -22,6 +22,8 @@
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
 #include "module/floor/restaurant_entry.h"
+#include "module/handheld/exchange_window.h"
+#include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/config_files.h"
@@ -122,6 +124,8 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            {"Konfig~u~racja terminala kuchennego i powiadamiacza"_mz,
                                             HostEdge<&MenuKitchenTerminalConfiguration>, 0, 0, nullptr},
                                            {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
+                                           {"Konfiguracja współpracy z bonownika~m~i"_mz,
+                                            HostEdge<&MenuHandheldSettings>, 0, 0, nullptr},
                                            {}};
 const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 28038, nullptr},
                                  MESORA_LIST("~O~twarte rachunki", 1858),
@@ -132,6 +136,7 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  MESORA_LIST("Arc~h~iwum raportów"_mz, 1865),
                                  MESORA_LIST("Raport rach~u~nków zamkniętych"_mz, 1871),
                                  {"~K~uchnia", HostEdge<&RunKitchenTerminal>, 0, 28090, nullptr},
+                                 {"~B~onowniki - obsługa"_mz, HostEdge<&MenuHandheldExchange>, 0, 28180, nullptr},
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
