@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "demo/product_world.h"
+#include "hostapi/buttons.h"
 #include "module/core/kelner.h"
+#include "module/floor/przycisk_stolik.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/table_records.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/handheld/exports.h"
@@ -138,6 +142,45 @@ TEST_F(Exports, OperatorsLeaveOutDriversAndLocalWaiters) {
       << text;
   EXPECT_EQ(text.find("NRO2;"), std::string::npos);
   EXPECT_NE(text.find("NRO3;"), std::string::npos);
+}
+
+TEST_F(Exports, TablesWithTheirPlacesAndEachOperatorsOwn) {
+  CStoliki tables;
+  ASSERT_EQ(tables.Open(1), 1);
+  auto table = [](int16_t hall, int16_t number, uint8_t x, uint8_t y, uint8_t w, uint8_t h, int16_t slot) {
+    TableRecord t{};
+    t.hall = hall;
+    t.table = number;
+    t.seats = 4;
+    t.appearance = 1;
+    t.x = x;
+    t.y = y;
+    t.width = w;
+    t.height = h;
+    t.slot = slot;
+    std::snprintf(t.description, sizeof t.description, "Okno %d", number);
+    return t;
+  };
+  for (const TableRecord& t : {table(1, 5, 10, 6, 8, 3, 1), table(1, 6, 250, 250, 0, 0, 2), table(0, 7, 1, 1, 1, 1, 3)})
+    ASSERT_GE(tables.SaveTable(&t), 0);
+  tables.Close();
+  char list[260];
+  HostBuildRegisterFileName(1, list, "MMM", ".GAS", 'S');
+  WaiterTableRecord mine{};
+  mine.hall = 1;
+  mine.table = 6;
+  ASSERT_EQ(HostWriteRegisterFile(list, ModuleDescriptor(1272), &mine, 1), 1);
+
+  ASSERT_EQ(ExportTables(dir_.c_str(), 4), 0);
+  ControlPlace place{};
+  ASSERT_TRUE(OvStolikButton::PlaceFromRecord(&place, 250, 250, 0, 0, 2));
+  char defaultPlace[64];
+  std::snprintf(defaultPlace, sizeof defaultPlace, "WSX%d;WSY%d;SZE%d;WYS%d;", place.x - 2, place.y - 4, place.w, place.h);
+  EXPECT_EQ(ReadBack("04/04_stoliki.txt"),
+            "NRO0;STO5;SAL1;WSX10;WSY6;SZE8;WYS3;WYG1;MIE4;IDS1;OPIOkno 5\r\n"
+            "NRO0;STO6;SAL1;" + std::string(defaultPlace) + "WYG1;MIE4;IDS2;OPIOkno 6\r\n"
+            "NRO1;STO6;SAL1;" + std::string(defaultPlace) + "WYG1;MIE4;IDS2;OPIOkno 6\r\n")
+      << "a table of hall 0 is left out; an invalid place is its slot's";
 }
 
 }  // namespace
