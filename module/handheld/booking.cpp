@@ -17,6 +17,8 @@
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/delivery/regular_customers.h"
+#include "module/floor/stoliki.h"
+#include "module/inc/table_records.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/handheld/order_lines.h"
 #include "module/inc/trace.h"
@@ -202,6 +204,20 @@ const char* Booking::CheckReceived(const std::vector<OrderItemRecord>& items) {
   WaiterRecord waiter{};
   const bool known = received_.NrOperatora == 0 || operators.FindOperatorByNumber(&waiter, received_.NrOperatora) > 0;
   if (!known) return "[OPE]";
+  // A table must be one of the floor's (when the floor has tables at all).
+  if (received_.NrStolika != 0) {
+    CStoliki tables;
+    if (tables.Open(1) == 1) {
+      TableRecord wanted{};
+      wanted.hall = received_.NrSali;
+      wanted.table = received_.NrStolika;
+      wanted.seats = -1;
+      tables.FindRecord(&wanted);
+      const bool any = tables.recordCount > 0;
+      tables.Close();
+      if (any && wanted.seats == -1) return "[STO]";
+    }
+  }
   for (double amount : {received_.Gotowka, received_.Karta, received_.Bon, received_.Czek, received_.Euro,
                         received_.Przelew})
     if (!std::isfinite(amount) || amount < 0) return "[GOT]";

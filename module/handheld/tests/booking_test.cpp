@@ -17,7 +17,9 @@
 #include "module/core/settings_store.h"
 #include "module/handheld/booking.h"
 #include "module/handheld/order_lines.h"
+#include "module/floor/stoliki.h"
 #include "module/handheld/tests/handheld_fixture.h"
+#include "module/inc/table_records.h"
 #include "module/orders/tests/world_catalogue.h"
 #include "tests/killharness/killharness.h"
 
@@ -126,6 +128,21 @@ TEST_F(Booking, RefusedLinesLeaveNothingBehind) {
     EXPECT_EQ(Book(c.text), -1) << c.answer;
     EXPECT_EQ(Answer(0), demo::Mz(c.answer)) << c.answer;
   }
+  // An operator or a table the module does not know.
+  EXPECT_EQ(Book("NR#0000;SAL1;STO2;OPE9;IDE0;PAL3;IDP1;KOM\r\n" + item), -1);
+  EXPECT_EQ(Answer(0), demo::Mz("Błąd - Błąd odczytu pozycji zamówienia z pliku [OPE]"));
+  {
+    CStoliki tables;
+    ASSERT_EQ(tables.Open(1), 1);
+    TableRecord t{};
+    t.hall = 1;
+    t.table = 3;
+    t.slot = 1;
+    ASSERT_GE(tables.SaveTable(&t), 0);
+    tables.Close();
+  }
+  EXPECT_EQ(Book(header + item), -1);
+  EXPECT_EQ(Answer(0), demo::Mz("Błąd - Błąd odczytu pozycji zamówienia z pliku [STO]"));
   EXPECT_EQ(Book("IDE0;PAL3;IDP1\r\n"), -1);
   EXPECT_EQ(Answer(0, 0), std::string("Błąd - Błąd odczytu pól nagłówka zamówienia [NR#]"_mz));
   EXPECT_TRUE(StoredHeaders().empty()) << "no order is made from a refused file";
