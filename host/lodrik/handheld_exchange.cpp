@@ -56,8 +56,11 @@ int HostListFolderFiles(const char* folder, const char* mask, char* out, int siz
     if (ec) return -1;
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
-    const std::string plain = ConvertText(trubek::kUtf8, trubek::kMazovia, it->path().filename().string());
-    if (plain.empty() || !Matches(wanted.c_str(), plain.c_str())) continue;
+    // A name the module's code page cannot hold is left out.
+    const std::string native = it->path().filename().string();
+    const std::string plain = ConvertText(trubek::kUtf8, trubek::kMazovia, native);
+    if (plain.empty() || ConvertText(trubek::kMazovia, trubek::kUtf8, plain) != native) continue;
+    if (!Matches(wanted.c_str(), plain.c_str())) continue;
     names.push_back(plain);
   }
   std::sort(names.begin(), names.end());

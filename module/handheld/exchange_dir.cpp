@@ -280,6 +280,8 @@ int RunCommands(FILE* f, const char* directory, int handheld, MobileLoggerRegist
 
 void HandleHandheldCommands(const char* directory, MobileLoggerRegistry* log, CTowaryGastro* catalogue) {
   MESORA_TRACE(-710409);
+  // No folder set: nothing is served (never the current folder).
+  if (!directory || !*directory) return;
   for (const std::string& name : ListExchangeFiles(ExchangePath(directory, ""), "??_komendy.pal")) {
     const int handheld = HandheldNumberOfName(name.c_str());
     HandheldStep(log, "Otrzymano komendy z bonownika Pondrel nr %d:"_mz, handheld);
@@ -319,6 +321,7 @@ void BookTaken(const char* directory, const std::string& taken, MobileLoggerRegi
 
 void ImportHandheldOrders(const char* directory, MobileLoggerRegistry* log, CTowaryGastro* catalogue) {
   MESORA_TRACE(-710411);
+  if (!directory || !*directory) return;
   const std::string folder = ExchangePath(directory, "");
   // Files a killed booking left taken aside come first.
   const std::string leftMask = std::string("*.pal") + kTakenOrderSuffix;
