@@ -200,6 +200,27 @@ TEST_F(Booking, CommandsFinishTheBill) {
   EXPECT_EQ(Answer(open[0].IdentDok), "OK - bez fiskalizacji (zafiskalizowany na bonowniku)");
 }
 
+TEST_F(Booking, AReceiptResentAfterAFailedFinishChargesAndPrintsOnce) {
+  // Charged on the card, then the document cannot be stored: the bill
+  // stays open and the handheld hears of the failure.
+  HostTestFailDocumentStep(2, 1);
+  ASSERT_EQ(Book(Order("PARAGON", {"1"}, 0, ";KAR10.00")), 2);
+  HostTestFailDocumentStep(0, 0);
+  auto open = StoredHeaders();
+  ASSERT_EQ(open.size(), 1u);
+  const int ident = open[0].IdentDok;
+  EXPECT_EQ(Answer(ident).rfind("Błąd"_mz, 0), 0u) << Answer(ident);
+  const size_t charged = terminal_->Journal().size();
+  ASSERT_GE(charged, 1u);
+  // Sent again: the closing goes on where it stopped.
+  EXPECT_EQ(Book(Order("PARAGON", {"1"}, 0, ";KAR10.00")), 0);
+  EXPECT_EQ(Answer(ident), "OK");
+  EXPECT_FALSE(OpenBill(ident));
+  EXPECT_EQ(terminal_->Journal().size(), charged) << "the card is not charged again";
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(kitchen_->Received(7), "Zupa 1;") << "printed in the kitchen once";
+}
+
 TEST_F(Booking, HotelServesItsTypes) {
   struct Case {
     int type;
