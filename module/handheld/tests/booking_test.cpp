@@ -107,6 +107,22 @@ TEST_F(Booking, SameFileTwiceReductionAndAnEmptiedOrder) {
   EXPECT_EQ(Answer(ident), std::string("OK Błąd - Nie znaleziono zamówienia - ktoś je usunął lub już zakończył"_mz));
 }
 
+TEST_F(Booking, AWeighedItemIsConfirmedByItsWeight) {
+  const std::string header = "NR#0000;SAL1;STO2;OPE1;IDE0;PAL3;IDP1;KOM\r\n";
+  ASSERT_EQ(Book(header + "SYMS1;NAZZupa;ILO1;CEN10.00;DAN0;TOW1;ZES0;IDE1;MAG0;STA2\r\n"), 2);
+  const int ident = StoredHeaders()[0].IdentDok;
+  EXPECT_EQ(Book(header + "SYMS1;NAZZupa;ILO1.5;CEN10.00;DAN0;TOW1;ZES0;IDE1;MAG0;STA4098\r\n"), 1);
+  CZamowienie o;
+  o.Ident_dok = ident;
+  ASSERT_EQ(o.OtworzPlikZamowienia(ident), 0);
+  ASSERT_EQ(o.WczytajZamowienie(), 0);
+  o.ZamknijPlikZamowienia();
+  ASSERT_EQ(o.counts[0], 1);
+  EXPECT_EQ(o.lists[0][0].Ilosc, 1500);
+  EXPECT_EQ(o.lists[0][0].IloscKuchnia, 1500) << "the weight confirmed";
+  EXPECT_EQ(o.lists[0][0].Status & 0x1020, 0);
+}
+
 TEST_F(Booking, RefusedLinesLeaveNothingBehind) {
   struct Case {
     std::string text;
