@@ -439,11 +439,11 @@ int Booking::Run() {
     locked_ = true;
     if (received_.NrZamowienia == 0) received_.NrZamowienia = stored.NrZamowienia;
     header_ = stored;
-    auto change = [&](auto& field, auto value) {
-      if (field != value) {
-        field = value;
-        ++headerChanges_;
-      }
+    // The stored value replaced by the received one, a change counted
+    // when they differ (fields of packed records pass by value).
+    auto change = [&](auto stored, auto value) {
+      if (stored != value) ++headerChanges_;
+      return static_cast<decltype(stored)>(value);
     };
     if (header_.NrStolika != received_.NrStolika) {
       PrintOrder notice;
@@ -454,10 +454,10 @@ int Booking::Run() {
       notice.bill = &received_;
       PrintTableChangeNotice(notice, stored.NrStolika, 0);
     }
-    change(header_.NrStolika, received_.NrStolika);
-    change(header_.NrSali, received_.NrSali);
-    change(header_.NrOperatora, received_.NrOperatora);
-    change(header_.NrZamowienia, received_.NrZamowienia);
+    header_.NrStolika = change(header_.NrStolika, received_.NrStolika);
+    header_.NrSali = change(header_.NrSali, received_.NrSali);
+    header_.NrOperatora = change(header_.NrOperatora, received_.NrOperatora);
+    header_.NrZamowienia = change(header_.NrZamowienia, received_.NrZamowienia);
     if (std::strncmp(header_.Opis, received_.Opis, 20) != 0) {
       std::memcpy(header_.Opis, received_.Opis, sizeof header_.Opis);
       ++headerChanges_;
@@ -466,8 +466,8 @@ int Booking::Run() {
       SetHandheldOrderId(header_, HandheldOrderId(received_));
       ++headerChanges_;
     }
-    change(header_.NrPalmtopa, received_.NrPalmtopa);
-    change(header_.StatusZam, (header_.StatusZam & ~0x80u) | (received_.StatusZam & 0x80u));
+    header_.NrPalmtopa = change(header_.NrPalmtopa, received_.NrPalmtopa);
+    header_.StatusZam = change(header_.StatusZam, (header_.StatusZam & ~0x80u) | (received_.StatusZam & 0x80u));
   } else {
     if (received_.NrZamowienia == 0) {
       // Number 0 is "none" to the handheld: it is never given.

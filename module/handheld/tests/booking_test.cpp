@@ -77,8 +77,8 @@ TEST_F(Booking, SameFileTwiceReductionAndAnEmptiedOrder) {
   auto headers = StoredHeaders();
   ASSERT_EQ(headers.size(), 1u);
   const int ident = headers[0].IdentDok;
-  EXPECT_NE(headers[0].NrZamowienia, 0) << "order 0 takes the next number";
-  EXPECT_EQ(headers[0].Wartosc, 200000.0);
+  EXPECT_NE(+headers[0].NrZamowienia, 0) << "order 0 takes the next number";
+  EXPECT_EQ(+headers[0].Wartosc, 200000.0);
   EXPECT_EQ(kitchen_->Received(7), "Zupa 2;");
   EXPECT_EQ(Answer(ident), "") << "the answer is the order itself";
 
@@ -91,7 +91,7 @@ TEST_F(Booking, SameFileTwiceReductionAndAnEmptiedOrder) {
   // A printed item reduced: a cancellation record and a kitchen notice.
   EXPECT_EQ(Book(Order("", {"1"}, ident)), 1);
   EXPECT_EQ(StoredCounts(ident), (std::vector<int>{1, 0, 0, 1}));
-  EXPECT_EQ(StoredBill(ident).Wartosc, 100000.0);
+  EXPECT_EQ(+StoredBill(ident).Wartosc, 100000.0);
   EXPECT_NE(kitchen_->Received(10).find("S:Zupa"), std::string::npos) << kitchen_->Received();
 
   // Every item at zero: the order goes to the closed bills.
@@ -118,9 +118,9 @@ TEST_F(Booking, AWeighedItemIsConfirmedByItsWeight) {
   ASSERT_EQ(o.WczytajZamowienie(), 0);
   o.ZamknijPlikZamowienia();
   ASSERT_EQ(o.counts[0], 1);
-  EXPECT_EQ(o.lists[0][0].Ilosc, 1500);
-  EXPECT_EQ(o.lists[0][0].IloscKuchnia, 1500) << "the weight confirmed";
-  EXPECT_EQ(o.lists[0][0].Status & 0x1020, 0);
+  EXPECT_EQ(+o.lists[0][0].Ilosc, 1500);
+  EXPECT_EQ(+o.lists[0][0].IloscKuchnia, 1500) << "the weight confirmed";
+  EXPECT_EQ(+o.lists[0][0].Status & 0x1020, 0);
 }
 
 TEST_F(Booking, RefusedLinesLeaveNothingBehind) {
@@ -185,12 +185,12 @@ TEST_F(Booking, AnOrderHeldElsewhereIsRefusedAndBookedOnResend) {
   const std::string answer = Answer(ident);
   EXPECT_NE(answer.find("gdyż jest edytowane przez innego"_mz), std::string::npos) << answer;
   EXPECT_NE(answer.find("KASA2"), std::string::npos) << answer;
-  EXPECT_EQ(StoredBill(ident).Wartosc, 100000.0) << "the stored order untouched";
+  EXPECT_EQ(+StoredBill(ident).Wartosc, 100000.0) << "the stored order untouched";
   (void)!::write(release[1], "x", 1);
   other->Wait();
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
   EXPECT_EQ(Book(Order("", {"3"}, ident)), 1);
-  EXPECT_EQ(StoredBill(ident).Wartosc, 300000.0);
+  EXPECT_EQ(+StoredBill(ident).Wartosc, 300000.0);
 }
 
 TEST_F(Booking, CommandsFinishTheBill) {
@@ -210,10 +210,10 @@ TEST_F(Booking, CommandsFinishTheBill) {
   ASSERT_EQ(Book(Order("FISKALNY", {"1"}, 0, ";NIP"), "03_b.pal"), -1);
   auto open = StoredHeaders();
   ASSERT_EQ(open.size(), 1u);
-  EXPECT_NE(Answer(open[0].IdentDok).find("nie może zamykać"_mz), std::string::npos);
+  EXPECT_NE(Answer(+open[0].IdentDok).find("nie może zamykać"_mz), std::string::npos);
   ASSERT_EQ(IniFileCall(2, "Pondrel", "Fiskalny03", "%d", 1) & 0xFFFF, 0);
-  EXPECT_EQ(Book(Order("FISKALNY", {"1"}, open[0].IdentDok)), 0);
-  EXPECT_EQ(Answer(open[0].IdentDok), "OK - bez fiskalizacji (zafiskalizowany na bonowniku)");
+  EXPECT_EQ(Book(Order("FISKALNY", {"1"}, +open[0].IdentDok)), 0);
+  EXPECT_EQ(Answer(+open[0].IdentDok), "OK - bez fiskalizacji (zafiskalizowany na bonowniku)");
 }
 
 TEST_F(Booking, AReceiptResentAfterAFailedFinishChargesAndPrintsOnce) {

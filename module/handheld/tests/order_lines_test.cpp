@@ -24,16 +24,16 @@ TEST(HandheldHeaderLine, ReadsTagsAtFieldStartInAnyOrder) {
   const char* line = "IDP255;OPIIDE5 NR#7;PAL3;WAR12.345;IDE4096;NR#0012;STO4;SAL2;GOT0.005;SYM600100200;"
                      "NAZKowalski;STW3;KOMparagon\r\n";
   ASSERT_EQ(ParseHandheldOrderHeader(line, &h, kom, sizeof kom, &c, error, sizeof error), 0) << error;
-  EXPECT_EQ(h.IdentDok, 4096) << "IDE inside the description is no field";
-  EXPECT_EQ(h.NrZamowienia, 12);
-  EXPECT_EQ(h.NrPalmtopa, 3);
+  EXPECT_EQ(+h.IdentDok, 4096) << "IDE inside the description is no field";
+  EXPECT_EQ(+h.NrZamowienia, 12);
+  EXPECT_EQ(+h.NrPalmtopa, 3);
   EXPECT_EQ(HandheldOrderId(h), 255);
-  EXPECT_EQ(h.NrSali, 2);
-  EXPECT_EQ(h.NrStolika, 4);
-  EXPECT_EQ(h.Wartosc, 123450.0);
-  EXPECT_EQ(h.Gotowka, 50.0);
+  EXPECT_EQ(+h.NrSali, 2);
+  EXPECT_EQ(+h.NrStolika, 4);
+  EXPECT_EQ(+h.Wartosc, 123450.0);
+  EXPECT_EQ(+h.Gotowka, 50.0);
   EXPECT_STREQ(h.Opis, "IDE5 NR#7");
-  EXPECT_EQ(h.StatusZam, 0x4400u);
+  EXPECT_EQ(+h.StatusZam, 0x4400u);
   EXPECT_STREQ(kom, "paragon") << "no line end kept";
   EXPECT_STREQ(c.symbol, "600100200");
   EXPECT_STREQ(c.name, "Kowalski");
@@ -54,7 +54,7 @@ TEST(HandheldHeaderLine, ReadsTagsAtFieldStartInAnyOrder) {
     r.NrSali = 9;
     EXPECT_EQ(ParseHandheldOrderHeader(m.line, &r, nullptr, 0, nullptr, error, sizeof error), 1) << m.line;
     EXPECT_STREQ(error, m.error) << m.line;
-    EXPECT_EQ(r.NrSali, 9) << "nothing read from a refused line";
+    EXPECT_EQ(+r.NrSali, 9) << "nothing read from a refused line";
   }
 }
 
@@ -76,11 +76,11 @@ TEST(HandheldItemLine, ReadsExactDecimalsAndRefusesWithTheTag) {
     char error[32] = "x";
     ASSERT_EQ(ParseHandheldOrderItem((c.fields + required).c_str(), &item, error, sizeof error), 0) << c.fields;
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(item.Ilosc, c.quantity) << c.fields;
-    EXPECT_EQ(item.CenaBrutto, c.price) << c.fields;
-    EXPECT_EQ(item.NrCeny, c.mask) << c.fields;
-    EXPECT_EQ(item.NrDania, 1);
-    EXPECT_EQ(item.Identyfikator, 5);
+    EXPECT_EQ(+item.Ilosc, c.quantity) << c.fields;
+    EXPECT_EQ(+item.CenaBrutto, c.price) << c.fields;
+    EXPECT_EQ(+item.NrCeny, c.mask) << c.fields;
+    EXPECT_EQ(+item.NrDania, 1);
+    EXPECT_EQ(+item.Identyfikator, 5);
   }
 
   struct Refused {
@@ -139,14 +139,14 @@ TEST(HandheldItemLine, WrittenLinesReadBackTheSame) {
   ASSERT_EQ(ParseHandheldOrderItem(line.c_str(), &back, nullptr, 0), 0);
   EXPECT_STREQ(back.Nazwa, item.Nazwa);
   EXPECT_STREQ(back.Uwagi, item.Uwagi);
-  EXPECT_EQ(std::strlen(back.Symbol), 16u);
-  for (auto [a, b] : {std::pair{back.Ilosc, item.Ilosc}, {back.IloscKuchnia, item.IloscKuchnia},
-                      {back.Rabat, item.Rabat}, {back.Mnoznik, item.Mnoznik}})
+  EXPECT_EQ(std::strlen(+back.Symbol), 16u);
+  for (auto [a, b] : {std::pair{+back.Ilosc, +item.Ilosc}, {+back.IloscKuchnia, +item.IloscKuchnia},
+                      {+back.Rabat, +item.Rabat}, {+back.Mnoznik, +item.Mnoznik}})
     EXPECT_EQ(a, b);
-  EXPECT_EQ(back.CenaBrutto, item.CenaBrutto);
-  EXPECT_EQ(back.NrCeny, 8);
-  EXPECT_EQ(back.OpcjeSkladnika, 65535);
-  EXPECT_EQ(back.Status, item.Status);
+  EXPECT_EQ(+back.CenaBrutto, +item.CenaBrutto);
+  EXPECT_EQ(+back.NrCeny, 8);
+  EXPECT_EQ(+back.OpcjeSkladnika, 65535);
+  EXPECT_EQ(+back.Status, +item.Status);
 }
 
 class OpenOrders : public test::HandheldTest {};
