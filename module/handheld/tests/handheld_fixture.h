@@ -1,114 +1,104 @@
 #pragma once
-// A temporary data folder with an exchange directory for one handheld test,
-// the module's templates handed to the host, and a pad simulator: a TCP
-// client on loopback that speaks the transfer protocol.
+// A data folder with order registers (the base fixture's: the orders'
+// folder, or the closings' with their fiscal printers and terminal), a
+// kitchen printer on loopback, an exchange folder of its own, and helpers
+// for the files a handheld writes and reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/core/tests/log_fixture.h"
-#include "module/handheld/transfer.h"
+#include "module/handheld/exchange_dir.h"
+#include "module/kitchen/tests/kitchen_peers.h"
+#include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
-#include "platform/tcp.h"
 
 namespace mesora::test {
 
-class HandheldTest : public DataFolderTest {
+template <class Base>
+class HandheldFixture : public Base {
  protected:
+  using Base::folder_;
   void SetUp() override {
-    DataFolderTest::SetUp();
-    exchange_ = folder_ / "wymiana";
-    std::filesystem::create_directories(exchange_);
-    exchangeText_ = exchange_.string() + "/";
+    Base::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
-    HostTestClearBoxes(0);
-    HostTestHandheldCalls(1);
-    HostTestProgressWindow(1);
+    ClearLocalPrinterCache();
+    ClearKitchenPrinterCache();
+    HostTestSetDeviceTiming(5, 2000);
+    std::ofstream(folder_ / "DrukKuch.ini", std::ios::binary) << kitchentest::KitchenTemplatesIni();
+    kitchentest::KitchenDisplay(false);
+    exchange_ = folder_ / "wymiana";
+    std::filesystem::create_directories(exchange_);
+    dir_ = exchange_.string() + "/";
+    // Kitchen printer 0 on loopback: the lines of printers mask 1 print there.
+    kitchen_ = std::make_unique<TcpSink>();
+    kitchentest::TcpKitchenPrinter(0, kitchen_->Port());
   }
   void TearDown() override {
+    HostTestReleaseClock(0);
     HostTestSetDialogScript(nullptr);
-    HostTestClearBoxes(0);
-    DataFolderTest::TearDown();
+    HostTestSetDeviceTiming(0, 0);
+    ClearLocalPrinterCache();
+    ClearKitchenPrinterCache();
+    Base::TearDown();
+    kitchen_.reset();
   }
-  // Settings of a server on loopback and a free port.
-  static TransferSettings LoopbackSettings() {
-    TransferSettings s;
-    s.address = "127.0.0.1";
-    s.port = 0;
-    s.allowedPeers = "127.0.0.1";
-    s.idleTimeoutMs = 5000;
-    return s;
+  // The host's clock fixed: the exchange's waits then take no time (not
+  // for tests with fiscal printers, whose waits run on that clock too).
+  static void FixClock() { HostTestFixClock(1766000000); }
+  // A file of the exchange folder as a handheld leaves it: the text and,
+  // unless told otherwise, the end mark.
+  void Upload(const std::string& name, const std::string& text, bool endMark = true) const {
+    std::ofstream out(exchange_ / name, std::ios::binary);
+    out << text;
+    if (endMark) out << char(kHandheldEndMark);
   }
-  void WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(exchange_ / name, std::ios::binary) << content;
+  bool Exists(const std::string& name) const { return std::filesystem::exists(exchange_ / name); }
+  std::string ReadBack(const std::string& name) const {
+    std::ifstream in(exchange_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
-  std::vector<std::string> Files() const {
+  // The names in the exchange folder (or one of its folders), sorted.
+  std::vector<std::string> Files(const std::string& sub = "") const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(exchange_)) names.push_back(e.path().filename().string());
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(exchange_ / sub, ec))
+      if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string Ini() const { return Read(folder_ / "Lodrik.INI"); }
-  std::filesystem::path exchange_;
-  std::string exchangeText_;
-};
-
-// A request header as a pad sends it.
-inline HandheldTransferHeader PadHeader(int request, const std::string& name, int size, int mode = 1) {
-  HandheldTransferHeader h{};
-  std::memcpy(h.magic, kTransferMagic, sizeof kTransferMagic);
-  h.mode = static_cast<int16_t>(mode);
-  h.size = size;
-  std::memcpy(h.name, name.data(), std::min(name.size(), sizeof h.name));
-  h.request = request;
-  return h;
-}
-
-inline std::string RequestBytes(const HandheldTransferHeader& h, const std::string& payload = {}) {
-  std::string out(reinterpret_cast<const char*>(&h), sizeof h);
-  return out + payload;
-}
-
-// The pad: writes requests cut into blocks of the given size and reads the
-// answers, each wait bounded.
-class PadSimulator {
- public:
-  bool Connect(int port) { return c_.Connect("127.0.0.1", static_cast<uint16_t>(port), 5000); }
-  bool Send(const std::string& bytes, size_t block = 0) {
-    if (block == 0) return c_.Write(bytes.data(), bytes.size(), 5000);
-    for (size_t at = 0; at < bytes.size(); at += block)
-      if (!c_.Write(bytes.data() + at, std::min(block, bytes.size() - at), 5000)) return false;
-    return true;
-  }
-  // One answer: its header and the bytes after it; false when none came.
-  bool ReadAnswer(HandheldTransferHeader* h, std::string* content) {
-    std::string head;
-    if (!Read(sizeof *h, &head)) return false;
-    std::memcpy(h, head.data(), sizeof *h);
-    content->clear();
-    return h->size <= 0 || Read(static_cast<size_t>(h->size), content);
-  }
-  // Whether the server closed the connection within the wait.
-  bool ClosedByServer(int timeoutMs = 5000) { return c_.ReadByte(timeoutMs) == -1; }
-
- private:
-  bool Read(size_t count, std::string* out) {
-    out->clear();
-    while (out->size() < count) {
-      const int b = c_.ReadByte(5000);
-      if (b < 0) return false;
-      out->push_back(static_cast<char>(b));
+  // The entries of a zip archive as unzip lists them.
+  std::vector<std::string> ZipNames(const std::string& name) const {
+    std::vector<std::string> names;
+    const std::string command = "unzip -Z1 '" + (exchange_ / name).string() + "' 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return names;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string n = line;
+      while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+      names.push_back(n);
     }
-    return true;
+    ::pclose(p);
+    std::sort(names.begin(), names.end());
+    return names;
   }
-  platform::TcpConnection c_;
+
+  std::unique_ptr<TcpSink> kitchen_;
+  std::filesystem::path exchange_;
+  std::string dir_;
 };
+
+using HandheldTest = HandheldFixture<OrderFolderTest>;
 
 }  // namespace mesora::test

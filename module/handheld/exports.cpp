@@ -1,0 +1,293 @@
+// The catalogue and staff export files of a handheld's package.
+#include "module/handheld/exports.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostapi/buttons.h"
+#include "hostapi/host_slots.h"
+#include "module/core/kelner.h"
+#include "module/floor/przycisk_stolik.h"
+#include "module/floor/stoliki.h"
+#include "module/handheld/exchange_dir.h"
+#include "module/inc/group_bits.h"
+#include "module/inc/trace.h"
+#include "module/products/product_catalogue.h"
+
+namespace mesora {
+namespace {
+
+constexpr int kSetComponentsMax = 100;
+
+void BlankPercents(char* text, size_t size) {
+  for (size_t i = 0; i < size && text[i]; ++i)
+    if (text[i] == '%') text[i] = ' ';
+}
+
+// Opens the export file of the name pattern ("%02d_...") in the handheld's
+// folder.
+bool OpenExport(ExchangeFile& out, const char* directory, int handheld, const char* pattern) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, handheld);
+  return out.Open(HandheldFolderPath(directory, handheld), name);
+}
+
+inline int SetKey(int warehouse, int product) { return warehouse * 65536 + product; }
+
+// One component of a set line (the head first when it is the set's first).
+void PutComponent(FILE* f, const char* head, int* k, int key, uint16_t flags, int multiplier) {
+  if (*k == 0 && head) std::fputs(head, f);
+  std::fprintf(f, ";I%02d%d;O%02d%u;M%02d%d", *k, key, *k, unsigned(flags), *k, multiplier);
+  ++*k;
+}
+
+bool InSlots(const ComponentSlot* slots, int16_t warehouse, int16_t product) {
+  for (int i = 0; i < kSetComponentsMax; ++i)
+    if (slots[i].warehouse == warehouse && slots[i].productId == product) return true;
+  return false;
+}
+
+// Components of the special list, as WriteSetComponents, with the set's
+// head written before the first one.
+void SpecialComponents(FILE* f, const char* head, const ComponentSlot* slots, int group, CTowaryGastro* catalogue,
+                       uint16_t flags, int multiplier, int* k) {
+  for (int i = 0; i < catalogue->SpecialCount() && *k < kSetComponentsMax; ++i) {
+    const ProductEntry* e = catalogue->SpecialEntryAt(i);
+    if (!e || (group && e->group != group) || e->productId == 0 || InSlots(slots, e->warehouse, e->productId)) continue;
+    PutComponent(f, head, k, SetKey(e->warehouse, e->productId), flags, multiplier);
+  }
+}
+
+int WriteSets(const char* directory, int handheld, CTowaryGastro* catalogue) {
+  MESORA_TRACE(-710501);
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_ZESTAWY.TXT")) return 1;
+  for (int s = 0; s < catalogue->SetCount(); ++s) {
+    const ProductSetRecord& set = catalogue->SetRecords()[s];
+    const ProductEntry* product = catalogue->FindInGroup(-1, set.productId, set.warehouse);
+    const int free = product ? product->freeComponents : 0;
+    const int group = product ? product->group : 0;
+    char head[64];
+    std::snprintf(head, sizeof head, "IDZ%d;SKL%d;ISB%d", SetKey(set.warehouse, set.productId), 0, free);
+    // The line is made in memory first: it is written only with a component.
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* line = open_memstream(&buffer, &size);
+    if (!line) return 1;
+    int k = 0;
+    for (int i = 0; i < kSetComponentsMax && k < kSetComponentsMax; ++i) {
+      const ComponentSlot& slot = set.slots[i];
+      if (slot.flags & kComponentAllAddOns) {
+        SpecialComponents(line, head, set.slots, 0, catalogue, slot.flags, slot.multiplier, &k);
+      } else if (slot.flags & kComponentSeveral) {
+        SpecialComponents(line, head, set.slots, group, catalogue, slot.flags, slot.multiplier, &k);
+      } else if (slot.productId != 0) {
+        PutComponent(line, head, &k, SetKey(slot.warehouse, slot.productId), slot.flags, slot.multiplier);
+      }
+    }
+    std::fclose(line);
+    if (k > 0) {
+      std::string text(buffer, size);
+      text += '\n';
+      out.PutLine(text.c_str(), false);
+    }
+    std::free(buffer);
+  }
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+int WriteBarcodes(const char* directory, int handheld, CTowaryGastro* catalogue) {
+  MESORA_TRACE(-710502);
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_BARKODY.TXT")) return 1;
+  CBarkody& codes = catalogue->Barcodes();
+  for (int i = 0; i < codes.Count(); ++i) {
+    const BarcodeRecord& b = codes.Records()[i];
+    if (b.productId == 0) continue;
+    char code[sizeof b.code + 1] = {};
+    std::memcpy(code, b.code, sizeof b.code);
+    char line[256];
+    std::snprintf(line, sizeof line, "IDE%d;SYM%s;MAG%d;MNO%.3f;CEA%.2f;OPC%d\n", b.productId, code, b.warehouse,
+                  b.multiplier / 1000.0, b.price / 10000.0, int(b.flags));
+    out.PutLine(line, false);
+  }
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+// Calls back with every operator the operators' register lists.
+template <class Fn>
+void ForEachOperator(CKelner& operators, Fn fn) {
+  const int count = operators.LoadedCount();
+  WaiterRecord w{};
+  for (int i = 0; i < count; ++i) {
+    if (operators.GetCurrentOperator(&w) != 0) break;
+    fn(w);
+    operators.NextOperator();
+  }
+}
+
+}  // namespace
+
+void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
+  MESORA_TRACE(-710503);
+  BlankPercents(e->symbol, sizeof e->symbol);
+  BlankPercents(e->code, sizeof e->code);
+  BlankPercents(e->name, sizeof e->name);
+  BlankPercents(e->unit, sizeof e->unit);
+  char line[1024];
+  std::snprintf(line, sizeof line,
+                "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;CED%.2f;CEE%.2f;VAT%d;MAG%d;"
+                "TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n",
+                e->productId, e->group, e->symbol, e->code, e->name, e->unit, e->pricesB[0] / 10000.0,
+                e->pricesB[1] / 10000.0, e->pricesB[2] / 10000.0, e->pricesB[3] / 10000.0, e->pricesB[4] / 10000.0,
+                e->vat, e->warehouse, e->type, int(e->printers), int(e->flags), e->nextGroup, e->handheldTan,
+                e->handheldTma);
+  const std::string converted = ToWindowsText(line);
+  std::snprintf(out, size_t(size > 0 ? size : 0), "%s", converted.c_str());
+}
+
+void WriteSetComponents(FILE* file, const ComponentSlot* slots, int group, CTowaryGastro* catalogue, uint16_t flags,
+                        int multiplier, int* k) {
+  MESORA_TRACE(-710504);
+  if (file && slots && catalogue && k) SpecialComponents(file, nullptr, slots, group, catalogue, flags, multiplier, k);
+}
+
+int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue) {
+  MESORA_TRACE(-710505);
+  if (!catalogue) return 1;
+  ExchangeFile out;
+  int result = 1;
+  if (OpenExport(out, directory, handheld, "%02d_PRODUKTY.TXT")) {
+    char line[1024];
+    auto put = [&](ProductEntry* e) {
+      if (!e) return;
+      if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
+      WriteHandheldProductLine(line, sizeof line, e);
+      out.PutLine(line, false);
+    };
+    CGrupyTowaroweDlaGastro& groups = catalogue->Groups();
+    for (int g = 0; g < groups.Count(); ++g) {
+      const int group = groups.GroupAt(g);
+      for (int i = 0; i < catalogue->GroupCount(group); ++i) put(catalogue->EntryOfGroup(i, group));
+    }
+    for (int i = 0; i < catalogue->SpecialCount(); ++i) put(catalogue->SpecialEntryAt(i));
+    result = out.Finish() == 0 ? 0 : 1;
+  }
+  WriteBarcodes(directory, handheld, catalogue);
+  WriteSets(directory, handheld, catalogue);
+  return result;
+}
+
+int ExportGroups(const char* directory, int handheld, CTowaryGastro* catalogue) {
+  MESORA_TRACE(-710506);
+  if (!catalogue) return 1;
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_GRUPY.TXT")) return 1;
+  CGrupyTowaroweDlaGastro& groups = catalogue->Groups();
+  int written = 0;
+  for (int i = 0; i < kGroupCount && written < groups.Count(); ++i) {
+    const int g = groups.GroupAt(i);
+    if (!groups.IsOn(g) || catalogue->GroupCount(g) == 0) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "NRG%d;NAZ%s\n", g, groups.GroupName(g));
+    out.PutLine(line, true);
+    ++written;
+  }
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+int ExportSupergroups(const char* directory, int handheld) {
+  MESORA_TRACE(-710507);
+  unsigned char sets[570] = {};
+  HostReadWriteConfigRecord(-1, 278, sets, sizeof sets);
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_NADGRUPY.TXT")) return 1;
+  for (int s = 1; s <= 10; ++s) {
+    char bits[kGroupCount] = {};
+    UnpackGroupBits(bits, sets + (s - 1) * 57, kGroupCount);
+    std::string text(kGroupCount, '0');
+    for (int g = 0; g < kGroupCount; ++g)
+      if (bits[g]) text[size_t(g)] = '1';
+    if (text.find('0') == std::string::npos) continue;
+    const std::string line = "NAD" + std::to_string(s) + ";GRP" + text + "\n";
+    out.PutLine(line.c_str(), false);
+  }
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+char* ScrambleHandheldPin(char* out, const char* pinText, const char* key) {
+  MESORA_TRACE(-710508);
+  char* p = out;
+  for (size_t i = 0; pinText && pinText[i] && i < 300; ++i) {
+    const unsigned char b = static_cast<unsigned char>(pinText[i]) ^ static_cast<unsigned char>(key[i % 5]);
+    if (b == 0) break;
+    std::snprintf(p, 3, "%02x", unsigned(b));
+    p += 2;
+  }
+  *p = '\0';
+  return out;
+}
+
+char* ScrambleHandheldPin(char* out, const char* pinText) { return ScrambleHandheldPin(out, pinText, kDefaultPinKey); }
+
+int ExportOperators(const char* directory, int handheld) {
+  MESORA_TRACE(-710509);
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_OPERATORZY.TXT")) return 1;
+  CKelner operators;
+  ForEachOperator(operators, [&](const WaiterRecord& w) {
+    if (w.type == 3 || w.type == 4) return;
+    char pinText[16], pin[32 + 1];
+    std::snprintf(pinText, sizeof pinText, "%d", w.handheldPin);
+    ScrambleHandheldPin(pin, pinText);
+    char line[256];
+    std::snprintf(line, sizeof line, "NRO%d;NAZ%.40s;TYP%d;CEN%d;RAB%.3f;UPS%u;UPO%u;UPZ%u;UPR%u;ZAM%u;PIN%s\n",
+                  w.number, w.name, w.type, int(w.allowedPrices), w.maxDiscount / 1000.0, unsigned(w.rights[1]),
+                  unsigned(w.rights[2]), unsigned(w.rights[3]), unsigned(w.rights[5]), unsigned(w.rights[6]), pin);
+    out.PutLine(line, true);
+  });
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+namespace {
+
+void PutTable(ExchangeFile& out, int operatorNumber, const TableRecord& t) {
+  ControlPlace place{};
+  OvStolikButton::PlaceFromRecord(&place, t.x, t.y, t.width, t.height, t.slot);
+  char description[sizeof t.description + 1] = {};
+  std::memcpy(description, t.description, sizeof t.description);
+  char line[512];
+  std::snprintf(line, sizeof line, "NRO%d;STO%d;SAL%d;WSX%d;WSY%d;SZE%d;WYS%d;WYG%d;MIE%d;IDS%d;OPI%s\n",
+                operatorNumber, t.table, t.hall, place.x - 2, place.y - 4, place.w, place.h, t.appearance, t.seats,
+                t.slot, description);
+  out.PutLine(line, true);
+}
+
+}  // namespace
+
+int ExportTables(const char* directory, int handheld) {
+  MESORA_TRACE(-710510);
+  ExchangeFile out;
+  if (!OpenExport(out, directory, handheld, "%02d_STOLIKI.TXT")) return 1;
+  CStoliki tables;
+  CKelner operators;
+  if (tables.Open(1) == 1) {
+    for (int i = 0; tables.ReadRecord(i) == 0; ++i) {
+      const TableRecord* t = tables.CurrentRecord();
+      if (!t || t->hall == 0 || t->table == 0) continue;
+      PutTable(out, 0, *t);
+    }
+    if (tables.LoadAll(0) >= 0) {
+      ForEachOperator(operators, [&](const WaiterRecord& w) {
+        tables.LoadOperatorTables(w.number);
+        for (const TableRecord& t : tables.tables)
+          if (t.number == 1) PutTable(out, w.number, t);
+      });
+    }
+    tables.Close();
+  }
+  return out.Finish() == 0 ? 0 : 1;
+}
+
+}  // namespace mesora
