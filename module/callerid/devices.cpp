@@ -46,6 +46,7 @@ int CallerIdOn() {
   state.options = LoadCallerIdExtraOptions();
   SetCallerIdCountryCode(state.options.countryCode.c_str());
   CallBroadcastTarget().port = state.options.udpPort;
+  ExchangeLinkTiming().stepMs = state.options.exchangeStepMs;
   const int type = state.settings.deviceType;
   if (type == kCallerIdNone) return 1;
   HostShowWaitWindow("Uwaga", "Włączanie urządzenia identyfikacji telefonicznej"_mz);

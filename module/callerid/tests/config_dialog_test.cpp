@@ -107,10 +107,10 @@ TEST_F(ConfigDialog, ExchangeParametersTakeTheirDefaultPortOnlyWhenNoneIsStored)
     CKonfiguracjaCallerID dialog;
     EXPECT_EQ(dialog.RunConfiguration(), 0);
     EXPECT_EQ(Failures(), "");
-    EXPECT_EQ(dialog.settings.exchangePort, c.port) << c.type;
-    EXPECT_EQ(dialog.settings.reservedTcp, 0);
+    EXPECT_EQ(+dialog.settings.exchangePort, c.port) << c.type;
+    EXPECT_EQ(+dialog.settings.reservedTcp, 0);
     EXPECT_STREQ(dialog.settings.exchangeAddress, "127.0.0.9");
-    EXPECT_EQ(dialog.settings.slicanPassword, c.type == 4 ? 77 : 0);
+    EXPECT_EQ(+dialog.settings.slicanPassword, c.type == 4 ? 77 : 0);
     EXPECT_EQ(std::string(HostTestCallerIdDialogs(1)),
               "address 4 " + std::to_string(c.type == 4 ? 5524 : 5001) + " ;");
   }
@@ -122,9 +122,9 @@ TEST_F(ConfigDialog, SerialParametersGoThroughTheHostsDialog) {
   ASSERT_EQ(HostTestSetDialogScript("click 16661\nkey Esc\n"), 0);
   CKonfiguracjaCallerID dialog;
   dialog.RunConfiguration();
-  EXPECT_EQ(dialog.settings.speedIndex, 5);
-  EXPECT_EQ(dialog.settings.parity, 3);
-  EXPECT_EQ(dialog.settings.flowControl, 0) << "mask 15 leaves the flow word alone";
+  EXPECT_EQ(+dialog.settings.speedIndex, 5);
+  EXPECT_EQ(+dialog.settings.parity, 3);
+  EXPECT_EQ(+dialog.settings.flowControl, 0) << "mask 15 leaves the flow word alone";
   EXPECT_STREQ(HostTestCallerIdDialogs(1), "serial 15 0,0,0,0,0;");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ConfigDialog, OnlyAChangeRestartsTheDevice) {
     EXPECT_EQ(Failures(), "");
     CallerIdSettings stored;
     LoadCallerIdOptions(&stored);
-    EXPECT_EQ(stored.deviceType, c.applied ? 0 : 3) << c.script;
+    EXPECT_EQ(+stored.deviceType, c.applied ? 0 : 3) << c.script;
   }
 }
 
@@ -172,6 +172,19 @@ TEST_F(ConfigDialog, CheckingASilentModem) {
   CallerIdOff(kCallerIdModem);
   SerialModemTiming() = saved;
   HostTestSetComDevice(2, nullptr);
+}
+
+TEST_F(ConfigDialog, TheTestPromptShowsTheNumberTypedIntoIt) {
+  HostTestQueueInputText("221234567");
+  ASSERT_EQ(HostTestSetDialogScript("click 16671\nkey Esc\n"), 0);
+  CKonfiguracjaCallerID dialog;
+  dialog.RunConfiguration();
+  EXPECT_EQ(Failures(), "");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Użyj przycisku 'Zastosuj', gdy zmieniasz/włączasz sposób identyfikacji");
+  EXPECT_EQ(boxes[1], "Numer telefonu: 221234567");
+  EXPECT_EQ(CallerIdStateRecord().typeNumbers.load(), 0);
 }
 
 TEST_F(ConfigDialog, TheTimerReloadsTheDaysCallsWhenTheLogChanges) {

@@ -68,7 +68,7 @@ class Exchange : public CallerIdTest {
   void SetUp() override {
     CallerIdTest::SetUp();
     saved_ = ExchangeLinkTiming();
-    ExchangeLinkTiming().stepMs = 5;
+    Ini("ExchangeStepMs", "5");
   }
   void TearDown() override {
     CallerIdTest::TearDown();

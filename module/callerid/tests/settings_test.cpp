@@ -24,10 +24,10 @@ TEST_F(Settings, NoSectionGivesTheDefaults) {
   IniFileCall(4, "CallerID", "UdpPort", nullptr);
   CallerIdSettings s;
   LoadCallerIdOptions(&s);
-  EXPECT_EQ(s.deviceType, 0);
-  EXPECT_EQ(s.serialPort, 0);
-  EXPECT_EQ(s.phoneBooksPage, -1);
-  EXPECT_EQ(s.recentPage, -1);
+  EXPECT_EQ(+s.deviceType, 0);
+  EXPECT_EQ(+s.serialPort, 0);
+  EXPECT_EQ(+s.phoneBooksPage, -1);
+  EXPECT_EQ(+s.recentPage, -1);
   EXPECT_STREQ(s.textBookPath, "C:\\Dolnoslaska2003_2004\\data\\t01s.txt");
   EXPECT_EQ(Utf8(s.databasePath), "C:\\Książka telefoniczna TP edycja 2004 (wszystkie województwa) ACCESS.mdb");
   EXPECT_EQ(Commands(s), kModemList);
@@ -97,7 +97,7 @@ TEST_F(Settings, WhatIsSavedIsLoadedBackCommasIncluded) {
   s.slicanPassword = 43;
   EXPECT_NE(SaveCallerIdOptions(&s), 0);
   LoadCallerIdOptions(&back);
-  EXPECT_EQ(back.slicanPassword, 42);
+  EXPECT_EQ(+back.slicanPassword, 42);
 }
 
 TEST_F(Settings, ValuesOutOfRangeAreNotTaken) {
@@ -107,10 +107,10 @@ TEST_F(Settings, ValuesOutOfRangeAreNotTaken) {
   Ini("UdpPort", "70000");
   CallerIdSettings s;
   LoadCallerIdOptions(&s);
-  EXPECT_EQ(s.exchangePort, 0);
+  EXPECT_EQ(+s.exchangePort, 0);
   EXPECT_STREQ(s.exchangeAddress, "centrala");
-  EXPECT_EQ(s.slicanPassword, 0);
-  EXPECT_EQ(s.serialPort, 0);
+  EXPECT_EQ(+s.slicanPassword, 0);
+  EXPECT_EQ(+s.serialPort, 0);
   EXPECT_EQ(LoadCallerIdExtraOptions().udpPort, 1338);
 }
 
