@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
   Close();
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // One user of a port at a time: Linux lets two descriptors read one tty,
+  // each then seeing only part of the bytes.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    errno = EBUSY;
+    return false;
+  }
   if (!ApplySettings(fd, s)) {
     const int e = errno;
     ::close(fd);

@@ -20,8 +20,9 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Opens the device (never as the controlling terminal) and sets it raw
-  // with the settings; false with errno kept on failure.
+  // Opens the device (never as the controlling terminal), holds it for
+  // this port alone (flock; a port another user holds fails with EBUSY)
+  // and sets it raw with the settings; false with errno kept on failure.
   bool Open(const std::string& device, const SerialSettings& settings);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();

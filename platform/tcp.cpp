@@ -101,6 +101,18 @@ int TcpConnection::ReadByte(int timeoutMs) {
   }
 }
 
+long TcpConnection::Read(void* buffer, size_t size, int timeoutMs) {
+  if (fd_ < 0 || !buffer || size == 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer, size, 0);
+    if (n > 0) return n;
+    if (n == 0) return -1;
+    if (errno != EAGAIN && errno != EINTR) return -1;
+    if (!Wait(fd_, POLLIN, end)) return 0;
+  }
+}
+
 void TcpConnection::DropInput() {
   if (fd_ < 0) return;
   char buffer[512];

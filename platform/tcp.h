@@ -26,6 +26,10 @@ class TcpConnection {
   // One byte 0-255; -2 when none came within timeoutMs, -1 on failure or
   // when the peer closed the connection.
   int ReadByte(int timeoutMs);
+  // Up to size bytes that came within timeoutMs (returns as soon as any
+  // came): their count, 0 none in time, -1 on failure or when the peer
+  // closed the connection.
+  long Read(void* buffer, size_t size, int timeoutMs);
   void DropInput();
 
  private:

@@ -106,6 +106,11 @@ bool UdpSocket::AllowBroadcast() {
   return setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 || Fail();
 }
 
+bool UdpSocket::AllowAddressReuse() {
+  const int on = 1;
+  return setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 || Fail();
+}
+
 bool UdpSocket::Bind(uint32_t address, uint16_t port) {
   sockaddr_in a = SocketAddress(address, port);
   return bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || Fail();

@@ -36,6 +36,8 @@ class UdpSocket {
   void Close();
   bool SetNonBlocking();
   bool AllowBroadcast();
+  // Lets other sockets that ask the same bind the same port (SO_REUSEADDR).
+  bool AllowAddressReuse();
   // Binds to an address (network order) and port (0: any free one).
   bool Bind(uint32_t address, uint16_t port);
   uint16_t LocalPort() const;

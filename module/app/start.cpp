@@ -11,6 +11,7 @@
 #include "module/app/browse_callbacks.h"
 #include "module/app/restaurant_screen.h"
 #include "module/app/start23_pending.h"
+#include "module/callerid/config_dialog.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
 #include "module/core/kelner.h"
@@ -123,6 +124,8 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            {"~R~abaty czasowe Happy Hours\t\x10", nullptr, 0, 0, kHappyHoursMenu},
                                            {"Konfig~u~racja terminala kuchennego i powiadamiacza"_mz,
                                             HostEdge<&MenuKitchenTerminalConfiguration>, 0, 0, nullptr},
+                                           {"Identy~f~ikacja telefoniczna klientów"_mz,
+                                            HostEdge<&OpenCallerIdConfiguration>, 0, 0, nullptr},
                                            {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
                                            {"Konfiguracja współpracy z bonownika~m~i"_mz,
                                             HostEdge<&MenuHandheldSettings>, 0, 0, nullptr},
@@ -299,25 +302,6 @@ int MenuHostList(int listId) {
   ScreenStateGuard touch;
   return HostRunListCommand(listId);
 }
-
-int CallerIdOn() {
-  MESORA_TRACE(-1050);
-  // No caller-identification device is configured on this station yet:
-  // nothing is started.
-  return 0;
-}
-
-namespace {
-int g_callerIdOffType = -1;
-}  // namespace
-
-void CallerIdOff(int deviceType) {
-  MESORA_TRACE(-1051);
-  // No device runs yet: switching off is only noted.
-  g_callerIdOffType = deviceType;
-}
-
-int CallerIdSwitchedOffType() { return g_callerIdOffType; }
 
 int ConfiguredCallerIdDeviceType() {
   MESORA_TRACE(-1058);

@@ -1,6 +1,7 @@
 #pragma once
 // Module start and stop.
 #include "hostapi/types.h"
+#include "module/callerid/settings.h"
 
 namespace mesora {
 
@@ -13,18 +14,11 @@ int ProductRegisterHook(int code, int registerType, int* recordCount, void** rec
                         short editKind, short* reload);
 int ShowConfigurationHint(void* argument);
 
-// Switches the configured caller-identification device on (nothing is
-// started while none is configured) and off.
-int CallerIdOn();
 // Opens the host's list window of a register in touch mode.
 int MenuHostList(int listId);
-// Switches the caller-identification device of that type off.
-void CallerIdOff(int deviceType);
 // The station's configured caller-identification device type (settings
 // section "CallerID", the first value of "Param"; 0 none or unreadable).
 int ConfiguredCallerIdDeviceType();
-// The device type CallerIdOff was last given (-1 before the first).
-int CallerIdSwitchedOffType();
 
 void AddOpenBillsToHostList();
 void RemoveOpenBillsFromHostList();

@@ -39,8 +39,20 @@ std::mutex& CallMutex() {
   return m;
 }
 
-// A field of a stored record: its text up to the terminator or the width.
-std::string Field(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+// A field of a stored record: its text up to the terminator or the width,
+// with tabs and line breaks as blanks.
+std::string Field(const char* field, size_t width) {
+  std::string text(field, strnlen(field, width));
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+void PutField(char* field, size_t width, const std::string& text) {
+  const size_t n = text.size() < width ? text.size() : width - 1;
+  std::memcpy(field, text.data(), n);
+  field[n] = 0;
+}
 
 }  // namespace
 
@@ -102,11 +114,33 @@ void BroadcastCall(const CallRecord* call, const char* text) {
   if (!call) return;
   std::lock_guard lock(CallMutex());
   char datagram[2048];
+  const std::string given = text ? Field(text, std::strlen(text)) : std::string();
   std::snprintf(datagram, sizeof datagram, "%s\t%s\t%s\t%s\r", Field(call->number, sizeof call->number).c_str(),
-                Field(call->extra, sizeof call->extra).c_str(), text ? text : "",
+                Field(call->extra, sizeof call->extra).c_str(), given.c_str(),
                 Field(call->text, sizeof call->text).c_str());
   const CallBroadcastSettings target = CallBroadcastTarget();
   SendUdpDatagram(datagram, target.address.c_str(), 1, target.port, 0);
+}
+
+void ParseCallNotice(const char* datagram, size_t length, CallRecord* out) {
+  MESORA_TRACE(-1084);
+  if (!out) return;
+  std::memset(out, 0, sizeof *out);
+  if (!datagram) return;
+  std::string text(datagram, length);
+  const size_t end = text.find_first_of(std::string("\r\n\0", 3));
+  if (end != std::string::npos) text.resize(end);
+  std::string fields[4];
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t tab = text.find('\t', start);
+    fields[i] = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  PutField(out->number, sizeof out->number, fields[0]);
+  PutField(out->extra, sizeof out->extra, fields[1]);
+  PutField(out->text, sizeof out->text, fields[3].empty() ? fields[2] : fields[3]);
 }
 
 }  // namespace mesora

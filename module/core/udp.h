@@ -23,8 +23,17 @@ CallBroadcastSettings& CallBroadcastTarget();
 int SendUdpDatagram(const char* data, const char* host, int broadcast, int port, int length);
 
 // Sends the notice of a call: number, extra text, text, description,
-// separated by tabs and ended by a carriage return.
+// separated by tabs and ended by a carriage return. A tab, carriage return
+// or line feed inside a field goes as a blank, so fields never shift.
 void BroadcastCall(const CallRecord* call, const char* text);
+
+// The call of a notice datagram of length bytes into a cleared record
+// (date and time stay empty): number, extra and description. Fields are
+// separated by tabs; a carriage return, line feed or zero byte ends the
+// notice. The description is the fourth field when it is not empty (the
+// stations' own notices put it there), else the third (phone
+// applications send three fields).
+void ParseCallNotice(const char* datagram, size_t length, CallRecord* out);
 
 // Writes "Error socket:<error> <operation> [<host>]" to the module log; 0.
 int LogSocketError(const char* operation, const char* host);

@@ -1,0 +1,165 @@
+#include "module/callerid/call_log.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "module/core/shared_files.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+std::mutex g_lastMutex;
+CallRecord g_last{};
+
+constexpr int kLineSize = 256;  // a line of at most 255 characters
+
+// A field as the log holds it: line breaks and tabs become blanks.
+std::string LogField(const char* field, size_t width) {
+  std::string text(field, strnlen(field, width));
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+// Makes each folder of path up to its last '/'.
+void MakeFolders(const std::string& path) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    ::mkdir(path.substr(0, at).c_str(), 0777);
+}
+
+}  // namespace
+
+void StampCallRecord(CallRecord* call) {
+  MESORA_TRACE(-931001);
+  if (!call) return;
+  char time[16] = {};
+  HostCurrentTime(time);
+  PutText(call->time, time);
+  char date[16] = {};
+  char display[16] = {};
+  HostTodayDate(date);
+  HostConvertDateText(display, date);
+  PutText(call->date, display);
+}
+
+std::string CallLogLine(const CallRecord& call) {
+  MESORA_TRACE(-931002);
+  return LogField(call.date, sizeof call.date) + "\t" + LogField(call.time, sizeof call.time) + "\t" +
+         LogField(call.number, sizeof call.number) + "\t" + LogField(call.extra, sizeof call.extra) + "\t" +
+         LogField(call.text, sizeof call.text) + "\t";
+}
+
+std::string CallLogFileName() {
+  MESORA_TRACE(-931003);
+  char date[16] = {};
+  char display[16] = {};
+  HostTodayDate(date);
+  HostConvertDateText(display, date);
+  std::string day(display, strnlen(display, 10));
+  if (day.size() > 4) day[4] = '-';
+  if (day.size() > 7) day[7] = '-';
+  const char* work = HostWorkingFolder();
+  std::string folder = work && *work ? work : ".";
+  if (folder.back() != '/') folder += '/';
+  const std::string path = folder + "LOGS/TELEFONY/" + day + ".LOG";
+  MakeFolders(path);
+  return path;
+}
+
+int CallLogFileName(char* path, int size) {
+  MESORA_TRACE(-931004);
+  if (!path || size <= 0) return 0;
+  const std::string name = CallLogFileName();
+  if (name.size() >= static_cast<size_t>(size)) {
+    path[0] = 0;
+    return 0;
+  }
+  std::memcpy(path, name.c_str(), name.size() + 1);
+  return static_cast<int>(name.size());
+}
+
+CallRecord LastCallRecord() {
+  std::lock_guard lock(g_lastMutex);
+  return g_last;
+}
+
+void ClearLastCallRecord() {
+  std::lock_guard lock(g_lastMutex);
+  std::memset(&g_last, 0, sizeof g_last);
+}
+
+void HandleIncomingCall(const CallRecord* call) {
+  MESORA_TRACE(-931005);
+  if (!call) return;
+  CallRecord copy;
+  std::memcpy(&copy, call, sizeof copy);
+  std::lock_guard lock(g_lastMutex);
+  const std::string number = FieldText(copy.number);
+  bool log = number != "Ring";
+  if (log && number == FieldText(g_last.number)) {
+    const std::string now = FieldText(copy.time), before = FieldText(g_last.time);
+    const int seconds = HostSecondsBetween(now.c_str(), before.c_str());
+    if (seconds > -20 && seconds < 20) log = false;
+  }
+  if (log) {
+    const std::string line = CallLogLine(copy);
+    const std::string file = CallLogFileName();
+    HostWriteLogFile(file.c_str(), line.c_str());
+  }
+  std::memcpy(&g_last, &copy, sizeof g_last);
+}
+
+int LoadCallLog(CallLogEntryList& list) {
+  MESORA_TRACE(-931006);
+  const std::string name = CallLogFileName();
+  SAFEFILE holder = OpenSharedFile(name.c_str(), "rt", kShareDenyNone, 0, -1);
+  if (!holder.IsOpen()) return 0;
+  FILE* file = holder.Detach();
+  list.entries.clear();
+  list.entries.shrink_to_fit();
+  char line[kLineSize];
+  bool skipping = false;  // inside the pieces of an overlong line
+  for (;;) {
+    const int length = HostReadLine(file, line, kLineSize);
+    if (length < 0) break;
+    if (length >= kLineSize - 1 || skipping) {
+      skipping = length >= kLineSize - 1;
+      continue;
+    }
+    if (!std::strchr(line, '\t')) continue;
+    if (list.entries.size() == list.entries.capacity()) {
+      try {
+        list.entries.reserve(list.entries.capacity() + CallLogEntryList::kGrowth);
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+    }
+    CallRecord entry{};
+    HostGetDelimitedField(line, 0, "\t", entry.date, sizeof entry.date);
+    HostGetDelimitedField(line, 1, "\t", entry.time, sizeof entry.time);
+    HostGetDelimitedField(line, 2, "\t", entry.number, sizeof entry.number);
+    HostGetDelimitedField(line, 3, "\t", entry.extra, sizeof entry.extra);
+    HostGetDelimitedField(line, 4, "\t", entry.text, sizeof entry.text);
+    list.entries.push_back(entry);
+  }
+  HostCloseFile(file);
+  return 1;
+}
+
+int LastLoggedCall(CallRecord* out) {
+  MESORA_TRACE(-931007);
+  CallLogEntryList list;
+  if (!LoadCallLog(list) || list.entries.empty()) return 0;
+  if (out) std::memcpy(out, &list.entries.back(), sizeof *out);
+  return 1;
+}
+
+}  // namespace mesora
