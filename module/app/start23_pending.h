@@ -4,7 +4,6 @@
 namespace mesora {
 
 int OpenHallEditor();
-int LoadStreets();
 
 struct WaiterRecord;
 int ShowManagerDialog(int operatorIndex);
