@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/lodrik/documents_store.h"
+#include "host/lodrik/delivery_host.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
@@ -530,7 +531,8 @@ int HostLoadContractor(int number) {
       return 1;
     }
   }
-  return 0;
+  // The delivery customers are contractors of the customer registers.
+  return LoadCustomerRecord(number, d->currentRecord) ? 1 : 0;
 }
 
 int HostUpdateContractor(int, int, int number, int) {

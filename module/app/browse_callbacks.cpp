@@ -21,6 +21,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_read.h"
 #include "module/core/registers.h"
+#include "module/delivery/streets.h"
 #include "module/floor/hall_editor.h"
 #include "module/reports/report_browse.h"
 #include "module/inc/host_edge.h"

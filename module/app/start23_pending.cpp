@@ -14,7 +14,6 @@ int Pending(const char* name) {
 }
 }  // namespace
 
-int LoadStreets() { return Pending("LoadStreets"); }
 int MenuSamoobsluga(int) { return Pending("MenuSamoobsluga"); }
 int ShowManagerDialog(int) { return Pending("ShowManagerDialog"); }
 int RunBasicOptionsScreen(const WaiterRecord*) { return Pending("RunBasicOptionsScreen"); }

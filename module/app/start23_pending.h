@@ -3,7 +3,6 @@
 // their own headers replace this one when they land.
 namespace mesora {
 
-int LoadStreets();
 
 struct WaiterRecord;
 int ShowManagerDialog(int operatorIndex);

@@ -311,6 +311,8 @@ int CZamowienie2::WindowCommand(int id) {
       return dialogs::kShowData;
     case kCmdDeleteOrder:
       return CancelWholeOrder();
+    case kCmdDelivery:
+      return EditDeliveryData();
     case 0x414B:
     case 0x417A:
     case 0x414C:

@@ -490,6 +490,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // reason on it), the printed ones recorded in list 3; the others keep
   // their quantity and note.
   int CancelWholeOrder();
+  // "Dostawa do domu": the delivery form over the order's header; what it
+  // confirmed comes back into the window (order_window_delivery.cpp).
+  int EditDeliveryData();
   // The quantity factors 0x414B (a half), 0x417A (a quarter), 0x414C (a
   // return: the factor negated, -1 when none).
   void SetQuantityFactor(int command);

@@ -95,13 +95,14 @@ class OrderFolderTest : public ::testing::Test {
     o.ZamknijPlikZamowienia();
     return out;
   }
-  // The open-bills headers as stored, in file order.
-  std::vector<OrderHeaderRecord> StoredHeaders() const {
+  // The open-bills headers (or those of another bill register) as stored,
+  // in file order.
+  std::vector<OrderHeaderRecord> StoredHeaders(int registerType = GASTRO_RACHUNKI) const {
     std::vector<OrderHeaderRecord> out;
     char name[260] = {};
-    BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+    BuildRegisterFileName(registerType, 0, name);
     int32_t count = 0;
-    FILE* f = HostOpenRegisterFile(GASTRO_RACHUNKI, name, ModuleDescriptor(1269), &count);
+    FILE* f = HostOpenRegisterFile(registerType, name, ModuleDescriptor(1269), &count);
     if (!f) return out;
     for (int32_t i = 0; i < count; ++i) {
       OrderHeaderRecord h;

@@ -1,0 +1,35 @@
+#pragma once
+// The delivery data of one order: the form 31875 (`CKlasaNaWynos`, declared
+// with its zones in na_wynos.h) and the entry the order window, the bill and
+// the order-contents list call.
+#include <cstdint>
+
+#include "module/delivery/na_wynos.h"
+
+namespace mesora {
+
+struct OrderHeaderRecord;
+struct ContractorRecord;
+
+// Edits the delivery data of an order header: 1 when the form was
+// confirmed (the header, the customer and the outputs updated), 0 when it
+// was cancelled (nothing changed). Zone number 0 is no zone; a zone that is
+// not loaded shows as none. A payment code the form has no row for stays
+// as it was unless another row is chosen.
+int EditOrderDelivery(int32_t* customer, int16_t* driver, int16_t* zone, int16_t* payment, uint16_t formFlags,
+                      OrderHeaderRecord* header, ContractorRecord* customerCopy);
+
+// The customer's sales documents of kinds 1, 3, 5 and 50 ("MMM" + number +
+// ".KON") in dialog 31910: its end code (0 when there is no customer).
+int ShowCustomerHistory(int32_t customer);
+
+// The form's text fields trimmed of trailing blanks.
+void TrimRight(char* text);
+
+struct CallRecord;
+// Where "Poprzedni telefon" takes the newest call from (the day's call log;
+// tests put their own calls here).
+using LastCallSource = int (*)(CallRecord* out);
+LastCallSource& LastCallSourceHook();
+
+}  // namespace mesora
