@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "handheld_fixture.h"
+#include "transfer_fixture.h"
 #include "module/core/settings_store.h"
 #include "module/handheld/exchange_window.h"
 #include "module/handheld/settings.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "handheld_fixture.h"
+#include "transfer_fixture.h"
 #include "module/core/settings_store.h"
 #include "module/handheld/settings.h"
 

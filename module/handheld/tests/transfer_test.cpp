@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "handheld_fixture.h"
+#include "transfer_fixture.h"
 #include "hostapi/mazovia.h"
 #include "module/handheld/transfer.h"
 
