@@ -192,7 +192,7 @@ int HostWriteKeyValue(int table, int32_t owner, const char* key, const char* old
   return WriteHostRegister(table, entries) ? 0 : -1;
 }
 
-int HostUpdateContractor(int number) {
+int HostUpdateContractor(int, int, int number, int) {
   if (number <= 0) return 0;
   RegisterDescriptor* d = HostGetRegisterDescriptor(kContractorRegister);
   if (!d || !d->currentRecord) return -1;

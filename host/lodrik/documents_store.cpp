@@ -535,30 +535,6 @@ int HostLoadContractor(int number) {
   return LoadCustomerRecord(number, d->currentRecord) ? 1 : 0;
 }
 
-int HostUpdateContractor(int, int, int number, int) {
-  RegisterDescriptor* d = ContractorDescriptor();
-  if (number <= 0 || !d || !d->currentRecord) return -1;
-  std::vector<uint8_t> record(kContractorSize, 0);
-  std::memcpy(record.data(), d->currentRecord, std::min<size_t>(kContractorSize, d->recordSize));
-  std::memcpy(record.data() + kContractorAccount, &number, 4);
-  auto all = ReadAll(RegisterPath(kContractorRegister), kContractorSize);
-  bool found = false;
-  for (auto& r : all) {
-    int32_t account = 0;
-    std::memcpy(&account, r.data() + kContractorAccount, 4);
-    if (account == number) {
-      r = record;
-      found = true;
-    }
-  }
-  if (!found) return AppendRecord(RegisterPath(kContractorRegister), kContractorSize, record.data()) ? 0 : -1;
-  std::vector<uint8_t> block;
-  for (const auto& r : all) block.insert(block.end(), r.begin(), r.end());
-  return WriteAll(RegisterPath(kContractorRegister), kContractorSize, block.data(), static_cast<int32_t>(all.size()))
-             ? 0
-             : -1;
-}
-
 int HostFillDocumentBuyer(void* header) {
   RegisterDescriptor* d = ContractorDescriptor();
   if (!header || !d || !d->currentRecord) return -1;

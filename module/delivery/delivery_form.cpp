@@ -14,7 +14,8 @@
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
-#include "module/delivery/delivery31_pending.h"
+#include "module/callerid/call_log.h"
+#include "module/callerid/config_dialog.h"
 #include "module/delivery/phone_books.h"
 #include "module/delivery/regular_customers.h"
 #include "module/delivery/streets.h"
@@ -318,7 +319,7 @@ void CKlasaNaWynos::SaveCustomer() {
   r.zone = form.zoneIndex >= 0 && form.zoneIndex < ZoneCount() ? Zone(form.zoneIndex).number : 0;
   if (known) {
     std::memcpy(current, &r, sizeof r);
-    if (HostUpdateContractor(form.customer) != 1)
+    if (HostUpdateContractor(0, 0, form.customer, 1) != 1)
       ShowMessageBox("Uwaga"_mz, "Błąd aktualizacji danych kontrahenta."_mz, 0x2001);
     return;
   }
@@ -502,7 +503,7 @@ int EditOrderDelivery(int32_t* customer, int16_t* driver, int16_t* zone, int16_t
   PutText(c.symbol, f.phone);
   c.zone = zoneNumber;
   if (customerCopy) std::memcpy(customerCopy, &c, sizeof c);
-  if (f.customer != 0 && record && HostUpdateContractor(f.customer) != 1)
+  if (f.customer != 0 && record && HostUpdateContractor(0, 0, f.customer, 1) != 1)
     ShowMessageBox("Uwaga"_mz, "Błąd aktualizacji danych kontrahenta."_mz, 0x2001);
   if (header) {
     header->SposobPlatnosci = static_cast<int16_t>(code);

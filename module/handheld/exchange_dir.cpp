@@ -17,7 +17,7 @@
 #include "module/handheld/booking.h"
 #include "module/handheld/exports.h"
 #include "module/handheld/order_lines.h"
-#include "module/handheld/pads30b_pending.h"
+#include "module/handheld/handheld_log.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

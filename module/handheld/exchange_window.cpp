@@ -14,7 +14,7 @@
 #include "module/core/messages.h"
 #include "module/core/runmode.h"
 #include "module/handheld/handheld_log.h"
-#include "module/handheld/pads30a_pending.h"
+#include "module/handheld/exchange_dir.h"
 #include "module/handheld/settings.h"
 #include "module/handheld/transfer.h"
 #include "module/inc/trace.h"
