@@ -56,12 +56,6 @@ int HandheldNumberOfName(const char* name) {
   return static_cast<int>(n);
 }
 
-std::string ExchangePath(const char* directory, const char* name) {
-  std::string path = directory ? directory : "";
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  return path + (name ? name : "");
-}
-
 std::string HandheldFolderPath(const char* directory, int handheld) {
   char part[16];
   std::snprintf(part, sizeof part, "%02d\\", handheld);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostapi/safefile.h"
+#include "module/handheld/settings.h"
 
 namespace mesora {
 
@@ -23,9 +24,6 @@ inline constexpr const char* kTakenOrderSuffix = ".booking";
 // The handheld number of a file name: the value of its leading digits (0
 // when there are none; at most 99,999,999, larger numbers give 0).
 int HandheldNumberOfName(const char* name);
-// directory + name, with a separator between them when the directory has
-// none at its end.
-std::string ExchangePath(const char* directory, const char* name);
 // The handheld's export folder NN\ of the exchange folder.
 std::string HandheldFolderPath(const char* directory, int handheld);
 // Moves a finished file to its place, an older file of that name replaced:
