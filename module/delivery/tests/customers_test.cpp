@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/card_records.h"
 #include "hostapi/mazovia.h"
 #include "module/delivery/tests/delivery_fixture.h"
 
@@ -128,6 +129,40 @@ TEST_F(Phones, EndingWithoutTheEditedPhoneAsksAndAFailedWriteAddsNothing) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[0].find("Telefon nie został dodany"), std::string::npos);
   EXPECT_EQ(boxes[1], "Nie zapisano telefonu 605000000");
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+// The customer-card register shares register 198's file name: a register
+// of card records takes no customer and keeps its cards.
+TEST_F(Customers, ACardRegisterUnderNumber198IsNeverWrittenWithACustomer) {
+  HostCustomerCardRecord card{};
+  card.id = 5;
+  PutText(card.code, "601234000000000005");
+  PutText(card.pin, "1234");
+  RegisterDescriptor d{};
+  d.recordSize = sizeof card;
+  ASSERT_EQ(HostWriteRegisterFile(CustomerFile(kNewCustomerRegister).c_str(), &d, &card, 1), 1);
+  const auto before = std::filesystem::file_size(CustomerFile(kNewCustomerRegister));
+  ContractorRecord c = Customer(0, "501501501");
+  EXPECT_EQ(AppendNewCustomer(&c), 0);
+  EXPECT_EQ(+c.number, 0);
+  EXPECT_EQ(FindRegularCustomer("501501501", nullptr, nullptr), 0);
+  *CurrentContractor() = Customer(5, "501501501");
+  EXPECT_EQ(HostUpdateContractor(5), 0);  // card 5 is no customer 5
+  EXPECT_EQ(std::filesystem::file_size(CustomerFile(kNewCustomerRegister)), before);
+  HostCustomerCardRecord read{};
+  d.currentRecord = &read;
+  void* scan = HostOpenRegisterScan(CustomerFile(kNewCustomerRegister).c_str(), &d, 0);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_EQ(HostNextRegisterRecord(scan), 1);
+  HostCloseRegisterScan(scan);
+  EXPECT_EQ(+read.id, 5);
+  EXPECT_EQ(FieldText(read.code), "601234000000000005");
 }
 
 }  // namespace
