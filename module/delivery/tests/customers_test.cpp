@@ -81,6 +81,27 @@ TEST_F(Phones, DialogAddsRefusesDuplicatesAndKeepsTheBasicPhone) {
   EXPECT_EQ(boxes[1], "Z tej pozycji telefon/kod podstawowy można tylko zmienić!");
 }
 
+TEST_F(Phones, ChangeRewritesAFurtherPhoneInTheIndexAndOnlyRelabelsTheBasicOne) {
+  ContractorRecord c = Customer(60, "221000000");
+  ASSERT_EQ(HostWriteKeyValue(kPhoneIndexTable, 60, kPhoneKey, nullptr, "602000000"), 0);
+  HostTestSetDialogScript(
+      "choose 16643 1\n"
+      "click 16646\n"             // 602 becomes the edited 607
+      "expect-text 16643 \"2\\r607000000\\r\"\n"
+      "set 16648 \"221000000\"\n"
+      "click 16646\n"             // a phone already listed: refused
+      "set 16648 \"223000000\"\n"
+      "choose 16643 0\n"
+      "click 16646\n"             // the basic phone: only the list's text
+      "click 16647\n");
+  CTelefonyKontrahenta phones;
+  EXPECT_EQ(phones.LoadPhones(&c, "607000000"), 1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(PhonesOf(60), std::vector<std::string>{"607000000"});
+  EXPECT_EQ(FieldText(c.symbol), "223000000");  // the first entry becomes the symbol
+  EXPECT_EQ(Boxes().front(), "Telefon został już dodany!");
+}
+
 TEST_F(Phones, NothingToDoForTheSymbolOrAListedPhone) {
   ContractorRecord c = Customer(31, "221000000");
   ASSERT_EQ(HostWriteKeyValue(kPhoneIndexTable, 31, kPhoneKey, nullptr, "602000000"), 0);
