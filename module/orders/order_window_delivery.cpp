@@ -13,8 +13,14 @@ int CZamowienie2::EditDeliveryData() {
   MESORA_TRACE(-311320);
   OrderHeaderRecord* h = CRachunki::Current();
   CopyToHeader(h);
-  if (EditOrderDelivery(&h->IdentKon, &h->NrKierowcy, &h->NrStrefy, &h->SposobPlatnosci, 0, h, nullptr) != 1)
-    return dialogs::kHandled;
+  // The header's fields are packed: the form works on copies of them.
+  int32_t customer = h->IdentKon;
+  int16_t driver = h->NrKierowcy, zone = h->NrStrefy, payment = h->SposobPlatnosci;
+  if (EditOrderDelivery(&customer, &driver, &zone, &payment, 0, h, nullptr) != 1) return dialogs::kHandled;
+  h->IdentKon = customer;
+  h->NrKierowcy = driver;
+  h->NrStrefy = zone;
+  h->SposobPlatnosci = payment;
   LoadHeaderFields();
   const bool delivery = (status & kOrderTakeaway) != 0;
   SetDeliveryButton(delivery ? 1 : 0);

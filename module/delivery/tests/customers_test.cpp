@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/card_records.h"
 #include "hostapi/mazovia.h"
 #include "module/delivery/tests/delivery_fixture.h"
 
@@ -80,6 +81,27 @@ TEST_F(Phones, DialogAddsRefusesDuplicatesAndKeepsTheBasicPhone) {
   EXPECT_EQ(boxes[1], "Z tej pozycji telefon/kod podstawowy można tylko zmienić!");
 }
 
+TEST_F(Phones, ChangeRewritesAFurtherPhoneInTheIndexAndOnlyRelabelsTheBasicOne) {
+  ContractorRecord c = Customer(60, "221000000");
+  ASSERT_EQ(HostWriteKeyValue(kPhoneIndexTable, 60, kPhoneKey, nullptr, "602000000"), 0);
+  HostTestSetDialogScript(
+      "choose 16643 1\n"
+      "click 16646\n"             // 602 becomes the edited 607
+      "expect-text 16643 \"2\\r607000000\\r\"\n"
+      "set 16648 \"221000000\"\n"
+      "click 16646\n"             // a phone already listed: refused
+      "set 16648 \"223000000\"\n"
+      "choose 16643 0\n"
+      "click 16646\n"             // the basic phone: only the list's text
+      "click 16647\n");
+  CTelefonyKontrahenta phones;
+  EXPECT_EQ(phones.LoadPhones(&c, "607000000"), 1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(PhonesOf(60), std::vector<std::string>{"607000000"});
+  EXPECT_EQ(FieldText(c.symbol), "223000000");  // the first entry becomes the symbol
+  EXPECT_EQ(Boxes().front(), "Telefon został już dodany!");
+}
+
 TEST_F(Phones, NothingToDoForTheSymbolOrAListedPhone) {
   ContractorRecord c = Customer(31, "221000000");
   ASSERT_EQ(HostWriteKeyValue(kPhoneIndexTable, 31, kPhoneKey, nullptr, "602000000"), 0);
@@ -128,6 +150,40 @@ TEST_F(Phones, EndingWithoutTheEditedPhoneAsksAndAFailedWriteAddsNothing) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[0].find("Telefon nie został dodany"), std::string::npos);
   EXPECT_EQ(boxes[1], "Nie zapisano telefonu 605000000");
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+// The customer-card register shares register 198's file name: a register
+// of card records takes no customer and keeps its cards.
+TEST_F(Customers, ACardRegisterUnderNumber198IsNeverWrittenWithACustomer) {
+  HostCustomerCardRecord card{};
+  card.id = 5;
+  PutText(card.code, "601234000000000005");
+  PutText(card.pin, "1234");
+  RegisterDescriptor d{};
+  d.recordSize = sizeof card;
+  ASSERT_EQ(HostWriteRegisterFile(CustomerFile(kNewCustomerRegister).c_str(), &d, &card, 1), 1);
+  const auto before = std::filesystem::file_size(CustomerFile(kNewCustomerRegister));
+  ContractorRecord c = Customer(0, "501501501");
+  EXPECT_EQ(AppendNewCustomer(&c), 0);
+  EXPECT_EQ(+c.number, 0);
+  EXPECT_EQ(FindRegularCustomer("501501501", nullptr, nullptr), 0);
+  *CurrentContractor() = Customer(5, "501501501");
+  EXPECT_EQ(HostUpdateContractor(5), 0);  // card 5 is no customer 5
+  EXPECT_EQ(std::filesystem::file_size(CustomerFile(kNewCustomerRegister)), before);
+  HostCustomerCardRecord read{};
+  d.currentRecord = &read;
+  void* scan = HostOpenRegisterScan(CustomerFile(kNewCustomerRegister).c_str(), &d, 0);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_EQ(HostNextRegisterRecord(scan), 1);
+  HostCloseRegisterScan(scan);
+  EXPECT_EQ(+read.id, 5);
+  EXPECT_EQ(FieldText(read.code), "601234000000000005");
 }
 
 }  // namespace

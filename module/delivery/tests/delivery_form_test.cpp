@@ -231,6 +231,31 @@ TEST_F(Form, LastCallIsTakenAtFourMinutesAndAskedAboutAtSix) {
   }
 }
 
+TEST_F(Form, CustomerListFillsTheFormWithTheChosenCustomer) {
+  ContractorRecord c = Customer(70, "221777777", "Zenon Mak", "Wąska 4", "Radom");
+  PutCustomers(kFirstCustomerRegister, {c});
+  HostTestScriptContractorChoice(70);
+  OrderHeaderRecord h{};
+  ASSERT_EQ(Edit("click 16665\n"
+                 "expect-text 16643 \"221777777\"\n"
+                 "expect-text 16649 \"Zenon Mak\"\n"
+                 "expect-state 16664 0x800 0\n"
+                 "end 0x5001\n",
+                 &h),
+            1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(customer_, 70);
+  EXPECT_EQ(FieldText(h.WynosNazwa), "Zenon Mak");
+  // Cancelled: the form keeps what it had.
+  HostTestScriptContractorChoice(-1);
+  OrderHeaderRecord k{};
+  PutText(k.WynosNazwa, "Ktoś");
+  customer_ = 0;
+  ASSERT_EQ(Edit("click 16665\nend 0x5001\n", &k), 1);
+  EXPECT_EQ(customer_, 0);
+  EXPECT_EQ(FieldText(k.WynosNazwa), "Ktoś");
+}
+
 TEST_F(Form, FailedCustomerUpdateIsToldAndTheOrderStillTakesTheData) {
   PutCustomers(kFirstCustomerRegister, {Customer(9, "221000999", "Olga", "Krótka 2", "Radom")});
   HostTestFailContractorUpdates(1);
