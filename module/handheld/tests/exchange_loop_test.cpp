@@ -231,6 +231,34 @@ TEST_F(ExchangeTest, ServerOfTheRunTakesAnUploadAndTheLoopServesTheDirectory) {
   EXPECT_NE(std::string(HostTestHandheldCalls(1)).find("Notify(1,0)"), std::string::npos);
 }
 
+TEST_F(ExchangeTest, LoopEmptiesTheWindowsListOnceItHoldsMoreThanAHundredLines) {
+  Timeout(0);
+  HostTestReleaseClock(0);
+  // Each file that arrives is one served change: two lines. Once the list
+  // holds more than 100 the loop's next check empties it, while the file
+  // keeps every line.
+  int served = 0;
+  std::thread pad([&] {
+    auto count = [&] { return Occurrences(PondrelLog(), "Operacj\xea obs\xb3u\xbfono"); };
+    for (int i = 0; i < 500 && PondrelLog().find("Operacj\xea wykonano") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int n = 0; n < 60; ++n) {
+      const size_t before = count();
+      WriteFile("plik" + std::to_string(n % 3) + ".txt", std::to_string(n));
+      for (int i = 0; i < 300 && count() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    served = static_cast<int>(count());
+    HostTestSetDialogScript("key 0x1000\n");
+  });
+  EXPECT_EQ(HandheldExchangeLoop(), 0);
+  pad.join();
+  ASSERT_GE(served, 49);
+  const std::string shown = Window();
+  EXPECT_EQ(shown.find("Wczytanie bazy towarowej"), std::string::npos);
+  EXPECT_LT(Occurrences(shown, "\n"), 3u + 101u);
+  EXPECT_NE(PondrelLog().find("Wczytanie bazy towarowej"), std::string::npos);
+}
+
 TEST_F(ExchangeTest, SecondInstanceOfTheRunModeFrontsTheFirstAndEnds) {
   HostRunMode() = kRunModeHandheld;
   int ready[2];

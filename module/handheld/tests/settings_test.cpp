@@ -115,6 +115,16 @@ TEST_F(SettingsTest, UnwritableDirectoryIsReportedAndMayBeIgnored) {
     EXPECT_EQ(std::string(HostTestBoxText(0, 1)),
               "W katalogu wymiany nie można otworzyć pliku.\nSprawdź uprawnienia do zapisu w katalogu:\n" + bad);
   }
+  // The entry saves the new directory all the same and answers 1.
+  SetDirectory(exchangeText_);
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(0x5002);
+  Script("key F3\nset 16641 \"" + bad + "\"\nkey F12\nkey F12\n");
+  EXPECT_EQ(MenuHandheldSettings(), 1);
+  EXPECT_EQ(Failures(), "");
+  CMobile saved;
+  saved.LoadSettings();
+  EXPECT_EQ(std::string(saved.settings.directory), bad);
 }
 
 }  // namespace

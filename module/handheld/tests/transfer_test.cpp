@@ -171,6 +171,7 @@ TEST_F(LoopbackTransferTest, PadUploadsDownloadsByPatternAndDeletes) {
   WriteFile("01_paczka.zip", "PK-first");
   WriteFile("01_zeta.zip", "PK-second");
   WriteFile("01_X.ZIP", "PK-upper");
+  WriteFile("07_żółw.txt", "odpowiedź");
   struct Download {
     const char* name;
     int mode;
@@ -185,6 +186,7 @@ TEST_F(LoopbackTransferTest, PadUploadsDownloadsByPatternAndDeletes) {
       {"05_paczka.zip", 1, kTransferNotFound, "05_paczka.zip", ""},
       {"01_paczka.zip", 0, kTransferRefused, "01_paczka.zip", ""},
       {"..", 1, kTransferRefused, "..", ""},
+      {"07_*.txt", 1, kTransferDone, "07_żółw.txt"_mz, "odpowiedź"},  // the name back in the module's code page
   };
   for (const Download& d : downloads) {
     SCOPED_TRACE(d.name);
