@@ -153,7 +153,9 @@ int Booking::Fail(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, values);
   va_end(values);
   Say("%s", message);
-  const std::string answer = std::string("Błąd - "_mz) + message;
+  const char* prefix = "Błąd - "_mz;
+  std::string answer = prefix;
+  answer += message;
   AnswerHandheldOrder(directory_, received_.IdentDok, handheld_, log_, answer.c_str(), &received_);
   return -1;
 }

@@ -69,9 +69,9 @@ class Fields {
   std::string_view line_;
 };
 
-// A decimal number exactly: its value times 10^digits, further digits
-// cut toward zero. False for anything but [+-]digits[.digits] or a value
-// beyond +-10^15.
+// A decimal number exactly: its value times 10^digits (at most 6),
+// further digits cut toward zero. False for anything but
+// [+-]digits[.digits] or a whole part beyond 10^11.
 bool ParseScaled(std::string_view text, int digits, int64_t* out) {
   size_t i = 0;
   bool negative = false;
@@ -80,7 +80,7 @@ bool ParseScaled(std::string_view text, int digits, int64_t* out) {
   int seen = 0, fractionDigits = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++seen) {
     whole = whole * 10 + (text[i] - '0');
-    if (whole > 1000000000000000LL) return false;
+    if (whole > 100000000000LL) return false;
   }
   if (i < text.size() && text[i] == '.') {
     for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++seen)

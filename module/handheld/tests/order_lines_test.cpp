@@ -48,6 +48,7 @@ TEST(HandheldHeaderLine, ReadsTagsAtFieldStartInAnyOrder) {
                                         {"NR#1;IDE1;PAL1", "[IDP]"},
                                         {"NR#1;IDE1;PAL1;IDP1;WARabc", "[WAR]"},
                                         {"NR#1;IDE1;PAL99999;IDP1", "[PAL]"},
+                                        {"NR#1;IDE1;PAL1;IDP1;WAR144073709551615", "[WAR]"},
                                         {"", "[NR#]"}};
   for (const Missing& m : missing) {
     OrderHeaderRecord r{};
