@@ -174,7 +174,7 @@ TEST_F(Customers, ACardRegisterUnderNumber198IsNeverWrittenWithACustomer) {
   EXPECT_EQ(+c.number, 0);
   EXPECT_EQ(FindRegularCustomer("501501501", nullptr, nullptr), 0);
   *CurrentContractor() = Customer(5, "501501501");
-  EXPECT_EQ(HostUpdateContractor(5), 0);  // card 5 is no customer 5
+  EXPECT_EQ(HostUpdateContractor(0, 0, 5, 1), 0);  // card 5 is no customer 5
   EXPECT_EQ(std::filesystem::file_size(CustomerFile(kNewCustomerRegister)), before);
   HostCustomerCardRecord read{};
   d.currentRecord = &read;
