@@ -99,7 +99,11 @@ class CallerIdTest : public DataFolderTest {
     std::vector<std::string> lines;
     std::ifstream in(LogPath(), std::ios::binary);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    // Lines end as the host writes them, in CR LF.
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
     return lines;
   }
   void WriteLog(const std::string& bytes) {

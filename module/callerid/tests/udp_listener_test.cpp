@@ -167,7 +167,7 @@ TEST_F(UdpListener, AModemCallOfOneStationIsLoggedByAnother) {
   std::ifstream in(other / "LOGS" / "TELEFONY" / "2026-12-19.LOG");
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "2026.12.19\t10:30:00\t221234567\t\t\t");
+  EXPECT_EQ(line, "2026.12.19\t10:30:00\t221234567\t\t\t\r");
   CallerIdOff(kCallerIdModem);
   HostTestSetComDevice(3, nullptr);
 }

@@ -215,7 +215,7 @@ TEST_F(ExchangeTest, ServerOfTheRunTakesAnUploadAndTheLoopServesTheDirectory) {
       for (int i = 0; i < 500 && PondrelLog().find("Operacj\xea wykonano") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       for (int attempt = 0; attempt < 5; ++attempt) {
-        uploaded = sim.Send(RequestBytes(PadHeader(kUpload, "03_zam.pal", 2), "z\x1a"));
+        uploaded = sim.Send(RequestBytes(PadHeader(kUpload, "03_plik.dat", 2), "z\x1a"));
         for (int i = 0; i < 100 && PondrelLog().find("Operacj\xea obs\xb3u\xbfono") == std::string::npos; ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (PondrelLog().find("Operacj\xea obs\xb3u\xbfono") != std::string::npos) break;
@@ -226,7 +226,8 @@ TEST_F(ExchangeTest, ServerOfTheRunTakesAnUploadAndTheLoopServesTheDirectory) {
   EXPECT_EQ(HandheldExchangeLoop(), 0);
   pad.join();
   EXPECT_TRUE(uploaded);
-  EXPECT_EQ(Read(exchange_ / "03_zam.pal"), "z\x1a");
+  // A file that is no order is left where the upload put it.
+  EXPECT_EQ(Read(exchange_ / "03_plik.dat"), "z\x1a");
   EXPECT_NE(PondrelLog().find("Sprawdzanie katalogu wymiany..."), std::string::npos);
   EXPECT_NE(std::string(HostTestHandheldCalls(1)).find("Notify(1,0)"), std::string::npos);
 }
