@@ -48,5 +48,8 @@ void FillPrevioDemo(HotelPrevioSettings& previo);
 
 // The exchange folder as Linux names it ("" when it cannot be used).
 std::string HotelFolderPath(const HotelConfig& config);
+// The exchange folder made to exist, as Linux names it; "" (logged for
+// routine) when it cannot be used.
+std::string ReadyHotelFolder(const HotelConfig& config, const char* routine);
 
 }  // namespace mesora
