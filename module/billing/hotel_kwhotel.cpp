@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -159,10 +160,13 @@ bool ParseKWHotelReservation(const std::string& line, HotelReservationRecord* r,
     return false;
   }
   r->mealsUsed = static_cast<int32_t>(n);
-  if (!ParseAmount(optional(8), &r->amountLimit) || !ParseAmount(optional(9), &r->amountUsed)) {
+  double limit = 0, used = 0;  // the record is packed: no pointers into it
+  if (!ParseAmount(optional(8), &limit) || !ParseAmount(optional(9), &used)) {
     *why = "kwota";
     return false;
   }
+  r->amountLimit = limit;
+  r->amountUsed = used;
   return true;
 }
 
@@ -305,20 +309,16 @@ bool RewriteKWHotelReservations(const std::string& old, uint32_t reservation, do
   return found;
 }
 
-namespace {
-
-// The catalogue as "Towary.txt" holds it (code page 3), each product once.
-std::string ProductsText() {
+std::string KWHotelProductsText() {
+  MESORA_TRACE(-292939);
   CTowaryGastro catalogue;
   catalogue.LoadCatalogue(0);
   std::string text;
-  std::vector<uint32_t> seen;
+  std::unordered_set<uint32_t> seen;
   auto add = [&](const ProductEntry& e) {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
                          static_cast<uint16_t>(e.productId);
-    for (const uint32_t k : seen)
-      if (k == key) return;
-    seen.push_back(key);
+    if (!seen.insert(key).second) return;
     text += ToWindows1250(TextPrintf("%d;%lu;%s;%s;%.2f;%.2f;%s\n", static_cast<int>(e.warehouse),
                                      static_cast<unsigned long>(static_cast<uint16_t>(e.productId)),
                                      FieldSafe(e.name, ';').c_str(), FieldSafe(e.unit, ';').c_str(),
@@ -330,6 +330,8 @@ std::string ProductsText() {
   for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
   return text;
 }
+
+namespace {
 
 void SayCannotOpen(const std::string& path, const char* what) {
   ShowMessageBoxF("uwaga", "Nie można otworzyć pliku %s.\n%s"_mz, 0x2001, path.c_str(), what);
@@ -536,7 +538,7 @@ int CHotelDialog::SendToKWHotel(OrderHeaderRecord* bill, OrderItemRecord* const*
   }
 
   // 6. The products, once while the file exists.
-  if (!FileExists(products) && !ReplaceFileWhole(products, ProductsText())) {
+  if (!FileExists(products) && !ReplaceFileWhole(products, KWHotelProductsText())) {
     SayCannotOpen(shownFolder + "\\Towary.txt", "Niepowodzenie w zapisie informacji o produktach."_mz);
     return kHotelCancelled;
   }

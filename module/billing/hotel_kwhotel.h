@@ -20,4 +20,9 @@ bool ParseKWHotelReservation(const std::string& line, HotelReservationRecord* r,
 bool RewriteKWHotelReservations(const std::string& old, uint32_t reservation, double billValue, std::string* out,
                                 std::string* line);
 
+// The product catalogue as "Towary.txt" holds it (code page 3), each
+// product once: warehouse, identifier, name, unit, the first price of the
+// first and of the second price table, VAT rate.
+std::string KWHotelProductsText();
+
 }  // namespace mesora

@@ -39,7 +39,7 @@ TEST_F(HotelConfigTest, SavingWritesOnlyTheKeysOfTheKind) {
     // Read back whole, the other kinds' settings untouched in memory.
     CHotelDialog again;
     again.ReadConfig();
-    EXPECT_EQ(again.config.type, c.type);
+    EXPECT_EQ(+again.config.type, c.type);
     EXPECT_STREQ(again.config.folder, "c:\\Integracja");
     if (c.chart) {
       EXPECT_STREQ(again.config.chart.password, "qz");
@@ -65,7 +65,7 @@ TEST_F(HotelConfigTest, StoredValuesReadAsTheyWereMeant) {
     SetSetting("Hotel", c.stored);
     CHotelDialog hotel;
     hotel.ReadConfig();
-    EXPECT_EQ(hotel.config.type, c.type) << c.stored;
+    EXPECT_EQ(+hotel.config.type, c.type) << c.stored;
     EXPECT_STREQ(hotel.config.folder, c.folder) << c.stored;
   }
   // The Chart key unreadable: its defaults (built in, or the settings').

@@ -261,7 +261,7 @@ TEST_F(BiznesTest, TheRoomIsChosenFromTheGuests) {
     ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
     OrderHeaderRecord bill = Bill(1, 5, 10);
     EXPECT_EQ(Send(&bill, {Item("Obiad", 1000, 10)}, 1), c.answer) << c.script;
-    EXPECT_EQ(bill.NrPokoju, c.room) << c.script;
+    EXPECT_EQ(+bill.NrPokoju, c.room) << c.script;
     EXPECT_STREQ(HostTestDialogFailures(0), "") << c.script;
     HostTestSetDialogScript(nullptr);
   }
@@ -275,7 +275,7 @@ TEST_F(BiznesTest, TheRoomIsChosenFromTheGuests) {
   HostTestQueueNumberPad(33);
   OrderHeaderRecord typed = Bill(1, 5, 10);
   EXPECT_EQ(Send(&typed, {}, 1), kHotelCharged);
-  EXPECT_EQ(typed.NrPokoju, 33);
+  EXPECT_EQ(+typed.NrPokoju, 33);
 }
 
 }  // namespace

@@ -70,28 +70,28 @@ TEST_F(KWHotelTest, ReservationsAreReadFieldByField) {
   ASSERT_EQ(hotel.ReadKWHotelReservations(&path), 0);
   ASSERT_EQ(hotel.count, 4);
   const HotelReservationRecord& a = hotel.reservations[0];
-  EXPECT_EQ(a.room, 101);
+  EXPECT_EQ(+a.room, 101);
   EXPECT_STREQ(a.guest, "Jan Kowalski");
-  EXPECT_EQ(a.reservation, 501);
-  EXPECT_EQ(a.roomId, 11);
+  EXPECT_EQ(+a.reservation, 501);
+  EXPECT_EQ(+a.roomId, 11);
   EXPECT_STREQ(a.dateFrom, "26.03.01");
   EXPECT_STREQ(a.dateTo, "26.03.20");
   EXPECT_STREQ(a.timeTo, "10:00:00");
-  EXPECT_EQ(a.mealLimit, 0);
-  EXPECT_EQ(a.amountLimit, 0);
+  EXPECT_EQ(+a.mealLimit, 0);
+  EXPECT_EQ(+a.amountLimit, 0);
   const HotelReservationRecord& b = hotel.reservations[1];
-  EXPECT_EQ(b.room, 12);
+  EXPECT_EQ(+b.room, 12);
   EXPECT_STREQ(b.roomSymbol, "12B");
   EXPECT_STREQ(b.dateFrom, "26.03.01");
-  EXPECT_EQ(b.mealLimit, 3);
-  EXPECT_EQ(b.mealsUsed, 1);
-  EXPECT_EQ(b.amountLimit, 1000000);
-  EXPECT_EQ(b.amountUsed, 600000);
+  EXPECT_EQ(+b.mealLimit, 3);
+  EXPECT_EQ(+b.mealsUsed, 1);
+  EXPECT_EQ(+b.amountLimit, 1000000);
+  EXPECT_EQ(+b.amountUsed, 600000);
   // A decimal comma, a date without its time (the whole day).
   const HotelReservationRecord& c = hotel.reservations[2];
-  EXPECT_EQ(c.reservation, 505);
-  EXPECT_EQ(c.amountLimit, 125000);
-  EXPECT_EQ(c.amountUsed, 15000);
+  EXPECT_EQ(+c.reservation, 505);
+  EXPECT_EQ(+c.amountLimit, 125000);
+  EXPECT_EQ(+c.amountUsed, 15000);
   EXPECT_STREQ(c.timeTo, "23:59:59");
   // A long field is cut to the record's width.
   EXPECT_EQ(std::string(hotel.reservations[3].guest), longName.substr(0, 100));
@@ -113,7 +113,7 @@ TEST_F(KWHotelTest, EitherEncodingAndManyReservations) {
     CHotelDialog hotel;
     hotel.ReadConfig();
     ASSERT_EQ(hotel.ReadKWHotelReservations(nullptr), 0) << e.name;
-    EXPECT_EQ(hotel.count, 150) << e.name;
+    EXPECT_EQ(+hotel.count, 150) << e.name;
     EXPECT_EQ(std::string(hotel.reservations[0].guest), "Żółć 1"_mz) << e.name;
     // The 150th is found.
     OrderHeaderRecord bill = Bill(9150, 10);
@@ -248,9 +248,9 @@ TEST_F(KWHotelTest, TheChooserStoresTheHighlightedReservation) {
     OrderHeaderRecord bill{};
     CHotelDialog hotel;
     EXPECT_EQ(hotel.ChooseReservation(&bill), c.answer) << c.script;
-    EXPECT_EQ(bill.IdRezerwacjiHotel, 502) << c.script;
-    EXPECT_EQ(bill.NrPokoju, 12) << c.script;
-    EXPECT_EQ(bill.LimitKwoty, 1000000) << c.script;
+    EXPECT_EQ(+bill.IdRezerwacjiHotel, 502) << c.script;
+    EXPECT_EQ(+bill.NrPokoju, 12) << c.script;
+    EXPECT_EQ(+bill.LimitKwoty, 1000000) << c.script;
     EXPECT_EQ(std::string(hotel.HandleEvent23(1)), "12B\rFirma XYZ\r2026.03.01\r11:00 2026.03.15\r100.00\r60.00\r3\r1\r");
     HostTestSetDialogScript(nullptr);
   }
