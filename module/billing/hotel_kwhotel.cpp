@@ -279,10 +279,15 @@ bool RewriteKWHotelReservations(const std::string& old, uint32_t reservation, do
       ending.insert(ending.begin(), body.back());
       body.pop_back();
     }
-    // The line the reader takes for the reservation.
+    // The line the reader takes for the reservation (its number looked at
+    // first: most lines are another's).
+    long long number = -1;
+    const size_t a = body.find(';'), b = a == std::string::npos ? a : body.find(';', a + 1);
+    const size_t c = b == std::string::npos ? b : body.find(';', b + 1);
     HotelReservationRecord r;
     std::string why;
-    if (found || !ParseKWHotelReservation(body, &r, &why) || static_cast<uint32_t>(r.reservation) != reservation) {
+    if (found || c == std::string::npos || !ParseWhole(body.substr(b + 1, c - b - 1), 0, 4294967295LL, &number, -1) ||
+        number < 0 || static_cast<uint32_t>(number) != reservation || !ParseKWHotelReservation(body, &r, &why)) {
       *out += raw;
       continue;
     }
@@ -319,7 +324,7 @@ std::string KWHotelProductsText() {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
                          static_cast<uint16_t>(e.productId);
     if (!seen.insert(key).second) return;
-    text += ToWindows1250(TextPrintf("%d;%lu;%s;%s;%.2f;%.2f;%s\n", static_cast<int>(e.warehouse),
+    text += (TextPrintf("%d;%lu;%s;%s;%.2f;%.2f;%s\n", static_cast<int>(e.warehouse),
                                      static_cast<unsigned long>(static_cast<uint16_t>(e.productId)),
                                      FieldSafe(e.name, ';').c_str(), FieldSafe(e.unit, ';').c_str(),
                                      e.pricesA[0] / 10000.0, e.pricesB[0] / 10000.0,
@@ -328,7 +333,7 @@ std::string KWHotelProductsText() {
   for (int g = 0; g < kGroupSlots; ++g)
     for (int i = 0; i < catalogue.GroupCount(g); ++i) add(catalogue.GroupEntries(g)[i]);
   for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
-  return text;
+  return ToWindows1250(text);
 }
 
 namespace {
