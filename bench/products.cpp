@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_folder.h"
+#include "bench_products.h"
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
@@ -25,23 +26,12 @@ void MakeWorld() {
   static bool made = false;
   if (made) return;
   made = true;
-  bench::UseFolder("products");
-  mesora::InstallRegisterTypeHook();
-  mesora::IniFileCall(2, "Gastro", "Magazyny", "%s", "11111");
+  bench::UseProductFolder("products");
   demo::ProductWorld w;
   for (int16_t h = 0; h < kWarehouses; ++h) {
     w.AddWarehouse(h, "Magazyn " + std::to_string(h));
     for (int16_t i = 1; i <= kPerWarehouse; ++i) {
-      demo::Product p;
-      p.warehouse = h;
-      p.id = i;
-      p.group = static_cast<int16_t>(1 + i % 60);
-      p.name = "Produkt " + std::to_string(h) + "/" + std::to_string(i);
-      p.symbol = "S" + std::to_string(i);
-      p.code = std::to_string(h * 100000 + i);
-      p.gross = 10000.0 * (1 + i % 50);
-      p.net = p.gross * 100 / 123;
-      w.AddProduct(p);
+      w.AddProduct(bench::NumberedProduct(h, i));
       if (i % 2 == 0) w.AddOption(demo::Option(h, i, i % 20 == 0 ? 1 : 0, 0, 1));
       if (i % 50 == 0) {
         mesora::ProductSetRecord s{};

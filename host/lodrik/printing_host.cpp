@@ -160,6 +160,22 @@ int HostFormatFieldValue(char* out, int, const void* value, int format) {
     std::snprintf(out, 64, "%s", text.c_str());
     return static_cast<int>(text.size());
   }
+  if (format == 83 && value) {
+    // Format 83: the VAT rate text of a VAT code.
+    int16_t code;
+    std::memcpy(&code, value, 2);
+    if (code == 8) {
+      std::strcpy(out, "zw");
+    } else if (code >= 0 && code <= 3) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.2f", HostVatRate(code));
+      std::string text = rate;
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+      std::strcpy(out, text.c_str());
+    }
+    return static_cast<int>(std::strlen(out));
+  }
   if ((format != 151 && format != 152) || !value) return -1;
   int16_t word;
   std::memcpy(&word, value, 2);

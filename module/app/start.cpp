@@ -19,6 +19,7 @@
 #include "module/core/migration.h"
 #include "module/core/runmode.h"
 #include "module/core/settings_store.h"
+#include "module/billing/hotel.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
@@ -96,6 +97,10 @@ const int kModuleCommands[] = {28038, 25001, 25005, 25002, 25003, 25007, 25013, 
 int MenuPrinterConfiguration(int) { return OpenPrinterConfiguration(); }
 int MenuSystemPrinterOptions(int) { return OpenSystemPrinterOptions(); }
 int MenuKitchenTerminalConfiguration(int) { return ConfigureKitchenTerminal(); }
+int MenuHotelConfiguration(int) {
+  ShowHotelConfiguration();
+  return 0;
+}
 int MenuPagerConfiguration(int) {
   ShowPagerConfiguration();
   return 0;
@@ -127,6 +132,8 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                            {"Identy~f~ikacja telefoniczna klientów"_mz,
                                             HostEdge<&OpenCallerIdConfiguration>, 0, 0, nullptr},
                                            {"Przy~w~oływacz"_mz, HostEdge<&MenuPagerConfiguration>, 0, 0, nullptr},
+                                           {"Integracja z programem ~h~otelowym", HostEdge<&MenuHotelConfiguration>, 0,
+                                            0, nullptr},
                                            {"Konfiguracja współpracy z bonownika~m~i"_mz,
                                             HostEdge<&MenuHandheldSettings>, 0, 0, nullptr},
                                            {}};

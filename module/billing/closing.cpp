@@ -929,7 +929,10 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
   journal.DrawOnce(kDrawnKey, [] { return kCloseRwAfterHotel; }, true);
   const int answer = journal.Step(kClosingHotel, std::to_string(identDok), 0, 0, send, [&](const ClosingStepEntry&) {
     const int charged = chargedBefore();
-    return charged > 0 ? kHotelCharged : charged == 0 ? kSettleRunAgain : kSettleUnknown;
+    // A hotel that cannot tell: the person at the station knows.
+    if (charged < 0)
+      return SettleByAsking("Czy rachunek został już dopisany do rezerwacji hotelowej?"_mz, kHotelCharged);
+    return charged > 0 ? kHotelCharged : kSettleRunAgain;
   });
   if (answer == kHotelCharged) return answer;
   // Not charged: the next try sends again; a hotel that cannot tell now is

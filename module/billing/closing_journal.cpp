@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hostapi/host_slots.h"
+#include "module/core/messages.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -265,6 +266,11 @@ int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int 
   // A receipt not printed may be printed on the next try.
   if (answer != kStepUnsettled) journal.Forget(kClosingFiscal, false);
   return 1;
+}
+
+int SettleByAsking(const char* question, int doneAnswer) {
+  MESORA_TRACE(-292980);
+  return ShowMessageBox("Uwaga", question, 0x2009) == 0x5009 ? doneAnswer : kSettleRunAgain;
 }
 
 }  // namespace mesora

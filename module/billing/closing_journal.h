@@ -65,6 +65,11 @@ inline constexpr int kSettleUnknown = -2;   // the peer cannot tell now: do noth
 // A step's answer when its peer could not be settled.
 inline constexpr int kStepUnsettled = -100;
 
+// A begun step whose peer cannot tell what became of it, settled by the
+// person at the station: the question (module code page) asked yes/no;
+// yes gives doneAnswer, no kSettleRunAgain.
+int SettleByAsking(const char* question, int doneAnswer);
+
 class ClosingJournal {
  public:
   explicit ClosingJournal(int identDok);

@@ -95,6 +95,8 @@ TEST_F(ModuleStart, TheConfigurationMenuOpensThePrinterScreens) {
       {"Konf~i~guracja drukarek kuchennych", "expect-text 0 \"Drukarki konfiguracja\"\nkey Esc\n", "31842 "},
       {"Konfiguracja drukarki s~y~stemowej", "key Esc\n", "31868 "},
       {"Przy~w~oływacz"_mz, "expect-text 0 \"Konfiguracja przywoływacza\"\nkey Esc\n", "31921 "},
+      {"Integracja z programem ~h~otelowym", "expect-text 0 \"Integracja z programem hotelowym\"\nkey Esc\n",
+       "31912 "},
   };
   // The started module gives the host its menu and its screens.
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);

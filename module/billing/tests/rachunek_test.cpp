@@ -216,7 +216,7 @@ TEST_F(PaymentDialog, HotelChargeForAnyProgramKeepsTheRoomNumber) {
     const char* lastBox;
   } cases[] = {
       {1, -1, 0, ""},  // the number pad cancelled: nothing sent, nothing said
-      {2, 12, 0, "Błąd dopisania do rezerwacji hotelowej"},
+      {3, 12, 0, "Błąd dopisania do rezerwacji hotelowej"},  // DM Plaza without its folder
       {9, 12, 0, "Nie ustawiono typu programu hotelowego"},
       {1, 12, 12, "Dopisano do rezerwacji hotelowej."},  // last: it closes the bill
   };
