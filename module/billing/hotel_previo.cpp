@@ -16,6 +16,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/hotel.h"
 #include "module/billing/hotel_previo_common.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -205,10 +206,14 @@ int ParsujOdpowiedz_ReservationsCurrentListaRezerwacji(const char* answerFile, s
   for (const json& e : root) {
     PrevioReservationRow row{};
     bool haveName = false;
-    if (!ReadElement(e, index, &row.reservation, &row.roomId, &row.room, &haveName)) {
+    int32_t id = 0, roomId = 0, room = 0;
+    if (!ReadElement(e, index, &id, &roomId, &room, &haveName)) {
       rows->clear();
       return 0;
     }
+    row.reservation = id;
+    row.roomId = roomId;
+    row.room = room;
     std::string joined;
     if (e.contains("guests") && e["guests"].is_array()) {
       int shown = 0;
@@ -246,11 +251,13 @@ int ParseReservationGuests(const char* answerFile, int room, int32_t reservation
       }
       for (const json& g : e["guests"]) {
         PrevioGuestRow row{};
-        if (!g.is_object() || !g.contains("id") || !Int32Of(g["id"], &row.guest)) {
+        int32_t guest = 0;
+        if (!g.is_object() || !g.contains("id") || !Int32Of(g["id"], &guest)) {
           Warn("Błędny identyfikator gościa na pozycji %d w tablicy rezerwacji"_mz, index);
           rows->clear();
           return 0;
         }
+        row.guest = guest;
         row.room = room;
         PutText(row.name, g.contains("name") ? ModuleText(g["name"], 64).c_str() : "");
         rows->push_back(row);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "hostapi/dialogs.h"
-#include "module/billing/hotel.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
+
+// The hotel configuration (module/billing/hotel.h): its PMS Previo part.
+struct HotelConfig;
 
 #pragma pack(push, 1)
 struct PrevioReservationRow {

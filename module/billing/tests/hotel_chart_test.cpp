@@ -194,8 +194,8 @@ TEST_F(ChartOnMariaDb, TheChosenPersonIsChargedEveryItemOnceAndTheBillKeepsAccou
   ExpectHighlightedRow("hotelnet29-31960.png", 1);
   EXPECT_EQ(Charges(2), "Żurek 'ruskie'|1|18.5|5|2|5501|1\nKawa \"duża\"|2|9.99|5|2|5501|1\n");
   EXPECT_EQ(Charges(1), "") << "the other person is not charged";
-  EXPECT_EQ(bill.IdRezerwacjiHotel, account_ + 2);
-  EXPECT_EQ(bill.NrPokoju, room_);
+  EXPECT_EQ(+bill.IdRezerwacjiHotel, account_ + 2);
+  EXPECT_EQ(+bill.NrPokoju, room_);
   EXPECT_TRUE(chart.persons.empty()) << "the persons are freed after the charge";
 }
 
@@ -208,7 +208,7 @@ TEST_F(ChartOnMariaDb, NoPersonsChargesNothingAndCancelsCostNothing) {
   EXPECT_EQ(Send(chart, bill, {Item("Zupa", 1000, 10 * 10000)}, "", -1), 1) << "the room not given";
   EXPECT_EQ(Send(chart, bill, {Item("Zupa", 1000, 10 * 10000)}, Pad() + "key Esc\n"), 1) << "the person not chosen";
   EXPECT_EQ(Charges(1), "");
-  EXPECT_EQ(bill.NrPokoju, 0);
+  EXPECT_EQ(+bill.NrPokoju, 0);
 }
 
 TEST_F(ChartOnMariaDb, ABillWithoutItemsStillCommitsAndMerges) {
@@ -218,7 +218,7 @@ TEST_F(ChartOnMariaDb, ABillWithoutItemsStillCommitsAndMerges) {
   Mesora2Chart chart;
   EXPECT_EQ(Send(chart, bill, {}, Pad() + "key F12\n"), 0);
   EXPECT_EQ(Charges(1), "Pokój|NULL|NULL|NULL|NULL|NULL|1\n") << "the account's charges were merged";
-  EXPECT_EQ(bill.IdRezerwacjiHotel, account_ + 1);
+  EXPECT_EQ(+bill.IdRezerwacjiHotel, account_ + 1);
 }
 
 TEST_F(ChartOnMariaDb, AFailingItemLeavesNoRowOfTheBill) {
@@ -232,7 +232,7 @@ TEST_F(ChartOnMariaDb, AFailingItemLeavesNoRowOfTheBill) {
             1);
   EXPECT_EQ(Charges(1), "");
   EXPECT_TRUE(AnyBoxHas("obciazenie odrzucone")) << ::testing::PrintToString(BoxTexts());
-  EXPECT_EQ(bill.IdRezerwacjiHotel, 0) << "the bill is not marked charged";
+  EXPECT_EQ(+bill.IdRezerwacjiHotel, 0) << "the bill is not marked charged";
 }
 
 TEST_F(ChartOnMariaDb, AFailedMergeAfterTheCommitStillAnswersCharged) {
@@ -242,7 +242,7 @@ TEST_F(ChartOnMariaDb, AFailedMergeAfterTheCommitStillAnswersCharged) {
   EXPECT_EQ(Send(chart, bill, {Item("Zupa", 1000, 10 * 10000)}, Pad() + "key F12\n"), 0)
       << "the charges are booked: a retry would book them twice";
   EXPECT_EQ(Charges(1), "Zupa|1|10|5|0|0|0\n");
-  EXPECT_EQ(bill.IdRezerwacjiHotel, account_ + 1);
+  EXPECT_EQ(+bill.IdRezerwacjiHotel, account_ + 1);
 }
 
 TEST_F(ChartOnMariaDb, PersonsRowsOddOnesIncluded) {
@@ -255,7 +255,7 @@ TEST_F(ChartOnMariaDb, PersonsRowsOddOnesIncluded) {
   ASSERT_EQ(chart.OpenConnection("127.0.0.1", "dbo", server_->user.c_str(), server_->password.c_str()), 1);
   ASSERT_EQ(chart.ReadPersons(room_), 3) << "a row without an account is left out";
   EXPECT_STREQ(chart.persons[0].name, "Żurek Łódź"_mz) << "the name in the module's code page";
-  EXPECT_EQ(chart.persons[0].account, account_ + 1);
+  EXPECT_EQ(+chart.persons[0].account, account_ + 1);
   EXPECT_STREQ(chart.persons[1].name, "");
   EXPECT_EQ(std::string(chart.persons[2].name), longName.substr(0, 63));
   EXPECT_STREQ(chart.HandleEvent12(0), "Żurek Łódź"_mz);

@@ -15,6 +15,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/hotel.h"
 #include "module/billing/hotel_previo.h"
 #include "module/billing/hotel_roomadmin.h"
 #include "module/billing/tests/hotel_test_support.h"
@@ -90,18 +91,18 @@ TEST_F(PrevioFiles, TheReservationListAndTheGuestsOfOne) {
   std::vector<PrevioReservationRow> rows;
   ASSERT_EQ(ParsujOdpowiedz_ReservationsCurrentListaRezerwacji(path.c_str(), &rows), 1);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].reservation, 31);
-  EXPECT_EQ(rows[0].roomId, 501);
-  EXPECT_EQ(rows[0].room, 12);
+  EXPECT_EQ(+rows[0].reservation, 31);
+  EXPECT_EQ(+rows[0].roomId, 501);
+  EXPECT_EQ(+rows[0].room, 12);
   EXPECT_STREQ(rows[0].guests, "Anna Żak, Bob, Cezary, Dorota"_mz) << "the first four";
   EXPECT_STREQ(rows[1].guests, "Łucja"_mz);
-  EXPECT_EQ(rows[2].room, 0) << "no room name";
+  EXPECT_EQ(+rows[2].room, 0) << "no room name";
 
   std::vector<PrevioGuestRow> guests;
   ASSERT_EQ(ParseReservationGuests(path.c_str(), 12, 31, &guests), 1);
   ASSERT_EQ(guests.size(), 5u) << "every guest";
-  EXPECT_EQ(guests[4].guest, 9005);
-  EXPECT_EQ(guests[4].room, 12);
+  EXPECT_EQ(+guests[4].guest, 9005);
+  EXPECT_EQ(+guests[4].room, 12);
   EXPECT_STREQ(guests[0].name, "Anna Żak"_mz);
   EXPECT_EQ(ParseReservationGuests(path.c_str(), 5, 33, &guests), 1) << "no room name: any room matches";
   EXPECT_TRUE(guests.empty());
