@@ -39,6 +39,8 @@ std::vector<Error> Diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc,
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+}  // namespace
+
 // A statement handle freed on every way out.
 class Statement {
  public:
@@ -57,7 +59,10 @@ class Statement {
       Value& v = params_[i];
       const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
       SQLLEN& len = lengths_[i];
+      if (v.isOutput()) continue;  // bound below, with the numbers
       switch (v.kind()) {
+        case Value::Kind::Double:
+          break;  // bound below, once the vector no longer moves
         case Value::Kind::Null:
           len = SQL_NULL_DATA;
           Check(SQLBindParameter(stmt_, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &len),
@@ -76,14 +81,59 @@ class Statement {
           break;
       }
     }
-    // The whole numbers are bound once their vector no longer moves.
+    // The numbers and the outputs are bound once their vectors no longer
+    // move.
     size_t k = 0;
     for (size_t i = 0; i < params_.size(); ++i) {
-      if (params_[i].kind() != Value::Kind::Int) continue;
+      if (params_[i].kind() != Value::Kind::Int || params_[i].isOutput()) continue;
       Check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
                              &ints_[k++], 0, &lengths_[i]),
             "SQLBindParameter");
     }
+    doubles_.reserve(params_.size());
+    for (size_t i = 0; i < params_.size(); ++i) {
+      Value& v = params_[i];
+      if (v.kind() != Value::Kind::Double && !v.isOutput()) continue;
+      doubles_.push_back(v.asDouble());
+      lengths_[i] = v.kind() == Value::Kind::Null ? SQL_NULL_DATA : 0;
+      Check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1),
+                             v.isOutput() ? SQL_PARAM_INPUT_OUTPUT : SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                             &doubles_.back(), sizeof(double), &lengths_[i]),
+            "SQLBindParameter");
+    }
+  }
+
+  // The outputs' values into `out` (the caller's parameters, in order).
+  void TakeOutputs(std::vector<Value>& out) const {
+    size_t d = 0;
+    for (size_t i = 0; i < params_.size() && i < out.size(); ++i) {
+      const Value& v = params_[i];
+      if (v.kind() != Value::Kind::Double && !v.isOutput()) continue;
+      const double got = doubles_[d++];
+      if (!v.isOutput()) continue;
+      Value r = Value::Output(Value::Double(got));
+      r.null_ = lengths_[i] == SQL_NULL_DATA;
+      out[i] = r;
+    }
+  }
+
+  // Every result of the statement read; the rows of the first with columns.
+  std::vector<Row> FetchAll() {
+    std::vector<Row> rows;
+    bool have = false;
+    for (;;) {
+      SQLSMALLINT columns = 0;
+      Check(SQLNumResultCols(stmt_, &columns), "SQLNumResultCols");
+      if (columns > 0) {
+        std::vector<Row> r = Fetch();
+        if (!have) rows = std::move(r);
+        have = true;
+      }
+      const SQLRETURN m = SQLMoreResults(stmt_);
+      if (m == SQL_NO_DATA) break;
+      Check(m, "SQLMoreResults");
+    }
+    return rows;
   }
   ~Statement() {
     if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
@@ -144,8 +194,13 @@ class Statement {
   std::vector<Value> params_;
   std::vector<SQLLEN> lengths_;
   std::vector<int64_t> ints_;
+  std::vector<double> doubles_;
 };
 
+namespace {
+Failure NotConnected() {
+  return Failure("not connected", {Error{-1, "SQLExecute", "the connection is not open", "08003", 0}});
+}
 }  // namespace
 
 std::string QuoteAttribute(std::string_view value) {
@@ -267,6 +322,39 @@ std::vector<Row> Connection::Query(const std::string& sql, const std::vector<Val
   Statement statement(dbc_, sql, params, querySeconds);
   statement.Run();
   return statement.Fetch();
+}
+
+}  // namespace platform::odbc
+
+namespace platform::odbc {
+
+std::vector<Row> Connection::Call(const std::string& sql, std::vector<Value>& params, int querySeconds) {
+  if (!dbc_) throw NotConnected();
+  Statement statement(dbc_, sql, params, querySeconds);
+  statement.Run();
+  std::vector<Row> rows = statement.FetchAll();
+  statement.TakeOutputs(params);
+  return rows;
+}
+
+void Connection::SetAutoCommit(bool on) {
+  if (!dbc_) throw NotConnected();
+  const SQLRETURN rc = SQLSetConnectAttr(
+      dbc_, SQL_ATTR_AUTOCOMMIT,
+      reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+  if (!Ok(rc)) Throw(SQL_HANDLE_DBC, dbc_, rc, "SQLSetConnectAttr");
+}
+
+void Connection::Commit() {
+  if (!dbc_) throw NotConnected();
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT);
+  if (!Ok(rc)) Throw(SQL_HANDLE_DBC, dbc_, rc, "SQLEndTran");
+}
+
+void Connection::Rollback() {
+  if (!dbc_) throw NotConnected();
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+  if (!Ok(rc)) Throw(SQL_HANDLE_DBC, dbc_, rc, "SQLEndTran");
 }
 
 }  // namespace platform::odbc

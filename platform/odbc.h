@@ -31,7 +31,9 @@ class Failure : public std::runtime_error {
   std::vector<Error> errors_;
 };
 
-// A statement parameter: NULL, a whole number or a text (bytes as they are).
+// A statement parameter: NULL, a whole number, a floating number or a text
+// (bytes as they are). An output parameter (Output) of a call carries the
+// procedure's value back after the call.
 class Value {
  public:
   static Value Null() { return Value(); }
@@ -47,15 +49,37 @@ class Value {
     r.text_ = std::move(v);
     return r;
   }
-  enum class Kind { Null, Int, Text };
+  static Value Double(double v) {
+    Value r;
+    r.kind_ = Kind::Double;
+    r.double_ = v;
+    return r;
+  }
+  // An input-output parameter, a floating number: `initial` goes in (a
+  // null one as 0: the MariaDB driver gives no value back for a null
+  // output), the procedure's value comes back into it (null when it set
+  // none).
+  static Value Output(Value initial) {
+    Value r = Double(initial.asDouble());
+    r.output_ = true;
+    return r;
+  }
+  enum class Kind { Null, Int, Double, Text };
   Kind kind() const { return kind_; }
-  int64_t asInt() const { return int_; }
+  bool isOutput() const { return output_; }
+  bool isNull() const { return kind_ == Kind::Null || null_; }
+  int64_t asInt() const { return kind_ == Kind::Double ? static_cast<int64_t>(double_) : int_; }
+  double asDouble() const { return kind_ == Kind::Double ? double_ : static_cast<double>(int_); }
   const std::string& asText() const { return text_; }
 
  private:
+  friend class Statement;
   Value() = default;
   Kind kind_ = Kind::Null;
+  bool output_ = false;
+  bool null_ = false;  // an output the procedure left null
   int64_t int_ = 0;
+  double double_ = 0;
   std::string text_;
 };
 
@@ -91,6 +115,17 @@ class Connection {
   // Runs a query and returns its rows, every column as text (null as
   // nullopt). Throws Failure.
   std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}, int querySeconds = 0);
+  // Runs a procedure call (the ODBC call escape "{call name(?, ...)}" or a
+  // batch) and gives back the values of its output parameters in `params`;
+  // the rows of its first result set with columns, when it has one (every
+  // result is read, so the outputs are there). Throws Failure.
+  std::vector<Row> Call(const std::string& sql, std::vector<Value>& params, int querySeconds = 0);
+
+  // Transactions: with automatic commit off every statement joins the open
+  // transaction until Commit or Rollback ends it. Throw Failure.
+  void SetAutoCommit(bool on);
+  void Commit();
+  void Rollback();
 
  private:
   void* env_ = nullptr;
