@@ -397,7 +397,7 @@ int CHotelDialog::ChargedBefore(int identDok) {
   switch (config.type) {
     case kHotelHostModule: return HostStayChargeCount(identDok);
     case kHotelKWHotel: return KWHotelCharged(identDok);
-    case kHotelChart: return chart.ChargedBefore(config, identDok, static_cast<int16_t>(*HostWorkstationNumber()));
+    case kHotelChart: return ChartChargedBefore(config, identDok, static_cast<int16_t>(*HostWorkstationNumber()));
     // Kind 1 keeps nothing a second sending would double; the others
     // cannot be asked.
     case kHotelAnyProgram: return 0;
