@@ -290,10 +290,10 @@ Mesora2PMSPrevio::Mesora2PMSPrevio() = default;
 Mesora2PMSPrevio::~Mesora2PMSPrevio() = default;
 
 void Mesora2PMSPrevio::TakeSettings(const HotelConfig& settings) {
-  std::memcpy(url, settings.previoUrl, sizeof url);
-  std::memcpy(user, settings.previoUser, sizeof user);
-  std::memcpy(password, settings.previoPassword, sizeof password);
-  std::memcpy(hotel, settings.previoHotel, sizeof hotel);
+  std::memcpy(url, settings.previo.url, sizeof url);
+  std::memcpy(user, settings.previo.user, sizeof user);
+  std::memcpy(password, settings.previo.password, sizeof password);
+  std::memcpy(hotel, settings.previo.hotel, sizeof hotel);
   url[40] = user[40] = password[40] = hotel[40] = 0;
 }
 

@@ -219,10 +219,10 @@ class PrevioService : public test::DataFolderTest {
     IniFileCall(2, "HotelWWW", "PlikCA", "%s", peer.caFile().c_str());
     IniFileCall(2, "HotelWWW", "LimitCzasu", "%d", 10);
     config_ = HotelConfig{};
-    PutText(config_.previoUrl, peer.url().c_str());
-    PutText(config_.previoUser, kUser);
-    PutText(config_.previoPassword, kPassword);
-    PutText(config_.previoHotel, "318406");
+    PutText(config_.previo.url, peer.url().c_str());
+    PutText(config_.previo.user, kUser);
+    PutText(config_.previo.password, kPassword);
+    PutText(config_.previo.hotel, "318406");
   }
   json Request(size_t i) const {
     const std::vector<std::string> r = peer_->Requests();
@@ -374,7 +374,7 @@ TEST_F(PrevioService, TheTestAndWhatEndsACallEarly) {
   // A wrong password: refused by the service.
   HostTestClearBoxes(0);
   HotelConfig wrong = config_;
-  PutText(wrong.previoPassword, "zle");
+  PutText(wrong.previo.password, "zle");
   EXPECT_EQ(previo.TestConnection(wrong), 1);
   EXPECT_TRUE(AnyBoxHas("code: 401")) << ::testing::PrintToString(BoxTexts());
 
@@ -392,7 +392,7 @@ TEST_F(PrevioService, TheTestAndWhatEndsACallEarly) {
 TEST_F(PrevioService, AForeignCertificateIsRefused) {
   test::HotelWebPeer foreign(kUser, kPassword, true);
   ASSERT_GT(foreign.port(), 0);
-  PutText(config_.previoUrl, foreign.url().c_str());
+  PutText(config_.previo.url, foreign.url().c_str());
   IniFileCall(2, "HotelWWW", "PlikCA", "%s", foreign.caFile().c_str());  // trusts the other certificate
   Mesora2PMSPrevio previo;
   EXPECT_EQ(previo.TestConnection(config_), 1);
@@ -403,7 +403,7 @@ TEST_F(PrevioService, AForeignCertificateIsRefused) {
 TEST_F(PrevioService, AHotelIdCannotAddCurlOptions) {
   peer_->Answer(200, kList.dump());
   const std::string evil = (folder_ / "evil").string();
-  PutText(config_.previoHotel, ("1\"\noutput = " + evil).c_str());
+  PutText(config_.previo.hotel, ("1\"\noutput = " + evil).c_str());
   Mesora2PMSPrevio previo;
   EXPECT_EQ(previo.TestConnection(config_), 0);
   EXPECT_FALSE(std::filesystem::exists(evil));
