@@ -252,6 +252,10 @@ TEST_F(HotelConfigTest, F3TestsTheConfiguredProgram) {
       {"4,", "Błąd komunikacji z programem hotelowym|"},
       {"7,", "Błąd komunikacji z programem hotelowym|"},
   };
+  // The programs' addresses on loopback, where nothing answers: no name is
+  // looked up.
+  SetSetting("Hotel_Chart", "127.0.0.1,d0,u0,p0");
+  SetSetting("Hotel_PMS_Previo", "https://127.0.0.1:1/rest,b0,c0,d0");
   for (const auto& c : cases) {
     HostTestClearBoxes(0);
     SetSetting("Hotel", c.stored);
@@ -259,7 +263,11 @@ TEST_F(HotelConfigTest, F3TestsTheConfiguredProgram) {
     CHotelDialog hotel;
     hotel.RunConfigDialog();
     HostTestSetDialogScript(nullptr);
-    EXPECT_EQ(Boxes(), c.said) << c.stored;
+    // The program's own error first where it gives one, then the outcome.
+    const std::string boxes = Boxes();
+    const std::string said = c.said;
+    ASSERT_GE(boxes.size(), said.size()) << boxes;
+    EXPECT_EQ(boxes.substr(boxes.size() - said.size()), said) << c.stored;
   }
 }
 
