@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "module/handheld/exchange_dir.h"
@@ -18,15 +19,17 @@ namespace {
 
 class BookingKill : public test::HandheldTest {
  protected:
-  CTowaryGastro catalogue_;
+  std::unique_ptr<CTowaryGastro> catalogue_;
   void TearDown() override {
+    catalogue_.reset();
     RemoveCatalogueHooks();
     HandheldFixture::TearDown();
   }
 };
 
 TEST_F(BookingKill, AKilledBookingIsBookedOnceByTheNextPass) {
-  test::LoadWorldCatalogue(catalogue_, {{1, 100000}});
+  catalogue_ = std::make_unique<CTowaryGastro>();
+  test::LoadWorldCatalogue(*catalogue_, {{1, 100000}});
   killharness::DataFolder folder;
   InstallRegisterTypeHook();
   ClearLocalPrinterCache();
@@ -41,7 +44,7 @@ TEST_F(BookingKill, AKilledBookingIsBookedOnceByTheNextPass) {
          "SYMS1;NAZZupa;ILO2;CEN10.00;DAN0;TOW1;ZES0;IDE1;MAG0;DRU1;STA1\r\n"
       << char(kHandheldEndMark);
   folder.Snapshot();
-  CTowaryGastro* catalogue = &catalogue_;
+  CTowaryGastro* catalogue = catalogue_.get();
   killharness::Problems problems;
   const int points = killharness::KillAtEveryPoint(
       folder, [&] {

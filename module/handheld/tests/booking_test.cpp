@@ -30,9 +30,11 @@ class Booking : public test::HandheldFixture<test::ClosingFolderTest> {
  protected:
   void SetUp() override {
     HandheldFixture::SetUp();
-    test::LoadWorldCatalogue(catalogue_, {{1, 100000}, {2, 55000}});
+    catalogue_ = std::make_unique<CTowaryGastro>();
+    test::LoadWorldCatalogue(*catalogue_, {{1, 100000}, {2, 55000}});
   }
   void TearDown() override {
+    catalogue_.reset();
     RemoveCatalogueHooks();
     HandheldFixture::TearDown();
   }
@@ -49,7 +51,7 @@ class Booking : public test::HandheldFixture<test::ClosingFolderTest> {
   }
   int Book(const std::string& text, const char* name = "03_a.pal") {
     Upload(name, text);
-    const int result = ImportHandheldOrder(dir_.c_str(), name, nullptr, &catalogue_);
+    const int result = ImportHandheldOrder(dir_.c_str(), name, nullptr, catalogue_.get());
     std::filesystem::remove(exchange_ / name);
     return result;
   }
@@ -69,7 +71,7 @@ class Booking : public test::HandheldFixture<test::ClosingFolderTest> {
     o.ZamknijPlikZamowienia();
     return {o.counts[0], o.counts[1], o.counts[2], o.counts[3]};
   }
-  CTowaryGastro catalogue_;
+  std::unique_ptr<CTowaryGastro> catalogue_;
 };
 
 TEST_F(Booking, SameFileTwiceReductionAndAnEmptiedOrder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,15 @@ class Exchange : public test::HandheldTest {
   void SetUp() override {
     HandheldFixture::SetUp();
     FixClock();
-    test::LoadWorldCatalogue(catalogue_, {{1, 100000}, {2, 55000}});
+    catalogue_ = std::make_unique<CTowaryGastro>();
+    test::LoadWorldCatalogue(*catalogue_, {{1, 100000}, {2, 55000}});
   }
   void TearDown() override {
+    catalogue_.reset();
     RemoveCatalogueHooks();
     HandheldFixture::TearDown();
   }
-  CTowaryGastro catalogue_;
+  std::unique_ptr<CTowaryGastro> catalogue_;
 };
 
 TEST_F(Exchange, CommandsGiveOnePackagePerHandheld) {
@@ -88,7 +91,7 @@ TEST_F(Exchange, CommandsGiveOnePackagePerHandheld) {
   for (const Case& c : cases) Upload(c.name, c.commands, c.endMark);
   Upload("02_stare.txt", "old answer");
   Upload("02_zam.pal", "not yet", false);
-  HandleHandheldCommands(dir_.c_str(), nullptr, &catalogue_);
+  HandleHandheldCommands(dir_.c_str(), nullptr, catalogue_.get());
   for (const Case& c : cases) {
     const std::string number = std::string(c.name).substr(0, 2);
     EXPECT_FALSE(Exists(c.name)) << "a command file is served once";
@@ -106,7 +109,7 @@ TEST_F(Exchange, OrderFilesAreTakenOnlyComplete) {
   Upload("07_komendy.pal", "STOLIKI\r\n");
   Upload("07_1.pal", order);
   Upload("07_2.pal", order.substr(0, 20), false);
-  ImportHandheldOrders(dir_.c_str(), nullptr, &catalogue_);
+  ImportHandheldOrders(dir_.c_str(), nullptr, catalogue_.get());
   EXPECT_TRUE(Exists("07_komendy.pal")) << "a command file is never an order";
   EXPECT_FALSE(Exists("07_1.pal"));
   EXPECT_TRUE(Exists("07_2.pal")) << "a file still being written stays";
@@ -119,7 +122,7 @@ TEST_F(Exchange, OrderFilesAreTakenOnlyComplete) {
   // A file a killed booking left taken aside is booked on the next pass,
   // once: the same file again changes nothing.
   Upload(std::string("07_1.pal") + kTakenOrderSuffix, order);
-  ImportHandheldOrders(dir_.c_str(), nullptr, &catalogue_);
+  ImportHandheldOrders(dir_.c_str(), nullptr, catalogue_.get());
   EXPECT_EQ(StoredHeaders().size(), 1u);
   EXPECT_EQ(Files(), (Names{answer, "07_2.pal", "07_komendy.pal"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,23 +63,25 @@ class Exports : public test::HandheldTest {
     set.slots[1] = {0, 100, 0, 2000};
     w.AddSet(set);
     ASSERT_TRUE(w.Write());
-    ASSERT_EQ(catalogue_.LoadCatalogue(0), 0);
+    catalogue_ = std::make_unique<CTowaryGastro>();
+    ASSERT_EQ(catalogue_->LoadCatalogue(0), 0);
   }
   void TearDown() override {
+    catalogue_.reset();
     RemoveCatalogueHooks();
     HandheldFixture::TearDown();
   }
-  CTowaryGastro catalogue_;
+  std::unique_ptr<CTowaryGastro> catalogue_;
 };
 
 TEST_F(Exports, ProductsBlankPercentAndSetsStopAtHundred) {
-  ASSERT_EQ(ExportProducts(dir_.c_str(), 1, &catalogue_), 0);
+  ASSERT_EQ(ExportProducts(dir_.c_str(), 1, catalogue_.get()), 0);
   const std::string products = ReadBack("01/01_produkty.txt");
   // Polish letters in the Windows code page; the '%' a blank, also in the
   // catalogue's entry.
   EXPECT_NE(products.find("IDE1;GRU1;SYMS1;PLU;NAZ\xAFurek 50  taniej;JEDszt;CEA12.50;CEB13.50;"), std::string::npos)
       << products;
-  EXPECT_STREQ(catalogue_.FindProduct(1, 0)->name + 1, "urek 50  taniej");
+  EXPECT_STREQ(catalogue_->FindProduct(1, 0)->name + 1, "urek 50  taniej");
   // Each add-on once, from the add-on list; products by the groups shown.
   EXPECT_EQ(Count(products, "IDE150;GRU2;"), 1u);
   EXPECT_EQ(Count(products, "IDE209;GRU2;"), 1u);
@@ -98,7 +101,7 @@ TEST_F(Exports, GroupsAndSupergroups) {
   std::memset(sets, 0xFF, 57);  // supergroup 1: every group
   sets[57] = 0x06;              // supergroup 2: groups 1 and 2
   ASSERT_GE(HostReadWriteConfigRecord(1, 278, sets, sizeof sets), 0);
-  ASSERT_EQ(ExportGroups(dir_.c_str(), 2, &catalogue_), 0);
+  ASSERT_EQ(ExportGroups(dir_.c_str(), 2, catalogue_.get()), 0);
   // Groups without products (only add-ons, or none) are left out.
   EXPECT_EQ(ReadBack("02/02_grupy.txt"), "NRG0;NAZInne\r\nNRG1;NAZDania g\xB3\xF3wne\r\n");
   ASSERT_EQ(ExportSupergroups(dir_.c_str(), 2), 0);
