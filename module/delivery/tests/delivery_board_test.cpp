@@ -1,5 +1,8 @@
 // The delivery board: search, marks and their sum, the views, the filter
 // dialog's marks and the commands' refusals.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +11,9 @@
 #include "module/delivery/dispatch.h"
 #include "module/delivery/tests/delivery_fixture.h"
 #include "module/inc/order_records.h"
+#include "module/inc/run_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "platform/canvas.h"
 
 namespace mesora::test {
 namespace {
@@ -206,6 +211,42 @@ TEST_F(Board, DriverChangeByLoginTakesOnlyADriverAndATypedNumberMustBeADriver) {
   EXPECT_EQ(typed.ChangeDriver(), 1);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Nie ma kierowcy nr 77."});
   EXPECT_EQ(typed.Row(0).NrKierowcy, 0);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
+  const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.string().c_str());
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/board28-screens.txt");
+  std::stringstream script;
+  script << in.rdbuf();
+  ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
+  WDialogBase board, filter;
+  RunDialogWithSlots(&board, 32192, nullptr);
+  RunDialogWithSlots(&filter, 31877, nullptr);
+  HostTestSetPictureFolder(nullptr);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  const struct {
+    const char* name;
+    int x, y;
+    COLORREF colour;
+  } probes[] = {
+      {"board28-32192.png", 30, 5, RGB(44, 82, 130)},  // the title bar
+      {"board28-32192.png", 30, 110, RGB(222, 226, 232)},  // the first order button
+      {"board28-31877.png", 30, 5, RGB(44, 82, 130)},
+  };
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.name);
+    const platform::Image image = platform::Image::LoadPng((pictures / p.name).string());
+    ASSERT_GT(image.Width(), 0);
+    EXPECT_EQ(image.Pixel(p.x, p.y), p.colour);
+  }
 }
 
 }  // namespace
