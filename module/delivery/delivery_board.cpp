@@ -1,16 +1,20 @@
 // The delivery board's logic over the orders list's loaded headers.
 #include "module/delivery/delivery_board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
+#include "module/core/login.h"
 #include "module/core/messages.h"
 #include "module/delivery/dispatch.h"
 #include "module/delivery/settlement.h"
 #include "module/inc/order_records.h"
+#include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
@@ -21,7 +25,22 @@ namespace {
 constexpr int kQuestion = 0x2009, kYes = 0x5009, kWarning = 0x2001;
 constexpr double kMoneyScale = 10000.0;
 
-bool NoLogin(BoardOperator*) { return false; }
+BoardOperator FromRecord(const WaiterRecord& w) {
+  BoardOperator op;
+  op.number = w.number;
+  op.type = w.type;
+  op.driverNumber = w.driverNumber;
+  op.deliveryRights = w.rights[7];  // rights word 8, "Do domu"
+  return op;
+}
+
+// A driver identifies himself on the login screen of the drivers.
+bool DriverLogsIn(BoardOperator* driver) {
+  WaiterRecord w{};
+  if (ChooseOperatorOfTypes(OperatorTypeMaskBit(kDriverOperatorType), &w) != 1) return false;
+  *driver = FromRecord(w);
+  return true;
+}
 
 // Upper case in the module's code page (ASCII and the Polish letters).
 char UpperMz(char c) {
@@ -84,7 +103,7 @@ std::string DateTimeKey(const std::string& date, const std::string& time) { retu
 }  // namespace
 
 DriverLogin& DriverLoginHook() {
-  static DriverLogin hook = &NoLogin;
+  static DriverLogin hook = &DriverLogsIn;
   return hook;
 }
 
@@ -400,6 +419,179 @@ int DeliveryBoard::MarkOnTheWay() {
                      actor_.number);
   ReloadAfterCommand();
   return 0;
+}
+
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+constexpr int kFirstPageButton = 17679;  // |<, <, >, >|
+constexpr int kFirstViewButton = 16650;  // the five views
+constexpr int kNewButton = 16641, kFilterButton = 16642, kSettleButton = 16643, kPrintButton = 16644,
+              kDriverButton = 16645, kOnTheWayButton = 16646;
+constexpr int kWholeRangeKey = 0x3D00;
+
+class FilterWindow : public WDialogBase {
+ public:
+  FilterWindow(const DeliveryBoard& board, BoardFilterRecord& record) : board_(board), record_(record) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
+      if (eventCode != dialogs::kCommand || controlId != kWholeRangeKey) return dialogs::kDefault;
+      const BoardFilterBounds b = board_.WholeRange();
+      record_.numberFrom = int16_t(b.numberFrom);
+      record_.numberTo = int16_t(b.numberTo);
+      PutText(record_.dateFrom, b.dateFrom.c_str());
+      PutText(record_.dateTo, b.dateTo.c_str());
+      PutText(record_.timeFrom, b.timeFrom.c_str());
+      PutText(record_.timeTo, b.timeTo.c_str());
+      HostUpdateDialogData(&record_, dialogs::kDataToControls);
+      return dialogs::kHandled;
+    });
+  }
+
+ private:
+  const DeliveryBoard& board_;
+  BoardFilterRecord& record_;
+};
+
+class BoardWindow : public WDialogBase {
+ public:
+  BoardWindow(CIdDokZamowienia& list, const BoardOperator& actor)
+      : list_(list), board_(list, actor, list.displayFlags) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    return GuardedDialogEvent(controlId, eventCode, [&] { return Event(controlId, eventCode); });
+  }
+  int answer = 0;
+
+ private:
+  int Event(short id, short event) {
+    MESORA_TRACE(-310809);
+    if (event == dialogs::kStart) {
+      board_.Start();
+      const int flags = list_.displayFlags;
+      const struct {
+        int control, flag;
+      } buttons[] = {{kNewButton, kBoardNew},          {kFilterButton, kBoardFilter},
+                     {kSettleButton, kBoardSettle},    {kPrintButton, kBoardPrintAddresses},
+                     {kDriverButton, kBoardChangeDriver}, {kOnTheWayButton, kBoardOnTheWay}};
+      for (const auto& b : buttons) HostSetControlFlag(b.control, dialogs::kHidden, (flags & b.flag) ? 0 : 1);
+      for (int v = 0; v < 5; ++v) HostSetControlFlag(kFirstViewButton + v, dialogs::kHidden, (flags & kBoardFilters) ? 0 : 1);
+      Paint();
+      return dialogs::kDefault;
+    }
+    if (event == dialogs::kTick) return dialogs::kHandled;
+    if (event == dialogs::kClosing) {
+      if (id == dialogs::kOk) ChooseFirstMarked();
+      return dialogs::kDefault;
+    }
+    if (event == dialogs::kTypedKey) {
+      const char c = static_cast<char>(id);
+      if (c == '\b') board_.Backspace();
+      else if (!board_.TypeCharacter(c)) return dialogs::kDefault;
+      page_ = 0;
+      Paint();
+      return dialogs::kHandled;
+    }
+    if (event != dialogs::kCommand) return dialogs::kDefault;
+    if (id >= kBoardFirstOrderButton && id < kBoardFirstOrderButton + kBoardOrdersPerPage) {
+      board_.ToggleMark(page_ * kBoardOrdersPerPage + (id - kBoardFirstOrderButton));
+    } else if (id >= kFirstPageButton && id < kFirstPageButton + 4) {
+      const int pages = (board_.RowCount() + kBoardOrdersPerPage - 1) / kBoardOrdersPerPage;
+      const int last = pages > 0 ? pages - 1 : 0;
+      const int step = id - kFirstPageButton;
+      page_ = step == 0 ? 0 : step == 1 ? std::max(0, page_ - 1) : step == 2 ? std::min(last, page_ + 1) : last;
+    } else if (id >= kFirstViewButton && id < kFirstViewButton + 5) {
+      board_.ApplyView(static_cast<BoardView>(id - kFirstViewButton));
+      page_ = 0;
+    } else if (id == kNewButton) {
+      HostEndDialog(kListNew);
+      return dialogs::kHandled;
+    } else if (id == kFilterButton) {
+      BoardFilterRecord r{};
+      FilterWindow filter(board_, r);
+      if (RunDialogWithSlots(&filter, 31877, &r) == dialogs::kOk) {
+        BoardFilterBounds b;
+        b.numberFrom = r.numberFrom;
+        b.numberTo = r.numberTo;
+        b.dateFrom = FieldText(r.dateFrom);
+        b.dateTo = FieldText(r.dateTo);
+        b.timeFrom = FieldText(r.timeFrom);
+        b.timeTo = FieldText(r.timeTo);
+        b.driver = r.driver;
+        b.hall = r.hall;
+        b.table = r.table;
+        b.operatorNumber = r.operatorNumber;
+        board_.MarkMatching(b);
+      }
+    } else if (id == kSettleButton) {
+      board_.Settle();
+    } else if (id == kPrintButton) {
+      board_.PrintAddresses();
+    } else if (id == kDriverButton) {
+      board_.ChangeDriver();
+    } else if (id == kOnTheWayButton) {
+      board_.MarkOnTheWay();
+    } else {
+      return dialogs::kDefault;
+    }
+    Paint();
+    return dialogs::kHandled;
+  }
+
+  void ChooseFirstMarked() {
+    list_.chosenRow = 0;
+    for (int row = 0; row < board_.RowCount(); ++row)
+      if (board_.IsMarked(row)) {
+        list_.chosenRow = static_cast<int16_t>(row);
+        break;
+      }
+  }
+
+  void Paint() {
+    HostSetControlText(kBoardCaption, board_.Caption().c_str());
+    HostSetControlText(kBoardSearchField, board_.SearchText());
+    for (int i = 0; i < kBoardOrdersPerPage; ++i) {
+      const int row = page_ * kBoardOrdersPerPage + i;
+      const int control = kBoardFirstOrderButton + i;
+      if (row >= board_.RowCount()) {
+        HostSetControlFlag(control, dialogs::kHidden, 1);
+        continue;
+      }
+      const OrderHeaderRecord& h = board_.Row(row);
+      char text[200];
+      std::snprintf(text, sizeof text, "%s#%04d %.2f\n%.40s", board_.IsMarked(row) ? "\xFB " : "", h.NrZamowienia,
+                    h.Wartosc / kMoneyScale, FieldText(h.WynosNazwa).c_str());
+      HostSetControlText(control, text);
+      HostSetControlFlag(control, dialogs::kHidden, 0);
+    }
+    HostSetControlFlag(0, dialogs::kRepaint, 1);
+  }
+
+  CIdDokZamowienia& list_;
+  DeliveryBoard board_;
+  int page_ = 0;
+};
+
+}  // namespace
+
+int RunDeliveryBoard(CIdDokZamowienia& list, const BoardOperator& actor) {
+  MESORA_TRACE(-310810);
+  BoardWindow window(list, actor);
+  const int r = RunDialogWithSlots(&window, 32192, nullptr);
+  if (r == kListOk && list.rowCount == 0) return -1;
+  return r;
+}
+
+BoardOperator BoardOperatorOf(int operatorNumber) {
+  CKelner operators;
+  WaiterRecord w{};
+  if (operatorNumber <= 0 || operators.FindOperatorByNumber(&w, operatorNumber) <= 0) {
+    BoardOperator none;
+    none.number = operatorNumber;
+    return none;
+  }
+  return FromRecord(w);
 }
 
 }  // namespace mesora

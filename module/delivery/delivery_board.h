@@ -52,7 +52,7 @@ struct BoardFilterBounds {
 };
 
 // How a driver logs in (pin or card) to change the driver: true with the
-// operator filled; by default nobody logs in.
+// operator filled; by default the drivers' login screen.
 using DriverLogin = bool (*)(BoardOperator* driver);
 DriverLogin& DriverLoginHook();
 
@@ -108,5 +108,40 @@ class DeliveryBoard {
   char search_[kBoardSearchSize] = {};
   int searchLength_ = 0;
 };
+
+}  // namespace mesora
+
+namespace mesora {
+
+#pragma pack(push, 1)
+// The data record of the filter dialog (template 31877), in its fields' order.
+struct BoardFilterRecord {
+  int16_t numberFrom;
+  int16_t numberTo;
+  char dateFrom[9];
+  char dateTo[9];
+  char timeFrom[9];
+  char timeTo[9];
+  int16_t driver;
+  int16_t hall;
+  int16_t table;
+  int16_t operatorNumber;
+};
+#pragma pack(pop)
+static_assert(sizeof(BoardFilterRecord) == 48);
+
+// Board window controls.
+inline constexpr int kBoardFirstOrderButton = 17665;
+inline constexpr int kBoardOrdersPerPage = 14;
+inline constexpr int kBoardSearchField = 17930;
+inline constexpr int kBoardCaption = 17931;
+
+// Runs the board (template 32192) over the list for the operator: kListOk
+// with list.chosenRow set (the first marked row, else the first row),
+// kListNew for "Nowy", anything else when left.
+int RunDeliveryBoard(CIdDokZamowienia& list, const BoardOperator& actor);
+// The operator of that number as the board sees him (rights word "Do
+// domu", driver number); unknown: no rights withheld, no driver.
+BoardOperator BoardOperatorOf(int operatorNumber);
 
 }  // namespace mesora

@@ -152,6 +152,8 @@ TEST_F(Board, FilterDialogMarksMatchesUpToTheMaximum) {
 
 TEST_F(Board, CommandsRefusedBeforeAnythingChanges) {
   Load({Row(1, 1, 10, kOnTheWayFlag), Row(2, 2, 10)});
+  DriverLogin saved = DriverLoginHook();
+  DriverLoginHook() = [](BoardOperator*) { return false; };
   struct Case {
     uint32_t rights;
     int (DeliveryBoard::*command)();
@@ -181,6 +183,7 @@ TEST_F(Board, CommandsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(board.Row(1).NrKierowcy, 0);
     EXPECT_EQ(board.Row(1).StatusZam & kOnTheWayFlag, 0u);
   }
+  DriverLoginHook() = saved;
 }
 
 TEST_F(Board, DriverChangeByLoginTakesOnlyADriverAndATypedNumberMustBeADriver) {
@@ -247,6 +250,25 @@ TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
     ASSERT_GT(image.Width(), 0);
     EXPECT_EQ(image.Pixel(p.x, p.y), p.colour);
   }
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(Board, TheWindowMarksByItsButtonsAndOkTakesTheFirstMarked) {
+  Load({Row(1, 1, 10), Row(2, 2, 20), Row(3, 3, 30)});
+  list_.displayFlags = kBoardFilter | kBoardNew;
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17666\nexpect-text 17931 \"\x01" "c\x01Razem: 50.00\"\nend 0x5001\n"),
+            0);
+  EXPECT_EQ(RunDeliveryBoard(list_, {}), kListOk);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(list_.chosenRow, 1);
+  // "Nowy" ends the board as a new order.
+  ASSERT_EQ(HostTestSetDialogScript("click 16641\n"), 0);
+  EXPECT_EQ(RunDeliveryBoard(list_, {}), kListNew);
 }
 
 }  // namespace
