@@ -29,7 +29,7 @@ OrderHeaderRecord Row(int32_t id, int16_t number, double amount, uint32_t status
   h.StatusZam = status;
   h.WynosSposobDostawy = method;
   h.SposobPlatnosci = payment;
-  PutText(h.DataOtwarcia, "2026-12-19");
+  PutText(h.DataOtwarcia, "26.12.19");
   PutText(h.GodzOtwarcia, "12:00:00");
   PutText(h.WynosSymbol, "221234567");
   PutText(h.WynosNazwa, name);
@@ -230,9 +230,9 @@ TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
   std::stringstream script;
   script << in.rdbuf();
   ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
-  WDialogBase board, filter;
-  RunDialogWithSlots(&board, 32192, nullptr);
-  RunDialogWithSlots(&filter, 31877, nullptr);
+  Load({Row(1, 7, 42.5, 0, 1, 1, "Anna Nowak"), Row(2, 8, 20, kOnTheWayFlag), Row(3, 12, 5)});
+  list_.displayFlags = 0x7F;
+  EXPECT_EQ(RunDeliveryBoard(list_, {}), dialogs::kCancel);
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   const struct {
