@@ -16,6 +16,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/delivery/delivery_board.h"
 #include "module/core/kelner.h"
 #include "hostapi/registers.h"
 #include "module/billing/rachunki.h"
@@ -70,6 +71,7 @@ class OrdersListWindow : public WDialogBase {
 };
 
 int BuiltInRunner(CIdDokZamowienia& list, int templateId) {
+  if (templateId == 32192) return RunDeliveryBoard(list, BoardOperatorOf(list.waiter));
   OrdersListWindow window(list);
   uint16_t row = 0;
   const int r = RunDialogWithSlots(&window, templateId, &row, 2);
