@@ -131,7 +131,6 @@ std::vector<Value> ChartChargeParams(int account, const OrderItemRecord& item, d
 std::string ChartConnectionText(const ChartSettings& s, const std::string& server, const std::string& database,
                                 const std::string& user, const std::string& password) {
   std::vector<std::pair<std::string, std::string>> a = {{"DRIVER", s.driver}, {"SERVER", server}};
-  if (s.port > 0) a.emplace_back("PORT", std::to_string(s.port));
   a.emplace_back("DATABASE", database);
   a.emplace_back("UID", user);
   a.emplace_back("PWD", password);
@@ -143,7 +142,10 @@ std::string ChartConnectionText(const ChartSettings& s, const std::string& serve
   } else {
     a.emplace_back("ClientCharset", "CP1250");
   }
-  return platform::odbc::ConnectionString(a);
+  // The port is a plain number: FreeTDS reads a braced one as no port.
+  std::string text = platform::odbc::ConnectionString(a);
+  if (s.port > 0) text += "PORT=" + std::to_string(s.port) + ";";
+  return text;
 }
 
 Mesora2Chart::Mesora2Chart() = default;

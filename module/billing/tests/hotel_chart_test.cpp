@@ -106,6 +106,9 @@ TEST(ChartStatements, ServerAndDatabaseCannotRewriteTheConnection) {
   EXPECT_EQ(c,
             "DRIVER={SQL Server};SERVER={10.0.0.5,1433\\SQLEXPRESS;DATABASE=master};DATABASE={Chart}}x};UID={sa};"
             "PWD={p;w}}};ClientCharset={CP1250};");
+  s.port = 1433;
+  EXPECT_EQ(ChartConnectionText(s, "h", "d", "u", "p"),
+            "DRIVER={SQL Server};SERVER={h};DATABASE={d};UID={u};PWD={p};ClientCharset={CP1250};PORT=1433;");
 }
 
 // The flow on MariaDB: the schema in database dbo (shared by the test
