@@ -16,7 +16,6 @@ int Pending(const char* name) {
 
 int LoadStreets() { return Pending("LoadStreets"); }
 int MenuSamoobsluga(int) { return Pending("MenuSamoobsluga"); }
-int ShowManagerDialog(int) { return Pending("ShowManagerDialog"); }
 int RunBasicOptionsScreen(const WaiterRecord*) { return Pending("RunBasicOptionsScreen"); }
 
 }  // namespace mesora

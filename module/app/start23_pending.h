@@ -6,7 +6,6 @@ namespace mesora {
 int LoadStreets();
 
 struct WaiterRecord;
-int ShowManagerDialog(int operatorIndex);
 // The self-service kiosk's menu entry.
 int MenuSamoobsluga(int parameter);
 // The basic options screen for the operator.
