@@ -140,11 +140,11 @@ TEST_F(ManagerTools, PartyIsPutOnATableOnlyWhenReadyAndConfirmed) {
     EXPECT_EQ(g_statuses, std::vector<int16_t>{kPartyRealised});
     ASSERT_EQ(bills.size(), before + 1);
     const OrderHeaderRecord& b = bills.back();
-    EXPECT_EQ(b.IdWydarzenia, 4711);
-    EXPECT_EQ(b.NrOperatora, 7);
-    EXPECT_EQ(b.NrStolika, 12);
-    EXPECT_EQ(b.NrSali, 1);
-    EXPECT_NE(b.IdentDok, 0);
+    EXPECT_EQ(+b.IdWydarzenia, 4711);
+    EXPECT_EQ(+b.NrOperatora, 7);
+    EXPECT_EQ(+b.NrStolika, 12);
+    EXPECT_EQ(+b.NrSali, 1);
+    EXPECT_NE(+b.IdentDok, 0);
     EXPECT_EQ(FieldText(b.Opis), std::string("Wesele Nowaków"_mz));
     EXPECT_NE(Boxes().find(" na stoliku 12"), std::string::npos) << Boxes();
   }
@@ -227,8 +227,8 @@ TEST_F(BatchFiscalisation, CollectiveLinesMergeByProductPriceAndVat) {
   r.identifier = Receipt("26.12.19", 0, 5, 90000);
   EXPECT_EQ(AddReceiptToCollective(r, &lines), 0);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].quantity, 2000);
-  EXPECT_EQ(lines[1].quantity, 1000);
+  EXPECT_EQ(+lines[0].quantity, 2000);
+  EXPECT_EQ(+lines[1].quantity, 1000);
   r.identifier = 999999;
   EXPECT_EQ(AddReceiptToCollective(r, &lines), -3);
 }
