@@ -29,6 +29,7 @@
 #include "module/orders/order_window.h"
 #include "module/products/product_catalogue.h"
 #include "module/products/towary.h"
+#include "module/reports/manager_tools.h"
 #include "module/reports/reports_menu.h"
 #include "module/reports/shift_start.h"
 

@@ -15,7 +15,6 @@ int Pending(const char* name) {
 }  // namespace
 
 int MenuSamoobsluga(int) { return Pending("MenuSamoobsluga"); }
-int ShowManagerDialog(int) { return Pending("ShowManagerDialog"); }
 int RunBasicOptionsScreen(const WaiterRecord*) { return Pending("RunBasicOptionsScreen"); }
 
 }  // namespace mesora

@@ -5,7 +5,6 @@ namespace mesora {
 
 
 struct WaiterRecord;
-int ShowManagerDialog(int operatorIndex);
 // The self-service kiosk's menu entry.
 int MenuSamoobsluga(int parameter);
 // The basic options screen for the operator.

@@ -14,6 +14,7 @@
 #include "module/billing/closed_records.h"
 #include "module/billing/document_fields.h"
 #include "module/billing/documents.h"
+#include "module/billing/receipt_register.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_files.h"
@@ -40,29 +41,16 @@ constexpr uint16_t kKeepOffGeneral = 0x10;  // a product's flag: its lines keep 
 
 void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
 
-// The receipts register (24) read and, for linking, written in place.
-struct ReceiptRegister {
-  SAFEFILE file;
-  int32_t count = 0;
-  RegisterDescriptor* descriptor = HostGetRegisterDescriptor(hostdoc::kSalesHeaderRegister);
-  bool Open() {
-    char name[260] = {};
-    if (!descriptor || !HostBuildRegisterFileName(hostdoc::kReceipt, name, "MMM", ".UNR", 117)) return false;
-    FILE* f = HostOpenRegisterFile(hostdoc::kReceipt, name, descriptor, &count);
-    if (!f) return false;
-    file = SAFEFILE(f);
-    return true;
+// The receipt of a mark in the receipts register: its physical record, -1
+// none.
+int FindReceipt(ReceiptRegister& receipts, const MarkedDocument& m, SalesHeader* out) {
+  for (int32_t i = 0; i < receipts.count; ++i) {
+    if (!receipts.Read(i, out)) continue;
+    // A receipt's closed record keeps its number (498) and identifier (502).
+    if (out->number == m.documentId && out->identifier == m.documentKey) return i;
   }
-  // The receipt of a mark: its physical record, -1 none.
-  int Find(const MarkedDocument& m, SalesHeader* out) {
-    for (int32_t i = 0; i < count; ++i) {
-      if (od_fseek(file.Get(), i, nullptr, descriptor, out) <= 0) continue;
-      // A receipt's closed record keeps its number (498) and identifier (502).
-      if (out->number == m.documentId && out->identifier == m.documentKey) return i;
-    }
-    return -1;
-  }
-};
+  return -1;
+}
 
 }  // namespace
 
@@ -101,7 +89,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
     }
     for (const MarkedDocument& m : chosen) {
       SalesHeader h;
-      if (receipts.Find(m, &h) < 0) {
+      if (FindReceipt(receipts, m, &h) < 0) {
         ShowMessageBoxF("Uwaga", "Nie znaleziono paragonu %s w rejestrze paragonów."_mz, kOkBox, m.number);
         return dialogs::kHandled;
       }
@@ -248,9 +236,9 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
     const bool open = receipts.Open();
     for (const MarkedDocument& m : chosen) {
       SalesHeader r;
-      const int at = open ? receipts.Find(m, &r) : -1;
+      const int at = open ? FindReceipt(receipts, m, &r) : -1;
       r.invoiceIdentifier = identifier;
-      if (at < 0 || za_fseek(receipts.file.Get(), at, nullptr, receipts.descriptor, &r) != 1) ++unlinked;
+      if (at < 0 || !receipts.Write(at, &r)) ++unlinked;
     }
   }
   ModuleLogStepF("CListaZamknietych::IssueInvoiceToReceipts", unlinked == 0, "faktura %s do %d paragonów",

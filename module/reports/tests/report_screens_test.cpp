@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "module/core/kelner.h"
 #include "module/inc/text_field.h"
+#include "module/reports/manager_tools.h"
 #include "module/reports/report_range.h"
 #include "module/reports/reports_menu.h"
 #include "module/reports/shift_start.h"
@@ -133,6 +135,43 @@ TEST_F(ReportScreens, ReportsWindowShowsTheOperatorsReports) {
   // The terminal's report (16654) needs no right.
   EXPECT_EQ(differs(out, manager, 1, 17, 19, 3), 0);
   EXPECT_GT(Load("31882.png").width, 0);
+}
+
+
+TEST_F(ReportScreens, ManagerToolsAndBatchFiscalisationSettings) {
+  ASSERT_EQ(HostTestSetDialogScript("png 31915.png\nkey Esc\n"), 0);
+  ShowManagerDialog(9);
+  ASSERT_EQ(HostTestSetDialogScript("png 31916.png\nclick 16827\npng 31916-zbiorczo.png\nkey Esc\n"), 0);
+  BatchFiscalise();
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+
+  const Picture tools = Load("31915.png");
+  ASSERT_GT(tools.width, 0);
+  const int cellW = tools.width / 60, cellH = tools.height / 23, top = tools.height - 22 * cellH;
+  auto colours = [&](const Picture& p, int col, int row, int w, int h) {
+    std::set<uint32_t> seen;
+    for (int y = top + row * cellH; y < top + (row + h) * cellH; ++y)
+      for (int x = col * cellW; x < (col + w) * cellW; ++x) seen.insert(p.Pixel(x, y));
+    return seen.size();
+  };
+  // Every job's button is drawn with its text, the row under them is empty.
+  for (int row = 2; row < 16; row += 2)
+    for (int col : {1, 31}) EXPECT_GT(colours(tools, col, row, 28, 2), 2u) << col << "," << row;
+  EXPECT_LE(colours(tools, 1, 17, 58, 3), 2u);
+  // Ticking "Fiskalizuj zbiorczo" changes its box and nothing of the dates.
+  const Picture before = Load("31916.png"), after = Load("31916-zbiorczo.png");
+  ASSERT_GT(before.width, 0);
+  ASSERT_EQ(before.width, after.width);
+  const int w = before.width / 60, h = before.height / 13, t = before.height - 12 * h;
+  auto differs = [&](int col, int row, int cols, int rows) {
+    int n = 0;
+    for (int y = t + row * h; y < t + (row + rows) * h; ++y)
+      for (int x = col * w; x < (col + cols) * w; ++x) n += before.Pixel(x, y) != after.Pixel(x, y);
+    return n;
+  };
+  EXPECT_GT(differs(2, 6, 4, 1), 0);
+  EXPECT_EQ(differs(2, 1, 50, 1), 0);
+  EXPECT_EQ(differs(2, 4, 4, 2), 0);
 }
 
 }  // namespace

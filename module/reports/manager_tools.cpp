@@ -1,0 +1,340 @@
+// The manager's tools screen and its jobs: the commands of 31915, batch
+// fiscalisation of the receipts register, a ready party put on a table and
+// the stock recount of the host's documents.
+#include "module/reports/manager_tools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/safefile.h"
+#include "module/billing/bill_repair.h"
+#include "module/billing/documents.h"
+#include "module/billing/receipt_register.h"
+#include "module/billing/rachunki.h"
+#include "module/core/counters.h"
+#include "module/core/log.h"
+#include "module/core/messages.h"
+#include "module/core/opcje.h"
+#include "module/core/register_files.h"
+#include "module/core/settings_store.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/run_dialog.h"
+#include "module/inc/text_field.h"
+#include "module/inc/trace.h"
+#include "module/orders/zamowienie.h"
+#include "module/reports/manager25_pending.h"
+
+namespace mesora {
+
+namespace {
+
+using hostdoc::SalesHeader;
+using hostdoc::SalesLine;
+
+constexpr int kYes = 0x5009, kYesNo = 0x2009, kYesNoCancel = 0x200A, kOkBox = 0x2001;
+constexpr uint16_t kFiscalised = 0x800;
+constexpr int kMostTable = 999;
+
+void Info(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
+
+// The commands of the screen: button id, hot key and job.
+enum Command {
+  kDailyReport, kBatch, kStock, kPrinterReports, kParty, kCalculation, kPurge, kDrawer, kRepair, kArchive,
+  kResetNumbering, kGroups, kKsefSend, kKsefFetch
+};
+struct CommandKey {
+  int16_t button;
+  int key;
+  Command command;
+};
+constexpr CommandKey kCommands[] = {
+    {16801, 0x3C00, kDailyReport},   {16802, 0x3D00, kBatch},   {16803, 0x3E00, kStock},
+    {16804, 0x3F00, kPrinterReports}, {16805, 0x4000, kParty},  {16806, 0x5900, kCalculation},
+    {16807, 0x4100, kPurge},         {16808, 0x4200, kDrawer},  {16809, 0x4300, kRepair},
+    {16810, 0x4400, kArchive},       {16811, 0x8500, kResetNumbering}, {16812, 0x8600, kGroups},
+    {16813, 0x5F00, kKsefSend},      {16814, 0x6000, kKsefFetch},
+};
+
+bool FindCommand(int id, Command* out) {
+  for (const CommandKey& c : kCommands)
+    if (id == static_cast<uint16_t>(c.button) || id == c.key) {
+      *out = c.command;
+      return true;
+    }
+  return false;
+}
+
+// The catalogue's parties; tests put their own source in.
+PartySource g_partySource{&ChoosePartyFromCatalogue, &SetPartyStatusInCatalogue};
+
+void NowTime(char (&out)[9]) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::snprintf(out, sizeof out, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// A date lies in a period whose empty bound is open.
+bool InPeriod(const char* date, const char* from, const char* to) {
+  if (*from && std::strncmp(date, from, 8) < 0) return false;
+  if (*to && std::strncmp(date, to, 8) > 0) return false;
+  return true;
+}
+
+bool LoadReceiptLines(const SalesHeader& receipt, std::vector<uint8_t>* bytes) {
+  SalesHeader stored;
+  return ReadStoredDocument(hostdoc::kReceipt, receipt.identifier, receipt.number, &stored, sizeof stored, bytes,
+                            sizeof(SalesLine));
+}
+
+}  // namespace
+
+void SetPartySource(const PartySource* source) {
+  g_partySource = source ? *source : PartySource{&ChoosePartyFromCatalogue, &SetPartyStatusInCatalogue};
+}
+
+int CMenagerDialog::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-251101);
+  return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
+    if (eventCode != dialogs::kCommand) return dialogs::kDefault;
+    Command command;
+    if (!FindCommand(static_cast<uint16_t>(controlId), &command)) return dialogs::kDefault;
+    switch (command) {
+      case kDailyReport: HostFiscalDailyReport(1, 0, 1); break;
+      case kBatch: BatchFiscalise(); break;
+      case kStock: UpdateStockLevels(nullptr, 1); break;
+      case kPrinterReports: HostFiscalPrinterReports(1, 0, 0); break;
+      case kParty: RealisePartyOrder(operatorNo_); break;
+      case kCalculation:
+        ShowMessageBox("uwaga",
+                       "Funkcja umożliwia przeniesienie kalkulacji\nznajdującej się w tabeli zamówień programu:\n"
+                       "(Tabele/Sprzedaż/Zamówienia od odbiorców)\ndo realizacji w Mesora poprzez stworzenie "
+                       "rachunku otwartego."_mz,
+                       kOkBox);
+        TransferCalculationToBill(operatorNo_);
+        break;
+      case kPurge: PurgeOldClosedBills(0); break;
+      case kDrawer: HostOpenCashDrawer(); break;
+      case kRepair:
+        SerwisoweOdtworzenieRachunkowOtwartych();
+        XSerwisoweOdtworzenieRachunkowOtwartych(this);
+        break;
+      case kArchive: HostConfigurationArchive(this); break;
+      case kResetNumbering: {
+        COpcjeOgolne options;
+        options.ResetOrderNumbering();
+        break;
+      }
+      case kGroups: HostProductGroupsDialog(); break;
+      case kKsefSend: HostKsefExchange(0, 0); break;
+      case kKsefFetch: HostKsefExchange(1, 0); break;
+    }
+    return dialogs::kHandled;
+  });
+}
+
+int ShowManagerDialog(int operatorNo) {
+  MESORA_TRACE(-251102);
+  CMenagerDialog dialog(operatorNo);
+  return RunDialogWithSlots(&dialog, 31915, nullptr);
+}
+
+int RealisePartyOrder(int operatorNo) {
+  MESORA_TRACE(-251103);
+  PartyEvent party;
+  if (!g_partySource.choose || !g_partySource.choose(&party)) return 0;
+  if (party.status != kPartyReady) {
+    Info("Tej imprezy nie można realizować!\nMa status inny niż GOTOWE!"_mz);
+    return 0;
+  }
+  if (ShowMessageBox("Uwaga", "Czy chcesz realizować tą imprezę?"_mz, kYesNo) != kYes) return 0;
+  if (!g_partySource.setStatus || !g_partySource.setStatus(party.id, kPartyRealised)) return 0;
+
+  CZamowienie order;
+  COpcjeOgolne options;
+  const int table = HostNumberPad("Podaj numer stolika"_mz, kMostTable, 0, 0);
+  OrderHeaderRecord* h = CRachunki::Current();
+  *h = OrderHeaderRecord{};
+  h->IdentDok = NextIdentDok();
+  h->IdWydarzenia = party.id;
+  std::memcpy(reinterpret_cast<char*>(h) + 546, &party.id, sizeof party.id);
+  PutText(h->Opis, party.name);
+  h->NrOperatora = static_cast<int16_t>(operatorNo);
+  h->NrZamowienia = static_cast<int16_t>(options.NextOrderNumber(1));
+  h->NrStolika = static_cast<int16_t>(table > 0 ? table : 0);
+  h->NrSali = static_cast<int16_t>(table > 0 ? 1 : 0);
+  DocumentDate(h->DataOtwarcia);
+  NowTime(h->GodzOtwarcia);
+  h->NrZmiany = options.ShiftNumber(0);
+  h->NrStanowiska = static_cast<int16_t>(StationNumberSetting());
+  order.Ident_dok = h->IdentDok;
+  if (h->IdentDok == 0 || order.ZapiszNaglowekZamowieniaWOtwartych(1, 0) != 0) return 0;
+  ShowMessageBoxF("Uwaga", "Zapisano zamówienie imprezowe #%04d na stoliku %d"_mz, kOkBox, h->NrZamowienia,
+                  h->NrStolika);
+  return 0;
+}
+
+BatchFiscalSettings LoadBatchFiscalSettings() {
+  MESORA_TRACE(-251104);
+  // "from,to,options": either date may be empty; anything unreadable or
+  // out of range gives the defaults.
+  BatchFiscalSettings read;
+  int32_t options = 0;
+  if ((IniFileCall(1, "Gastro", "ZbiorczaFiskalizacja", "%*s,%*s,%d", static_cast<int>(sizeof read.from), read.from,
+                   static_cast<int>(sizeof read.to), read.to, &options) &
+       0xFFFF) != 0 ||
+      options < 0 || options > 7)
+    return BatchFiscalSettings{};
+  read.options = options;
+  return read;
+}
+
+bool StoreBatchFiscalSettings(const BatchFiscalSettings& s) {
+  MESORA_TRACE(-251105);
+  return (IniFileCall(2, "Gastro", "ZbiorczaFiskalizacja", "%s,%s,%d", s.from, s.to, s.options) & 0xFFFF) == 0;
+}
+
+int FiscalPrinterVariant(int printerSetting) { return printerSetting == 1 ? 9 : printerSetting == 2 ? 5 : 1; }
+
+int AddReceiptToCollective(const SalesHeader& receipt, CollectiveLines* lines) {
+  MESORA_TRACE(-251106);
+  std::vector<uint8_t> bytes;
+  if (!LoadReceiptLines(receipt, &bytes)) return -3;
+  const size_t n = bytes.size() / sizeof(SalesLine);
+  for (size_t i = 0; i < n; ++i) {
+    SalesLine line;
+    std::memcpy(&line, bytes.data() + i * sizeof line, sizeof line);
+    if (line.product == 0) continue;
+    bool merged = false;
+    for (SalesLine& c : *lines)
+      if (c.product == line.product && c.netPrice == line.netPrice && c.vatCode == line.vatCode) {
+        c.quantity += line.quantity;
+        merged = true;
+        break;
+      }
+    if (merged) continue;
+    if (lines->size() >= kMostCollectiveLines) return -4;
+    lines->push_back(line);
+  }
+  return 0;
+}
+
+int FiscaliseReceipt(const SalesHeader& receipt, int printerSetting) {
+  MESORA_TRACE(-251107);
+  return HostFiscalizeDocument(hostdoc::kReceipt, receipt.identifier, 1, 0, 1, FiscalPrinterVariant(printerSetting));
+}
+
+BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
+  MESORA_TRACE(-251108);
+  BatchFiscalCounts n;
+  ReceiptRegister receipts;
+  if (!receipts.Open()) {
+    Info("Nie można otworzyć rejestru paragonów."_mz);
+    return n;
+  }
+  const bool collective = (s.options & kBatchCollective) != 0;
+  CollectiveLines lines;
+  double collectedValue = 0;
+  for (int32_t at = 0; at < receipts.count; ++at) {
+    SalesHeader r;
+    if (!receipts.Read(at, &r) || r.number == 0) continue;
+    ++n.all;
+    if (!InPeriod(r.saleDate, s.from, s.to)) continue;
+    ++n.inPeriod;
+    if (r.flags & kFiscalised) continue;
+    ++n.toFiscalise;
+    if (s.options & kBatchAskEach) {
+      const int answer = ShowMessageBoxF("Uwaga", "Czy zafiskalizować paragon: %s na kwotę:%.2f"_mz, kYesNoCancel,
+                                         FieldText(r.numberText).c_str(), r.billValue / 10000.0);
+      if (answer == dialogs::kCancel) break;
+      if (answer != kYes) continue;
+    }
+    const int result = collective ? AddReceiptToCollective(r, &lines) : FiscaliseReceipt(r, 0);
+    if (result == -1) break;
+    if (result != 0) {
+      ++n.notFiscalised;
+      continue;
+    }
+    // The printed receipt is marked by the host; a collected one here.
+    if (collective) {
+      SalesHeader again;
+      if (!receipts.Read(at, &again)) {
+        ++n.notFiscalised;
+        continue;
+      }
+      again.flags |= kFiscalised;
+      if (!receipts.Write(at, &again)) {
+        ++n.notFiscalised;
+        continue;
+      }
+      collectedValue += r.billValue;
+    }
+    ++n.fiscalised;
+  }
+  if (collective && !lines.empty())
+    ShowMessageBoxF("Uwaga",
+                    "Zbiorczy paragon jest na kwotę:%.2f\nCzy fiskalizować?\n(Nie - tylko oznaczenie, żę "
+                    "zafiskalizowano)"_mz,
+                    kYesNo, collectedValue / 10000.0);
+  return n;
+}
+
+int BatchFiscalise() {
+  MESORA_TRACE(-251109);
+  BatchFiscalSettings s = LoadBatchFiscalSettings();
+#pragma pack(push, 1)
+  struct Data {
+    char from[9];
+    char to[9];
+    uint16_t options;  // the three boxes in bit order
+  } data{};
+#pragma pack(pop)
+  static_assert(sizeof(Data) == 20);
+  if (s.options & kBatchOfferDates) {
+    std::memcpy(data.from, s.from, sizeof data.from);
+    std::memcpy(data.to, s.to, sizeof data.to);
+  }
+  data.options = static_cast<uint16_t>(s.options & 7);
+  WDialogBase dialog;
+  if (RunDialogWithSlots(&dialog, 31916, &data) != dialogs::kOk) return 0;
+  std::memcpy(s.from, data.from, sizeof s.from);
+  std::memcpy(s.to, data.to, sizeof s.to);
+  s.from[8] = s.to[8] = 0;
+  s.options = data.options & 7;
+  StoreBatchFiscalSettings(s);
+  const BatchFiscalCounts n = BatchFiscaliseReceipts(s);
+  ShowMessageBoxF("Uwaga",
+                  "Ilość wszystkich paragonów:%d\nIlość w okresie:%d\nIlość do fiskalizacji:%d\n\nZafiskalizowano:%"
+                  "d\nNiezafiskalizowano:%d"_mz,
+                  kOkBox, n.all, n.inPeriod, n.toFiscalise, n.fiscalised, n.notFiscalised);
+  return 0;
+}
+
+int UpdateStockLevels(const char* date, int /*mode*/) {
+  MESORA_TRACE(-251110);
+  static constexpr int kKinds[] = {hostdoc::kInvoice, hostdoc::kReceipt, hostdoc::kDeliveryNote,
+                                   hostdoc::kInternalIssue, 121};
+  uint8_t request[44] = {};
+  if (date) std::memcpy(request, date, strnlen(date, 8));
+  const uint32_t flags = 0xE0001;
+  std::memcpy(request + 40, &flags, sizeof flags);
+  int done = 0;
+  for (int kind : kKinds) {
+    if (HostRecountStock(kind, request) == -1) break;
+    ++done;
+  }
+  return done;
+}
+
+int TransferCalculationToBill(int /*operatorNo*/) {
+  MESORA_TRACE(-251111);
+  ModuleLogF("pending: TransferCalculationToBill");
+  return 0;
+}
+
+}  // namespace mesora
