@@ -6,8 +6,6 @@ namespace mesora {
 
 struct PartyEvent;
 
-// Removes old closed bills (0 asks the date, 1 and 2 from a shift's close).
-int PurgeOldClosedBills(int mode);
 
 // The events catalogue: the user's choice of a party (false: none), and a
 // party's new status stored (false: not stored).

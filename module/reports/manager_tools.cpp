@@ -27,6 +27,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
+#include "module/reports/bill_purges.h"
 #include "module/reports/manager25_pending.h"
 
 namespace mesora {
