@@ -68,12 +68,12 @@ TEST_F(BillPurges, TheManagerChoosesTheDateAndTheCashIsCarried) {
   EXPECT_EQ(PurgeOldClosedBills(kPurgeAskDate), 2);
   const std::vector<ClosedBillRecord> left = Stored();
   ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left[0].IdentDok, 3);
+  EXPECT_EQ(+left[0].IdentDok, 3);
   // One cash record, already in a shift report, with 45.00 + 30.00.
-  EXPECT_EQ(left[1].IdentDok, 0);
-  EXPECT_EQ(left[1].StatusZam, 0x2000u);
-  EXPECT_EQ(left[1].FlagiRaportu, 0x02);
-  EXPECT_DOUBLE_EQ(left[1].Wartosc, 75 * kZl);
+  EXPECT_EQ(+left[1].IdentDok, 0);
+  EXPECT_EQ(+left[1].StatusZam, 0x2000u);
+  EXPECT_EQ(+left[1].FlagiRaportu, 0x02);
+  EXPECT_DOUBLE_EQ(+left[1].Wartosc, 75 * kZl);
   EXPECT_STREQ(left[1].DataZamkniecia, "26.01.20");
   EXPECT_FALSE(OrderFileThere(1));
   EXPECT_FALSE(OrderFileThere(2));
@@ -98,8 +98,8 @@ TEST_F(BillPurges, AfterAShiftOnlyReportedBillsGoAndSmallRegistersStay) {
   EXPECT_EQ(PurgeOldClosedBills(kPurgeAfterShiftZ), 998);
   const std::vector<ClosedBillRecord> left = Stored();
   ASSERT_EQ(left.size(), 2u);  // the unreported bill and the recent one; no carried record
-  EXPECT_EQ(left[0].IdentDok, 1);
-  EXPECT_EQ(left[1].IdentDok, 4);
+  EXPECT_EQ(+left[0].IdentDok, 1);
+  EXPECT_EQ(+left[1].IdentDok, 4);
 }
 
 TEST_F(BillPurges, FinishedAndEmptyOpenBillsGo) {
@@ -116,7 +116,7 @@ TEST_F(BillPurges, FinishedAndEmptyOpenBillsGo) {
   ASSERT_EQ(bills.OtworzPlikRachunkow(1858), 0);
   ASSERT_EQ(bills.openCount, 1);
   ASSERT_EQ(bills.OdczytajRekordRachunku(0), 0);
-  EXPECT_EQ(CRachunki::Current()->IdentDok, 11);
+  EXPECT_EQ(+CRachunki::Current()->IdentDok, 11);
   bills.ZamknijPlikRachunkow();
 }
 
