@@ -97,6 +97,8 @@ class RawMouse {
   int Stop();
   // 0 none, 1 being made, 2 made, 3 could not be made (until Stop).
   int WindowState() const { return windowState_.load(); }
+  // The host given to SetHost, else the default one.
+  PointerHost& Host();
 
  private:
   RawMouse() = default;
@@ -104,7 +106,6 @@ class RawMouse {
   void UpdatePointer(const platform::RawEvent& m);
   void PostPointerMessages(int32_t x, int32_t y, int64_t flags);
   bool CreateCursorWindow();
-  PointerHost& Host();
 
   std::recursive_mutex lock_;
   PointerHost* host_ = nullptr;
