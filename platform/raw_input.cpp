@@ -15,6 +15,12 @@
 #include <cstring>
 #endif
 
+#if defined(MESORA_HAVE_XINPUT)
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <poll.h>
+#endif
+
 namespace platform {
 
 struct QueuedRawSource::Impl {
@@ -54,6 +60,127 @@ int QueuedRawSource::Next(RawEvent* out, int timeoutMs) {
   if (out) *out = impl_->events.front();
   impl_->events.pop_front();
   return 1;
+}
+
+#if defined(MESORA_HAVE_XINPUT)
+struct XInputRawSource::Impl {
+  std::mutex lock;
+  Display* display = nullptr;
+  int opcode = 0;
+};
+#else
+struct XInputRawSource::Impl {};
+#endif
+
+XInputRawSource::XInputRawSource() : impl_(std::make_unique<Impl>()) {}
+
+XInputRawSource::~XInputRawSource() {
+#if defined(MESORA_HAVE_XINPUT)
+  if (impl_->display) XCloseDisplay(impl_->display);
+#endif
+}
+
+bool XInputRawSource::Open(const char* name) {
+#if defined(MESORA_HAVE_XINPUT)
+  std::lock_guard<std::mutex> g(impl_->lock);
+  if (impl_->display) return true;
+  Display* d = XOpenDisplay(name);
+  if (!d) return false;
+  int event = 0, error = 0, major = 2, minor = 2;
+  if (!XQueryExtension(d, "XInputExtension", &impl_->opcode, &event, &error) ||
+      XIQueryVersion(d, &major, &minor) != Success) {
+    XCloseDisplay(d);
+    return false;
+  }
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawMotion);
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  XFlush(d);
+  impl_->display = d;
+  return true;
+#else
+  (void)name;
+  return false;
+#endif
+}
+
+int XInputRawSource::Devices(std::vector<RawDevice>* out) {
+#if defined(MESORA_HAVE_XINPUT)
+  std::lock_guard<std::mutex> g(impl_->lock);
+  if (!impl_->display) return -1;
+  int count = 0;
+  XIDeviceInfo* info = XIQueryDevice(impl_->display, XIAllDevices, &count);
+  std::vector<RawDevice> list;
+  for (int i = 0; i < count; ++i)
+    if (info[i].use == XISlavePointer)
+      list.push_back({static_cast<uint64_t>(info[i].deviceid), 0, info[i].name ? info[i].name : ""});
+  XIFreeDeviceInfo(info);
+  if (out) *out = list;
+  return static_cast<int>(list.size());
+#else
+  (void)out;
+  return -1;
+#endif
+}
+
+int XInputRawSource::Next(RawEvent* out, int timeoutMs) {
+#if defined(MESORA_HAVE_XINPUT)
+  std::lock_guard<std::mutex> g(impl_->lock);
+  Display* d = impl_->display;
+  if (!d) return -1;
+  if (XPending(d) == 0) {
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0 || XPending(d) == 0) return 0;
+  }
+  while (XPending(d) > 0) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    XGenericEventCookie* cookie = &ev.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != impl_->opcode || !XGetEventData(d, cookie)) continue;
+    const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+    // Each event also comes again through the master pointer: the slave's
+    // own copy is the one kept.
+    if (raw->sourceid != 0 && raw->deviceid != raw->sourceid) {
+      XFreeEventData(d, cookie);
+      continue;
+    }
+    RawEvent e;
+    e.device = static_cast<uint64_t>(raw->sourceid ? raw->sourceid : raw->deviceid);
+    bool used = true;
+    if (cookie->evtype == XI_RawMotion) {
+      const double* value = raw->raw_values;
+      for (int axis = 0; axis < raw->valuators.mask_len * 8 && axis < 2; ++axis)
+        if (XIMaskIsSet(raw->valuators.mask, axis)) (axis == 0 ? e.dx : e.dy) = static_cast<int32_t>(*value++);
+    } else {
+      const bool down = cookie->evtype == XI_RawButtonPress;
+      switch (raw->detail) {
+        case 1: e.buttons = down ? 0x1 : 0x2; break;
+        case 2: e.buttons = down ? 0x10 : 0x20; break;
+        case 3: e.buttons = down ? 0x4 : 0x8; break;
+        case 4:
+        case 5:
+          used = down;
+          e.buttons = 0x400;
+          e.wheel = static_cast<int16_t>(raw->detail == 4 ? 120 : -120);
+          break;
+        default: used = false;
+      }
+    }
+    XFreeEventData(d, cookie);
+    if (used) {
+      if (out) *out = e;
+      return 1;
+    }
+  }
+  return 0;
+#else
+  (void)out;
+  (void)timeoutMs;
+  return -1;
+#endif
 }
 
 namespace {
@@ -180,15 +307,29 @@ RawEventSource*& Installed() {
   return s;
 }
 
-RawEventSource* Current() {
-  std::lock_guard<std::mutex> g(SourceLock());
-  if (Installed()) return Installed();
+// The system's source, chosen once: the input devices when any can be
+// read, else the raw events of the X display.
+RawEventSource* SystemSource() {
+  static RawEventSource* chosen = []() -> RawEventSource* {
 #if defined(MESORA_HAVE_EVDEV)
-  static EvdevSource* system = new EvdevSource;  // lives for the process
-  return system;
-#else
-  return nullptr;
+    auto* evdev = new EvdevSource;  // lives for the process
+    if (evdev->Devices(nullptr) > 0) return evdev;
+    delete evdev;
 #endif
+    auto* x = new XInputRawSource;
+    if (x->Open(nullptr)) return x;
+    delete x;
+    return nullptr;
+  }();
+  return chosen;
+}
+
+RawEventSource* Current() {
+  {
+    std::lock_guard<std::mutex> g(SourceLock());
+    if (Installed()) return Installed();
+  }
+  return SystemSource();
 }
 
 }  // namespace

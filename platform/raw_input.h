@@ -56,6 +56,21 @@ class QueuedRawSource : public RawEventSource {
   std::unique_ptr<Impl> impl_;
 };
 
+// Raw events of an X display (XInput2 raw motion and buttons of every
+// slave pointer). Open fails (false) without the extension or display.
+class XInputRawSource : public RawEventSource {
+ public:
+  XInputRawSource();
+  ~XInputRawSource() override;
+  bool Open(const char* display);  // null: $DISPLAY
+  int Devices(std::vector<RawDevice>* out) override;
+  int Next(RawEvent* out, int timeoutMs) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // The source every call below uses; null puts the system's back end back.
 // The source stays the caller's.
 void SetRawEventSource(RawEventSource* source);

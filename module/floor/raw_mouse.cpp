@@ -82,6 +82,8 @@ RawMouse& RawMouse::Instance() {
   return mouse;
 }
 
+RawMouse::~RawMouse() { StopReading(); }
+
 PointerHost& RawMouse::Host() { return host_ ? *host_ : DefaultPointerHost(); }
 
 PointerHost* RawMouse::SetHost(PointerHost* host) {

@@ -102,6 +102,7 @@ class RawMouse {
 
  private:
   RawMouse() = default;
+  ~RawMouse();  // ends the reading thread when the program ends without Stop
   bool ReadInput(const platform::RawEvent& event, platform::RawEvent* out);
   void UpdatePointer(const platform::RawEvent& m);
   void PostPointerMessages(int32_t x, int32_t y, int64_t flags);
