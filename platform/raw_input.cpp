@@ -1,6 +1,8 @@
 #include "platform/raw_input.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -308,17 +310,22 @@ RawEventSource*& Installed() {
 }
 
 // The system's source, chosen once: the input devices when any can be
-// read, else the raw events of the X display.
+// read. The X display's raw events only when $ORVANTA_RAW_INPUT is "x":
+// a display's one core pointer is no touch overlay of a screen of its own.
 RawEventSource* SystemSource() {
   static RawEventSource* chosen = []() -> RawEventSource* {
+    const char* wanted = std::getenv("ORVANTA_RAW_INPUT");
+    if (wanted && std::strcmp(wanted, "x") == 0) {
+      auto* x = new XInputRawSource;  // lives for the process
+      if (x->Open(nullptr)) return x;
+      delete x;
+      return nullptr;
+    }
 #if defined(MESORA_HAVE_EVDEV)
-    auto* evdev = new EvdevSource;  // lives for the process
+    auto* evdev = new EvdevSource;
     if (evdev->Devices(nullptr) > 0) return evdev;
     delete evdev;
 #endif
-    auto* x = new XInputRawSource;
-    if (x->Open(nullptr)) return x;
-    delete x;
     return nullptr;
   }();
   return chosen;

@@ -33,6 +33,7 @@ constexpr int kPair = 16418, kRetry = 16419, kGiveUp = 16420;
 constexpr int kLimit = 150, kFailWait = 75, kStableTicks = 10;
 constexpr int kTargetPlaces[4] = {kPlaceTopLeft, kPlaceBottomRight, kPlaceBottomLeft, kPlaceTopRight};
 constexpr size_t kNameMax = 300;
+constexpr int kNoRawInputBoxMs = 3000;
 constexpr int kCellsWide = 100, kCellsHigh = 30, kTargetHalf = 32;
 
 bool Ok(int status) { return (status & 0xFFFF) == 0; }
@@ -521,8 +522,9 @@ int StartMultiUserStations(int) {
   MESORA_TRACE(-611632);
   OvWybierzWskaznik screen;
   if (platform::RawDeviceList(&screen.devices) <= 0) {
-    ShowMessageBox("Uwaga"_mz,
-                   "Praca wieloosobowa na jednym stanowisku\nnie jest obsługiwana w tym systemie Windows!"_mz, 0);
+    // Timed: an unattended screen's program must not wait on it for ever.
+    HostTimedMessageBox(kNoRawInputBoxMs, "Uwaga"_mz,
+                        "Praca wieloosobowa na jednym stanowisku\nnie jest obsługiwana w tym systemie Windows!"_mz, 0);
     return 0;
   }
   const int number = ThisScreen();
