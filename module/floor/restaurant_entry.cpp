@@ -9,7 +9,7 @@
 #include "module/core/opcje.h"
 #include "module/core/runmode.h"
 #include "module/floor/main_view.h"
-#include "module/floor/multi_user_pending.h"
+#include "module/floor/multi_user.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_terminal.h"
@@ -33,9 +33,6 @@ int RunStartScreen() {
 void SetRestaurantScreenRunner(RestaurantScreenRunner runner) { g_startScreen = runner; }
 
 namespace {
-
-constexpr int kStationsRestaurant = 17765;
-constexpr int kStationsKitchen = 17766;
 
 bool ReaderLoginMode(int mode) {
   switch (mode) {

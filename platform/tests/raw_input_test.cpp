@@ -1,0 +1,65 @@
+// Raw pointer events of an X display: XTest moves and clicks the pointer
+// of an Xvfb display and the XInput2 source reads them as raw events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/raw_input.h"
+#include "tests/support/xvfb.h"
+
+#if defined(MESORA_HAVE_XTEST)
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#endif
+
+namespace {
+
+#if defined(MESORA_HAVE_XTEST)
+TEST(RawInput, XInputSourceReadsXTestMotionAndButtons) {
+  std::string why;
+  const std::string display = testsupport::StartXvfb("1024x768x24", &why);
+  if (display.empty()) GTEST_SKIP() << why;
+  platform::XInputRawSource source;
+  ASSERT_TRUE(source.Open(display.c_str()));
+  std::vector<platform::RawDevice> devices;
+  ASSERT_GT(source.Devices(&devices), 0);
+  Display* fake = XOpenDisplay(display.c_str());
+  ASSERT_NE(fake, nullptr);
+  XTestFakeRelativeMotionEvent(fake, 7, -3, CurrentTime);
+  XTestFakeButtonEvent(fake, 1, True, CurrentTime);
+  XTestFakeButtonEvent(fake, 1, False, CurrentTime);
+  XFlush(fake);
+  // Read until the release came (bounded), summing the motion.
+  int32_t dx = 0, dy = 0;
+  uint32_t buttons = 0;
+  uint64_t device = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(buttons & 0x2) && std::chrono::steady_clock::now() < until) {
+    platform::RawEvent e;
+    if (source.Next(&e, 100) != 1) continue;
+    dx += e.dx;
+    dy += e.dy;
+    buttons |= e.buttons;
+    device = e.device;
+  }
+  XCloseDisplay(fake);
+  EXPECT_EQ(buttons & 0x3, 0x3u);
+  EXPECT_EQ(dx, 7);
+  EXPECT_EQ(dy, -3);
+  bool listed = false;
+  for (const auto& d : devices) listed = listed || d.handle == device;
+  EXPECT_TRUE(listed) << device;
+}
+#endif
+
+TEST(RawInput, WithoutADisplayTheXInputSourceAnswersNoRawInput) {
+  platform::XInputRawSource source;
+  EXPECT_FALSE(source.Open(":987654"));
+  platform::RawEvent e;
+  EXPECT_EQ(source.Next(&e, 0), -1);
+  EXPECT_EQ(source.Devices(nullptr), -1);
+}
+
+}  // namespace
