@@ -27,17 +27,19 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxRecordSize = 1 << 20;
 
-std::string RecordFolder() {
+// The records' folder, made when a record is written or locked; reading a
+// record of a station that has none makes nothing.
+std::string RecordFolder(bool make) {
   fs::path p = fs::path(Settings().dataFolder) / "CONFIG";
   std::error_code ec;
-  fs::create_directories(p, ec);
+  if (make) fs::create_directories(p, ec);
   return p.string();
 }
 
-std::string RecordPath(int record, const char* extension) {
+std::string RecordPath(int record, const char* extension, bool make = true) {
   char name[32];
   std::snprintf(name, sizeof name, "REC%05d.%s", record, extension);
-  return (fs::path(RecordFolder()) / name).string();
+  return (fs::path(RecordFolder(make)) / name).string();
 }
 
 struct Hold {
@@ -103,7 +105,7 @@ bool ValidRecord(int record, const void* buffer, int size) {
 
 int HostReadWriteConfigRecord(int mode, int record, void* buffer, int size) {
   if (!ValidRecord(record, buffer, size)) return -1;
-  const std::string path = RecordPath(record, "CFG");
+  const std::string path = RecordPath(record, "CFG", mode != -1);
   if (mode == -1) {
     bool missing = false;
     auto stored = ReadWholeFile(path, &missing);
