@@ -13,8 +13,10 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
+#include "module/billing/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {
@@ -200,6 +202,26 @@ int ExportKioskOrderMail(const KioskMailOrder& order, const KioskMailSettings& s
   }
   if (status) *status |= kOrderMailed;
   return 0;
+}
+
+int SendKioskOrderMail(CZamowienie& w) {
+  MESORA_TRACE(-279105);
+  const std::filesystem::path folder = HostIniFolder() ? HostIniFolder() : "";
+  KioskMailSettings settings;
+  int answer = LoadKioskMailSettings((folder / "zk.ini").c_str(), &settings);
+  if (answer == 0) {
+    if (!settings.exportFolder[0]) PutText(settings.exportFolder, (folder / "eksport").c_str());
+    KioskMailOrder order;
+    order.lists = w.lists;
+    order.counts = w.counts;
+    order.orderNumber = w.orderNumber;
+    order.identDok = w.Ident_dok;
+    order.table = w.tableNumber;
+    answer = ExportKioskOrderMail(order, settings, (folder / "SZABLON_KIOSK.eml").c_str(),
+                                  &CRachunki::Current()->StatusZam);
+  }
+  if (answer != 0) ModuleLogF("Samoobsluga: zamowienie #%04d nie wyslane e-mailem (%d)", w.orderNumber, answer);
+  return answer;
 }
 
 }  // namespace mesora

@@ -61,4 +61,12 @@ inline constexpr uint32_t kOrderMailed = 0x10000;
 int ExportKioskOrderMail(const KioskMailOrder& order, const KioskMailSettings& settings, const char* templateFile,
                          uint32_t* status);
 
+class CZamowienie;
+// The finished kiosk order by e-mail with the station's settings ("zk.ini"
+// and "SZABLON_KIOSK.eml" beside the host's INI file, the export folder
+// "eksport" there unless set): the order is marked in the current header
+// when sent; a failure is logged with its code and the order stays as it
+// was. ExportKioskOrderMail's answer, -2 when "zk.ini" cannot be read.
+int SendKioskOrderMail(CZamowienie& order);
+
 }  // namespace mesora

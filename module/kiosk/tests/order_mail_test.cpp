@@ -10,7 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "hostapi/host_slots.h"
+#include "module/billing/rachunki.h"
 #include "module/kiosk/order_mail.h"
+#include "module/orders/zamowienie.h"
 #include "module/kiosk/tests/web_peer.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -187,6 +190,23 @@ TEST_F(OrderMailTest, SettingsFromTheIniFileWithDefaults) {
   EXPECT_EQ(s.port, 587);
   EXPECT_EQ(s.archiveKind, 0);
   EXPECT_STREQ(s.sender, "kiosk@localhost");
+}
+
+TEST_F(OrderMailTest, FinishedKioskOrderWithTheStationsSettings) {
+  const std::filesystem::path station = HostIniFolder();
+  ASSERT_EQ(station.string().rfind(folder_.string(), 0), 0u) << station;  // the test's own folder
+  CZamowienie w;
+  Put(w, 0, {lines_[0], lines_[1]});
+  w.orderNumber = 7;
+  w.Ident_dok = 0x1234;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  EXPECT_EQ(SendKioskOrderMail(w), -2);  // no "zk.ini"
+  std::ofstream(station / "zk.ini") << "[Poczta]\nSerwer=127.0.0.1\nPort=" << peer_->port()
+                                    << "\nOdbiorca=biuro@example.com\nHaslo=tajne-haslo\n";
+  EXPECT_EQ(SendKioskOrderMail(w), 0);
+  EXPECT_NE(CRachunki::Current()->StatusZam & kOrderMailed, 0u);
+  EXPECT_NE(Mail(1).find("Niniejsza wiadomo"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(station / "eksport" / "nr0007_id00001234kiosk.csv"));
 }
 
 }  // namespace
