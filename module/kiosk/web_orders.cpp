@@ -252,7 +252,10 @@ int ImportInternetOrder(int index, void* orders, void* lines, int op, int* ident
   const int lineCount = HostWebTabCount(lines);
   for (int i = 0; i < lineCount; ++i) {
     const auto* l = static_cast<const uint8_t*>(HostWebTabAt(lines, i));
+    // Lines of other orders and lines not to import are passed over before
+    // any warning about them.
     if (!l || Get<int32_t>(l, web_line::kWarehouse) < 0) continue;
+    if ((l[web_line::kFlags] & 0x02) || Get<int32_t>(l, web_line::kOrder) != index) continue;
     if (Get<int32_t>(l, web_line::kProduct) == 0) {
       if (s.unmappedFlags & 0x02) {
         char webName[42] = {};
@@ -261,7 +264,6 @@ int ImportInternetOrder(int index, void* orders, void* lines, int op, int* ident
       }
       if (s.unmappedFlags & 0x01) continue;
     }
-    if ((l[web_line::kFlags] & 0x02) || Get<int32_t>(l, web_line::kOrder) != index) continue;
     if (Get<int32_t>(l, web_line::kDiscount) != 0) {
       const double value = Get<double>(l, web_line::kValue);
       if (std::isfinite(value))

@@ -193,6 +193,32 @@ TEST_F(WebOrdersTest, OrdersOfTheShopAreBookedOnceWithTheirDeliveryDataAndLines)
   }
 }
 
+TEST_F(WebOrdersTest, MappingWarningsUntilTurnedOffAndLinesWithoutAProductLeftOut) {
+  WebOrderSettingsRecord s = Settings();
+  s.unmappedFlags = 0x03;  // warn, leave out
+  HostWebOrderSettingsRecord(1, &s, sizeof s);
+  Write("orders.json", R"({"orders": [{"id": "M", "table": 4, "lines": [
+    {"item": 1, "name": "Frytki", "quantity": 1, "value": 8},
+    {"item": 2, "name": "Salatka", "quantity": 1, "value": 9},
+    {"item": 3, "name": "Kawa", "quantity": 1, "value": 7, "product": 999, "warehouse": 1}]}]})");
+  Serve("orders.json");
+  ASSERT_EQ(Next(), 0);
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(0x5006);  // "Nie informuj więcej"
+  int ident = 0;
+  ASSERT_EQ(ImportInternetOrder(0, orders_, lines_, 1, &ident, &catalogue_), 0);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0).rfind("Towar: \x02" "Frytki\x01\nnie jest przypisany do towaru w Mesora\n", 0), 0u);
+  EXPECT_NE(BoxText(0).find("~N~ie informuj więcej"), std::string::npos);
+  CZamowienie o;
+  ASSERT_EQ(o.OtworzPlikZamowienia(ident), 0);
+  ASSERT_EQ(o.WczytajZamowienie(), 0);
+  o.ZamknijPlikZamowienia();
+  ASSERT_EQ(o.counts[0], 1);  // the product not found keeps its web data
+  EXPECT_STREQ(o.lists[0][0].Nazwa, "Kawa");
+  EXPECT_EQ(o.lists[0][0].NrStolika, 4);
+}
+
 TEST_F(WebOrdersTest, BadAnswersOfTheShopHandOverAndStoreNothing) {
   Write("orders.json", kOrders);
   Write("empty.json", "  \n");
