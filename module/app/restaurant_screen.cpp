@@ -25,6 +25,7 @@
 #include "module/floor/restaurant_entry.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/web_orders.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_window.h"
 #include "module/products/product_catalogue.h"
@@ -265,6 +266,10 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
     case kRsDriverSettlement:
     case kRsDeliveryAddresses:
       PokazOknoZamowienia(0, 0, &op, 0, 0, 1, controlId == kRsDriverSettlement ? 4 : 22, catalogue(), 0);
+      current_ = op;
+      return refresh();
+    case kRsWebOrders:
+      ProcessInternetOrdersFromStartScreen(&op, rec.number, catalogue());
       current_ = op;
       return refresh();
     case kRsClosedBills:

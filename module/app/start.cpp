@@ -28,6 +28,7 @@
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/web_orders.h"
 #include "module/kitchen/config_files.h"
 #include "module/kitchen/kitchen_options.h"
 #include "module/kitchen/kitchen_terminal.h"
@@ -151,6 +152,7 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
+                                 {"~Z~amówienia internetowe"_mz, HostEdge<&MenuInternetOrders>, 0, 0, nullptr},
                                  {}};
 #undef MESORA_LIST
 

@@ -1,5 +1,6 @@
 // The self-service screen around the order window.
 #include "module/kiosk/kiosk_screen.h"
+#include "module/kiosk/order_mail.h"
 
 #include <strings.h>
 
@@ -423,7 +424,7 @@ int KioskScreen::FinishOrder() {
   }
   if (config.endOptions & kKioskEndPrintTicket)
     ModuleLogF("Samoobsluga: bon z numerem zamowienia #%04d", w.orderNumber);
-  if (config.specialOptions & kKioskSpecialMail) ModuleLogF("Samoobsluga: wysylka zamowienia e-mailem niedostepna");
+  if (config.specialOptions & kKioskSpecialMail) SendKioskOrderMail(w);
   // The closing text with the order's number.
   const char* end = texts.Wording(kTextEnd);
   char filled[1024];
