@@ -187,8 +187,8 @@ TEST_F(OrderMailTest, SettingsFromTheIniFileWithDefaults) {
   std::ofstream(ini) << "[Poczta]\nSerwer=smtp.example.com\nPort=587\nArchiwum=0\n";
   ASSERT_EQ(LoadKioskMailSettings(ini.c_str(), &s), 0);
   EXPECT_STREQ(s.server, "smtp.example.com");
-  EXPECT_EQ(s.port, 587);
-  EXPECT_EQ(s.archiveKind, 0);
+  EXPECT_EQ(+s.port, 587);
+  EXPECT_EQ(+s.archiveKind, 0);
   EXPECT_STREQ(s.sender, "kiosk@localhost");
 }
 

@@ -118,7 +118,7 @@ TEST(WebOrderRangeTest, TableOfTheRange) {
     s.lastTable = c.last;
     s.lastTableGiven = c.given;
     EXPECT_EQ(NextRangeTable(&s), c.table) << c.first << "-" << c.last << " last " << c.given;
-    EXPECT_EQ(s.lastTableGiven, c.stored);
+    EXPECT_EQ(+s.lastTableGiven, c.stored);
   }
 }
 
@@ -129,12 +129,12 @@ TEST_F(WebOrdersTest, OrdersOfTheShopAreBookedOnceWithTheirDeliveryDataAndLines)
   ASSERT_EQ(Next(), 0);
   ASSERT_EQ(ImportInternetOrder(0, orders_, lines_, 4, &ident, &catalogue_), 0);
   EXPECT_GT(ident, 0);
-  EXPECT_EQ(Settings().lastTableGiven, 10);
+  EXPECT_EQ(+Settings().lastTableGiven, 10);
   // The second order names its own table: the range's counter stays.
   ASSERT_EQ(Next(), 0);
   int second = 0;
   ASSERT_EQ(ImportInternetOrder(0, orders_, lines_, 4, &second, &catalogue_), 0);
-  EXPECT_EQ(Settings().lastTableGiven, 10);
+  EXPECT_EQ(+Settings().lastTableGiven, 10);
   // Each order was handed over once, the repeated one not at all.
   EXPECT_EQ(Next(), -3);
   int none = 1;
@@ -144,10 +144,10 @@ TEST_F(WebOrdersTest, OrdersOfTheShopAreBookedOnceWithTheirDeliveryDataAndLines)
   const auto headers = StoredHeaders();
   ASSERT_EQ(headers.size(), 2u);
   const OrderHeaderRecord& h = headers[0];
-  EXPECT_EQ(h.IdentDok, ident);
-  EXPECT_EQ(h.NrStolika, 10);
-  EXPECT_EQ(h.NrSali, 3);
-  EXPECT_EQ(h.NrOperatora, 4);
+  EXPECT_EQ(+h.IdentDok, ident);
+  EXPECT_EQ(+h.NrStolika, 10);
+  EXPECT_EQ(+h.NrSali, 3);
+  EXPECT_EQ(+h.NrOperatora, 4);
   EXPECT_STREQ(h.WynosNazwa, "Jan Kowalski");
   EXPECT_STREQ(h.WynosAdres, "Polna 1");
   EXPECT_STREQ(h.WynosSymbol, "600100200");
@@ -155,18 +155,18 @@ TEST_F(WebOrdersTest, OrdersOfTheShopAreBookedOnceWithTheirDeliveryDataAndLines)
   EXPECT_STREQ(h.WynosNip, "5260000000");
   EXPECT_STREQ(h.WynosGodz, "18:30");
   EXPECT_STREQ(h.Opis, "WWW 17");
-  EXPECT_EQ(h.WynosSposobDostawy, 1);
-  EXPECT_EQ(h.NrStrefy, 2);
-  EXPECT_EQ(h.SposobPlatnosci, 3);
-  EXPECT_EQ(h.DaneDostawy, 1);
-  EXPECT_EQ(h.StatusZam & 0x310u, 0x310u);
-  EXPECT_NEAR(h.KwotaRabatu, 5.0 * 10000, 0.5);
+  EXPECT_EQ(+h.WynosSposobDostawy, 1);
+  EXPECT_EQ(+h.NrStrefy, 2);
+  EXPECT_EQ(+h.SposobPlatnosci, 3);
+  EXPECT_EQ(+h.DaneDostawy, 1);
+  EXPECT_EQ(+h.StatusZam & 0x310u, 0x310u);
+  EXPECT_NEAR(+h.KwotaRabatu, 5.0 * 10000, 0.5);
   const OrderHeaderRecord& h2 = headers[1];
-  EXPECT_EQ(h2.NrStolika, 7);
-  EXPECT_EQ(h2.NrSali, 1);
-  EXPECT_EQ(h2.DaneDostawy, 0);
-  EXPECT_EQ(h2.StatusZam & 0x300u, 0u);  // delivery method 3
-  EXPECT_NE(h2.StatusZam & 0x10u, 0u);
+  EXPECT_EQ(+h2.NrStolika, 7);
+  EXPECT_EQ(+h2.NrSali, 1);
+  EXPECT_EQ(+h2.DaneDostawy, 0);
+  EXPECT_EQ(+h2.StatusZam & 0x300u, 0u);  // delivery method 3
+  EXPECT_NE(+h2.StatusZam & 0x10u, 0u);
 
   CZamowienie o;
   ASSERT_EQ(o.OtworzPlikZamowienia(ident), 0);
@@ -184,12 +184,12 @@ TEST_F(WebOrdersTest, OrdersOfTheShopAreBookedOnceWithTheirDeliveryDataAndLines)
     const OrderItemRecord& l = o.lists[0][i];
     SCOPED_TRACE(want[i].name);
     EXPECT_STREQ(l.Nazwa, want[i].name);
-    EXPECT_EQ(l.Ilosc, want[i].quantity);
-    EXPECT_NEAR(l.CenaBezRabatu, want[i].price, 0.5);  // the discount lowered the price after it
-    EXPECT_EQ(l.Vat, 2);
+    EXPECT_EQ(+l.Ilosc, want[i].quantity);
+    EXPECT_NEAR(+l.CenaBezRabatu, want[i].price, 0.5);  // the discount lowered the price after it
+    EXPECT_EQ(+l.Vat, 2);
     EXPECT_STREQ(l.Jm, "szt");
-    EXPECT_EQ(l.Status2, 4);
-    EXPECT_EQ(l.NrStolika, 10);
+    EXPECT_EQ(+l.Status2, 4);
+    EXPECT_EQ(+l.NrStolika, 10);
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(WebOrdersTest, MappingWarningsUntilTurnedOffAndLinesWithoutAProductLeftOu
   o.ZamknijPlikZamowienia();
   ASSERT_EQ(o.counts[0], 1);  // the product not found keeps its web data
   EXPECT_STREQ(o.lists[0][0].Nazwa, "Kawa");
-  EXPECT_EQ(o.lists[0][0].NrStolika, 4);
+  EXPECT_EQ(+o.lists[0][0].NrStolika, 4);
 }
 
 TEST_F(WebOrdersTest, BadAnswersOfTheShopHandOverAndStoreNothing) {
