@@ -46,9 +46,11 @@ int16_t TermOf(const OrderHeaderRecord& h) {
 class Fields {
  public:
   explicit Fields(const char* line) : line_(line ? line : "") {
-    size_t end = line_.size();
-    while (end > 0 && (line_[end - 1] == '\n' || line_[end - 1] == '\r')) --end;
-    line_ = line_.substr(0, end);
+    // A line ends at its first line break: what follows a CR or LF is no
+    // part of it (a field never holds one, so a line written back reads
+    // the same).
+    const size_t end = line_.find_first_of("\r\n");
+    if (end != std::string_view::npos) line_ = line_.substr(0, end);
   }
   bool Find(const char* tag, std::string_view* value) const {
     size_t start = 0;
