@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -103,6 +104,9 @@ bool PlainTransferName(const char (&name)[21], bool wildcards) {
   if (!end || name[0] == 0) return false;
   const std::string n(name, static_cast<const char*>(end));
   if (n == "." || n == "..") return false;
+  // The names the server writes its uploads under while they arrive are
+  // its own: no handheld may name one (letter case not compared).
+  if (n.size() >= 5 && strncasecmp(n.c_str(), "PALM_", 5) == 0) return false;
   for (unsigned char c : n) {
     if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
     if (!wildcards && (c == '*' || c == '?')) return false;
