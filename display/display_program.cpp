@@ -14,7 +14,7 @@
 #include "display_window.h"
 #include "display_text.h"
 #include "platform/ini_sections.h"
-#include "platform/screens.h"
+#include "hostapi/screen_list.h"
 #include "receipt_feed.h"
 
 namespace display {
@@ -60,7 +60,7 @@ void SetHeadlessSettings(const HeadlessSettings& settings) {
 }
 
 std::vector<RECT> ScreenList() {
-  std::vector<RECT> out = platform::ScreensFromEnvironment();
+  std::vector<RECT> out = hostapi::ScreensFromEnvironment();
   if (out.size() > 10) out.resize(10);
   if (out.empty()) out.push_back(RECT{0, 0, 1920, 1080});
   return out;

@@ -18,7 +18,7 @@
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
 #include "platform/process.h"
-#include "platform/screens.h"
+#include "hostapi/screen_list.h"
 
 namespace lodrik {
 namespace {
@@ -54,8 +54,8 @@ std::vector<Rect> Screens() {
     const char* env = std::getenv("ORVANTA_SCREENS");
     text = env && *env ? env : kDefaultScreens;
   }
-  std::vector<Rect> r = platform::ParseScreenList(text);
-  if (r.empty()) r = platform::ParseScreenList(kDefaultScreens);
+  std::vector<Rect> r = hostapi::ParseScreenList(text);
+  if (r.empty()) r = hostapi::ParseScreenList(kDefaultScreens);
   return r;
 }
 

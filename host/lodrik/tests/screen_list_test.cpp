@@ -1,4 +1,4 @@
-#include "platform/screens.h"
+#include "hostapi/screen_list.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(ScreenList, ReadsItemsSkipsBadOnesAndRepeats) {
       {"1920x1080", {}},
   };
   for (const Case& c : cases) {
-    const std::vector<RECT> got = platform::ParseScreenList(c.text);
+    const std::vector<RECT> got = hostapi::ParseScreenList(c.text);
     ASSERT_EQ(got.size(), c.want.size()) << c.text;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].left, c.want[i].left) << c.text;
@@ -31,14 +31,14 @@ TEST(ScreenList, ReadsItemsSkipsBadOnesAndRepeats) {
   }
   std::string many;
   for (int i = 0; i < 20; ++i) many += std::to_string(100 + i) + "x100+" + std::to_string(200 * i) + "+0,";
-  EXPECT_EQ(platform::ParseScreenList(many).size(), static_cast<size_t>(platform::kMaxScreens));
+  EXPECT_EQ(hostapi::ParseScreenList(many).size(), static_cast<size_t>(hostapi::kMaxScreens));
 }
 
 TEST(ScreenList, ComesFromTheEnvironment) {
   setenv("ORVANTA_SCREENS", "640x480+0+0,640x480+640+0", 1);
-  EXPECT_EQ(platform::ScreensFromEnvironment().size(), 2u);
+  EXPECT_EQ(hostapi::ScreensFromEnvironment().size(), 2u);
   unsetenv("ORVANTA_SCREENS");
-  EXPECT_TRUE(platform::ScreensFromEnvironment().empty());
+  EXPECT_TRUE(hostapi::ScreensFromEnvironment().empty());
 }
 
 }  // namespace

@@ -1,12 +1,28 @@
-#include "screens.h"
-
+#pragma once
+// The station's monitors as a list given in text: "WxH+X+Y" items
+// separated by commas ("1024x768+0+0,800x600+1024+0"); the host, its
+// programs and the customer display read the same list from
+// ORVANTA_SCREENS, so scripted runs and tests can lay out several
+// monitors under one virtual display.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
-namespace platform {
+#include "platform/types.h"
 
-std::vector<RECT> ParseScreenList(std::string_view text) {
+namespace hostapi {
+
+// The monitors of the text, in order. Items that do not read (no size,
+// width or height of 0 or less, trailing characters) are skipped, a monitor
+// listed twice is kept once, and at most kMaxScreens are taken.
+inline constexpr int kMaxScreens = 16;
+
+// The list of ORVANTA_SCREENS; empty when it is not set or holds no
+// monitor.
+
+inline std::vector<RECT> ParseScreenList(std::string_view text) {
   std::vector<RECT> out;
   size_t at = 0;
   while (at <= text.size() && out.size() < static_cast<size_t>(kMaxScreens)) {
@@ -27,9 +43,9 @@ std::vector<RECT> ParseScreenList(std::string_view text) {
   return out;
 }
 
-std::vector<RECT> ScreensFromEnvironment() {
+inline std::vector<RECT> ScreensFromEnvironment() {
   const char* env = std::getenv("ORVANTA_SCREENS");
   return env && *env ? ParseScreenList(env) : std::vector<RECT>();
 }
 
-}  // namespace platform
+}  // namespace hostapi
