@@ -7,13 +7,20 @@
 
 #include "hostapi/host_slots.h"
 
+// A new temporary folder under TMPDIR (the fuzz runner points it into the
+// run's own folder), else /tmp.
+inline std::string FuzzTempFolder(const char* name) {
+  const char* top = ::getenv("TMPDIR");
+  std::string pattern = std::string(top && *top ? top : "/tmp") + "/mesora-fuzz-" + name + "-XXXXXX";
+  if (!::mkdtemp(pattern.data())) __builtin_trap();
+  return pattern;
+}
+
 inline std::string FuzzDataFolder(const char* name) {
   static const std::string folder = [name] {
-    std::string pattern = std::string("/tmp/mesora-fuzz-") + name + "-XXXXXX";
-    const char* made = ::mkdtemp(pattern.data());
-    if (!made) __builtin_trap();
-    HostTestSetDataFolder(made);
-    return std::string(made);
+    const std::string made = FuzzTempFolder(name);
+    HostTestSetDataFolder(made.c_str());
+    return made;
   }();
   return folder;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_data_folder.h"
 #include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/templates.h"
@@ -25,8 +26,7 @@ bool Slow(const lodrik::ScriptStep& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    static std::string pictures = "/tmp/mesora-fuzz-XXXXXX";
-    if (!::mkdtemp(pictures.data())) std::abort();
+    static const std::string pictures = FuzzTempFolder("dialog_script");
     lodrik::SetPictureFolder(pictures);
     lodrik::Settings().echoBoxes = false;
     return lodrik::StoreTemplateBlock(mesora::GetDialogTemplateBlock()) == 0;

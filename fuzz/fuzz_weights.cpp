@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_data_folder.h"
 #include "hostapi/host_slots.h"
 #include "module/orders/zamowienie2.h"
 #include "module/templates/templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    static std::string folder = "/tmp/mesora-fuzz-XXXXXX";
-    if (!::mkdtemp(folder.data())) std::abort();
+    static const std::string folder = FuzzTempFolder("weights");
     HostTestSetDataFolder(folder.c_str());
     return HostSetTemplateBlock(mesora::GetDialogTemplateBlock()) == 0;
   }();

@@ -25,10 +25,12 @@ export LSAN_OPTIONS="suppressions=$top/cmake/lsan.supp"
 failed=()
 for t in "${targets[@]}"; do
   run="$top/build-fuzz/runs/$t"
-  mkdir -p "$run/corpus"
+  mkdir -p "$run/corpus" "$run/tmp"
   echo "== fuzz_$t for ${seconds}s"
-  # Runs inside its folder: whatever a target writes stays there.
-  if (cd "$run" && "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Runs inside its folder: whatever a target writes stays there, its
+  # temporary folders too (a target ends without running destructors).
+  rm -rf "$run/tmp"/*
+  if (cd "$run" && TMPDIR="$run/tmp" "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -artifact_prefix="$run/" -print_final_stats=1 \
         "$run/corpus" "$top/fuzz/corpus/$t" >"$run/log" 2>&1); then
     grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$run/log" | tail -n 1 || true
