@@ -62,7 +62,7 @@ void ClickEntry(const std::string& window, int entry) {
 std::string OpenedBy(const std::string& menu, int entry, const std::string& title) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     ClickEntry(menu, entry);
-    const std::string window = WindowNamed(title);
+    const std::string window = WindowNamed(title, 10);
     if (!window.empty()) return window;
   }
   return {};

@@ -84,14 +84,16 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-// The visible windows of a title (waits up to ten seconds for the first),
-// one X id a line.
-inline std::string WindowsNamed(const std::string& title) {
-  return Shell("timeout 10 xdotool search --sync --onlyvisible --name '" + title + "' 2>/dev/null");
+// The visible windows of a title (waits up to `seconds` for the first: a
+// loaded machine running the sanitizer build can take well over ten
+// seconds to show a program's first window), one X id a line.
+inline std::string WindowsNamed(const std::string& title, int seconds = 60) {
+  return Shell("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" + title +
+               "' 2>/dev/null");
 }
 
-inline std::string WindowNamed(const std::string& title) {
-  const std::string all = WindowsNamed(title);
+inline std::string WindowNamed(const std::string& title, int seconds = 60) {
+  const std::string all = WindowsNamed(title, seconds);
   return all.substr(0, all.find('\n'));
 }
 
