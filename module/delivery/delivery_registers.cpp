@@ -44,6 +44,19 @@ int VisitBillRegister(int registerType, const std::function<bool(OrderHeaderReco
   return result;
 }
 
+int WriteBillByIdentifier(int registerType, const OrderHeaderRecord& header) {
+  MESORA_TRACE(-811423);
+  if (header.IdentDok == 0) return 1;
+  bool found = false;
+  const int result = VisitBillRegister(registerType, [&](OrderHeaderRecord& r) {
+    if (found || r.IdentDok != header.IdentDok) return false;
+    found = true;
+    r = header;
+    return true;
+  });
+  return result != 0 ? -1 : found ? 0 : 1;
+}
+
 void MarkOnTheWay(int registerType, const std::vector<int32_t>& identifiers, OrderHeaderRecord* rows, int count,
                   bool stampTime) {
   MESORA_TRACE(-811421);

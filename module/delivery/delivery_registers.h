@@ -17,6 +17,9 @@ struct OrderHeaderRecord;
 // records before it stay written).
 int VisitBillRegister(int registerType, const std::function<bool(OrderHeaderRecord&)>& visit,
                       const char* routine = nullptr);
+// Writes the header over the register's record of its document
+// identifier: 0 written, 1 no record has it, -1 failure.
+int WriteBillByIdentifier(int registerType, const OrderHeaderRecord& header);
 // Marks the listed orders of the register "w drodze" (with stampTime, a
 // departure time is written where none is), and their rows likewise.
 void MarkOnTheWay(int registerType, const std::vector<int32_t>& identifiers, OrderHeaderRecord* rows, int count,
