@@ -45,7 +45,9 @@ TEST_F(Wiring, TheCustomersDiscountReplacesTheOrdersUnlessKept) {
     if (c.answer) HostTestQueueAnswer(c.answer);
     EXPECT_EQ(DiscountAfterDelivery(c.order, c.customer), c.after) << c.order << " " << c.customer;
     ASSERT_EQ(HostTestBoxCount(0), c.answer ? 1 : 0);
-    if (c.answer) EXPECT_EQ(BoxText(0), "Czy zachować rabat 3.00%?");
+    if (c.answer) {
+      EXPECT_EQ(BoxText(0), "Czy zachować rabat 3.00%?");
+    }
   }
 }
 
