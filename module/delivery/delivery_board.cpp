@@ -656,6 +656,8 @@ class BoardWindow : public WDialogBase {
 
 int RunDeliveryBoard(CIdDokZamowienia& list, const BoardOperator& actor) {
   MESORA_TRACE(-310810);
+  // A settlement cut short is finished before its orders are shown.
+  FinishInterruptedSettlement();
   BoardWindow window(list, actor);
   const int r = RunDialogWithSlots(&window, 32192, nullptr);
   ReleaseMarkedOrders();
