@@ -339,7 +339,7 @@ int DeliveryBoard::Reload() {
   if (list_.critType == 0) return 0;  // rows not loaded from a register
   std::vector<int32_t> markedIds;
   for (size_t i = 0; i < list_.headers.size() && i < list_.marks.size(); ++i)
-    if (list_.marks[i]) markedIds.push_back(list_.headers[i].IdentDok);
+    if (list_.marks[i]) markedIds.push_back(+list_.headers[i].IdentDok);
   std::vector<OrderHeaderRecord> before(list_.loaded.data(), list_.loaded.data() + list_.loaded.size());
   const int type = list_.critType, table = list_.critTable, hall = list_.critHall, kind = list_.critKind,
             waiter = list_.critWaiter;
@@ -371,7 +371,7 @@ void DeliveryBoard::ReloadAfterCommand() {
   // takes them over before the rows are rebuilt; marks stay on their orders.
   std::vector<int32_t> markedIds;
   for (size_t i = 0; i < list_.headers.size(); ++i) {
-    if (list_.marks[i]) markedIds.push_back(list_.headers[i].IdentDok);
+    if (list_.marks[i]) markedIds.push_back(+list_.headers[i].IdentDok);
     for (size_t j = 0; j < list_.loaded.size(); ++j)
       if (list_.loaded[j].IdentDok == list_.headers[i].IdentDok) list_.loaded[j] = list_.headers[i];
   }

@@ -109,7 +109,7 @@ int CarryOutSettlement(const std::vector<SettledOrder>& orders) {
   for (size_t i = 0; i < orders.size(); ++i) {
     rows[i].IdentDok = orders[i].identDok;
     rows[i].NrKierowcy = orders[i].driver;
-    ids.push_back(orders[i].identDok);
+    ids.push_back(+orders[i].identDok);
   }
   if (!ids.empty() && MarkClosedBillsSettled(rows.data(), ids.data(), static_cast<int>(ids.size()),
                                              static_cast<int>(rows.size())) != 0)
