@@ -13,6 +13,7 @@
 #include "module/delivery/delivery_registers.h"
 #include "module/delivery/tests/delivery_fixture.h"
 #include "module/inc/order_records.h"
+#include "module/orders/zamowienie2.h"
 
 namespace mesora::test {
 namespace {
@@ -48,6 +49,32 @@ TEST_F(Wiring, TheCustomersDiscountReplacesTheOrdersUnlessKept) {
     if (c.answer) {
       EXPECT_EQ(BoxText(0), "Czy zachować rabat 3.00%?");
     }
+  }
+}
+
+// The order window's delivery command with a customer whose discount
+// differs from the order's: kept when asked to, else the customer's goes
+// on the lines.
+TEST_F(Wiring, TheOrderWindowKeepsOrTakesTheCustomersDiscount) {
+  ContractorRecord anna = Customer(15, "221234567", "Anna Nowak");
+  anna.discount = 500;  // 5.00 %
+  PutCustomers(kFirstCustomerRegister, {anna});
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    CZamowienie2 w;
+    OrderItemRecord pizza = Line("Pizza", 5, 1000, 400000);
+    pizza.Rabat = 3000;
+    Put(w, 0, {pizza});
+    w.cardDiscount = 3000;
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(keep ? 0x5009 : 0x5008);
+    HostTestSetDialogScript("click 16643\nset 16643 \"221234567\"\nkey Enter\nend 0x5001\n");
+    w.EditDeliveryData();
+    EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+    ASSERT_GE(HostTestBoxCount(0), 1);
+    EXPECT_EQ(BoxText(0), "Czy zachować rabat 3.00%?");
+    EXPECT_EQ(w.cardDiscount, keep ? 3000 : 5000);
+    EXPECT_EQ(+w.lists[0][0].Rabat, keep ? 3000 : 5000);
   }
 }
 
