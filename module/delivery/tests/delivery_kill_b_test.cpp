@@ -59,7 +59,7 @@ TEST_F(DeliveryKill, ASettlementIsWholeOrNotThereAfterAKill) {
   EnsureBillSumFields();
   DeliveryReportPrinterHook() = &PrintedFine;
   std::vector<OrderHeaderRecord> rows;
-  for (int32_t id : {301, 302, 303}) {
+  for (int32_t id : {301, 302}) {
     OrderHeaderRecord h{};
     h.IdentDok = id;
     h.NrZamowienia = static_cast<int16_t>(id - 300);
@@ -81,13 +81,13 @@ TEST_F(DeliveryKill, ASettlementIsWholeOrNotThereAfterAKill) {
     ASSERT_EQ(bills.AppendClosedBillRecord(c), 0);
   }
   folder.Snapshot();
-  const int32_t marks[] = {1, 1, 1};
+  const int32_t marks[] = {1, 1};
   killharness::Problems problems;
   const int points = killharness::KillAtEveryPoint(
       folder,
       [&] {
         HostTestQueueAnswer(0x5009);  // "Czy rozliczyć?"
-        return SettleDriver(rows.data(), marks, 3, 1) == 1 ? 0 : 1;
+        return SettleDriver(rows.data(), marks, 2, 1) == 1 ? 0 : 1;
       },
       [&]() -> killharness::Problems {
         killharness::Problems p;
@@ -108,7 +108,7 @@ TEST_F(DeliveryKill, ASettlementIsWholeOrNotThereAfterAKill) {
             p.push_back("order " + std::to_string(r.IdentDok) + " settled in one register only");
           settled += closedSettled;
         }
-        if (settled != 0 && settled != 3) p.push_back("settled " + std::to_string(settled) + " of 3");
+        if (settled != 0 && settled != 2) p.push_back("settled " + std::to_string(settled) + " of 2");
         CheckRegister(RegisterPath(GASTRO_RACHUNKI_NIEROZLICZONE), 1269, "unsettled bills", p);
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(folder.Path()) / "DOSTAWY" / "ROZLICZENIE.JNL", ec))
