@@ -15,6 +15,8 @@
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
+#include "module/delivery/delivery_form.h"
+#include "module/delivery/delivery_registers.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/order_records.h"
 #include "module/inc/trace.h"
@@ -59,6 +61,9 @@ class OrderHold {
   int state_ = -2;
 };
 
+// The open bill whose contents list runs (F8 edits its delivery data).
+OrderHeaderRecord* g_contentsBill = nullptr;
+
 int DeleteOrderContents(int identDok) {
   MESORA_TRACE(-23060);
   return HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, nullptr, identDok) >= 0 ? 0 : 1;
@@ -92,7 +97,10 @@ int OpenBillContents(const ListCall& call) {
     h->NrZamowienia = static_cast<int16_t>(settings.NextOrderNumber(1));
     h->IdentDok = NextIdentDok();
   }
+  OrderHeaderRecord* const outer = g_contentsBill;
+  g_contentsBill = h;
   OpenNestedList(call, GASTRO_ZAMOWIENIE, h->IdentDok, 1270);
+  g_contentsBill = outer;
   RecalcOrderHeaderTotals(h);
   return RefreshList();
 }
@@ -304,6 +312,9 @@ int BrowseOrderItems(int code, int registerType, int* recordCount, void** record
       if (editKind == 4 && addOn) return 1;
       if (line) RecalcOrderItem(line, editKind == 8 ? 1 : 0);
       return 0;
+    case kF8:
+      if (g_contentsBill && OrderContentsTakeaway(g_contentsBill, 0) == 1) WriteBillByIdentifier(GASTRO_RACHUNKI, *g_contentsBill);
+      return RefreshList();
     case kDel:
       if (RightDenied(46, 10) ||RightDenied(0, 12)) return 1;
       return AskYesNo("uwaga", "Czy usunąć pozycję?"_mz) ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/delivery/delivery_form.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/table_button_state.h"
@@ -426,6 +427,10 @@ int CRachunek::CloseKey(int key) {
   PutAt<double>(bill, 558, d.other2);
   PutAt<double>(bill, 566, d.other3);
   PutText(bill.WynosNip, d.nip);
+  // A delivery bill confirms its delivery data first; cancelled, it stays.
+  if ((bill.StatusZam & kOrderTakeaway) &&
+      EditHeaderDelivery(&bill, DeliveryFormFlagsOf(actingKnown ? &acting : &billWaiter), nullptr) != 1)
+    return dialogs::kHandled;
   bill.StatusZam |= kPaymentEntered;
   if (ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0 || WriteBillHeader() != 0) {
     bill.StatusZam &= ~kPaymentEntered;

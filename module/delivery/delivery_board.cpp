@@ -11,6 +11,8 @@
 #include "module/core/kelner.h"
 #include "module/core/login.h"
 #include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
+#include "module/delivery/delivery_registers.h"
 #include "module/delivery/dispatch.h"
 #include "module/delivery/settlement.h"
 #include "module/inc/order_records.h"
@@ -117,6 +119,7 @@ void DeliveryBoard::Start() {
 
 void DeliveryBoard::ApplyView(BoardView view) {
   MESORA_TRACE(-310802);
+  ReleaseMarks();
   view_ = view;
   list_.headers.Clear();
   for (size_t i = 0; i < list_.loaded.size(); ++i)
@@ -220,8 +223,9 @@ int DeliveryBoard::ToggleMark(int row) {
   int& mark = list_.marks[size_t(list_.HeaderOfRow(row))];
   if (mark) {
     mark = 0;
+    ReleaseMarkedOrder(Row(row).IdentDok);
   } else {
-    if (!Markable(row, true)) return 1;
+    if (!Markable(row, true) || !LockRow(row, true)) return 1;
     mark = 1;
   }
   list_.markCount = CountMarked();
@@ -291,7 +295,7 @@ BoardFilterBounds DeliveryBoard::WholeRange() const {
 
 int DeliveryBoard::MarkMatching(const BoardFilterBounds& f) {
   MESORA_TRACE(-310804);
-  int marked = 0;
+  int marked = 0, busyTold = 0;
   const std::string from = f.dateFrom.empty() ? "" : DateTimeKey(f.dateFrom, f.timeFrom);
   const std::string to = f.dateTo.empty() ? "" : DateTimeKey(f.dateTo, f.timeTo.empty() ? "99:99:99" : f.timeTo);
   for (int row = 0; row < list_.rowCount; ++row) {
@@ -307,6 +311,10 @@ int DeliveryBoard::MarkMatching(const BoardFilterBounds& f) {
     if (f.operatorNumber && h.NrOperatora != f.operatorNumber) continue;
     if (IsMarked(row) || (h.StatusZam & kOnTheWayFlag)) continue;
     if (!Markable(row, true)) break;  // the maximum is reached: told once
+    if (!LockRow(row, busyTold == 0)) {
+      ++busyTold;
+      continue;
+    }
     list_.marks[size_t(list_.HeaderOfRow(row))] = 1;
     ++marked;
   }
@@ -314,19 +322,73 @@ int DeliveryBoard::MarkMatching(const BoardFilterBounds& f) {
   return marked;
 }
 
+bool DeliveryBoard::LockRow(int row, bool tell) const {
+  char computer[64] = {};
+  if (LockMarkedOrder(Row(row).IdentDok, computer) <= 0) return true;
+  if (tell) ShowMessageBoxF("", "Zamówienie zajęte przez użytkownika\nz komputera \"%s\""_mz, kWarning, computer);
+  return false;
+}
+
+void DeliveryBoard::ReleaseMarks() {
+  for (size_t i = 0; i < list_.marks.size() && i < list_.headers.size(); ++i)
+    if (list_.marks[i]) ReleaseMarkedOrder(list_.headers[i].IdentDok);
+}
+
+int DeliveryBoard::Reload() {
+  MESORA_TRACE(-310811);
+  if (list_.critType == 0) return 0;  // rows not loaded from a register
+  std::vector<int32_t> markedIds;
+  for (size_t i = 0; i < list_.headers.size() && i < list_.marks.size(); ++i)
+    if (list_.marks[i]) markedIds.push_back(+list_.headers[i].IdentDok);
+  std::vector<OrderHeaderRecord> before(list_.loaded.data(), list_.loaded.data() + list_.loaded.size());
+  const int type = list_.critType, table = list_.critTable, hall = list_.critHall, kind = list_.critKind,
+            waiter = list_.critWaiter;
+  list_.headers.Clear();
+  int32_t record = -1;
+  int loaded = 0;
+  if (type == GASTRO_RACHUNKI_NIEROZLICZONE && (kind & 0x16) == 0x16 && !(kind & kKindTable)) {
+    loaded = list_.WczytajZamowienia(&list_.registerFile, GASTRO_RACHUNKI, table, hall, kKindTakeaway, &record, waiter);
+    list_.registerFile.Close();
+  }
+  if (loaded != -1) loaded = list_.WczytajZamowienia(&list_.registerFile, type, table, hall, kind, &record, waiter);
+  list_.registerFile.Close();
+  if (loaded == -1) {
+    // Not read: the rows stay as they were.
+    list_.loaded.Clear();
+    for (const OrderHeaderRecord& h : before) list_.loaded.Append(h, 16, "DeliveryBoard::Reload", "rows");
+    list_.critType = type;
+    list_.critKind = kind;
+  }
+  list_.SortRows();
+  list_.marks.assign(list_.headers.size(), 0);  // their locks stay with them
+  ApplyView(view_);
+  RestoreMarks(markedIds);
+  return loaded == -1 ? -1 : 0;
+}
+
 void DeliveryBoard::ReloadAfterCommand() {
   // The commands change the rows (driver, "w drodze"): the copy as loaded
   // takes them over before the rows are rebuilt; marks stay on their orders.
   std::vector<int32_t> markedIds;
   for (size_t i = 0; i < list_.headers.size(); ++i) {
-    if (list_.marks[i]) markedIds.push_back(list_.headers[i].IdentDok);
+    if (list_.marks[i]) markedIds.push_back(+list_.headers[i].IdentDok);
     for (size_t j = 0; j < list_.loaded.size(); ++j)
       if (list_.loaded[j].IdentDok == list_.headers[i].IdentDok) list_.loaded[j] = list_.headers[i];
   }
+  list_.marks.assign(list_.headers.size(), 0);  // their locks stay with them
   ApplyView(view_);
-  for (size_t i = 0; i < list_.headers.size(); ++i)
-    for (int32_t id : markedIds)
-      if (list_.headers[i].IdentDok == id) list_.marks[i] = 1;
+  RestoreMarks(markedIds);
+}
+
+void DeliveryBoard::RestoreMarks(const std::vector<int32_t>& identifiers) {
+  // The marks stay on their orders while they are shown; the locks of the
+  // others go.
+  for (int32_t id : identifiers) {
+    bool kept = false;
+    for (size_t i = 0; i < list_.headers.size(); ++i)
+      if (list_.headers[i].IdentDok == id) list_.marks[i] = 1, kept = true;
+    if (!kept) ReleaseMarkedOrder(id);
+  }
   list_.markCount = CountMarked();
 }
 
@@ -346,6 +408,7 @@ int DeliveryBoard::PrintAddresses() {
   const int printed = PrintDeliveryAddresses(rows, marks, count, actor_.number, int(actor_.deliveryRights));
   if (printed == 0 && (actor_.deliveryRights & kRightOnTheWayAfterPrint)) {
     MarkOrdersOnTheWay(rows, marks, count, actor_.number);
+    ReleaseMarks();
     list_.marks.assign(list_.headers.size(), 0);
   }
   ReloadAfterCommand();
@@ -465,6 +528,16 @@ class BoardWindow : public WDialogBase {
   int answer = 0;
 
  private:
+  int ServeRefresh(int answer) {
+    if (!refresh_) return answer;
+    refresh_ = false;
+    board_.Reload();
+    const int pages = (board_.RowCount() + kBoardOrdersPerPage - 1) / kBoardOrdersPerPage;
+    page_ = std::min(page_, std::max(pages - 1, 0));
+    Paint();
+    return answer;
+  }
+
   int Event(short id, short event) {
     MESORA_TRACE(-310809);
     if (event == dialogs::kStart) {
@@ -477,10 +550,15 @@ class BoardWindow : public WDialogBase {
                      {kDriverButton, kBoardChangeDriver}, {kOnTheWayButton, kBoardOnTheWay}};
       for (const auto& b : buttons) HostSetControlFlag(b.control, dialogs::kHidden, (flags & b.flag) ? 0 : 1);
       for (int v = 0; v < 5; ++v) HostSetControlFlag(kFirstViewButton + v, dialogs::kHidden, (flags & kBoardFilters) ? 0 : 1);
+      HostSetDialogTimer(kBoardReloadMs);
       Paint();
       return dialogs::kDefault;
     }
-    if (event == dialogs::kTick) return dialogs::kHandled;
+    if (event == dialogs::kTick) {
+      // The tick only asks for a reload; it is done once the event is over.
+      refresh_ = true;
+      return ServeRefresh(dialogs::kHandled);
+    }
     if (event == dialogs::kClosing) {
       if (id == dialogs::kOk) ChooseFirstMarked();
       return dialogs::kDefault;
@@ -571,14 +649,18 @@ class BoardWindow : public WDialogBase {
   CIdDokZamowienia& list_;
   DeliveryBoard board_;
   int page_ = 0;
+  bool refresh_ = false;
 };
 
 }  // namespace
 
 int RunDeliveryBoard(CIdDokZamowienia& list, const BoardOperator& actor) {
   MESORA_TRACE(-310810);
+  // A settlement cut short is finished before its orders are shown.
+  FinishInterruptedSettlement();
   BoardWindow window(list, actor);
   const int r = RunDialogWithSlots(&window, 32192, nullptr);
+  ReleaseMarkedOrders();
   if (r == kListOk && list.rowCount == 0) return -1;
   return r;
 }

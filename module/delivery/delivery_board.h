@@ -6,6 +6,7 @@
 // and buttons and paints its rows and caption.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mesora {
 
@@ -30,6 +31,8 @@ inline constexpr uint32_t kRightNoOnTheWayMarking = 0x10;
 inline constexpr uint32_t kRightOnTheWayAfterPrint = 0x20;
 
 inline constexpr int kDriverOperatorType = 3;
+// How often the board reads its orders again.
+inline constexpr int kBoardReloadMs = 5000;
 // The search text's capacity (50 characters and the terminator).
 inline constexpr int kBoardSearchSize = 51;
 
@@ -73,6 +76,8 @@ class DeliveryBoard {
   static std::string RowSearchText(const OrderHeaderRecord& h);
 
   // An order button: toggles the row's mark; 0 changed, 1 refused (told).
+  // A marked order holds its record lock for this station (another
+  // station's order is not marked), until its mark goes.
   int ToggleMark(int row);
   bool IsMarked(int row) const;
   int MarkCount() const;
@@ -95,7 +100,17 @@ class DeliveryBoard {
   int RowCount() const;
   const OrderHeaderRecord& Row(int row) const;
 
+  // Reads the orders again from their registers (as the list loaded them):
+  // the view, the search and the marks of the orders still there stay. 0,
+  // -1 when they could not be read (the rows stay as they were).
+  int Reload();
+
  private:
+  // A marked order is locked for this station: false when another station
+  // holds it (told when asked).
+  bool LockRow(int row, bool tell) const;
+  void ReleaseMarks();
+  void RestoreMarks(const std::vector<int32_t>& identifiers);
   bool Markable(int row, bool tell) const;
   void Refilter();
   void ReloadAfterCommand();

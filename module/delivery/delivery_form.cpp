@@ -3,6 +3,7 @@
 // driver, zone, payment form, time and way of delivery.
 #include "module/delivery/delivery_form.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/custom_background.h"
+#include "module/core/kelner.h"
 #include "module/core/dialog_screen.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
@@ -520,6 +522,56 @@ int EditOrderDelivery(int32_t* customer, int16_t* driver, int16_t* zone, int16_t
     header->WynosSposobDostawy = f.mode;
   }
   if (customer) *customer = f.customer;
+  return 1;
+}
+
+int EditHeaderDelivery(OrderHeaderRecord* h, uint16_t formFlags, ContractorRecord* customerCopy) {
+  MESORA_TRACE(-811113);
+  if (!h) return 0;
+  // The header's fields are packed: the form works on copies of them.
+  int32_t customer = h->IdentKon;
+  int16_t driver = h->NrKierowcy, zone = h->NrStrefy, payment = h->SposobPlatnosci;
+  if (EditOrderDelivery(&customer, &driver, &zone, &payment, formFlags, h, customerCopy) != 1) return 0;
+  h->IdentKon = customer;
+  h->NrKierowcy = driver;
+  h->NrStrefy = zone;
+  h->SposobPlatnosci = payment;
+  return 1;
+}
+
+uint16_t DeliveryFormFlagsOf(const WaiterRecord* op) {
+  if (!op) return 0;
+  uint16_t rights[9];
+  std::memcpy(rights, reinterpret_cast<const char*>(op) + offsetof(WaiterRecord, rights), sizeof rights);
+  return rights[7];  // rights word 8, "Do domu"
+}
+
+int32_t DiscountAfterDelivery(int32_t orderDiscount, int32_t customerDiscount) {
+  MESORA_TRACE(-811114);
+  const int32_t brought = customerDiscount * 10;  // hundredths -> thousandths of a percent
+  if (orderDiscount == 0 || brought == orderDiscount) return brought;
+  const int answer = ShowMessageBoxF("Uwaga"_mz, "Czy zachować rabat %.2f%%?"_mz, kQuestion, orderDiscount / 1000.0);
+  return answer == kYes ? orderDiscount : brought;
+}
+
+int OrderContentsTakeaway(OrderHeaderRecord* h, uint16_t formFlags) {
+  MESORA_TRACE(-811115);
+  constexpr int kCancelled = 0x5002, kOnSite = 0x5003;
+  if (!h) return 0;
+  if (h->StatusZam & kOrderTakeaway) {
+    const int answer =
+        ShowButtonsMessage("Uwaga"_mz, "Czy zamówienie na wynos?"_mz, 0x2001, "Na wynos", "Na miejscu", nullptr);
+    if (answer == kCancelled) return 0;
+    if (answer == kOnSite) {
+      h->StatusZam &= ~(kOrderTakeaway | kTakeawayUnsettled);
+      return 1;
+    }
+  }
+  if (EditHeaderDelivery(h, formFlags, nullptr) != 1) return 0;
+  if (h->IdentKon != 0)
+    h->StatusZam |= kOrderTakeaway | kTakeawayUnsettled;
+  else
+    h->StatusZam &= ~(kOrderTakeaway | kTakeawayUnsettled);
   return 1;
 }
 

@@ -70,6 +70,15 @@ void TakeField(const std::vector<char>& record, int at, int length, size_t width
 
 }  // namespace
 
+namespace {
+void NoStep(const char*) {}
+}  // namespace
+
+PhoneBookWriteStep& PhoneBookWriteStepHook() {
+  static PhoneBookWriteStep hook = &NoStep;
+  return hook;
+}
+
 int IsUnsearchablePhoneNumber(const char* number) {
   if (!number || std::strlen(number) <= 6) return 1;
   for (const char* p = number; *p; ++p)
@@ -134,13 +143,21 @@ int BuildPhoneBookIndex(const char* drive, const char* folder, const char* book,
   const std::string aside = index + ".new";
   std::FILE* out = std::fopen(aside.c_str(), "wb");
   bool ok = out != nullptr;
-  if (ok && !entries.empty())
-    ok = std::fwrite(entries.data(), sizeof(PhoneBookIndexEntry), entries.size(), out) == entries.size();
+  // Written in two halves: a write cut short is one of them.
+  const size_t half = entries.size() / 2;
+  if (ok && half) ok = std::fwrite(entries.data(), sizeof(PhoneBookIndexEntry), half, out) == half;
+  if (ok) ok = std::fflush(out) == 0;
+  if (ok) PhoneBookWriteStepHook()("W indeks: zapis");
+  if (ok && entries.size() > half)
+    ok = std::fwrite(entries.data() + half, sizeof(PhoneBookIndexEntry), entries.size() - half, out) ==
+         entries.size() - half;
   if (out) {
     ok = std::fflush(out) == 0 && ok;
-    ok = ::fsync(fileno(out)) == 0 && ok;
+    if (ok) PhoneBookWriteStepHook()("S indeks: sync");
+    ok = ok && ::fsync(fileno(out)) == 0;
     ok = std::fclose(out) == 0 && ok;
   }
+  if (ok) PhoneBookWriteStepHook()("R indeks: zmiana nazwy");
   if (!ok || std::rename(aside.c_str(), index.c_str()) != 0) {
     std::remove(aside.c_str());
     ModuleLogF("Nie zapisano indeksu %s", (base + ".inx").c_str());

@@ -40,6 +40,11 @@ int LookUpInTextPhoneBooks(const char* number, char* name, char* town, char* str
 // Builds "<drive><folder><book>.inx" from "<book>.txt" unless an index that
 // covers the data file is there: written aside and renamed. 0.
 int BuildPhoneBookIndex(const char* drive, const char* folder, const char* book, int recordLength, int numberOffset);
+// Called just before each step of an index write (the step's name: the
+// second half written, the sync, the rename); nothing by default, tests
+// stop the program there.
+using PhoneBookWriteStep = void (*)(const char* step);
+PhoneBookWriteStep& PhoneBookWriteStepHook();
 // The entry position of the key (0 or more), -1 not found, -2 no index.
 int SearchPhoneBookIndex(const char* key, const char* indexFile, PhoneBookIndexEntry* entry);
 

@@ -1,11 +1,16 @@
 // The settlement of marked delivery orders with a driver. The print-out is
 // written and printed before anything is changed; only then are the
 // closed bills marked settled and the orders taken out of register 1868,
-// so a failed print leaves every order to be settled again.
+// so a failed print leaves every order to be settled again. Those two
+// changes go through a journal of the settled orders (written whole
+// first, removed last): a settlement cut short is carried out to its end
+// by the next one, so no order is left settled in one register and not in
+// the other.
 #include "module/delivery/settlement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
@@ -34,7 +40,97 @@ constexpr int kTakeawayPrinters = 512;
 bool NonZero(double v) { return std::fabs(v) >= 0.00001; }
 double Zl(double v) { return v / 10000.0; }
 
+// The journal of a settlement under way (in the data folder).
+constexpr const char* kJournalName = "DOSTAWY/ROZLICZENIE.JNL";
+constexpr uint32_t kJournalMagic = 0x315A524D;  // "MRZ1"
+constexpr int kJournalMaxOrders = 100000;
+
+#pragma pack(push, 1)
+struct SettledOrder {
+  int32_t identDok;
+  int16_t driver;
+};
+struct JournalHead {
+  uint32_t magic;
+  int32_t count;
+};
+#pragma pack(pop)
+static_assert(sizeof(SettledOrder) == 6 && sizeof(JournalHead) == 8);
+
+uint32_t JournalSum(const std::string& bytes) {
+  uint32_t sum = 2166136261u;  // FNV-1a
+  for (unsigned char c : bytes) sum = (sum ^ c) * 16777619u;
+  return sum;
+}
+
+bool WriteJournal(const std::vector<SettledOrder>& orders) {
+  JournalHead head{kJournalMagic, static_cast<int32_t>(orders.size())};
+  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+  if (!orders.empty())
+    bytes.append(reinterpret_cast<const char*>(orders.data()), orders.size() * sizeof(SettledOrder));
+  const uint32_t sum = JournalSum(bytes);
+  bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+  return HostReplaceDataFile(kJournalName, bytes.data(), static_cast<int>(bytes.size())) == 0;
+}
+
+// The journal's orders: false when there is none (one not whole is
+// dropped: it was never acted on).
+bool ReadJournal(std::vector<SettledOrder>* orders) {
+  std::string bytes(sizeof(JournalHead) + kJournalMaxOrders * sizeof(SettledOrder) + sizeof(uint32_t), '\0');
+  const int n = HostReadDataFile(kJournalName, bytes.data(), static_cast<int>(bytes.size()));
+  if (n == -1) return false;
+  JournalHead head{};
+  uint32_t sum = 0;
+  bool whole = n >= static_cast<int>(sizeof head + sizeof sum);
+  if (whole) {
+    std::memcpy(&head, bytes.data(), sizeof head);
+    whole = head.magic == kJournalMagic && head.count >= 0 && head.count <= kJournalMaxOrders &&
+            n == static_cast<int>(sizeof head + size_t(head.count) * sizeof(SettledOrder) + sizeof sum);
+  }
+  if (whole) {
+    std::memcpy(&sum, bytes.data() + n - sizeof sum, sizeof sum);
+    whole = sum == JournalSum(bytes.substr(0, size_t(n) - sizeof sum));
+  }
+  if (!whole) {
+    ModuleLogF("%s", "Niepełny dziennik rozliczenia kierowcy - pominięty"_mz);
+    HostRemoveDataFile(kJournalName);
+    return false;
+  }
+  orders->resize(size_t(head.count));
+  if (head.count) std::memcpy(orders->data(), bytes.data() + sizeof head, orders->size() * sizeof(SettledOrder));
+  return true;
+}
+
+// The journal's changes, each repeatable: the closed bills settled, the
+// orders out of 1868, then the journal gone. 0, or -1 (the journal stays).
+int CarryOutSettlement(const std::vector<SettledOrder>& orders) {
+  std::vector<OrderHeaderRecord> rows(orders.size());
+  std::vector<int32_t> ids;
+  for (size_t i = 0; i < orders.size(); ++i) {
+    rows[i].IdentDok = orders[i].identDok;
+    rows[i].NrKierowcy = orders[i].driver;
+    ids.push_back(+orders[i].identDok);
+  }
+  if (!ids.empty() && MarkClosedBillsSettled(rows.data(), ids.data(), static_cast<int>(ids.size()),
+                                             static_cast<int>(rows.size())) != 0)
+    return -1;
+  CRachunki unsettled;
+  if (unsettled.OtworzPlikRachunkow(GASTRO_RACHUNKI_NIEROZLICZONE) != 0) return -1;
+  for (int32_t id : ids)
+    if (id != 0) unsettled.UsunRekordRachunku(id);
+  if (unsettled.ZamknijPlikRachunkow() != 0) return -1;
+  return HostRemoveDataFile(kJournalName) == 0 ? 0 : -1;
+}
+
 }  // namespace
+
+int FinishInterruptedSettlement() {
+  MESORA_TRACE(-811503);
+  std::vector<SettledOrder> orders;
+  if (!ReadJournal(&orders)) return 0;
+  ModuleLogF("%s", "Dokończenie przerwanego rozliczenia kierowcy"_mz);
+  return CarryOutSettlement(orders) == 0 ? 1 : -1;
+}
 
 int SettlementDateWidth(int lineWidth) {
   const int d = lineWidth - 24;
@@ -94,6 +190,10 @@ int SettleDriver(OrderHeaderRecord* rows, const int32_t* marks, int count, int o
       cashDue += r.Wartosc;
   }
   if (ids.empty()) return 1;
+  if (FinishInterruptedSettlement() < 0) {
+    ShowMessageBox("Uwaga"_mz, "Błąd rozliczenia"_mz, 0x2001);
+    return -1;
+  }
   if (ShowMessageBoxF("Uwaga"_mz, "Kwota do rozliczenia za rachunki na wynos: %.2f\n(w tym gotówka:%.2f)\nCzy rozliczyć?"_mz,
                       kQuestion, Zl(total), Zl(cashDue)) != kYes)
     return 1;
@@ -197,18 +297,16 @@ int SettleDriver(OrderHeaderRecord* rows, const int32_t* marks, int count, int o
     return -1;
   }
 
-  // Printed: the closed bills first, then the orders leave 1868.
-  std::vector<int32_t> marked = printed;
-  if (!marked.empty() &&
-      MarkClosedBillsSettled(rows, marked.data(), static_cast<int>(marked.size()), count) != 0) {
+  // Printed: the closed bills first, then the orders leave 1868, through
+  // the journal.
+  std::vector<SettledOrder> settledOrders;
+  for (int32_t id : printed) {
+    const OrderHeaderRecord* row = RowOfIdentifier(rows, count, id);
+    settledOrders.push_back({id, row ? static_cast<int16_t>(row->NrKierowcy) : int16_t(0)});
+  }
+  if (!settledOrders.empty() && (!WriteJournal(settledOrders) || CarryOutSettlement(settledOrders) != 0)) {
     ShowMessageBox("Uwaga"_mz, "Błąd rozliczenia"_mz, 0x2001);
     return -1;
-  }
-  CRachunki unsettled;
-  if (unsettled.OtworzPlikRachunkow(GASTRO_RACHUNKI_NIEROZLICZONE) == 0) {
-    for (int32_t id : marked)
-      if (id != 0) unsettled.UsunRekordRachunku(id);
-    unsettled.ZamknijPlikRachunkow();
   }
   if (!NonZero(total - settled))
     ShowMessageBoxF("Uwaga"_mz, "Rozliczono rachunki na kwotę %.2f"_mz, 0x2001, Zl(total));

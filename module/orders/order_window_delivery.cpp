@@ -1,8 +1,10 @@
 // The order window's delivery command: the delivery form edits the order's
-// header, and the window takes back what the form confirmed.
+// header, and the window takes back what the form confirmed (and the
+// customer's discount).
 #include "hostapi/dialogs.h"
 #include "module/billing/rachunki.h"
 #include "module/delivery/delivery_form.h"
+#include "module/delivery/regular_customers.h"
 #include "module/inc/order_records.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie2.h"
@@ -13,14 +15,14 @@ int CZamowienie2::EditDeliveryData() {
   MESORA_TRACE(-311320);
   OrderHeaderRecord* h = CRachunki::Current();
   CopyToHeader(h);
-  // The header's fields are packed: the form works on copies of them.
-  int32_t customer = h->IdentKon;
-  int16_t driver = h->NrKierowcy, zone = h->NrStrefy, payment = h->SposobPlatnosci;
-  if (EditOrderDelivery(&customer, &driver, &zone, &payment, 0, h, nullptr) != 1) return dialogs::kHandled;
-  h->IdentKon = customer;
-  h->NrKierowcy = driver;
-  h->NrStrefy = zone;
-  h->SposobPlatnosci = payment;
+  ContractorRecord customer{};
+  if (EditHeaderDelivery(h, DeliveryFormFlagsOf(&windowOperator), &customer) != 1) return dialogs::kHandled;
+  // A customer with a discount of his own: the order's is kept when asked.
+  const int32_t discount = DiscountAfterDelivery(cardDiscount, customer.discount);
+  if (discount != cardDiscount) {
+    ApplyDiscountWithCap(discount, nullptr);
+    cardDiscount = discount;
+  }
   LoadHeaderFields();
   const bool delivery = (status & kOrderTakeaway) != 0;
   SetDeliveryButton(delivery ? 1 : 0);

@@ -10,30 +10,14 @@
 #include "module/callerid/device_notices.h"
 #include "module/callerid/serial_modem.h"
 #include "module/callerid/tests/callerid_fixture.h"
+#include "module/callerid/tests/modem_fixture.h"
 #include "module/callerid/tests/modem_peer.h"
 #include "platform/serial.h"
 
 namespace mesora::test {
 namespace {
 
-class SerialModem : public CallerIdTest {
- protected:
-  void SetUp() override {
-    CallerIdTest::SetUp();
-    saved_ = SerialModemTiming();
-    SerialModemTiming().idleMs = 5;
-    HostTestSetComDevice(2, modem_.Path().c_str());
-    Ini("Port", "2,0,0,0,0");
-    Ini("Param", "1,t01s.txt,baza.mdb");
-  }
-  void TearDown() override {
-    CallerIdTest::TearDown();
-    HostTestSetComDevice(2, nullptr);
-    SerialModemTiming() = saved_;
-  }
-  ModemTiming saved_;
-  ModemPeer modem_;
-};
+using SerialModem = ModemLineTest;
 
 TEST_F(SerialModem, TheFirstCommandTheModemAcceptsSwitchesItOn) {
   for (bool echo : {false, true}) {
