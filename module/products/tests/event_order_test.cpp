@@ -145,6 +145,41 @@ TEST_F(EventOrder, TheEventsCommandServesAReadyEventFromItsPlan) {
   EXPECT_EQ(w.EventCommand(kCmdEvents), dialogs::kHandled);
   EXPECT_EQ(BoxText(0), "To zamówienie obsługuje już imprezę:\nWesele\nNie można zmienić imprezy.");
   EXPECT_EQ(StatusOf(other), kEventReady);
+
+  // Finishing: what the plan still holds is taken onto the order between
+  // two separators, then the event is closed as served.
+  constexpr int kFinish = 0x4192;
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(kYes);
+  EXPECT_EQ(w.EventCommand(kFinish), dialogs::kShowData);
+  EXPECT_EQ(BoxText(0).rfind("Pozostały jeszcze pozycje nie zamówione.", 0), 0u);
+  ASSERT_EQ(w.counts[0], 5);
+  EXPECT_TRUE(w.lists[0][1].Status & kItemCourseSeparator);
+  EXPECT_EQ(w.lists[0][2].Ilosc, 3000);
+  EXPECT_EQ(w.lists[0][3].Ilosc, 2000);
+  EXPECT_EQ(w.lists[0][3].CenaBrutto, 30 * M);
+  EXPECT_TRUE(w.lists[0][3].Status & kItemNoPreparation);
+  EXPECT_TRUE(w.lists[0][4].Status & kItemCourseSeparator);
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(kYes);
+  EXPECT_EQ(w.EventCommand(kFinish), dialogs::kShowData);
+  EXPECT_EQ(BoxText(0), "Czy chcesz zamknąć tę imprezę?");
+  EXPECT_EQ(StatusOf(wedding), kEventServed);
+  EXPECT_EQ(w.eventId, 0);
+  EXPECT_EQ(catalogue.GroupCount(1), 3);
+  int32_t previous = 0;
+  std::memcpy(&previous, reinterpret_cast<const char*>(&StoredHeaders()[0]) + 546, sizeof previous);
+  EXPECT_EQ(previous, wedding);
+  EXPECT_EQ(+StoredHeaders()[0].IdWydarzenia, 0);
+  // An order that served an event takes no other; a plain order has none
+  // to finish.
+  HostTestClearBoxes(0);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16385 2\nend 0x5001\n"), 0);
+  EXPECT_EQ(w.EventCommand(kCmdEvents), dialogs::kHandled);
+  EXPECT_EQ(BoxText(0), "To zamówienie wcześniej obsługiwało imprezę:\nWesele\nNie można łączyć imprez.");
+  HostTestClearBoxes(0);
+  EXPECT_EQ(w.EventCommand(kFinish), dialogs::kHandled);
+  EXPECT_EQ(BoxText(0), "Bieżące zamówienie nie jest imprezą!");
 }
 
 TEST_F(EventOrder, TheManagerPutsAReadyEventOnItsTableInTheTablesHall) {
