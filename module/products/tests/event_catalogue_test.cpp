@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/order_records.h"
+#include "module/inc/tests/failing_growth.h"
 #include "module/inc/tests/screen_pictures.h"
 #include "module/products/event_dialog.h"
 #include "module/products/product_catalogue.h"
@@ -159,9 +160,16 @@ TEST_F(EventCatalogue, AnEventThatCannotBeLoadedLeavesNoHalfCatalogue) {
     EXPECT_EQ(catalogue.GroupCount(2), 2);
     EXPECT_EQ(catalogue.NeedsLoading(), 1);
   }
+  // Memory running out half-way leaves nothing half-built on offer.
+  const int id = Wedding();
+  {
+    FailingGrowth noMemory;
+    EXPECT_EQ(catalogue.LoadEventCatalogue(id, nullptr, nullptr), 1);
+  }
+  for (int g : {1, 2, kReorderGroup, kLeftover}) EXPECT_EQ(catalogue.GroupCount(g), 0) << g;
+  EXPECT_EQ(catalogue.NeedsLoading(), 1);
   // After an event's catalogue the ordinary load reads the warehouses
   // again.
-  const int id = Wedding();
   ASSERT_EQ(catalogue.LoadEventCatalogue(id, nullptr, nullptr), 0);
   EXPECT_EQ(catalogue.LoadCatalogue(0), 0);
   EXPECT_EQ(catalogue.GroupCount(2), 2);
