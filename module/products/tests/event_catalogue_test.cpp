@@ -120,7 +120,7 @@ TEST_F(EventCatalogue, ThePlanIsOfferedAtItsPricesWithWhatIsLeftToServe) {
     EXPECT_EQ(Group(catalogue, kLeftover), mz(c.leftovers));
     // Only level 1 is priced, discounts locked, the re-order copy marked.
     const ProductEntry& planned = catalogue.GroupEntries(1)[0];
-    EXPECT_EQ(planned.pricesB[1], 0);
+    EXPECT_EQ(+planned.pricesB[1], 0);
     EXPECT_TRUE(planned.flags & kDiscountsLocked);
     EXPECT_TRUE(catalogue.GroupEntries(kReorderGroup)[0].flags & kEventReorderCopy);
     EXPECT_TRUE(catalogue.Groups().IsOn(kReorderGroup));
@@ -218,7 +218,7 @@ TEST_F(EventCatalogue, TheChooserTakesTheRowOnOkAndNothingPastTheLast) {
   EXPECT_EQ(events.ChooseEvent(0), 0);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   ASSERT_EQ(events.EventCount(), 2);
-  EXPECT_EQ(events.EventAt(1)->status, kEventReady);
+  EXPECT_EQ(+events.EventAt(1)->status, kEventReady);
 }
 
 TEST_F(EventCatalogue, AFilterReadsAFreshListWhoseFirstRowRequestIsEmpty) {

@@ -155,9 +155,9 @@ TEST_F(EventOrder, TheEventsCommandServesAReadyEventFromItsPlan) {
   EXPECT_EQ(BoxText(0).rfind("Pozostały jeszcze pozycje nie zamówione.", 0), 0u);
   ASSERT_EQ(w.counts[0], 5);
   EXPECT_TRUE(w.lists[0][1].Status & kItemCourseSeparator);
-  EXPECT_EQ(w.lists[0][2].Ilosc, 3000);
-  EXPECT_EQ(w.lists[0][3].Ilosc, 2000);
-  EXPECT_EQ(w.lists[0][3].CenaBrutto, 30 * M);
+  EXPECT_EQ(+w.lists[0][2].Ilosc, 3000);
+  EXPECT_EQ(+w.lists[0][3].Ilosc, 2000);
+  EXPECT_EQ(+w.lists[0][3].CenaBrutto, 30 * M);
   EXPECT_TRUE(w.lists[0][3].Status & kItemNoPreparation);
   EXPECT_TRUE(w.lists[0][4].Status & kItemCourseSeparator);
   HostTestClearBoxes(0);

@@ -62,7 +62,7 @@ TEST_F(EventStore, AnEventSavedOnOneStationIsReadBackAndChangedOnAnother) {
   const int status = other.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadEvent(id).event.status, kEventBeingServed);
+  EXPECT_EQ(+ReadEvent(id).event.status, kEventBeingServed);
   // A second event gets an id of its own; unknown ids are told apart.
   const int second = SaveEvent(EventRecord(0, kToday, kEventReady, "Komunia"), {});
   EXPECT_GT(second, id);
@@ -140,7 +140,7 @@ TEST_F(EventStore, TheFiltersFollowTheHostsClock) {
     int32_t count = 0;
     std::vector<int> out;
     if (HostLoadEvents(&block, &count, filter, eventId) != 0) return std::vector<int>{-1};
-    for (int i = 0; i < count; ++i) out.push_back(static_cast<HostEventRecord*>(block)[i].id);
+    for (int i = 0; i < count; ++i) out.push_back(+static_cast<HostEventRecord*>(block)[i].id);
     HostFreeEventRecords(block);
     return out;
   };
