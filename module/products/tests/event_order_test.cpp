@@ -13,7 +13,9 @@
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
+#include "module/core/kelner.h"
 #include "module/floor/stoliki.h"
+#include "module/orders/order_window.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
@@ -212,6 +214,37 @@ TEST_F(EventOrder, TheManagerPutsAReadyEventOnItsTableInTheTablesHall) {
   ASSERT_EQ(HostTestSetDialogScript("end 0x5001\n"), 0);
   EXPECT_EQ(RealisePartyOrder(7), 0);
   EXPECT_EQ(BoxText(0), "Tej imprezy nie można realizować!\nMa status inny niż GOTOWE!");
+}
+
+TEST_F(EventOrder, AnEventsOrderOpenedAgainOffersWhatThePlanStillHolds) {
+  const int wedding = SaveEvent(EventRecord(0, kToday, kEventReady, "Wesele", 5),
+                                {Planned(0, 1, 4000, 12 * M, "Zupa"), Planned(0, 2, 2000, 30 * M, "Schab")});
+  WaiterRecord anna{};
+  anna.number = 1;
+  anna.type = 1;
+  std::snprintf(anna.name, sizeof anna.name, "Anna");
+  uint16_t rights[9];
+  for (uint16_t& r : rights) r = 0xFFFF;
+  std::memcpy(reinterpret_cast<char*>(&anna) + offsetof(WaiterRecord, rights), rights, sizeof rights);
+  ASSERT_EQ(CKelner().SaveOperator(&anna), 0);
+  SetPartySource(nullptr);
+  HostTestQueueAnswer(kYes);
+  HostTestQueueNumberPad(5);
+  ASSERT_EQ(HostTestSetDialogScript("end 0x5001\n"), 0);
+  ASSERT_EQ(RealisePartyOrder(1), 0);
+  ASSERT_EQ(StatusOf(wedding), kEventBeingServed);
+  const int ident = StoredHeaders()[0].IdentDok;
+  StoreLines(ident, {Line("Zupa", 1, 1000, 12 * M)});
+  CTowaryGastro catalogue;
+  ASSERT_EQ(catalogue.LoadCatalogue(0), 0);
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  short op = 1;
+  EXPECT_EQ(PokazOknoZamowienia(5, 2, &op, 0, 0, 0, 3, &catalogue, ident), kOpenRan);
+  EXPECT_EQ(Offered(catalogue), (std::vector<std::string>{"Zupa 12.00 3000", "Schab 30.00 2000"}));
+  // The next ordinary order reads the ordinary catalogue again.
+  EXPECT_EQ(catalogue.NeedsLoading(), 1);
+  ASSERT_EQ(catalogue.LoadCatalogue(0), 0);
+  EXPECT_EQ(catalogue.GroupCount(1), 3);
 }
 
 }  // namespace
