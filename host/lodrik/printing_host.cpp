@@ -123,6 +123,7 @@ int HostPlainLetter(int character, int, int) {
 namespace lodrik {
 
 const char* ClosedDocumentKindName(int kind);  // closed_bills_host.cpp
+int EventFieldText(char* out, const void* value, int format);  // events_host.cpp
 
 double HostCurrencyRate() {
   const char* rate = std::getenv("ORVANTA_CURRENCY_RATE");
@@ -144,6 +145,7 @@ int HostFormatFieldValue(char* out, int, const void* value, int format) {
     out[n] = 0;
     return n;
   }
+  if ((format == 205 || format == 207) && value) return EventFieldText(out, value, format);
   if (format == 103 && value) {
     // Format 103: a product category's name. The stand-in host keeps no
     // names of its own for the categories: each is named by its number.

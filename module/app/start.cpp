@@ -142,6 +142,8 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  MESORA_LIST("~O~twarte rachunki", 1858),
                                  MESORA_LIST("~Z~amkniete rachunki", 1862),
                                  MESORA_LIST("~N~ierozliczone rachunki z kierowcami", 1868),
+                                 {"I~m~prezy", HostEdge<&MenuImprezy>, 0, 0, nullptr},
+                                 {"Im~p~rezy - Archiwum", HostEdge<&MenuImprezyArchiwum>, 0, 0, nullptr},
                                  MESORA_LIST("R~e~zerwacje stolików"_mz, 1876),
                                  {"Konfi~g~uracja\t\x10", nullptr, 0, 25039, kConfigurationMenu},
                                  MESORA_LIST("Arc~h~iwum raportów"_mz, 1865),

@@ -297,6 +297,13 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
         return kOpenUnreadable;
       }
       w.ZamknijPlikZamowienia();
+      // An event's order offers what the event's plan still holds; the
+      // next ordinary order reads the catalogue again.
+      if (w.eventId != 0 && w.catalogue) {
+        const OrderItemRecord* const lists[3] = {w.lists[0], w.lists[1], w.lists[2]};
+        w.catalogue->LoadEventCatalogue(w.eventId, lists, w.counts);
+        w.catalogue->SetNeedsLoading();
+      }
     }
   }
   if (w.orderNumber == 0) w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));

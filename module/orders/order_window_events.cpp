@@ -65,6 +65,7 @@ constexpr EventFamily kEventFamilies[] = {
 constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
     &CZamowienie2::CardCommand,      // customer cards
+    &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
 }  // namespace

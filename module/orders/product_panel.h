@@ -65,6 +65,8 @@ class ProductPanel : public WDialogBase {
   const char* ProductRow(int row);
   // The search: a text by name (mode 1) or code (2), null to end it.
   void ApplySearchFilter(const char* text, int mode);
+  // The first group of the catalogue shown (after the catalogue changed).
+  void ShowFirstGroup() { ShowGroup(0); }
 
   // The current group (a group number) and the product on a button (null
   // for another control or an empty button).

@@ -129,8 +129,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int (*askLinePrice)(CZamowienie2* window, OrderItemRecord* line) = nullptr;
   // The quantity of an event's products agreed for the product at the
   // price (thousandths, 0 = none) into *agreed: 0 loaded, other = the
-  // event's products could not be loaded. The events screen installs it.
-  int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = nullptr;
+  // event's products could not be loaded. The host's event plan unless a
+  // caller puts its own.
+  int (*eventAgreement)(int eventId, short warehouse, short product, double price, int* agreed) = &EventAgreedQuantity;
   // ---- end of the order engine ----
 
   // ---- Returning the whole order (zamowienie2_zwrot.cpp) ----
@@ -269,6 +270,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Command families (a command id, or a typed character).
   int WindowCommand(int command);
   int CardCommand(int command);
+  // 0x4168 and Ctrl+C: an event (banquet) chosen and served by the order
+  // (module/products/event_order.cpp).
+  int EventCommand(int command);
   int TypedCommand(int command);
   // Empties the window for a new order (lists, header, identity with its
   // Ident_dok, card state, typed input) and takes the next order number.

@@ -190,6 +190,55 @@ int CTowaryGastro::ProductTotal() const {
   return n;
 }
 
+void ApplyProductOptions(ProductEntry* e, const ProductOptionRecord& o) {
+  e->flags = o.flags;
+  e->printers = o.printers;
+  e->type = o.type;
+  e->availability = o.availability;
+  e->maxComponents = o.maxComponents;
+  e->freeComponents = o.freeComponents;
+  e->nextGroup = o.nextGroup;
+  e->afterChoice = o.afterChoice;
+  e->colour = o.colour;
+  e->defaultDiscount = o.defaultDiscount;
+  if (e->printers)
+    e->flags |= kHasPrinters;
+  else
+    e->flags &= static_cast<uint16_t>(~kHasPrinters);
+}
+
+void AddForcedPrinters(ProductEntry* e, const LocalPrinterRecord* printers, int warehouse, int group) {
+  for (int n = 0; n < kPrinterCount; ++n) {
+    const LocalPrinterRecord& p = printers[n];
+    if ((p.roles & kPrinterActive) && (p.forcedRange & 1) && p.warehouseFlags[warehouse] && p.groupFlags[group]) {
+      e->printers = static_cast<uint16_t>(e->printers | (1 << n));
+      e->flags |= kHasPrinters;
+    }
+  }
+}
+
+int CTowaryGastro::LoadRestaurantRecords(CNoweOpcjeTowarow& options, CNoweZestawyTowarow& setReader) {
+  MESORA_TRACE(-281075);
+  MigrateNamedParameters();
+  // A register of options, sets or barcodes read only in part would turn
+  // add-ons into ordinary articles and lose sets and codes unseen: the
+  // catalogue is not loaded then.
+  auto loadWhole = [](auto& reader, const char* routine) {
+    if (reader.Open() != 0) return 0;
+    const int loaded = reader.LoadAll();
+    if (loaded == reader.kUnread) ReportUnreadRegister(routine, reader.FileName());
+    reader.Close();
+    return loaded;
+  };
+  if (const int r = loadWhole(options, "CNoweOpcjeTowarow::LoadAll"); r != 0) return r;
+  options.Sort();
+  if (const int r = loadWhole(setReader, "CNoweZestawyTowarow::LoadAll"); r != 0) return r;
+  setReader.Sort();
+  if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
+  barcodes_.Sort(settings_.barcodeOrder);
+  return 0;
+}
+
 int CTowaryGastro::LoadCatalogue(int mode) {
   MESORA_TRACE(-2166);
   std::unique_ptr<CHappyDialog> happy;
@@ -243,23 +292,7 @@ int CTowaryGastro::LoadCatalogue(int mode) {
 
   Empty();
 
-  MigrateNamedParameters();
-  // A register of options, sets or barcodes read only in part would turn
-  // add-ons into ordinary articles and lose sets and codes unseen: the
-  // catalogue is not loaded then.
-  auto loadWhole = [](auto& reader, const char* routine) {
-    if (reader.Open() != 0) return 0;
-    const int loaded = reader.LoadAll();
-    if (loaded == reader.kUnread) ReportUnreadRegister(routine, reader.FileName());
-    reader.Close();
-    return loaded;
-  };
-  if (const int r = loadWhole(options, "CNoweOpcjeTowarow::LoadAll"); r != 0) return r;
-  options.Sort();
-  if (const int r = loadWhole(setReader, "CNoweZestawyTowarow::LoadAll"); r != 0) return r;
-  setReader.Sort();
-  if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
-  barcodes_.Sort(settings_.barcodeOrder);
+  if (const int r = LoadRestaurantRecords(options, setReader); r != 0) return r;
   ProductKeyCursor optionOf(options.Records(), options.Count());
   ProductKeyCursor setOf(setReader.Records(), setReader.Count());
 
@@ -299,22 +332,7 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       ProductEntry* e = &entry;
       FillProductEntry(e, static_cast<short>(w), r);
       recase(e->name);
-      if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) {
-        e->flags = o->flags;
-        e->printers = o->printers;
-        e->type = o->type;
-        e->availability = o->availability;
-        e->maxComponents = o->maxComponents;
-        e->freeComponents = o->freeComponents;
-        e->nextGroup = o->nextGroup;
-        e->afterChoice = o->afterChoice;
-        e->colour = o->colour;
-        e->defaultDiscount = o->defaultDiscount;
-        if (e->printers)
-          e->flags |= kHasPrinters;
-        else
-          e->flags &= static_cast<uint16_t>(~kHasPrinters);
-      }
+      if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
       const uint32_t flagWord = At<uint32_t>(r, hp::kFlagWord);
       if (flagWord & (hp::kFrozen1 | hp::kFrozen2)) e->flags |= kDiscountsLocked;
       if (happyMode && happy->ApplyToProduct(e, mode == 2)) {
@@ -324,13 +342,7 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       if (mode == 1) {
         e->flags |= kLoadedForDialog;
       } else {
-        for (int n = 0; n < kPrinterCount; ++n) {
-          const LocalPrinterRecord& p = printers[n];
-          if ((p.roles & kPrinterActive) && (p.forcedRange & 1) && p.warehouseFlags[w] && p.groupFlags[g]) {
-            e->printers = static_cast<uint16_t>(e->printers | (1 << n));
-            e->flags |= kHasPrinters;
-          }
-        }
+        AddForcedPrinters(e, printers, w, g);
         if (e->availability == 1 || (flagWord & hp::kNotForSale)) continue;
       }
       if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);

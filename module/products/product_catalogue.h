@@ -10,12 +10,18 @@
 #include "hostapi/register_descriptor.h"
 #include "module/inc/growable_array.h"
 #include "module/products/barcodes.h"
+#include "module/products/event_dialog.h"
 #include "module/products/catalogue_settings.h"
 #include "module/products/flat_index.h"
 #include "module/products/groups.h"
 #include "module/products/product_records.h"
 
 namespace mesora {
+
+struct OrderItemRecord;
+struct LocalPrinterRecord;
+class CNoweOpcjeTowarow;
+class CNoweZestawyTowarow;
 
 inline constexpr int kWarehouseCount = 100;
 inline constexpr int kGroupSlots = 451;
@@ -24,6 +30,13 @@ inline constexpr int kSetGrowth = 100;
 
 // Fills an entry from the host's product record (1,024 bytes).
 void MakeProductEntry(ProductEntry* entry, short warehouse, const void* hostRecord);
+
+// The restaurant's options of a product put on its entry (flags, printers,
+// type, availability, components, colour, discount).
+void ApplyProductOptions(ProductEntry* entry, const ProductOptionRecord& options);
+// The kitchen printers (of the 12 given) forced on the entry's warehouse
+// and group slot added to the entry.
+void AddForcedPrinters(ProductEntry* entry, const LocalPrinterRecord* printers, int warehouse, int group);
 
 // The slot a host group number is filed under: its remainder by 450,
 // also for a negative number (-25 is filed under 425).
@@ -73,6 +86,16 @@ class CTowaryGastro : public CSpisMag {
 
   // Loading.
   int LoadCatalogue(int mode);
+  // The catalogue of an event's plan (event_catalogue.cpp): only the
+  // event's products at its prices, with what is still to be served of
+  // the plan as stock when the order's lists 0-2 are given (null: none),
+  // the re-order copies in group 448 and what the plan no longer offers
+  // in group 449. 0 loaded; 1 when eventId is 0, the event's products
+  // cannot be loaded, it has none or memory ran out (the catalogue is
+  // then empty and marked for loading).
+  int LoadEventCatalogue(int eventId, const OrderItemRecord* const orderLists[3], const int orderCounts[3]);
+  // The host's events and the chosen event's products.
+  CImprezaMesoraDialog events;
   void SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap);
   void SetNeedsLoading() { needsLoading_ = 1; }
   int NeedsLoading() const { return needsLoading_; }
@@ -167,6 +190,9 @@ class CTowaryGastro : public CSpisMag {
   }
 
   void Empty();
+  // Options (converted first), sets and barcodes read whole and sorted:
+  // 0, else the readers' failure.
+  int LoadRestaurantRecords(CNoweOpcjeTowarow& options, CNoweZestawyTowarow& setReader);
   int CompareEntries(int mode, const ProductEntry* list, int a, int b);
   void SortIndex(EntryList& list, int mode);
 

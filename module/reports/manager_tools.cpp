@@ -26,9 +26,10 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/floor/stoliki.h"
 #include "module/orders/zamowienie.h"
+#include "module/products/event_catalogue.h"
 #include "module/reports/bill_purges.h"
-#include "module/reports/manager25_pending.h"
 
 namespace mesora {
 
@@ -158,7 +159,15 @@ int RealisePartyOrder(int operatorNo) {
 
   CZamowienie order;
   COpcjeOgolne options;
-  const int table = HostNumberPad("Podaj numer stolika"_mz, kMostTable, 0, 0);
+  const int table = HostNumberPad("Podaj numer stolika"_mz, kMostTable, 0, party.table > 0 ? party.table : 0);
+  // The hall of the table entered; a table no hall (or several) holds
+  // goes to hall 1.
+  int hall = 0;
+  if (table > 0) {
+    char warning[160] = {};
+    hall = FindHallOfTable(table, warning, sizeof warning);
+    if (hall <= 0) hall = 1;
+  }
   OrderHeaderRecord* h = CRachunki::Current();
   *h = OrderHeaderRecord{};
   h->IdentDok = NextIdentDok();
@@ -168,7 +177,7 @@ int RealisePartyOrder(int operatorNo) {
   h->NrOperatora = static_cast<int16_t>(operatorNo);
   h->NrZamowienia = static_cast<int16_t>(options.NextOrderNumber(1));
   h->NrStolika = static_cast<int16_t>(table > 0 ? table : 0);
-  h->NrSali = static_cast<int16_t>(table > 0 ? 1 : 0);
+  h->NrSali = static_cast<int16_t>(hall);
   DocumentDate(h->DataOtwarcia);
   NowTime(h->GodzOtwarcia);
   h->NrZmiany = options.ShiftNumber(0);

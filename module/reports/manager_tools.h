@@ -30,6 +30,7 @@ int ShowManagerDialog(int operatorNo);
 struct PartyEvent {
   int32_t id = 0;
   int16_t status = 0;  // 3 ready, 4 realised
+  int16_t table = 0;   // the event's table, offered on the table pad
   char name[61] = {};
 };
 inline constexpr int16_t kPartyReady = 3;

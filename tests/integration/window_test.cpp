@@ -88,7 +88,9 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   ASSERT_FALSE(desk.empty());
   const std::string top = OpenedBy(desk, 0, "^ Mesora $");  // " ~M~esora ": the module's top menu
   ASSERT_FALSE(top.empty());
-  const std::string configuration = OpenedBy(top, 5, "^Konfiguracja$");  // "Konfi~g~uracja", after "~R~estauracja" and four lists
+  // "Konfi~g~uracja", after "~R~estauracja", three lists, the two events
+  // entries and the reservations.
+  const std::string configuration = OpenedBy(top, 7, "^Konfiguracja$");
   ASSERT_FALSE(configuration.empty());
   const std::string happyHours = OpenedBy(configuration, 8, "^Rabaty czasowe Happy Hours$");
   ASSERT_FALSE(happyHours.empty());
