@@ -114,6 +114,20 @@ pid_t StartPreview(const std::string& address, const std::string& printTo, bool 
   return pid;
 }
 
+// Children still running when a test ends (a failed assertion returns
+// early) are killed: they hold the test's output open and ctest would wait
+// for them until its time limit.
+struct Children {
+  std::vector<pid_t> pids;
+  ~Children() {
+    for (pid_t p : pids)
+      if (p > 0 && ::waitpid(p, nullptr, WNOHANG) == 0) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+      }
+  }
+};
+
 int ExitOf(pid_t pid, int seconds) {
   int status = 0;
   for (int i = 0; i < seconds * 10; ++i) {
@@ -134,6 +148,7 @@ TEST_F(HostWindowOnDisplay, ThePreviewTakesTheHostsPlacePrintsAndLeavesOnEsc) {
   std::ofstream(dir / "menu.html") << "<html><body><h1>Menu dnia</h1><p>Żurek 12,50 zł</p></body></html>";
   const Window host = Open("Kasa 1 - ORVANTA", 100, 100, 640, 480);
   const pid_t preview = StartPreview((dir / "menu.html").string(), (dir / "wydruk.pdf").string());
+  Children children{{preview}};
   const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
   ASSERT_FALSE(window.empty());
   const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
@@ -186,6 +201,7 @@ server.serve_forever()
     ::_exit(127);
   }
   ::close(fds[1]);
+  Children children{{web}};
   std::string port;
   char c;
   while (::read(fds[0], &c, 1) == 1 && c != '\n') port += c;
@@ -202,6 +218,7 @@ server.serve_forever()
     return asked(path) >= times;
   };
   const pid_t preview = StartPreview("http://127.0.0.1:" + port + "/index.html", "");
+  children.pids.push_back(preview);
   const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
   ASSERT_FALSE(window.empty());
   const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
