@@ -1,7 +1,9 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <spawn.h>
@@ -63,8 +65,22 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   // through the vfork'ed child, which not every environment keeps
   // (valgrind runs the child as a plain fork).
   if (::access(program.c_str(), X_OK) != 0) return -errno;
+  if (!options.folder.empty() && ::access(options.folder.c_str(), X_OK) != 0) return -errno;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+  // A bounded wait stops the whole group the program may have started.
+  const bool bounded = options.wait && options.waitMs > 0;
+  if (bounded) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (rc != 0) return -rc;
   if (!options.wait) {
     std::lock_guard lock(g_mutex);
@@ -72,8 +88,29 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
     return pid;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -errno;
+  if (bounded) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (long pause = 1;; pause = pause < 20 ? pause * 2 : 20) {
+      const pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (r < 0 && errno != EINTR) return -errno;
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+      if (elapsed >= options.waitMs) {
+        ::kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return kTimedOut;
+      }
+      const timespec step{0, pause * 1000000L};
+      nanosleep(&step, nullptr);
+    }
+  } else {
+    while (waitpid(pid, &status, 0) < 0)
+      if (errno != EINTR) return -errno;
+  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;

@@ -11,7 +11,16 @@ struct ProcessOptions {
   bool wait = false;  // wait for the end and answer the exit code
   // Environment values set for the program (NAME, value) over the caller's.
   std::vector<std::pair<std::string, std::string>> environment;
+  // The program's working folder (empty: the caller's).
+  std::string folder;
+  // Waiting: at most this long (milliseconds, 0 = no limit); then the
+  // program and what it started (its process group) are stopped and the
+  // answer is kTimedOut.
+  int waitMs = 0;
 };
+
+// StartProcess's answer when a bounded wait ran out.
+inline constexpr int kTimedOut = -1000;
 
 // Starts `program` (a path; no search of PATH) with `arguments`, argument 0
 // included. Without waiting: the process id (> 0). Waiting: the exit code

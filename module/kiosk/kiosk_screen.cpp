@@ -22,7 +22,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "hostapi/trubek.h"
-#include "module/kiosk/kiosk27_pending.h"
+#include "module/orders/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/orders/product_panel.h"
@@ -365,7 +365,7 @@ int KioskScreen::FinishOrder() {
     activity.Touch();
     return dialogs::kHandled;
   }
-  const int promotions = ZastosujPromocjeZProgramu();
+  const int promotions = ZastosujPromocjeZProgramu(w);
   if (promotions == 2 || promotions == 3) {
     w.itemsListChanged[0] = 1;
     HostSetControlFlag(0, dialogs::kRepaint, 1);

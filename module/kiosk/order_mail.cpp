@@ -1,6 +1,9 @@
 // The kiosk's order e-mail: export file, template fields and sending.
 #include "module/kiosk/order_mail.h"
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
-#include "hostapi/codepage_tables.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
@@ -30,26 +33,6 @@ constexpr const char* kBuiltInBody =
     "całości lub części jest zakazane. Odbiorca, który otrzymał tę wiadomość przypadkowo, proszony jest o jej "
     "nierozpowszechnianie, a następnie poinformowanie nadawcy i jej usunięcie.";
 
-// A Mazovia text of a record in UTF-8.
-std::string Utf8Of(const char* text, size_t size) {
-  std::string out;
-  for (size_t i = 0; i < size && text[i]; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const char32_t c = b < 0x80 ? b : codepages::kMazovia[b - 0x80];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Keeps the characters of a query value that need no encoding; the others
 // become "%XX".
 std::string UrlEncoded(const std::string& text) {
@@ -67,6 +50,8 @@ std::string UrlEncoded(const std::string& text) {
 }
 
 bool HasData(const OrderItemRecord& l) { return l.Nazwa[0] != 0 || l.Identyfikator != 0 || l.Ilosc != 0; }
+
+std::string FieldValue(const KioskMailOrder& order, const KioskMailSettings& s, const std::string& name);
 
 }  // namespace
 
@@ -86,6 +71,9 @@ int LoadKioskMailSettings(const char* iniFile, KioskMailSettings* s) {
   text("Temat", s->subject, sizeof s->subject);
   text("Folder", s->exportFolder, sizeof s->exportFolder);
   text("Nazwa", s->fileName, sizeof s->fileName);
+  text("HasloArchiwum", s->archivePassword, sizeof s->archivePassword);
+  text("KodowanieSzablonu", s->templateCharset, sizeof s->templateCharset);
+  std::snprintf(s->fieldConfig, sizeof s->fieldConfig, "%s", iniFile);
   int port = s->port, kind = s->archiveKind;
   IniFileValueF(iniFile, 1, "Poczta", "Port", "%d", &port);
   IniFileValueF(iniFile, 1, "Poczta", "Archiwum", "%d", &kind);
@@ -95,8 +83,37 @@ int LoadKioskMailSettings(const char* iniFile, KioskMailSettings* s) {
 }
 
 std::string ExpandKioskTemplateFields(const KioskMailOrder& order, const KioskMailSettings& s,
-                                      const std::string& name) {
+                                      const std::string& name, int fromCodePage, int toCodePage) {
   MESORA_TRACE(-279102);
+  const std::string value = FieldValue(order, s, name);
+  if (value.empty() || fromCodePage == toCodePage) return value;
+  std::string out(value.size() * 4 + 4, '\0');
+  const int n = HostConvertCodePage(fromCodePage, toCodePage, value.data(), static_cast<int>(value.size()),
+                                    out.data(), static_cast<int>(out.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+bool TextToUtf8(const std::string& text, const char* charset, std::string* utf8) {
+  MESORA_TRACE(-279106);
+  iconv_t cd = iconv_open("UTF-8", charset && *charset ? charset : "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = out.data();
+  size_t outLeft = out.size();
+  const size_t r = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || inLeft != 0) return false;
+  out.resize(out.size() - outLeft);
+  *utf8 = std::move(out);
+  return true;
+}
+
+namespace {
+
+std::string FieldValue(const KioskMailOrder& order, const KioskMailSettings& s, const std::string& name) {
   char buffer[600] = {};
   if (name == "NrZam") {
     if (order.orderNumber != 0) std::snprintf(buffer, sizeof buffer, "%s=%d; ", name.c_str(), order.orderNumber);
@@ -118,7 +135,10 @@ std::string ExpandKioskTemplateFields(const KioskMailOrder& order, const KioskMa
   return buffer;
 }
 
-std::string ExpandKioskTemplate(const KioskMailOrder& order, const KioskMailSettings& s, const std::string& text) {
+}  // namespace
+
+std::string ExpandKioskTemplate(const KioskMailOrder& order, const KioskMailSettings& s, const std::string& text,
+                                int fromCodePage, int toCodePage) {
   MESORA_TRACE(-279103);
   std::string out;
   size_t at = 0;
@@ -130,7 +150,7 @@ std::string ExpandKioskTemplate(const KioskMailOrder& order, const KioskMailSett
       return out;
     }
     out += text.substr(at, open - at);
-    out += ExpandKioskTemplateFields(order, s, text.substr(open + 2, close - open - 2));
+    out += ExpandKioskTemplateFields(order, s, text.substr(open + 2, close - open - 2), fromCodePage, toCodePage);
     at = close + 2;
   }
 }
@@ -139,61 +159,61 @@ int ExportKioskOrderMail(const KioskMailOrder& order, const KioskMailSettings& s
                          uint32_t* status) {
   MESORA_TRACE(-279104);
   // 1. The lines with data.
-  std::ostringstream lines;
-  int count = 0;
+  std::vector<OrderItemRecord> lines;
   for (int list = 0; list < 4 && order.lists && order.counts; ++list)
-    for (int i = 0; i < order.counts[list]; ++i) {
-      const OrderItemRecord& l = order.lists[list][i];
-      if (!HasData(l)) continue;
-      char row[80];
-      std::snprintf(row, sizeof row, ";%d;%.3f;%.2f;%.2f\n", l.Identyfikator, l.Ilosc / 1000.0,
-                    l.CenaBrutto / 10000.0, l.WartoscBrutto / 10000.0);
-      lines << Utf8Of(l.Nazwa, sizeof l.Nazwa) << row;
-      ++count;
-    }
-  if (count == 0) return 0;
-  // 2. The export file, written whole under a passing name first.
+    for (int i = 0; i < order.counts[list]; ++i)
+      if (HasData(order.lists[list][i])) lines.push_back(order.lists[list][i]);
+  if (lines.empty()) return 0;
+  // 2. The archive's path and its folder.
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path folder = s.exportFolder[0] ? fs::path(s.exportFolder) : fs::path("eksport");
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) return kMailNoFolder;
   char name[128];
-  std::snprintf(name, sizeof name, "nr%04d_id%08X%s.csv", order.orderNumber, static_cast<unsigned>(order.identDok),
+  std::snprintf(name, sizeof name, "nr%04d_id%08X%s", order.orderNumber, static_cast<unsigned>(order.identDok),
                 s.fileName);
-  const fs::path file = folder / name, passing = folder / (std::string(name) + ".tmp");
-  {
-    std::ofstream out(passing, std::ios::binary | std::ios::trunc);
-    out << "Nazwa;Id;Ilosc;Cena;Wartosc\n" << lines.str();
-    out.close();
-    if (!out) {
-      fs::remove(passing, ec);
+  const fs::path file = folder / (std::string(name) + ".csv");
+  const fs::path archive = folder / (std::string(name) + (s.archiveKind == 2 ? ".7z" : ".zip"));
+  // 3. The export file through the host's field configuration, 128 lines a
+  // call; the host writes it whole or not at all.
+  int written = 0;
+  for (size_t at = 0; at < lines.size(); at += 128) {
+    const int n = static_cast<int>(std::min<size_t>(128, lines.size() - at));
+    const int r = HostWriteLinesExport(s.fieldConfig, kMailExportRegister, file.c_str(), &lines[at], n, at ? 1 : 0);
+    if (r < 0) {
+      fs::remove(file, ec);
       return kMailExportFailed;
     }
+    written += r;
   }
-  fs::rename(passing, file, ec);
-  if (ec) {
-    fs::remove(passing, ec);
-    return kMailExportFailed;
-  }
+  if (written == 0) return 0;
   if (s.archiveKind != 0) {
-    // 3. Subject and body.
-    const std::string subject = ExpandKioskTemplate(order, s, s.subject);
+    // 4. The archive.
+    if (HostPackArchive(archive.c_str(), file.c_str(), s.archiveKind == 2 ? 2 : 1, 9, s.archivePassword) != 0) {
+      ModuleLogF("Samoobsluga: nie spakowano zamowienia #%04d do %.200s", order.orderNumber, archive.c_str());
+      return kMailArchiveFailed;
+    }
+    // 5. Subject and body.
+    const std::string subject = ExpandKioskTemplate(order, s, s.subject, 1, 1);
     std::string body = kBuiltInBody;
     std::ifstream in(templateFile ? templateFile : "", std::ios::binary);
     if (in) {
       std::string text(kTemplateLimit + 1, '\0');
       in.read(text.data(), static_cast<std::streamsize>(text.size()));
       text.resize(static_cast<size_t>(in.gcount()));
+      std::string utf8;
       if (text.size() > kTemplateLimit) {
         ModuleLogF("Samoobsluga: szablon wiadomosci ponad %zu bajtow - tekst wbudowany", kTemplateLimit);
+      } else if (!TextToUtf8(text, s.templateCharset, &utf8)) {
+        ModuleLogF("Samoobsluga: szablon wiadomosci nie jest tekstem %.31s - tekst wbudowany", s.templateCharset);
       } else {
-        body = ExpandKioskTemplate(order, s, text);
+        body = ExpandKioskTemplate(order, s, utf8, 1, 6);
       }
     }
-    // 4. Sent; a refusal keeps the order unmarked for another try.
+    // 6. Sent; a refusal keeps the order unmarked for another try.
     const int sent = HostSendMail(s.server, s.port, s.sender, s.password, s.recipient, subject.c_str(), body.c_str(),
-                                  file.c_str());
+                                  archive.c_str());
     if (sent != 0) {
       ModuleLogF("Samoobsluga: nie wyslano zamowienia #%04d (%d, serwer %s:%d)", order.orderNumber, sent, s.server,
                  s.port);

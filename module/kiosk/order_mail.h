@@ -19,8 +19,17 @@ struct KioskMailSettings {
   char recipient[128] = "";
   char password[65] = "";
   char subject[512] = "Zamówienie $[NrZam]$$[DataZam]$";
-  // 0 no message (the export file only); otherwise the file goes with it.
+  // 0 no message (the export file only); 2 the file goes packed as ".7z",
+  // any other value as ".zip".
   uint16_t archiveKind = 1;
+  // The archive's password ("HasloArchiwum"; empty: none). Never logged.
+  char archivePassword[33] = "";
+  // The template file's character set ("KodowanieSzablonu", an iconv name):
+  // its text becomes UTF-8 for the message.
+  char templateCharset[32] = "UTF-8";
+  // The field configuration of the export file (section "Eksport1859"):
+  // the settings' own file once read from one.
+  char fieldConfig[260] = "";
   // Where the export files go (empty = "eksport" in the data folder).
   char exportFolder[260] = "";
   char fileName[64] = "kiosk";
@@ -43,21 +52,31 @@ struct KioskMailOrder {
   int table = 0;
 };
 
-// The value of one template field (empty for an unknown name).
+// The value of one template field (empty for an unknown name); a value
+// that is not empty is converted between the code pages given when they
+// differ (1 Mazovia, 3 Windows 1250, 6 UTF-8).
 std::string ExpandKioskTemplateFields(const KioskMailOrder& order, const KioskMailSettings& settings,
-                                      const std::string& name);
+                                      const std::string& name, int fromCodePage = 1, int toCodePage = 1);
 // Every "$[name]$" of the text replaced by its value.
 std::string ExpandKioskTemplate(const KioskMailOrder& order, const KioskMailSettings& settings,
-                                const std::string& text);
+                                const std::string& text, int fromCodePage = 1, int toCodePage = 1);
+// A text of the character set (an iconv name) as UTF-8: false when it does
+// not read as that set (or the set is unknown).
+bool TextToUtf8(const std::string& text, const char* charset, std::string* utf8);
 
 // Results of ExportKioskOrderMail.
-inline constexpr int kMailNoFolder = -3, kMailExportFailed = -4, kMailSendFailed = -6;
+inline constexpr int kMailNoFolder = -3, kMailExportFailed = -4, kMailArchiveFailed = -5, kMailSendFailed = -6;
+// The host register whose field configuration lays out the export file.
+inline constexpr int kMailExportRegister = 1859;
 inline constexpr uint32_t kOrderMailed = 0x10000;
 
-// Writes, sends and marks (status bit kOrderMailed of *status): 0 done
-// (also with nothing to send), kMailNoFolder, kMailExportFailed or
-// kMailSendFailed (then the order is not marked and stays as it was; the
-// caller may send again). templateFile: the message template's path.
+// Writes the export file (the host's field configuration, 128 lines a
+// call), packs it ("nr%04d_id%08X<name>.zip" or ".7z" beside it, level 9,
+// the archive password), sends it and marks the order (status bit
+// kOrderMailed of *status): 0 done (also with nothing to send),
+// kMailNoFolder, kMailExportFailed, kMailArchiveFailed or kMailSendFailed
+// (then the order is not marked and stays as it was; the caller may send
+// again). templateFile: the message template's path.
 int ExportKioskOrderMail(const KioskMailOrder& order, const KioskMailSettings& settings, const char* templateFile,
                          uint32_t* status);
 

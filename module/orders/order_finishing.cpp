@@ -19,6 +19,7 @@
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_commands.h"
+#include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -242,6 +243,16 @@ int CZamowienie2::BillCommand() {
   MESORA_TRACE(-320403);
   if (CountNonEmptyLists() == 0) return dialogs::kHandled;
   if (!CheckAddOnsBeforeApprove(1) || CheckOrderLimit()) return dialogs::kHandled;
+  // The host's promotions first: a changed value is shown before the bill.
+  if (const int promotions = ZastosujPromocjeZProgramu(*this); promotions == 2 || promotions == 3) {
+    itemsListChanged[0] = 1;
+    if (promotions == 2) {
+      ShowMessageBox("Uwaga", "Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
+      return dialogs::kShowData;
+    }
+  }
+  if (const int command = RunUserProgramHook(kProgramBeforeFinalBill); command > 0)
+    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   OrderHeaderRecord* h = SaveForFinishing();
   if (!h) return dialogs::kHandled;
   ZapiszNaglowekZamowieniaWOtwartych(1, 0);

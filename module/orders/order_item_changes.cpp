@@ -18,6 +18,7 @@
 #include "module/orders/ordered_items_list.h"
 #include "module/orders/sets.h"
 #include "module/orders/storno_reason.h"
+#include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"
 #include "module/products/product_catalogue.h"
 
@@ -180,6 +181,9 @@ int CZamowienie2::AddProductByCode(const char* code, int32_t quantity, int quant
   RebuildCurrentList();
   itemsListChanged[0] = 1;
   if (ListaZamowionych* list = ItemsList(0)) list->SetCurrent(at);
+  // The installation's program after a line was added may answer with a command.
+  if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
+    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   return dialogs::kShowData;
 }
 

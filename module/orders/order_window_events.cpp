@@ -18,7 +18,8 @@
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
-#include "module/orders/order_window_programs.h"
+#include "module/orders/ordered_items_list.h"
+#include "module/orders/user_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/product_panel.h"
@@ -325,6 +326,21 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdSendToTv:
       SendOrderNumberToTv(orderNumber);
       return dialogs::kHandled;
+    case kCmdUserProgram: {
+      // The program sees the order as stored.
+      if (CountNonEmptyLists() > 0) {
+        lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+        if (lineSaveResult != 0) return dialogs::kHandled;
+        CopyToHeader(CRachunki::Current());
+        ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      }
+      int position = -1;
+      if (ListaZamowionych* items = ItemsList(0)) position = RowToLineIndexOwn(items->CurrentIndex());
+      const int command = RunHookUserProgram(*this, position, currentList);
+      itemsListChanged[0] = 1;
+      if (command > 0) return HandleEvent(static_cast<short>(command), dialogs::kCommand);
+      return dialogs::kShowData;
+    }
     case kCmdExit:
     case kKeyEsc:
       if (CheckOrderLimit()) return dialogs::kHandled;

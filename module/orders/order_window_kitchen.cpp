@@ -6,7 +6,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/disabled_printers.h"
-#include "module/orders/order_window_programs.h"
+#include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {

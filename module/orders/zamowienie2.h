@@ -385,13 +385,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int CheckTableNumber(int* table, char* message, int messageSize, int anyTable);
   // ---- end of choice lists
 
-  // ---- The installation's programs (order_window_programs.cpp) ----
-  // The program of a moment (UserProgramSlot) run on the order: its
-  // "RETURN=" answer (a command of the window when positive), 0 without a
-  // program, -3 when it failed (said to the waiter).
+  // ---- The installation's programs (user_programs.cpp) ----
+  // The program of a moment (UserProgramSlot) run on the order with the
+  // list's selected line: its "RETURN=" answer (a command of the window
+  // when positive), 0 without a program, negative when it failed (said to
+  // the waiter).
   int RunUserProgramHook(int slot);
-  // The order as "Zamowienie.txt" for the program: 0 written.
-  int ExportOrderForProgram(const std::string& path);
+  // Rows of the programs' menu: row -1 the count (the menu's lines plus
+  // one), row 0 "Anuluj", row n the caption of menu line n.
+  intptr_t HandleEvent29(short row);
   // ---- end of programs
 
   // ---- Captions of the window (order_captions.cpp) ----

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "hostapi/host_slots.h"
+#include "platform/process.h"
 #include "module/billing/rachunki.h"
 #include "module/kiosk/order_mail.h"
 #include "module/orders/zamowienie.h"
@@ -133,13 +135,14 @@ TEST_F(OrderMailTest, OrderIsSentWithTheTemplateAndTheExportFileAndMarked) {
   const std::string mail = Mail(1);
   EXPECT_NE(mail.find("Subject: =?UTF-8?B?"), std::string::npos);
   EXPECT_NE(mail.find("Stolik 3 IdZam=3D0007;"), std::string::npos);  // quoted-printable
-  EXPECT_NE(mail.find("nr0007_id00001234kiosk.csv"), std::string::npos);
+  EXPECT_NE(mail.find("nr0007_id00001234kiosk.zip"), std::string::npos);
   EXPECT_EQ(mail.find("tajne-haslo"), std::string::npos);
   std::ifstream in(ExportFile());
   std::string header, first;
   std::getline(in, header);
   std::getline(in, first);
-  EXPECT_EQ(first, "Zupa;5;2.000;12.00;24.00");
+  EXPECT_EQ(header, "Symbol;Nazwa;Ilosc;Jm;CenaBrutto;WartoscBrutto\r");
+  EXPECT_EQ(first, "Zupa;Zupa;2.000;;12.00;24.00\r");
 
   // No template: the built-in text.
   status = 0;
@@ -207,6 +210,87 @@ TEST_F(OrderMailTest, FinishedKioskOrderWithTheStationsSettings) {
   EXPECT_NE(CRachunki::Current()->StatusZam & kOrderMailed, 0u);
   EXPECT_NE(Mail(1).find("Niniejsza wiadomo"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(station / "eksport" / "nr0007_id00001234kiosk.csv"));
+}
+
+// The export file goes packed, with the archive's password: ".zip" by
+// default, ".7z" for kind 2; the archive opens with its password only.
+TEST_F(OrderMailTest, TheExportFileGoesPackedWithThePassword) {
+  struct Case {
+    uint16_t kind;
+    const char* extension;
+  } cases[] = {{1, ".zip"}, {2, ".7z"}};
+  // 7-Zip checks both (the zip's AES is beyond unzip).
+  const char* tester = "/usr/bin/7zz";
+  int mails = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    if (::access(tester, X_OK) != 0) GTEST_SKIP() << tester << " missing";
+    KioskMailSettings s = settings_;
+    s.archiveKind = c.kind;
+    std::strcpy(s.archivePassword, "archiwum-7");
+    uint32_t status = 0;
+    ASSERT_EQ(ExportKioskOrderMail(order_, s, nullptr, &status), 0);
+    const std::string mail = Mail(++mails);
+    const std::string archive = (folder_ / "eksport" / (std::string("nr0007_id00001234kiosk") + c.extension)).string();
+    EXPECT_NE(mail.find(std::filesystem::path(archive).filename().string()), std::string::npos);
+    EXPECT_EQ(mail.find("archiwum-7"), std::string::npos);
+    auto test = [&](const char* password) {
+      platform::ProcessOptions wait;
+      wait.wait = true;
+      const std::string p = std::string("-p") + password;
+      return platform::StartProcess(tester, {"7zz", "t", "-bso0", "-bse0", p, "--", archive}, wait);
+    };
+    EXPECT_EQ(test("archiwum-7"), 0);
+    EXPECT_NE(test("zle"), 0);
+    EXPECT_FALSE(std::filesystem::exists(archive + (c.kind == 2 ? ".tmp.7z" : ".tmp.zip")));
+  }
+}
+
+// The export file is laid out by the field configuration; a configuration
+// naming a field the host does not know writes nothing and sends nothing.
+TEST_F(OrderMailTest, TheFieldConfigurationLaysOutTheExportFile) {
+  const auto ini = folder_ / "zk.ini";
+  std::strcpy(settings_.fieldConfig, ini.c_str());
+  settings_.archiveKind = 0;
+  std::ofstream(ini) << "[Eksport1859]\nPola=Nazwa, Ilosc\nSeparator=|\nNaglowek=0\n";
+  uint32_t status = 0;
+  ASSERT_EQ(ExportKioskOrderMail(order_, settings_, nullptr, &status), 0);
+  std::ifstream in(ExportFile(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "Zupa|2.000\r\nKotlet|1.000\r\n");
+  std::filesystem::remove(ExportFile());
+  std::ofstream(ini) << "[Eksport1859]\nPola=Nazwa,Bzdura\n";
+  status = 0;
+  EXPECT_EQ(ExportKioskOrderMail(order_, settings_, nullptr, &status), kMailExportFailed);
+  EXPECT_EQ(status, 0u);
+  EXPECT_FALSE(std::filesystem::exists(ExportFile()));
+  EXPECT_FALSE(std::filesystem::exists(ExportFile().string() + ".tmp"));
+}
+
+// The template's text is read in its character set and sent as UTF-8; a
+// template that does not read as its set gives the built-in text.
+TEST_F(OrderMailTest, TheTemplateIsReadInItsCharacterSet) {
+  const auto eml = folder_ / "SZABLON_KIOSK.eml";
+  struct Case {
+    const char* charset;
+    const char* bytes;
+    const char* expected;  // in the quoted-printable body
+  } cases[] = {
+      {"windows-1250", "Zam\xF3wienie \xB9 $[Stolik]$\n", "Zam=C3=B3wienie =C4=85 3"},
+      {"UTF-8", "Zam\xF3wienie\n", "Niniejsza wiadomo"},
+      {"nie-ma-takiego", "Zam\n", "Niniejsza wiadomo"},
+  };
+  int mails = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    std::ofstream(eml, std::ios::binary) << c.bytes;
+    KioskMailSettings s = settings_;
+    std::strcpy(s.templateCharset, c.charset);
+    uint32_t status = 0;
+    ASSERT_EQ(ExportKioskOrderMail(order_, s, eml.c_str(), &status), 0);
+    EXPECT_NE(Mail(++mails).find(c.expected), std::string::npos) << Mail(mails);
+  }
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 // messages.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "hostapi/host_slots.h"
+#include "module/core/kelner.h"
 #include "module/kiosk/tests/web_peer.h"
 #include "module/kiosk/web_orders.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/products/product_catalogue.h"
+#include "module/templates/templates.h"
 
 namespace mesora::test {
 namespace {
@@ -276,6 +280,43 @@ TEST_F(WebOrdersTest, StartScreenTellsWhyNothingWasBooked) {
   EXPECT_EQ(ProcessInternetOrders(), 0);
   ASSERT_GE(HostTestBoxCount(0), 1);
   EXPECT_EQ(BoxText(HostTestBoxCount(0) - 1), "System zamówień internetowych\njest wyłączony lub niezdefiniowany.");
+}
+
+// F3 on the start screen books each waiting order and opens it on the
+// order screen: the waiter sees the booked order (its table of the range
+// and its lines) and leaves it stored; then nothing more is waiting.
+TEST_F(WebOrdersTest, StartScreenBooksAndOpensEachOrder) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  CKelner operators;
+  WaiterRecord waiter{};
+  waiter.number = 1;
+  waiter.type = 1;
+  std::snprintf(waiter.name, sizeof waiter.name, "Anna");
+  std::snprintf(waiter.identifier, sizeof waiter.identifier, "1111");
+  uint16_t rights[9];
+  for (uint16_t& r : rights) r = 0xFFFF;
+  std::memcpy(reinterpret_cast<char*>(&waiter) + offsetof(WaiterRecord, rights), rights, sizeof rights);
+  ASSERT_EQ(operators.SaveOperator(&waiter), 0);
+  Write("one.json", R"({"orders": [{"id": "B7", "name": "Ewa", "address": "Leśna 2", "method": 1,
+    "lines": [{"item": 1, "name": "Pizza", "quantity": 2, "value": 50.0}]}]})");
+  Serve("one.json");
+  HostTestSetDialogScript(nullptr);
+  // The window shows the delivery order on table 10 of the range; Esc
+  // leaves it.
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16675 \"\x01" "c\x01" "Dostawa do domu10\\n#0001\"\nkey Esc\n"), 0);
+  HostTestClearBoxes(0);
+  short op = 1;
+  EXPECT_EQ(ProcessInternetOrdersFromStartScreen(&op, 1, &catalogue_), 0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  HostTestSetDialogScript(nullptr);
+  const int n = HostTestBoxCount(0);
+  ASSERT_GE(n, 1);
+  EXPECT_EQ(BoxText(n - 1), "Brak nowych zamówień.");
+  const auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(+headers[0].NrStolika, 10);
+  EXPECT_STREQ(headers[0].WynosNazwa, "Ewa");
+  EXPECT_NEAR(+headers[0].Wartosc, 50 * 10000.0, 0.5);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/orders/order_window_programs.h"
+#include "module/orders/user_programs.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
 
@@ -62,8 +62,8 @@ TEST_F(UserProgramHooks, TheProgramGetsTheOrderAndAnswersWithACommand) {
   // The program keeps its arguments and the order it got, and answers.
   const std::string program = Program(
       "printf '%s|' \"$@\" > \"$ORVANTA_DATA/args.txt\"\n"
-      "cp \"$ORVANTA_DATA/Zamowienie.txt\" \"$ORVANTA_DATA/seen.txt\"\n"
-      "echo 'return=16795' >> \"$ORVANTA_DATA/Zamowienie.txt\"\n");
+      "cp Zamowienie.txt \"$ORVANTA_DATA/seen.txt\"\n"
+      "echo 'return=16795' >> Zamowienie.txt\n");
   std::snprintf(w.opcje.Data().local.programs[kProgramBeforePrint], 101, "%s \"a b;touch x\" $HOME",
                 program.c_str());
   EXPECT_EQ(w.RunUserProgramHook(kProgramBeforePrint), 16795);
@@ -71,10 +71,10 @@ TEST_F(UserProgramHooks, TheProgramGetsTheOrderAndAnswersWithACommand) {
   EXPECT_FALSE(std::ifstream((folder_ / "x").string()).good());
   const std::string seen = Read((folder_ / "seen.txt").string());
   EXPECT_NE(seen.find("[Zamowienie]\nNrZamowienia=12\nNrSali=2\nNrStolika=5\n"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("[Poz1]\nDanie=0\nPozWDaniu=0\nNazwa=zupa\nSymbol=zupa\nIlosc=2.000\nCenaBrutto=6.00\n"
-                      "WartoscBrutto=12.00\n"),
-            std::string::npos)
-      << seen;
+  EXPECT_NE(seen.find("[Poz1]\nDanie=0\nPozWDaniu=0\nWybrana=0\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\nNazwa=zupa\nSymbol=zupa\nJm=\nIlosc=2.000\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\nCenaBrutto=6.00\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\nWartoscBrutto=12.00\n"), std::string::npos) << seen;
   // No program for the moment: nothing runs.
   EXPECT_EQ(w.RunUserProgramHook(kProgramAfterPrint), 0);
   EXPECT_EQ(HostTestBoxCount(0), 0);
@@ -90,7 +90,7 @@ TEST_F(UserProgramHooks, FailuresAreSaidAndAnswerMinusThree) {
       {Program("exit 2\n"), -3, "Program użytkownika '"},
       {(folder_ / "nie-ma.sh").string(), -3, "Nie można uruchomić programu użytkownika '"},
       {Program("exit 0\n"), 0, ""},  // no answer: 0
-      {"wybor.MENU", 0, ""},        // menus are not offered here
+      {"wybor.MENU", -2, "Nie można otworzyć pliku menu"},
   };
   for (const Case& c : cases) {
     HostTestClearBoxes(0);
