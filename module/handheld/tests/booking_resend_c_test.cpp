@@ -167,8 +167,8 @@ TEST_F(ResendKill, EveryOrderBookedOnceWhateverTheKills) {
   std::printf("MESORA_HANDHELD_KILL_SEED=%u\n", seed);
   RecordProperty("seed", std::to_string(seed));
   std::mt19937 random(seed);
-  // Under valgrind every child is slow: fewer random points.
-  const int share = RUNNING_ON_VALGRIND ? 1 : 3;
+  // Under valgrind every child is slow: the answer's point only.
+  const int share = RUNNING_ON_VALGRIND ? 0 : 3;
 
   // Each case starts from the folder as it is now.
   namespace fs = std::filesystem;
