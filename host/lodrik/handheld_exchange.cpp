@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/step_points.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -81,6 +82,7 @@ int HostListFolderFiles(const char* folder, const char* mask, char* out, int siz
 int HostRemoveFileNarrow(const char* path) {
   if (!path || !*path) return -1;
   std::error_code ec;
+  steps::Point(steps::kRemove, "wymiana: usunięcie");
   fs::remove(NativeOf(path), ec);
   return ec ? -1 : 0;
 }
@@ -101,6 +103,7 @@ int HostMoveFileNarrow(const char* from, const char* to, int replace) {
   if (fs::exists(target, ec)) {
     if (!replace || fs::is_directory(target, ec)) return -1;
   }
+  steps::Point(steps::kRename, "wymiana: przeniesienie");
   fs::rename(source, target, ec);
   if (!ec) return 0;
   if (ec != std::errc::cross_device_link) return -1;

@@ -11,6 +11,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/kelner.h"
@@ -18,9 +19,11 @@
 #include "module/core/shared_files.h"
 #include "module/delivery/regular_customers.h"
 #include "module/floor/stoliki.h"
+#include "module/handheld/booked_files.h"
 #include "module/inc/table_records.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/handheld/order_lines.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/orders/zamowienie.h"
@@ -43,8 +46,6 @@ bool HandheldIsFiscal(int handheld) {
 
 namespace {
 
-constexpr int kCustomerRegister = 198;
-constexpr int kContractorRegister = 35;
 // The general settings' "record every cancelled item" (other options).
 constexpr uint16_t kRecordEveryCancelled = 0x0010;
 
@@ -111,6 +112,23 @@ class Booking {
   // The order's lists and header as the print-outs take them.
   PrintOrder ForPrinting();
   int Finish(int mode);
+  // The answer about the order; a closing one ("OK...") kept first in the
+  // record of the handheld's order, so the file sent again is answered the
+  // same.
+  void Answer(const char* text, const OrderHeaderRecord* header);
+  // What the handheld's order remembered says of an order the file's ids
+  // did not find open.
+  enum class Recalled {
+    kNothing,     // book as the file says
+    kAnswered,    // the same file finished its order: answered again
+    kOpen,        // the order is open under the remembered identifier
+    kUnfinished,  // a booking of the same file was cut short before the
+                  // order's header: booked again under that identifier
+  };
+  Recalled Recall(int* ident);
+  // The handheld's order remembered as made or closed by this file, before
+  // the order is made or its closing begins: false when it cannot be.
+  bool RememberFile(int32_t identDok);
 
   const char* directory_;
   const char* fileName_;
@@ -126,6 +144,7 @@ class Booking {
   int ident_ = 0;
   int changes_ = 0;
   int headerChanges_ = 0;
+  uint8_t digest_[kBookedDigestBytes] = {};
 };
 
 void Booking::Say(const char* format, ...) {
@@ -162,38 +181,31 @@ int Booking::Fail(const char* format, ...) {
 
 bool Booking::TakeCustomer() {
   MESORA_TRACE(-710703);
-  RegisterDescriptor* d = HostGetRegisterDescriptor(kContractorRegister);
-  if (!d) return false;
-  HostInitRegisterBuffer(d, 255);
+  ContractorRecord* current = CurrentContractor();
+  if (!current) return false;
+  // The texts sent go into the host's customer record (those not sent
+  // stay as stored).
+  const auto take = [&](ContractorRecord& r) {
+    if (customer_.name[0]) PutText(r.name, customer_.name);
+    if (customer_.address[0]) PutText(r.address, customer_.address);
+    if (customer_.remarks[0]) PutText(r.notes, customer_.remarks);
+  };
   const int32_t found = FindRegularCustomer(customer_.symbol, customer_.name, nullptr);
   if (found > 0) {
     received_.IdentKon = found;
-    // The customer's other fields stay as stored; only the texts sent
-    // replace theirs.
-    HostLoadContractor(found);
-    if (d->currentRecord && d->recordSize >= kCustomerBlockSize) {
-      auto* record = static_cast<char*>(d->currentRecord);
-      auto put = [&](int at, const char* text, size_t size) {
-        if (text[0]) std::memcpy(record + at, text, size);
-      };
-      put(kCustomerName, customer_.name, sizeof customer_.name);
-      put(kCustomerAddress, customer_.address, sizeof customer_.address);
-      put(kCustomerRemarks, customer_.remarks, sizeof customer_.remarks);
+    if (HostLoadContractor(found) == 1 && (current = CurrentContractor()) != nullptr) {
+      take(*current);
       HostUpdateContractor(0, 0, found, 1);
     }
     Say("Klient: %s"_mz, customer_.symbol);
     return true;
   }
-  const int number = HostNextNumber(kCustomerRegister);
-  HostContractorNumberRef() = number;
+  ContractorRecord fresh{};
+  PutText(fresh.symbol, customer_.symbol);
+  take(fresh);
+  const int32_t number = AppendNewCustomer(&fresh);
+  if (number <= 0) return false;
   customer_.number = number;
-  char fileName[300] = {};
-  HostBuildRegisterFileName(kCustomerRegister, fileName, "MMM", ".UNR", 117);
-  std::vector<uint8_t> buffer(kCustomerBlockSize, 0);
-  RegisterDescriptor block{};
-  block.recordSize = kCustomerBlockSize;
-  block.currentRecord = buffer.data();
-  Nowy_rekord(nullptr, nullptr, nullptr, nullptr, fileName, 0, &block, &customer_, 0);
   Say("Nowy klient: %s"_mz, customer_.symbol);
   return true;
 }
@@ -329,8 +341,61 @@ int Booking::Finish(int mode) {
   }
   FinishOrderForRemote(&header_, ident_, message, 0, handheld_, mode);
   Say("%s", message);
-  AnswerHandheldOrder(directory_, ident_, handheld_, log_, message, &header_);
+  Answer(message, &header_);
   return changes_;
+}
+
+void Booking::Answer(const char* text, const OrderHeaderRecord* header) {
+  MESORA_TRACE(-710721);
+  if (text && StartsWith(text, "OK")) KeepBookedAnswer(received_.NrPalmtopa, HandheldOrderId(received_), ident_, text);
+  AnswerHandheldOrder(directory_, ident_, handheld_, log_, text, header);
+}
+
+Booking::Recalled Booking::Recall(int* ident) {
+  MESORA_TRACE(-710722);
+  BookedFileRecord booked{};
+  if (!ReadBookedFile(received_.NrPalmtopa, HandheldOrderId(received_), &booked) || booked.identDok <= 0 ||
+      std::memcmp(booked.digest, digest_, sizeof digest_) != 0)
+    return Recalled::kNothing;
+  // A file naming its order speaks of that one only.
+  if (received_.IdentDok != 0 && received_.IdentDok != booked.identDok) return Recalled::kNothing;
+  ClosedBillRecord closed{};
+  if (CRachunki().FindClosedBill(booked.identDok, &closed) >= 0) {
+    Release();
+    ident_ = booked.identDok;
+    // A closing the stop cut short after the bill moved goes on first.
+    ClosingJournal journal(ident_);
+    if (journal.Load() && journal.Stored()) ResumeClosing(ident_);
+    header_ = received_;
+    header_.IdentDok = ident_;
+    header_.NrZamowienia = closed.NrZamowienia;
+    Say("#%04d zamówienie już zaksięgowane i zakończone - ponowna odpowiedź"_mz, header_.NrZamowienia);
+    AnswerHandheldOrder(directory_, ident_, handheld_, log_, booked.answer[0] ? booked.answer : "OK", &header_);
+    return Recalled::kAnswered;
+  }
+  if (received_.IdentDok != 0) return Recalled::kNothing;
+  *ident = booked.identDok;
+  int open = booked.identDok;
+  if (order_.WyszukajRekordRachunkuDlaPondrel(&open, 0, 0) >= 0 && open != 0) return Recalled::kOpen;
+  return Recalled::kUnfinished;
+}
+
+bool Booking::RememberFile(int32_t identDok) {
+  MESORA_TRACE(-710723);
+  BookedFileRecord booked{};
+  const int handheld = received_.NrPalmtopa;
+  const int32_t handheldOrderId = HandheldOrderId(received_);
+  // Remembered already (this file booked before, cut short): as it is.
+  if (ReadBookedFile(handheld, handheldOrderId, &booked) && booked.identDok == identDok && !booked.answer[0] &&
+      std::memcmp(booked.digest, digest_, sizeof digest_) == 0)
+    return true;
+  booked = BookedFileRecord{};
+  booked.handheld = handheld;
+  booked.handheldOrderId = handheldOrderId;
+  std::memcpy(booked.digest, digest_, sizeof digest_);
+  booked.identDok = identDok;
+  HostTodayDate(booked.date);
+  return RememberBookedFile(booked);
 }
 
 PrintOrder Booking::ForPrinting() {
@@ -350,6 +415,8 @@ PrintOrder Booking::ForPrinting() {
 
 int Booking::CarryOutCommand() {
   MESORA_TRACE(-710708);
+  for (const char* closing : {"PARAGON", "NIEFISKALNY", "FISKALNY", "RW", "HOTEL"})
+    if (StartsWith(kom_, closing) && !RememberFile(ident_)) return Fail("%s", "Błąd zapisu zamówienia"_mz);
   if (StartsWith(kom_, "PARAGON")) return Finish(1);
   if (StartsWith(kom_, "NIEFISKALNY")) return Finish(0);
   if (StartsWith(kom_, "FISKALNY")) {
@@ -416,15 +483,38 @@ int Booking::Run() {
     items.push_back(item);
   }
   if (const char* refused = CheckReceived(items)) return Fail("Błąd odczytu pozycji zamówienia z pliku %s"_mz, refused);
+  {
+    std::string lines = file.header + "\n";
+    for (const std::string& line : file.items) lines += line + "\n";
+    BookedFileDigest(lines, digest_);
+  }
 
   if (received_.IdentKon == 0 && customer_.symbol[0] && !TakeCustomer()) return Fail("%s", "");
 
   if (order_.OtworzPlikRachunkow(1858) != 0) return Fail("%s", "Błąd otwarcia rachunków zamówień"_mz);
   registerOpen_ = true;
   int ident = received_.IdentDok;
-  const bool found =
+  bool found =
       order_.WyszukajRekordRachunkuDlaPondrel(&ident, received_.NrPalmtopa, HandheldOrderId(received_)) >= 0 &&
       ident != 0;
+  // An identifier drawn by a booking of this file that a stop cut short.
+  int reused = 0;
+  if (!found) {
+    int remembered = 0;
+    switch (Recall(&remembered)) {
+      case Recalled::kAnswered:
+        return 0;
+      case Recalled::kOpen:
+        found = true;
+        ident = remembered;
+        break;
+      case Recalled::kUnfinished:
+        reused = remembered;
+        break;
+      case Recalled::kNothing:
+        break;
+    }
+  }
   bool isNew = false;
   if (found) {
     if (received_.IdentDok == 0) received_.IdentDok = ident;
@@ -488,8 +578,11 @@ int Booking::Run() {
       AnswerHandheldOrder(directory_, received_.IdentDok, handheld_, log_, answer, &received_);
       return -1;
     }
-    received_.IdentDok = NextIdentDok();
+    received_.IdentDok = reused ? reused : NextIdentDok();
     if (received_.IdentDok == 0) return Fail("%s", "Błąd otwarcia rachunków zamówień"_mz);
+    // Remembered before the order is first saved: a kill from here on
+    // leaves either no order (booked anew) or one the file's ids find.
+    if (!RememberFile(received_.IdentDok)) return Fail("%s", "Błąd zapisu zamówienia"_mz);
     received_.NrZmiany = static_cast<uint16_t>(order_.ShiftNumberForNewOrder());
     header_ = received_;
     Say("%s", "Nowe zamówienie"_mz);
@@ -514,7 +607,8 @@ int Booking::Run() {
 
   if (order_.OtworzPlikZamowienia(ident_) != 0) return Fail("%s", "Błąd otwarcia rachunków zamówień"_mz);
   itemsOpen_ = true;
-  if (!isNew && order_.WczytajZamowienie() != 0) return Fail("%s", "Błąd otwarcia rachunków zamówień"_mz);
+  // The lines a booking cut short saved already are merged as stored ones.
+  if ((!isNew || reused) && order_.WczytajZamowienie() != 0) return Fail("%s", "Błąd otwarcia rachunków zamówień"_mz);
   int before[kOrderLists];
   std::vector<char> matched[kOrderLists];
   for (int l = 0; l < kOrderLists; ++l) {
@@ -596,13 +690,14 @@ int Booking::Run() {
   order_.ZamknijPlikZamowienia();
   itemsOpen_ = false;
   if (order_.HasOnlyCancelledItems()) {
+    if (!RememberFile(ident_)) return Fail("%s", "Błąd zapisu zamówienia"_mz);
     header_.Gotowka = header_.Karta = header_.Bon = header_.Czek = header_.Euro = header_.Reszta = 0;
     *CRachunki::Current() = header_;
     order_.ZapiszNaglowekZamowieniaWOtwartych(1, 1);
     order_.PrzeniesZamowienieDoZamknietych(ident_, 0, "", 0, 0, 0, "", 0, 0, header_.NrOperatora, 0, 0, nullptr, 0);
     Release();
     Say("#%04d przeniesione do zamkniętych (brak pozycji)\n"_mz, header_.NrZamowienia);
-    AnswerHandheldOrder(directory_, ident_, handheld_, log_, "OK Rachunek usunięty - brak pozycji"_mz, &header_);
+    Answer("OK Rachunek usunięty - brak pozycji"_mz, &header_);
     return changes_;
   }
   Release();

@@ -14,6 +14,7 @@
 #include "module/core/messages.h"
 #include "module/core/runmode.h"
 #include "module/handheld/handheld_log.h"
+#include "module/handheld/booked_files.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/handheld/settings.h"
 #include "module/handheld/transfer.h"
@@ -159,6 +160,8 @@ int HandheldExchangeLoop() {
   for (int pass = 0; !quit; ++pass) {
     bool error = false;
     TrimRegistry(registry);
+    // What the bookings remember of their files is kept a few days.
+    PurgeBookedFiles(kBookedFileDays);
     registry.HandheldLogF("Początkowe sprawdzanie katalogu wymiany (kolejka nr %d)"_mz, pass + 1);
     HostPumpMessages();
     LogServed(registry, "Operację wykonano w %5.2f msek. "_mz, ServeDirectory(directory, registry, catalogue.get()));

@@ -76,19 +76,37 @@ std::string NarrowText(const char16_t* text) {
 }
 
 std::string ExchangeFolderText(const char* directory) {
-  std::string folder = directory ? directory : "";
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  MESORA_TRACE(-830108);
+  if (!directory || !*directory) return {};
+  // The host's path rule: "C:\inetpub\ftproot" lies in the host's folder
+  // of drive C, a relative folder in the data folder.
+  char local[1024];
+  if (HostLocalPath(local, sizeof local, directory) < 0) return {};
+  const int size = static_cast<int>(std::strlen(local));
+  std::string folder(static_cast<size_t>(size) * 2 + 1, '\0');
+  const int n = HostConvertCodePage(6, 1, local, size, folder.data(), static_cast<int>(folder.size()));
+  folder.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  // A folder the module's code page cannot name is not used.
+  std::string back(folder.size() * 3 + 1, '\0');
+  const int m = HostConvertCodePage(1, 6, folder.data(), static_cast<int>(folder.size()), back.data(),
+                                    static_cast<int>(back.size()));
+  back.resize(m > 0 ? static_cast<size_t>(m) : 0);
+  if (folder.empty() || back != local) return {};
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 
 std::string ExchangePath(const char* directory, const char* name) {
-  return ExchangeFolderText(directory) + (name ? name : "");
+  const std::string folder = ExchangeFolderText(directory);
+  // No usable folder: no path (never a name in the current folder).
+  if (folder.empty()) return {};
+  return folder + (name ? name : "");
 }
 
 bool EnsureExchangeFolder(const std::string& folder) {
   MESORA_TRACE(-830101);
-  // An empty directory text is the current directory.
-  if (folder.empty()) return true;
+  // No usable folder (none set, or refused by the path rule).
+  if (folder.empty()) return false;
   const std::string native = NativePath(WideText(folder).c_str());
   std::error_code ec;
   std::filesystem::create_directories(native, ec);
@@ -159,8 +177,9 @@ int WriteHandheldConfigFile(const char* directory) {
   // The folder is taken as written: Linux names are case-sensitive.
   const std::string folder = ExchangeFolderText(directory);
   EnsureExchangeFolder(folder);
-  const std::u16string path = WideText(folder + kHandheldTestFile);
-  SAFEFILE f = OpenSharedFileW(path.empty() ? u"pondrel.cfg" : path.c_str(), "wt", kShareDenyNone);
+  // No usable folder: nothing is written (never into the current folder).
+  const std::u16string path = folder.empty() ? std::u16string() : WideText(folder + kHandheldTestFile);
+  SAFEFILE f = path.empty() ? SAFEFILE() : OpenSharedFileW(path.c_str(), "wt", kShareDenyNone);
   if (f.IsOpen()) return 1;
   return ShowMessageF("Uwaga",
                       "W katalogu wymiany nie można otworzyć pliku.\nSprawdź uprawnienia do zapisu w katalogu:\n%s"_mz,

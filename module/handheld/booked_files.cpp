@@ -1,0 +1,93 @@
+// The remembered order files of the handhelds.
+#include "module/handheld/booked_files.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "hostapi/host_slots.h"
+#include "module/handheld/exchange_dir.h"
+#include "module/handheld/settings.h"
+#include "module/inc/trace.h"
+
+namespace mesora {
+namespace {
+
+constexpr char kMagic[4] = {'M', 'Z', 'B', '1'};
+constexpr char kFolder[] = "BONOWNIKI";
+
+bool Valid(const BookedFileRecord& r, int handheld, int32_t handheldOrderId) {
+  return std::memcmp(r.magic, kMagic, sizeof kMagic) == 0 && r.handheld == handheld &&
+         r.handheldOrderId == handheldOrderId;
+}
+
+}  // namespace
+
+void BookedFileDigest(const std::string& lines, uint8_t (&out)[kBookedDigestBytes]) {
+  MESORA_TRACE(-710731);
+  // Once per process (later calls only answer 1).
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(lines.data()), lines.size(), nullptr, 0);
+}
+
+std::string BookedFileName(int handheld, int32_t handheldOrderId) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/%02d_%x.ZAP", kFolder, handheld, static_cast<uint32_t>(handheldOrderId));
+  return name;
+}
+
+bool ReadBookedFile(int handheld, int32_t handheldOrderId, BookedFileRecord* out) {
+  MESORA_TRACE(-710732);
+  BookedFileRecord r{};
+  if (HostReadDataFile(BookedFileName(handheld, handheldOrderId).c_str(), &r, sizeof r) != static_cast<int>(sizeof r))
+    return false;
+  if (!Valid(r, handheld, handheldOrderId)) return false;
+  r.date[sizeof r.date - 1] = 0;
+  r.answer[sizeof r.answer - 1] = 0;
+  if (out) *out = r;
+  return true;
+}
+
+bool RememberBookedFile(const BookedFileRecord& record) {
+  MESORA_TRACE(-710733);
+  BookedFileRecord r = record;
+  std::memcpy(r.magic, kMagic, sizeof kMagic);
+  return HostReplaceDataFile(BookedFileName(r.handheld, r.handheldOrderId).c_str(), &r, sizeof r) == 0;
+}
+
+bool KeepBookedAnswer(int handheld, int32_t handheldOrderId, int32_t identDok, const char* answer) {
+  MESORA_TRACE(-710734);
+  BookedFileRecord r{};
+  if (!ReadBookedFile(handheld, handheldOrderId, &r) || r.identDok != identDok) return false;
+  std::memset(r.answer, 0, sizeof r.answer);
+  std::snprintf(r.answer, sizeof r.answer, "%s", answer ? answer : "");
+  return RememberBookedFile(r);
+}
+
+int PurgeBookedFiles(int days) {
+  MESORA_TRACE(-710735);
+  char16_t wide[1024] = {};
+  if (HostBuildDataPath(wide, static_cast<int>(sizeof wide / sizeof wide[0]), 0, kFolder) < 0) return 0;
+  char today[16] = {}, limit[16] = {};
+  HostTodayDate(today);
+  HostAddDays(limit, today, -days);
+  int removed = 0;
+  for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", "*.ZAP")) {
+    const std::string relative = std::string(kFolder) + "/" + name;
+    BookedFileRecord r{};
+    const int n = HostReadDataFile(relative.c_str(), &r, sizeof r);
+    r.date[sizeof r.date - 1] = 0;
+    // A record that is not one (cut short, another file) goes too.
+    const bool whole = n == static_cast<int>(sizeof r) && std::memcmp(r.magic, kMagic, sizeof kMagic) == 0;
+    if (whole && HostCompareDates(r.date, limit) >= 0) continue;
+    if (HostRemoveDataFile(relative.c_str()) == 0) ++removed;
+  }
+  // What a write killed before its rename left beside the records.
+  for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", ".*.ZAP.*.tmp"))
+    if (HostRemoveDataFile((std::string(kFolder) + "/" + name).c_str()) == 0) ++removed;
+  return removed;
+}
+
+}  // namespace mesora
