@@ -29,6 +29,7 @@
 #include "module/orders/zamowienie.h"
 #include "module/reports/bill_purges.h"
 #include "module/reports/manager25_pending.h"
+#include "module/reports/report_common.h"
 
 namespace mesora {
 
@@ -106,7 +107,9 @@ int CMenagerDialog::HandleEvent(short controlId, short eventCode) {
     Command command;
     if (!FindCommand(static_cast<uint16_t>(controlId), &command)) return dialogs::kDefault;
     switch (command) {
-      case kDailyReport: HostFiscalDailyReport(1, 0, 1); break;
+      case kDailyReport:
+        if (HostFiscalDailyReport(1, 0, 1) != 0) HostJobFailed("Raport fiskalny dobowy nie został wydrukowany."_mz);
+        break;
       case kBatch: BatchFiscalise(); break;
       case kStock: UpdateStockLevels(nullptr, 1); break;
       case kPrinterReports: HostFiscalPrinterReports(1, 0, 0); break;

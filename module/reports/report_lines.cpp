@@ -120,6 +120,31 @@ int ReportLineBuffer::Open(int fileNumber) {
   return 0;
 }
 
+int ReportLineBuffer::ShowPreview(int print) {
+  MESORA_TRACE(-643117);
+  constexpr int16_t kWaiterReportsOnSystemPrinter = 0x10;
+  constexpr int kPrintRequest = 2009;
+  int16_t what = 0, ask = 0, third = 0;
+  ReadSystemPrinterOptions(&what, &ask, &third);
+  if (!print && !(what & kWaiterReportsOnSystemPrinter)) return 1;
+  RegisterDescriptor* d = ModuleDescriptor(kLineDescriptor);
+  char name[260] = {};
+  if (!fileNumber_ || !d || !BuildRegisterFileName(kLineRegister, fileNumber_, name)) return 1;
+  std::string keys;
+  for (int key : {0x3B00, 0x3E00, 0x3D00, 0x3C00}) {  // F1, F4, F3, F2
+    if (!keys.empty()) keys += '|';
+    keys += HostKeyName(key);
+  }
+  HostSetListKeyBar(d, keys.c_str());
+  const bool wasOpen = data_ != nullptr;
+  const int number = fileNumber_;
+  Close();
+  if (print) HostListPostKey(kPrintRequest);
+  HostBrowseRegisterFile(kLineRegister, name, d);
+  if (wasOpen) Open(number);
+  return 0;
+}
+
 void ReportLineBuffer::Close() {
   MESORA_TRACE(-643105);
   if (data_ || index_) HostCloseRegisterFiles(1, &table_, &data_, &index_);

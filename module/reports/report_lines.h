@@ -113,6 +113,14 @@ class ReportLineBuffer {
   // Appends the archive record of the report: 0 archived, 1 not (no line
   // register, an incomplete report or a failed append).
   int Archive(int16_t kind, int16_t operatorNo, int16_t shift, int withName);
+  // Shows the report's lines in the host's browser of line registers, from
+  // which the user may print them on the system printer: with print
+  // nonzero always, and the print asked for at once (the archive's print
+  // on the system printer); else only when this station prints waiters'
+  // reports on the system printer (bit 0x10 of its system-printer
+  // options). The register is closed while the browser reads it and opened
+  // again after. 0 shown, 1 not.
+  int ShowPreview(int print);
   // Closes the line register (the files stay).
   void Close();
 

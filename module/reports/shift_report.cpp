@@ -343,7 +343,10 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   }
   SetShiftOpen(1);
   unlock.Release();
-  if (!archiveMode) PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  if (!archiveMode) {
+    lines.ShowPreview(0);
+    PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  }
   return 0;
 }
 
