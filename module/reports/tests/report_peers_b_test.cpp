@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "hostapi/dialogs.h"
@@ -22,41 +21,24 @@
 #include "module/reports/report_browse.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/reports_menu.h"
+#include "module/reports/tests/report_peers_b.h"
 #include "module/reports/tests/reports_fixture.h"
-#include "tools/fiscal-sim/fiscal_sim.h"
-#include "tools/terminal-fake/terminal_fake.h"
 
 namespace mesora {
 namespace {
 
-constexpr int kFiscalCom = 61;
 constexpr int kYes = 20489;
 
-class ReportPeers : public test::ReportsFolder {
+class ReportPeers : public test::ReportPeersFolder {
  protected:
   void SetUp() override {
-    ReportsFolder::SetUp();
+    ReportPeersFolder::SetUp();
     WylogujOperatora();
-    HostTestReports2Log(1);
     HostTestListLog(1);
-    printer_ = std::make_unique<fiscalsim::Simulator>((folder_ / "fiscal-memory").string());
-    ASSERT_TRUE(printer_->StartPty());
-    ASSERT_TRUE(terminal_.Start());
-    Connect(true);
   }
   void TearDown() override {
-    Connect(false);
-    printer_->Stop();
-    terminal_.Stop();
     WylogujOperatora();
-    ReportsFolder::TearDown();
-  }
-  // The host pointed at the peers, or at none.
-  void Connect(bool on) {
-    HostTestSetComDevice(kFiscalCom, on ? printer_->SlavePath().c_str() : nullptr);
-    HostTestSetFiscalPort(0, on ? kFiscalCom : -1);
-    HostTestSetFiscalWait(on ? 1500 : 0);
-    HostTestSetTerminal(on ? terminal_.Address().c_str() : "");
+    ReportPeersFolder::TearDown();
   }
   // Operator 1 of the type with the report rights given (beside manager 9,
   // so that the one is not made the station's manager); its list index.
@@ -82,17 +64,8 @@ class ReportPeers : public test::ReportsFolder {
     o.Data().global.numberingFlags = numberingFlags;
     o.Save();
   }
-  // The daily reports the printer made ("Z <number> <receipts> <total>").
-  std::string DailyReports() const {
-    std::string out;
-    for (const auto& p : printer_->Printouts())
-      if (!p.lines.empty() && p.lines[0].rfind("Z ", 0) == 0) out += p.lines[0] + "\n";
-    return out;
-  }
+  std::string DailyReports() const { return Printouts('Z'); }
   static bool Has(const std::string& log, const std::string& part) { return log.find(part) != std::string::npos; }
-
-  std::unique_ptr<fiscalsim::Simulator> printer_;
-  terminalfake::Terminal terminal_;
 };
 
 TEST_F(ReportPeers, FiscalAndTerminalReportsReachTheirPeers) {
