@@ -27,6 +27,7 @@ class ReportPeersFolder : public ReportsFolder {
   }
   void TearDown() override {
     Connect(false);
+    HostTestSetTerminal(nullptr);  // the setting again
     printer_->Stop();
     terminal_.Stop();
     ReportsFolder::TearDown();
