@@ -1,8 +1,11 @@
 // Reports: a shift X over 200,000 closed bills (2,000 of them the current
 // shift's) beside one sequential read of the closed register, and a
-// 50,000-line report written, sorted and rendered beside a plain write of
-// the same text.
+// 50,000-line report written, sorted and rendered beside a write of the
+// same bytes (line records, their index, the text) with the same
+// durability.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -95,16 +98,35 @@ void BM_ReportLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same bytes with the same durability: the 277-byte line records
+// written aside, synced and renamed in, their index of record numbers, and
+// the report text written aside and renamed.
 void BM_ReportLinesFloor(benchmark::State& state) {
   const std::string folder = bench::UseFolder("reports-lines-floor");
   char line[64];
+  auto replace = [&](const std::string& name, const void* bytes, size_t size, bool sync) {
+    const std::string aside = folder + "/" + name + ".new";
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes, size) != static_cast<ssize_t>(size) || (sync && ::fsync(fd) != 0)) std::abort();
+    ::close(fd);
+    if (std::rename(aside.c_str(), (folder + "/" + name).c_str()) != 0) std::abort();
+  };
   for (auto _ : state) {
-    FILE* f = std::fopen((folder + "/rap.txt").c_str(), "wb");
+    std::vector<ReportLineRecord> records(kLines);
+    std::vector<int32_t> index(kLines);
+    std::string text;
     for (int i = 0; i < kLines; ++i) {
-      const int n = std::snprintf(line, sizeof line, "%-21.21s%6d%10.2f\n", "Towar", i % 13, (i % 97) * 1.0);
-      std::fwrite(line, 1, static_cast<size_t>(n), f);
+      ReportLineRecord& r = records[static_cast<size_t>(i)];
+      std::snprintf(r.text, sizeof r.text, "Towar %05d", (i * 7919) % kLines);
+      r.quantity = 1000 * (i % 13);
+      r.value = 10000.0 * (i % 97);
+      index[static_cast<size_t>(i)] = i + 1;
+      const int n = std::snprintf(line, sizeof line, "%-21.21s%6d%10.2f\n", r.text, i % 13, (i % 97) * 1.0);
+      text.append(line, static_cast<size_t>(n));
     }
-    std::fclose(f);
+    replace("lines.GRP", records.data(), records.size() * sizeof(ReportLineRecord), true);
+    replace("lines.IDX", index.data(), index.size() * sizeof(int32_t), false);
+    replace("rap.txt", text.data(), text.size(), false);
   }
 }
 BENCHMARK(BM_ReportLinesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -125,16 +125,24 @@ std::string Text(const char* chars, size_t size) {
   return s;
 }
 
-// Prints the receipt on one printer; its number into *number.
-bool PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
-  Printer p;
+// A print-out left open by a broken run is ended first: false when the
+// printer cannot be asked or refuses.
+bool EndOpenPrintouts(Printer& p) {
   fiscal::Reply r;
-  if (!p.Open(which) || !p.Call("ST", {}, r)) return false;
+  if (!p.Call("ST", {}, r)) return false;
   const int state = r.fields.empty() ? 0 : std::atoi(r.fields[0].c_str());
-  // A print-out left open by a broken run is ended first.
   if ((state & 1) && !p.Call("RC", {}, r)) return false;
   if ((state & 4) && !p.Call("NE", {}, r)) return false;
-  if (!p.Call("RS", {Text(rec.reference, sizeof rec.reference)}, r, "fiskalna: paragon")) return false;
+  return true;
+}
+
+// Prints a receipt on one printer; its number into *number.
+bool PrintLines(int which, const std::string& reference, const std::vector<fiscal::ReceiptLine>& lines,
+                const std::vector<std::pair<char, long long>>& payments, long long total, int* number) {
+  Printer p;
+  fiscal::Reply r;
+  if (!p.Open(which) || !EndOpenPrintouts(p)) return false;
+  if (!p.Call("RS", {reference}, r, "fiskalna: paragon")) return false;
   auto cancel = [&] {
     const std::string why = fiscal::LastError();
     fiscal::Reply ignored;
@@ -142,27 +150,40 @@ bool PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
     fiscal::SetLastError(why);
     return false;
   };
-  const int lines = std::clamp(rec.lineCount, 0, kTransactionLines);
-  for (int i = 0; i < lines; ++i) {
-    TransactionLine line;
-    std::memcpy(&line, &rec.lines[i], sizeof line);
-    std::string name = Text(line.name, sizeof line.name);
-    if (name.empty()) name = "?";
+  for (const fiscal::ReceiptLine& line : lines) {
     const char vat = line.vat >= 'A' && line.vat <= 'G' ? line.vat : 'A';
     if (!p.Call("RL",
-                {name, std::to_string(line.quantity), std::to_string(Grosze(line.price)),
-                 std::to_string(Grosze(line.value)), std::string(1, vat)},
+                {line.name.empty() ? "?" : line.name, std::to_string(line.quantity), std::to_string(line.price),
+                 std::to_string(line.value), std::string(1, vat)},
                 r))
       return cancel();
   }
-  const std::pair<char, double> payments[] = {{'C', rec.cash},    {'K', rec.card},     {'B', rec.voucher},
-                                              {'Q', rec.cheque},  {'P', rec.transfer}, {'W', rec.foreignInBase}};
   for (const auto& [form, amount] : payments) {
-    if (Grosze(amount) <= 0) continue;
-    if (!p.Call("RP", {std::string(1, form), std::to_string(Grosze(amount))}, r)) return cancel();
+    if (amount <= 0) continue;
+    if (!p.Call("RP", {std::string(1, form), std::to_string(amount)}, r)) return cancel();
   }
-  if (!p.Call("RE", {std::to_string(Grosze(rec.total))}, r, "fiskalna: zamknięcie paragonu")) return cancel();
+  if (!p.Call("RE", {std::to_string(total)}, r, "fiskalna: zamknięcie paragonu")) return cancel();
   *number = r.fields.empty() ? 0 : std::atoi(r.fields[0].c_str());
+  return true;
+}
+
+// Prints the transaction's receipt on one printer; its number into *number.
+bool PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
+  std::vector<fiscal::ReceiptLine> lines;
+  const int count = std::clamp(rec.lineCount, 0, kTransactionLines);
+  for (int i = 0; i < count; ++i) {
+    TransactionLine line;
+    std::memcpy(&line, &rec.lines[i], sizeof line);
+    lines.push_back({Text(line.name, sizeof line.name), line.quantity, Grosze(line.price), Grosze(line.value),
+                     line.vat});
+  }
+  const std::vector<std::pair<char, long long>> payments = {
+      {'C', Grosze(rec.cash)},     {'K', Grosze(rec.card)},     {'B', Grosze(rec.voucher)},
+      {'Q', Grosze(rec.cheque)},   {'P', Grosze(rec.transfer)}, {'W', Grosze(rec.foreignInBase)}};
+  int printed = 0;
+  if (!PrintLines(which, Text(rec.reference, sizeof rec.reference), lines, payments, Grosze(rec.total), &printed))
+    return false;
+  *number = printed;
   return true;
 }
 
@@ -270,6 +291,36 @@ int HostFiscalCash(int which, int out, double amount) {
   fiscal::SetLastError("");
   return 0;
 }
+
+namespace fiscal {
+
+bool PrintReceipt(int which, const std::string& reference, const std::vector<ReceiptLine>& lines,
+                  const std::vector<std::pair<char, long long>>& payments, long long total, int* number) {
+  std::lock_guard lock(g_mutex);
+  int printed = 0;
+  if (!PrintLines(which, reference, lines, payments, total, &printed)) return false;
+  if (number) *number = printed;
+  SetLastError("");
+  return true;
+}
+
+bool DailyReport(int which, int* number, int* receipts, long long* total) {
+  std::lock_guard lock(g_mutex);
+  Printer p;
+  Reply r;
+  if (!p.Open(which) || !EndOpenPrintouts(p) || !p.Call("DZ", {}, r)) return false;
+  if (r.fields.size() < 3) {
+    SetLastError("Niepoprawna odpowiedź drukarki fiskalnej");
+    return false;
+  }
+  if (number) *number = std::atoi(r.fields[0].c_str());
+  if (receipts) *receipts = std::atoi(r.fields[1].c_str());
+  if (total) *total = std::atoll(r.fields[2].c_str());
+  SetLastError("");
+  return true;
+}
+
+}  // namespace fiscal
 
 void HostTestSetFiscalPort(int which, int com) {
   std::lock_guard lock(g_mutex);

@@ -58,6 +58,16 @@ TerminalAnswer ParseTerminalAnswer(const std::string& line) {
     in >> a.code;
     if (a.code.empty() || (in >> extra) || a.code.size() >= 16) return broken;
     a.kind = verb == "APPROVED" ? TerminalAnswer::kApproved : TerminalAnswer::kDeclined;
+  } else if (verb == "REPORT") {
+    // REPORT <number> <count> <total>: all three whole numbers.
+    std::string total;
+    in >> a.code >> total;
+    auto whole = [](const std::string& t) {
+      return !t.empty() && t.size() < 19 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!whole(a.reference) || !whole(a.code) || !whole(total) || (in >> extra)) return broken;
+    a.total = std::stoll(total);
+    a.kind = TerminalAnswer::kReport;
   } else if (verb == "VOIDED" || verb == "UNKNOWN") {
     if (in >> extra) return broken;
     a.kind = verb == "VOIDED" ? TerminalAnswer::kVoided : TerminalAnswer::kUnknown;

@@ -170,6 +170,22 @@ int HostTerminalQuery(const char* reference, void* resultOut) {
   return status;
 }
 
+int HostPaymentTerminalReport(int mode) {
+  std::lock_guard lock(g_mutex);
+  std::string why;
+  const Answer a = Ask("REPORT", why);
+  if (a.kind != Answer::kReport) {
+    if (a.kind != Answer::kNone && a.kind != Answer::kBroken) why = "Terminal płatniczy nie wykonał raportu";
+    fiscal::SetLastError(why);
+    fiscal::NoteReportsCall("terminal-report " + std::to_string(mode) + " failed");
+    return 1;
+  }
+  fiscal::NoteReportsCall("terminal-report " + std::to_string(mode) + " " + a.reference + " " + a.code + " " +
+                          std::to_string(a.total));
+  fiscal::SetLastError("");
+  return 0;
+}
+
 void HostTestSetTerminal(const char* address) {
   std::lock_guard lock(g_mutex);
   g_addressSet = address != nullptr;

@@ -1,5 +1,6 @@
 // The manager's tools screen, host side: the host's own jobs behind its
-// keys are recorded as calls (the stand-in host has none of them), and the
+// keys are recorded as calls (the daily fiscal report is also made on the
+// fiscal printer; the stand-in host has none of the others), and the
 // stock recount answers per document kind as a test sets it.
 #include <cstdio>
 #include <cstring>
@@ -7,8 +8,10 @@
 #include <mutex>
 #include <string>
 
+#include "host/lodrik/fiscal_shared.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 namespace {
@@ -38,6 +41,18 @@ std::string Ints(std::initializer_list<int> values) {
 
 int HostFiscalDailyReport(int printer, int reserved, int ask) {
   Record("HostFiscalDailyReport", Ints({printer, reserved, ask}));
+  constexpr int kYesNo = 0x2009, kYes = 0x5009;
+  if (ask && ShowBox("Raport fiskalny", ConvertText(trubek::kUtf8, trubek::kMazovia, "Czy wydrukować raport fiskalny dobowy?"),
+                      kYesNo, 0) != kYes) {
+    fiscal::SetLastError("");  // not made, and nothing went wrong
+    return 1;
+  }
+  // Printer 1 is the main one, 2 the auxiliary one.
+  int number = 0, receipts = 0;
+  long long total = 0;
+  if (!fiscal::DailyReport(printer == 2 ? 1 : 0, &number, &receipts, &total)) return 1;
+  fiscal::NoteReportsCall("daily-report " + std::to_string(printer) + " " + std::to_string(number) + " " +
+                          std::to_string(receipts) + " " + std::to_string(total));
   return 0;
 }
 

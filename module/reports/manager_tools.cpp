@@ -3,6 +3,8 @@
 // the stock recount of the host's documents.
 #include "module/reports/manager_tools.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,10 @@
 #include "module/floor/stoliki.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/event_catalogue.h"
+#include "module/products/order_line.h"
+#include "module/products/product_catalogue.h"
 #include "module/reports/bill_purges.h"
+#include "module/reports/report_common.h"
 
 namespace mesora {
 
@@ -107,7 +112,9 @@ int CMenagerDialog::HandleEvent(short controlId, short eventCode) {
     Command command;
     if (!FindCommand(static_cast<uint16_t>(controlId), &command)) return dialogs::kDefault;
     switch (command) {
-      case kDailyReport: HostFiscalDailyReport(1, 0, 1); break;
+      case kDailyReport:
+        if (HostFiscalDailyReport(1, 0, 1) != 0) HostJobFailed("Raport fiskalny dobowy nie został wydrukowany."_mz);
+        break;
       case kBatch: BatchFiscalise(); break;
       case kStock: UpdateStockLevels(nullptr, 1); break;
       case kPrinterReports: HostFiscalPrinterReports(1, 0, 0); break;
@@ -239,6 +246,21 @@ int FiscaliseReceipt(const SalesHeader& receipt, int printerSetting) {
   return HostFiscalizeDocument(hostdoc::kReceipt, receipt.identifier, 1, 0, 1, FiscalPrinterVariant(printerSetting));
 }
 
+int PrintCollectiveReceipt(const CollectiveLines& lines, int printerSetting) {
+  MESORA_TRACE(-251114);
+  // The collective document: a receipt (kind 24) completed from its lines
+  // by the host (option 2), paid in cash.
+  SalesHeader doc{};
+  doc.two = 2;
+  std::vector<SalesLine> copy(lines);
+  HostCompleteDocument(copy.data(), static_cast<int>(copy.size()), &doc, 2, 0);
+  if (HostPrintFiscalDocument(&doc, copy.data(), static_cast<int>(copy.size()), FiscalPrinterVariant(printerSetting)) ==
+      0)
+    return 0;
+  HostJobFailed("Zbiorczy paragon nie został wydrukowany - paragony nie zostały oznaczone."_mz);
+  return 1;
+}
+
 BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
   MESORA_TRACE(-251108);
   BatchFiscalCounts n;
@@ -249,6 +271,7 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
   }
   const bool collective = (s.options & kBatchCollective) != 0;
   CollectiveLines lines;
+  std::vector<int32_t> collected;  // the receipts merged into the collective one
   double collectedValue = 0;
   for (int32_t at = 0; at < receipts.count; ++at) {
     SalesHeader r;
@@ -270,10 +293,26 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
       ++n.notFiscalised;
       continue;
     }
-    // The printed receipt is marked by the host; a collected one here.
+    // A printed receipt is marked by the host; a collected one once the
+    // collective receipt is printed, or the user wants it marked only.
     if (collective) {
+      collected.push_back(at);
+      collectedValue += r.billValue;
+      continue;
+    }
+    ++n.fiscalised;
+  }
+  if (collective && !collected.empty()) {
+    bool mark = true;
+    if (!lines.empty() &&
+        ShowMessageBoxF("Uwaga",
+                        "Zbiorczy paragon jest na kwotę:%.2f\nCzy fiskalizować?\n(Nie - tylko oznaczenie, żę "
+                        "zafiskalizowano)"_mz,
+                        kYesNo, collectedValue / 10000.0) == kYes)
+      mark = PrintCollectiveReceipt(lines, 0) == 0;
+    for (int32_t at : collected) {
       SalesHeader again;
-      if (!receipts.Read(at, &again)) {
+      if (!mark || !receipts.Read(at, &again)) {
         ++n.notFiscalised;
         continue;
       }
@@ -282,15 +321,9 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
         ++n.notFiscalised;
         continue;
       }
-      collectedValue += r.billValue;
+      ++n.fiscalised;
     }
-    ++n.fiscalised;
   }
-  if (collective && !lines.empty())
-    ShowMessageBoxF("Uwaga",
-                    "Zbiorczy paragon jest na kwotę:%.2f\nCzy fiskalizować?\n(Nie - tylko oznaczenie, żę "
-                    "zafiskalizowano)"_mz,
-                    kYesNo, collectedValue / 10000.0);
   return n;
 }
 
@@ -341,9 +374,207 @@ int UpdateStockLevels(const char* date, int /*mode*/) {
   return done;
 }
 
-int TransferCalculationToBill(int /*operatorNo*/) {
+namespace {
+
+constexpr int kCustomerOrders = 801;
+
+template <typename T>
+T At(const std::vector<uint8_t>& record, size_t offset) {
+  T v{};
+  if (offset + sizeof v <= record.size()) std::memcpy(&v, record.data() + offset, sizeof v);
+  return v;
+}
+
+// The records of a host register file in file order: false when it cannot
+// be opened or read to its end.
+bool ReadHostRecords(int type, const char* name, RegisterDescriptor* d, std::vector<std::vector<uint8_t>>* out) {
+  out->clear();
+  if (!d || !name || !*name) return false;
+  int32_t count = 0;
+  FILE* f = HostOpenRegisterFile(type, name, d, &count);
+  if (!f) return false;
+  SAFEFILE file(f);
+  std::vector<uint8_t> record(d->recordSize, 0);
+  for (int32_t at = 0; at < count; ++at) {
+    if (od_fseek(file.Get(), at, nullptr, d, record.data()) <= 0) return false;
+    out->push_back(record);
+  }
+  return true;
+}
+
+// Fields of the host's customer order (a sales header) and its items.
+constexpr size_t kOrderItemGross = 192;
+constexpr uint16_t kOrderGrossPrices = 0x1;
+
+}  // namespace
+
+int CKalkulacja2MesoraDialog::Load(const char* from, const char* to) {
+  MESORA_TRACE(-251112);
+  orders_.clear();
+  char name[260] = {};
+  RegisterDescriptor* d = HostGetRegisterDescriptor(hostdoc::kSalesHeaderRegister);
+  if (!d || !HostBuildRegisterFileName(kCustomerOrders, name, "MMM", ".UNR", 117)) return 0;
+  if (::access(name, F_OK) != 0) return 0;
+  std::vector<std::vector<uint8_t>> records;
+  if (!ReadHostRecords(kCustomerOrders, name, d, &records)) {
+    Info("Nie można odczytać tabeli zamówień od odbiorców."_mz);
+    return -1;
+  }
+  ProgressHolder progress;
+  for (size_t i = 0; i < records.size(); ++i) {
+    progress.Step(static_cast<int>(i), static_cast<int>(records.size()));
+    if (progress.Cancelled()) break;
+    SalesHeader h;
+    std::memcpy(&h, records[i].data(), sizeof h);
+    if (h.number == 0 || !InPeriod(h.saleDate, from, to)) continue;
+    orders_.push_back(h);
+  }
+  return static_cast<int>(orders_.size());
+}
+
+intptr_t CKalkulacja2MesoraDialog::HandleEvent22(int row) {
+  if (row == -1) return static_cast<intptr_t>(orders_.size());
+  if (row < 0 || static_cast<size_t>(row) >= orders_.size()) return 0;
+  const SalesHeader& h = orders_[static_cast<size_t>(row)];
+  char date[11] = {};
+  HostConvertDateText(date, h.saleDate);
+  std::snprintf(row_, sizeof row_, "%s\r%s\r%s\r%.2f\r%s", date, FieldText(h.invoiceNumberText).c_str(),
+                FieldText(h.numberText).c_str(), h.billValue / 10000.0, FieldText(h.customerName).c_str());
+  return reinterpret_cast<intptr_t>(row_);
+}
+
+intptr_t CKalkulacja2MesoraDialog::HandleSlot(int slot, short a, short b) {
+  if (slot == 22) return GuardedCallback(intptr_t{0}, [&] { return HandleEvent22(a); });
+  return WDialogBase::HandleSlot(slot, a, b);
+}
+
+int CKalkulacja2MesoraDialog::Choose() {
+  MESORA_TRACE(-251113);
+  uint16_t row = 0;
+  struct Thunks {
+    HostThunk* made[2] = {};
+    ~Thunks() {
+      for (HostThunk* t : made)
+        if (t) GuardedCallback([t] { HostReleaseThunk(t); });
+    }
+  } thunks;
+  thunks.made[0] = HostMakeThunk(this, dialogs::kEventSlot);
+  thunks.made[1] = HostMakeThunk(this, 22);
+  if (HostRunDialog(this, 31919, &row, thunks.made, 2) != dialogs::kOk || row >= orders_.size()) return -1;
+  return row;
+}
+
+int TransferCalculationToBill(int operatorNo) {
   MESORA_TRACE(-251111);
-  ModuleLogF("pending: TransferCalculationToBill");
+  CKalkulacja2MesoraDialog list;
+  const SalesHeader* chosen = nullptr;
+  for (;;) {
+#pragma pack(push, 1)
+    struct Period {
+      char from[9];
+      char to[9];
+    } period{};
+#pragma pack(pop)
+    static_assert(sizeof(Period) == 18);
+    WDialogBase periodDialog;
+    if (RunDialogWithSlots(&periodDialog, 31918, &period) != dialogs::kOk) return 0;
+    period.from[8] = period.to[8] = 0;
+    const int found = list.Load(period.from, period.to);
+    if (found < 0) return 0;
+    if (found > 0) break;
+    Info("W wybranym okresie brak kalkulacji"_mz);
+  }
+  const int row = list.Choose();
+  if (row < 0) return 0;
+  chosen = &list.Orders()[static_cast<size_t>(row)];
+
+  char items[260] = {};
+  if (HostGetRegisterFile(kCustomerOrders, chosen->number, items, sizeof items) != 1 || HostFileExists(items) != 0) {
+    Info("Brak pozycji wskazanej kalkulacji"_mz);
+    return 0;
+  }
+  std::vector<std::vector<uint8_t>> lines;
+  if (!ReadHostRecords(0, items, HostGetRegisterDescriptor(hostdoc::kSalesLineRegister), &lines)) {
+    Info("Nie można odczytać pozycji kalkulacji"_mz);
+    return 0;
+  }
+
+  CZamowienie order;
+  OrderHeaderRecord* h = CRachunki::Current();
+  *h = OrderHeaderRecord{};
+  order.orderNumber = static_cast<int16_t>(order.opcje.NextOrderNumber(1));
+  const int table = HostNumberPad("Podaj numer stolika"_mz, kMostTable, 0, 0);
+  order.stoliki.operatorNumber = operatorNo;
+  order.stoliki.currentHall = table > 0 ? 1 : 0;
+  order.tableNumber = table > 0 ? table : 0;
+  h->NrOperatora = static_cast<int16_t>(operatorNo);
+  char date[16] = {}, time[16] = {};
+  HostTodayDate(date);
+  HostCurrentTime(time);
+  if (std::strlen(time) == 5) std::strcat(time, ":00");
+  order.CopyToHeader(h);
+
+  CTowaryGastro catalogue;
+  catalogue.LoadCatalogue(0);
+  // The order's option word (+219): bit 0 its prices are gross.
+  const bool gross = (static_cast<uint16_t>(chosen->two) & kOrderGrossPrices) != 0;
+  int added = 0, unknown = 0;
+  order.currentList = 0;
+  for (const std::vector<uint8_t>& item : lines) {
+    SalesLine l;
+    std::memcpy(&l, item.data(), sizeof l);
+    if (l.product == 0) continue;
+    ProductEntry* product = catalogue.FindProduct(l.product, l.warehouse);
+    if (!product) {
+      ++unknown;
+      continue;
+    }
+    OrderItemRecord line{};
+    CopyProductEntryToRecord(&line, product);
+    line.CenaBrutto = HostRoundMoney(gross ? At<double>(item, kOrderItemGross) : l.netPrice, 100);
+    double value = HostRoundMoney(l.price, 100);
+    if (gross) value = HostRoundMoney(HostApplyVat(value, l.vatCode), 100);
+    line.CenaBezRabatu = value;
+    line.CenaOryginalna = value;
+    line.NrCeny = 1;
+    line.Identyfikator = l.product;
+    line.NrTowaru = static_cast<int16_t>(added);
+    line.Ilosc = l.quantity;
+    line.NrOperatora = static_cast<int16_t>(operatorNo);
+    line.NrZamowienia = order.orderNumber;
+    line.NrSali = static_cast<int16_t>(order.stoliki.currentHall);
+    line.NrStolika = static_cast<int16_t>(order.tableNumber);
+    PutText(line.Data, date);
+    PutText(line.Godz, time);
+    RecalcOrderItem(&line, 0);
+    if (order.InsertItem(-2, &line) < 0) break;
+    ++added;
+  }
+  order.RebuildCurrentList();
+  order.CopyToHeader(h);
+  // Nothing is kept unless both the lines and the header are stored.
+  if (order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, date, time) != 0 || order.Ident_dok == 0) {
+    order.opcje.ReleaseOrderNumber(order.orderNumber);
+    Info("Nie udało się zapisać zamówienia - rachunek nie został utworzony."_mz);
+    return 0;
+  }
+  h = CRachunki::Current();
+  order.CopyToHeader(h);
+  h->IdentDok = order.Ident_dok;
+  if (order.ZapiszNaglowekZamowieniaWOtwartych(1, 0) != 0) {
+    order.UsunPlikZamowienia();
+    Info("Nie udało się zapisać zamówienia - rachunek nie został utworzony."_mz);
+    return 0;
+  }
+  const double value = CRachunki::Current()->Wartosc;
+  char difference[200] = {};
+  if (std::fabs(value - chosen->billValue) >= 0.00001)
+    std::snprintf(difference, sizeof difference,
+                  "\n\nUWAGA: Różnica!\nWartość kalkulacji:%.2f\nWartość zamówienia:%.2f"_mz, chosen->billValue / 10000.0,
+                  value / 10000.0);
+  if (unknown) ShowMessageBoxF("Uwaga", "Wśród pozycji są pozycje niezidentyfikowane (%d)."_mz, kOkBox, unknown);
+  ShowMessageBoxF("Uwaga", "Zapisano zamówienie #%04d na stoliku %d z ilością pozycji:%d%s"_mz, kOkBox,
+                  order.orderNumber, order.tableNumber, added, difference);
   return 0;
 }
 

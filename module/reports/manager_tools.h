@@ -78,6 +78,9 @@ inline constexpr size_t kMostCollectiveLines = 5000;
 int AddReceiptToCollective(const hostdoc::SalesHeader& receipt, CollectiveLines* lines);
 // Prints the receipt on the fiscal printer: the host's answer (0 printed).
 int FiscaliseReceipt(const hostdoc::SalesHeader& receipt, int printerSetting);
+// Prints the collective receipt of the lines on the fiscal printer: 0
+// printed, 1 not (the user is told why).
+int PrintCollectiveReceipt(const CollectiveLines& lines, int printerSetting);
 // The host's printer variant of the printer setting (0 main, 1 both, 2 the
 // auxiliary one).
 int FiscalPrinterVariant(int printerSetting);
@@ -86,7 +89,29 @@ int FiscalPrinterVariant(int printerSetting);
 // 118 and 121 in this order, stopping at the first -1: the kinds done.
 int UpdateStockLevels(const char* date, int mode);
 
-// Moves a host customer order of a chosen period into an open bill: 0.
+// The host's customer orders (register 801) of a period, to choose one
+// from (31919; slot 22 gives the rows).
+class CKalkulacja2MesoraDialog : public WDialogBase {
+ public:
+  // The orders with a number whose date lies in the period (an empty bound
+  // is open): how many, -1 when the register cannot be read.
+  int Load(const char* from, const char* to);
+  // The row chosen, -1 cancelled.
+  int Choose();
+  // "date\rnumber\rcustomer\rvalue\rname" of a row (-1: the row count).
+  intptr_t HandleEvent22(int row);
+  intptr_t HandleSlot(int slot, short a, short b) override;
+  const std::vector<hostdoc::SalesHeader>& Orders() const { return orders_; }
+
+ private:
+  std::vector<hostdoc::SalesHeader> orders_;
+  char row_[300] = {};
+};
+
+// Moves a host customer order of a chosen period into an open bill on a
+// table: its products found in the catalogue become the order's lines
+// (the others are counted and named), the lines and then the header are
+// stored. 0.
 int TransferCalculationToBill(int operatorNo);
 
 }  // namespace mesora

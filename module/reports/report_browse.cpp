@@ -1,12 +1,15 @@
 // The browse callbacks of the report lines and the report archive.
 #include "module/reports/report_browse.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_jobs.h"
@@ -21,6 +24,8 @@ constexpr int kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000, kF7 = 0x4100;
 constexpr int kIns = 0x5200, kDel = 0x5300, kCode500 = 0x0500;
 constexpr int kPrint1 = 2009, kPrint2 = 2010;
 constexpr int kYes = 20489;
+constexpr int kLineRegister = 1864;
+constexpr int kLineDescriptor = 1275;
 
 // The list's current record (the descriptor's list positions).
 const void* CurrentRow(void** records, const RegisterDescriptor* d) {
@@ -42,11 +47,46 @@ int NoReport() {
   return 1;
 }
 
+void ReportFileGone() {
+  ShowMessageBox("Uwaga", "Brak pliku raportu - raport usunięto z archiwum"_mz, 0x3C008);
+}
+
 }  // namespace
 
 void RefreshRunningList() {
   MESORA_TRACE(-643804);
   HostListPostKey(-5);
+}
+
+int OpenNestedReportLines(void* indexFile, RegisterDescriptor* descriptor, short* reload, int fileNumber) {
+  MESORA_TRACE(-643805);
+  HostListSuspend(indexFile, descriptor, 0, 0);
+  HostPrepareNestedList();
+  char name[260] = {};
+  if (fileNumber <= 0 || !BuildRegisterFileName(kLineRegister, fileNumber, name) || ::access(name, F_OK) != 0) {
+    HostListResumeUnchanged(indexFile, descriptor, 0);
+    ReportFileGone();
+    return 1;
+  }
+  if (reload) *reload = 1;
+  HostBrowseRegisterFile(kLineRegister, name, ModuleDescriptor(kLineDescriptor));
+  HostListResume(indexFile, descriptor, 0);
+  return 0;
+}
+
+int PrintArchivedReportOnSystemPrinter(short* reload, int fileNumber) {
+  MESORA_TRACE(-643806);
+  HostPrepareNestedList();
+  if (reload) *reload = 1;
+  RefreshRunningList();
+  ReportLineBuffer lines;
+  if (lines.Open(fileNumber) != 0) {
+    ReportFileGone();
+    return 1;
+  }
+  lines.ShowPreview(1);
+  lines.Close();
+  return 0;
 }
 
 int BrowseReportLines(int code, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
@@ -71,7 +111,7 @@ int ReprintArchivedReport(int fileNumber) {
   options.Load();
   ReportLineBuffer lines;
   if (lines.Open(fileNumber) != 0) {
-    ShowMessageBox("Uwaga", "Brak pliku raportu - raport usunięto z archiwum"_mz, 0x3C008);
+    ReportFileGone();
     return 1;
   }
   const int written = lines.WriteTextFile(nullptr, (options.Data().local.printOptions & 0x20) != 0);
@@ -85,7 +125,7 @@ int ReprintArchivedReport(int fileNumber) {
 }
 
 int BrowseReportArchive(int code, int, int*, void** records, void*, RegisterDescriptor* descriptor, int**, void*,
-                        void*, short, short* reload) {
+                        void* indexFile, short, short* reload) {
   MESORA_TRACE(-643803);
   const int number = FileNumberOf(records, descriptor);
   switch (code) {
@@ -97,8 +137,7 @@ int BrowseReportArchive(int code, int, int*, void** records, void*, RegisterDesc
       return 0;
     case kF4:
       if (!number) return NoReport();
-      if (reload) *reload = 1;
-      OpenNestedReportLines(number);
+      OpenNestedReportLines(indexFile, descriptor, reload, number);
       return 1;
     case kF5:
       RunReportsMenuFromArchive();
@@ -106,6 +145,7 @@ int BrowseReportArchive(int code, int, int*, void** records, void*, RegisterDesc
       return 1;
     case kF6:
       if (!number) return NoReport();
+      PrintArchivedReportOnSystemPrinter(reload, number);
       return 1;
     case kF7:
       if (!number) return NoReport();

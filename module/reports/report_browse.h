@@ -13,9 +13,15 @@ int BrowseReportArchive(int code, int registerType, int* recordCount, void** rec
                         short editKind, short* reload);
 
 // The list window's part of the callbacks (the host list window's own
-// work): refresh the running list; open a report's lines as a nested list.
+// work): refresh the running list; open an archived report's lines as a
+// list nested in the running one (of indexFile and descriptor; reload set
+// when it was opened): 0 opened, 1 when its line file is gone.
 void RefreshRunningList();
-int OpenNestedReportLines(int fileNumber);
+int OpenNestedReportLines(void* indexFile, RegisterDescriptor* descriptor, short* reload, int fileNumber);
+// Prints an archived report's lines on the system printer through the
+// host's browser of line registers (the archive's F6): 0, 1 when its line
+// file is gone.
+int PrintArchivedReportOnSystemPrinter(short* reload, int fileNumber);
 // The reports menu run from the archive (F5).
 void RunReportsMenuFromArchive();
 

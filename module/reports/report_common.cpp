@@ -60,7 +60,10 @@ int FinishReport(ReportLineBuffer& lines, int16_t kind, int16_t archivedOperator
     return 1;
   }
   lines.Archive(kind, archivedOperator, CurrentShiftNumber(), archiveMode);
-  if (!archiveMode) PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  if (!archiveMode) {
+    lines.ShowPreview(0);
+    PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  }
   return 0;
 }
 
@@ -89,6 +92,13 @@ bool StartReportLines(ReportLineBuffer& lines, int archiveMode) {
 
 void NoReportData(int archiveMode) {
   ReportMessage(archiveMode, "Brak danych do wydrukowania", archiveMode ? 0x2001 : 0x3C008);
+}
+
+void HostJobFailed(const char* what) {
+  MESORA_TRACE(-643306);
+  const char* why = HostFiscalLastError();
+  if (!why || !*why) return;  // the user declined the host's own question
+  ShowMessageBoxF("Uwaga", "%s\n%s", 0x3C008, what, why);
 }
 
 const char* OperatorNameText(int number, char (&out)[41]) {

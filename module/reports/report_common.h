@@ -81,6 +81,11 @@ int16_t CurrentShiftNumber();
 // "numery rap. zmian:"), the dates in display form and the times.
 void PrintCoveredPeriod(ReportLineBuffer& lines, const ReportRangeRecord& covered, const char* numbersFormat);
 
+// A job of the fiscal printer or the card terminal the host did not do:
+// what (module code page) with the host's reason; nothing when the host
+// gives none (the user declined its question).
+void HostJobFailed(const char* what);
+
 // The name of an operator ("" when unknown).
 const char* OperatorNameText(int number, char (&out)[41]);
 

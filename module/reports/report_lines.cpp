@@ -86,7 +86,7 @@ int ReportLineBuffer::DrawFileNumber() {
 int ReportLineBuffer::Open(int fileNumber) {
   MESORA_TRACE(-643104);
   if (data_ && (fileNumber == 0 || fileNumber == fileNumber_)) return 0;
-  Close();
+  CloseFiles();
   if (fileNumber > 0) {
     // An archived report is only read: one whose lines are gone is not
     // made again, empty.
@@ -117,11 +117,38 @@ int ReportLineBuffer::Open(int fileNumber) {
   table_ = table;
   count_ = count;
   added_ = count;
+  onDisk_ = count;
+  writtenKnown_ = false;
+  written_.clear();
   return 0;
 }
 
-void ReportLineBuffer::Close() {
-  MESORA_TRACE(-643105);
+int ReportLineBuffer::ShowPreview(int print) {
+  MESORA_TRACE(-643117);
+  constexpr int16_t kWaiterReportsOnSystemPrinter = 0x10;
+  constexpr int kPrintRequest = 2009;
+  int16_t what = 0, ask = 0, third = 0;
+  ReadSystemPrinterOptions(&what, &ask, &third);
+  if (!print && !(what & kWaiterReportsOnSystemPrinter)) return 1;
+  RegisterDescriptor* d = ModuleDescriptor(kLineDescriptor);
+  char name[260] = {};
+  if (!fileNumber_ || !d || !BuildRegisterFileName(kLineRegister, fileNumber_, name)) return 1;
+  std::string keys;
+  for (int key : {0x3B00, 0x3E00, 0x3D00, 0x3C00}) {  // F1, F4, F3, F2
+    if (!keys.empty()) keys += '|';
+    keys += HostKeyName(key);
+  }
+  HostSetListKeyBar(d, keys.c_str());
+  const bool wasOpen = data_ != nullptr;
+  const int number = fileNumber_;
+  Close();
+  if (print) HostListPostKey(kPrintRequest);
+  HostBrowseRegisterFile(kLineRegister, name, d);
+  if (wasOpen) Open(number);
+  return 0;
+}
+
+void ReportLineBuffer::CloseFiles() {
   if (data_ || index_) HostCloseRegisterFiles(1, &table_, &data_, &index_);
   data_ = index_ = nullptr;
   table_ = nullptr;
@@ -129,11 +156,59 @@ void ReportLineBuffer::Close() {
   added_ = 0;
 }
 
+void ReportLineBuffer::Close() {
+  MESORA_TRACE(-643105);
+  if (!pending_.empty() && !Flush()) lost_ = true;
+  CloseFiles();
+  pending_.clear();
+  written_.clear();
+  writtenKnown_ = false;
+}
+
+bool ReportLineBuffer::Flush() {
+  MESORA_TRACE(-643118);
+  if (pending_.empty()) return true;
+  if (!data_) return false;
+  RegisterDescriptor* d = ModuleDescriptor(kLineDescriptor);
+  if (onDisk_ == 0) {
+    // A new report: its lines as one file written aside and renamed in.
+    char name[260] = {};
+    const int number = fileNumber_;
+    if (!BuildRegisterFileName(kLineRegister, number, name)) return false;
+    CloseFiles();
+    const bool written =
+        HostWriteRegisterFile(name, d, pending_.data(), static_cast<int32_t>(pending_.size())) == 1;
+    if (Open(number) != 0 || !written || count_ != static_cast<int32_t>(pending_.size())) {
+      pending_.clear();
+      return false;
+    }
+    written_ = std::move(pending_);
+    writtenKnown_ = true;
+  } else {
+    for (const ReportLineRecord& line : pending_) {
+      if (HostAppendFileRecord(data_, d, &line) != 1) {
+        pending_.clear();
+        writtenKnown_ = false;
+        return false;
+      }
+      ++onDisk_;
+      if (writtenKnown_) written_.push_back(line);
+    }
+    added_ = onDisk_;
+  }
+  pending_.clear();
+  return true;
+}
+
 int ReportLineBuffer::Clear() {
   MESORA_TRACE(-643106);
   if (!data_ && Open() != 0) return -1;
   lost_ = false;
   added_ = 0;
+  pending_.clear();
+  written_.clear();
+  writtenKnown_ = true;
+  onDisk_ = 0;
   if (HostWriteRegisterHeader(data_, 0) != 1) {
     lost_ = true;
     return -1;
@@ -171,10 +246,7 @@ int ReportLineBuffer::AppendCurrentLine() {
     lost_ = true;
     return 1;
   }
-  if (HostAppendFileRecord(data_, ModuleDescriptor(kLineDescriptor), &current_) != 1) {
-    lost_ = true;
-    return 1;
-  }
+  pending_.push_back(current_);
   ++added_;
   return 0;
 }
@@ -183,6 +255,10 @@ int ReportLineBuffer::ReadLine(int n) {
   MESORA_TRACE(-643109);
   if (!data_) return -1;
   if (n < 0 || n >= count_) return 1;
+  if (writtenKnown_ && table_ && table_[n] >= 1 && static_cast<size_t>(table_[n]) <= written_.size()) {
+    current_ = written_[static_cast<size_t>(table_[n] - 1)];
+    return 0;
+  }
   ReportLineRecord line;
   if (od_fseek(data_, n, table_, ModuleDescriptor(kLineDescriptor), &line) != 1) return -1;
   current_ = line;
@@ -192,6 +268,10 @@ int ReportLineBuffer::ReadLine(int n) {
 int ReportLineBuffer::Reindex() {
   MESORA_TRACE(-643110);
   if (!data_) return -1;
+  if (!Flush()) {
+    lost_ = true;
+    return -1;
+  }
   if (HostWriteRegisterHeader(data_, added_) != 1 || HostExtendRegisterIndex(index_, &table_, 0, added_) != 1) {
     lost_ = true;
     return -1;

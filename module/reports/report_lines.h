@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace mesora {
 
@@ -93,7 +94,9 @@ class ReportLineBuffer {
   // characters). 0, 1 when the line could not be stored: the buffer then
   // counts as incomplete until the next Clear.
   int AddLine(const char* text, int32_t quantity = 0, double value = 0, int16_t flags = 0);
-  // Appends the current record as it is: 0, 1 failed.
+  // Appends the current record as it is: 0, 1 failed. The lines of a new
+  // report are kept in memory and written as one file (aside, renamed) by
+  // Reindex; a failure then marks the report incomplete.
   int AppendCurrentLine();
   // Line n (0-based, in index order) into the current record: 0, 1 at or
   // past the end, -1 not open or the read failed.
@@ -113,6 +116,14 @@ class ReportLineBuffer {
   // Appends the archive record of the report: 0 archived, 1 not (no line
   // register, an incomplete report or a failed append).
   int Archive(int16_t kind, int16_t operatorNo, int16_t shift, int withName);
+  // Shows the report's lines in the host's browser of line registers, from
+  // which the user may print them on the system printer: with print
+  // nonzero always, and the print asked for at once (the archive's print
+  // on the system printer); else only when this station prints waiters'
+  // reports on the system printer (bit 0x10 of its system-printer
+  // options). The register is closed while the browser reads it and opened
+  // again after. 0 shown, 1 not.
+  int ShowPreview(int print);
   // Closes the line register (the files stay).
   void Close();
 
@@ -128,6 +139,9 @@ class ReportLineBuffer {
 
  private:
   int DrawFileNumber();
+  // Writes the lines kept in memory: true when they are in the file.
+  bool Flush();
+  void CloseFiles();
   FILE* data_ = nullptr;
   FILE* index_ = nullptr;
   int32_t count_ = 0;
@@ -135,6 +149,10 @@ class ReportLineBuffer {
   int added_ = 0;
   int fileNumber_ = 0;
   bool lost_ = false;
+  int32_t onDisk_ = 0;                     // records in the line file
+  std::vector<ReportLineRecord> pending_;  // added, not written yet
+  std::vector<ReportLineRecord> written_;  // the file's records in file order, when known
+  bool writtenKnown_ = false;
   ReportLineRecord current_{};
 };
 

@@ -296,6 +296,33 @@ bool CRaportZmianyOkresowyDialog::Valid(const ReportRangeRecord* bound) {
   return true;
 }
 
+// Each group chosen in the host's group chooser changes sides (taken or
+// left out) until the chooser is closed; the user is told which.
+void CRaportZmianyOkresowyDialog::ChooseGroups() {
+  MESORA_TRACE(-643015);
+  if (!groups) return;
+  for (;;) {
+    const int group = HostChooseProductGroup(0, -1);
+    if (group < 0 || group >= kReportGroupCount) break;
+    groups[group] = groups[group] ? 0 : 1;
+    ShowMessageBoxF("Uwaga", groups[group] ? "Grupa %d w raporcie"_mz : "Grupa %d pominięta w raporcie"_mz, 0x2001,
+                    group);
+  }
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+// The categories are the host's mark set, edited in its mark control and
+// stored back at once.
+void CRaportZmianyOkresowyDialog::ChooseCategories() {
+  MESORA_TRACE(-643016);
+  if (categoryMarks <= 0 || HostSelectMarkSet(categoryMarks) != 0) return;
+  HostMarkControl(kRangeCategoriesKey, -2);
+  HostMarkControl(kRangeCategoriesKey, 1);
+  if (HostMarkControl(kRangeCategoriesKey, 2) != 0)
+    ShowMessageBox("Uwaga", "Nie udało się zapisać wyboru kategorii"_mz, 0x3C008);
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
 int CRaportZmianyOkresowyDialog::Event(ReportRangeRecord* record, short controlId, short eventCode) {
   MESORA_TRACE(-643012);
   if (!record) return dialogs::kDefault;
@@ -310,10 +337,15 @@ int CRaportZmianyOkresowyDialog::Event(ReportRangeRecord* record, short controlI
     ShowKind(record);
     return dialogs::kShowData;
   }
-  // The group and category filters are chosen elsewhere for now: the keys
-  // never end the dialog.
-  if (eventCode == dialogs::kCommand && (controlId == kRangeGroupsKey || controlId == kRangeCategoriesKey))
+  // The filters never end the dialog; a report without one ignores its key.
+  if (eventCode == dialogs::kCommand && controlId == kRangeGroupsKey) {
+    ChooseGroups();
     return dialogs::kHandled;
+  }
+  if (eventCode == dialogs::kCommand && controlId == kRangeCategoriesKey) {
+    ChooseCategories();
+    return dialogs::kHandled;
+  }
   if (eventCode == dialogs::kClosing && controlId == dialogs::kOk) {
     if (!Valid(record)) return dialogs::kHandled;
     return dialogs::kDefault;

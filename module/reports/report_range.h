@@ -141,6 +141,8 @@ class CRaportZmianyOkresowyDialog : public WDialogBase {
  private:
   int Event(ReportRangeRecord* record, short controlId, short eventCode);
   void ShowKind(const ReportRangeRecord* bound);
+  void ChooseGroups();
+  void ChooseCategories();
   bool Valid(const ReportRangeRecord* bound);
 };
 

@@ -287,6 +287,24 @@ int CRaportyKelnerskie::ShiftZ(const WaiterRecord& op) {
   return result;
 }
 
+int CRaportyKelnerskie::FiscalReport(const WaiterRecord& op) {
+  MESORA_TRACE(-643515);
+  if ((ReportRights(&op) & kRightNoShiftZWhileStationOpen) && CountOpenBillsOfStation(0, ShiftOptions(), 0) > 0) {
+    ShowMessageBox("Uwaga", "Nie masz uprawnień do zamykania zmiany,\ngdy są nie zamknięte wszystkie rachunki."_mz,
+                   kRefusal);
+    return -1;
+  }
+  // The shift report Z first when the station is set so (a shift already
+  // closed needs none); a refused, cancelled or failed one leaves the
+  // fiscal report unmade.
+  if (FiscalReportBeforeShiftZ(settings_) && IsShiftOpen() && ShiftZ(op) != 0) return -1;
+  if (HostFiscalDailyReport(1, 0, 0) != 0) {
+    HostJobFailed("Raport fiskalny dobowy nie został wydrukowany."_mz);
+    return 1;
+  }
+  return 0;
+}
+
 int CRaportyKelnerskie::Command(short controlId, const WaiterRecord& op) {
   MESORA_TRACE(-643507);
   const int16_t me = op.number;
@@ -355,16 +373,13 @@ int CRaportyKelnerskie::Command(short controlId, const WaiterRecord& op) {
       PrintDriversReport(me, 0);
       break;
     case kReportsFiscal:
-      // The shift report Z first when the station is set so; a refused or
-      // failed one leaves the fiscal report unmade.
-      if (FiscalReportBeforeShiftZ() && ShiftZ(op) != 0) break;
-      FiscalDailyReport(1, 0, 0);
+      FiscalReport(op);
       break;
     case kReportsWorkTime:
       PrintWorkTimeReport(&op, 0);
       break;
     case kReportsTerminal:
-      PaymentTerminalReport(0);
+      if (HostPaymentTerminalReport(0) != 0) HostJobFailed("Raport terminala płatniczego nie został wykonany."_mz);
       break;
     case kReportsExit:
       HostEndDialog(dialogs::kCancel);

@@ -77,6 +77,9 @@ class CRaportyKelnerskie : public WDialogBase {
   // An operator number chosen from the operator list: 0 all, -1 cancelled.
   int ChooseOperatorNumber();
   int ShiftZ(const WaiterRecord& op);
+  // The fiscal daily report (16651): 0 made, 1 the host did not make it,
+  // -1 refused or stopped at its shift report.
+  int FiscalReport(const WaiterRecord& op);
   void RefreshCaption();
   int16_t ShiftOptions() const;
 
@@ -105,9 +108,12 @@ int CountOpenBillsOfStation(int quiet, int flags, int operatorNo);
 // layer installs the two (none installed: nothing is taken out).
 void SetOpenBillsHostListHooks(void (*remove)(), void (*add)());
 
-// Pieces the window calls that are built elsewhere this round.
-int FiscalDailyReport(int a, int b, int c);
-int PaymentTerminalReport(int mode);
-int FiscalReportBeforeShiftZ();
+// The local option "Raport fiskalny poprzedź wykonaniem raportu zmiany":
+// the fiscal daily report of the reports window makes the shift report Z
+// first.
+inline constexpr uint16_t kFiscalReportAfterShiftZ = 0x2000;
+inline bool FiscalReportBeforeShiftZ(const COpcjeOgolne& settings) {
+  return (settings.Data().local.otherOptions & kFiscalReportAfterShiftZ) != 0;
+}
 
 }  // namespace mesora

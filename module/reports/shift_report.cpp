@@ -20,6 +20,7 @@
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/print_jobs.h"
+#include "module/reports/manager_tools.h"
 #include "module/reports/open_bills_report.h"
 #include "module/reports/report_common.h"
 #include "module/reports/report_lines.h"
@@ -68,6 +69,92 @@ void PrintHeader(ReportLineBuffer& lines, bool z, int station, int16_t shift, co
   std::snprintf(text, sizeof text, "Data raportu: %s %s", display, now);
   lines.AddLine(text);
   lines.AddLine("");
+}
+
+// A row of the internal issues or cash in/out: each record its own row.
+struct TextAmountRow {
+  int16_t operatorNo;
+  char text[21];
+  double amount;
+};
+
+void AddTextAmount(std::vector<TextAmountRow>& rows, const ClosedBillRecord& b) {
+  TextAmountRow row{b.NrOperatoraRozliczenia, {}, b.Wartosc};
+  std::memcpy(row.text, b.Opis, sizeof row.text);
+  row.text[sizeof row.text - 1] = 0;
+  rows.push_back(row);
+}
+
+// The rows under their title: per operator of the list (its name and sum
+// first) or all together.
+void PrintTextAmounts(ReportLineBuffer& lines, const char* title, const std::vector<TextAmountRow>& rows,
+                      bool byOperator, CKelner& operators) {
+  if (rows.empty()) return;
+  lines.AddLine("");
+  lines.AddLine(nullptr);
+  lines.AddLine(title);
+  lines.AddLine(nullptr);
+  auto print = [&](int operatorNo, bool all) {
+    for (const TextAmountRow& r : rows)
+      if (all || r.operatorNo == operatorNo) lines.AddLine(r.text, 0, r.amount, kLineValue);
+  };
+  if (!byOperator) {
+    print(0, true);
+    lines.AddLine("");
+    return;
+  }
+  for (int k = 1; k <= operators.LoadedCount(); ++k) {
+    const WaiterRecord* w = operators.GetOperator(k);
+    if (!w) continue;
+    double sum = 0;
+    bool any = false;
+    for (const TextAmountRow& r : rows)
+      if (r.operatorNo == w->number) {
+        sum += r.amount;
+        any = true;
+      }
+    if (!any) continue;
+    lines.AddLine(w->name, 0, sum, kLineValue);
+    lines.AddLine(nullptr);
+    print(w->number, false);
+    lines.AddLine("");
+  }
+}
+
+// The operators' work time of their stamps (a missing end or start taken
+// from the last login), drivers left out.
+void PrintOperatorsWorkTime(ReportLineBuffer& lines, CKelner& operators) {
+  bool first = true;
+  for (int k = 1; k <= operators.LoadedCount(); ++k) {
+    const WaiterRecord* stored = operators.GetOperator(k);
+    if (!stored || stored->type == kOperatorDriver) continue;
+    WaiterRecord w = *stored;
+    if (!w.workEndDate[0]) {
+      std::memcpy(w.workEndDate, w.lastLoginDate, sizeof w.workEndDate);
+      std::memcpy(w.workEndTime, w.lastLoginTime, sizeof w.workEndTime);
+    }
+    if (!w.workStartDate[0]) {
+      std::memcpy(w.workStartDate, w.lastLoginDate, sizeof w.workStartDate);
+      std::memcpy(w.workStartTime, w.lastLoginTime, sizeof w.workStartTime);
+    }
+    const int seconds = HostDateTimeDiff(w.workStartDate, w.workEndDate, w.workStartTime, w.workEndTime);
+    if (seconds == 0) continue;
+    if (first) {
+      lines.AddLine(nullptr);
+      lines.AddLine("Czas pracy operatorów"_mz);
+      lines.AddLine(nullptr);
+      first = false;
+    }
+    char text[96], from[11] = {}, to[11] = {};
+    HostConvertDateText(from, w.workStartDate);
+    HostConvertDateText(to, w.workEndDate);
+    lines.AddLine(w.name);
+    std::snprintf(text, sizeof text, "%s %.5s - %s %.5s", from, w.workStartTime, to, w.workEndTime);
+    lines.AddLine(text);
+    const int shown = seconds > 0 ? seconds : 0;
+    std::snprintf(text, sizeof text, "Czas pracy: %dh %dmin", shown / 3600, shown % 3600 / 60);
+    lines.AddLine(text);
+  }
 }
 
 }  // namespace
@@ -198,6 +285,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   SalesSections sections(static_cast<int16_t>(options), (options & kShiftByOperator) != 0);
   double deliveryCount[4] = {}, deliveryValue[4] = {};
   std::vector<Taken> taken;
+  std::vector<TextAmountRow> internalIssues, cashInOut;
   int otherStations = 0;
   for (int n = 0; n < bills.closedCount && !aborted; ++n) {
     progress.Step(n, bills.closedCount);
@@ -223,6 +311,9 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
       AccumulateClosedBill(&totals[it->second], b);
     }
     sections.AddBill(b, nullptr, false);
+    if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
+      AddTextAmount(internalIssues, b);
+    if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
     taken.push_back(Taken{n, b});
   }
   bills.ZamknijPlikRachunkowZakonczonych();
@@ -263,6 +354,10 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
       (ListVoidsOnOpenBills(&lines, 0, archiveMode) < 0 || ListVoidsOnClosedBills(&lines, 0, archiveMode, 0) < 0))
     return 0;
   sections.Print(lines, totals);
+  CKelner operators;
+  PrintTextAmounts(lines, "RW typu zużycie (bez strat i surowców)"_mz, internalIssues, options & kShiftByOperator,
+                   operators);
+  PrintTextAmounts(lines, "KP/KW", cashInOut, options & kShiftByOperator, operators);
   if (!IsZeroAmount(deliveryValue[0] + deliveryValue[1] + deliveryValue[2] + deliveryValue[3])) {
     lines.AddLine(nullptr);
     lines.AddLine("Sprzedaż wg sposobów dostawy"_mz);
@@ -270,13 +365,15 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     double sum = 0;
     for (int m = 0; m < 4; ++m) {
       char text[64];
-      std::snprintf(text, sizeof text, "Sposób dostawy %d"_mz, m);
+      const char* name = HostDeliveryMethodName(m);
+      std::snprintf(text, sizeof text, "%s", name ? name : "");
       lines.AddLine(text, static_cast<int32_t>(deliveryCount[m]), deliveryValue[m], kLineBoth);
       sum += deliveryValue[m];
     }
     lines.AddLine("Razem", 0, sum, kLineValue);
     lines.AddLine("");
   }
+  if (options & kShiftWorkTime) PrintOperatorsWorkTime(lines, operators);
   if (closing && declare) {
     const ReportTotals& t = totals[0];
     PrintCashDeclaration(&lines, &declaration, t.ExpectedCash() - declaration.cash, t.cheque - declaration.cheques,
@@ -287,8 +384,15 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     ReportMessage(archiveMode, "Nie udało się zapisać raportu - raport nie został wydrukowany"_mz, 0x3C008);
     return 0;
   }
+  // The sales since the shift's start go to stock after the report.
+  char shiftStart[9] = {};
+  std::memcpy(shiftStart, settings.Data().global.shiftStartDate, sizeof shiftStart - 1);
+  auto updateStock = [&] {
+    if (options & kShiftStockUpdate) UpdateStockLevels(shiftStart, 0);
+  };
   if (!closing) {
     FinishReport(lines, kReportShiftX, printedBy, printedBy, archiveMode);
+    updateStock();
     return 0;
   }
 
@@ -343,7 +447,11 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   }
   SetShiftOpen(1);
   unlock.Release();
-  if (!archiveMode) PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  if (!archiveMode) {
+    lines.ShowPreview(0);
+    PrintReport(ReportTextPath().c_str(), printedBy, 0);
+  }
+  updateStock();
   return 0;
 }
 

@@ -12,6 +12,8 @@ class ReportLineBuffer;
 inline constexpr int kShiftByOperator = 0x1;
 inline constexpr int kShiftOpenBills = 0x2;
 inline constexpr int kShiftVoids = 0x4;
+inline constexpr int kShiftDescriptions = 0x40;  // internal issues RW and cash in/out KP/KW
+inline constexpr int kShiftStockUpdate = 0x80;   // the host's stock update for the shift's sales
 inline constexpr int kShiftWorkTime = 0x1000;
 
 // Shift options of the reports screen.

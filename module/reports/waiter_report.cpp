@@ -207,7 +207,10 @@ int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptio
     CKelner operators;
     operators.RecordLoginTime(operatorNo, 1);
   }
-  if (!archiveMode) PrintReport(ReportTextPath().c_str(), operatorNo, 0);
+  if (!archiveMode) {
+    lines.ShowPreview(0);
+    PrintReport(ReportTextPath().c_str(), operatorNo, 0);
+  }
   return 0;
 }
 

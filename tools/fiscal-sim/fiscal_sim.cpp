@@ -81,6 +81,9 @@ bool Simulator::LoadMemory() {
     else if (key == "cash") in >> m.cash;
     else if (key == "cancelled") in >> m.cancelled;
     else if (key == "drawer") in >> m.drawerOpenings;
+    else if (key == "daily") in >> m.dailyReports;
+    else if (key == "day-receipts") in >> m.dayReceipts;
+    else if (key == "day-total") in >> m.dayTotal;
     else std::getline(in, key);
   }
   memory_ = m;
@@ -91,7 +94,8 @@ bool Simulator::SaveMemory(const Memory& m) {
   std::ostringstream out;
   out << "receipts " << m.receipts << "\nlast-total " << m.lastTotal << "\nlast-reference "
       << (m.lastReference.empty() ? "-" : m.lastReference) << "\ngrand-total " << m.grandTotal << "\ncash " << m.cash
-      << "\ncancelled " << m.cancelled << "\ndrawer " << m.drawerOpenings << "\n";
+      << "\ncancelled " << m.cancelled << "\ndrawer " << m.drawerOpenings << "\ndaily " << m.dailyReports
+      << "\nday-receipts " << m.dayReceipts << "\nday-total " << m.dayTotal << "\n";
   const std::string text = out.str();
   const std::string aside = memoryFile_ + ".new";
   const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -247,6 +251,8 @@ std::string Simulator::Execute(const std::vector<std::string>& f) {
     m.lastTotal = total;
     m.lastReference = reference_;
     m.grandTotal += total;
+    ++m.dayReceipts;
+    m.dayTotal += total;
     m.cash += cashPaid_ - change;
     if (!SaveMemory(m)) return Refuse(kErrMemory, "fiscal memory");
     memory_ = m;
@@ -288,6 +294,22 @@ std::string Simulator::Execute(const std::vector<std::string>& f) {
     textOpen_ = false;
     printouts_.push_back(Printout{textLines_});
     return Ok();
+  }
+  if (cmd == "DZ") {
+    if (f.size() != 1) return Refuse(kErrField, "no fields");
+    if (receiptOpen_ || textOpen_) return Refuse(kErrState, "print-out open");
+    if (paperOut_) return Refuse(kErrPaperOut, "paper out");
+    Memory m = memory_;
+    ++m.dailyReports;
+    const int32_t receipts = m.dayReceipts;
+    const int64_t total = m.dayTotal;
+    m.dayReceipts = 0;
+    m.dayTotal = 0;
+    if (!SaveMemory(m)) return Refuse(kErrMemory, "fiscal memory");
+    memory_ = m;
+    printouts_.push_back(Printout{{"Z " + std::to_string(m.dailyReports) + " " + std::to_string(receipts) + " " +
+                                   std::to_string(total)}});
+    return Ok({std::to_string(m.dailyReports), std::to_string(receipts), std::to_string(total)});
   }
   if (cmd == "DR") {
     ++memory_.drawerOpenings;

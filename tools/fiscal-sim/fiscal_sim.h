@@ -36,10 +36,14 @@ struct Memory {
   int64_t cash = 0;          // cash in the drawer: cash payments less change, in and out
   int32_t cancelled = 0;
   int32_t drawerOpenings = 0;
+  int32_t dailyReports = 0;  // the daily report counter (last report's number)
+  int32_t dayReceipts = 0;   // receipts since the last daily report
+  int64_t dayTotal = 0;      // their total
 };
 
 // One finished print-out: a fiscal receipt ("R <number> <total>" then its
-// lines) or a non-fiscal text ("N <width> <a> <b> <c>" then its lines).
+// lines), a non-fiscal text ("N <width> <a> <b> <c>" then its lines) or a
+// daily report ("Z <number> <receipts> <total>").
 struct Printout {
   std::vector<std::string> lines;
 };

@@ -95,7 +95,24 @@ std::string Terminal::Handle(const std::string& line) {
     }
     return AnswerOf(*c);
   }
+  if (verb == "REPORT" && ref.empty()) {
+    BatchReport r;
+    r.number = static_cast<int>(reports_.size()) + 1;
+    for (size_t i = batchStart_; i < journal_.size(); ++i)
+      if (journal_[i].approved && !journal_[i].voided) {
+        ++r.count;
+        r.total += journal_[i].amount;
+      }
+    reports_.push_back(r);
+    batchStart_ = journal_.size();
+    return "REPORT " + std::to_string(r.number) + " " + std::to_string(r.count) + " " + std::to_string(r.total);
+  }
   return "ERROR bad request";
+}
+
+std::vector<BatchReport> Terminal::Reports() const {
+  std::lock_guard lock(mutex_);
+  return reports_;
 }
 
 void Terminal::SetJournalFile(const std::string& path) {

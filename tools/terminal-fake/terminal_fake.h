@@ -20,6 +20,14 @@ struct Charge {
   bool voided = false;
 };
 
+// One batch report: its number, the approved charges (voided ones left
+// out) since the previous report and their amount.
+struct BatchReport {
+  int number = 0;
+  int count = 0;
+  int64_t total = 0;  // grosze
+};
+
 class Terminal {
  public:
   Terminal() = default;
@@ -48,6 +56,8 @@ class Terminal {
   // and the number of charge requests received, repeats included.
   std::vector<Charge> Journal() const;
   int ChargeRequests() const;
+  // The batch reports made, in order.
+  std::vector<BatchReport> Reports() const;
 
   // The protocol engine: one request line (without its line feed) in, the
   // answer line out ("" when none is to be sent).
@@ -59,6 +69,8 @@ class Terminal {
 
   mutable std::mutex mutex_;
   std::vector<Charge> journal_;
+  std::vector<BatchReport> reports_;
+  size_t batchStart_ = 0;  // the first charge of the open batch
   int requests_ = 0, drop_ = 0;
   bool silent_ = false, dropNow_ = false;
   std::string decline_, journalFile_;

@@ -18,6 +18,7 @@
 #include "module/inc/text_field.h"
 #include "module/reports/manager_tools.h"
 #include "module/reports/tests/reports_fixture.h"
+#include "module/reports/tests/stored_receipts_b.h"
 
 namespace mesora {
 namespace {
@@ -37,19 +38,7 @@ class ManagerTools : public test::ReportsFolder {
     for (int kind : {811, 24, 805, 118, 121}) HostTestSetStockRecountAnswer(kind, 0);
     ReportsFolder::TearDown();
   }
-  static std::vector<OrderHeaderRecord> OpenBills() {
-    std::vector<OrderHeaderRecord> out;
-    CRachunki r;
-    if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return out;
-    r.ForEachOpenBill(
-        [](const OrderHeaderRecord* bill, void* data) {
-          static_cast<std::vector<OrderHeaderRecord>*>(data)->push_back(*bill);
-          return 1;
-        },
-        &out);
-    r.ZamknijPlikRachunkow();
-    return out;
-  }
+  static std::vector<OrderHeaderRecord> OpenBills() { return OpenBillRecords(); }
 };
 
 TEST_F(ManagerTools, EachCommandRunsItsJobByKeyOrButton) {
@@ -152,33 +141,10 @@ TEST_F(ManagerTools, PartyIsPutOnATableOnlyWhenReadyAndConfirmed) {
 
 class BatchFiscalisation : public ManagerTools {
  protected:
-  // A stored receipt of one line: its identifier.
   static int32_t Receipt(const char* date, uint16_t flags, int32_t product, double price) {
-    SalesDocument d;
-    d.kind = kReceipt;
-    d.header.identifier = HostNewDocumentId();
-    d.header.number = d.header.identifier;
-    std::strcpy(d.header.saleDate, date);
-    SalesLine l{};
-    std::strcpy(l.name, "Zupa");
-    std::strcpy(l.unit, "szt.");
-    l.product = product;
-    l.quantity = 1000;
-    l.netPrice = l.price = price;
-    d.lines.push_back(l);
-    d.AssignNumber();
-    d.Total();
-    d.header.flags = flags;
-    d.header.billValue = price;
-    EXPECT_EQ(ZapiszDokumentSprzedazyWRejestrze(d, kReceipt, kReceiptContent, ".PAR"), kDocumentWritten);
-    return d.header.identifier;
+    return test::StoreReceipt(date, flags, product, price);
   }
-  static uint16_t FlagsOf(int32_t identifier) {
-    SalesHeader h{};
-    std::vector<uint8_t> lines;
-    EXPECT_TRUE(ReadStoredDocument(kReceipt, identifier, 0, &h, sizeof h, &lines, sizeof(SalesLine)));
-    return h.flags;
-  }
+  static uint16_t FlagsOf(int32_t identifier) { return test::StoredReceiptFlags(identifier); }
 };
 
 TEST_F(BatchFiscalisation, AFiscalisedReceiptIsNeitherFiscalisedNorCounted) {

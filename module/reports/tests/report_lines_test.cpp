@@ -143,12 +143,14 @@ TEST_F(ReportLines, AReportShortOfALineIsNeitherWrittenNorArchived) {
   { std::ofstream(ReportTextPath()) << "stary raport\n"; }
   ReportLineBuffer b;
   ASSERT_EQ(b.Clear(), 0);
+  // The lines are kept until the report's file is written whole: a
+  // failure there (its file cannot be opened again) loses the report.
   EXPECT_EQ(b.AddLine("pierwsza"), 0);
-  HostTestInjectFailures(3, 1);
-  EXPECT_EQ(b.AddLine("druga"), 1);
+  EXPECT_EQ(b.AddLine("druga"), 0);
   EXPECT_EQ(b.AddLine("trzecia"), 0);
+  HostTestInjectFailures(4, 1);
+  EXPECT_EQ(b.Reindex(), -1);
   EXPECT_FALSE(b.Complete());
-  b.Reindex();
   EXPECT_EQ(b.WriteTextFile(), 1);
   EXPECT_FALSE(std::filesystem::exists(ReportTextPath())) << "the older report would be printed";
   EXPECT_EQ(b.Archive(kReportShiftZ, 1, 5, 0), 1);

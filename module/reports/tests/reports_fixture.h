@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/reports/report_lines.h"
@@ -65,6 +66,20 @@ class ReportsFolder : public ::testing::Test {
       out.push_back(r);
     }
     HostCloseRegisterScan(scan);
+    return out;
+  }
+  // The open bills' headers as stored, in file order.
+  static std::vector<OrderHeaderRecord> OpenBillRecords() {
+    std::vector<OrderHeaderRecord> out;
+    CRachunki r;
+    if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return out;
+    r.ForEachOpenBill(
+        [](const OrderHeaderRecord* bill, void* data) {
+          static_cast<std::vector<OrderHeaderRecord>*>(data)->push_back(*bill);
+          return 1;
+        },
+        &out);
+    r.ZamknijPlikRachunkow();
     return out;
   }
   // The report file of this workstation.

@@ -72,6 +72,23 @@ TEST_F(Sim, AReceiptGoesIntoTheFiscalMemory) {
   EXPECT_FALSE(std::filesystem::exists(Memory() + ".new"));
 }
 
+TEST_F(Sim, DailyReportSumsTheDaysReceiptsAndStartsTheNextDay) {
+  {
+    Simulator sim(Memory());
+    EXPECT_EQ(Do(sim, "RS", {"A1"}), "OK");
+    EXPECT_EQ(Do(sim, "DZ"), "ER|4|print-out open");
+    EXPECT_EQ(Do(sim, "RL", {"Zupa", "1000", "1250", "1250", "A"}), "OK|1");
+    EXPECT_EQ(Do(sim, "RP", {"C", "1250"}), "OK|1250");
+    EXPECT_EQ(Do(sim, "RE", {"1250"}), "OK|1|0");
+    EXPECT_EQ(Do(sim, "DZ"), "OK|1|1|1250");
+    EXPECT_EQ(sim.Printouts().back().lines.at(0), "Z 1 1 1250");
+  }
+  // The next report, after a restart, has a day of its own.
+  Simulator again(Memory());
+  EXPECT_EQ(Do(again, "DZ"), "OK|2|0|0");
+  EXPECT_EQ(again.Counters().grandTotal, 1250);
+}
+
 TEST_F(Sim, RefusalsKeepTheReceiptAsItWas) {
   struct Case {
     const char* name;
