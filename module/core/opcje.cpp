@@ -460,17 +460,7 @@ void COpcjeOgolne::ReadStores() {
   for (int i = 0; i < 8; ++i)
     if (data_.colours[i] == 0) data_.colours[i] = kDefaultColours[i];
 
-  ReadRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
-  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
-    for (int i = 0; i < 3; ++i) {
-      char key[32], t[121] = {}, c[21] = {};
-      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
-      if (Ok(IniFileCall(1, kSection, key, "%*s,%*s", 121, t, 21, c))) {
-        SetText(data_.descriptions.entries[i].text, t);
-        SetText(data_.descriptions.entries[i].code, c);
-      }
-    }
-  }
+  ReadDescriptions((data_.global.restaurantOptions & kDescriptionsPerStation) != 0, &data_.descriptions);
   if (!data_.descriptions.entries[0].text[0]) {
     char t[121] = {}, c[21] = {};
     if (Ok(IniFileCall(1, kSection, "OpisFaktury", "%120s,%20s", t, c))) {
@@ -530,17 +520,7 @@ void COpcjeOgolne::Save() {
   }
   WriteRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
 
-  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
-    for (int i = 0; i < 3; ++i) {
-      char key[32], t[121], c[21];
-      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
-      SetText(t, data_.descriptions.entries[i].text);
-      SetText(c, data_.descriptions.entries[i].code);
-      IniFileCall(9, kSection, key, "%s,%s", t, c);
-    }
-  } else {
-    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
-  }
+  WriteDescriptions();
   IniFileCall(4, kSection, "OpisFaktury", nullptr);
 
   ReadWriteKeys(11, &data_);
@@ -572,6 +552,35 @@ void COpcjeOgolne::Save() {
   }
   CKonfigWygladu look(rows, 3, kSection);
   look.Store();
+}
+
+void COpcjeOgolne::ReadDescriptions(bool perStation, GeneralDescriptionsRecord* out) {
+  MESORA_TRACE(-61332);
+  ReadRecord(kGeneralDescriptionsRecordNo, out, sizeof *out);
+  if (!perStation) return;
+  for (int i = 0; i < 3; ++i) {
+    char key[32], t[121] = {}, c[21] = {};
+    std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+    if (Ok(IniFileCall(1, kSection, key, "%*s,%*s", 121, t, 21, c))) {
+      SetText(out->entries[i].text, t);
+      SetText(out->entries[i].code, c);
+    }
+  }
+}
+
+void COpcjeOgolne::WriteDescriptions() {
+  MESORA_TRACE(-61333);
+  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
+    for (int i = 0; i < 3; ++i) {
+      char key[32], t[121], c[21];
+      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+      SetText(t, data_.descriptions.entries[i].text);
+      SetText(c, data_.descriptions.entries[i].code);
+      IniFileCall(9, kSection, key, "%s,%s", t, c);
+    }
+  } else {
+    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
+  }
 }
 
 bool COpcjeOgolne::HasGeneralDescriptions() const {

@@ -288,8 +288,17 @@ class COpcjeOgolne {
   int16_t GetLoginMode() const { return static_cast<int16_t>(data_.login.loginMode); }
   const char* GetLogerFilename() const { return data_.login.readerFile; }
   bool HasGeneralDescriptions() const;
-  // The general descriptions on 31886: 0 confirmed, -1 otherwise.
-  int EditGeneralDescriptions(int mode);
+  // The general descriptions: save non-zero runs the host's editor and
+  // stores what it confirmed (in the station's keys when descriptions are
+  // kept per station, else in record 190); save 0 runs 31886 and keeps the
+  // confirmed texts in memory only. 0 when 31886 ended with "Z Opisem
+  // ogólnym", else -1.
+  int EditGeneralDescriptions(int save);
+  // Record 190's descriptions, then (per station) those of the station's
+  // keys where a key is present.
+  static void ReadDescriptions(bool perStation, GeneralDescriptionsRecord* out);
+  // Stores the descriptions as the restaurant option says.
+  void WriteDescriptions();
 
   // Counters and shift state, shared through record 183.
   uint16_t NextOrderNumber(int mode);
