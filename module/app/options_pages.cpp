@@ -700,14 +700,21 @@ int RunGeneralOptions(int page) {
   char probe[64] = {};
   const bool lineStored = (IniFileCall(1, "Loger", "Param", "%*s", static_cast<int>(sizeof probe), probe) & 0xFFFF) == 0;
   const OptionsData before = options.Data();
+  auto RestoreLine = [&] {
+    if (lineStored) SaveLogerParams(storedLine);
+    else IniFileCall(4, "Loger", "Param", nullptr);
+  };
   COpcjeOgolneDialog pages(options);
   const int answer = pages.RunPage(page);
   if (answer == dialogs::kOk && !SameSettings(before, options.Data())) {
+    if (options.Save() != 0) {
+      ShowMessageBox("uwaga", "Nie udało się zapisać ustawień - nic nie zmieniono."_mz, 1);
+      if (pages.ReaderParamsWritten()) RestoreLine();
+      return 0;
+    }
     SaveLogerParams(LineParamsOf(options.Data()));
-    options.Save();
   } else if (pages.ReaderParamsWritten()) {
-    if (lineStored) SaveLogerParams(storedLine);
-    else IniFileCall(4, "Loger", "Param", nullptr);
+    RestoreLine();
   }
   return 0;
 }

@@ -40,8 +40,8 @@ void SetText(char (&field)[N], const char (&text)[M]) {
 }
 
 void ReadRecord(int record, void* buffer, int size) { HostReadWriteConfigRecord(-1, record, buffer, size); }
-void WriteRecord(int record, const void* buffer, int size) {
-  HostReadWriteConfigRecord(1, record, const_cast<void*>(buffer), size);
+bool WriteRecord(int record, const void* buffer, int size) {
+  return HostReadWriteConfigRecord(1, record, const_cast<void*>(buffer), size) == size;
 }
 
 // A text of "0"/"1" characters read into flags: any character other than
@@ -483,7 +483,7 @@ void COpcjeOgolne::ReadStores() {
   data_.local.stationNumber = static_cast<int16_t>(station);
 }
 
-void COpcjeOgolne::Save() {
+int COpcjeOgolne::Save() {
   MESORA_TRACE(-61310);
   ForgetLoaded();
   // Record 183 under its lock: the counters are written back only when they
@@ -495,8 +495,11 @@ void COpcjeOgolne::Save() {
   if (data_.global.shiftNumber != loadedShiftNumber_) record_.shiftNumber = data_.global.shiftNumber;
   if (data_.global.reservationNumber != loadedReservationNumber_)
     record_.reservationCounter = data_.global.reservationNumber;
-  WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  const bool written = WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
   if (locked) HostUnlockConfigRecord(kGastroOptionsRecordNo);
+  // The shared record goes first: when it cannot be written, no other
+  // store is touched either.
+  if (!written) return -1;
   loadedOrderNumber_ = data_.global.orderNumber;
   loadedShiftNumber_ = data_.global.shiftNumber;
   loadedReservationNumber_ = data_.global.reservationNumber;
@@ -552,6 +555,7 @@ void COpcjeOgolne::Save() {
   }
   CKonfigWygladu look(rows, 3, kSection);
   look.Store();
+  return 0;
 }
 
 void COpcjeOgolne::ReadDescriptions(bool perStation, GeneralDescriptionsRecord* out) {

@@ -273,7 +273,9 @@ class COpcjeOgolne {
   COpcjeOgolne& operator=(const COpcjeOgolne&) = delete;
 
   void Load();
-  void Save();
+  // Writes every store; 0, or -1 when the shared record 183 could not be
+  // written (then nothing was written).
+  int Save();
   // The next load reads the stores again (Save does this itself).
   static void ForgetLoaded();
   // Orders two login modes (pointers to their int numbers) by their

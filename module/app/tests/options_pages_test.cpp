@@ -44,11 +44,12 @@ class OptionsPages : public test::ScriptedScreenTest {
     COpcjeOgolne::ForgetLoaded();
   }
   // Every file of the data folder with its content.
-  // (the module's log apart).
+  // (the module's log and the host's lock files apart).
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder_)) {
-      if (!e.is_regular_file() || e.path().parent_path().filename() == "LOG") continue;
+      if (!e.is_regular_file() || e.path().parent_path().filename() == "LOG" || e.path().extension() == ".LCK")
+        continue;
       std::ifstream in(e.path(), std::ios::binary);
       std::stringstream s;
       s << in.rdbuf();
@@ -113,6 +114,17 @@ TEST_F(OptionsPages, CancelAndAnUnchangedOkLeaveEveryStoreAlone) {
     Run(page, "click 20481\n");
     EXPECT_EQ(Files(), before);
   }
+}
+
+TEST_F(OptionsPages, ASaveWhoseSharedRecordFailsWritesNothing) {
+  // A folder where record 183 would go: its write cannot be renamed into place.
+  std::filesystem::create_directories(folder_ / "CONFIG" / "REC00183.CFG");
+  const auto before = Files();
+  HostTestClearBoxes(0);
+  Run(kLocalPage, "click 16692\nset 16863 \"7\"\nclick 20481\n");
+  EXPECT_EQ(Files(), before);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Nie udało się zapisać ustawień"), std::string::npos);
 }
 
 TEST_F(OptionsPages, TheReaderButtonsFollowTheLoginMode) {
