@@ -21,6 +21,14 @@ namespace mesora {
 namespace {
 
 constexpr int kOptionsDescriptor = 1277;
+// The type list's last row reads as the auxiliary set (type 17); types
+// 12-16, 18 and 19 have no row of their own.
+constexpr int kAuxiliarySetRow = 12, kAuxiliarySetType = 17;
+
+int16_t RowOfType(int16_t type) {
+  if (type >= 0 && type < kAuxiliarySetRow) return type;
+  return type == kAuxiliarySetType ? static_cast<int16_t>(kAuxiliarySetRow) : type;
+}
 constexpr int kGroupCount = 450;
 
 int16_t ProductIdOf(const void* hostRecord) {
@@ -102,7 +110,8 @@ void EditOptions(short warehouse, short productId) {
   for (int i = 0; i < 10; ++i) boxes[i] = (stored.flags & kHostProductOptionFlags[i]) ? 1 : 0;
   block.printers = stored.printers;
   block.availability = stored.availability;
-  block.type = stored.type;
+  block.type = RowOfType(stored.type);
+  const int16_t shownRow = block.type;
   block.nextGroup = stored.nextGroup;
   block.afterChoice = stored.afterChoice;
   block.pizzaSet = (stored.flags & kPizzaSet) ? 1 : 0;
@@ -122,7 +131,9 @@ void EditOptions(short warehouse, short productId) {
   if (block.pizzaSet) r.flags |= kPizzaSet;
   r.availability = block.availability;
   r.defaultDiscount = block.defaultDiscount;
-  r.type = block.type;
+  // A row left as it was keeps the stored type (also one without a row).
+  if (block.type != shownRow) r.type = block.type == kAuxiliarySetRow ? int16_t{kAuxiliarySetType} : block.type;
+  else r.type = stored.type;
   r.printers = block.printers;
   r.maxComponents = block.maxComponents;
   r.freeComponents = block.freeComponents;

@@ -110,6 +110,28 @@ TEST_F(HostProductOptions, AStoredRecordIsReplacedAndLosesItsMemoryOnlyBits) {
   EXPECT_EQ(r->defaultDiscount, 1500);
 }
 
+TEST_F(HostProductOptions, TheTypeListsLastRowIsTheAuxiliarySetAndRowlessTypesStay) {
+  const struct {
+    int16_t stored;
+    const char* script;
+    int16_t expected;
+  } cases[] = {
+      {17, "expect-value 16673 12\nclick 20481\n", 17},  // shown on its row, kept
+      {15, "click 20481\n", 15},                          // no row: kept on OK
+      {0, "choose 16673 12\nclick 20481\n", 17},        // the row chosen
+      {17, "choose 16673 4\nclick 20481\n", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    World({demo::Option(0, 1, c.stored)});
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    EditHostProductOptions(0, 0, Record(1).data());
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0].type, c.expected);
+  }
+}
+
 TEST_F(HostProductOptions, TheSetKeyOnAnArticleOrAnUnknownProductDoesNothing) {
   World({demo::Option(0, 1, 0)});
   HostTestDialogJournal(1);
