@@ -106,8 +106,10 @@ void EditOptions(short warehouse, short productId) {
   MESORA_TRACE(-23095);
   const ProductOptionRecord stored = StoredOptions(warehouse, productId);
   HostProductOptionsBlock block{};
-  int16_t* boxes = &block.soldByWeight;
+  // The ten option boxes lead the block (packed: copied, never pointed to).
+  int16_t boxes[10];
   for (int i = 0; i < 10; ++i) boxes[i] = (stored.flags & kHostProductOptionFlags[i]) ? 1 : 0;
+  std::memcpy(&block, boxes, sizeof boxes);
   block.printers = stored.printers;
   block.availability = stored.availability;
   block.type = RowOfType(stored.type);
@@ -126,6 +128,7 @@ void EditOptions(short warehouse, short productId) {
   // The flags are made from the block alone: bits kept only in memory
   // (0x0001, 0x0002, 0x0400, 0x4000) are never stored.
   r.flags = 0;
+  std::memcpy(boxes, &block, sizeof boxes);
   for (int i = 0; i < 10; ++i)
     if (boxes[i]) r.flags |= kHostProductOptionFlags[i];
   if (block.pizzaSet) r.flags |= kPizzaSet;

@@ -599,14 +599,17 @@ int COpcjeOgolneDialog::GlobalOptionClicked(int controlId) {
   MESORA_TRACE(-23086);
   GlobalOptionsPage& g = d_.global;
   HostUpdateDialogData(&g, dialogs::kControlsToData);
-  uint16_t& r = g.restaurantOptions;
-  uint16_t& n = g.numberingFlags;
+  // Packed fields: worked on as copies.
+  uint16_t r = g.restaurantOptions;
+  uint16_t n = g.numberingFlags;
   const int bit = controlId - kRestaurantOption0;
   if ((bit == 0 || bit == 1) && (r & (1u << bit))) r &= static_cast<uint16_t>(~(1u << 10));
   if (bit == 10 && (r & (1u << 10))) r &= static_cast<uint16_t>(~3u);
   if (controlId == kReportPerStation && (n & kShiftPerStation)) n &= static_cast<uint16_t>(~kCashPerOperator);
   if (controlId == kCashPerWaiter && (n & kCashPerOperator)) n &= static_cast<uint16_t>(~kShiftPerStation);
   if (controlId == kCashRequired && !(n & kCashDeclarationRequired)) n &= static_cast<uint16_t>(~kCashPerOperator);
+  g.restaurantOptions = r;
+  g.numberingFlags = n;
   HostSetControlsFlag(dialogs::kDisabled, (n & kCashDeclarationRequired) ? 0 : 1, kCashPerWaiter, -1);
   if (controlId == kTipOption) ShowTipControls();
   if (controlId == kDescriptionsPerStationBox) {
@@ -644,11 +647,11 @@ int COpcjeOgolneDialog::GlobalEvent(int controlId, int eventCode) {
   }
   if (eventCode != dialogs::kCommand) return dialogs::kDefault;
   if (controlId >= kColour0 && controlId < kColour0 + 7) {
-    int32_t& colour = d_.colours[controlId - kColour0];
-    int32_t chosen = colour;
+    const int index = controlId - kColour0;
+    int32_t chosen = d_.colours[index];
     if (HostChooseColour(&chosen) == 1) {
-      colour = chosen;
-      HostSetControlColor(controlId, static_cast<uint32_t>(colour));
+      d_.colours[index] = chosen;
+      HostSetControlColor(controlId, static_cast<uint32_t>(chosen));
     }
     return dialogs::kHandled;
   }
