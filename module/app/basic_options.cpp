@@ -7,12 +7,130 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/app/options_pages.h"
+#include "module/core/custom_background.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/floor/hall_editor.h"
+#include "module/inc/host_edge.h"
+#include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
+#include "module/kitchen/printer_dialog.h"
 #include "module/operators/operator_list.h"
+#include "module/products/group_button_editor.h"
+#include "module/products/happy_hours.h"
+#include "module/products/towary.h"
 
 namespace mesora {
+
+namespace {
+
+constexpr uint32_t kScreenColour = 0xE0FFFF;
+constexpr uint32_t kTitleColour = 0xC888C0FF;
+constexpr int kContractorRegister = 35;
+constexpr int kContractorTemplate = 3068;
+
+// The picture each button of 31832 gets at the start.
+constexpr struct {
+  int control;
+  int picture;
+} kBasicOptionsPictures[] = {
+    {COpcjePodstawowe::kHall, 28096},           {COpcjePodstawowe::kProducts, 28094},
+    {COpcjePodstawowe::kGroups, 28095},         {COpcjePodstawowe::kLocalOptions, 16436},
+    {COpcjePodstawowe::kHappyHours, 28134},     {COpcjePodstawowe::kOperators, 28092},
+    {COpcjePodstawowe::kKitchenPrinters, 16635}, {COpcjePodstawowe::kSystemPrinter, 16634},
+    {COpcjePodstawowe::kCustomers, 28093},      {COpcjePodstawowe::kScreenKeyboard, 28030},
+    {COpcjePodstawowe::kColourScheme, 28031},   {COpcjePodstawowe::kExit, 16647},
+};
+
+}  // namespace
+
+int COpcjePodstawowe::Run(const WaiterRecord* op) {
+  MESORA_TRACE(-23052);
+  if (op) std::memcpy(&operator_, op, sizeof operator_);
+  else std::memset(&operator_, 0, sizeof operator_);
+  return RunDialogWithSlots(this, kBasicOptionsTemplate, nullptr);
+}
+
+int COpcjePodstawowe::HandleEvent(short controlId, short eventCode) {
+  // Ids above 32767 (F11's 34048) arrive as negative shorts.
+  return GuardedDialogEvent(controlId, eventCode,
+                            [&] { return Event(static_cast<uint16_t>(controlId), eventCode); });
+}
+
+int COpcjePodstawowe::Event(int controlId, int eventCode) {
+  MESORA_TRACE(-23053);
+  if (eventCode == dialogs::kStart) {
+    OvCustomBackground::Create(kBackground, kScreenColour);
+    HostSetControlColor(kTitle, kTitleColour);
+    if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(kScreenColour);
+    for (const auto& p : kBasicOptionsPictures) HostSetControlIcon(p.control, p.picture, -1, 0, nullptr);
+    const uint16_t word9 = operator_.rights[8];
+    for (int bit = 0; bit < 8; ++bit)
+      HostSetControlsFlag(dialogs::kDisabled, (word9 >> bit) & 1, kBasicOptionsGuarded[bit], -1);
+    return dialogs::kDefault;
+  }
+  if (eventCode != dialogs::kCommand) return dialogs::kDefault;
+  return Command(controlId);
+}
+
+int COpcjePodstawowe::Command(int controlId) {
+  MESORA_TRACE(-23054);
+  // A disabled button's hot key still arrives: the rights decide here too.
+  const uint16_t word9 = operator_.rights[8];
+  for (int bit = 0; bit < 8; ++bit)
+    if (kBasicOptionsGuarded[bit] == controlId && ((word9 >> bit) & 1)) return dialogs::kHandled;
+  switch (controlId) {
+    case kHall:
+      OpenHallEditor();
+      break;
+    case kProducts:
+      OpenProductsDialog(0);
+      break;
+    case kGroups:
+      OpenGroupButtonEditor();
+      break;
+    case kLocalOptions:
+      RunGeneralOptions(kLocalPage);
+      break;
+    case kHappyHours:
+      OpenHappyHoursDefinition(0);
+      break;
+    case kOperators:
+      OpenOperatorList();
+      break;
+    case kKitchenPrinters:
+      OpenPrinterConfiguration();
+      break;
+    case kSystemPrinter:
+      OpenSystemPrinterOptions();
+      break;
+    case kCustomers:
+      HostPrepareContractors(0, 0);
+      HostInitRegisterBuffer(HostGetRegisterDescriptor(kContractorRegister), 255);
+      HostSelectContractor(kContractorTemplate, 2, 0, "Gastro", 0);
+      break;
+    case kScreenKeyboard:
+      HostScreenKeyboardInit(1);
+      HostConfigureScreenKeyboard(HostScreenKeyboardState().switches[1] != 0 ? 3 : 0);
+      break;
+    case kColourScheme:
+      HostChooseColourScheme(-1);
+      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      break;
+    case kTitle:
+      break;
+    default:
+      return dialogs::kDefault;
+  }
+  return dialogs::kHandled;
+}
+
+int RunBasicOptions(const WaiterRecord* op) {
+  MESORA_TRACE(-23055);
+  COpcjePodstawowe screen;
+  return screen.Run(op);
+}
 
 int& RememberedCopyChoice() {
   static int choice = 0;

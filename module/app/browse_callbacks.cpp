@@ -9,7 +9,6 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
-#include "module/app/start23_pending.h"
 #include "module/billing/closed_extract.h"
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"

@@ -9,7 +9,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/app/start23_pending.h"
+#include "module/app/basic_options.h"
 #include "module/billing/closed_list.h"
 #include "module/core/choice_lists.h"
 #include "module/core/counters.h"
@@ -279,7 +279,7 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
       current_ = static_cast<int16_t>(RunReportsMenu(current_));
       return refresh();
     case kRsConfiguration:
-      RunBasicOptionsScreen(&rec);
+      RunBasicOptions(&rec);
       COpcjeOgolne::ForgetLoaded();
       options_.Load();
       if (OtworzPlikTabeliKelner() == 0) {

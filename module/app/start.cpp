@@ -9,8 +9,11 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/register_descriptor.h"
 #include "module/app/browse_callbacks.h"
+#include "module/app/host_product_options.h"
 #include "module/app/restaurant_screen.h"
-#include "module/app/start23_pending.h"
+#include "module/app/menu_handlers.h"
+#include "module/products/event_dialog.h"
+#include "module/app/options_pages.h"
 #include "module/callerid/config_dialog.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
@@ -28,10 +31,12 @@
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/self_service_dialog.h"
 #include "module/kiosk/web_orders.h"
 #include "module/kitchen/config_files.h"
 #include "module/kitchen/kitchen_options.h"
 #include "module/kitchen/kitchen_terminal.h"
+#include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/pager.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
@@ -45,6 +50,8 @@ namespace mesora {
 namespace {
 
 constexpr int kProductRecordSize = 1024;
+// F11 and F12 as the host's list passes them (the key words sign-extended).
+constexpr int kHostListF11 = -0x7B00, kHostListF12 = -0x7A00;
 
 struct StartState {
   RegisterDescriptor* register49 = nullptr;
@@ -106,6 +113,14 @@ int MenuPagerConfiguration(int) {
   ShowPagerConfiguration();
   return 0;
 }
+int MenuCustomerPager(int) {
+  ShowCustomerPagerPanel();
+  return 0;
+}
+int MenuSelfServiceConfiguration(int) {
+  RunSelfServiceConfiguration();
+  return 0;
+}
 
 // The module's menu tables, as far as their handlers exist.
 #define MESORA_LIST(caption, listId) {caption, HostEdge<&MenuHostList, -1>, listId, 0, nullptr}
@@ -117,7 +132,14 @@ const HostMenuItem kHappyHoursMenu[] = {{"Rabat nr ~1~", HostEdge<&OpenHappyHour
                                         {}};
 const HostMenuItem kDeliveryZonesMenu[] = {MESORA_LIST("Definiowanie ~s~tref", 1872),
                                            MESORA_LIST("Definiowanie ~u~lic", 1874), {}};
-const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
+const HostMenuItem kWebOrdersMenu[] = {
+    {"~Z~amowienia internetowe", HostEdge<&MenuWebOrderSettings>, 0, 0, nullptr},
+    {"~P~owiązania towarów Internet-Mesora"_mz, HostEdge<&MenuWebProductMapping>, 0, 0, nullptr},
+    {}};
+const HostMenuItem kConfigurationMenu[] = {{"~A~utoryzacja", HostEdge<&RunGeneralOptions>, kLoginPage, 0, nullptr},
+                                           {"Opcje ~g~lobalne", HostEdge<&RunGeneralOptions>, kGlobalPage, 0, nullptr},
+                                           {"Opc~j~e lokalne", HostEdge<&RunGeneralOptions>, kLocalPage, 0, nullptr},
+                                           MESORA_LIST("~O~peratorzy", 1860),
                                            MESORA_LIST("~D~efinicja sali", 1857),
                                            MESORA_LIST("~E~lementy wystroju sali", 1875),
                                            {"~S~trefy dostaw do domu\t\x10", nullptr, 0, 0, kDeliveryZonesMenu},
@@ -137,6 +159,8 @@ const HostMenuItem kConfigurationMenu[] = {MESORA_LIST("~O~peratorzy", 1860),
                                             0, nullptr},
                                            {"Konfiguracja współpracy z bonownika~m~i"_mz,
                                             HostEdge<&MenuHandheldSettings>, 0, 0, nullptr},
+                                           {"~Z~amówienia internetowe\t\x10"_mz, nullptr, 0, 0, kWebOrdersMenu},
+                                           {"Samoo~b~sługa"_mz, HostEdge<&MenuSelfServiceConfiguration>, 0, 0, nullptr},
                                            {}};
 const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0, 28038, nullptr},
                                  MESORA_LIST("~O~twarte rachunki", 1858),
@@ -152,6 +176,7 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  {"~B~onowniki - obsługa"_mz, HostEdge<&MenuHandheldExchange>, 0, 28180, nullptr},
                                  {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
                                  {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
+                                 {"Przywoływacz dla klientów"_mz, HostEdge<&MenuCustomerPager>, 0, 28202, nullptr},
                                  {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
                                  {"~Z~amówienia internetowe"_mz, HostEdge<&MenuInternetOrders>, 0, 0, nullptr},
@@ -206,8 +231,14 @@ int ProductRegisterHook(int code, int registerType, int* recordCount, void** rec
                         RegisterDescriptor* descriptor, int** indexTable, void* dataFile, void* indexFile,
                         short editKind, short* reload) {
   MESORA_TRACE(-1042);
-  // F11 and F12 (the restaurant options of the product under the cursor)
-  // arrive with the products dialogs; every code goes on to the host's list.
+  // F11 edits the restaurant options of the product under the cursor, F12
+  // a set's components; then every code goes on to the host's list.
+  if (code == kHostListF11 || code == kHostListF12) {
+    const ListCall call{code, registerType, recordCount, records, recordBeforeEdit, descriptor, indexTable,
+                        dataFile, indexFile, editKind, reload};
+    if (const void* product = call.Current())
+      EditHostProductOptions(*HostCurrentWarehouseRef(), code == kHostListF11 ? 0 : 1, product);
+  }
   RegisterBrowseCallback kept = State().register49Browse;
   return kept ? kept(code, registerType, recordCount, records, recordBeforeEdit, descriptor, indexTable, dataFile,
                      indexFile, editKind, reload)

@@ -164,6 +164,15 @@ int SaveLogerParams(const LogerLineParams& p) {
                      p.adapter);
 }
 
+bool ReaderLoginMode(int mode) {
+  switch (mode) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LogerStartParams LogerParamsFromSettings(const OptionsData& s) {
   MESORA_TRACE(-112406);
   LogerStartParams p;

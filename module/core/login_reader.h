@@ -118,6 +118,8 @@ void LogerClearConfig();
 int LogerStart(const LogerStartParams& params);
 // The start parameters of the settings (keyboard emulation off).
 LogerStartParams LogerParamsFromSettings(const OptionsData& settings);
+// Login modes whose operators log in through a reader the module starts.
+bool ReaderLoginMode(int mode);
 // Opens the serial port and starts "LogerPoling": 1 running, else 0.
 int LogerOn();
 // Stops the running reader, waiting a bounded time for its thread (a

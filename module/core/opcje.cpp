@@ -40,8 +40,8 @@ void SetText(char (&field)[N], const char (&text)[M]) {
 }
 
 void ReadRecord(int record, void* buffer, int size) { HostReadWriteConfigRecord(-1, record, buffer, size); }
-void WriteRecord(int record, const void* buffer, int size) {
-  HostReadWriteConfigRecord(1, record, const_cast<void*>(buffer), size);
+bool WriteRecord(int record, const void* buffer, int size) {
+  return HostReadWriteConfigRecord(1, record, const_cast<void*>(buffer), size) == size;
 }
 
 // A text of "0"/"1" characters read into flags: any character other than
@@ -460,17 +460,7 @@ void COpcjeOgolne::ReadStores() {
   for (int i = 0; i < 8; ++i)
     if (data_.colours[i] == 0) data_.colours[i] = kDefaultColours[i];
 
-  ReadRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
-  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
-    for (int i = 0; i < 3; ++i) {
-      char key[32], t[121] = {}, c[21] = {};
-      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
-      if (Ok(IniFileCall(1, kSection, key, "%*s,%*s", 121, t, 21, c))) {
-        SetText(data_.descriptions.entries[i].text, t);
-        SetText(data_.descriptions.entries[i].code, c);
-      }
-    }
-  }
+  ReadDescriptions((data_.global.restaurantOptions & kDescriptionsPerStation) != 0, &data_.descriptions);
   if (!data_.descriptions.entries[0].text[0]) {
     char t[121] = {}, c[21] = {};
     if (Ok(IniFileCall(1, kSection, "OpisFaktury", "%120s,%20s", t, c))) {
@@ -493,7 +483,7 @@ void COpcjeOgolne::ReadStores() {
   data_.local.stationNumber = static_cast<int16_t>(station);
 }
 
-void COpcjeOgolne::Save() {
+int COpcjeOgolne::Save() {
   MESORA_TRACE(-61310);
   ForgetLoaded();
   // Record 183 under its lock: the counters are written back only when they
@@ -505,8 +495,11 @@ void COpcjeOgolne::Save() {
   if (data_.global.shiftNumber != loadedShiftNumber_) record_.shiftNumber = data_.global.shiftNumber;
   if (data_.global.reservationNumber != loadedReservationNumber_)
     record_.reservationCounter = data_.global.reservationNumber;
-  WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  const bool written = WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
   if (locked) HostUnlockConfigRecord(kGastroOptionsRecordNo);
+  // The shared record goes first: when it cannot be written, no other
+  // store is touched either.
+  if (!written) return -1;
   loadedOrderNumber_ = data_.global.orderNumber;
   loadedShiftNumber_ = data_.global.shiftNumber;
   loadedReservationNumber_ = data_.global.reservationNumber;
@@ -530,17 +523,7 @@ void COpcjeOgolne::Save() {
   }
   WriteRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
 
-  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
-    for (int i = 0; i < 3; ++i) {
-      char key[32], t[121], c[21];
-      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
-      SetText(t, data_.descriptions.entries[i].text);
-      SetText(c, data_.descriptions.entries[i].code);
-      IniFileCall(9, kSection, key, "%s,%s", t, c);
-    }
-  } else {
-    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
-  }
+  WriteDescriptions();
   IniFileCall(4, kSection, "OpisFaktury", nullptr);
 
   ReadWriteKeys(11, &data_);
@@ -572,6 +555,36 @@ void COpcjeOgolne::Save() {
   }
   CKonfigWygladu look(rows, 3, kSection);
   look.Store();
+  return 0;
+}
+
+void COpcjeOgolne::ReadDescriptions(bool perStation, GeneralDescriptionsRecord* out) {
+  MESORA_TRACE(-61332);
+  ReadRecord(kGeneralDescriptionsRecordNo, out, sizeof *out);
+  if (!perStation) return;
+  for (int i = 0; i < 3; ++i) {
+    char key[32], t[121] = {}, c[21] = {};
+    std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+    if (Ok(IniFileCall(1, kSection, key, "%*s,%*s", 121, t, 21, c))) {
+      SetText(out->entries[i].text, t);
+      SetText(out->entries[i].code, c);
+    }
+  }
+}
+
+void COpcjeOgolne::WriteDescriptions() {
+  MESORA_TRACE(-61333);
+  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
+    for (int i = 0; i < 3; ++i) {
+      char key[32], t[121], c[21];
+      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+      SetText(t, data_.descriptions.entries[i].text);
+      SetText(c, data_.descriptions.entries[i].code);
+      IniFileCall(9, kSection, key, "%s,%s", t, c);
+    }
+  } else {
+    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
+  }
 }
 
 bool COpcjeOgolne::HasGeneralDescriptions() const {

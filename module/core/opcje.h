@@ -273,7 +273,9 @@ class COpcjeOgolne {
   COpcjeOgolne& operator=(const COpcjeOgolne&) = delete;
 
   void Load();
-  void Save();
+  // Writes every store; 0, or -1 when the shared record 183 could not be
+  // written (then nothing was written).
+  int Save();
   // The next load reads the stores again (Save does this itself).
   static void ForgetLoaded();
   // Orders two login modes (pointers to their int numbers) by their
@@ -288,8 +290,17 @@ class COpcjeOgolne {
   int16_t GetLoginMode() const { return static_cast<int16_t>(data_.login.loginMode); }
   const char* GetLogerFilename() const { return data_.login.readerFile; }
   bool HasGeneralDescriptions() const;
-  // The general descriptions on 31886: 0 confirmed, -1 otherwise.
-  int EditGeneralDescriptions(int mode);
+  // The general descriptions: save non-zero runs the host's editor and
+  // stores what it confirmed (in the station's keys when descriptions are
+  // kept per station, else in record 190); save 0 runs 31886 and keeps the
+  // confirmed texts in memory only. 0 when 31886 ended with "Z Opisem
+  // ogólnym", else -1.
+  int EditGeneralDescriptions(int save);
+  // Record 190's descriptions, then (per station) those of the station's
+  // keys where a key is present.
+  static void ReadDescriptions(bool perStation, GeneralDescriptionsRecord* out);
+  // Stores the descriptions as the restaurant option says.
+  void WriteDescriptions();
 
   // Counters and shift state, shared through record 183.
   uint16_t NextOrderNumber(int mode);

@@ -34,15 +34,6 @@ void SetRestaurantScreenRunner(RestaurantScreenRunner runner) { g_startScreen = 
 
 namespace {
 
-bool ReaderLoginMode(int mode) {
-  switch (mode) {
-    case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool CanShowScreens() { return HostGraphicModeFlag() != 0 || HostTerminalModeFlag() != 0; }
 
 void CharacterModeStop() {

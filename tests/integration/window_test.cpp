@@ -92,7 +92,8 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   // entries and the reservations.
   const std::string configuration = OpenedBy(top, 7, "^Konfiguracja$");
   ASSERT_FALSE(configuration.empty());
-  const std::string happyHours = OpenedBy(configuration, 8, "^Rabaty czasowe Happy Hours$");
+  // after the three options pages and eight further entries
+  const std::string happyHours = OpenedBy(configuration, 11, "^Rabaty czasowe Happy Hours$");
   ASSERT_FALSE(happyHours.empty());
   // A real X server on a loaded machine may take a press before the screen
   // is laid out: the entry is tried again, at most three times.

@@ -13,7 +13,7 @@
 #include "module/app/restaurant_screen.h"
 #include "module/core/counters.h"
 #include "module/core/kelner.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/app/tests/scripted_screen_fixture.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
 
@@ -46,20 +46,8 @@ WaiterRecord Operator(int type, const char* name, uint16_t rights1) {
   return w;
 }
 
-class StartScreen : public test::OperatorsFolderTest {
+class StartScreen : public test::ScriptedScreenTest {
  protected:
-  void SetUp() override {
-    OperatorsFolderTest::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    HostTestSetDialogScript(nullptr);
-    HostTestDialogFailures(1);
-  }
-  void TearDown() override {
-    HostTestSetDialogScript(nullptr);
-    HostTestSetPictureFolder(nullptr);
-    HostTestDialogFailures(1);
-    OperatorsFolderTest::TearDown();
-  }
   // Stores the operators as numbers 1, 2, ... in the order saved.
   void Save(WaiterRecord w) {
     w.number = static_cast<int16_t>(++saved_);

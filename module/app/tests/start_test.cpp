@@ -22,6 +22,7 @@
 #include "module/core/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/app/start.h"
+#include "module/app/tests/scripted_screen_fixture.h"
 
 namespace mesora {
 namespace {
@@ -77,15 +78,6 @@ TEST_F(ModuleStart, RightsGroupCommandsAndMenus) {
   EXPECT_EQ(Notices(), std::make_pair(before.first + 1, before.second + 1));
 }
 
-// The entry of the module's menu with that caption, in any submenu.
-const HostMenuItem* MenuEntry(const HostMenuItem* table, const std::string& caption) {
-  for (const HostMenuItem* e = table; e && e->caption; ++e) {
-    if (e->handler && caption == e->caption) return e;
-    if (const HostMenuItem* inner = MenuEntry(e->submenu, caption)) return inner;
-  }
-  return nullptr;
-}
-
 TEST_F(ModuleStart, TheConfigurationMenuOpensThePrinterScreens) {
   const struct {
     const char* caption;
@@ -101,7 +93,7 @@ TEST_F(ModuleStart, TheConfigurationMenuOpensThePrinterScreens) {
   // The started module gives the host its menu and its screens.
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
   for (const auto& c : cases) {
-    const HostMenuItem* entry = MenuEntry(ModuleTopMenu(), c.caption);
+    const HostMenuItem* entry = test::MenuEntry(ModuleTopMenu(), c.caption);
     ASSERT_NE(entry, nullptr) << c.caption;
     ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
     HostTestDialogJournal(1);

@@ -1,0 +1,221 @@
+// The general settings' pages run by the host from a script: each page's
+// data layout against its record, a change confirmed and read back by a
+// fresh settings object, Cancel and an unchanged OK leaving the stores
+// alone, the login page's mode list and reader buttons, the global page's
+// exclusions and the general descriptions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "hostapi/dialogs.h"
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/app/options_pages.h"
+#include "module/core/login_reader.h"
+#include "module/core/opcje.h"
+#include "module/core/settings_store.h"
+#include "module/app/tests/scripted_screen_fixture.h"
+
+namespace mesora {
+namespace {
+
+class OptionsPages : public test::ScriptedScreenTest {
+ protected:
+  void SetUp() override {
+    ScriptedScreenTest::SetUp();
+    HostTestQueueChooserAnswer(nullptr);
+    HostTestStartOptionsLog(1);
+    COpcjeOgolne::ForgetLoaded();
+  }
+  void TearDown() override {
+    HostTestQueueChooserAnswer(nullptr);
+    COpcjeOgolne::ForgetLoaded();
+    ScriptedScreenTest::TearDown();
+  }
+  void Run(int page, const std::string& script) {
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(RunGeneralOptions(page), 0);
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    COpcjeOgolne::ForgetLoaded();
+  }
+  // Every file of the data folder with its content.
+  // (the module's log and the host's lock files apart).
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder_)) {
+      if (!e.is_regular_file() || e.path().parent_path().filename() == "LOG" || e.path().extension() == ".LCK")
+        continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      out[e.path().string()] = s.str();
+    }
+    return out;
+  }
+  static int RowOf(int mode) {
+    int order[kLoginModeCount];
+    COpcjeOgolne::SortLoginModes(order);
+    for (int i = 0; i < kLoginModeCount; ++i)
+      if (order[i] == mode) return i;
+    return -1;
+  }
+};
+
+TEST_F(OptionsPages, EachTemplateBindsItsRecordFieldForField) {
+  const struct {
+    int templateId;
+    int size;
+  } cases[] = {
+      {kLocalOptionsTemplate, int(sizeof(LocalOptionsPage))},
+      {kLoginOptionsTemplate, int(sizeof(LoginOptionsPage))},
+      {kGlobalOptionsTemplate, int(sizeof(GlobalOptionsPage))},
+      {31886, int(sizeof(GeneralDescriptionsRecord))},
+      {kProximityReaderTemplate, int(sizeof(OptionsData::proximity))},
+      {kKeyboardMagneticTemplate, int(sizeof(OptionsData::keyboardMagnetic))},
+      {kMagneticReaderTemplate, 4},
+      {kDallasReaderTemplate, 2},
+      {kMeraReaderTemplate, int(sizeof(OptionsData::meraMode) + sizeof(OptionsData::meraCode))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostTestTemplateDataSize(c.templateId), c.size) << c.templateId;
+  static_assert(offsetof(OptionsData, meraCode) == offsetof(OptionsData, meraMode) + 2);
+}
+
+TEST_F(OptionsPages, AChangeOnEachPageIsStoredAndReadBack) {
+  // Local: order option bit 0; login: mode 12; global: a 10 % tip.
+  Run(kLocalPage, "click 16692\nclick 20481\n");
+  Run(kLoginPage, "choose 16385 " + std::to_string(RowOf(12)) + "\nclick 20481\n");
+  Run(kGlobalPage, "click 16718\nset 16723 \"10\"\nclick 20481\n");
+  COpcjeOgolne fresh;
+  EXPECT_EQ(fresh.Data().local.orderOptions & 1, 1);
+  EXPECT_EQ(fresh.GetLoginMode(), 12);
+  EXPECT_DOUBLE_EQ(fresh.Data().global.tipPercent, 10.0);
+  EXPECT_TRUE(fresh.Data().global.restaurantOptions & (1u << 9));
+  // The login page shows the stored mode's row again.
+  Run(kLoginPage, "expect-value 16385 " + std::to_string(RowOf(12)) + "\nclick 20481\n");
+  COpcjeOgolne again;
+  EXPECT_EQ(again.GetLoginMode(), 12);
+}
+
+TEST_F(OptionsPages, CancelAndAnUnchangedOkLeaveEveryStoreAlone) {
+  Run(kLocalPage, "click 16692\nclick 20481\n");
+  const auto before = Files();
+  for (int page : {kLocalPage, kLoginPage, kGlobalPage}) {
+    SCOPED_TRACE(page);
+    // Changes, then Cancel; also the reader parameters a test wrote go back.
+    Run(page, page == kLocalPage   ? "click 16693\nset 16863 \"7\"\nclick 20482\n"
+              : page == kLoginPage ? "choose 16385 " + std::to_string(RowOf(3)) + "\nclick 15616\nclick 20482\n"
+                                   : "click 16677\nset 16663 \"77\"\nclick 20482\n");
+    EXPECT_EQ(Files(), before);
+    Run(page, "click 20481\n");
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+TEST_F(OptionsPages, ASaveWhoseSharedRecordFailsWritesNothing) {
+  // A folder where record 183 would go: its write cannot be renamed into place.
+  std::filesystem::create_directories(folder_ / "CONFIG" / "REC00183.CFG");
+  const auto before = Files();
+  HostTestClearBoxes(0);
+  Run(kLocalPage, "click 16692\nset 16863 \"7\"\nclick 20481\n");
+  EXPECT_EQ(Files(), before);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Nie udało się zapisać ustawień"), std::string::npos);
+}
+
+TEST_F(OptionsPages, TheReaderButtonsFollowTheLoginMode) {
+  const struct {
+    int mode;
+    bool magnetic, proximity, oneWire, portEnabled;
+  } cases[] = {
+      {9, false, true, false, true},
+      {12, true, false, false, false},
+      {13, false, false, true, true},
+      {0, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string script = "choose 16385 " + std::to_string(RowOf(c.mode)) + "\n";
+    script += "expect-state 15872 0x800 " + std::to_string(c.magnetic ? 0 : 1) + "\n";
+    script += "expect-state 16128 0x800 " + std::to_string(c.proximity ? 0 : 1) + "\n";
+    script += "expect-state 16384 0x800 " + std::to_string(c.oneWire ? 0 : 1) + "\n";
+    script += "expect-state 16645 0x2 " + std::to_string(c.portEnabled ? 0 : 1) + "\n";
+    script += "click 20482\n";
+    Run(kLoginPage, script);
+  }
+}
+
+TEST_F(OptionsPages, AStoredModeOutsideTheListShowsAsTheFirstMode) {
+  IniFileCall(2, "Gastro", "OpcjeOgolne", "%d", 20);
+  COpcjeOgolne::ForgetLoaded();
+  Run(kLoginPage, "expect-value 16385 " + std::to_string(RowOf(0)) + "\nclick 20482\n");
+}
+
+TEST_F(OptionsPages, ClearingTheCashDeclarationClearsPerWaiterAndDisablesIt) {
+  {
+    COpcjeOgolne o;
+    o.Data().global.numberingFlags = kCashDeclarationRequired | kCashPerOperator;
+    o.Save();
+  }
+  COpcjeOgolne::ForgetLoaded();
+  Run(kGlobalPage,
+      "expect-state 16680 0x2 0\nclick 16679\nexpect-state 16680 0x2 1\nexpect-value 16680 0\nclick 20481\n");
+  COpcjeOgolne fresh;
+  EXPECT_EQ(fresh.Data().global.numberingFlags & (kCashDeclarationRequired | kCashPerOperator), 0);
+}
+
+TEST_F(OptionsPages, AddOnsNotChangingThePriceExcludeCompensatingUpwards) {
+  Run(kGlobalPage, "click 16719\nclick 16709\nclick 20481\n");
+  COpcjeOgolne fresh;
+  EXPECT_EQ(fresh.Data().global.restaurantOptions & ((1u << 10) | 1u), 1u);
+}
+
+TEST_F(OptionsPages, EqualDescriptionsAreRefusedOnClosing) {
+  COpcjeOgolne o;
+  // "Chleb" and "chleb" are equal for the host: the box, and the dialog stays.
+  ASSERT_EQ(HostTestSetDialogScript("set 16651 \"Chleb\"\nset 16655 \"chleb\"\nanswer 0x5001\nclick 20481\n"
+                                    "expect-text 0 \"Opisy ogólne\"\nset 16655 \"Bułka\"\nclick 16642\n"),
+            0);
+  EXPECT_EQ(o.EditGeneralDescriptions(0), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_STREQ(o.Data().descriptions.entries[1].text, "Bułka"_mz);
+  // Kept in memory only: record 190 was not written.
+  GeneralDescriptionsRecord stored{};
+  COpcjeOgolne::ReadDescriptions(false, &stored);
+  EXPECT_STREQ(stored.entries[1].text, "");
+  // Cancel takes nothing over and answers -1.
+  ASSERT_EQ(HostTestSetDialogScript("set 16651 \"Inny\"\nclick 20482\n"), 0);
+  EXPECT_EQ(o.EditGeneralDescriptions(0), -1);
+  EXPECT_STREQ(o.Data().descriptions.entries[0].text, "Chleb");
+}
+
+TEST_F(OptionsPages, SavedDescriptionsGoToTheRecordOrTheStationsKeys) {
+  for (const bool perStation : {false, true}) {
+    SCOPED_TRACE(perStation);
+    COpcjeOgolne o;
+    if (perStation) o.Data().global.restaurantOptions |= kDescriptionsPerStation;
+    std::snprintf(o.Data().descriptions.entries[2].text, 121, "%s", perStation ? "Stanowisko" : "Wszyscy");
+    HostTestQueueChooserAnswer("20481");
+    EXPECT_EQ(o.EditGeneralDescriptions(1), -1);
+    GeneralDescriptionsRecord record{}, keys{};
+    COpcjeOgolne::ReadDescriptions(false, &record);
+    COpcjeOgolne::ReadDescriptions(true, &keys);
+    EXPECT_STREQ(record.entries[2].text, "Wszyscy");
+    EXPECT_STREQ(keys.entries[2].text, perStation ? "Stanowisko" : "Wszyscy");
+  }
+  // The host's editor cancelled: nothing is written.
+  COpcjeOgolne o;
+  std::snprintf(o.Data().descriptions.entries[2].text, 121, "%s", "Inaczej");
+  HostTestQueueChooserAnswer("20482");
+  o.EditGeneralDescriptions(1);
+  GeneralDescriptionsRecord record{};
+  COpcjeOgolne::ReadDescriptions(false, &record);
+  EXPECT_STREQ(record.entries[2].text, "Wszyscy");
+}
+
+}  // namespace
+}  // namespace mesora
