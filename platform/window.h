@@ -3,7 +3,9 @@
 // shows a picture painted by the canvas and reports presses (mouse or
 // touch), keys, typed characters and the window manager's close as events;
 // it has no toolkit controls of its own. The window system owns the main
-// loop: everything happens on the thread that waits in it.
+// loop: everything happens on the thread that waits in it, apart from the
+// calls marked "any thread" (a second pointer read on a thread of its own
+// finds windows, hands them its events and moves its cursor window).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,9 +18,14 @@
 namespace platform {
 
 struct WindowEvent {
-  enum class Kind { kPress, kKey, kText, kClose };
+  // kPress: a tap (the system pointer's press, a touch). kPointerDown,
+  // kPointerMove, kPointerUp: a second pointer's button going down, its
+  // moves and the button going up, as handed over by PostPointer.
+  enum class Kind { kPress, kKey, kText, kClose, kPointerDown, kPointerMove, kPointerUp };
   Kind kind = Kind::kPress;
-  int x = 0, y = 0;   // kPress: pixels of the picture
+  int x = 0, y = 0;   // kPress, kPointer*: pixels of the picture
+  int button = 0;     // kPointerDown/Up: 1 left, 2 right, 3 middle
+  uint32_t held = 0;  // kPointer*: the buttons held after the event (1 left, 2 right, 0x10 middle)
   int key = 0;        // kKey: a PC keyboard word (Enter 0x0D, Esc 0x1B, Tab 0x09, F1 0x3B00 .. F12 0x8600)
   std::string text;   // kText: one character, UTF-8
 };
@@ -47,6 +54,31 @@ class Window {
   virtual uint64_t NativeId() = 0;
 };
 
+// What lies under a point of the screen: the native id of the top-level
+// window there (0 none) and whether it is one of this program's.
+struct PointerTarget {
+  uint64_t window = 0;
+  bool ownProcess = false;
+};
+
+// A small window that shows a second pointer: no frame, above every other
+// window, never focused, never taking input (a press at its place goes to
+// the window under it). Every call may come from any thread.
+class CursorWindow {
+ public:
+  virtual ~CursorWindow() = default;
+  // Moves the hot spot (the picture's top left) to the screen point and
+  // raises the window above all others.
+  virtual void MoveTo(int x, int y) = 0;
+  virtual void Show(bool show) = 0;
+  // The native id (0 until the window system's thread has made it).
+  virtual uint64_t NativeId() = 0;
+};
+
+// The pointer picture the cursor window shows: 32 x 32, an arrow whose tip
+// is the top left pixel, transparent around it.
+Image CursorPicture();
+
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
 class WindowSystem {
@@ -62,6 +94,21 @@ class WindowSystem {
   virtual void Wait(int timeoutMs) = 0;
   // Ends a Wait from any thread.
   virtual void Wake() = 0;
+
+  // The top-level window under a screen point, the cursor windows passed
+  // over (any thread).
+  virtual PointerTarget WindowAt(int x, int y) { (void)x, (void)y; return {}; }
+  // Hands a pointer event at a screen point to one of this program's
+  // windows (by native id); it reaches the window's handler on the window
+  // system's thread in picture pixels. False when the window is not one of
+  // this program's open windows (any thread).
+  virtual bool PostPointer(uint64_t window, const WindowEvent& event) { (void)window, (void)event; return false; }
+  // The native id of this program's newest open window, 0 none (any thread).
+  virtual uint64_t TopWindow() { return 0; }
+  // Brings one of this program's windows to the front (any thread).
+  virtual bool Activate(uint64_t window) { (void)window; return false; }
+  // A cursor window, hidden (null when none can be made).
+  virtual std::unique_ptr<CursorWindow> OpenCursorWindow() { return nullptr; }
 };
 
 // The GTK 3 window system on the display named by DISPLAY (or

@@ -2,16 +2,29 @@
 // the picture painted with cairo as it is, button presses and touches as
 // presses, keys as PC keyboard words or typed characters, the window
 // manager's close as an event (the window stays until its owner drops it).
+// A second pointer's events come from another thread: the windows of this
+// program are listed by their X ids, the window under a point is asked of
+// the display on a connection of its own (XCB: its errors are answers, not
+// the process-wide Xlib handler GDK owns), and every event and cursor move
+// is carried over to the window system's thread.
 // Our header first: X11's macros (None, ...) would spoil the canvas's names.
 #include "platform/window.h"
 
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -34,6 +47,64 @@ int KeyWord(guint keyval) {
 }
 
 class GtkSystem;
+class GtkWin;
+
+// The class name of every cursor window; the window under a point passes
+// over such windows of any program.
+constexpr char kCursorClass[] = "MysiaMesora";
+
+// What the window system's own thread and the other threads share: the
+// open windows by X id, the cursor windows, the query connection.
+struct Shared {
+  std::mutex lock;
+  std::thread::id owner = std::this_thread::get_id();
+  std::map<uint64_t, GtkWin*> windows;
+  std::vector<uint64_t> order;  // the open windows, oldest first
+  std::set<uint64_t> cursors;
+  std::string displayName;
+  xcb_connection_t* query = nullptr;
+  xcb_window_t root = 0;
+  xcb_atom_t classAtom = 0;
+
+  ~Shared() {
+    if (query) xcb_disconnect(query);
+  }
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner; }
+  // The query connection (under the lock); null when the display refuses.
+  xcb_connection_t* Query();
+};
+
+xcb_connection_t* Shared::Query() {
+  if (query && !xcb_connection_has_error(query)) return query;
+  if (query) xcb_disconnect(query);
+  int screenNumber = 0;
+  query = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
+  if (xcb_connection_has_error(query)) {
+    xcb_disconnect(query);
+    query = nullptr;
+    return nullptr;
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(query));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  root = it.rem ? it.data->root : 0;
+  classAtom = XCB_ATOM_WM_CLASS;
+  return query;
+}
+
+// Runs fn on the window system's thread: at once when called there, else
+// from its main loop.
+void OnOwner(const std::shared_ptr<Shared>& shared, std::function<void()> fn) {
+  if (shared->OnOwnerThread()) {
+    fn();
+    return;
+  }
+  auto* job = new std::function<void()>(std::move(fn));
+  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer p) -> gboolean {
+    auto* f = static_cast<std::function<void()>*>(p);
+    (*f)();
+    return G_SOURCE_REMOVE;
+  }, job, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
 
 class GtkWin final : public Window {
  public:
@@ -44,6 +115,8 @@ class GtkWin final : public Window {
   RECT Placement() override;
   uint64_t NativeId() override;
   GtkWindow* Widget() const { return window_; }
+  // A second pointer's event at a screen point, on the window system's thread.
+  void PointerAtScreen(WindowEvent e);
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -68,6 +141,12 @@ class GtkWin final : public Window {
 
 class GtkSystem final : public WindowSystem {
  public:
+  GtkSystem() : shared_(std::make_shared<Shared>()) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display) shared_->displayName = gdk_display_get_name(display);
+  }
+  const std::shared_ptr<Shared>& Share() const { return shared_; }
+
   std::vector<RECT> Monitors() override {
     std::vector<RECT> out;
     GdkDisplay* display = gdk_display_get_default();
@@ -115,6 +194,15 @@ class GtkSystem final : public WindowSystem {
 
   void Handled() { ++events_; }
 
+  PointerTarget WindowAt(int x, int y) override;
+  bool PostPointer(uint64_t window, const WindowEvent& event) override;
+  bool Activate(uint64_t window) override;
+  uint64_t TopWindow() override {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    return shared_->order.empty() ? 0 : shared_->order.back();
+  }
+  std::unique_ptr<CursorWindow> OpenCursorWindow() override;
+
   // Runs what is pending without waiting.
   static void Pending() {
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
@@ -124,6 +212,7 @@ class GtkSystem final : public WindowSystem {
   std::vector<GtkWin*> open_;
   int events_ = 0;
   std::atomic<bool> woken_{false};
+  std::shared_ptr<Shared> shared_;
 };
 
 GtkWin::GtkWin(GtkSystem* system, const WindowOptions& options, WindowEventHandler onEvent, GtkWindow* over)
@@ -166,9 +255,22 @@ GtkWin::GtkWin(GtkSystem* system, const WindowOptions& options, WindowEventHandl
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(area_);
   gtk_window_present(window_);
+  if (const uint64_t id = NativeId()) {
+    std::lock_guard<std::mutex> g(system_->Share()->lock);
+    system_->Share()->windows[id] = this;
+    system_->Share()->order.push_back(id);
+  }
 }
 
 GtkWin::~GtkWin() {
+  {
+    std::lock_guard<std::mutex> g(system_->Share()->lock);
+    auto& all = system_->Share()->windows;
+    for (auto it = all.begin(); it != all.end();) {
+      if (it->second == this) std::erase(system_->Share()->order, it->first);
+      it = it->second == this ? all.erase(it) : std::next(it);
+    }
+  }
   system_->Forget(this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
@@ -218,6 +320,17 @@ void GtkWin::Press(double x, double y) {
   ev.x = static_cast<int>(x) - ox;
   ev.y = static_cast<int>(y) - oy;
   Emit(ev);
+}
+
+void GtkWin::PointerAtScreen(WindowEvent e) {
+  GdkWindow* gw = gtk_widget_get_window(area_);
+  if (!gw) return;
+  int originX = 0, originY = 0, ox = 0, oy = 0;
+  gdk_window_get_origin(gw, &originX, &originY);
+  Offset(&ox, &oy);
+  e.x -= originX + ox;
+  e.y -= originY + oy;
+  Emit(e);
 }
 
 gboolean GtkWin::OnButton(GtkWidget*, GdkEventButton* e, gpointer self) {
@@ -303,6 +416,265 @@ uint64_t GtkWin::NativeId() {
   GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
   return gw && GDK_IS_X11_WINDOW(gw) ? gdk_x11_window_get_xid(gw) : 0;
 }
+
+// --- the second pointer: windows under a point, events, the cursor window
+
+PointerTarget GtkSystem::WindowAt(int x, int y) {
+  std::lock_guard<std::mutex> g(shared_->lock);
+  xcb_connection_t* c = shared_->Query();
+  if (!c || !shared_->root) return {};
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, shared_->root), nullptr);
+  if (!tree) return {};
+  const int n = xcb_query_tree_children_length(tree);
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  // All questions first, then the answers: one round trip for the lot.
+  std::vector<xcb_get_window_attributes_cookie_t> attributes(static_cast<size_t>(n));
+  std::vector<xcb_get_geometry_cookie_t> geometry(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    attributes[static_cast<size_t>(i)] = xcb_get_window_attributes(c, children[i]);
+    geometry[static_cast<size_t>(i)] = xcb_get_geometry(c, children[i]);
+  }
+  std::vector<bool> under(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[static_cast<size_t>(i)], nullptr);
+    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c, geometry[static_cast<size_t>(i)], nullptr);
+    if (a && r && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+      const int w = r->width + 2 * r->border_width, h = r->height + 2 * r->border_width;
+      under[static_cast<size_t>(i)] = x >= r->x && y >= r->y && x < r->x + w && y < r->y + h;
+    }
+    free(a);
+    free(r);
+  }
+  xcb_window_t found = 0;
+  for (int i = n; i-- > 0 && !found;) {
+    if (!under[static_cast<size_t>(i)] || shared_->cursors.count(children[i])) continue;
+    // A cursor window of another program is passed over too.
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+    bool cursor = false;
+    if (p) {
+      const char* v = static_cast<const char*>(xcb_get_property_value(p));
+      const int len = xcb_get_property_value_length(p);
+      const std::string value(v, static_cast<size_t>(len));
+      cursor = value.find(kCursorClass) != std::string::npos;
+      free(p);
+    }
+    if (!cursor) found = children[i];
+  }
+  free(tree);
+  if (!found) return {};
+  PointerTarget t;
+  t.window = found;
+  // One of ours when one of our windows is that top-level window or lies
+  // inside it (a window manager's frame).
+  for (const auto& [id, win] : shared_->windows) {
+    xcb_window_t w = static_cast<xcb_window_t>(id);
+    for (int depth = 0; depth < 8 && w && w != shared_->root; ++depth) {
+      if (w == found) {
+        t.window = id;
+        t.ownProcess = true;
+        break;
+      }
+      xcb_query_tree_reply_t* up = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+      w = up ? up->parent : 0;
+      free(up);
+    }
+    if (t.ownProcess) break;
+  }
+  return t;
+}
+
+bool GtkSystem::PostPointer(uint64_t window, const WindowEvent& event) {
+  {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    if (!shared_->windows.count(window)) return false;
+  }
+  std::shared_ptr<Shared> shared = shared_;
+  OnOwner(shared, [shared, window, event] {
+    GtkWin* w = nullptr;
+    {
+      std::lock_guard<std::mutex> g(shared->lock);
+      auto it = shared->windows.find(window);
+      if (it != shared->windows.end()) w = it->second;
+    }
+    // Windows are made and dropped on this thread only: still there.
+    if (w) w->PointerAtScreen(event);
+  });
+  g_main_context_wakeup(nullptr);
+  return true;
+}
+
+bool GtkSystem::Activate(uint64_t window) {
+  {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    if (!shared_->windows.count(window)) return false;
+  }
+  std::shared_ptr<Shared> shared = shared_;
+  OnOwner(shared, [shared, window] {
+    std::lock_guard<std::mutex> g(shared->lock);
+    auto it = shared->windows.find(window);
+    if (it != shared->windows.end()) gtk_window_present(it->second->Widget());
+  });
+  return true;
+}
+
+// The cursor window: a popup (override-redirect) window of 32 x 32 shaped
+// to the arrow, with an empty input shape. Its state is kept here and
+// applied on the window system's thread.
+struct CursorState {
+  std::mutex lock;
+  GtkWidget* window = nullptr;
+  uint64_t id = 0;
+  int x = 0, y = 0;
+  bool shown = false, gone = false;
+  Image picture;
+};
+
+class GtkCursor final : public CursorWindow {
+ public:
+  explicit GtkCursor(std::shared_ptr<Shared> shared) : shared_(std::move(shared)), state_(std::make_shared<CursorState>()) {
+    state_->picture = CursorPicture();
+    auto state = state_;
+    auto shared2 = shared_;
+    OnOwner(shared_, [state, shared2] { Make(state, shared2); });
+  }
+  ~GtkCursor() override {
+    {
+      std::lock_guard<std::mutex> g(state_->lock);
+      state_->gone = true;
+    }
+    auto state = state_;
+    auto shared = shared_;
+    OnOwner(shared_, [state, shared] {
+      GtkWidget* w = nullptr;
+      {
+        std::lock_guard<std::mutex> g(state->lock);
+        std::swap(w, state->window);
+      }
+      {
+        std::lock_guard<std::mutex> g(shared->lock);
+        shared->cursors.erase(state->id);
+      }
+      if (w) {
+        gtk_widget_destroy(w);
+        g_object_unref(w);
+      }
+    });
+  }
+  void MoveTo(int x, int y) override {
+    {
+      std::lock_guard<std::mutex> g(state_->lock);
+      state_->x = x;
+      state_->y = y;
+    }
+    Apply();
+  }
+  void Show(bool show) override {
+    {
+      std::lock_guard<std::mutex> g(state_->lock);
+      state_->shown = show;
+    }
+    Apply();
+  }
+  uint64_t NativeId() override {
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->id;
+  }
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer p) {
+    auto* state = static_cast<CursorState*>(p);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, state->picture.Surface(), 0, 0);
+    cairo_paint(cr);
+    return TRUE;
+  }
+
+  static void Make(const std::shared_ptr<CursorState>& state, const std::shared_ptr<Shared>& shared) {
+    {
+      std::lock_guard<std::mutex> g(state->lock);
+      if (state->gone || state->window) return;
+    }
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_POPUP);
+    g_object_ref_sink(w);
+    GtkWindow* win = GTK_WINDOW(w);
+    gtk_window_set_decorated(win, FALSE);
+    gtk_window_set_resizable(win, FALSE);
+    gtk_window_set_accept_focus(win, FALSE);
+    gtk_window_set_focus_on_map(win, FALSE);
+    gtk_window_set_skip_taskbar_hint(win, TRUE);
+    gtk_window_set_skip_pager_hint(win, TRUE);
+    gtk_window_set_keep_above(win, TRUE);
+    gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    gtk_widget_set_app_paintable(w, TRUE);
+    gtk_widget_set_size_request(w, state->picture.Width(), state->picture.Height());
+    g_signal_connect(w, "draw", G_CALLBACK(OnDraw), state.get());
+    gtk_widget_realize(w);
+    GdkWindow* gw = gtk_widget_get_window(w);
+    uint64_t id = 0;
+    if (gw && GDK_IS_X11_WINDOW(gw)) {
+      id = gdk_x11_window_get_xid(gw);
+      XClassHint hint;
+      hint.res_name = const_cast<char*>(kCursorClass);
+      hint.res_class = const_cast<char*>(kCursorClass);
+      XSetClassHint(GDK_WINDOW_XDISPLAY(gw), static_cast<::Window>(id), &hint);
+    }
+    // The arrow's outline is the window's shape; no part of it takes input.
+    if (cairo_region_t* shape = gdk_cairo_region_create_from_surface(state->picture.Surface())) {
+      gtk_widget_shape_combine_region(w, shape);
+      cairo_region_destroy(shape);
+    }
+    cairo_region_t* none = cairo_region_create();
+    gtk_widget_input_shape_combine_region(w, none);
+    cairo_region_destroy(none);
+    {
+      std::lock_guard<std::mutex> g(shared->lock);
+      shared->cursors.insert(id);
+    }
+    {
+      std::lock_guard<std::mutex> g(state->lock);
+      state->window = w;
+      state->id = id;
+    }
+    Place(state);
+  }
+
+  // The state on the screen (window system's thread).
+  static void Place(const std::shared_ptr<CursorState>& state) {
+    GtkWidget* w = nullptr;
+    int x = 0, y = 0;
+    bool shown = false;
+    {
+      std::lock_guard<std::mutex> g(state->lock);
+      w = state->window;
+      x = state->x;
+      y = state->y;
+      shown = state->shown;
+    }
+    if (!w) return;
+    gtk_window_move(GTK_WINDOW(w), x, y);
+    if (shown) {
+      if (!gtk_widget_get_visible(w)) gtk_widget_show(w);
+      if (GdkWindow* gw = gtk_widget_get_window(w)) {
+        gdk_window_move(gw, x, y);
+        gdk_window_raise(gw);
+      }
+    } else if (gtk_widget_get_visible(w)) {
+      gtk_widget_hide(w);
+    }
+    gdk_display_flush(gdk_display_get_default());
+  }
+
+  void Apply() {
+    auto state = state_;
+    OnOwner(shared_, [state] { Place(state); });
+  }
+
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<CursorState> state_;
+};
+
+std::unique_ptr<CursorWindow> GtkSystem::OpenCursorWindow() { return std::make_unique<GtkCursor>(shared_); }
 
 }  // namespace
 

@@ -43,6 +43,10 @@ bool ScriptNumber(const std::string& text, int* value);
 // A text of a script for a message: one longer than `bytes` is cut (at a
 // character) and marked with "...".
 std::string ScriptTextForMessage(const std::string& text, std::size_t bytes = 80);
+// The steps raw-device and raw (the script's raw pointer input, for the
+// module's second pointer): true when the step was one of them (carried
+// out, or its failure recorded).
+bool RunRawScriptStep(const ScriptStep& step);
 // Appends steps to the pending script.
 void AppendDialogScript(std::vector<ScriptStep> steps);
 // Forgets the pending script, the failures and the journal.

@@ -826,6 +826,7 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     Expect(d, s);
   } else if (v == "template") {
     Fail(s, Format("template: dialog %d is still running", d.source->id));
+  } else if (RunRawScriptStep(s)) {
   } else {
     Fail(s, "unknown step \"" + v + "\"");
   }
@@ -913,6 +914,50 @@ void Erase(RunningDialog& d, const ScriptStep& s) {
   ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
 }
 
+// A second pointer (another station's touch overlay on this screen): its
+// press goes to the control under it, a button object sees the press, the
+// moves with the left button held and the release (OnMouse 1, 4, 2), and a
+// release over the control the press took taps it. Other buttons do nothing.
+void PointerInput(RunningDialog& d, const platform::WindowEvent& e) {
+  using Kind = platform::WindowEvent::Kind;
+  if (e.kind != Kind::kPointerMove && e.button != 1) return;
+  ControlState* pressed =
+      d.pointerControl >= 0 && d.pointerControl < static_cast<int>(d.controls.size()) ? &d.controls[static_cast<std::size_t>(d.pointerControl)] : nullptr;
+  auto* button = pressed ? dynamic_cast<OvCustomButton*>(pressed->object.get()) : nullptr;
+  const RECT r = pressed ? d.Area(*pressed) : RECT{};
+  if (e.kind == Kind::kPointerDown) {
+    ControlState* c = ControlAt(d, e.x, e.y);
+    d.pointerControl = c && !(c->state & dialogs::kDisabled) ? static_cast<int>(c - d.controls.data()) : -1;
+    if (d.pointerControl < 0) return;
+    if (auto* b = dynamic_cast<OvCustomButton*>(c->object.get())) {
+      const RECT area = d.Area(*c);
+      const int answer = b->OnMouse(1, e.x - area.left, e.y - area.top);
+      if (answer != dialogs::kDefault) ApplyAnswer(d, answer, dialogs::kCommand);
+    }
+    return;
+  }
+  if (!pressed) return;
+  if (e.kind == Kind::kPointerMove) {
+    if (!button || !(e.held & 1)) return;
+    const int answer = button->OnMouse(4, e.x - r.left, e.y - r.top);
+    if (answer != dialogs::kDefault) ApplyAnswer(d, answer, dialogs::kCommand);
+    return;
+  }
+  d.pointerControl = -1;
+  const bool inside = e.x >= r.left && e.x < r.right && e.y >= r.top && e.y < r.bottom;
+  if (button) {
+    const int answer = button->OnMouse(2, e.x - r.left, e.y - r.top);
+    if (answer != dialogs::kDefault) return ApplyAnswer(d, answer, dialogs::kCommand);
+    if (inside && !d.ended && !(pressed->state & dialogs::kDisabled)) Click(d, *pressed);
+    return;
+  }
+  if (inside && ControlAt(d, e.x, e.y) == pressed) {
+    ScriptStep s;
+    s.line = -1;
+    Press(d, s, e.x, e.y);
+  }
+}
+
 // A window's event, turned into what the script's steps do. Only the top
 // dialog takes input: a dialog under a message box or another dialog
 // waits, and its procedure is not entered.
@@ -936,6 +981,11 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
       if (m.size() == 1) PressLetter(d, s, m);
       break;
     }
+    case platform::WindowEvent::Kind::kPointerDown:
+    case platform::WindowEvent::Kind::kPointerMove:
+    case platform::WindowEvent::Kind::kPointerUp:
+      PointerInput(d, e);
+      break;
     case platform::WindowEvent::Kind::kClose:
       // The window manager's close answers the dialog as Cancel, and the
       // dialog ends even when its procedure would keep it.

@@ -55,6 +55,7 @@ struct RunningDialog {
   std::unique_ptr<platform::Window> window;  // with a window system only
   bool scripted = true;            // takes the script's steps (the host's own windows may not)
   std::optional<POINT> at;         // a pixel position inside the monitor (popups)
+  int pointerControl = -1;         // the control a second pointer's press went to
 
   ControlState* Find(int id);
   int IndexOf(int id) const;

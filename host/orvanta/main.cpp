@@ -122,6 +122,9 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
     std::fprintf(stderr, "orvanta: %s: %s\n", file.c_str(), error.c_str());
     return 2;
   }
+  // The raw devices a script lists are there from the start, before the
+  // run mode's first screen looks for them.
+  std::erase_if(*steps, [](const lodrik::ScriptStep& s) { return s.verb == "raw-device" && lodrik::RunRawScriptStep(s); });
   lodrik::AppendDialogScript(std::move(*steps));
   // The first screen a run mode posted opens before the script's own
   // steps, which then drive it.
@@ -146,6 +149,7 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
       lodrik::QueueAnswer(number);
     } else if (step->verb == "pad") {
       lodrik::HostTestQueueNumberPad(number);
+    } else if (lodrik::RunRawScriptStep(*step)) {
     } else {
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
     }

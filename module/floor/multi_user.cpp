@@ -33,7 +33,6 @@ constexpr int kPair = 16418, kRetry = 16419, kGiveUp = 16420;
 constexpr int kLimit = 150, kFailWait = 75, kStableTicks = 10;
 constexpr int kTargetPlaces[4] = {kPlaceTopLeft, kPlaceBottomRight, kPlaceBottomLeft, kPlaceTopRight};
 constexpr size_t kNameMax = 300;
-constexpr int kNoRawInputBoxMs = 3000;
 constexpr int kCellsWide = 100, kCellsHigh = 30, kTargetHalf = 32;
 
 bool Ok(int status) { return (status & 0xFFFF) == 0; }
@@ -142,7 +141,10 @@ PointerSettings LoadPointerSettings(int screen) {
 
 bool TakeOverCalibration(PointerSettings* s, const ScreenRect& monitor, const ScreenRect& desktop) {
   if (s->calibrated.empty() || strcasecmp(s->calibrated.c_str(), s->device.c_str()) != 0) {
-    s->device.clear();
+    // An overlay calibrated by touch whose calibration is another's is
+    // searched again; a relative device (never calibrated) keeps its
+    // pairing, so a paired screen starts with the test of its device.
+    if (s->absolute && s->manual) s->device.clear();
     return false;
   }
   return s->manual && s->hasCalibration && s->hasMonitor && s->hasDesktop && SameRect(s->monitor, monitor) &&
@@ -270,8 +272,18 @@ CornerReading OvWybierzWskaznik::TargetCentre(int place) {
   return {};
 }
 
+void OvWybierzWskaznik::ShowDeviceName() {
+  // The interface path without the device's own name from "{" on.
+  std::string shown = record->found;
+  const size_t brace = shown.find('{');
+  if (brace != std::string::npos) shown.resize(brace);
+  HostSetControlText(kDeviceName, shown.c_str());
+  HostSetControlsFlag(dialogs::kHidden, 0, kDeviceCaption, kDeviceName, -1);
+}
+
 void OvWybierzWskaznik::UseDevice(uint64_t handle) {
   RawMouse& mouse = RawMouse::Instance();
+  ShowDeviceName();
   mouse.SetDevice(handle);
   record->handle = handle;
   if (callerCalibration && callerCalibration->width != 0 && callerCalibration->height != 0)
@@ -413,11 +425,7 @@ int OvWybierzWskaznik::Tick() {
           std::snprintf(record->found, sizeof record->found, "%s", d.name.c_str());
           record->type = d.type;
         }
-      std::string shown = record->found;
-      const size_t brace = shown.find('{');
-      if (brace != std::string::npos) shown.resize(brace);
-      HostSetControlText(kDeviceName, shown.c_str());
-      HostSetControlsFlag(dialogs::kHidden, 0, kDeviceCaption, kDeviceName, -1);
+      ShowDeviceName();
       if (mouse.IsAbsolute() && !mouse.HasCalibration()) {
         if (manual) {
           record->state = 5;
@@ -521,10 +529,10 @@ void StopMultiUserStations() {
 int StartMultiUserStations(int) {
   MESORA_TRACE(-611632);
   OvWybierzWskaznik screen;
+  UseScriptedRawInput();
   if (platform::RawDeviceList(&screen.devices) <= 0) {
-    // Timed: an unattended screen's program must not wait on it for ever.
-    HostTimedMessageBox(kNoRawInputBoxMs, "Uwaga"_mz,
-                        "Praca wieloosobowa na jednym stanowisku\nnie jest obsługiwana w tym systemie Windows!"_mz, 0);
+    ShowMessageBox("Uwaga"_mz,
+                   "Praca wieloosobowa na jednym stanowisku\nnie jest obsługiwana w tym systemie Windows!"_mz, 0);
     return 0;
   }
   const int number = ThisScreen();

@@ -40,8 +40,9 @@ PointerSettings LoadPointerSettings(int screen);
 // `now` a stored one is removed.
 void StorePointerSettings(int screen, const PointerSettings& read, const PointerSettings& now);
 // Whether the stored calibration still belongs to this device, monitor and
-// desktop; false also clears settings.device when the calibration names
-// another device (so the overlay is searched again).
+// desktop; false also clears settings.device of an absolute device
+// calibrated by touch when the calibration is missing or names another
+// device (so the overlay is searched again).
 bool TakeOverCalibration(PointerSettings* settings, const ScreenRect& monitor, const ScreenRect& desktop);
 
 // The device square of an absolute device without a calibration of its own.
@@ -97,6 +98,7 @@ class OvWybierzWskaznik : public WDialogBase {
  private:
   void Pair(int control);
   void UseDevice(uint64_t handle);
+  void ShowDeviceName();
   void BeginTest();
   void Fail(int line, int waitTicks);
   void ShowLine(int line);

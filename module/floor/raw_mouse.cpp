@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostapi/host_slots.h"
 #include "module/core/runmode.h"
 #include "module/core/screens.h"
 #include "module/inc/trace.h"
@@ -23,13 +24,15 @@ int32_t Clamp32(int64_t v) {
 PointerRect FromScreen(const ScreenRect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 // The program's own screens: the monitor is this instance's entry of the
-// screen table; it has no cursor window of its own and no windows to post to.
+// screen table; the windows and the cursor window are the host's (none
+// headless). The system's own pointer is left where it is: another
+// station may be using it.
 class ScreenTableHost : public PointerHost {
  public:
-  bool CreateCursorWindow() override { return false; }
-  void MoveCursorWindow(int, int) override {}
-  void ShowCursorWindow(bool) override {}
-  void DestroyCursorWindow() override {}
+  bool CreateCursorWindow() override { return HostCursorWindowCreate() != 0; }
+  void MoveCursorWindow(int x, int y) override { HostCursorWindowMove(x, y); }
+  void ShowCursorWindow(bool show) override { HostCursorWindowShow(show ? 1 : 0); }
+  void DestroyCursorWindow() override { HostCursorWindowDestroy(); }
   PointerRect MonitorRect() override {
     ScreenTableData& t = ScreenTable();
     if (t.count == 0) EnumerateScreens();
@@ -49,14 +52,18 @@ class ScreenTableHost : public PointerHost {
     }
     return FromScreen(all);
   }
-  intptr_t MainWindow() override { return 0; }
-  intptr_t WindowAt(int, int, bool* own) override {
-    if (own) *own = false;
-    return 0;
+  intptr_t MainWindow() override { return static_cast<intptr_t>(HostPointerMainWindow()); }
+  intptr_t WindowAt(int x, int y, bool* own) override {
+    int32_t ours = 0;
+    const int64_t w = HostPointerWindowAt(x, y, &ours);
+    if (own) *own = ours != 0;
+    return static_cast<intptr_t>(w);
   }
-  int HitTest(intptr_t, int, int) override { return 0; }
-  void Post(intptr_t, int, uintptr_t, int, int) override {}
-  void Activate(intptr_t) override {}
+  int HitTest(intptr_t window, int x, int y) override { return HostPointerHitTest(window, x, y); }
+  void Post(intptr_t window, int message, uintptr_t wParam, int x, int y) override {
+    HostPointerPost(window, message, wParam, x, y);
+  }
+  void Activate(intptr_t window) override { HostPointerActivate(window); }
 };
 
 int NonClientMessage(int message) {

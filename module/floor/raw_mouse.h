@@ -55,11 +55,17 @@ class PointerHost {
   // The window under the screen point; ownProcess false: another program's.
   virtual intptr_t WindowAt(int x, int y, bool* ownProcess) = 0;
   virtual int HitTest(intptr_t window, int x, int y) = 0;
-  // lParam as a point: client or screen coordinates as the message wants.
+  // The message at a screen point (the host turns it into the window's
+  // own coordinates where the message wants them).
   virtual void Post(intptr_t window, int message, uintptr_t wParam, int x, int y) = 0;
   virtual void Activate(intptr_t window) = 0;
 };
 PointerHost& DefaultPointerHost();
+
+// A scripted run of the host program that lists raw devices of its own
+// feeds the pointer through them: installs that source (once) and answers
+// true, false when the script feeds none.
+bool UseScriptedRawInput();
 
 class RawMouse {
  public:

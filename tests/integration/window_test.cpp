@@ -122,6 +122,16 @@ TEST_F(WindowHostTest, LauncherPutsEachScreensProgramOnItsMonitor) {
   auto host = std::async(std::launch::async, [&] {
     return RunHost(folder_.string(), "ORVANTA_SCREENS=640x480+0+0,640x480+640+0", "--window -wh=mesoramulti");
   });
+  // This computer has no raw pointer devices: each screen's program says
+  // so first and waits for its OK.
+  std::set<std::string> told;
+  for (int i = 0; i < 100 && told.size() < 2; ++i) {
+    std::istringstream ids(testsupport::WindowsNamed("^Uwaga$"));
+    for (std::string id; std::getline(ids, id);)
+      if (!id.empty() && told.insert(id).second) Shell("xdotool windowfocus --sync " + id + " key Return");
+    if (told.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(told.size(), 2u);
   std::vector<std::string> windows;
   for (int i = 0; i < 100 && windows.size() < 2; ++i) {
     windows.clear();

@@ -27,9 +27,12 @@ inline bool OnPath(const std::string& program) {
 
 // Starts Xvfb with one screen of the given size ("1280x480x24") and sets
 // DISPLAY for the program and what it starts; the display's name, or empty
-// with the reason in *error. The server ends when the program does.
+// with the reason in *error. The server ends when the program does. A
+// program starts one server: a second call answers the first one's display.
 inline std::string StartXvfb(const char* screen, std::string* error) {
   static pid_t server = -1;
+  static std::string started;
+  if (!started.empty()) return started;
   if (!OnPath("Xvfb")) {
     *error = "Xvfb is not installed";
     return {};
@@ -68,6 +71,7 @@ inline std::string StartXvfb(const char* screen, std::string* error) {
       waitpid(server, nullptr, 0);
     }
   });
+  started = name;
   return name;
 }
 

@@ -133,6 +133,7 @@ TEST_F(MultiUserTest, RefusedSettingsCountAsMissing) {
 TEST_F(MultiUserTest, StoredCalibrationIsDroppedOnANewResolutionOrAnotherDevice) {
   PointerSettings s;
   s.device = "DEV";
+  s.absolute = 1;
   s.calibrated = "dev";
   s.hasCalibration = s.hasMonitor = s.hasDesktop = true;
   s.calibration = {1000, 2000, 60000, 50000};
@@ -147,6 +148,11 @@ TEST_F(MultiUserTest, StoredCalibrationIsDroppedOnANewResolutionOrAnotherDevice)
   copy.calibrated = "other";
   EXPECT_FALSE(TakeOverCalibration(&copy, {0, 0, 1920, 1080}, {0, 0, 3840, 1080}));
   EXPECT_EQ(copy.device, "");  // searched again
+  // A relative device has no calibration and keeps its pairing.
+  PointerSettings relative;
+  relative.device = "MOUSE";
+  EXPECT_FALSE(TakeOverCalibration(&relative, {0, 0, 1920, 1080}, {0, 0, 3840, 1080}));
+  EXPECT_EQ(relative.device, "MOUSE");
 }
 
 TEST_F(MultiUserTest, RelativeDeviceLosesTheStoredCalibrationKeys) {
@@ -316,7 +322,13 @@ TEST_F(MultiUserTest, PaintedPairingScreenShowsTheCalibration) {
 TEST_F(MultiUserTest, NoRawInputMeansNoStations) {
   platform::QueuedRawSource empty;
   platform::SetRawEventSource(&empty);
+  HostTestClearBoxes(0);
   EXPECT_EQ(StartMultiUserStations(0), 0);
+  // One plain box that waits for the person (no time limit).
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(std::string(HostTestBoxText(0, 1)),
+            "Praca wieloosobowa na jednym stanowisku\nnie jest obsługiwana w tym systemie Windows!");
+  EXPECT_EQ(std::string(HostTestBoxText(0, 3)), "0");
 }
 
 }  // namespace
