@@ -730,6 +730,26 @@ TEST_F(ComponentEditor, SplittingMovingAndFlagBoxes) {
   EXPECT_EQ(+r.slots[99].productId, 0);
 }
 
+// "Mnożnik" asks the current slot's quantity in one set; thousandths are
+// kept, a refused or cancelled prompt leaves the slot as it was.
+TEST_F(ComponentEditor, TheMultiplierPromptSetsTheSlotsQuantity) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 1, 0, 1000};
+  r.slots[1] = {0, 2, 0, 1000};
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F2\ntype 2.5\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].multiplier, 2500);
+  EXPECT_EQ(+r.slots[0].multiplier, 1000);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F2\ntype 0.0125\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].multiplier, 13);
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F2\nkey Esc\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].multiplier, 13);
+  // Past the prompt's limit the number is refused.
+  EXPECT_NE(Edit(t, kComponentEditorTemplate, "choose 16641 1\nkey F2\ntype 1000\nend 0x5001\n"), "");
+  EXPECT_EQ(+r.slots[1].multiplier, 13);
+}
+
 TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   CTowary t{CatalogueSettings{}};
   ASSERT_EQ(t.LoadCatalogue(1), 0);
