@@ -232,6 +232,13 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
 // done, 1 it could not go on (the journal is kept).
 int ResumeClosing(int identDok);
 
+// At start, before the station works: every closing a stop cut short (a
+// journal in the journals' folder) goes on, or is dropped when it did
+// nothing that must not be done twice. Answers how many could not go on
+// (their journals kept for the next try), -1 when the folder cannot be
+// read.
+int ResumeCutClosings();
+
 // Control ids of the payment dialog.
 inline constexpr int kBillTyped = 0x4515, kBillTotal = 0x450B, kBillChange = 0x4509, kBillTerm = 0x451F;
 inline constexpr int kBillToggleFirst = 0x4117, kBillFieldFirst = 0x4516;
