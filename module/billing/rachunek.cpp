@@ -46,6 +46,24 @@ constexpr int kHiddenFields[] = {0x4520, 0x4521, 0x4522, 0x4523, 0x4524, 0x4530,
                                  0x4532, 0x4533, 0x4534, 0x4535, 0x4536, 0x4537, 0x4538};
 const char* const kFormNames[kPaymentForms] = {"Gotówka"_mz, "Karta", "Bon", "Czek", "Euro",
                                                "Przelew", "Inna 1", "Inna 2", "Inna 3"};
+// The host's payment form of each of the dialog's forms (0: the second
+// currency, named by the host's currency name).
+constexpr int kHostForms[kPaymentForms] = {1, 12, 13, 3, 0, 2, 5, 6, 7};
+
+// A form's name on its amount field: the host's (for forms 2, 3, 5-7, 12
+// and 13, and the second currency's), else the built-in one.
+const char* FormCaptionName(int form) {
+  const int host = kHostForms[form];
+  const char* name = nullptr;
+  if (form == kPaymentForeign)
+    name = HostCurrencyName();
+  else if (host == 2 || host == 3 || (host >= 5 && host <= 7) || host == 12 || host == 13)
+    name = HostPaymentFormName(host);
+  return name && *name ? name : kFormNames[form];
+}
+
+// Whether the host defines the dialog's form (the other forms 5-7 may be missing).
+bool HostDefinesForm(int form) { return kHostForms[form] < 5 || HostPaymentFormIndex(kHostForms[form]) >= 0; }
 
 uint16_t RightsWord(const WaiterRecord& w, size_t offset) {
   uint16_t v;
@@ -187,12 +205,13 @@ void CRachunek::PaymentSummaryTexts() {
   HostSetControlColor(kBillChange, ChangeIsMissing(payment.data) ? kRed : 0xFFFFFFFFu);
   for (int f = 0; f < kPaymentForms; ++f) {
     const double amount = FormAmount(payment.data, f);
+    const char* name = HostDefinesForm(f) ? FormCaptionName(f) : "";
     if (IsNoAmount(amount))
-      std::snprintf(text, sizeof text, "%s", kFormNames[f]);
+      std::snprintf(text, sizeof text, "%s", name);
     else if (f == kPaymentForeign)
-      std::snprintf(text, sizeof text, "\x05%.2f\x01\n%s", amount / 10000.0, kFormNames[f]);
+      std::snprintf(text, sizeof text, "\x05%.2f\x01\n%s", amount / 10000.0, name);
     else
-      std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, kFormNames[f]);
+      std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, name);
     HostSetControlText(kBillFieldFirst + f, text);
   }
   TermCaption(payment.data, text, sizeof text);
@@ -234,6 +253,14 @@ void CRachunek::ApplyPaymentRestrictions() {
       HostSetControlFlag(kBillFieldFirst + f.form, dialogs::kDisabled, 1);
       if (f.form == kPaymentTransfer) HostSetControlFlag(kBillTerm, dialogs::kDisabled, 1);
     }
+  }
+  // The other forms the host does not define are not offered.
+  for (int f : {kPaymentOther1, kPaymentOther2, kPaymentOther3}) {
+    if (HostDefinesForm(f)) continue;
+    SetFormAmount(payment.data, f, 0);
+    payment.data.activeForms &= static_cast<uint16_t>(~FormBit(f));
+    HostSetControlFlag(kBillToggleFirst + f, dialogs::kDisabled, 1);
+    HostSetControlFlag(kBillFieldFirst + f, dialogs::kDisabled, 1);
   }
   payment.DropInactive();
 }
