@@ -17,6 +17,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/card_discounts.h"
 #include "module/orders/id_dok_zamowienia.h"
 
 namespace mesora {
@@ -556,6 +557,29 @@ int CRachunek::HandleEvent(short controlId, short eventCode) {
   });
 }
 
+void ApplyPrepaidAmount(CRachunek& r) {
+  MESORA_TRACE(-5227);
+  const double prepaid = r.bill.ZaplaconoPunktami;
+  if (IsNoAmount(prepaid)) return;
+  // The split as the bill object keeps its eight amounts: the prepaid
+  // amount goes on the voucher, taken from the other forms first.
+  // (The record is packed: its fields are copied, never pointed at.)
+  BillPaymentData& d = r.payment.data;
+  BillPaymentAmounts split;
+  const double before[8] = {d.cash, d.card, d.voucher, d.cheque, d.foreignAmount, d.transfer, d.other1, d.other2};
+  for (int i = 0; i < 8; ++i) split.pay[i] = before[i];
+  split.total = d.total;
+  BillPaymentsSetAmount(split, prepaid, &r.bill);
+  d.cash = split.pay[0];
+  d.card = split.pay[1];
+  d.voucher = split.pay[2];
+  d.cheque = split.pay[3];
+  d.foreignAmount = split.pay[4];
+  d.transfer = split.pay[5];
+  d.other1 = split.pay[6];
+  d.other2 = split.pay[7];
+}
+
 int SettleTableBill(int hall, int table, int operatorIndex) {
   MESORA_TRACE(-5224);
   CRachunek r;
@@ -578,6 +602,7 @@ int SettleTableBill(int hall, int table, int operatorIndex) {
     return 0;
   }
   r.payment.data.cash = r.payment.data.total;
+  ApplyPrepaidAmount(r);
   const int key = r.RunBillDialog();
   r.UnlockBillRecords();
   return key;
@@ -610,6 +635,7 @@ int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, in
         }
       }
   }
+  ApplyPrepaidAmount(r);
   return r.RunBillDialog();
 }
 

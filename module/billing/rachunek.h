@@ -201,6 +201,9 @@ class CRachunek : public CZamowienie, public WDialogBase {
 // From the table view: the operator (list index) points at one of the
 // table's orders and settles it. 0 when nothing was chosen.
 int SettleTableBill(int hall, int table, int operatorIndex);
+// A prepaid amount of the bill (+582) put on its split (on the voucher,
+// taken from the other forms first; all of it when it exceeds the total).
+void ApplyPrepaidAmount(CRachunek& r);
 // From the order window: the order's bill. Nothing for identDok below 1.
 int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, int identDok, const void* customerCard);
 

@@ -217,6 +217,22 @@ TEST_F(PaymentDialog, TheHostNamesTheFormsAndAnOtherFormItLacksIsNotOffered) {
   EXPECT_DOUBLE_EQ(+r.payment.data.other2, 0) << "the form the host lacks takes nothing";
 }
 
+TEST_F(PaymentDialog, APrepaidAmountGoesOnTheVoucher) {
+  const struct {
+    double prepaid, cash, voucher;
+  } cases[] = {{0, 100, 0}, {30, 70, 30}, {100, 0, 100}, {120, 0, 120}};
+  for (const auto& c : cases) {
+    CRachunek r;
+    Load(r, 1);
+    r.bill.ZaplaconoPunktami = c.prepaid * kZl;
+    r.bill.SposobPlatnosci = 1;
+    ApplyPrepaidAmount(r);
+    EXPECT_DOUBLE_EQ(+r.payment.data.cash, c.cash * kZl) << c.prepaid;
+    EXPECT_DOUBLE_EQ(+r.payment.data.voucher, c.voucher * kZl) << c.prepaid;
+    EXPECT_EQ(+r.bill.SposobPlatnosci, c.prepaid ? 0 : 1) << "the chosen form is dropped";
+  }
+}
+
 TEST_F(PaymentDialog, AHotelGuestsBillShowsOnlyHotelAndExit) {
   CRachunek r;
   Load(r, 1);
