@@ -60,6 +60,8 @@ using HostWindowHandlerFn = int (*)(int windowId, int event);
 using HostListCommandHandlerFn = int (*)(int listId);
 // A handler of a module menu entry: (the entry's parameter) -> answer.
 using HostMenuHandlerFn = int (*)(int parameter);
+// One name of a folder listing (HostListDataFolder): non-zero ends it.
+using HostFolderEntryFn = int (*)(void* context, const char* name);
 
 // One entry of the module's menu tables, which the host shows under its
 // main-menu entry of the module and whose handlers it calls (a native

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "host/lodrik/lodrik.h"
 #include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 namespace {
@@ -674,6 +676,43 @@ const char* HostPaymentFormName(int form) {
   else if (form >= 5 && form <= 7) keep = "Inne " + std::to_string(form - 4);
   else return nullptr;
   return keep.c_str();
+}
+
+// The host's payment forms in the order of its table: cash, transfer,
+// cheque, card, voucher and the other forms 5-7. A form renamed to an
+// empty name is not defined.
+int HostPaymentFormIndex(int form) {
+  static const int kForms[] = {1, 2, 3, 12, 13, 5, 6, 7};
+  std::lock_guard lock(g_mutex);
+  for (int i = 0; i < static_cast<int>(std::size(kForms)); ++i) {
+    if (kForms[i] != form) continue;
+    auto it = g_formNames.find(form);
+    return it != g_formNames.end() && it->second.empty() ? -1 : i;
+  }
+  return -1;
+}
+
+namespace {
+std::string* g_currencyName = nullptr;  // the test knob's, null: the setting's
+}
+
+// The second currency's name: [ORVANTA_CURRENCY_NAME] (UTF-8), default "EUR".
+const char* HostCurrencyName() {
+  static thread_local std::string keep;
+  std::lock_guard lock(g_mutex);
+  if (g_currencyName) {
+    keep = *g_currencyName;
+  } else {
+    const char* setting = std::getenv("ORVANTA_CURRENCY_NAME");
+    keep = setting ? ConvertText(trubek::kUtf8, trubek::kMazovia, setting) : std::string("EUR");
+  }
+  return keep.c_str();
+}
+
+void HostTestSetCurrencyName(const char* name) {
+  std::lock_guard lock(g_mutex);
+  delete g_currencyName;
+  g_currencyName = name ? new std::string(name) : nullptr;
 }
 
 const char* HostCurrency(int code, double* rate) {

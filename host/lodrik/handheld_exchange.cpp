@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/lodrik/folder_names.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/step_points.h"
 #include "hostapi/lodrik_exports.h"
@@ -48,22 +49,12 @@ bool Matches(const char* mask, const char* name) {
 }  // namespace
 
 int HostListFolderFiles(const char* folder, const char* mask, char* out, int size) {
-  std::error_code ec;
-  fs::directory_iterator it(NativeOf(folder), ec);
-  if (ec) return -1;
+  const auto all = ModuleFileNames(NativeOf(folder));
+  if (!all) return -1;
   const std::string wanted = mask ? mask : "*";
   std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return -1;
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    // A name the module's code page cannot hold is left out.
-    const std::string native = it->path().filename().string();
-    const std::string plain = ConvertText(trubek::kUtf8, trubek::kMazovia, native);
-    if (plain.empty() || ConvertText(trubek::kMazovia, trubek::kUtf8, plain) != native) continue;
-    if (!Matches(wanted.c_str(), plain.c_str())) continue;
-    names.push_back(plain);
-  }
+  for (const std::string& plain : *all)
+    if (Matches(wanted.c_str(), plain.c_str())) names.push_back(plain);
   std::sort(names.begin(), names.end());
   size_t need = 1;
   for (const auto& n : names) need += n.size() + 1;

@@ -50,10 +50,10 @@ bool Point(Kind kind, const char* name) {
   {
     std::lock_guard lock(g_namesMutex);
     // Kept with the kind's letter in front: W write, R rename, S sync,
-    // T truncation, D removal.
-    static const char kLetters[] = "?WRSTD";
+    // T truncation, D removal, C a call to a peer.
+    static const char kLetters[] = "?WRSTDC";
     if (g_names->size() < kNamesKept)
-      g_names->push_back(std::string(1, kLetters[kind >= 1 && kind <= 5 ? kind : 0]) + " " + (name ? name : ""));
+      g_names->push_back(std::string(1, kLetters[kind >= 1 && kind <= 6 ? kind : 0]) + " " + (name ? name : ""));
   }
   if (n != KillAt()) return false;
   if (kind == kWrite && g_mode.load() == kTearWrite) return true;
@@ -107,6 +107,11 @@ namespace lodrik {
 
 void HostTestArmStepPoints(int killAt, int mode) { steps::Arm(killAt, mode); }
 int HostTestStepPointsPassed(int reserved) { return steps::Passed(); }
+int HostStepPoint(int kind, const char* name) {
+  if (kind < steps::kWrite || kind > steps::kCall) kind = steps::kCall;
+  return steps::Point(static_cast<steps::Kind>(kind), name) ? 1 : 0;
+}
+void HostStepDie() { steps::Die(); }
 const char* HostTestStepPointName(int n) {
   thread_local std::string keep;
   keep = steps::NameOf(n);

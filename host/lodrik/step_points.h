@@ -17,7 +17,9 @@
 namespace lodrik {
 namespace steps __attribute__((visibility("default"))) {
 
-enum Kind { kWrite = 1, kRename = 2, kSync = 3, kTruncate = 4, kRemove = 5 };
+// kCall: a call that changes a peer outside the data folder (a database
+// statement or commit of the module's, through HostStepPoint).
+enum Kind { kWrite = 1, kRename = 2, kSync = 3, kTruncate = 4, kRemove = 5, kCall = 6 };
 
 // What the process does at its kill point.
 enum Mode { kKillBefore = 0, kTearWrite = 1 };
@@ -36,7 +38,8 @@ bool Pwrite(int fd, const void* buf, size_t size, off_t at, const char* name);
 void Arm(int killAt, int mode);
 int Passed();
 // The name of point n (1-based) of this process since Arm, "" when none,
-// after the kind's letter and a blank ("W rejestr: nagłówek").
+// after the kind's letter and a blank ("W rejestr: nagłówek", "C chart:
+// commit").
 std::string NameOf(int n);
 
 }  // namespace steps

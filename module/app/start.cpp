@@ -23,6 +23,7 @@
 #include "module/core/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/billing/hotel.h"
+#include "module/billing/rachunek.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
@@ -427,6 +428,9 @@ int ModuleStart() {
     // One program per screen of one computer: each program's record locks
     // are its own (the open-orders list was prepared before the mode was known).
     HostSetLockScope(mode == kRunModeMultiScreen ? 1 : 0);
+    // Closings a stop cut short go on before the station works (each
+    // screen's program does it, not their launcher).
+    if (mode != kRunModeMultiScreen || ScreenNumber() >= 1) ResumeCutClosings();
     if (mode) {
       PrepareHostForRunMode();
       switch (mode) {

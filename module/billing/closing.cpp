@@ -297,6 +297,12 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
                           int notClosed) {
   MESORA_TRACE(-5300);
   static const char* const kRoutine = "CRachunek::IssueFinalDocuments";
+  // One closing of a bill at a time, on every station.
+  ClosingClaim claim(identDok);
+  if (!claim.Held()) {
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest zamykany gdzie indziej", identDok);
+    return notClosed;
+  }
   ClosingJournal journal(identDok);
   const int begunKey = TakeJournal(journal, identDok, key, kRoutine);
   if (begunKey == 0) return notClosed;
@@ -882,20 +888,48 @@ int FinishOrderForRemote(OrderHeaderRecord* bill, int identDok, char* result, in
 
 int ResumeClosing(int identDok) {
   MESORA_TRACE(-5306);
+  static const char* const kRoutine = "ResumeClosing";
+  // Held for the whole resume: a closing of the bill on another station
+  // goes on there.
+  ClosingClaim claim(identDok);
+  if (!claim.Held()) {
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest zamykany gdzie indziej", identDok);
+    return 1;
+  }
   ClosingJournal journal(identDok);
   if (!journal.Load()) return 1;
   if (!journal.Stored()) return 0;
+  // A journal whose steps were all forgotten did nothing a retry must not
+  // do again: the bill stays as it was.
+  if (!journal.Begun()) return journal.Finish() ? 0 : 1;
   const int key = journal.Drawn(kDrawnKey);
   CRachunek r;
   if (r.LoadBill(identDok) == 0) {
     r.TakeSplitFromBill();
+    // A hotel charge cut short: the hotel tells whether it has the bill;
+    // when it has not, the charge is sent again (every send goes on where
+    // its own steps stopped), unless the bill names no reservation or
+    // room: then it was to be chosen, and the bill stays open.
+    if (const ClosingStepEntry* hotel = journal.Entry(kClosingHotel); hotel && hotel->state != kStepAnswered) {
+      CHotelDialog peer;
+      const bool named = r.bill.IdRezerwacjiHotel != 0 || r.bill.NrPokoju != 0;
+      const int charged = ChargeHotelOnce(
+          identDok,
+          [&] { return named ? peer.SendBillToHotel(&r.bill, r.lists, r.counts, 0) : kHotelCancelled; },
+          [&] { return peer.ChargedBefore(identDok); });
+      if (charged != kHotelCharged) {
+        ModuleLogStepF(kRoutine, false, "obciążenie hotelu rachunkiem o Ident_dok=%d: %d", identDok, charged);
+        ClosingJournal left(identDok);
+        return left.Load() && !left.Stored() ? 0 : 1;
+      }
+    }
   } else {
     // Moved already: what the print-outs need comes from the closed record.
     ClosedBillRecord closed{};
     if (r.FindClosedBill(identDok, &closed) < 0 || key == 0) {
       // Nothing was moved and there is no bill to close: the journal of a
       // bill deleted meanwhile did no money step that could go on.
-      ModuleLogStepF("ResumeClosing", false, "brak rachunku o Ident_dok=%d do zamknięcia", identDok);
+      ModuleLogStepF(kRoutine, false, "brak rachunku o Ident_dok=%d do zamknięcia", identDok);
       return 1;
     }
     r.bill.IdentDok = identDok;
@@ -910,13 +944,18 @@ int ResumeClosing(int identDok) {
       std::memset(&r.billWaiter, 0, sizeof r.billWaiter);
   }
   const int answer = r.IssueFinalDocuments(key, identDok, 1);
-  ModuleLogStepF("ResumeClosing", answer != 1, "wznowione zamknięcie rachunku o Ident_dok=%d: %d", identDok, answer);
+  ModuleLogStepF(kRoutine, answer != 1, "wznowione zamknięcie rachunku o Ident_dok=%d: %d", identDok, answer);
   return answer == 1 ? 1 : 0;
 }
 
 int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::function<int()>& chargedBefore) {
   MESORA_TRACE(-5313);
   static const char* const kRoutine = "ChargeHotelOnce";
+  ClosingClaim claim(identDok);
+  if (!claim.Held()) {
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest zamykany gdzie indziej", identDok);
+    return kHotelFailed;
+  }
   // The charge begins the closing by the RW after a hotel charge; another
   // closing under way is finished first (by its own key).
   ClosingJournal journal(identDok);

@@ -7,9 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "hostapi/host_slots.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -18,17 +23,92 @@ namespace {
 constexpr char kMagic[4] = {'M', 'Z', 'J', '1'};
 }
 
+namespace {
+
+// The claim file of the closings, a key per bill.
+constexpr const char* kClaimFile = "ZAMKNIECIA/ZAMKNIECIA.LCK";
+
+// This process's claims: each bill's holding thread, how deep it holds and
+// the host's claim.
+struct HeldClaim {
+  std::thread::id thread;
+  int depth = 0;
+  int claim = 0;
+};
+std::mutex& ClaimsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<int, HeldClaim>& Claims() {
+  static auto* claims = new std::map<int, HeldClaim>;
+  return *claims;
+}
+
+}  // namespace
+
+ClosingClaim::ClosingClaim(int identDok) : identDok_(identDok) {
+  MESORA_TRACE(-626069);
+  std::lock_guard lock(ClaimsMutex());
+  auto& claims = Claims();
+  if (auto it = claims.find(identDok); it != claims.end()) {
+    if (it->second.thread != std::this_thread::get_id()) {
+      busy_ = true;
+      return;
+    }
+    ++it->second.depth;
+    held_ = true;
+    return;
+  }
+  const int claim = identDok > 0 ? HostClaimDataKey(kClaimFile, identDok) : -1;
+  if (claim > 0) {
+    claims[identDok] = HeldClaim{std::this_thread::get_id(), 1, claim};
+    held_ = true;
+    return;
+  }
+  busy_ = claim == 0;
+  if (claim < 0) ModuleLogStepF("ClosingClaim", false, "zajęcie zamknięcia rachunku o Ident_dok=%d", identDok);
+}
+
+ClosingClaim::~ClosingClaim() {
+  if (!held_) return;
+  GuardedCallback([&] {
+    MESORA_TRACE(-626070);
+    std::lock_guard lock(ClaimsMutex());
+    auto& claims = Claims();
+    auto it = claims.find(identDok_);
+    if (it == claims.end() || --it->second.depth > 0) return;
+    HostReleaseDataClaim(it->second.claim);
+    claims.erase(it);
+  });
+}
+
+const char* ClosingJournal::Folder() { return "ZAMKNIECIA"; }
+
+int ClosingJournal::IdentOfFileName(const char* name) {
+  MESORA_TRACE(-626071);
+  // "<Ident_dok>.JRN": digits only, no sign, no leading zero, within int.
+  if (!name || name[0] < '1' || name[0] > '9') return 0;
+  long long ident = 0;
+  const char* p = name;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    ident = ident * 10 + (*p - '0');
+    if (ident > 0x7FFFFFFF) return 0;
+  }
+  if (std::strcmp(p, ".JRN") != 0 && std::strcmp(p, ".jrn") != 0) return 0;
+  return static_cast<int>(ident);
+}
+
 std::string ClosingJournal::FileName(int identDok) {
   MESORA_TRACE(-626063);
   char name[64];
-  std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.JRN", identDok);
+  std::snprintf(name, sizeof name, "%s/%d.JRN", Folder(), identDok);
   return name;
 }
 
 std::string ClosingJournal::TransactionFileName(int identDok) {
   MESORA_TRACE(-626065);
   char name[64];
-  std::snprintf(name, sizeof name, "ZAMKNIECIA/%d.TRN", identDok);
+  std::snprintf(name, sizeof name, "%s/%d.TRN", Folder(), identDok);
   return name;
 }
 

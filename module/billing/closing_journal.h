@@ -70,6 +70,25 @@ inline constexpr int kStepUnsettled = -100;
 // yes gives doneAnswer, no kSettleRunAgain.
 int SettleByAsking(const char* question, int doneAnswer);
 
+// A bill's closing held by this thread against every other station,
+// process and thread while it lasts (a kill ends it): a closing, the hotel
+// charge before it and the resume at start each hold it, so no two of them
+// work on one journal at once. Nested holds of one thread are one.
+class ClosingClaim {
+ public:
+  explicit ClosingClaim(int identDok);
+  ~ClosingClaim();
+  ClosingClaim(const ClosingClaim&) = delete;
+  ClosingClaim& operator=(const ClosingClaim&) = delete;
+  bool Held() const { return held_; }
+  // Another closing holds it (false also when the claim could not be made).
+  bool Busy() const { return busy_; }
+
+ private:
+  int identDok_;
+  bool held_ = false, busy_ = false;
+};
+
 class ClosingJournal {
  public:
   explicit ClosingJournal(int identDok);
@@ -125,6 +144,10 @@ class ClosingJournal {
   // The journal's name in the data folder, and its transaction record's.
   static std::string FileName(int identDok);
   static std::string TransactionFileName(int identDok);
+  // The folder of the journals (in the data folder) and the Ident_dok of a
+  // journal's file name there (0 for any other name).
+  static const char* Folder();
+  static int IdentOfFileName(const char* name);
 
  private:
   ClosingStepEntry* Slot(int step, bool make);

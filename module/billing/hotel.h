@@ -82,8 +82,9 @@ class CHotelDialog : public WDialogBase {
   int CheckReservationLimits(const HotelReservationRecord* reservation, const OrderHeaderRecord* bill);
   int ChooseKWHotelReservation(int* index);
   int SendToKWHotel(OrderHeaderRecord* bill, OrderItemRecord* const* lists, const int* counts, int interactive);
-  // Whether the bill was charged to KWHotel: 1 charged, 0 not, -1 it
-  // cannot be told (its lines may have been taken by the hotel).
+  // Whether the bill was charged to KWHotel: 1 charged whole, 0 not or
+  // not whole (a send goes on where it stopped, never appending twice), -1
+  // it cannot be told (its lines may have been taken by the hotel).
   int KWHotelCharged(int identDok);
   // DM Plaza (kind 3) and Biznes Hotel (kind 5).
   int SendToDMPlaza(OrderHeaderRecord* bill, OrderItemRecord* const* lists, const int* counts, int interactive);

@@ -26,6 +26,7 @@ constexpr const char* kSection = "HotelChart";
 constexpr const char* kLog = "hotel_chart";
 constexpr int kChargeArguments = 36;
 constexpr int kChargeNumberArgument = 30;
+constexpr int kPointCall = 6;  // a step point of a call changing the database (kill tests)
 
 void LogFailure(const char* what, const Failure& f) {
   const platform::odbc::Error* e = f.Errors().empty() ? nullptr : &f.Errors().front();
@@ -277,10 +278,12 @@ int Mesora2Chart::ChooseAndCharge(long room, OrderHeaderRecord* bill, OrderItemR
         const double number = next.empty() || next[0].empty() ? 1 : NumberOf(next[0][0]);
         std::vector<Value> params = ChartChargeParams(person.account, item, HostVatRate(item.Vat), number,
                                                       bill ? *bill : OrderHeaderRecord{}, cp);
+        HostStepPoint(kPointCall, "chart: obciążenie");
         connection_->Call(Recode(1, cp, sql.charge), params, seconds);
         ++booked;
       }
     }
+    HostStepPoint(kPointCall, "chart: zatwierdzenie");
     if (maria) {
       connection_->Commit();
       connection_->SetAutoCommit(true);
@@ -309,6 +312,7 @@ int Mesora2Chart::ChooseAndCharge(long room, OrderHeaderRecord* bill, OrderItemR
   }
   try {
     std::vector<Value> params = ChartMergeParams(settings_.dialect, person.account);
+    HostStepPoint(kPointCall, "chart: scalenie");
     connection_->Call(Recode(1, cp, sql.merge), params, seconds);
   } catch (const Failure& f) {
     // Only the tidying failed: the charges stand unmerged.

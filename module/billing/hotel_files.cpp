@@ -14,13 +14,36 @@ namespace mesora {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Step points (kill tests) of the exchange files: kinds as the host's.
+constexpr int kPointWrite = 1, kPointRename = 2, kPointSync = 3;
+
+std::string PointName(const std::string& path, const char* what) {
+  const size_t slash = path.find_last_of('/');
+  return "hotel: " + (slash == std::string::npos ? path : path.substr(slash + 1)) + what;
+}
+
+bool WriteBytes(int fd, const char* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The bytes written whole through a write point (at a torn kill point half
+// of them reach the file first).
+bool WriteAll(int fd, const std::string& bytes, const std::string& point) {
+  if (HostStepPoint(kPointWrite, point.c_str()) != 0) {
+    WriteBytes(fd, bytes.data(), bytes.size() / 2);
+    HostStepDie();
+  }
+  return WriteBytes(fd, bytes.data(), bytes.size());
+}
+
+bool Synced(int fd, const std::string& point) {
+  HostStepPoint(kPointSync, point.c_str());
+  return ::fsync(fd) == 0;
 }
 
 }  // namespace
@@ -43,8 +66,9 @@ bool ReplaceFileWhole(const std::string& path, const std::string& contents, cons
   const std::string temp = aside.empty() ? path + ".tmp" : aside;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, contents, PointName(path, "")) && Synced(fd, PointName(path, " sync"));
   if (::close(fd) != 0) ok = false;
+  if (ok) HostStepPoint(kPointRename, PointName(path, " rename").c_str());
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
@@ -56,7 +80,7 @@ bool AppendWhole(const std::string& path, const std::string& bytes) {
   if (fd < 0) return false;
   struct stat before{};
   bool ok = ::fstat(fd, &before) == 0;
-  if (ok && !(WriteAll(fd, bytes) && ::fsync(fd) == 0)) {
+  if (ok && !(WriteAll(fd, bytes, PointName(path, " dopisanie")) && Synced(fd, PointName(path, " dopisanie sync")))) {
     // Nothing of a failed append stays.
     ok = false;
     if (::ftruncate(fd, before.st_size) != 0) ok = false;

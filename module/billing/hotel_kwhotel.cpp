@@ -8,6 +8,9 @@
 // after a failed or cut step goes on where the last one stopped. The
 // reservation file is rewritten beside itself and renamed over the old
 // one, never deleted first.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -202,13 +205,15 @@ int CountMarkedLines(const std::string& text, const std::string& head, const std
   return n;
 }
 
-// The step file of a bill's charge: "step\nhead\ntail-without-newline\n
-// lines\nrewritten-line" (the texts as the files hold them).
+// The step file of a bill's charge: step, head, tail, lines, the rewritten
+// line and the length of "Transakcje.txt" before the append, separated by
+// 0x1E (the texts as the files hold them).
 struct StepFile {
   int step = kNothing;
   std::string head, tail;
   int lines = 0;
   std::string rewritten;  // the reservation's line as the rewrite writes it
+  long long before = -1;  // the transactions' length before the append (-1 not known)
 };
 
 std::string StepPath(int identDok) {
@@ -228,6 +233,7 @@ bool LoadSteps(int identDok, StepFile* s) {
   s->tail = parts[2];
   s->lines = std::atoi(parts[3].c_str());
   s->rewritten = parts[4];
+  if (parts.size() > 5) s->before = std::atoll(parts[5].c_str());
   return true;
 }
 
@@ -237,7 +243,7 @@ bool SaveSteps(int identDok, const StepFile& s) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string text = TextPrintf("%d", s.step) + '\x1E' + s.head + '\x1E' + s.tail + '\x1E' +
-                           std::to_string(s.lines) + '\x1E' + s.rewritten;
+                           std::to_string(s.lines) + '\x1E' + s.rewritten + '\x1E' + std::to_string(s.before);
   return ReplaceFileWhole(path, text);
 }
 
@@ -492,14 +498,28 @@ int CHotelDialog::SendToKWHotel(OrderHeaderRecord* bill, OrderItemRecord* const*
                     products = folder + "/Towary.txt";
   const std::string shownFolder = config.folder;
 
-  // 4. The lines appended once: a try after a cut append finds them.
+  // 4. The lines appended once: a try after a cut append finds them; the
+  // start of them a torn append left is cut off again (only bytes that are
+  // the start of these lines, right after the length the file had).
   if (steps.step == kAppending) {
     std::string text;
-    if (ReadWholeFile(transactions, &text) && CountMarkedLines(text, steps.head, steps.tail) >= steps.lines)
-      steps.step = kAppended;
+    if (ReadWholeFile(transactions, &text)) {
+      if (CountMarkedLines(text, steps.head, steps.tail) >= steps.lines) {
+        steps.step = kAppended;
+      } else if (steps.before >= 0 && text.size() > static_cast<size_t>(steps.before)) {
+        const size_t at = static_cast<size_t>(steps.before), torn = text.size() - at;
+        if (torn < lines.size() && lines.compare(0, torn, text, at, torn) == 0 &&
+            ::truncate(transactions.c_str(), steps.before) != 0) {
+          ModuleLogLine(kRoutine, "obcięcie", transactions.c_str(), false);
+          return kHotelFailed;
+        }
+      }
+    }
   }
   if (steps.step < kAppended) {
-    steps = StepFile{kAppending, mark.head, mark.tail, lineCount, {}};
+    struct stat st {};
+    const long long before = ::stat(transactions.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    steps = StepFile{kAppending, mark.head, mark.tail, lineCount, {}, before};
     if (!SaveSteps(bill->IdentDok, steps)) {
       ModuleLogStep(kRoutine, false, "nie można zapisać stanu dopisania");
       return kHotelFailed;
@@ -557,12 +577,16 @@ int CHotelDialog::KWHotelCharged(int identDok) {
   MESORA_TRACE(-292935);
   StepFile steps;
   if (!LoadSteps(identDok, &steps) || steps.step == kNothing) return 0;
-  if (steps.step >= kAppended) return 1;
-  // The append was begun: its lines are there until the hotel takes them.
+  if (steps.step == kDone) return 1;
+  // Appended and not yet whole (the reservation's use or the products not
+  // written): a send goes on where it stopped and never appends again.
+  if (steps.step >= kAppended) return 0;
+  // The append was begun: its lines are there until the hotel takes them
+  // (a send finds them and goes on); gone, they may have been taken.
   std::string text;
   if (ReadWholeFile(HotelFolderPath(config) + "/Transakcje.txt", &text) &&
       CountMarkedLines(text, steps.head, steps.tail) >= steps.lines)
-    return 1;
+    return 0;
   return -1;
 }
 

@@ -18,6 +18,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/card_discounts.h"
 #include "module/orders/id_dok_zamowienia.h"
 
 namespace mesora {
@@ -47,6 +48,24 @@ constexpr int kHiddenFields[] = {0x4520, 0x4521, 0x4522, 0x4523, 0x4524, 0x4530,
                                  0x4532, 0x4533, 0x4534, 0x4535, 0x4536, 0x4537, 0x4538};
 const char* const kFormNames[kPaymentForms] = {"Gotówka"_mz, "Karta", "Bon", "Czek", "Euro",
                                                "Przelew", "Inna 1", "Inna 2", "Inna 3"};
+// The host's payment form of each of the dialog's forms (0: the second
+// currency, named by the host's currency name).
+constexpr int kHostForms[kPaymentForms] = {1, 12, 13, 3, 0, 2, 5, 6, 7};
+
+// A form's name on its amount field: the host's (for forms 2, 3, 5-7, 12
+// and 13, and the second currency's), else the built-in one.
+const char* FormCaptionName(int form) {
+  const int host = kHostForms[form];
+  const char* name = nullptr;
+  if (form == kPaymentForeign)
+    name = HostCurrencyName();
+  else if (host == 2 || host == 3 || (host >= 5 && host <= 7) || host == 12 || host == 13)
+    name = HostPaymentFormName(host);
+  return name && *name ? name : kFormNames[form];
+}
+
+// Whether the host defines the dialog's form (the other forms 5-7 may be missing).
+bool HostDefinesForm(int form) { return kHostForms[form] < 5 || HostPaymentFormIndex(kHostForms[form]) >= 0; }
 
 uint16_t RightsWord(const WaiterRecord& w, size_t offset) {
   uint16_t v;
@@ -188,12 +207,13 @@ void CRachunek::PaymentSummaryTexts() {
   HostSetControlColor(kBillChange, ChangeIsMissing(payment.data) ? kRed : 0xFFFFFFFFu);
   for (int f = 0; f < kPaymentForms; ++f) {
     const double amount = FormAmount(payment.data, f);
+    const char* name = HostDefinesForm(f) ? FormCaptionName(f) : "";
     if (IsNoAmount(amount))
-      std::snprintf(text, sizeof text, "%s", kFormNames[f]);
+      std::snprintf(text, sizeof text, "%s", name);
     else if (f == kPaymentForeign)
-      std::snprintf(text, sizeof text, "\x05%.2f\x01\n%s", amount / 10000.0, kFormNames[f]);
+      std::snprintf(text, sizeof text, "\x05%.2f\x01\n%s", amount / 10000.0, name);
     else
-      std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, kFormNames[f]);
+      std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, name);
     HostSetControlText(kBillFieldFirst + f, text);
   }
   TermCaption(payment.data, text, sizeof text);
@@ -235,6 +255,14 @@ void CRachunek::ApplyPaymentRestrictions() {
       HostSetControlFlag(kBillFieldFirst + f.form, dialogs::kDisabled, 1);
       if (f.form == kPaymentTransfer) HostSetControlFlag(kBillTerm, dialogs::kDisabled, 1);
     }
+  }
+  // The other forms the host does not define are not offered.
+  for (int f : {kPaymentOther1, kPaymentOther2, kPaymentOther3}) {
+    if (HostDefinesForm(f)) continue;
+    SetFormAmount(payment.data, f, 0);
+    payment.data.activeForms &= static_cast<uint16_t>(~FormBit(f));
+    HostSetControlFlag(kBillToggleFirst + f, dialogs::kDisabled, 1);
+    HostSetControlFlag(kBillFieldFirst + f, dialogs::kDisabled, 1);
   }
   payment.DropInactive();
 }
@@ -534,6 +562,29 @@ int CRachunek::HandleEvent(short controlId, short eventCode) {
   });
 }
 
+void ApplyPrepaidAmount(CRachunek& r) {
+  MESORA_TRACE(-5227);
+  const double prepaid = r.bill.ZaplaconoPunktami;
+  if (IsNoAmount(prepaid)) return;
+  // The split as the bill object keeps its eight amounts: the prepaid
+  // amount goes on the voucher, taken from the other forms first.
+  // (The record is packed: its fields are copied, never pointed at.)
+  BillPaymentData& d = r.payment.data;
+  BillPaymentAmounts split;
+  const double before[8] = {d.cash, d.card, d.voucher, d.cheque, d.foreignAmount, d.transfer, d.other1, d.other2};
+  for (int i = 0; i < 8; ++i) split.pay[i] = before[i];
+  split.total = d.total;
+  BillPaymentsSetAmount(split, prepaid, &r.bill);
+  d.cash = split.pay[0];
+  d.card = split.pay[1];
+  d.voucher = split.pay[2];
+  d.cheque = split.pay[3];
+  d.foreignAmount = split.pay[4];
+  d.transfer = split.pay[5];
+  d.other1 = split.pay[6];
+  d.other2 = split.pay[7];
+}
+
 int SettleTableBill(int hall, int table, int operatorIndex) {
   MESORA_TRACE(-5224);
   CRachunek r;
@@ -556,6 +607,7 @@ int SettleTableBill(int hall, int table, int operatorIndex) {
     return 0;
   }
   r.payment.data.cash = r.payment.data.total;
+  ApplyPrepaidAmount(r);
   const int key = r.RunBillDialog();
   r.UnlockBillRecords();
   return key;
@@ -588,6 +640,7 @@ int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, in
         }
       }
   }
+  ApplyPrepaidAmount(r);
   return r.RunBillDialog();
 }
 

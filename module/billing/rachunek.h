@@ -201,6 +201,9 @@ class CRachunek : public CZamowienie, public WDialogBase {
 // From the table view: the operator (list index) points at one of the
 // table's orders and settles it. 0 when nothing was chosen.
 int SettleTableBill(int hall, int table, int operatorIndex);
+// A prepaid amount of the bill (+582) put on its split (on the voucher,
+// taken from the other forms first; all of it when it exceeds the total).
+void ApplyPrepaidAmount(CRachunek& r);
 // From the order window: the order's bill. Nothing for identDok below 1.
 int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, int identDok, const void* customerCard);
 
@@ -231,6 +234,13 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
 // is stored), unattended, with the key it began with: 0 nothing to do or
 // done, 1 it could not go on (the journal is kept).
 int ResumeClosing(int identDok);
+
+// At start, before the station works: every closing a stop cut short (a
+// journal in the journals' folder) goes on, or is dropped when it did
+// nothing that must not be done twice. Answers how many could not go on
+// (their journals kept for the next try), -1 when the folder cannot be
+// read.
+int ResumeCutClosings();
 
 // Control ids of the payment dialog.
 inline constexpr int kBillTyped = 0x4515, kBillTotal = 0x450B, kBillChange = 0x4509, kBillTerm = 0x451F;

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "module/billing/closing_journal.h"
+#include "module/billing/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/billing/tests/fiscal_fixture.h"
 #include "module/core/kelner.h"
@@ -17,6 +20,21 @@
 namespace mesora::test {
 
 inline constexpr double kZl = 10000;
+
+// A closing of the kill tests: the bill's split and reservation, the key,
+// and what one whole closing leaves.
+struct ClosingCase {
+  const char* name;
+  int key;
+  double cash, card;
+  int32_t reservation;
+  int documentKind;
+  int16_t closedKind;
+  int receipts;
+  size_t charges;   // terminal charges
+  int every;        // of the step points where no peer is reached, every n-th
+  int stayCharges;  // lines charged to the hotel stay (the reservation's)
+};
 
 class ClosingFolderTest : public FiscalFolderTest {
  protected:
@@ -91,15 +109,20 @@ class ClosingFolderTest : public FiscalFolderTest {
       if (h.IdentDok == ident) return h;
     return {};
   }
-  // The stored bill's contractor.
-  void SetContractor(int ident, int32_t contractor) const {
+  // The stored bill changed by change.
+  template <class Change>
+  void ChangeStoredBill(int ident, Change change) const {
     CRachunki bills;
     ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
     const int at = bills.FindBillByIdent(ident);
     ASSERT_GE(at, 0);
-    CRachunki::Current()->IdentKon = contractor;
+    change(*CRachunki::Current());
     EXPECT_EQ(bills.ZapiszRekordRachunku(at), 0);
     bills.ZamknijPlikRachunkow();
+  }
+  // The stored bill's contractor.
+  void SetContractor(int ident, int32_t contractor) const {
+    ChangeStoredBill(ident, [&](OrderHeaderRecord& h) { h.IdentKon = contractor; });
   }
   // The goods of every bill written off once (each bill sells one of each).
   static std::vector<std::string> WriteOffProblems(int bills) {
@@ -119,6 +142,35 @@ class ClosingFolderTest : public FiscalFolderTest {
   static bool JournalLeft(int ident) {
     ClosingJournal j(ident);
     return !j.Load() || j.Stored();
+  }
+  // The printer and the terminal as programs of their own in place of the
+  // fixture's peers, for tests that fork (null when they did not start).
+  std::unique_ptr<PeerPrograms> ForkablePeers(const char* tag) {
+    StopPeers();
+    auto programs = std::make_unique<PeerPrograms>(
+        (std::filesystem::temp_directory_path() / ("mesora-" + std::string(tag) + "-peers-" + Tag(0))).string());
+    if (!programs->Ready()) programs.reset();
+    return programs;
+  }
+  // The bill charged to the configured hotel once, as the payment dialog
+  // charges it (unattended).
+  static int ChargeToHotel(CRachunek& r, int ident) {
+    CHotelDialog hotel;
+    return ChargeHotelOnce(
+        ident, [&] { return hotel.SendBillToHotel(&r.bill, r.lists, r.counts, 0); },
+        [&] { return hotel.ChargedBefore(ident); });
+  }
+  // The bill closed by key as the payment dialog closes it, unattended,
+  // charged to the hotel first when hotel is set; a bill no longer open
+  // has its cut closing resumed. 0 closed.
+  static int CloseBill(int ident, int key, bool hotel) {
+    CRachunek r;
+    if (!Load(r, ident)) return ResumeClosing(ident) == 0 ? 0 : 20;
+    if (hotel) {
+      const int charged = ChargeToHotel(r, ident);
+      if (charged != kHotelCharged) return 30 + charged;
+    }
+    return r.IssueFinalDocuments(key, ident, 1) == 1 ? 11 : 0;
   }
   // The receipts' headers as stored.
   static std::vector<hostdoc::SalesHeader> Receipts() {

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,22 +26,9 @@ class ClosingKills : public test::ClosingFolderTest {
 };
 
 TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
-  StopPeers();
-  const std::string peers = (std::filesystem::temp_directory_path() / ("mesora-closing-peers-" + Tag(0))).string();
-  std::optional<test::PeerPrograms> programs(std::in_place, peers);
-  ASSERT_TRUE(programs->Ready());
-  const struct Case {
-    const char* name;
-    int key;
-    double cash, card;
-    int32_t reservation;
-    int documentKind;
-    int16_t closedKind;
-    int receipts;
-    size_t charges;
-    int every;  // of the step points where no peer is reached, every n-th
-    int stayCharges;  // lines charged to the hotel stay (the reservation's)
-  } cases[] = {
+  const std::unique_ptr<test::PeerPrograms> programs = ForkablePeers("closing");
+  ASSERT_TRUE(programs);
+  const test::ClosingCase cases[] = {
       {"card receipt", kCloseReceipt, 30, 70, 0, hostdoc::kReceipt, 1, 1, 1, 3, 0},
       {"invoice", kBillInvoice, 0, 100, 0, hostdoc::kInvoice, 2, 0, 1, 6, 0},
       {"RW", kBillRw, 100, 0, 0, hostdoc::kInternalIssue, 3, 0, 0, 6, 0},
@@ -55,24 +41,12 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
   ASSERT_EQ(HostTestPutHotelStay(kStay, 12, 0, "Jan Kowalski"), 0);
   killharness::DataFolder folder(folder_.string());
   std::vector<std::string> problems;
-  for (const Case& c : cases) {
+  for (const test::ClosingCase& c : cases) {
     const int ident = NewBill(c.cash, c.card, c.reservation);
     if (c.key == kBillInvoice) SetContractor(ident, kContractor);
     folder.Snapshot();
-    const auto close = [&] {
-      CRachunek r;
-      if (!Load(r, ident)) return ResumeClosing(ident) == 0 ? 0 : 20;
-      if (c.stayCharges) {
-        // Charged to the host's stay first, as the payment dialog does.
-        CHotelDialog hotel;
-        const int charged = ChargeHotelOnce(
-            ident, [&] { return hotel.SendBillToHotel(&r.bill, r.lists, r.counts, 0); },
-            [&] { return hotel.ChargedBefore(ident); });
-        if (charged != kHotelCharged) return 30 + charged;
-      }
-      const int answer = r.IssueFinalDocuments(c.key, ident, 1);
-      return answer == 1 ? 10 + answer : 0;
-    };
+    // Charged to the host's stay first, as the payment dialog does.
+    const auto close = [&] { return CloseBill(ident, c.key, c.stayCharges != 0); };
     const killharness::ChildRun counted = killharness::RunInChild(close);
     ASSERT_FALSE(counted.killed) << c.name;
     ASSERT_EQ(counted.answer, 0) << c.name;

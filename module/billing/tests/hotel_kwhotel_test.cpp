@@ -218,7 +218,8 @@ TEST_F(KWHotelTest, AFailedStepAfterTheAppendIsNotChargedAgain) {
   const std::string charged = ReadAll(File("Transakcje.txt"));
   EXPECT_EQ(charged, "501;26.03.10;11:30:00;Kawa;10.00;1.000;10.00;23;12\n");
   CHotelDialog hotel;
-  EXPECT_EQ(hotel.ChargedBefore(bill.IdentDok), 1);
+  // Not whole yet: the closing sends again, and the send goes on from its step.
+  EXPECT_EQ(hotel.ChargedBefore(bill.IdentDok), 0);
   // The next try goes on with the rewrite; the lines stay appended once.
   std::filesystem::remove(File("Rezerwacje.tmp"));
   EXPECT_EQ(Charge(bill, {Item("Kawa", 1000, 10)}), kHotelCharged);

@@ -197,6 +197,42 @@ TEST_F(PaymentDialog, ACustomerCardForbidsItsForms) {
   EXPECT_DOUBLE_EQ(+r.payment.data.card, 100 * kZl) << "the card takes the rest";
 }
 
+TEST_F(PaymentDialog, TheHostNamesTheFormsAndAnOtherFormItLacksIsNotOffered) {
+  HostTestSetPaymentFormName(12, "Visa");
+  HostTestSetPaymentFormName(6, "");  // other 2 not defined
+  HostTestSetCurrencyName("USD");
+  CRachunek r;
+  Load(r, 1);
+  r.payment.data.cash = 90 * kZl;
+  r.payment.data.other2 = 10 * kZl;
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 0x4517 \"Visa\"\nexpect-text 0x451A \"USD\"\n"
+                                    "expect-text 0x4518 \"Bon\"\nexpect-state 0x411E 2 1\nexpect-state 0x451D 2 1\n"
+                                    "expect-state 0x451C 2 0\nclick 0x5001\n"),
+            0);
+  EXPECT_EQ(r.RunBillDialog(), kBillExit);
+  HostTestSetPaymentFormName(12, nullptr);
+  HostTestSetPaymentFormName(6, nullptr);
+  HostTestSetCurrencyName(nullptr);
+  EXPECT_EQ(Failures(), "");
+  EXPECT_DOUBLE_EQ(+r.payment.data.other2, 0) << "the form the host lacks takes nothing";
+}
+
+TEST_F(PaymentDialog, APrepaidAmountGoesOnTheVoucher) {
+  const struct {
+    double prepaid, cash, voucher;
+  } cases[] = {{0, 100, 0}, {30, 70, 30}, {100, 0, 100}, {120, 0, 120}};
+  for (const auto& c : cases) {
+    CRachunek r;
+    Load(r, 1);
+    r.bill.ZaplaconoPunktami = c.prepaid * kZl;
+    r.bill.SposobPlatnosci = 1;
+    ApplyPrepaidAmount(r);
+    EXPECT_DOUBLE_EQ(+r.payment.data.cash, c.cash * kZl) << c.prepaid;
+    EXPECT_DOUBLE_EQ(+r.payment.data.voucher, c.voucher * kZl) << c.prepaid;
+    EXPECT_EQ(+r.bill.SposobPlatnosci, c.prepaid ? 0 : 1) << "the chosen form is dropped";
+  }
+}
+
 TEST_F(PaymentDialog, AHotelGuestsBillShowsOnlyHotelAndExit) {
   CRachunek r;
   Load(r, 1);
