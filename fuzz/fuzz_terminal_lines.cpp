@@ -19,6 +19,7 @@ std::string Write(const TerminalAnswer& a) {
     case TerminalAnswer::kDeclined: return "DECLINED " + a.reference + " " + a.code;
     case TerminalAnswer::kVoided: return "VOIDED " + a.reference;
     case TerminalAnswer::kUnknown: return "UNKNOWN " + a.reference;
+    case TerminalAnswer::kReport: return "REPORT " + a.reference + " " + a.code + " " + std::to_string(a.total);
     default: return {};
   }
 }
@@ -38,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (a.kind != TerminalAnswer::kBroken) {
       if (a.reference.empty() || a.reference.size() >= 40) std::abort();
       const TerminalAnswer again = lodrik::fiscal::ParseTerminalAnswer(Write(a));
-      if (again.kind != a.kind || again.reference != a.reference || again.code != a.code) std::abort();
+      if (again.kind != a.kind || again.reference != a.reference || again.code != a.code ||
+          again.total != a.total)
+        std::abort();
     }
     const std::string answer = terminal.Handle(line);
     if (answer.rfind("ERROR ", 0) != 0 &&
