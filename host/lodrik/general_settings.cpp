@@ -23,10 +23,14 @@ constexpr int kSettingsTable = 64;
 
 std::mutex g_mutex;
 
-std::string SettingsRecordPath() {
+// The record's file in the data folder's CONFIG folder; only a write makes
+// the folder (a read of a record never written finds zeros).
+std::string SettingsRecordPath(bool forWrite) {
   fs::path p = fs::path(Settings().dataFolder) / "CONFIG";
-  std::error_code ec;
-  fs::create_directories(p, ec);
+  if (forWrite) {
+    std::error_code ec;
+    fs::create_directories(p, ec);
+  }
   return (p / "HOST0064.CFG").string();
 }
 
@@ -45,7 +49,7 @@ int HostSyncSettingsRecord(int direction) {
   void* record = d ? HostInitRegisterBuffer(d, 255) : nullptr;
   if (!record) return -1;
   std::lock_guard lock(g_mutex);
-  const std::string path = SettingsRecordPath();
+  const std::string path = SettingsRecordPath(direction == 1);
   if (direction == -1) {
     bool missing = false;
     auto stored = ReadWholeFile(path, &missing);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -91,6 +92,8 @@ TEST_F(HostSettingsRecord, ReadsZerosFirstAndKeepsWhatWasWritten) {
   record[605] = 7;
   ASSERT_EQ(lodrik_ord_52336(-1), 0);
   EXPECT_EQ(record[605], 0);
+  // Reading a record never written leaves the data folder as it was.
+  EXPECT_FALSE(std::filesystem::exists(Path("CONFIG")));
   record[605] = 1;
   ASSERT_EQ(lodrik_ord_52336(1), 0);
   record[605] = 0;
