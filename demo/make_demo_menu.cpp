@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/demo_floor.h"
+#include "demo/demo_guests.h"
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
@@ -123,5 +124,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Demo floor written: 3 waiters, 3 tables, the order of table 5\n");
+  if (!demo::WriteDemoGuests()) {
+    std::fprintf(stderr, "mesora_make_demo: the hotel and the delivery customers could not be written into %s\n",
+                 argv[1]);
+    return 1;
+  }
+  std::printf("Demo guests written: KWHotel's room 12, 2 delivery zones, 3 streets, 1 regular customer\n");
   return 0;
 }

@@ -30,12 +30,17 @@ rm -f "$tour"/tour-*.png
 "$top/build/bin/orvanta" --headless --script "$top/demo/scripts/tour.txt" --pictures "$tour" >"$tour/tour.log" 2>&1 ||
   { cat "$tour/tour.log"; status=1; }
 # The waiter's work on table 5, on a copy of the demo's data (the demo's
-# folder stays as it was made, so the next run starts the same).
+# folder stays as it was made, so the next run starts the same), run in
+# that copy (the station's call log goes into its working folder). The
+# station identifies callers by a modem on COM2: a modem on a
+# pseudo-terminal (demo/modem-line.py), whose line rings once.
 work=$(mktemp -d)
 cp -r "$data/." "$work/"
+printf '[CallerID]\r\nPort=2,0,0,0,0\r\nParam=1,t01s.txt,baza.mdb\r\n' >>"$work/Lodrik.INI"
 rm -f "$tour"/waiter-*.png
-ORVANTA_DATA="$work" "$top/build/bin/orvanta" --headless --script "$top/demo/scripts/waiter.txt" --pictures "$tour" \
-  >"$tour/waiter.log" 2>&1 || { cat "$tour/waiter.log"; status=1; }
+(cd "$work" && ORVANTA_DATA="$work" python3 "$top/demo/modem-line.py" -- "$top/build/bin/orvanta" --headless \
+  --script "$top/demo/scripts/waiter.txt" --pictures "$tour") >"$tour/waiter.log" 2>&1 ||
+  { cat "$tour/waiter.log"; status=1; }
 rm -rf "$work"
 echo "Obrazy ekranów:"
 for picture in "$tour"/tour-*.png "$tour"/waiter-*.png; do
