@@ -22,6 +22,7 @@
 #include "module/core/migration.h"
 #include "module/core/runmode.h"
 #include "module/core/settings_store.h"
+#include "module/delivery/settlement.h"
 #include "module/billing/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/plugin.h"
@@ -428,9 +429,12 @@ int ModuleStart() {
     // One program per screen of one computer: each program's record locks
     // are its own (the open-orders list was prepared before the mode was known).
     HostSetLockScope(mode == kRunModeMultiScreen ? 1 : 0);
-    // Closings a stop cut short go on before the station works (each
-    // screen's program does it, not their launcher).
-    if (mode != kRunModeMultiScreen || ScreenNumber() >= 1) ResumeCutClosings();
+    // Closings and a driver's settlement a stop cut short go on before the
+    // station works (each screen's program does it, not their launcher).
+    if (mode != kRunModeMultiScreen || ScreenNumber() >= 1) {
+      ResumeCutClosings();
+      FinishInterruptedSettlement();
+    }
     if (mode) {
       PrepareHostForRunMode();
       switch (mode) {

@@ -4,8 +4,8 @@
 // so a failed print leaves every order to be settled again. Those two
 // changes go through a journal of the settled orders (written whole
 // first, removed last): a settlement cut short is carried out to its end
-// by the next one, so no order is left settled in one register and not in
-// the other.
+// when the module starts again (and by the next settlement or the board),
+// so no order is left settled in one register and not in the other.
 #include "module/delivery/settlement.h"
 
 #include <algorithm>

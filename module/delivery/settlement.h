@@ -20,8 +20,9 @@ int SettleDriver(OrderHeaderRecord* rows, const int32_t* marks, int count, int o
 int MarkClosedBillsSettled(const OrderHeaderRecord* rows, int32_t* identifiers, int identifierCount, int rowCount);
 
 // Carries out a settlement cut short (a kill or power loss after its
-// print-out): 1 done, 0 there was none, -1 it could not be done (it stays
-// for the next try).
+// print-out), at the module's start and before a settlement or the board:
+// 1 done, 0 there was none, -1 it could not be done (it stays for the next
+// try).
 int FinishInterruptedSettlement();
 
 // Width of the settlement's date column for a line width.

@@ -18,6 +18,7 @@
 #include "module/delivery/regular_customers.h"
 #include "module/delivery/settlement.h"
 #include "module/delivery/tests/delivery_fixture.h"
+#include "module/delivery/tests/settlement_kill_fixture.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/order_records.h"
 #include "tests/killharness/killharness.h"
@@ -25,95 +26,24 @@
 namespace mesora::test {
 namespace {
 
-constexpr double M = 10000.0;
-
-int PrintedFine(const char*, int) { return 0; }
-
-std::string RegisterPath(int type) {
-  char name[260] = {};
-  BuildRegisterFileName(type, 0, name);
-  return name;
-}
-
-void CheckRegister(const std::string& path, int registerId, const char* what, killharness::Problems& out) {
-  char report[4096] = {};
-  if (HostTestCheckRegister(path.c_str(), registerId, report, sizeof report) > 0)
-    out.push_back(std::string(what) + ": " + report);
-}
-
-class DeliveryKill : public DeliveryTest {
+class DeliveryKill : public SettlementKill {
  protected:
   void TearDown() override {
-    DeliveryReportPrinterHook() = printer_;
     PhoneBookWriteStepHook() = step_;
     HostTestSetDataFolder(folder_.c_str());
     ReopenLogPaths();
-    DeliveryTest::TearDown();
+    SettlementKill::TearDown();
   }
-  DeliveryReportPrinter printer_ = DeliveryReportPrinterHook();
   PhoneBookWriteStep step_ = PhoneBookWriteStepHook();
 };
 
 TEST_F(DeliveryKill, ASettlementIsWholeOrNotThereAfterAKill) {
-  killharness::DataFolder folder;
-  EnsureBillSumFields();
-  DeliveryReportPrinterHook() = &PrintedFine;
-  std::vector<OrderHeaderRecord> rows;
-  for (int32_t id : {301, 302}) {
-    OrderHeaderRecord h{};
-    h.IdentDok = id;
-    h.NrZamowienia = static_cast<int16_t>(id - 300);
-    h.Wartosc = 20 * M;
-    h.Gotowka = 20 * M;
-    h.SposobPlatnosci = 1;
-    h.NrKierowcy = 7;
-    h.StatusZam = kFinishedFlag | 0x300;
-    PutText(h.DataOtwarcia, "26.12.19");
-    rows.push_back(h);
-    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, RegisterPath(GASTRO_RACHUNKI_NIEROZLICZONE).c_str(),
-                          GASTRO_RACHUNKI_NIEROZLICZONE, ModuleDescriptor(1269), &h, -1),
-              0);
-    ClosedBillRecord c{};
-    FillClosedBillRecord(&c, &h);
-    c.IdentDok = id;
-    c.StatusZam = h.StatusZam | kOnTheWayFlag;
-    CRachunki bills;
-    ASSERT_EQ(bills.AppendClosedBillRecord(c), 0);
-  }
-  folder.Snapshot();
-  const int32_t marks[] = {1, 1};
   killharness::Problems problems;
-  const int points = killharness::KillAtEveryPoint(
-      folder,
-      [&] {
-        HostTestQueueAnswer(0x5009);  // "Czy rozliczyć?"
-        return SettleDriver(rows.data(), marks, 2, 1) == 1 ? 0 : 1;
-      },
-      [&]() -> killharness::Problems {
-        killharness::Problems p;
-        // The next settlement (or board) finishes one cut short first.
-        if (FinishInterruptedSettlement() < 0) p.push_back("the journal could not be carried out");
-        int settled = 0;
-        for (const OrderHeaderRecord& r : rows) {
-          CRachunki bills;
-          ClosedBillRecord c{};
-          if (bills.FindClosedBill(r.IdentDok, &c) < 0) {
-            p.push_back("closed bill " + std::to_string(r.IdentDok) + " missing");
-            continue;
-          }
-          const bool closedSettled = (c.StatusZam & (kOnTheWayFlag | kTakeawayUnsettledFlag)) == 0;
-          bool unsettled = false;
-          for (const auto& h : StoredHeaders(GASTRO_RACHUNKI_NIEROZLICZONE)) unsettled |= h.IdentDok == r.IdentDok;
-          if (closedSettled == unsettled)
-            p.push_back("order " + std::to_string(r.IdentDok) + " settled in one register only");
-          settled += closedSettled;
-        }
-        if (settled != 0 && settled != 2) p.push_back("settled " + std::to_string(settled) + " of 2");
-        CheckRegister(RegisterPath(GASTRO_RACHUNKI_NIEROZLICZONE), 1269, "unsettled bills", p);
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(folder.Path()) / "DOSTAWY" / "ROZLICZENIE.JNL", ec))
-          p.push_back("journal left");
-        return p;
+  // The next settlement (or board) finishes one cut short first.
+  const int points = KillAtEveryPoint(
+      [] {
+        if (FinishInterruptedSettlement() < 0) return killharness::Problems{"the journal could not be carried out"};
+        return killharness::Problems{};
       },
       problems);
   EXPECT_GE(points, 6);
