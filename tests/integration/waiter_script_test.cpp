@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,9 +72,12 @@ TEST(WaiterScript, TheDemoWaiterServesTable5ChargesARoomAndTakesAPhonedOrder) {
     ini << "[CallerID]\r\nPort=2,0,0,0,0\r\nParam=1,t01s.txt,baza.mdb\r\n";
   }
   const fs::path modemLog = top / "modem.log";
+  // The host's clock stands at the test's start: the call is logged and
+  // taken back on the same day also when a run spans midnight.
+  const std::string clock = std::to_string(static_cast<long long>(std::time(nullptr)));
   const itest::CommandRun r = itest::RunCommand(
-      "cd '" + data.string() + "' && env ORVANTA_DATA='" + data.string() +
-      "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR "/cmake/lsan.supp python3 '" MESORA_SOURCE_DIR
+      "cd '" + data.string() + "' && env ORVANTA_DATA='" + data.string() + "' ORVANTA_CLOCK=" + clock +
+      " ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR "/cmake/lsan.supp python3 '" MESORA_SOURCE_DIR
       "/demo/modem-line.py' --log '" + modemLog.string() + "' -- timeout 60 '" MESORA_BIN_DIR
       "/orvanta' --headless --script '" MESORA_SOURCE_DIR "/demo/scripts/waiter.txt' --pictures '" + pictures +
       "' 2>&1");
