@@ -236,15 +236,9 @@ int CZamowienie2::WindowCommand(int id) {
     case 0x4175: case 0x4176: case 0x4177: case 0x4178:
     case 0x4154: case 0x00E7: case 0x417E: case 0x417D: case 0x4191: case 0x418F:
     case 0xA700: case 0xA900:
+    case kCmdNewOrder: case kCmdPreBill: case 0x4158:
+    case kCmdPayCash: case kCmdPayCard: case kCmdPayVoucher:
       return FinishingCommand(id);
-    case kCmdNewOrder:
-      lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
-      if (lineSaveResult != 0) return dialogs::kHandled;
-      CopyToHeader(CRachunki::Current());
-      ZapiszNaglowekZamowieniaWOtwartych(1, 0);
-      UnlockBillRecords();
-      StartNewOrder();
-      return dialogs::kShowData;
     case kCmdSearchByName:
     case kCmdSearchByCode: {
       const int mode = id == kCmdSearchByName ? 1 : 2;
