@@ -258,9 +258,12 @@ int CZamowienie2::AfterFinishing(int code, bool rw) {
 
 int CZamowienie2::OrderDone(bool workChecks) {
   MESORA_TRACE(-320406);
-  finishedOrder = 1;
-  // Fast food: the next order at once in the same window.
-  if (!fastFood) return dialogs::kEndAsOk;
+  // Fast food: the next order at once in the same window; otherwise the
+  // window closes over the finished order (never stored again).
+  if (!fastFood) {
+    finishedOrder = 1;
+    return dialogs::kEndAsOk;
+  }
   if (workChecks) return NextFastFoodOrder();
   StartNewOrder();
   RunUserProgramHook(kProgramEnter);

@@ -151,7 +151,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
     }
     case dialogs::kClosing: {
       // The lines first: a failed save keeps the window open, so nothing
-      // the waiter entered is lost and the order keeps its number.
+      // the waiter entered is lost and the order keeps its number. A
+      // finished order is closed already: nothing of it is stored again.
+      if (finishedOrder) return 0;
       if (runMode != kWindowSelfService) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) {

@@ -567,7 +567,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   uint8_t CardForbiddenForms() const;
   int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
   int lastFinishingCode = 0;  // the last bill function's answer
-  int finishedOrder = 0;      // the window's order was finished
+  int finishedOrder = 0;      // the window closes over its finished order
   // ---- end of finishing
 
  private:

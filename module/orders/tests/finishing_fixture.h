@@ -19,6 +19,17 @@ class OrderFinishing : public ClosingFolderTest {
   void SetUp() override {
     ClosingFolderTest::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    NewWindow();
+    HostTestSetDialogScript(nullptr);
+  }
+  void TearDown() override {
+    w_.reset();
+    HostTestSetDialogScript(nullptr);
+    ClosingFolderTest::TearDown();
+  }
+  // A new window with the order of two lines (the earlier one goes).
+  void NewWindow() {
+    w_.reset();
     w_ = std::make_unique<CZamowienie2>();
     w_->tableNumber = 2;
     w_->stoliki.currentHall = 1;
@@ -32,12 +43,6 @@ class OrderFinishing : public ClosingFolderTest {
     soup.IloscKuchnia = cutlet.IloscKuchnia = 1000;
     soup.NrMag = cutlet.NrMag = 1;
     Put(*w_, 0, {soup, cutlet});
-    HostTestSetDialogScript(nullptr);
-  }
-  void TearDown() override {
-    w_.reset();
-    HostTestSetDialogScript(nullptr);
-    ClosingFolderTest::TearDown();
   }
   int Press(int command) { return w_->HandleEvent(static_cast<short>(command), 1); }
   uint32_t StoredFlags() const { return StoredBill(w_->Ident_dok).StatusZam; }
