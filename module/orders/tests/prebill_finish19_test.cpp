@@ -1,7 +1,8 @@
 // The pre-bill and the takeaway slip from the order window, printed on
 // printers of the bill and takeaway roles listening on 127.0.0.1: what is
 // printed and stored for each command, the waiter's prohibitions, a failed
-// print, and the installation's "BillPrint" program run before the print.
+// print, and the installation's "BillPrint" program run before the print;
+// the send to the kitchen printer that the settings ask for before a close.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,11 +33,14 @@ class PreBill : public OrderFinishing {
     HostTestSetDeviceTiming(5, 2000);
     kitchentest::TcpKitchenPrinter(0, bill_.Port(), kPrinterActive | kRoleBill);
     kitchentest::TcpKitchenPrinter(1, slip_.Port(), kPrinterActive | kRoleTakeaway);
+    kitchentest::TcpKitchenPrinter(2, kitchen_.Port(), kPrinterActive | kRoleKitchen);
+    kitchentest::KitchenDisplay(false);
     std::ofstream(folder_ / "DrukKuch.ini", std::ios::binary)
         << "[Drukarka0]\nNaglowekRach=\"RACHUNEK $[Stolik]$/$[NrZam]$\\n\"\nPozycjeRach=\"$[Nazwa]$;\"\n"
            "StopkaRach=\"\\nRAZEM $[Ogolem,0,0]$\\n\"\n"
            "[Drukarka1]\nNaglowekNaWynos=\"WYNOS $[Stolik]$\\n\"\nPozycjeNaWynos=\"$[Nazwa]$;\"\n"
-           "StopkaNaWynos=\"\\nRAZEM $[Ogolem,0,0]$\\n\"\n";
+           "StopkaNaWynos=\"\\nRAZEM $[Ogolem,0,0]$\\n\"\n"
+           "[Drukarka2]\nNaglowekKuch=\"\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$;\"\nStopkaKuch=\"\"\n";
   }
   void TearDown() override {
     HostTestSetDeviceTiming(0, 0);
@@ -45,7 +49,7 @@ class PreBill : public OrderFinishing {
     OrderFinishing::TearDown();
   }
   std::string Said() const { return HostTestBoxCount(0) > 0 ? HostTestBoxText(0, 1) : ""; }
-  TcpSink bill_, slip_;
+  TcpSink bill_, slip_, kitchen_;
 };
 
 TEST_F(PreBill, EachCommandPrintsOnItsRoleAndOnlyThePreBillMarksTheOrder) {
@@ -122,6 +126,31 @@ TEST_F(PreBill, TheBillPrintProgramRunsBeforeThePrintAndItsCommandToo) {
   EXPECT_EQ(w_->paymentMethod, 1);
   EXPECT_EQ(StoredBill(w_->Ident_dok).SposobPlatnosci, 1);
   EXPECT_NE(StoredFlags() & 0x20u, 0u);
+}
+
+TEST_F(PreBill, ACloseSendsToTheKitchenFirstWhenTheSettingsAskForIt) {
+  const struct {
+    uint16_t options;     // local "other options"
+    int answer;
+    const char* kitchen;  // what the kitchen printer has received so far
+  } cases[] = {
+      // Not sent: a line the kitchen has not had keeps the order open.
+      {0, dialogs::kHandled, ""},
+      {0x0001, dialogs::kEndAsOk, "Kotlet 1;"},           // on leaving the order
+      {0x0080, dialogs::kEndAsOk, "Kotlet 1;Kotlet 1;"},  // when paying by the bill
+  };
+  for (const auto& c : cases) {
+    NewWindow();
+    w_->opcje.Data().local.otherOptions = c.options;
+    w_->lists[0][1].IloscKuchnia = 0;
+    w_->lists[0][1].Drukarki = 1 << 2;
+    w_->lists[0][1].Status |= kItemKitchen;
+    HostTestClearBoxes(0);
+    EXPECT_EQ(Press(0x416B), c.answer) << c.options;
+    if (c.answer == dialogs::kHandled) EXPECT_EQ(Said().rfind("Lista 1 niewysłana do", 0), 0u) << Said();
+    EXPECT_EQ(kitchen_.Received(std::strlen(c.kitchen)), c.kitchen) << c.options;
+  }
+  EXPECT_EQ(main_->Counters().receipts, 2);
 }
 
 }  // namespace
