@@ -116,7 +116,7 @@ TEST_F(ClosingChecks, PresetCommandsSetTheFormTheDeliveryCloseMustMatch) {
   EXPECT_EQ(w_->paymentMethod, 12);
   EXPECT_EQ(Close(0x414D, "100"), dialogs::kHandled);
   EXPECT_TRUE(StillOpen());
-  EXPECT_EQ(StoredBill(w_->Ident_dok).SposobPlatnosci, 12);
+  EXPECT_EQ(static_cast<int>(StoredBill(w_->Ident_dok).SposobPlatnosci), 12);
   EXPECT_EQ(Press(0x41A7), dialogs::kHandled);
   EXPECT_EQ(w_->paymentMethod, 1);
   EXPECT_EQ(Close(0x414D, "100"), dialogs::kEndAsOk);
@@ -172,7 +172,8 @@ TEST_F(ClosingChecks, TheFastFoodTableQuestionAndTheNextOrderWithoutFinishing) {
   EXPECT_EQ(w_->CountNonEmptyLists(), 0);
   const auto headers = StoredHeaders();
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(headers[0].Wartosc, 100 * kZl);
+  const double value = headers[0].Wartosc;
+  EXPECT_EQ(value, 100 * kZl);
   EXPECT_EQ(headers[0].StatusZam & 0x1000u, 0u);
   EXPECT_EQ(main_->Counters().receipts, 0);
   // On an empty order it does nothing.

@@ -124,7 +124,7 @@ TEST_F(PreBill, TheBillPrintProgramRunsBeforeThePrintAndItsCommandToo) {
   EXPECT_EQ(Press(kPreBill), dialogs::kShowData);
   EXPECT_EQ(bill_.Received(sizeof kPrinted - 1), kPrinted);
   EXPECT_EQ(w_->paymentMethod, 1);
-  EXPECT_EQ(StoredBill(w_->Ident_dok).SposobPlatnosci, 1);
+  EXPECT_EQ(static_cast<int>(StoredBill(w_->Ident_dok).SposobPlatnosci), 1);
   EXPECT_NE(StoredFlags() & 0x20u, 0u);
 }
 
