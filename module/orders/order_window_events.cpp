@@ -153,8 +153,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // The lines first: a failed save keeps the window open, so nothing
       // the waiter entered is lost and the order keeps its number. A
       // finished order is closed already: nothing of it is stored again.
-      if (finishedOrder) return 0;
-      if (runMode != kWindowSelfService) {
+      if (runMode != kWindowSelfService && !finishedOrder) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) {
           ShowMessageBoxF("Uwaga", "Nie zapisano pozycji zamówienia (%d).\nZamówienie pozostaje otwarte."_mz,
@@ -163,8 +162,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
         }
       }
       OrderHeaderRecord* h = CRachunki::Current();
-      CopyToHeader(h);
-      if (Ident_dok) h->IdentDok = Ident_dok;
+      if (!finishedOrder) {
+        CopyToHeader(h);
+        if (Ident_dok) h->IdentDok = Ident_dok;
+      }
       // Only a keyboard switched on by its button opens with the next window.
       if (KeyboardView() != 2) KeyboardView() = 0;
       SaveKeyboardView(2);
