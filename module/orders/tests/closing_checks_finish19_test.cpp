@@ -180,5 +180,25 @@ TEST_F(ClosingChecks, TheFastFoodTableQuestionAndTheNextOrderWithoutFinishing) {
   EXPECT_EQ(Press(0x4152), dialogs::kHandled);
 }
 
+TEST_F(ClosingChecks, TheBillWithoutFiscalisationIsARequestASecondPressTakesBack) {
+  // The first press asks for it and opens the bill (left without closing).
+  EXPECT_EQ(Press(0x418B), dialogs::kShowData);
+  EXPECT_EQ(w_->nonFiscalRequest, 1);
+  ASSERT_GT(w_->Ident_dok, 0);
+  EXPECT_TRUE(StillOpen());
+  // The second takes it back and opens nothing.
+  const int answerBefore = w_->lastFinishingCode;
+  w_->lastFinishingCode = -1;
+  EXPECT_EQ(Press(0x418B), dialogs::kHandled);
+  EXPECT_EQ(w_->nonFiscalRequest, 0);
+  EXPECT_EQ(w_->lastFinishingCode, -1) << "no bill this time (the first answered " << answerBefore << ")";
+  // Asked again, the next close is not fiscalised.
+  EXPECT_EQ(Press(0x418B), dialogs::kShowData);
+  EXPECT_EQ(Press(0x416B), dialogs::kEndAsOk);
+  EXPECT_FALSE(StillOpen());
+  EXPECT_EQ(main_->Counters().receipts, 0);
+  EXPECT_EQ(w_->nonFiscalRequest, 0);
+}
+
 }  // namespace
 }  // namespace mesora::test
