@@ -124,17 +124,7 @@ bool ReportDone(const Tap& t) {
 
 // The cash declaration a shift may require before work: true when work
 // may go on.
-bool CashDeclaredBeforeWork(const Tap& t) {
-  COpcjeOgolne& o = t.v->options;
-  if (!(o.Data().global.numberingFlags & kCashDeclarationRequired) || o.CashDeclared(nullptr, 0, t.waiter)) return true;
-  if (ShowMessageBox("Uwaga"_mz, "Przed rozpoczęciem pracy\nwymagana jest deklaracja gotówki."_mz, 0x16006) != kAnswerYes)
-    return false;
-  HostOpenCashDrawer();
-  if (PrintShiftStart(t.waiter, &o) != 0) return false;
-  const int on = 1;
-  o.CashDeclared(&on, 1, t.waiter);
-  return true;
-}
+bool CashDeclaredBeforeWork(const Tap& t) { return DeclareCashBeforeWork(t.v->options, t.waiter); }
 
 OrderChoiceCriteria Choice(int table, int hall, int lock, int kind, int waiter) {
   OrderChoiceCriteria c;

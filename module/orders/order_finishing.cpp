@@ -51,6 +51,7 @@ constexpr int kRw = 0x417D;
 constexpr int kHotel = 0x4191;
 constexpr int kQuickCash = 0xA700;
 constexpr int kQuickCard = 0xA900;
+constexpr int kTakeawaySlip = 0x4158;
 // "Rachunek" (rights word 5): the permission to approve without
 // fiscalisation, and the forbidden forms.
 constexpr uint16_t kMayApproveNonFiscal = 0x0040;
@@ -101,6 +102,8 @@ OrderHeaderRecord* CZamowienie2::SaveForFinishing() {
 int CZamowienie2::FinishingCommand(int command) {
   MESORA_TRACE(-320401);
   if (command == kQuickCash || command == kQuickCard) return QuickClose(command);
+  if (command == kCmdPreBill || command == kTakeawaySlip) return PreBillCommand(command);
+  if (command == kCmdPayCash || command == kCmdPayCard || command == kCmdPayVoucher) return PresetPaymentForm(command);
   if (CountNonEmptyLists() == 0) return dialogs::kHandled;
   if (command == kCmdNonFiscalBill) {
     // A second press takes the request back.
@@ -110,9 +113,15 @@ int CZamowienie2::FinishingCommand(int command) {
   } else if (command == kCmdBill || command == kCmdNewOrder) {
     nonFiscalRequest = 0;
   }
-  if (command == kCmdBill) return BillCommand();
+  if (command == kCmdBill || command == kCmdNewOrder) return BillCommand(command);
+  // The closes with the header's payment and with the whole amount set
+  // by the window skip the card's check.
+  const bool cardChecked = command != kCmdFinishPreset && (command < 0x4175 || command > 0x4178);
+  if (cardChecked && LoyaltyCardCommand(1) == 2) return dialogs::kHandled;
+  if (PrepareForClosing(true, true, true)) return dialogs::kHandled;
   if (CheckOrderLimit()) return dialogs::kHandled;
   if (runMode != kWindowSelfService && !CheckAddOnsBeforeApprove(1)) return dialogs::kHandled;
+  if (ApplyPromotionsBeforeClosing()) return dialogs::kShowData;
   const uint16_t billRights = windowOperator.rights[4];
   const bool nonFiscal = command == kNonFiscalCash[0] || command == kNonFiscalCash[1] ||
                          command == kNonFiscalVoucher || command == kRw;
@@ -131,8 +140,22 @@ int CZamowienie2::FinishingCommand(int command) {
   HotelReservationRecord reservation{};
   CHotelDialog hotel;
   const OrderHeaderRecord before = *h;
-  auto undo = [&] { *h = before; };
-  if (command == kNonFiscalCash[0] || command == kNonFiscalCash[1] || command == kNonFiscalVoucher || command == kRw) {
+  const int16_t presetBefore = paymentMethod;
+  auto undo = [&] {
+    *h = before;
+    paymentMethod = presetBefore;
+  };
+  // The payments against a delivery order's preset form and the card
+  // amount against the value (said when refused).
+  auto paymentRefused = [&] {
+    if (CheckDeliveryPaymentForm(command, h)) return true;
+    if (value > 0 && h->Karta > value + 0.5) {
+      Refuse("Zbyt duża wartość płatności kartą."_mz);
+      return true;
+    }
+    return false;
+  };
+  if (nonFiscal) {
     ClearPayments(h);
     SetFormAmount(h, command == kNonFiscalVoucher ? Form::kVoucher : Form::kCash, value);
     fiscalise = 0;
@@ -163,18 +186,21 @@ int CZamowienie2::FinishingCommand(int command) {
     if (close->typed) {
       const double typed = amountShown ? -1 : TypedAmount();
       if (typed >= 0) {
-        amount = typed;
+        amount = std::round(typed / 100.0) * 100.0;
       } else {
         std::snprintf(typedEntry, sizeof typedEntry, " %.2f", value / 10000.0);
         HostSetControlText(kSymbolButton, typedEntry);
         amountShown = 1;
       }
     }
+    if (CardForbidsClose(command)) {
+      undo();
+      return dialogs::kHandled;
+    }
     ClearPayments(h);
     SetFormAmount(h, close->form, amount);
-    if (value > 0 && h->Karta > value + 0.5) {
+    if (paymentRefused()) {
       undo();
-      Refuse("Zbyt duża wartość płatności kartą."_mz);
       return dialogs::kHandled;
     }
     // The payment must cover the order before anything is paid: a typed
@@ -192,8 +218,8 @@ int CZamowienie2::FinishingCommand(int command) {
       h->Gotowka = paid;
       h->Reszta = change;
     }
-  } else if (value > 0 && h->Karta > value + 0.5) {
-    Refuse("Zbyt duża wartość płatności kartą."_mz);
+  } else if (paymentRefused()) {
+    undo();
     return dialogs::kHandled;
   }
   // Now the finishing begins: the flag as stored tells whether an earlier
@@ -204,11 +230,12 @@ int CZamowienie2::FinishingCommand(int command) {
   status |= kOrderFinishing;
   ZapiszNaglowekZamowieniaWOtwartych(1, 0);
   OrderHeaderRecord record = *h;
+  const void* card = CardInUse() ? &cardBlock : nullptr;
   const int code =
       rw ? FinishOrderFromBillRecord(0, 0, tableNumber, stoliki.currentHall, windowOperator.number, orderNumber,
-                                     Ident_dok, nullptr, &record)
+                                     Ident_dok, card, &record)
          : ZakonczZamowienieParagonFiskalizujDrukuj(fiscalise, 1, 1, tableNumber, stoliki.currentHall,
-                                                    windowOperator.number, orderNumber, Ident_dok, nullptr, &record);
+                                                    windowOperator.number, orderNumber, Ident_dok, card, &record);
   nonFiscalRequest = 0;
   return AfterFinishing(code, rw);
 }
@@ -226,38 +253,55 @@ int CZamowienie2::AfterFinishing(int code, bool rw) {
     ZapiszNaglowekZamowieniaWOtwartych(1, 0);
     return dialogs::kHandled;
   }
-  return OrderDone();
+  return OrderDone(true);
 }
 
-int CZamowienie2::OrderDone() {
+int CZamowienie2::OrderDone(bool workChecks) {
   MESORA_TRACE(-320406);
-  finishedOrder = 1;
-  // Fast food: the next order at once in the same window.
-  if (!fastFood) return dialogs::kEndAsOk;
+  // Fast food: the next order at once in the same window; otherwise the
+  // window closes over the finished order (never stored again).
+  if (!fastFood) {
+    finishedOrder = 1;
+    return dialogs::kEndAsOk;
+  }
+  if (workChecks) return NextFastFoodOrder();
   StartNewOrder();
+  RunUserProgramHook(kProgramEnter);
   UnlockBillRecords();
+  itemsListChanged[0] = 1;
   return dialogs::kShowData;
 }
 
-int CZamowienie2::BillCommand() {
+int CZamowienie2::BillCommand(int command) {
   MESORA_TRACE(-320403);
   if (CountNonEmptyLists() == 0) return dialogs::kHandled;
-  if (!CheckAddOnsBeforeApprove(1) || CheckOrderLimit()) return dialogs::kHandled;
-  // The host's promotions first: a changed value is shown before the bill.
-  if (const int promotions = ZastosujPromocjeZProgramu(*this); promotions == 2 || promotions == 3) {
-    itemsListChanged[0] = 1;
-    if (promotions == 2) {
-      ShowMessageBox("Uwaga", "Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
-      return dialogs::kShowData;
-    }
+  const bool newOrder = command == kCmdNewOrder;
+  if (newOrder) {
+    if (PrepareForClosing(true, true, false)) return dialogs::kHandled;
+  } else {
+    if (LoyaltyCardCommand(1) == 2) return dialogs::kHandled;
+    if (PrepareForClosing(false, false, true)) return dialogs::kHandled;
+    if (!CheckAddOnsBeforeApprove(1) || CheckOrderLimit()) return dialogs::kHandled;
+    // A delivery order pays its zone's delivery cost.
+    if ((status & kOrderTakeaway) && zoneNumber > 0) AddDeliveryCostByZone(zoneNumber, 0);
+    // The host's promotions first: a changed value is shown before the bill.
+    if (ApplyPromotionsBeforeClosing()) return dialogs::kShowData;
+    if (const int next = RunUserProgramHook(kProgramBeforeFinalBill); next > 0)
+      return HandleEvent(static_cast<short>(next), dialogs::kCommand);
   }
-  if (const int command = RunUserProgramHook(kProgramBeforeFinalBill); command > 0)
-    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   OrderHeaderRecord* h = SaveForFinishing();
   if (!h) return dialogs::kHandled;
   ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+  if (newOrder) {
+    // The order stays open as it is; the window takes the next one.
+    StartNewOrder();
+    RunUserProgramHook(kProgramEnter);
+    UnlockBillRecords();
+    itemsListChanged[0] = 1;
+    return dialogs::kShowData;
+  }
   const int answer = SettleOrderBill(stoliki.currentHall, tableNumber, windowOperator.number, orderNumber, Ident_dok,
-                                     nullptr);
+                                     CardInUse() ? &cardBlock : nullptr);
   lastFinishingCode = answer;
   if (answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300 || answer == dialogs::kOk ||
       answer == dialogs::kCancel) {
@@ -269,7 +313,7 @@ int CZamowienie2::BillCommand() {
     itemsListChanged[0] = 1;
     return dialogs::kShowData;
   }
-  return OrderDone();
+  return OrderDone(false);
 }
 
 int CZamowienie2::QuickClose(int command) {
@@ -294,6 +338,7 @@ int CZamowienie2::QuickClose(int command) {
     Refuse("Operator ma zabronioną płatność kartą."_mz);
     return dialogs::kHandled;
   }
+  if (CardForbidsClose(command)) return dialogs::kHandled;
   // The lines and the header first (a new order gets its header here),
   // then the payment goes into it.
   OrderHeaderRecord* h = SaveForFinishing();

@@ -343,6 +343,9 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
     // was stored of it stays as it was.
     ModuleLogF("PC=%s: %c PokazOknoZamowienia - zapis pozycji #%04d nieudany (%d)", GetCachedComputerName(), 'X',
                w.orderNumber, w.lineSaveResult);
+  } else if (w.finishedOrder) {
+    // Closed at the window: its header left the open orders, it is never
+    // written back there.
   } else if (w.Ident_dok != 0) {
     header->IdentDok = w.Ident_dok;
     w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);

@@ -151,8 +151,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
     }
     case dialogs::kClosing: {
       // The lines first: a failed save keeps the window open, so nothing
-      // the waiter entered is lost and the order keeps its number.
-      if (runMode != kWindowSelfService) {
+      // the waiter entered is lost and the order keeps its number. A
+      // finished order is closed already: nothing of it is stored again.
+      if (runMode != kWindowSelfService && !finishedOrder) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) {
           ShowMessageBoxF("Uwaga", "Nie zapisano pozycji zamówienia (%d).\nZamówienie pozostaje otwarte."_mz,
@@ -161,8 +162,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
         }
       }
       OrderHeaderRecord* h = CRachunki::Current();
-      CopyToHeader(h);
-      if (Ident_dok) h->IdentDok = Ident_dok;
+      if (!finishedOrder) {
+        CopyToHeader(h);
+        if (Ident_dok) h->IdentDok = Ident_dok;
+      }
       // Only a keyboard switched on by its button opens with the next window.
       if (KeyboardView() != 2) KeyboardView() = 0;
       SaveKeyboardView(2);
@@ -236,15 +239,9 @@ int CZamowienie2::WindowCommand(int id) {
     case 0x4175: case 0x4176: case 0x4177: case 0x4178:
     case 0x4154: case 0x00E7: case 0x417E: case 0x417D: case 0x4191: case 0x418F:
     case 0xA700: case 0xA900:
+    case kCmdNewOrder: case kCmdPreBill: case 0x4158:
+    case kCmdPayCash: case kCmdPayCard: case kCmdPayVoucher:
       return FinishingCommand(id);
-    case kCmdNewOrder:
-      lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
-      if (lineSaveResult != 0) return dialogs::kHandled;
-      CopyToHeader(CRachunki::Current());
-      ZapiszNaglowekZamowieniaWOtwartych(1, 0);
-      UnlockBillRecords();
-      StartNewOrder();
-      return dialogs::kShowData;
     case kCmdSearchByName:
     case kCmdSearchByCode: {
       const int mode = id == kCmdSearchByName ? 1 : 2;

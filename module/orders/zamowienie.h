@@ -19,6 +19,10 @@ class CTowaryGastro;
 
 inline constexpr int kOrderLists = 4;
 
+// Whether the line needs the kitchen and waits for it (its kitchen
+// quantity differs, it is neither a separator nor held back).
+bool LineWaitsForKitchen(const OrderItemRecord& line);
+
 // Results of the line writer besides 0 and the codes -1 .. -6 (memory
 // table, seek, write, truncation, index memory, index write).
 inline constexpr int kSaveNoIdentifier = -10;    // no new identifier could be drawn

@@ -516,22 +516,58 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // quick closes 0xA700/0xA900: the event's answer (4115 when the window
   // closes with the order finished).
   int FinishingCommand(int command);
-  int BillCommand();
+  // The bill (0x419C) and the next order without finishing this one (0x4152).
+  int BillCommand(int command);
   int QuickClose(int command);
   // Saves the lines and puts the window's values into the header (a new
   // order gets its identifier and header): the header, null when the
   // lines could not be saved (said).
   OrderHeaderRecord* SaveForFinishing();
   // The order is finished: the window closes (4115), in fast-food mode a
-  // new order starts in it (4098).
-  int OrderDone();
+  // new order starts in it (4098; workChecks: after a close, with the
+  // waiter's Z report and cash declaration checked).
+  int OrderDone(bool workChecks);
   // What the window does with a finishing function's answer.
   int AfterFinishing(int code, bool rw);
   // The typed entry as an amount (money x 10,000), -1 when none is typed.
   double TypedAmount() const;
+  // The pre-bill (0x419E) and the takeaway slip (0x4158): printed from the
+  // saved order without closing it; a printed pre-bill marks the order
+  // (0x20). The event's answer.
+  int PreBillCommand(int command);
+  // A discount-card command of the window; 1 is the card's check before
+  // a close: the card in use applied again silently, 2 when the close
+  // must stop (the card lacks points), else 0.
+  int LoyaltyCardCommand(int command);
+  // Whether the card in use forbids closing with the form of the command
+  // (a limited card takes the voucher only): 1 refused (said), 0 go on.
+  int CardForbidsClose(int command);
+  // The delivery order's preset payment form against the close (0x0017:
+  // the form derived from the payments when none is preset): 1 refused or
+  // not confirmed, 0 go on. The header holds the payments.
+  int CheckDeliveryPaymentForm(int command, OrderHeaderRecord* header);
+  // Steps before a close or bill: the fast-food table question (askTable)
+  // and the send to the kitchen the settings ask for (exitSend: the send on
+  // leaving the order, billSend: the send when paying by the bill). 1 stop,
+  // 0 go on.
+  int PrepareForClosing(bool askTable, bool exitSend, bool billSend);
+  // The promotions of the installation's program before a close: 1 when
+  // the close stops (the value changed, said), 0 go on.
+  int ApplyPromotionsBeforeClosing();
+  // A finished order in fast-food mode: a new order in the same window,
+  // the waiter's Z report and cash declaration checked. The event's answer.
+  int NextFastFoodOrder();
+  // 0x41A7 (cash), 0x41A8 (card), 0x41A9 (voucher): the order's preset
+  // payment form.
+  int PresetPaymentForm(int command);
+  // Whether the card in use is a limited card (closes by voucher only).
+  bool LimitedCard() const;
+  // The forms the card in use forbids (0x1 cash, 0x2 card, 0x4 voucher,
+  // 0x8 transfer).
+  uint8_t CardForbiddenForms() const;
   int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
   int lastFinishingCode = 0;  // the last bill function's answer
-  int finishedOrder = 0;      // the window's order was finished
+  int finishedOrder = 0;      // the window closes over its finished order
   // ---- end of finishing
 
  private:

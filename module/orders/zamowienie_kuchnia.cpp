@@ -134,6 +134,8 @@ void ForEachKitchenLine(CZamowienie& o, F f) {
 
 }  // namespace
 
+bool LineWaitsForKitchen(const OrderItemRecord& line) { return PendingForKitchen(line); }
+
 int CZamowienie::SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course) {
   MESORA_TRACE(-31500);
   // 1-3. The held-back marks of this send.

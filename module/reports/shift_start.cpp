@@ -89,3 +89,19 @@ int PrintShiftStart(int operatorNo, COpcjeOgolne* options) {
 }
 
 }  // namespace mesora
+
+namespace mesora {
+
+bool DeclareCashBeforeWork(COpcjeOgolne& o, int operatorNo) {
+  MESORA_TRACE(-6690010);
+  if (!(o.Data().global.numberingFlags & kCashDeclarationRequired) || o.CashDeclared(nullptr, 0, operatorNo)) return true;
+  if (ShowMessageBox("Uwaga"_mz, "Przed rozpoczęciem pracy\nwymagana jest deklaracja gotówki."_mz, 0x16006) != 0x5009)
+    return false;
+  HostOpenCashDrawer();
+  if (PrintShiftStart(operatorNo, &o) != 0) return false;
+  const int on = 1;
+  o.CashDeclared(&on, 1, operatorNo);
+  return true;
+}
+
+}  // namespace mesora

@@ -17,4 +17,10 @@ int RunCashDeclarationDialog(CashDeclarationRecord* declaration);
 // the opening cash: 1 when the declaration was cancelled, else 0.
 int PrintShiftStart(int operatorNo, COpcjeOgolne* options);
 
+// Before an operator works on a station that requires a cash declaration
+// and he has none: asks ("Przed rozpoczęciem pracy..."), opens the drawer,
+// prints the shift start and records the declaration. true when work may
+// go on (declared now or before, or not required).
+bool DeclareCashBeforeWork(COpcjeOgolne& options, int operatorNo);
+
 }  // namespace mesora

@@ -9,41 +9,10 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/tests/closing_fixture.h"
-#include "module/orders/zamowienie2.h"
+#include "module/orders/tests/finishing_fixture.h"
 
 namespace mesora::test {
 namespace {
-
-class OrderFinishing : public ClosingFolderTest {
- protected:
-  void SetUp() override {
-    ClosingFolderTest::SetUp();
-    ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
-    w_ = std::make_unique<CZamowienie2>();
-    w_->tableNumber = 2;
-    w_->stoliki.currentHall = 1;
-    w_->stoliki.operatorNumber = 1;
-    w_->orderNumber = 7;
-    w_->operatorIndex = 1;
-    w_->windowOperator.number = 1;
-    for (int k = 0; k < 9; ++k) w_->windowOperator.rights[k] = 0;
-    w_->windowOperator.rights[6] = 0xFFFF;
-    OrderItemRecord soup = Line("Zupa", 5, 1000, 60 * kZl), cutlet = Line("Kotlet", 6, 1000, 40 * kZl);
-    soup.IloscKuchnia = cutlet.IloscKuchnia = 1000;
-    soup.NrMag = cutlet.NrMag = 1;
-    Put(*w_, 0, {soup, cutlet});
-    HostTestSetDialogScript(nullptr);
-  }
-  void TearDown() override {
-    w_.reset();
-    HostTestSetDialogScript(nullptr);
-    ClosingFolderTest::TearDown();
-  }
-  int Press(int command) { return w_->HandleEvent(static_cast<short>(command), 1); }
-  uint32_t StoredFlags() const { return StoredBill(w_->Ident_dok).StatusZam; }
-  std::unique_ptr<CZamowienie2> w_;
-};
 
 TEST_F(OrderFinishing, QuickCashShowsTheAmountOnceAndClosesTheSecondTime) {
   EXPECT_EQ(Press(0xA700), dialogs::kHandled);
