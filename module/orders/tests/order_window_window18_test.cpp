@@ -85,9 +85,9 @@ TEST_F(Window18Test, HotelCreditMarksTheStoredBillOnlyWhenItsRecordIsWritten) {
     EXPECT_EQ(OpenHotelCredit(ident), c.result) << c.what;
     HostTestInjectFailures(6, 0);
     EXPECT_EQ(Boxes(), c.boxes) << c.what;
-    EXPECT_EQ(StoredBill(ident).IdRezerwacjiHotel, c.reservationAfter) << c.what;
+    EXPECT_EQ(+StoredBill(ident).IdRezerwacjiHotel, c.reservationAfter) << c.what;
     // The header in memory says what the file says.
-    EXPECT_EQ(CRachunki::Current()->IdRezerwacjiHotel, c.reservationAfter) << c.what;
+    EXPECT_EQ(+CRachunki::Current()->IdRezerwacjiHotel, c.reservationAfter) << c.what;
     // The hotel status alone: the window is never run for a chosen order.
     EXPECT_EQ(std::string(HostTestDialogJournal(1)), "") << c.what;
   }
@@ -126,7 +126,7 @@ TEST_F(Window18Test, AnOrderOfCancelledLinesOnlyGoesToTheClosedBillsWithoutPayme
   CRachunki bills;
   ClosedBillRecord closed{};
   ASSERT_GE(bills.FindClosedBill(ident, &closed), 0);
-  EXPECT_EQ(closed.Gotowka, 0);
+  EXPECT_EQ(+closed.Gotowka, 0);
   EXPECT_EQ(closed.Karta + closed.Bon + closed.Czek + closed.Euro + closed.Reszta, 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Window18Test, SimulationStepsPickOnlyWhatTheOrderAllows) {
     w.TestStep(&command, &handled, tick);
     if (handled) {
       EXPECT_EQ(command, 0);
-      EXPECT_EQ(w.lists[0][0].Status & 0x1430, 0);
+      EXPECT_EQ(+w.lists[0][0].Status & 0x1430, 0);
       cleared = true;
       continue;
     }
@@ -164,6 +164,28 @@ TEST_F(Window18Test, SimulationStepsPickOnlyWhatTheOrderAllows) {
   EXPECT_TRUE(cleared);
   EXPECT_GT(closes, 0);
   EXPECT_GT(sends, 0);
+}
+
+TEST_F(Window18Test, TheWindowsTickRunsTheSimulationStep) {
+  CZamowienie2 w;
+  LogIn(w);
+  OrderItemRecord line = Line("pizza", 1, 1000, 20 * M);
+  line.Status = 0x0400;
+  Put(w, 0, {line});
+  // Off: a tick is only a tick.
+  EXPECT_EQ(w.HandleEvent(0, dialogs::kTick), dialogs::kHandled);
+  EXPECT_EQ(+w.lists[0][0].Status, 0x0400);
+  // On: ticks go to the steps until one clears the marks (the add-on
+  // checks refuse the rest; no group or product to press).
+  w.salesSimulation = 1;
+  HostSeedRandom(3);
+  int ticks = 0;
+  while (w.lists[0][0].Status != 0 && ticks < 200) {
+    w.HandleEvent(0, dialogs::kTick);
+    ++ticks;
+  }
+  EXPECT_EQ(+w.lists[0][0].Status, 0);
+  EXPECT_EQ(w.simulationTicks, ticks);
 }
 
 TEST_F(Window18Test, SimulationNeedsAManagerAndTakesItsKeyDelay) {
