@@ -47,14 +47,16 @@ RegisterDescriptor* HostGetRegisterDescriptor(int registerId) {
   // sales headers (44) and lines (45), RW headers (56) and lines (72),
   // customer cards (221), RW destinations (142), return headers and lines,
   // the registers of each kind's headers and of its contents; the company
-  // record (59, its 30-character identifier at byte 2212).
+  // record (59, its 30-character identifier at byte 2212); the product
+  // tickets' forms (177).
   static const struct {
     int id;
     uint16_t size;
   } kOwn[] = {{35, 2048},  {44, 1469},  {45, 515},   {47, 33},    {48, 256},   {117, 144},  {154, 144},
               {227, 404},  {56, 835},   {72, 2125},  {221, 1285}, {142, 256},  {62270, 675}, {62271, 397},
               {24, 1469},  {805, 1469}, {807, 1469}, {811, 1469}, {118, 835},  {69, 675},  {68, 515},
-              {806, 515},  {808, 515},  {812, 515},  {119, 2125}, {66, 397},  {59, 2560}};
+              {806, 515},  {808, 515},  {812, 515},  {119, 2125}, {66, 397},  {59, 2560},
+              {177, 2400}};
   for (const auto& own : kOwn)
     if (own.id == registerId) {
       RegisterDescriptor* d = HostOwn(registerId);

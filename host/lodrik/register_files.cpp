@@ -87,7 +87,7 @@ void HostCloseRegisterScan(void* scan) {
 
 namespace reg {
 namespace {
-std::array<std::atomic<int>, 6> g_injected{};
+std::array<std::atomic<int>, 7> g_injected{};
 }  // namespace
 
 bool InjectedFailure(int kind) {
@@ -102,7 +102,7 @@ bool InjectedFailure(int kind) {
 }  // namespace reg
 
 void HostTestInjectFailures(int kind, int count) {
-  if (kind >= 1 && kind < 6) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
+  if (kind >= 1 && kind < 7) reg::g_injected[static_cast<size_t>(kind)] = count > 0 ? count : 0;
 }
 
 int HostDeleteRegisterFile(int registerType, const char* fileName, int number) {

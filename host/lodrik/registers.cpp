@@ -1428,7 +1428,7 @@ int HostDeleteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, con
 
 int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
              const void* buffer) {
-  if (!file || record == hostapi::kNextRecord) return -1;
+  if (!file || record == hostapi::kNextRecord || InjectedFailure(6)) return -1;
   const void* in = buffer ? buffer : descriptor ? descriptor->currentRecord : nullptr;
   if (!in) return -1;
   const std::string path = PathOfFile(file);

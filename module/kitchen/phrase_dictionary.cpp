@@ -335,6 +335,7 @@ int Wiadomosc::HandleEvent(short controlId, short eventCode) {
 }
 
 intptr_t Wiadomosc::HandleSlot(int slot, short a, short b) {
+  if (slot == kGroupNamesSlot) return GuardedCallback<intptr_t>(0, [&] { return HandleEvent30(a, b); });
   if (slot != 2 || !list_) return WDialogBase::HandleSlot(slot, a, b);
   return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
     if (a == -1) {
@@ -343,6 +344,17 @@ intptr_t Wiadomosc::HandleSlot(int slot, short a, short b) {
     }
     return reinterpret_cast<intptr_t>(list_->Row(a));
   });
+}
+
+intptr_t Wiadomosc::HandleEvent30(short row, short /*eventCode*/) {
+  MESORA_TRACE(-6180008);
+  const int groups = dictionary_.GroupCount();
+  if (row == -1) return groups;
+  if (row < 0 || row >= groups) return 0;
+  std::lock_guard guard(dictionary_.Lock());
+  const std::string& name = dictionary_.Group(row).name;
+  groupName_ = name.empty() ? std::string() : name.substr(1);
+  return reinterpret_cast<intptr_t>(groupName_.c_str());
 }
 
 int Wiadomosc::Event(short controlId, short eventCode) {

@@ -37,6 +37,7 @@ class SlownikNapisow {
   int SaveAll();
 
   GrupaSlownika& Group(int group) { return groups_[static_cast<size_t>(group)]; }
+  int GroupCount() const { return static_cast<int>(groups_.size()); }
   std::mutex& Lock() { return lock_; }
   // The phrase without its state character.
   std::string Phrase(int group, int index);
@@ -104,6 +105,11 @@ class Wiadomosc : public WDialogBase {
   int HandleEvent(short controlId, short eventCode) override;
   intptr_t HandleSlot(int slot, short a, short b) override;
   SlownikNapisow& Dictionary() { return dictionary_; }
+  // Rows of the list of the dictionary's group names (slot 30): row -1 the
+  // number of groups, row n the name of group n + 1 without its state
+  // character.
+  intptr_t HandleEvent30(short row, short eventCode);
+  static constexpr int kGroupNamesSlot = 30;
 
  protected:
   virtual int Event(short controlId, short eventCode);
@@ -113,6 +119,7 @@ class Wiadomosc : public WDialogBase {
   SlownikNapisow dictionary_;
   ListaSlownika* list_ = nullptr;
   int maxLength_ = 0, editControl_ = 0;
+  std::string groupName_;  // the last group name given to the list
 };
 
 // The message to the kitchen (mode 0, template 31846) or the kitchen

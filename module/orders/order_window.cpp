@@ -19,6 +19,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 #include "module/kiosk/kiosk_screen.h"
+#include "module/operators/screen_services.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"
@@ -240,12 +241,8 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   const WaiterRecord* who = position > 0 ? w.GetOperator(position) : nullptr;
   const int whoNumber = who ? who->number : 0;
   int chosen = bill;
+  OrderHeaderRecord hotelCopy{};
   if (mode != 6) {
-    if (mode == 14) {
-      ShowMessageBox("Uwaga", "Kredyt hotelowy nie jest dostępny na tym stanowisku."_mz, 0x3C008);
-      ModuleLogF("PC=%s: %c PokazOknoZamowienia - kredyt hotelowy niedostępny", GetCachedComputerName(), 'X');
-      return kOpenNothing;
-    }
     if (!chosen) {
       OrderChoiceCriteria c;
       c.table = table;
@@ -286,7 +283,11 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
         return kOpenNothing;
       }
     }
-    if (chosen > 0) {
+    if (mode == kWindowHotelCredit) {
+      // The order's hotel status alone; a new order goes on to the window.
+      const int marked = w.MarkHotelCredit(chosen, &hotelCopy);
+      if (marked != CZamowienie2::kHotelCreditGoOn) return marked;
+    } else if (chosen > 0) {
       w.LoadHeaderFields();
       char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
       std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
@@ -316,9 +317,7 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   const OrderHeaderRecord* h = CRachunki::Current();
   if (mode != 6 && !(who->rights[2] & kRightContinueOthers) && h->NrOperatora != 0 && h->NrOperatora != whoNumber) {
     if (!offerNew) {
-      char name[64] = {};
-      w.GetOperatorName(h->NrOperatora, name);
-      ShowMessageBoxF("Uwaga", "Zamówienie należy do innego operatora:\n%s"_mz, 0x3C008, name);
+      ShowOrderOfOtherOperator();
       w.UnlockBillRecords();
       return kOpenOnlyShown;
     }
@@ -338,6 +337,11 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   OrderHeaderRecord* header = CRachunki::Current();
   if (header->NrZamowienia == 0) header->NrZamowienia = w.orderNumber;
   if (header->NrOperatora == 0) header->NrOperatora = static_cast<int16_t>(w.windowOperator.number);
+  if (mode == kWindowHotelCredit) {
+    header->IdRezerwacjiHotel = hotelCopy.IdRezerwacjiHotel;
+    header->LimitKwoty = hotelCopy.LimitKwoty;
+    header->NrPokoju = hotelCopy.NrPokoju;
+  }
   if (w.lineSaveResult != 0) {
     // The lines could not be stored: the order keeps its number and what
     // was stored of it stays as it was.
@@ -350,10 +354,18 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
     header->IdentDok = w.Ident_dok;
     w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
     if (w.HasOnlyCancelledItems()) {
+      // Nothing is left to pay: the order goes to the closed bills.
       header->Gotowka = header->Karta = header->Bon = header->Czek = header->Euro = header->Reszta = 0;
       w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
-      ModuleLogF("PC=%s: %c PokazOknoZamowienia - #%04d tylko storna: przeniesienie do zamknietych niedostepne",
-                 GetCachedComputerName(), 'X', w.orderNumber);
+      const int moved = w.PrzeniesZamowienieDoZamknietych(w.Ident_dok, 0, "", 0, 0, 0, "", 0, 0,
+                                                          static_cast<int16_t>(w.windowOperator.number), 0, 0,
+                                                          nullptr, 0);
+      if (!MoveClosedTheBill(moved)) {
+        ShowMessageBoxF("Uwaga", "Nie przeniesiono zamówienia do zamkniętych (%d).\nZamówienie pozostaje otwarte."_mz,
+                        0x3C008, moved);
+        ModuleLogF("PC=%s: %c PokazOknoZamowienia - #%04d tylko storna: przeniesienie nieudane (%d)",
+                   GetCachedComputerName(), 'X', w.orderNumber, moved);
+      }
     }
   } else {
     // A new order left without a line: its number goes back for the next.

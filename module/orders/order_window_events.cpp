@@ -23,6 +23,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/product_panel.h"
+#include "module/orders/window18_window.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -37,8 +38,6 @@ constexpr int kKeyEnter = 0x000D;
 constexpr int kKeyEsc = 0x001B;
 constexpr int kKeyDel = 0x5300;
 constexpr int kKeyBackspace = 0x0008;
-constexpr int kSimulationA = 0x0001;
-constexpr int kSimulationB = 0x0002;
 constexpr int kAccept = 0xA600;
 constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
@@ -67,6 +66,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
+    &CZamowienie2::Window18Command,  // kitchen preview, clock, Ctrl+V, simulation
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
 }  // namespace
@@ -74,6 +74,13 @@ constexpr CommandFamily kCommandFamilies[] = {
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
   if (eventCode != dialogs::kTick) idleTicks = 0;
+  // The sales simulation turns ticks into commands.
+  if (eventCode == dialogs::kTick && salesSimulation) {
+    int command = 0, handled = 0;
+    TestStep(&command, &handled, ++simulationTicks);
+    if (handled) return dialogs::kShowData;
+    if (command) return HandleEvent(static_cast<short>(command), dialogs::kCommand);
+  }
   if (int answer = 0; productPanel && productPanel->Offer(controlId, eventCode, &answer)) return answer;
   for (EventFamily family : kEventFamilies) {
     const int answer = (this->*family)(controlId, eventCode);
@@ -115,6 +122,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
+      AttachClockButton(kCmdClock);
       HostSetControlText(0x5802, "");
       HostSetControlText(kSymbolButton, "");
       char caption[32];
@@ -203,24 +211,6 @@ int CZamowienie2::WindowCommand(int id) {
     case kKeyF12:
       RebuildCurrentList();
       return dialogs::kShowData;
-    case kSimulationA:
-    case kSimulationB:
-      // The simulation closes orders in cash and sends to the kitchen:
-      // a manager's tool only.
-      if (windowOperator.type != kOperatorTypeManager) {
-        ShowMessageBox("Uwaga", "Symulacja sprzedaży wymaga uprawnień kierownika."_mz, 0x3C008);
-        return dialogs::kHandled;
-      }
-      if (salesSimulation) {
-        HostSetDialogTimer(1000);
-        ShowMessageBox("Uwaga", "Wyłączono tryb symulacji"_mz, 0x2001);
-        salesSimulation = 0;
-      } else if (ShowMessageBox("Uwaga",
-                                "Czy przełączyć program w tryb demonstracyjny\nsymulacja sprzedaży na Mesora?"_mz,
-                                0x16006) == 0x5009) {
-        salesSimulation = id;
-      }
-      return dialogs::kHandled;
     case kCmdTableChoice:
       AskTableNumber();
       UpdateTitle();
@@ -497,7 +487,9 @@ int CZamowienie2::LogIn(int index) {
   if (h->NrOperatora != 0 && h->NrOperatora != op->number && !(op->rights[2] & kRightContinueOthers)) {
     ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo kontynuowania czyjegoś zamówienia."_mz, 0x3C008,
                     op->name);
-    return dialogs::kHandled;
+    // Nobody stays logged in on another waiter's order without the right.
+    LogOutOperator();
+    return dialogs::kShowData;
   }
   const bool changed = index != operatorIndex;
   operatorIndex = static_cast<short>(index);

@@ -44,6 +44,7 @@ CZamowienie2::CZamowienie2(void* owner, void* context)
   askLinePrice = [](CZamowienie2* window, OrderItemRecord* line) { return window->ChangeLinePrice(line); };
   // A whole-order return prints on the return printers.
   printReturn = &PrintReturnDocument;
+  watchDog.Init();
 }
 
 CZamowienie2::~CZamowienie2() {

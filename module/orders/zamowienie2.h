@@ -9,6 +9,7 @@
 #include "hostapi/buttons.h"
 #include "hostapi/card_records.h"
 #include "hostapi/dialogs.h"
+#include "hostapi/window_widgets.h"
 #include "module/inc/host_edge.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
@@ -30,6 +31,8 @@ bool OrderFinished(int code, bool rw);
 
 // The window's run mode of the self-service screen.
 inline constexpr int kWindowSelfService = 17;
+// The window mode of the hotel-credit opening.
+inline constexpr int kWindowHotelCredit = 14;
 // Sizes of the window's working blocks.
 inline constexpr int kGroupArrays = 451;
 
@@ -569,6 +572,44 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int lastFinishingCode = 0;  // the last bill function's answer
   int finishedOrder = 0;      // the window closes over its finished order
   // ---- end of finishing
+
+  // ---- Opening in hotel-credit mode, the window's test mode, its idle
+  // mark, clipboard and clock, tickets of products (window18_*.cpp) ----
+  // Hotel-credit mode of the opening (window mode 14): the order's hotel
+  // status set or removed on the current header and, for an order chosen
+  // (bill, its Ident_dok), on its open bill. kHotelCreditGoOn when a new
+  // order goes on to the window (the status then in *local for its
+  // header), else the opening's result.
+  static constexpr int kHotelCreditGoOn = -100;
+  int MarkHotelCredit(int bill, OrderHeaderRecord* local);
+  // The sales simulation's step on a tick (ticks: the simulation's tick
+  // counter, nothing on 0): the command to run in *command (0 none);
+  // *handled set when the step did its work itself.
+  void TestStep(int* command, int* handled, int ticks);
+  // Ctrl+A / Ctrl+B: the sales simulation switched on (a manager only,
+  // with its key delay) or off: the event's answer.
+  int SimulationCommand(int key);
+  int simulationTicks = 0;
+  // The automatic-close value the window's dialogs and boxes get: in
+  // self-service mode with an abandoned-order time of n seconds n x 1000
+  // + 9, else 0 (they wait).
+  int DialogAutoCloseTime() const;
+  int abandonSeconds = 0;
+  // The idle moment (host time): check 0 stores now; otherwise only when
+  // none is stored and a program started from the window has ended.
+  void MarkIdleStart(int check);
+  int64_t idleMoment = 0;
+  int startedProgram = 0;      // the handle of a program started without waiting
+  // The tickets of a product just added (ticket flags 0xC000 of its line):
+  // the copies asked (preset: one a whole unit with 0x8000, else 1) and
+  // the product's ticket form issued with the order's number and texts.
+  void IssueItemTickets(int copies, int product, short warehouse);
+  // Commands of this part: the kitchen preview, the clock, Ctrl+V and the
+  // simulation keys; kNotMine for others.
+  int Window18Command(int command);
+  // The host's drawing-object watchdog, shown from the clock.
+  GdiWatchDog watchDog;
+  // ---- end of hotel credit, test mode and helpers
 
  private:
   void* context_ = nullptr;
