@@ -97,10 +97,21 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   ASSERT_FALSE(happyHours.empty());
   // A real X server on a loaded machine may take a press before the screen
   // is laid out: the entry is tried again, at most three times.
+  // A press taken by another window may also have closed the list or left
+  // the definition's screen open: a retry closes what is left and opens
+  // the list again when it is gone.
   bool saved = false;
+  std::string list = happyHours;
   for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+    if (attempt > 0) {
+      const std::string left = testsupport::WindowNamed("^Rabat Happy Hours nr", 1);
+      if (!left.empty()) CloseWithEscape(left);
+      list = testsupport::WindowNamed("^Rabaty czasowe Happy Hours$", 2);
+      if (list.empty()) list = OpenedBy(configuration, 11, "^Rabaty czasowe Happy Hours$");
+      ASSERT_FALSE(list.empty());
+    }
     // "Rabat nr ~1~": the module's procedure names the definition in the title.
-    const std::string screen = OpenedBy(happyHours, 0, "^Rabat Happy Hours nr 1$");
+    const std::string screen = OpenedBy(list, 0, "^Rabat Happy Hours nr 1$");
     ASSERT_FALSE(screen.empty());
     // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
     Shell("xdotool windowfocus --sync " + screen + " mousemove --window " + screen + " 164 56 click 1");
