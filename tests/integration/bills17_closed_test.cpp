@@ -1,0 +1,90 @@
+// The closed bills end to end: the host program with the real module on the
+// demo restaurant closes table 5's order at the order window on a fiscal
+// receipt (the fiscal printer simulator on a pty), then the closed-bills
+// browser invoices the receipt to a contractor; a second fiscal receipt is
+// refused to a waiter without the right.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/lodrik/lodrik.h"
+#include "hostapi/lodrik_exports.h"
+#include "host_run.h"
+#include "tools/fiscal-sim/fiscal_sim.h"
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The contractor the invoice is made out to, in the data folder's register.
+void PutContractor(const std::string& data, int number) {
+  const std::string before = lodrik::Settings().dataFolder;
+  lodrik::Settings().dataFolder = data;
+  std::vector<uint8_t> c(2048, 0);
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 36, "KOWAL");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 53, "Jan Kowalski");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 154, "ul. Prosta 1, Warszawa");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 205, "1234563218");
+  EXPECT_EQ(lodrik::HostTestPutContractor(number, c.data(), 2048), 0);
+  lodrik::Settings().dataFolder = before;
+}
+
+TEST(ClosedBillsScript, AReceiptClosedAtTheWindowIsInvoicedFromTheBrowser) {
+  const auto top = std::filesystem::temp_directory_path() / ("mesora-bills17-" + std::to_string(getpid()));
+  std::filesystem::remove_all(top);
+  std::filesystem::create_directories(top);
+  const std::string data = (top / "data").string();
+  const std::string pictures = (top / "pictures").string();
+  std::filesystem::create_directories(pictures);
+  itest::CommandRun made = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
+                                             "/demo/make-demo-data.sh' '" + data + "' 2>&1");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  PutContractor(data, 42);
+  {
+    fiscalsim::Simulator printer((top / "fiscal.mem").string());
+    ASSERT_TRUE(printer.StartPty());
+    const std::string environment = "ORVANTA_FISCAL_COM=51 ORVANTA_COM51='" + printer.SlavePath() +
+                                    "' ORVANTA_FISCAL_WAIT_MS=3000 ORVANTA_CONTRACTORS=42";
+    const itest::CommandRun r =
+        itest::RunHostIn(data, environment,
+                         "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/bills17-closed.txt' --pictures '" +
+                             pictures + "'");
+    // Every expectation of the script held (a failed one ends with 4).
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // Exactly the receipt asked for: the closing's; the refused repeat
+    // prints none.
+    EXPECT_EQ(printer.Counters().receipts, 1) << r.output;
+    int receipts = 0;
+    for (const fiscalsim::Printout& p : printer.Printouts())
+      if (!p.lines.empty() && p.lines[0].rfind("R ", 0) == 0) ++receipts;
+    EXPECT_EQ(receipts, 1);
+    EXPECT_NE(r.output.find("Brak uprawnień do wielokrotnej fiskalizacji"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Nie wybrano kontrahenta"), std::string::npos) << r.output;
+    printer.Stop();
+  }
+  const std::string log = ReadText(std::filesystem::path(data) / "LOG" / "MESORA.LOG");
+  EXPECT_NE(log.find("dokument został poprawnie dopisany"), std::string::npos) << log;
+  // The receipt's document and the invoice's, each stored whole.
+  size_t stored = 0;
+  for (size_t at = log.find("dokument został poprawnie dopisany"); at != std::string::npos;
+       at = log.find("dokument został poprawnie dopisany", at + 1))
+    ++stored;
+  EXPECT_EQ(stored, 2u) << log;
+  for (const char* png : {"bills17-1-paragon.png", "bills17-2-zaznaczony.png", "bills17-3-faktura.png"})
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(pictures) / png), 1000u) << png;
+  std::filesystem::remove_all(top);
+}
+
+}  // namespace
