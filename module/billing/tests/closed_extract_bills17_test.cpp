@@ -135,3 +135,37 @@ TEST_F(ExtractWindow, ThePeriodDialogIsPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mesora;
+using namespace mesora::test;
+
+class FiscalisingAgain : public ClosingFolderTest {};
+
+TEST_F(FiscalisingAgain, BothPrintersMeanThoseDefined) {
+  const int ident = NewBill(100, 0, 0);
+  HostTestScriptContractorChoice(kContractor);
+  CRachunek r;
+  ASSERT_TRUE(Load(r, ident));
+  ASSERT_EQ(r.IssueFinalDocuments(kCloseNonFiscal, ident, 0), 3);
+  ASSERT_EQ(Receipts().size(), 1u);
+  const int32_t document = Receipts()[0].identifier;
+  // Only the main printer defined: "both" prints there and succeeds.
+  HostTestSetFiscalPort(1, -1);
+  EXPECT_EQ(HostFiscalizeDocument(hostdoc::kReceipt, document, 1, 0, 1, 9), 0);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(aux_->Counters().receipts, 0);
+  // Both defined: a repeat prints on each.
+  HostTestSetFiscalPort(1, kAuxFiscalCom);
+  EXPECT_EQ(HostFiscalizeDocument(hostdoc::kReceipt, document, 2, 0, 1, 9), 0);
+  EXPECT_EQ(main_->Counters().receipts, 2);
+  EXPECT_EQ(aux_->Counters().receipts, 1);
+  // Only the auxiliary one.
+  HostTestSetFiscalPort(0, -1);
+  EXPECT_EQ(HostFiscalizeDocument(hostdoc::kReceipt, document, 2, 0, 1, 9), 0);
+  EXPECT_EQ(main_->Counters().receipts, 2);
+  EXPECT_EQ(aux_->Counters().receipts, 2);
+}
+
+}  // namespace
