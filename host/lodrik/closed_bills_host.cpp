@@ -60,9 +60,12 @@ int HostFiscalizeDocument(int documentRegister, int32_t identifier, int mode, in
     return 3;
   }
   TransactionRecord t{};
-  t.flags = variant == 5 ? kTransactionAuxiliaryPrinter
-            : variant == 9 ? kTransactionMainPrinter | kTransactionAuxiliaryPrinter
-                           : kTransactionMainPrinter;
+  // Both printers: those of the two that are defined.
+  const bool both = variant == 9, mainDefined = HostFiscalPrinterDefined(0) != 0,
+             auxDefined = HostFiscalPrinterDefined(1) != 0;
+  t.flags = variant == 5 || (both && !mainDefined) ? kTransactionAuxiliaryPrinter
+            : both && auxDefined                 ? kTransactionMainPrinter | kTransactionAuxiliaryPrinter
+                                                 : kTransactionMainPrinter;
   t.documentKind = documentRegister;
   t.documentNumber = header.number;
   double total = 0;

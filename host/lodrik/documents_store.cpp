@@ -563,6 +563,20 @@ int HostSelectContractor(int, int, int, const char*, int) {
   int answer = -1;
   {
     std::lock_guard lock(g_mutex);
+    // The host program's scripted answers (ORVANTA_CONTRACTORS: numbers
+    // separated by commas, one a list), taken before the first list.
+    static bool scripted = false;
+    if (!scripted) {
+      scripted = true;
+      if (const char* list = std::getenv("ORVANTA_CONTRACTORS"))
+        for (const char* p = list; *p;) {
+          char* end = nullptr;
+          const long n = std::strtol(p, &end, 10);
+          if (end == p) break;
+          g_contractorAnswers.push_back(static_cast<int>(n));
+          p = *end == ',' ? end + 1 : end;
+        }
+    }
     if (!g_contractorAnswers.empty()) {
       answer = g_contractorAnswers.front();
       g_contractorAnswers.pop_front();

@@ -38,10 +38,18 @@ int DescriptorId(const RegisterDescriptor* d) { return d ? (d->registerId & 0xFF
 constexpr int kEnter = 13, kEsc = 27, kUp = 0x4800, kDown = 0x5000, kIns = 0x5200, kDel = 0x5300;
 constexpr int kOpens = 2001, kAccepted = 2004, kCloses = 2012;
 
+class ListWindow;
+// The running lists, innermost last (HostRereadRegister finds its list).
+std::vector<ListWindow*> g_lists;
+
 // One running list: its register's records in file order.
 class ListWindow {
  public:
   ListWindow(int type, const char* fileName, RegisterDescriptor* d) : type_(type), d_(d) {
+    {
+      std::lock_guard lock(g_mutex);
+      g_lists.push_back(this);
+    }
     if (fileName && *fileName) name_ = fileName;
     else {
       char built[300] = {};
@@ -50,7 +58,18 @@ class ListWindow {
     }
   }
   ~ListWindow() {
+    {
+      std::lock_guard lock(g_mutex);
+      std::erase(g_lists, this);
+    }
     if (data_) HostCloseFile(data_);
+  }
+  // Asked by HostRereadRegister: the records are read again once the
+  // running callback returns. False when the list is not of that file.
+  bool AskReread(const FILE* file, const RegisterDescriptor* d) {
+    if (file ? file != data_ : d != d_) return false;
+    reread_ = true;
+    return true;
   }
   ListWindow(const ListWindow&) = delete;
   ListWindow& operator=(const ListWindow&) = delete;
@@ -111,7 +130,8 @@ class ListWindow {
     const int answer = d_->browse(code, type_, &count, pointers_.data(), before, d_, &table, data_, nullptr,
                                   editKind, &reload);
     std::free(table);  // an append by the callback may hand the list a table; the list reads by position
-    if (reload) Load();
+    if (reload || reread_) Load();
+    reread_ = false;
     return answer;
   }
   void Act(int code) {
@@ -148,6 +168,7 @@ class ListWindow {
   int row_ = 0;
   std::vector<std::vector<uint8_t>> rows_;
   std::vector<void*> pointers_;
+  bool reread_ = false;
 };
 
 int RunListWindow(int type, const char* fileName, RegisterDescriptor* d) {
@@ -221,6 +242,14 @@ int HostRegisterRightDenied(int registerType, int, int) {
   for (size_t at = g_deniedRegisters.find(key); at != std::string::npos; at = g_deniedRegisters.find(key, at + 1))
     if (at == 0 || g_deniedRegisters[at - 1] == ';') return 1;
   return 0;
+}
+
+int HostRereadRegister(FILE* file, RegisterDescriptor* descriptor) {
+  Note(Format("reread %d", DescriptorId(descriptor)));
+  std::lock_guard lock(g_mutex);
+  for (auto it = g_lists.rbegin(); it != g_lists.rend(); ++it)
+    if ((*it)->AskReread(file, descriptor)) return 0;
+  return -1;
 }
 
 int HostReloadRecords(int flag) {

@@ -10,6 +10,8 @@
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/kitchen/kitchen_display.h"
+#include "module/kitchen/pager.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 
@@ -238,12 +240,25 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
         if (!onLine || HandedOut(lists[l][i]) <= 0) return dialogs::kHandled;
         if (ShowMessageBox("Uwaga", "Czy zmniejszyć ilość wydaną o jeden?"_mz, kYesNo) != kYes) return dialogs::kHandled;
         return handOut(-1000);
-      case kKeyF3:
-      case kKeyF4:
-        if (correction && id == kKeyF3) return dialogs::kDefault;
-        ModuleLogStepF("CRachunek::HandleEvent3", false, "%s zamówienia nr %d",
-                       id == kKeyF3 ? "numer na ekranie" : "przywołanie", orderNumber);
+      case kKeyF3: {
+        if (correction) return dialogs::kDefault;
+        // "Nr na TV": the order's number to the ready-order display, three
+        // datagrams (the display may miss one).
+        int sent = 0;
+        for (int k = 0; k < 3; ++k)
+          if (ReadyNumberDatagram(orderNumber) == 0) ++sent;
+        if (sent == 0)
+          ModuleLogStepF("CRachunek::HandleEvent3", false, "numer zamówienia nr %d na ekranie", orderNumber);
         return dialogs::kHandled;
+      }
+      case kKeyF4: {
+        // "Przywołaj": the guest's pager, for the order's own waiter, hall
+        // and table.
+        const int status = CallPager(1, orderNumber, bill.NrOperatora, bill.NrSali, bill.NrStolika, 1);
+        if (status != kPagerSent)
+          ModuleLogStepF("CRachunek::HandleEvent3", false, "przywołanie zamówienia nr %d (%d)", orderNumber, status);
+        return dialogs::kHandled;
+      }
       case kKeyF5:
         if (!correction) return dialogs::kDefault;
         // The manager is the operator at the station, whoever the waiter.

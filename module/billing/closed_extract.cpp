@@ -16,12 +16,15 @@
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
 #include "module/reports/report_range.h"
+#include "module/reports/report_totals.h"
 
 namespace mesora {
 
 namespace {
 
 constexpr int kKeyF4 = 0x3E00;
+// The host's mark set of the categories the extract takes.
+constexpr int kExtractCategoryMarks = 507;
 
 // A text of the line at `at`, at most width - 1 characters.
 template <size_t N>
@@ -97,9 +100,13 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   uint8_t groups[kReportGroupCount];
   std::memset(groups, 1, sizeof groups);
   ReadGroupFilter(kExtractGroupsKey, groups);
+  // The categories taken: the host's mark set (the dialog may change it).
+  HostSelectMarks(kExtractCategoryMarks, 0);
   if (RunExtractRangeDialog(&range, groups) != dialogs::kOk) return -1;
   StoreReportRange(kExtractRangeKey, range);
   StoreGroupFilter(kExtractGroupsKey, groups);
+  HostSelectMarks(kExtractCategoryMarks, 0);
+  HostLoadMarks();
   RegisterDescriptor* descriptor = ModuleDescriptor(1280);
   int32_t written = 0;
   bool failed = false;
@@ -114,6 +121,9 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
       for (int i = 0; order.lists[l] && i < order.counts[l]; ++i) {
         const OrderItemRecord& line = order.lists[l][i];
         if (!GroupTaken(groups, line.Grupa)) continue;
+        int16_t category = 0;
+        ValueAt(&category, &line, 448);
+        if (CategoryExcluded(category)) continue;
         const ClosedBillExtractRecord e = ExtractRecordOf(bill, line, operators);
         if (HostAppendFileRecord(extractFile, descriptor, &e) != 1) {
           failed = true;
@@ -132,8 +142,8 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   return written;
 }
 
-int BrowseClosedBillExtract(int code, int, int* recordCount, void**, void*, RegisterDescriptor*, int**,
-                            void* listFile, void*, short, short* reload) {
+int BrowseClosedBillExtract(int code, int, int* recordCount, void**, void*, RegisterDescriptor* descriptor, int**,
+                            void* listFile, void*, short, short*) {
   MESORA_TRACE(-24072);
   FILE* dataFile = static_cast<FILE*>(listFile);
   return GuardedCallback(0, [&] {
@@ -144,7 +154,9 @@ int BrowseClosedBillExtract(int code, int, int* recordCount, void**, void*, Regi
     }
     if (recordCount) *recordCount = 0;
     PrintClosedBillsReport(dataFile, recordCount);
-    if (reload) *reload = 1;
+    // The list shows the register as the report left it.
+    if (HostRereadRegister(dataFile, descriptor) != 0)
+      ModuleLogStepF("BrowseClosedBillExtract", false, "ponowny odczyt rejestru wyciągu");
     HostUnlockFile(dataFile);
     return 0;
   });

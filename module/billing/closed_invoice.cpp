@@ -120,6 +120,12 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
   // 3. The customer.
   HostContractorNumberRef() = 0;
   if (HostSelectContractor(3068, 3, 0, "Gastro", 0) < 0) return dialogs::kHandled;
+  // The chosen contractor's record is the buyer (not one an earlier
+  // closing left current).
+  if (HostLoadContractor(-1) != 1) {
+    Warn("Nie wybrano kontrahenta faktury."_mz);
+    return dialogs::kHandled;
+  }
 
   // 4. The invoice: the lines of every order, one identifier and number.
   const int32_t drawnId = HostNewDocumentId(), drawnNumber = HostNextNumber(hostdoc::kInvoice);

@@ -465,6 +465,12 @@ int CRachunek::OpenSalesDocument(SalesDocument& doc, int kind, int serviceFlag, 
   // An invoice or WZ needs its buyer.
   if (contractor && HostFillDocumentBuyer(&doc.header) == 0) {
     doc.header.buyerFromContractor = 1;
+    // The contractor as stored now: one changed since it was read fills
+    // the buyer again.
+    if (HostCheckContractorDocument(kind, &doc.header) == 1 && HostFillDocumentBuyer(&doc.header) != 0) {
+      ModuleLogStepF(kRoutine, false, "nabywca dokumentu rachunku o Ident_dok=%d", bill.IdentDok);
+      return 1;
+    }
   } else if (kind != kReceipt) {
     ModuleLogStepF(kRoutine, false, "brak nabywcy dokumentu rachunku o Ident_dok=%d", bill.IdentDok);
     return 1;
@@ -588,6 +594,11 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
     }
   }
   const bool contractor = HostContractorNumberRef() > 0 && HostLoadContractor(-1) == 1;
+  if (contractor && !saved && local && !how.direct) {
+    // The sign of the chosen contractor's account is remembered.
+    ContractorTerms chosen;
+    if (CurrentContractorTerms(&chosen)) RememberContractorSign(chosen.account);
+  }
   if (kind == kInvoice && contractor) {
     RegisterDescriptor* d = HostGetRegisterDescriptor(35);
     const uint8_t* c = d ? static_cast<const uint8_t*>(d->currentRecord) : nullptr;

@@ -11,6 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/delivery/delivery_form.h"
 #include "module/inc/host_edge.h"
@@ -284,6 +285,9 @@ int CRachunek::Start() {
   MESORA_TRACE(-5215);
   for (int id : kHiddenFields) HostSetControlFlag(id, dialogs::kHidden, 1);
   ReadControls();
+  // With the payment declaration required the waiter types what was paid
+  // in cash: nothing is offered.
+  if (COpcjeOgolne().Data().global.restaurantOptions & kPaymentDeclarationRequired) payment.data.cash = 0;
   if (currencyRate <= 0) payment.data.foreignAmount = 0;
   payment.data.activeForms = 0;
   if (bill.SposobPlatnosci == 0)
@@ -624,22 +628,7 @@ int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, in
     ShowMessageBox("Uwaga", "To zamówienie zostało utworzone\nprzez innego operatora!"_mz, 0x43C008);
     return 0;
   }
-  if (r.bill.IdentKon != 0) {
-    // The whole bill on the form chosen for it.
-    static const struct {
-      int hostForm, form;
-    } kForms[] = {{1, kPaymentCash},   {2, kPaymentTransfer}, {3, kPaymentCheque}, {5, kPaymentOther1},
-                  {6, kPaymentOther2}, {7, kPaymentOther3},   {13, kPaymentVoucher}};
-    for (const auto& f : kForms)
-      if (f.hostForm == r.bill.SposobPlatnosci) {
-        SetFormAmount(r.payment.data, f.form, r.payment.data.total);
-        if (f.form == kPaymentTransfer) {
-          int16_t term;
-          std::memcpy(&term, reinterpret_cast<const char*>(&r.bill) + 448, sizeof term);
-          r.payment.data.termDays = term;
-        }
-      }
-  }
+  PriceForContractor(r);
   ApplyPrepaidAmount(r);
   return r.RunBillDialog();
 }

@@ -204,6 +204,34 @@ int SettleTableBill(int hall, int table, int operatorIndex);
 // A prepaid amount of the bill (+582) put on its split (on the voucher,
 // taken from the other forms first; all of it when it exceeds the total).
 void ApplyPrepaidAmount(CRachunek& r);
+// The global option "Wymagana deklaracja kwoty płatności na zakończenie
+// zamówienia": the payment dialog opens with nothing on cash.
+inline constexpr uint16_t kPaymentDeclarationRequired = 0x10;
+
+// The bill's contractor (open-bill +458), when it has a record: a discount
+// group or price level reprices the lines and the total is taken again;
+// then the whole total goes on the form chosen for the bill (+116), else
+// on the contractor's default payment form (cash, transfer with the bill's
+// term, cheque, other 1-3, voucher; a card or any other form puts nothing
+// anywhere). Without a contractor record nothing is put on any form.
+// Answers whether the contractor was found.
+bool PriceForContractor(CRachunek& r);
+// The contractor's fields the bill reads (host register 35, 2,048 bytes).
+struct ContractorTerms {
+  int32_t account = 0;        // +1532
+  uint8_t kind = 0;           // +171
+  int32_t discountGroup = 0;  // +225
+  int32_t priceLevel = 0;     // +229
+  int16_t paymentForm = 0;    // +233, the host's form code
+};
+// The current contractor of the host (register 35's current record), or
+// false when there is none.
+bool CurrentContractorTerms(ContractorTerms* out);
+// Keeps the sign of the chosen contractor's account (1 negative, 0 not)
+// in the general settings, saving them only when it changed: whether it
+// changed.
+bool RememberContractorSign(int32_t account);
+
 // From the order window: the order's bill. Nothing for identDok below 1.
 int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, int identDok, const void* customerCard);
 

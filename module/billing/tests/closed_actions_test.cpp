@@ -414,6 +414,31 @@ TEST_F(InvoiceToReceipts, OneReceiptUnderTheCursor) {
   EXPECT_EQ(preview.positions.size(), 2u);
 }
 
+TEST_F(InvoiceToReceipts, TheBuyerIsTheContractorChosenNotTheOneLeftCurrent) {
+  std::vector<uint8_t> other(2048, 0);
+  std::strcpy(reinterpret_cast<char*>(other.data()) + 53, "Anna Nowak");
+  ASSERT_EQ(HostTestPutContractor(43, other.data(), 2048), 0);
+  const int ident = Close(kCloseReceipt);  // contractor 42 left current by the closing
+  CListaZamknietych l;
+  Open(l, 1);
+  l.data.cursor = static_cast<uint16_t>(RowOf(l, ident));
+  HostTestScriptContractorChoice(43);
+  EXPECT_EQ(l.IssueInvoiceToReceipts(), 0x1002);
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(FieldText(Invoices()[0].customerName), "Anna Nowak");
+  EXPECT_EQ(+Invoices()[0].contractorAccount, 43);
+  // A contractor the register no longer holds makes no invoice.
+  HostTestClearBoxes(0);
+  const int second = Close(kCloseReceipt);
+  CListaZamknietych again;
+  Open(again, 1);
+  again.data.cursor = static_cast<uint16_t>(RowOf(again, second));
+  HostTestScriptContractorChoice(77);
+  EXPECT_EQ(again.IssueInvoiceToReceipts(), -2);
+  EXPECT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(LastBox(), "Nie wybrano kontrahenta faktury.");
+}
+
 TEST_F(InvoiceToReceipts, ManyReceiptsOneInvoiceAndTheTextStaysShort) {
   std::vector<int> idents;
   for (int i = 0; i < 10; ++i) idents.push_back(Close(kCloseNonFiscal));
@@ -693,7 +718,7 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
   EXPECT_EQ(BrowseClosedBillExtract(0x3E00, GASTRO_WYCIAG_ZAMKNIETYCH, &x.count, nullptr, nullptr, ModuleDescriptor(1280),
                                     nullptr, x.file, nullptr, 0, &reload),
             0);
-  EXPECT_EQ(reload, 1);
+  EXPECT_EQ(reload, 0) << "the host is asked to read the register again instead";
   EXPECT_EQ(HostTestDialogFailures(0), std::string());
   const auto records = x.Records();
   ASSERT_EQ(records.size(), 3u) << "Zupa, Kotlet and the voided Deser; not the group switched off";

@@ -58,7 +58,10 @@ TEST_F(SalesDocuments, AReceiptIsStoredNumberedWithItsLinesAndTakesTheGoodsOffSt
   const Sale& r = receipts[0];
   char today[16] = {};
   HostTodayDate(today);
-  EXPECT_EQ(std::string(r.header.numberText), "PAR " + std::to_string(+r.header.number) + "/20" + std::string(today, 2));
+  // The number text is cut at its field (16 characters): the numbers of a
+  // long test run grow large.
+  const std::string numberText = "PAR " + std::to_string(+r.header.number) + "/20" + std::string(today, 2);
+  EXPECT_EQ(std::string(r.header.numberText), numberText.substr(0, sizeof r.header.numberText - 1));
   EXPECT_GT(+r.header.identifier, 0);
   EXPECT_EQ(+r.header.two, 2);
   EXPECT_STREQ(r.header.waiterText, "7");
