@@ -131,6 +131,9 @@ int CKelnerEdycja::Run(OperatorEditorRecord* record) {
   if (!record) return 0;
   const OperatorEditorRecord before = *record;
   record_ = record;
+  // A card given to the edited operator does not log him in: the login's
+  // code is the one from before the editor.
+  const LogerIdentity loggedIn = LogerSaveIdentity();
   // A card, key or scanner types into the focused field while the editor
   // is open: the login's reader when one runs, else the settings' reader
   // for the editor's time.
@@ -147,13 +150,15 @@ int CKelnerEdycja::Run(OperatorEditorRecord* record) {
   SetReaderKeyboardEmulation(1);
   struct Off {
     bool stop;
+    const LogerIdentity& loggedIn;
     ~Off() {
       GuardedCallback([this] {
         SetReaderKeyboardEmulation(0);
         if (stop) LogerStop();
+        LogerRestoreIdentity(loggedIn);
       });
     }
-  } off{started};
+  } off{started, loggedIn};
   RunDialogWithSlots(this, kOperatorEditor, record);
   return std::memcmp(&before, record, sizeof before) != 0;
 }

@@ -80,6 +80,7 @@ TEST_F(EditorTyping, AReaderTypesTheCodeIntoTheFocusedField) {
     IniFileCall(2, "Loger", "Param", "%s", c.param);
     SetLoginMode(c.type, 0x2);  // the magnetic reader takes track 2
     const std::string script = std::string("focus 16652\nwait-text 16652 \"") + c.typed + "\"\nclick 20481\n";
+    LogerSetInput("1111");  // who is logged in
     const OperatorEditorRecord r = Edit(script, [&] { peer.Send(c.sent); });
     EXPECT_STREQ(HostTestDialogFailures(0), "") << c.type;
     EXPECT_STREQ(r.identifier, c.typed) << c.type;
@@ -87,6 +88,10 @@ TEST_F(EditorTyping, AReaderTypesTheCodeIntoTheFocusedField) {
     // keyboard emulation off.
     EXPECT_EQ(+Loger().active, 0) << c.type;
     EXPECT_EQ(+Loger().keyboardEmulation, 0) << c.type;
+    // The card given to the edited operator logs nobody in.
+    char code[kIdentifierSize];
+    EXPECT_TRUE(LogerGetInput(code));
+    EXPECT_STREQ(code, "1111") << c.type;
     HostTestSetComDevice(c.com, nullptr);
   }
 }
