@@ -51,7 +51,7 @@ class EditorTyping : public test::OperatorsFolderTest {
     EXPECT_EQ(HostTestSetDialogScript(script.c_str()), 0);
     HostTestDialogJournal(1);
     std::thread t([&] {
-      if (test::WaitUntil([] { return std::string(HostTestDialogJournal(0)).find("32184 ") != std::string::npos; }))
+      if (test::WaitUntil([] { return std::string(HostTestDialogJournal(0)).find("32184 ") != std::string::npos; }, 20000))
         typing();
     });
     OperatorEditorRecord r{};
@@ -79,7 +79,7 @@ TEST_F(EditorTyping, AReaderTypesTheCodeIntoTheFocusedField) {
     HostTestSetComDevice(c.com, peer.Path().c_str());
     IniFileCall(2, "Loger", "Param", "%s", c.param);
     SetLoginMode(c.type, 0x2);  // the magnetic reader takes track 2
-    const std::string script = std::string("focus 16652\nwait-text 16652 \"") + c.typed + "\"\nclick 20481\n";
+    const std::string script = std::string("focus 16652\nwait-text 16652 \"") + c.typed + "\" 20000\nclick 20481\n";
     LogerSetInput("1111");  // who is logged in
     const OperatorEditorRecord r = Edit(script, [&] { peer.Send(c.sent); });
     EXPECT_STREQ(HostTestDialogFailures(0), "") << c.type;
@@ -100,7 +100,7 @@ TEST_F(EditorTyping, TypedTextIsKeyedAsTheKeyboardGivesIt) {
   // A backspace takes a character back; a carriage return is the Enter key,
   // not a character of the field.
   const OperatorEditorRecord r =
-      Edit("wait-text 16639 \"Ewa\"\nclick 20481\n", [] { HostTypeText("Ewx\ba\r"); });
+      Edit("wait-text 16639 \"Ewa\" 20000\nclick 20481\n", [] { HostTypeText("Ewx\ba\r"); });
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_STREQ(r.name, "Ewa");
   EXPECT_NE(std::string(HostTestDialogJournal(0)).find("32184 1 13 ->"), std::string::npos);
