@@ -46,6 +46,8 @@ bool WriteDemoFloor() {
     std::snprintf(r.identifier, sizeof r.identifier, "%s", w.pin);
     r.allowedPrices = 0x3FF;
     for (uint16_t& word : r.rights) word = 0xFFFF;
+    // Word 9 forbids the configuration's screens: the manager may use them.
+    if (w.type == kOperatorTypeManager) r.rights[8] = 0;
     if (operators.SaveOperator(&r) != 0) return false;
   }
   CStoliki tables;

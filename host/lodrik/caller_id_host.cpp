@@ -1,7 +1,8 @@
 // Host services of caller identification: text files read line by line,
 // fields of delimited texts, telephone number texts, text typed for the
-// focused window, and the network address and serial line dialogs, whose
-// answers are queued headless by tests and scripts.
+// focused window (the running dialog's), and the network address and
+// serial line dialogs, whose answers are queued headless by tests and
+// scripts.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
@@ -80,9 +82,14 @@ int HostAdjustNumberText(char* number, int size) {
 }
 
 int HostTypeText(const char* text) {
-  // Headless there is no focused window: the keys are kept for the tests.
-  std::lock_guard lock(g_mutex);
-  if (text) g_typed += ConvertText(trubek::kMazovia, trubek::kUtf8, text);
+  // The keys go to the running dialog (its focused field), and are kept
+  // for the tests too.
+  if (!text) return 0;
+  {
+    std::lock_guard lock(g_mutex);
+    g_typed += ConvertText(trubek::kMazovia, trubek::kUtf8, text);
+  }
+  PostTypedKeys(text);
   return 0;
 }
 

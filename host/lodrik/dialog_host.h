@@ -47,6 +47,11 @@ std::string ScriptTextForMessage(const std::string& text, std::size_t bytes = 80
 // module's second pointer): true when the step was one of them (carried
 // out, or its failure recorded).
 bool RunRawScriptStep(const ScriptStep& step);
+// Keys typed for the running dialog (module code page), from any thread:
+// its loop takes them before its next script step or window input, as
+// the keyboard gives them (a carriage return or line feed is Enter).
+// Nothing happens when no dialog runs.
+void PostTypedKeys(const std::string& mazovia);
 // Appends steps to the pending script.
 void AppendDialogScript(std::vector<ScriptStep> steps);
 // Forgets the pending script, the failures and the journal.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,11 @@ std::vector<RunningDialog*> g_stack;
 std::atomic<int> g_signals{0};
 // Dialogs running (read by other threads that signal them).
 std::atomic<int> g_running{0};
+// Keys typed for the running dialog (module code page), posted by any
+// thread (HostTypeText) and taken by the dialog's loop.
+std::mutex g_typedMutex;
+std::condition_variable g_typedPosted;
+std::string g_typedKeys;
 std::mutex g_mutex;  // the script, failures, journal and the last record
 std::deque<ScriptStep> g_script;
 std::vector<std::string> g_failures;
@@ -94,6 +101,9 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& step);
 void OpenWindow(RunningDialog& d);
 void Refresh(RunningDialog& d);
 void WaitForInput(RunningDialog& d);
+bool DeliverTypedKeys(RunningDialog& d);
+void WaitText(RunningDialog& d, const ScriptStep& s);
+void WaitSignal(RunningDialog& d, const ScriptStep& s);
 
 }  // namespace
 
@@ -422,7 +432,11 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
     ~Pop() {
       d.window.reset();
       g_stack.pop_back();
-      g_running.fetch_sub(1);
+      // Keys typed while no dialog runs reach no one.
+      if (g_running.fetch_sub(1) == 1) {
+        std::lock_guard lock(g_typedMutex);
+        g_typedKeys.clear();
+      }
     }
   } pop{d};
   ApplyAnswer(d, d.Dispatch(0, dialogs::kStart), dialogs::kStart);
@@ -430,9 +444,11 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   while (!d.ended) {
     Refresh(d);
     if (g_signals.exchange(0) > 0) {
+      ++d.signalled;
       ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
       continue;
     }
+    if (DeliverTypedKeys(d)) continue;
     if (AutoCloseDue(d, Clock::NowMs())) continue;
     std::optional<ScriptStep> step = d.scripted ? NextStep() : std::nullopt;
     if (!step && d.window) {  // in a window the user goes on where the script ends
@@ -824,6 +840,10 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     RequestEnd(d, code);
   } else if (v.rfind("expect-", 0) == 0) {
     Expect(d, s);
+  } else if (v == "wait-text") {
+    WaitText(d, s);
+  } else if (v == "wait-signal") {
+    WaitSignal(d, s);
   } else if (v == "template") {
     Fail(s, Format("template: dialog %d is still running", d.source->id));
   } else if (RunRawScriptStep(s)) {
@@ -995,6 +1015,84 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
         d.result = dialogs::kCancel;
       }
       break;
+  }
+}
+
+// Keys typed by HostTypeText, as the keyboard gives them: a carriage
+// return or line feed is Enter, a backspace takes a character back, any
+// other byte is a typed character (into the focused field, else the
+// control of that hot letter). False when none were waiting.
+bool DeliverTypedKeys(RunningDialog& d) {
+  std::string keys;
+  {
+    std::lock_guard lock(g_typedMutex);
+    keys.swap(g_typedKeys);
+  }
+  if (keys.empty()) return false;
+  ScriptStep s;
+  s.line = -1;
+  for (std::size_t i = 0; i < keys.size() && !d.ended; ++i) {
+    const char k = keys[i];
+    if (k == '\r' || k == '\n')
+      PressKey(d, 0x0D);
+    else if (k == '\b')
+      Erase(d, s);
+    else
+      PressLetter(d, s, std::string(1, k));
+  }
+  return true;
+}
+
+// wait-text <id> "<text>" [<ms>]: typed keys and signals are delivered
+// until the control shows the text, at most ms of real time (default 5000).
+void WaitText(RunningDialog& d, const ScriptStep& s) {
+  int id = 0, ms = 5000;
+  if (s.args.size() < 2 || !ParseInt(s.args[0], &id)) return Fail(s, "wait-text: a control id and a text are needed");
+  if (s.args.size() > 2 && (!ParseInt(s.args[2], &ms) || ms < 0)) return Fail(s, "wait-text: a time in ms is needed");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    ControlState* c = d.Find(id);
+    if (!c) return Fail(s, Format("wait-text: template %d has no control %d", d.source->id, id));
+    const std::string shown = ToUtf8(d.ShownText(*c));
+    if (shown == s.args[1]) return;
+    if (d.ended || std::chrono::steady_clock::now() >= deadline)
+      return Fail(s, Format("wait-text %d: \"%s\" shown, \"%s\" expected", id, shown.c_str(), s.args[1].c_str()));
+    if (g_signals.exchange(0) > 0) {  // a reader's signal, as the dialog's loop takes it
+      ++d.signalled;
+      ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
+      continue;
+    }
+    if (DeliverTypedKeys(d)) continue;
+    std::unique_lock lock(g_typedMutex);
+    g_typedPosted.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+                             [] { return !g_typedKeys.empty(); });
+  }
+}
+
+// wait-signal [<ms>]: waits until the dialog has been signalled (a reader
+// read a code) since it started or since the last wait-signal, at most ms
+// of real time (default 5000), and delivers the signal; typed keys are
+// delivered meanwhile.
+void WaitSignal(RunningDialog& d, const ScriptStep& s) {
+  int ms = 5000;
+  if (!s.args.empty() && (!ParseInt(s.args[0], &ms) || ms < 0)) return Fail(s, "wait-signal: a time in ms is needed");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (g_signals.exchange(0) > 0) {
+      d.signalled = 0;
+      ApplyAnswer(d, d.Dispatch(0, dialogs::kTick), dialogs::kTick);
+      return;
+    }
+    if (d.signalled > 0) {
+      d.signalled = 0;
+      return;
+    }
+    if (d.ended) return;
+    if (std::chrono::steady_clock::now() >= deadline) return Fail(s, "wait-signal: no signal came");
+    if (DeliverTypedKeys(d)) continue;
+    std::unique_lock lock(g_typedMutex);
+    g_typedPosted.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
+                             [] { return !g_typedKeys.empty(); });
   }
 }
 
@@ -1341,8 +1439,28 @@ int HostSignalDialog(int) {
   // no dialog running there is nobody to wake.
   if (g_running.load() == 0) return -1;
   g_signals.fetch_add(1);
+  g_typedPosted.notify_all();  // a script step waiting for input
   if (platform::WindowSystem* w = g_windows) w->Wake();
   return 0;
+}
+
+void PostTypedKeys(const std::string& mazovia) {
+  // Any thread: the keys wait for the running dialog's loop (whose window
+  // wait is woken); with no dialog running they reach no one.
+  if (mazovia.empty() || g_running.load() == 0) return;
+  {
+    std::lock_guard lock(g_typedMutex);
+    g_typedKeys += mazovia;
+  }
+  g_typedPosted.notify_all();
+  if (platform::WindowSystem* w = g_windows) w->Wake();
+}
+
+int HostTestPendingTypedKeys(int clear) {
+  std::lock_guard lock(g_typedMutex);
+  const int n = static_cast<int>(g_typedKeys.size());
+  if (clear) g_typedKeys.clear();
+  return n;
 }
 
 HostDialog* HostCurrentDialog(int depth) {

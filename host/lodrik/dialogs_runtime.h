@@ -56,6 +56,7 @@ struct RunningDialog {
   bool scripted = true;            // takes the script's steps (the host's own windows may not)
   std::optional<POINT> at;         // a pixel position inside the monitor (popups)
   int pointerControl = -1;         // the control a second pointer's press went to
+  int signalled = 0;               // signals taken since the last wait-signal step
 
   ControlState* Find(int id);
   int IndexOf(int id) const;
@@ -107,6 +108,9 @@ void WindowInputToTop(const platform::WindowEvent& event);
 // The option of a radio group or the row of a list at a height of the
 // dialog's picture; -1 when there is none.
 int ChoiceAt(RunningDialog& dialog, ControlState& control, int y);
+// The screen number of the multi-screen switch ("-wh=mesoramulti:N" or
+// "-wh=multimesora:N"), 0 when there is none.
+int ScreenNumber();
 // The monitor this program's windows open on: the host's screen list
 // (ORVANTA_SCREENS) or else the window system's monitors, the one of this
 // program's screen number (the multi-screen switch "-wh=mesoramulti:N").

@@ -16,10 +16,7 @@
 #include "hostapi/trubek.h"
 
 namespace lodrik {
-namespace {
 
-// The screen number of the multi-screen switch ("-wh=mesoramulti:N" or
-// "-wh=multimesora:N"), 0 when there is none.
 int ScreenNumber() {
   const std::vector<std::string>& args = Settings().commandLine;
   for (auto a = args.rbegin(); a != args.rend(); ++a) {
@@ -29,6 +26,8 @@ int ScreenNumber() {
   }
   return 0;
 }
+
+namespace {
 
 std::string Utf8(const std::string& mazovia) { return ConvertText(trubek::kMazovia, trubek::kUtf8, mazovia); }
 

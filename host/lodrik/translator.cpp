@@ -1,6 +1,7 @@
 // The translation service: wording objects, text sets with their entries'
-// built-in wording and the operator's stored wording, the current language;
-// the numbered data items and bit packing the kiosk's settings use.
+// built-in wording and the operator's stored wording, the current language,
+// the module's texts as the user reads them (HostTranslateText); the
+// numbered data items and bit packing the kiosk's settings use.
 #include "hostapi/translator.h"
 
 #include <cstdarg>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/lodrik.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 struct Ci18nStr::Impl {
   std::vector<std::pair<std::string, std::string>> texts;
@@ -310,6 +313,34 @@ int HostUnpackBits(const uint8_t* bits, int count, uint16_t* flags) {
   if (!flags || !bits || count <= 0) return 0;
   for (int i = 0; i < count; ++i) flags[i] = (bits[i / 8] >> (i % 8)) & 1u;
   return (count + 7) / 8;
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+
+const char* HostTranslateText(const char* text) {
+  // Module texts have their wording in the same file, section "Teksty",
+  // one key per text and language: "<text>.<language>=<wording>".
+  static thread_local std::string answer;
+  answer = text ? text : "";
+  if (answer.empty()) return answer.c_str();
+  const std::string key = Escape(ConvertText(trubek::kMazovia, trubek::kUtf8, answer));
+  // A text an INI key cannot hold has no wording of its own.
+  if (key.find('=') != std::string::npos || key.front() == '[' || key.front() == ';') return answer.c_str();
+  const auto path = ResolveIniPath(kWordingFile);
+  if (!path) return answer.c_str();
+  std::optional<std::string> file;
+  {
+    std::lock_guard lock(g_wordingMutex);
+    file = ReadWholeFile(*path);
+  }
+  if (!file) return answer.c_str();
+  IniDocument doc;
+  doc.Parse(*file);
+  if (auto v = doc.Get("Teksty", key + "." + CurrentLanguage()))
+    answer = ConvertText(trubek::kUtf8, trubek::kMazovia, Unescape(*v));
+  return answer.c_str();
 }
 
 }  // namespace lodrik

@@ -66,8 +66,8 @@ void KeyThread(volatile int32_t* control) {
       if (key[0] && std::strcmp(key, shown) != 0) {
         PublishCode(c, key);
         if (c->keyboardEmulation) {
-          for (const char* k = key; *k; ++k) HostPushKey(static_cast<unsigned char>(*k));
-          HostPushKey('\n');
+          TypeReaderText(key);
+          TypeReaderText("\n");
         }
       } else if (!key[0] && presence == 0 && shown[0]) {
         ClearIdentifier(c, true);  // the key was taken off

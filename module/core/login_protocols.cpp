@@ -27,7 +27,7 @@ bool TypeConverted(LogerConfig* c, const unsigned char* bytes, int n) {
   if (!c->byteConversion || !c->keyboardEmulation) return false;
   char shown[4 * 512 + 1];
   EscapeBytesForLog(bytes, shown, n < 512 ? n : 512, sizeof shown);
-  for (const char* p = shown; *p; ++p) HostPushKey(static_cast<unsigned char>(*p));
+  TypeReaderText(shown);
   return true;
 }
 
@@ -156,9 +156,7 @@ void HandleFramedKey(LogerConfig* c, const unsigned char* bytes, int n) {
           key[2 * pair + 1] = message[4 + 2 * (5 - pair) + 1];
         }
         key[12] = 0;
-        if (c->keyboardEmulation)
-          for (char k : key)
-            if (k) HostPushKey(static_cast<unsigned char>(k));
+        if (c->keyboardEmulation) TypeReaderText(key);
         PublishCode(c, key);
       } else {
         ClearIdentifier(c, false);

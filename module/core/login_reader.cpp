@@ -350,8 +350,15 @@ int WriteToLoger(LogerConfig* config, const void* bytes, int length) {
   return HostWriteComPort(config->portHandle, bytes, length) == 0 ? 0 : 1;
 }
 
+void TypeReaderText(const char* text) {
+  if (text && *text) HostTypeText(text);
+}
+
 void StoreChar(LogerConfig* c, char ch, bool type) {
-  if (type && c->keyboardEmulation) HostPushKey(static_cast<unsigned char>(ch));
+  if (type && c->keyboardEmulation) {
+    const char typed[2] = {ch, 0};
+    TypeReaderText(typed);
+  }
   // A code longer than the buffer keeps its start: the rest is dropped.
   if (c->position < 0 || c->position > kIdentifierSize - 2) return;
   c->work[c->position++] = ch;

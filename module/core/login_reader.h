@@ -174,6 +174,10 @@ void StoreChar(LogerConfig* config, char c, bool type = true);
 void CompleteCode(LogerConfig* config);
 void PublishCode(LogerConfig* config, const char* code);
 void ClearIdentifier(LogerConfig* config, bool signal);
+// Keyboard emulation: the text typed into the focused field of the running
+// dialog (a reader thread may call it; the host types it on its
+// user-interface thread).
+void TypeReaderText(const char* text);
 // The identifier as handed over (a copy under the lock).
 void CopyIdentifier(const LogerConfig* config, char* out);
 // A device's answer while it is busy: bytes added (what does not fit is

@@ -11,6 +11,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/authorise.h"
 #include "module/core/log.h"
+#include "module/core/login.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/udp.h"
@@ -466,9 +467,9 @@ void CKuchnia2::ShowMessages(int alarm, int all) {
 
 void CKuchnia2::WorkTimeOnClock() {
   MESORA_TRACE(-41809);
+  // The cooks' list: only a cook's work time is logged here.
   WaiterRecord chosen{};
-  ChooseOperator(&chosen);
-  if (chosen.number == 0) return;
+  if (!ChooseOperatorOfTypes(OperatorTypeMaskBit(kOperatorCook), &chosen) || chosen.number == 0) return;
   WaiterRecord before = chosen;
   waiters_.FindOperatorByNumber(&before, chosen.number);
   if (waiters_.RecordLoginTime(chosen.number, 0) != 0) {

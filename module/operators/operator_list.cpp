@@ -8,6 +8,10 @@
 #include "hostapi/mazovia.h"
 #include "module/core/login_reader.h"
 #include "module/core/messages.h"
+#include "module/core/log.h"
+#include "module/core/opcje.h"
+#include "module/floor/hall_choosers.h"
+#include "module/orders/bar_editor.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
@@ -127,10 +131,34 @@ int CKelnerEdycja::Run(OperatorEditorRecord* record) {
   if (!record) return 0;
   const OperatorEditorRecord before = *record;
   record_ = record;
+  // A card given to the edited operator does not log him in: the login's
+  // code is the one from before the editor.
+  const LogerIdentity loggedIn = LogerSaveIdentity();
+  // A card, key or scanner types into the focused field while the editor
+  // is open: the login's reader when one runs, else the settings' reader
+  // for the editor's time.
+  bool started = false;
+  if (!Loger().active) {
+    COpcjeOgolne settings;
+    if (ReaderLoginMode(settings.GetLoginMode())) {
+      LogerStartParams params = LogerParamsFromSettings(settings.Data());
+      params.keyboardEmulation = 1;
+      started = LogerStart(params) == 1;
+      if (!started) ModuleLogF("%s", "Edycja operatora - czytnik nie uruchomiony"_mz);
+    }
+  }
   SetReaderKeyboardEmulation(1);
   struct Off {
-    ~Off() { SetReaderKeyboardEmulation(0); }
-  } off;
+    bool stop;
+    const LogerIdentity& loggedIn;
+    ~Off() {
+      GuardedCallback([this] {
+        SetReaderKeyboardEmulation(0);
+        if (stop) LogerStop();
+        LogerRestoreIdentity(loggedIn);
+      });
+    }
+  } off{started, loggedIn};
   RunDialogWithSlots(this, kOperatorEditor, record);
   return std::memcmp(&before, record, sizeof before) != 0;
 }
@@ -170,6 +198,22 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
     ShowTypeFields(work.type);
     return dialogs::kShowData;
   }
+  if (eventCode == dialogs::kCommand && controlId == kEditorTables) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    // The tables belong to the operator's number, drawn when a new one is
+    // first stored.
+    if (work.number <= 0) {
+      ShowMessageBox("Uwaga", "Stoliki można przypisać po zapisaniu operatora."_mz, 1);
+      return dialogs::kHandled;
+    }
+    ChooseOperatorTables(1, work.number, work.name);
+    return dialogs::kHandled;
+  }
+  if (eventCode == dialogs::kCommand && controlId == kEditorButtons) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    if (EditOperatorButtons(work.buttonLayout)) HostUpdateDialogData(&work, dialogs::kDataToControls);
+    return dialogs::kShowData;
+  }
   if (eventCode == dialogs::kCommand && controlId == kEditorRights) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);
     RightsBlock block;
@@ -181,6 +225,25 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
     return dialogs::kShowData;
   }
   return dialogs::kDefault;
+}
+
+int EditOperatorButtons(uint8_t* packed) {
+  MESORA_TRACE(-112216);
+  // The editor works on the station's current layout: it is the station's
+  // again afterwards.
+  ButtonBarLayout station;
+  std::memcpy(station, CurrentButtonBarLayout(), sizeof station);
+  struct Restore {
+    const ButtonBarLayout& station;
+    ~Restore() { std::memcpy(CurrentButtonBarLayout(), station, sizeof station); }
+  } restore{station};
+  PackButtonBarLayout(packed, 0);
+  if (RunButtonBarEditor() != 1) return 0;
+  uint8_t edited[kPackedBarLayout];
+  PackButtonBarLayout(edited, 1);
+  if (std::memcmp(edited, packed, sizeof edited) == 0) return 0;
+  std::memcpy(packed, edited, sizeof edited);
+  return 1;
 }
 
 int EditOperatorRecord(OperatorEditorRecord* record) {

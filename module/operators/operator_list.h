@@ -36,6 +36,10 @@ class CKelnerEdycja : public WDialogBase {
   OperatorEditorRecord* record_ = nullptr;
 };
 
+// "Przyciski": an operator's 54-byte button layout in the bar editor;
+// 1 when it was accepted changed (the bytes written back), else 0.
+inline constexpr int kPackedBarLayout = 54;
+int EditOperatorButtons(uint8_t* packed);
 // The editor as the list's adding and copying use it.
 int EditOperatorRecord(OperatorEditorRecord* record);
 

@@ -31,6 +31,7 @@
 #include "module/kitchen/kitchen_options.h"
 #include "module/kitchen/kitchen_terminal.h"
 #include "module/kitchen/kuchnia.h"
+#include "module/kitchen/tests/kitchen_display_fixture.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
 #include "module/orders/order_window.h"
@@ -40,66 +41,6 @@ namespace mesora {
 namespace {
 
 using namespace kitchen_ids;
-
-KitchenItemRecord Item(int identDok, int course, int position, const char* name, int quantity, uint16_t printers = 1,
-                       const char* date = "26.12.19", const char* time = "12:00:00") {
-  KitchenItemRecord r;
-  std::memset(&r, 0, sizeof r);
-  PutText(r.name, name);
-  PutText(r.entryDate, date);
-  PutText(r.entryTime, time);
-  r.identDok = identDok;
-  r.course = static_cast<int16_t>(course);
-  r.linePosition = static_cast<int16_t>(position);
-  r.itemNumber = static_cast<int16_t>(position + 1);
-  r.product = static_cast<int16_t>(100 + position);
-  r.warehouse = 1;
-  r.quantity = quantity;
-  r.printerMask = printers;
-  r.orderNumber = static_cast<int16_t>(identDok % 10000);
-  return r;
-}
-
-KitchenItemRecord Message(int identDok, const char* text) {
-  KitchenItemRecord m = Item(identDok, 0, 0, "", 0);
-  m.product = 0;
-  m.messageMark = 1;
-  PutText(m.notes, text);
-  return m;
-}
-
-class KitchenDisplay : public KitchenScreens {
- protected:
-  void SetUp() override {
-    KitchenScreens::SetUp();
-    ASSERT_EQ(HostTestFixClockAt("26.12.19", "12:30:00"), 0);
-  }
-  void TearDown() override {
-    HostTestReleaseClock(0);
-    HostTestQueueChosenFile(nullptr);
-    KitchenScreens::TearDown();
-  }
-  static void Append(const KitchenItemRecord& r, int registerType = GASTRO_KUCHNIA) {
-    std::memcpy(CKuchnia::Current(), &r, sizeof r);
-    char name[260] = {};
-    ASSERT_NE(BuildRegisterFileName(registerType, 0, name), nullptr);
-    RegisterDescriptor* d = BoundModuleDescriptor(1274);
-    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, registerType, d, CKuchnia::Current(), -1), 0);
-  }
-  static std::vector<KitchenItemRecord> Stored(int registerType = GASTRO_KUCHNIA) {
-    std::vector<KitchenItemRecord> out;
-    CKuchnia k;
-    if (k.Open(registerType) != 0) return out;
-    for (int n = 0; k.ReadRecord(n) == 0; ++n) {
-      KitchenItemRecord r;
-      std::memcpy(&r, CKuchnia::Current(), sizeof r);
-      out.push_back(r);
-    }
-    k.Close();
-    return out;
-  }
-  static void Options(const char* words) { IniFileCall(2, "Gastro", "KuchniaOpcje", "%s", words); }
-};
 
 // ---- loading, grouping and tiles
 

@@ -20,6 +20,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/kitchen/kitchen_display.h"
 #include "module/kitchen/kuchnia.h"
+#include "module/kitchen/tests/kitchen_display_fixture.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 
@@ -76,18 +77,7 @@ void Kitchen(int k, Shared* shared) {
   }
 }
 
-std::vector<KitchenItemRecord> Stored(int registerType) {
-  std::vector<KitchenItemRecord> out;
-  CKuchnia k;
-  if (k.Open(registerType) != 0) return out;
-  for (int n = 0; k.ReadRecord(n) == 0; ++n) {
-    KitchenItemRecord r;
-    std::memcpy(&r, CKuchnia::Current(), sizeof r);
-    out.push_back(r);
-  }
-  k.Close();
-  return out;
-}
+std::vector<KitchenItemRecord> Stored(int registerType) { return StoredKitchenRecords(registerType); }
 
 TEST_F(KitchenStations, TwoKitchensAndThreeWaitersLeaveEveryRecordInOneRegisterOnce) {
   kitchentest::KitchenDisplay(true);
