@@ -15,6 +15,7 @@
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/discount_definition.h"
 #include "module/inc/order_records.h"
+#include "module/inc/reservation_record.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/reports/report_lines.h"
@@ -153,6 +154,35 @@ const ListColumnField kFields1283[] = {
     FIELD(StreetZoneRecord, town),
 };
 
+const ListColumnField kFields1282[] = {
+    kRowNumber,
+    FIELD(WorkTimeRecord, operatorNumber),
+    FIELD(WorkTimeRecord, operatorName),
+    FIELD(WorkTimeRecord, shiftNumber),
+    FIELD(WorkTimeRecord, startDate),
+    FIELD(WorkTimeRecord, startTime),
+    FIELD(WorkTimeRecord, endDate),
+    FIELD(WorkTimeRecord, endTime),
+    FIELD(WorkTimeRecord, seconds),
+};
+
+const ListColumnField kFields1285[] = {
+    kRowNumber,
+    FIELD(ReservationRecord, startDate),
+    FIELD(ReservationRecord, startTime),
+    FIELD(ReservationRecord, endDate),
+    FIELD(ReservationRecord, endTime),
+    FIELD(ReservationRecord, number),
+    FIELD(ReservationRecord, shift),
+    FIELD(ReservationRecord, hall),
+    FIELD(ReservationRecord, table),
+    FIELD(ReservationRecord, operatorNo),
+    FIELD(ReservationRecord, extraDate),
+    FIELD(ReservationRecord, extraTime),
+    FIELD(ReservationRecord, status),
+    FIELD(ReservationRecord, name),
+};
+
 const ListColumnField kFields1286[] = {
     kRowNumber,
     FIELD(DiscountDefinitionRecord, type),
@@ -169,8 +199,8 @@ struct FieldTable {
 };
 #define TABLE(id) \
   FieldTable { id, kFields##id, static_cast<int>(std::size(kFields##id)) }
-const FieldTable kTables[] = {TABLE(1269), TABLE(1271), TABLE(1273), TABLE(1275),
-                              TABLE(1281), TABLE(1283), TABLE(1286)};
+const FieldTable kTables[] = {TABLE(1269), TABLE(1271), TABLE(1273), TABLE(1275), TABLE(1281),
+                              TABLE(1282), TABLE(1283), TABLE(1285), TABLE(1286)};
 #undef TABLE
 
 }  // namespace

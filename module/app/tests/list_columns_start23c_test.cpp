@@ -70,7 +70,7 @@ TEST_F(ListColumns, EveryFieldTableFitsItsColumnsAndRecord) {
       }
     }
   }
-  EXPECT_GE(tables, 7);
+  EXPECT_GE(tables, 9);
 }
 
 TEST_F(ListColumns, FormatWordsOfTheDisplayTypes) {
