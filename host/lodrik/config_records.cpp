@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/options_store_faults.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -115,6 +116,7 @@ int HostReadWriteConfigRecord(int mode, int record, void* buffer, int size) {
     return size;
   }
   if (mode == 1) {
+    if (TakeOptionsStoreFailure(kStoreConfigRecords)) return -1;
     if (!Acquire(record)) return -1;
     // Bytes stored beyond the size written (a longer record of a newer
     // writer) are kept.

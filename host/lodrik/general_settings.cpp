@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/options_store_faults.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/look_font.h"
@@ -58,6 +59,7 @@ int HostSyncSettingsRecord(int direction) {
     std::memcpy(record, stored->data(), std::min<size_t>(stored->size(), d->recordSize));
     return 0;
   }
+  if (direction == 1 && TakeOptionsStoreFailure(kStoreGeneralSettings)) return -1;
   if (direction == 1)
     return ReplaceFile(path, std::string(static_cast<const char*>(record), d->recordSize)) ? 0 : -1;
   return -1;
@@ -115,6 +117,7 @@ int HostLookConfigRead(const char* section, const char* key, const char* default
 }
 
 int HostLookConfigStore(const char* section, const char* key, const void* fontRecord) {
+  if (TakeOptionsStoreFailure(kStoreLook)) return -1;
   char text[128];
   HostFormatFontText(text, sizeof text, fontRecord);
   return IniCall(2, section, key, "%s", text) & 0xFFFF;

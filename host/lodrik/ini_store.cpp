@@ -16,6 +16,7 @@
 
 #include "host/lodrik/step_points.h"
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/options_store_faults.h"
 #include "host/lodrik/store.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -350,6 +351,7 @@ int Call(const char* file, int operation, const char* section, const char* key, 
 }  // namespace
 
 int HostIniStoreCall(int mode, const char* section, const char* key, const char* format, va_list values) {
+  if ((mode == 2 || mode == 9 || mode == 11) && TakeOptionsStoreFailure(kStoreSettingsKeys)) return kIniWriteFailed;
   return Call(nullptr, mode, section, key, format, values);
 }
 

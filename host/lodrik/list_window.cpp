@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,10 +19,13 @@
 
 #include "host/lodrik/list_window.h"
 #include "host/lodrik/lodrik.h"
+#include "host/lodrik/module_registry.h"
 #include "host/lodrik/templates.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/register_descriptor.h"
 #include "hostapi/trubek.h"
+#include "platform/canvas.h"
 
 namespace lodrik {
 namespace {
@@ -31,6 +36,77 @@ std::deque<std::optional<std::string>> g_inputs;
 std::string g_deniedRegisters;
 
 std::deque<int> g_keys;
+std::map<const RegisterDescriptor*, const ListColumnField*> g_fields;
+std::string g_pictureFolder;
+
+const ListColumnField* FieldsOf(const RegisterDescriptor* d) {
+  std::lock_guard lock(g_mutex);
+  auto it = g_fields.find(d);
+  return it == g_fields.end() ? nullptr : it->second;
+}
+
+// A column's value as the list shows it (UTF-8); row is the row number
+// the row-number column shows.
+std::string CellText(const RegisterDescriptor& d, const ListColumnField* fields, const uint8_t* record, int column,
+                     int row) {
+  const uint16_t type = d.types ? d.types[column] : 0;
+  const uint16_t format = d.formats ? d.formats[column] : 0;
+  if ((type & 0xFF) == 0x41) return Format("%d", row + 1);
+  const ListColumnField& f = fields[column];
+  if (f.offset == kListNoField || f.size == 0) return std::string();
+  const uint8_t* p = record + f.offset;
+  auto integer = [&]() -> int64_t {
+    switch (f.size) {
+      case 1:
+        return static_cast<int8_t>(*p);
+      case 2: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+      }
+      case 4: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+      }
+      default: {
+        int64_t v = 0;
+        std::memcpy(&v, p, std::min<size_t>(f.size, 8));
+        return v;
+      }
+    }
+  };
+  auto text = [&](size_t most) {
+    const size_t n = strnlen(reinterpret_cast<const char*>(p), std::min<size_t>(f.size, most));
+    return ConvertText(trubek::kMazovia, trubek::kUtf8, std::string(reinterpret_cast<const char*>(p), n));
+  };
+  if (format >= kListFirstCompoundFormat) {
+    const int64_t v = integer();
+    // A 16-bit field of flags is read without its sign.
+    const uint32_t value = f.size == 2 ? static_cast<uint16_t>(v) : static_cast<uint32_t>(v);
+    return CompoundFormatText(format, value);
+  }
+  switch (format) {
+    case kListFormatMoney: {
+      double v = 0;
+      if (f.size == 8) std::memcpy(&v, p, 8);
+      else v = static_cast<double>(integer());
+      return Format("%.2f", v / 10000.0);
+    }
+    case kListFormatThousandths:
+    case kListFormatPercent:
+      return Format("%.3f", static_cast<double>(integer()) / 1000.0);
+    case kListFormatDate:
+    case kListFormatTime:
+      return text(8);
+    case kListFormatShortTime:
+      return text(5);
+    default:
+      break;
+  }
+  if ((type & 0x0F) == 8) return text(f.size);
+  return Format("%lld", static_cast<long long>(integer()));
+}
 int g_running = 0;
 
 int DescriptorId(const RegisterDescriptor* d) { return d ? (d->registerId & 0xFFFF) : 0; }
@@ -77,6 +153,7 @@ class ListWindow {
   int Run() {
     Load();
     Call(kOpens);
+    Picture();
     for (;;) {
       int code;
       {
@@ -115,6 +192,47 @@ class ListWindow {
     d_->listPos50 = 0;
     d_->listPos54 = 0;
     d_->listPos58 = row_;
+  }
+  // With a picture folder given, the list as it opened painted into
+  // "<folder>/list-<register>.png": a header of the column captions, then
+  // a line per record, each column its display width in cells.
+  void Picture() {
+    std::string folder;
+    {
+      std::lock_guard lock(g_mutex);
+      folder = g_pictureFolder;
+    }
+    const ListColumnField* fields = FieldsOf(d_);
+    if (folder.empty() || !fields || !d_->widths || !d_->columns) return;
+    constexpr int kCellWidth = 9, kCellHeight = 20;
+    int width = 0;
+    for (int k = 0; k < d_->columnCount; ++k) width += (d_->widths[k] + 1) * kCellWidth;
+    const int height = (count_ + 1) * kCellHeight;
+    platform::Canvas cv(std::max(1, width), std::max(1, height), RGB(255, 255, 255));
+    platform::FontDescription font;
+    font.height = 15;
+    cv.SetFont(font);
+    cv.FillRect(RECT{0, 0, width, kCellHeight}, RGB(192, 192, 192));
+    int x = 0;
+    for (int k = 0; k < d_->columnCount; ++k) {
+      const int w = (d_->widths[k] + 1) * kCellWidth;
+      uint16_t caption = 0;
+      std::memcpy(&caption, d_->columns + 6 * k + 4, 2);
+      std::string text = CaptionText(caption);
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      cv.SetTextColour(RGB(0, 0, 0));
+      RECT head{x + 2, 0, x + w - 2, kCellHeight};
+      cv.DrawText(text, &head, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      for (int row = 0; row < count_; ++row) {
+        RECT cell{x + 2, (row + 1) * kCellHeight, x + w - 2, (row + 2) * kCellHeight};
+        cv.SetTextColour(RGB(20, 20, 20));
+        cv.DrawText(CellText(*d_, fields, rows_[static_cast<size_t>(row)].data(), k, row), &cell,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      }
+      cv.Line(x + w - 1, 0, x + w - 1, height);
+      x += w;
+    }
+    cv.Snapshot().WritePng(folder + Format("/list-%d.png", DescriptorId(d_)));
   }
   void Move(int by) {
     row_ += by;
@@ -274,6 +392,33 @@ int HostInputBox(const char* title, char* text, int size, int kind) {
   std::memcpy(text, local.data(), n);
   text[n] = 0;
   return 1;
+}
+
+int HostRegisterColumnFields(RegisterDescriptor* descriptor, const void* fields, int count) {
+  if (!descriptor || !fields || count != descriptor->columnCount) return -1;
+  const auto* f = static_cast<const ListColumnField*>(fields);
+  for (int i = 0; i < count; ++i)
+    if (f[i].offset != kListNoField && f[i].offset + f[i].size > descriptor->recordSize) return -1;
+  std::lock_guard lock(g_mutex);
+  g_fields[descriptor] = f;
+  return 0;
+}
+
+int HostTestListCellText(RegisterDescriptor* descriptor, const void* record, int column, char* out, int size) {
+  if (!out || size <= 0) return -1;
+  *out = 0;
+  const ListColumnField* f = FieldsOf(descriptor);
+  if (!f || !record || column < 0 || column >= descriptor->columnCount) return -1;
+  const std::string text = CellText(*descriptor, f, static_cast<const uint8_t*>(record), column, 0);
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return static_cast<int>(n);
+}
+
+void HostTestListPictures(const char* folder) {
+  std::lock_guard lock(g_mutex);
+  g_pictureFolder = folder ? folder : "";
 }
 
 int RunRegisterList(int registerType) {

@@ -41,4 +41,7 @@ namespace lodrik __attribute__((visibility("default"))) {
 RegisterDescriptor* RegisteredDescriptor(int registerId);
 // The text of a registered column caption, in UTF-8.
 std::string CaptionText(uint16_t id);
+// A value shown through a compound column format (UTF-8): the texts of its
+// set bits, or the text of the value; "" for an id the registry never gave.
+std::string CompoundFormatText(uint16_t id, uint32_t value);
 }  // namespace lodrik

@@ -3,8 +3,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/lodrik/lodrik.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
@@ -12,7 +14,13 @@ namespace {
 std::mutex g_mutex;
 std::map<std::string, uint16_t> g_captions;
 std::map<uint16_t, std::string> g_captionTexts;
-uint16_t g_nextFormat = 1;
+// The compound formats registered: texts in the module's code page.
+struct CompoundFormat {
+  uint16_t kind = 0;
+  uint16_t firstValue = 0;
+  std::vector<std::string> texts;
+};
+std::vector<CompoundFormat> g_formats;
 std::map<int, RegisterDescriptor*> g_registered;
 
 // Caption ids of the host's own texts stay below this.
@@ -36,9 +44,30 @@ std::string CaptionText(uint16_t id) {
   return it == g_captionTexts.end() ? std::string() : ConvertText(1, 6, it->second);
 }
 
-uint16_t HostRegisterColumnFormat(const void*) {
+uint16_t HostRegisterColumnFormat(const void* formatRecord) {
   std::lock_guard lock(g_mutex);
-  return g_nextFormat++;
+  CompoundFormat f;
+  if (const auto* r = static_cast<const ListFormatRecord*>(formatRecord)) {
+    f.kind = r->kind;
+    f.firstValue = r->firstValue;
+    for (int i = 0; r->texts && i < r->count; ++i) f.texts.emplace_back(r->texts[i] ? r->texts[i] : "");
+  }
+  g_formats.push_back(std::move(f));
+  return static_cast<uint16_t>(kListFirstCompoundFormat + g_formats.size() - 1);
+}
+
+std::string CompoundFormatText(uint16_t id, uint32_t value) {
+  std::lock_guard lock(g_mutex);
+  if (id < kListFirstCompoundFormat || id - kListFirstCompoundFormat >= g_formats.size()) return {};
+  const CompoundFormat& f = g_formats[id - kListFirstCompoundFormat];
+  std::string out;
+  if (f.kind == 1) {
+    for (size_t bit = 0; bit < f.texts.size() && bit < 32; ++bit)
+      if (value >> bit & 1) out += f.texts[bit];
+  } else if (value >= f.firstValue && value - f.firstValue < f.texts.size()) {
+    out = f.texts[value - f.firstValue];
+  }
+  return ConvertText(1, 6, out);
 }
 
 int HostRegisterDescriptors(RegisterDescriptor* const* descriptors) {

@@ -1,6 +1,7 @@
 // The operator tools of the basic options.
 #include "module/app/basic_options.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,13 @@ int COpcjePodstawowe::Event(int controlId, int eventCode) {
     HostSetControlColor(kTitle, kTitleColour);
     if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(kScreenColour);
     for (const auto& p : kBasicOptionsPictures) HostSetControlIcon(p.control, p.picture, -1, 0, nullptr);
+    // The screen says whose rights it shows.
+    if (operator_.name[0]) {
+      char title[96];
+      std::snprintf(title, sizeof title, "%s - %.*s", "Dane podstawowe", static_cast<int>(sizeof operator_.name),
+                    operator_.name);
+      HostSetControlText(0, title);
+    }
     const uint16_t word9 = operator_.rights[8];
     for (int bit = 0; bit < 8; ++bit)
       HostSetControlsFlag(dialogs::kDisabled, (word9 >> bit) & 1, kBasicOptionsGuarded[bit], -1);

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
+#include "module/app/bill_list_repairs.h"
 #include "module/app/browse_callbacks.h"
 #include "module/billing/bill_repair.h"
 #include "module/billing/rachunki.h"
@@ -21,6 +24,9 @@
 #include "module/inc/order_records.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
+#include "module/products/order_line.h"
+#include "module/products/product_catalogue.h"
+#include "module/products/product_records.h"
 
 namespace mesora {
 
@@ -30,6 +36,11 @@ namespace {
 
 constexpr int kOpenBillsServiceTemplate = 31957;
 constexpr int kClosedBillsServiceTemplate = 31958;
+constexpr int kQuantityTemplate = 31908;
+// The host's product chooser over its product register.
+constexpr int kProductChooserTable = 690;
+constexpr uint16_t kLineAddOn = 0x40, kLinePrintedInKitchen = 0x04, kLineSubtracted = 0x8000;
+constexpr int kSecondButton = 0x5003;
 
 // Whether another station works on the order now: its open bill is locked
 // there. An order nobody holds is taken for this station while the
@@ -63,6 +74,45 @@ class OrderHold {
 
 // The open bill whose contents list runs (F8 edits its delivery data).
 OrderHeaderRecord* g_contentsBill = nullptr;
+// Whether the running contents list is a closed bill's: its lines stay
+// as they were billed.
+bool g_closedContents = false;
+// The catalogue of the running contents list (from its opening to its
+// closing), for the lines F5 adds.
+std::unique_ptr<CTowaryGastro> g_contentsCatalogue;
+
+// The order of the bill loaded into an order object, given to `work`, its
+// three lists rebuilt and the order stored again (lines, then header).
+template <typename Work>
+void ReworkOrderOfBill(const OrderHeaderRecord& bill, Work work) {
+  MESORA_TRACE(-23070);
+  OrderHeaderRecord* current = CRachunki::Current();
+  *current = bill;
+  CZamowienie order;
+  if (order.OtworzPlikZamowienia(bill.IdentDok) != 0) return;
+  const int read = order.WczytajZamowienie();
+  order.ZamknijPlikZamowienia();
+  if (read != 0 || !order.ContentsComplete()) return;
+  order.orderNumber = bill.NrZamowienia;
+  order.stoliki.currentHall = bill.NrSali;
+  order.tableNumber = bill.NrStolika;
+  order.stoliki.operatorNumber = bill.NrOperatora;
+  work(order);
+  for (int list = 0; list < 3; ++list) {
+    order.currentList = list;
+    order.RebuildCurrentList();
+  }
+  if (order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0)
+    order.ZapiszNaglowekZamowieniaWOtwartych(0, 1);
+  order.ZamknijPlikZamowienia();
+}
+
+// F9 of the open bills: the order to the kitchen.
+int SendBillToKitchen(const ListCall& call);
+
+// F5 of an order's contents: a line of a product chosen from the host's
+// product list, then F5 again for the next one.
+int AddOrderLine(const ListCall& call);
 
 int DeleteOrderContents(int identDok) {
   MESORA_TRACE(-23060);
@@ -98,9 +148,12 @@ int OpenBillContents(const ListCall& call) {
     h->IdentDok = NextIdentDok();
   }
   OrderHeaderRecord* const outer = g_contentsBill;
+  const bool outerClosed = g_closedContents;
   g_contentsBill = h;
+  g_closedContents = false;
   OpenNestedList(call, GASTRO_ZAMOWIENIE, h->IdentDok, 1270);
   g_contentsBill = outer;
+  g_closedContents = outerClosed;
   RecalcOrderHeaderTotals(h);
   return RefreshList();
 }
@@ -216,6 +269,113 @@ int ReopenClosedBill(const ListCall& call) {
   return RefreshList();
 }
 
+int SendBillToKitchen(const ListCall& call) {
+  MESORA_TRACE(-23071);
+  auto* h = static_cast<OrderHeaderRecord*>(call.Current());
+  if (!h || h->IdentDok == 0) return RefreshList();
+  OrderHold hold(h->IdentDok);
+  if (hold.Busy()) {
+    TellOrderBusy();
+    return RefreshList();
+  }
+  ReworkOrderOfBill(*h, [](CZamowienie& order) {
+    if (order.SendToKitchen(0, 0, 0, 0, 0) != 0) ShowMessageBox("uwaga", "Nic nie wydrukowano w kuchni", 1);
+  });
+  if (call.reload) *call.reload = 1;
+  return RefreshList();
+}
+
+ProductEntry* FindCatalogueProduct(CTowaryGastro& catalogue, int32_t id) {
+  if (id <= 0 || id > INT16_MAX) return nullptr;
+  for (int w = 0; w < kWarehouseCount; ++w)
+    if (ProductEntry* e = catalogue.FindProduct(static_cast<short>(id), static_cast<short>(w))) return e;
+  return nullptr;
+}
+
+int AddOrderLine(const ListCall& call) {
+  MESORA_TRACE(-23072);
+  if (g_closedContents) return RefreshList();
+  if (!g_contentsCatalogue) g_contentsCatalogue = std::make_unique<CTowaryGastro>();
+  g_contentsCatalogue->LoadCatalogue(0);
+  int32_t id = 0;
+  if (HostChooseRecord(kProductChooserTable, &id) != 1 || id == 0) return RefreshList();
+  const ProductEntry* entry = FindCatalogueProduct(*g_contentsCatalogue, id);
+  if (!entry) {
+    ShowMessageBox("uwaga", "Nie znaleziono produktu w liście dopuszczonych do sprzedaży"_mz, 1);
+    return RefreshList();
+  }
+  COpcjeOgolne settings;
+  const int level = settings.Data().local.defaultPriceLevel < 10 ? settings.Data().local.defaultPriceLevel : 0;
+  OrderItemRecord line{};
+  CopyProductEntryToRecord(&line, entry);
+  line.Identyfikator = entry->productId;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = entry->pricesB[level];
+  line.NrCeny = 1;
+  if (g_contentsBill) {
+    line.NrSali = g_contentsBill->NrSali;
+    line.NrStolika = g_contentsBill->NrStolika;
+    line.NrOperatora = g_contentsBill->NrOperatora;
+    line.NrZamowienia = g_contentsBill->NrZamowienia;
+  }
+  auto* cur = static_cast<OrderItemRecord*>(call.Current());
+  if (line.Status & kLineAddOn) {
+    if (!cur || cur->Identyfikator == 0) return RefreshList();  // an add-on needs the product it goes with
+    if (cur->Status & kLinePrintedInKitchen) {
+      ShowMessageBox("uwaga", "Produkt wydrukowany w kuchni. Nie można modyfikować dodatków"_mz, 1);
+      return RefreshList();
+    }
+    const char* const buttons[] = {"Dodawany", "Odejmowany", nullptr};
+    if (HostMessageBoxButtons("uwaga", "Dodatek do produktu", 0x10806, buttons) == kSecondButton) {
+      line.Ilosc = -cur->Ilosc;
+      line.Status |= kLineSubtracted;
+    } else {
+      line.Ilosc = cur->Ilosc;
+    }
+    line.NrTowaru = cur->NrTowaru;
+  } else {
+    int32_t quantity = 1000;
+    if (HostRunDataDialog(kQuantityTemplate, &quantity, nullptr) == dialogs::kCancel || quantity <= 0)
+      return RefreshList();
+    int16_t highest = 0;
+    for (int i = 0; call.records && call.recordCount && i < *call.recordCount; ++i) {
+      const auto* r = static_cast<const OrderItemRecord*>(call.records[i]);
+      if (r && r->Identyfikator != 0 && r->NrTowaru > highest) highest = r->NrTowaru;
+    }
+    line.NrTowaru = static_cast<int16_t>(highest + 1);
+    line.Ilosc = quantity;
+  }
+  RecalcOrderItem(&line, 0);
+  FILE* file = static_cast<FILE*>(call.dataFile);
+  const bool reuse = cur && cur->Identyfikator == 0 && !HostRecordHasData(cur, call.descriptor);
+  const int32_t at = call.CurrentRecordNumber();
+  if (reuse && file && at >= 0) {
+    if (za_fseek(file, at, nullptr, call.descriptor, &line) != 1) return RefreshList();
+    *cur = line;
+  } else {
+    int32_t* noTable = nullptr;
+    const int appended =
+        Nowy_rekord(file, static_cast<FILE*>(call.indexFile), call.indexTable ? call.indexTable : &noTable,
+                    call.recordCount, nullptr, call.registerType, call.descriptor, &line, hostapi::kAppendOpenByHost);
+    std::free(noTable);
+    if (appended != 0) return RefreshList();
+  }
+  if (call.reload) *call.reload = 1;
+  HostListPostKey(kF5);
+  return 0;
+}
+
+// F5 / F6 of a closed bill: its accounting or additional document in the
+// host's view of its type.
+int ShowClosedBillDocument(const ClosedBillRecord* bill, bool additional) {
+  MESORA_TRACE(-23073);
+  if (!bill) return RefreshList();
+  const int view = ClosedDocumentView(additional ? bill->RodzajDok2 : bill->RodzajDok);
+  if (view != 0)
+    HostShowSalesDocument(0, view, additional ? bill->IdDokumentu2 : bill->IdDokumentu,
+                          additional ? bill->KluczDokumentu2 : bill->KluczDokumentu);
+  return RefreshList();
+}
+
 }  // namespace
 
 int BrowseOpenBills(int code, int registerType, int* recordCount, void** records, void* recordBeforeEdit,
@@ -237,6 +397,8 @@ int BrowseOpenBills(int code, int registerType, int* recordCount, void** records
       return OpenBillContents(call);
     case kF5:
       return registerType == GASTRO_RACHUNKI ? StartNewOrder(call) : 0;
+    case kF9:
+      return SendBillToKitchen(call);
     case kCtrlW:
       return MarkBillByIdent(call, offsetof(OrderHeaderRecord, IdentDok), sizeof(OrderHeaderRecord));
     case kCtrlP: {
@@ -298,6 +460,15 @@ int BrowseOrderItems(int code, int registerType, int* recordCount, void** record
   auto* line = static_cast<OrderItemRecord*>(call.Current());
   const bool addOn = line && (line->Status & 0x40);
   switch (code) {
+    case kListOpens:
+      g_contentsCatalogue = std::make_unique<CTowaryGastro>();
+      return 0;
+    case kListCloses:
+      if (g_contentsBill && g_contentsBill->IdentDok != 0) ReworkOrderOfBill(*g_contentsBill, [](CZamowienie&) {});
+      g_contentsCatalogue.reset();
+      return 0;
+    case kF5:
+      return AddOrderLine(call);
     case kEnter:
       if (HostRegisterRightDenied(registerType, 0, 1) ||RightDenied(46, 10)) return RefreshList();
       if (editKind == 4 && addOn) {
@@ -336,20 +507,32 @@ int BrowseClosedBills(int code, int registerType, int* recordCount, void** recor
     case kF4:
       if (bill && bill->IdentDok != 0) {
         if (RightDenied(46, 8)) return 1;
+        const bool outer = g_closedContents;
+        g_closedContents = true;
         OpenNestedList(call, GASTRO_ZAMOWIENIE, bill->IdentDok, 1270);
+        g_closedContents = outer;
         return RefreshList();
       }
       ShowMessageBox("Uwaga", "W tej linii brak rachunku", 1);
       return RefreshList();
+    case kF5:
+    case kF6:
+      return ShowClosedBillDocument(bill, code == kF6);
     case kCtrlW:
       return MarkBillByIdent(call, offsetof(ClosedBillRecord, IdentDok), sizeof(ClosedBillRecord));
     case kCtrlP: {
       const int key = ChooseServiceKey(kClosedBillsServiceTemplate);
-      return key == kCtrlF4 || key == kCtrlF5 ? BrowseClosedBills(key, registerType, recordCount, records,
+      return key != 0 ? BrowseClosedBills(key, registerType, recordCount, records,
                                                                   recordBeforeEdit, descriptor, indexTable, dataFile,
                                                                   indexFile, editKind, reload)
                                               : RefreshList();
     }
+    case kCtrlF2:
+      if (ServiceDenied()) return RefreshList();
+      return RebuildReceiptsFromClosedBills(call);
+    case kCtrlF3:
+      if (ServiceDenied()) return RefreshList();
+      return RebuildClosedBillsFromReceipts(call);
     case kCtrlF4:
       if (ServiceDenied()) return RefreshList();
       return EditBillIdent(bill, offsetof(ClosedBillRecord, IdentDok));

@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/basic_options.h"
+#include "module/app/start_pictures.h"
 #include "module/billing/closed_list.h"
 #include "module/core/choice_lists.h"
 #include "module/core/counters.h"
@@ -20,7 +21,6 @@
 #include "module/core/messages.h"
 #include "module/core/plugin.h"
 #include "module/core/runmode.h"
-#include "module/core/plugin.h"
 #include "module/floor/main_view.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/inc/host_edge.h"
@@ -308,8 +308,7 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
       return Command(chosen, rec, true);
     }
     case kRsCalculator:
-      // The stand-in host has no calculator of its own.
-      ModuleLogF("start screen: calculator asked");
+      HostRunCalculator();
       return dialogs::kHandled;
     case kRsFindByNumber:
     case kRsFindByItemCode:
@@ -388,14 +387,18 @@ int CRestauracja::HandleEvent(short controlId, short eventCode) {
     HostSetControlColor(kRsTitle, 0xC888C0FF);
     HostSetControlIcon(kRsOperator, 28038, -1, 0, nullptr);
     HostSetControlIcon(kRsOther, 28006, 28226, 0, nullptr);
+    // The clock on its control (none when the control cannot take it) and
+    // the work buttons' pictures.
+    clockShown_ = HostAttachClock(kRsClock) == 0;
+    pictures_ = LoadButtonPictures();
     WaiterRecord rec;
     CurrentOperatorRecord(&rec);
     UpdateButtons(eventCode, &rec);
     return dialogs::kDefault;
   }
   if (eventCode == dialogs::kClosing) {
-    // The host's own screen reset follows on hosts that ask for it.
-    if (QueryHostCode3() == 1) ModuleLogF("start screen: host screen reset asked");
+    // Hosts that ask for it get their screen state back as it was.
+    if (QueryHostCode3() == 1) HostScreenReset(-1, -1, 0, 3, 3, 3, 3, 3);
     return dialogs::kDefault;
   }
   const bool typed = (eventCode == dialogs::kTypedKey || eventCode == dialogs::kCommand) && StartsCardRead(control);

@@ -66,6 +66,10 @@ class CRestauracja : public CKelner {
   void SetCurrentOperator(int index) { current_ = static_cast<int16_t>(index); }
   int IdleTicks() const { return idleTicks_; }
   COpcjeOgolne& Options() { return options_; }
+  // The picture buttons and the clock the screen got at its last start
+  // (the dialog owns them and ends them with it).
+  int PictureButtonCount() const { return pictures_; }
+  bool ClockShown() const { return clockShown_; }
 
  private:
   int Checks(const WaiterRecord& rec);
@@ -86,6 +90,8 @@ class CRestauracja : public CKelner {
   int firstPass_ = 1;
   int showDecoded_ = 0;
   bool buttonsShown_ = false;
+  bool clockShown_ = false;
+  int pictures_ = 0;
   char row_[64] = {};
 };
 

@@ -11,6 +11,7 @@
 #include "module/app/browse_callbacks.h"
 #include "module/app/host_product_options.h"
 #include "module/app/restaurant_screen.h"
+#include "module/app/list_columns.h"
 #include "module/app/menu_handlers.h"
 #include "module/products/event_dialog.h"
 #include "module/app/options_pages.h"
@@ -417,6 +418,8 @@ int ModuleStart() {
       if (RegisterDescriptor* d = HostGetRegisterDescriptor(id)) HostInitRegisterBuffer(d, 255);
     // The formats of the open-orders list.
     InitOrdersListGlobals();
+    // The list window's fields and compound formats of the module's columns.
+    InstallListColumns();
     // The rights group and the module's commands.
     st.previousRightsHook = HostRightsHookCell();
     HostRightsHookCell() = HostEdge<&HostRightsHook>;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -483,27 +484,30 @@ void COpcjeOgolne::ReadStores() {
   data_.local.stationNumber = static_cast<int16_t>(station);
 }
 
-int COpcjeOgolne::Save() {
-  MESORA_TRACE(-61310);
-  ForgetLoaded();
-  // Record 183 under its lock: the counters are written back only when they
-  // were changed on the page, the shift start never.
-  const bool locked = HostLockConfigRecord(kGastroOptionsRecordNo) == 0;
-  ReadRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
-  DataToRecord(data_, record_);
-  if (data_.global.orderNumber != loadedOrderNumber_) record_.orderCounter = data_.global.orderNumber;
-  if (data_.global.shiftNumber != loadedShiftNumber_) record_.shiftNumber = data_.global.shiftNumber;
-  if (data_.global.reservationNumber != loadedReservationNumber_)
-    record_.reservationCounter = data_.global.reservationNumber;
-  const bool written = WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
-  if (locked) HostUnlockConfigRecord(kGastroOptionsRecordNo);
-  // The shared record goes first: when it cannot be written, no other
-  // store is touched either.
-  if (!written) return -1;
-  loadedOrderNumber_ = data_.global.orderNumber;
-  loadedShiftNumber_ = data_.global.shiftNumber;
-  loadedReservationNumber_ = data_.global.reservationNumber;
+namespace {
 
+// The descriptions where the restaurant option keeps them: false when
+// they could not be written.
+bool WriteDescriptionsOf(const OptionsData& data) {
+  MESORA_TRACE(-61335);
+  if (data.global.restaurantOptions & kDescriptionsPerStation) {
+    for (int i = 0; i < 3; ++i) {
+      char key[32], t[121], c[21];
+      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
+      SetText(t, data.descriptions.entries[i].text);
+      SetText(c, data.descriptions.entries[i].code);
+      if (!Ok(IniFileCall(9, kSection, key, "%s,%s", t, c))) return false;
+    }
+    return true;
+  }
+  return WriteRecord(kGeneralDescriptionsRecordNo, &data.descriptions, sizeof data.descriptions);
+}
+
+// The options' data into every store but record 183: false at the first
+// store that refused (the stores before it hold the new values).
+bool WriteStoreValues(COpcjeOgolne& options) {
+  MESORA_TRACE(-61334);
+  OptionsData& data_ = options.Data();
   char warehouses[101], groups[451];
   {
     uint16_t w[100], g[451];
@@ -512,8 +516,8 @@ int COpcjeOgolne::Save() {
     TextFromFlags(w, 100, warehouses);
     TextFromFlags(g, 450, groups);
   }
-  IniFileCall(9, kSection, "Magazyny", "%s", warehouses);
-  IniFileCall(9, kSection, "Grupy", "%s", groups);
+  if (!Ok(IniFileCall(9, kSection, "Magazyny", "%s", warehouses))) return false;
+  if (!Ok(IniFileCall(9, kSection, "Grupy", "%s", groups))) return false;
 
   for (int k = 0; k < 10; ++k) {
     uint16_t flags[451];
@@ -521,27 +525,31 @@ int COpcjeOgolne::Save() {
     PackGroupBits(flags, data_.groupMasks.bits[k], 450);
     HostBindFlagList(0, flags, 450);
   }
-  WriteRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks);
+  if (!WriteRecord(kGroupMasksRecordNo, &data_.groupMasks, sizeof data_.groupMasks)) return false;
 
-  WriteDescriptions();
-  IniFileCall(4, kSection, "OpisFaktury", nullptr);
+  if (!WriteDescriptionsOf(data_)) return false;
+  // The old single description key gives way to the descriptions stored
+  // above (a key already gone is no failure).
+  const int removed = IniFileCall(4, kSection, "OpisFaktury", nullptr);
+  if (!Ok(removed) && (removed & 0xFFFF) != 1) return false;
 
-  ReadWriteKeys(11, &data_);
-  IniFileCall(9, kSection, "CzasPowiadomieniaPrzedRezerwacja", "%hd", data_.global.reservationNotice);
-  IniFileCall(9, "RaportKasjerow", "NrStanowiska", "%hd", data_.local.stationNumber);
+  if (options.ReadWriteKeys(11, &data_) != 0) return false;
+  if (!Ok(IniFileCall(9, kSection, "CzasPowiadomieniaPrzedRezerwacja", "%hd", data_.global.reservationNotice)))
+    return false;
+  if (!Ok(IniFileCall(9, "RaportKasjerow", "NrStanowiska", "%hd", data_.local.stationNumber))) return false;
 
   HostSyncSettingsRecord(-1);
   if (auto* host = static_cast<uint8_t*>(HostGeneralSettingsRecord())) {
     const uint16_t production = data_.local.productionOption;
     std::memcpy(host + kProductionOptionOffset, &production, sizeof production);
-    HostSyncSettingsRecord(1);
+    if (HostSyncSettingsRecord(1) != 0) return false;
   }
 
   {
     char m[4][9];
     std::memcpy(m, data_.global.testMoments, sizeof m);
     for (auto& t : m) t[8] = 0;
-    IniFileCall(9, kSection, "TestCzas", "%s,%s,%s,%s", m[0], m[1], m[2], m[3]);
+    if (!Ok(IniFileCall(9, kSection, "TestCzas", "%s,%s,%s,%s", m[0], m[1], m[2], m[3]))) return false;
   }
 
   LookConfigRow rows[3];
@@ -554,7 +562,54 @@ int COpcjeOgolne::Save() {
     std::memcpy(&rows[i].font, &font, sizeof font);
   }
   CKonfigWygladu look(rows, 3, kSection);
-  look.Store();
+  return look.Store() == 0;
+}
+
+// The same, the keys of the settings section written in one go.
+bool WriteStores(COpcjeOgolne& options) {
+  const bool batched = Ok(IniFileCall(5, kSection, nullptr, nullptr));
+  const bool written = WriteStoreValues(options);
+  const bool committed = !batched || Ok(IniFileCall(6, kSection, nullptr, nullptr));
+  return written && committed;
+}
+
+}  // namespace
+
+int COpcjeOgolne::Save() {
+  MESORA_TRACE(-61310);
+  ForgetLoaded();
+  // What the stores hold now, to be put back when a store refuses the new
+  // options: a save changes every store or none.
+  auto before = std::make_unique<COpcjeOgolne>();
+  before->ReadStores();
+  // Record 183 under its lock, held until the other stores are written:
+  // the counters are written back only when they were changed on the
+  // page, the shift start never.
+  const bool locked = HostLockConfigRecord(kGastroOptionsRecordNo) == 0;
+  ReadRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  const GastroOptionsRecord stored = record_;
+  DataToRecord(data_, record_);
+  if (data_.global.orderNumber != loadedOrderNumber_) record_.orderCounter = data_.global.orderNumber;
+  if (data_.global.shiftNumber != loadedShiftNumber_) record_.shiftNumber = data_.global.shiftNumber;
+  if (data_.global.reservationNumber != loadedReservationNumber_)
+    record_.reservationCounter = data_.global.reservationNumber;
+  // The shared record goes first: when it cannot be written, no other
+  // store is touched either.
+  bool written = WriteRecord(kGastroOptionsRecordNo, &record_, sizeof record_);
+  if (written && !WriteStores(*this)) {
+    // Back to what was stored: the other stores as they were read, then
+    // the shared record.
+    WriteStores(*before);
+    WriteRecord(kGastroOptionsRecordNo, &stored, sizeof stored);
+    record_ = stored;
+    written = false;
+  }
+  if (locked) HostUnlockConfigRecord(kGastroOptionsRecordNo);
+  ForgetLoaded();
+  if (!written) return -1;
+  loadedOrderNumber_ = data_.global.orderNumber;
+  loadedShiftNumber_ = data_.global.shiftNumber;
+  loadedReservationNumber_ = data_.global.reservationNumber;
   return 0;
 }
 
@@ -574,17 +629,7 @@ void COpcjeOgolne::ReadDescriptions(bool perStation, GeneralDescriptionsRecord* 
 
 void COpcjeOgolne::WriteDescriptions() {
   MESORA_TRACE(-61333);
-  if (data_.global.restaurantOptions & kDescriptionsPerStation) {
-    for (int i = 0; i < 3; ++i) {
-      char key[32], t[121], c[21];
-      std::snprintf(key, sizeof key, "OpisyOgolne%d", i);
-      SetText(t, data_.descriptions.entries[i].text);
-      SetText(c, data_.descriptions.entries[i].code);
-      IniFileCall(9, kSection, key, "%s,%s", t, c);
-    }
-  } else {
-    WriteRecord(kGeneralDescriptionsRecordNo, &data_.descriptions, sizeof data_.descriptions);
-  }
+  WriteDescriptionsOf(data_);
 }
 
 bool COpcjeOgolne::HasGeneralDescriptions() const {

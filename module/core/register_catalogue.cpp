@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/mazovia.h"
+#include "module/core/list_columns.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 
@@ -486,6 +488,7 @@ void BuildDescriptor(int i) {
     }
     std::memcpy(e + 4, &text, 2);
     c.types[i][static_cast<size_t>(k)] = col.type;
+    c.formats[i][static_cast<size_t>(k)] = FixedColumnFormat(col.type);
     c.widths[i][static_cast<size_t>(k)] = col.width;
   }
   d.title = def.title;
@@ -528,6 +531,35 @@ void FatalIfNull(const void* p, int code) {
 }
 
 }  // namespace
+
+uint16_t FixedColumnFormat(uint16_t type) {
+  switch (type & 0x0F00) {
+    case 0x0200:
+      return kListFormatDate;
+    case 0x0400:
+      return kListFormatTime;
+    case 0x0600:
+      return kListFormatShortTime;
+    default:
+      break;
+  }
+  if ((type & 0x2000) || (type & 0xFF) == 4) return kListFormatMoney;
+  if ((type & 0xFF) == 3) return kListFormatThousandths;
+  if ((type & 0xFF) == 7) return kListFormatPercent;
+  return kListFormatPlain;
+}
+
+bool SetColumnFormat(int registerId, int column, uint16_t format) {
+  for (int i = 0; i < kDescriptorCount; ++i) {
+    if (kDescriptorDefs[i].id != registerId) continue;
+    std::vector<uint16_t>& formats = TheCatalogue().formats[i];
+    if (column < 0 || column >= kDescriptorDefs[i].columnCount || static_cast<size_t>(column) >= formats.size())
+      return false;
+    formats[static_cast<size_t>(column)] = format;
+    return true;
+  }
+  return false;
+}
 
 const RegisterTypeInfo* FindRegisterType(int type) {
   for (const RegisterTypeInfo& t : kTypes)

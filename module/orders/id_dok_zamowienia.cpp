@@ -15,6 +15,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/mazovia.h"
 #include "module/delivery/delivery_board.h"
 #include "module/core/kelner.h"
@@ -698,12 +699,9 @@ int PeriodsOverlap(const void* a, const void* b) {
 }
 
 namespace {
-struct ColumnFormatRecord {
-  uint16_t kind;  // 1 flag letters (one per bit from bit 0), 2 a list of values from 0 (or 1)
-  uint16_t count;
-  uint16_t firstValue;
-  const char* const* texts;
-};
+// Kind 1 flag letters (one per bit from bit 0), 2 a list of values from
+// firstValue.
+using ColumnFormatRecord = ListFormatRecord;
 }  // namespace
 
 void InitOrdersListGlobals() {
@@ -716,8 +714,9 @@ void InitOrdersListGlobals() {
   static const char* const kKitchenStates[] = {"Realizowane", "Gotowe"};
   static const char* const kDiscountKinds[] = {"Procentowy", "Kwotowy"};
   static const ColumnFormatRecord records[] = {
-      {1, 10, 0, kStatusLetters}, {2, 5, 0, kOperatorTypes}, {2, 8, 0, kDocumentKinds},
-      {1, 10, 0, kLineLetters},   {2, 2, 1, kKitchenStates}, {2, 2, 0, kDiscountKinds},
+      // Operator types and discount kinds count from 1 (0: none).
+      {1, 10, 0, kStatusLetters}, {2, 5, 1, kOperatorTypes}, {2, 8, 0, kDocumentKinds},
+      {1, 10, 0, kLineLetters},   {2, 2, 1, kKitchenStates}, {2, 2, 1, kDiscountKinds},
   };
   g_formats.orderStatus = HostRegisterColumnFormat(&records[0]);
   g_formats.operatorTypes = HostRegisterColumnFormat(&records[1]);

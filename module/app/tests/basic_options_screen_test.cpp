@@ -55,7 +55,8 @@ TEST_F(BasicOptionsScreen, RightsWordNineDisablesTheEightConfigurationButtons) {
   HostTestSetPictureFolder(PictureFolder().c_str());
   for (const uint16_t word9 : {uint16_t{0xFF}, uint16_t{0x00}, uint16_t{0x05}}) {
     SCOPED_TRACE(word9);
-    std::string script = "expect-text 0 \"Dane podstawowe\"\n";
+    // The title names the operator whose rights it shows.
+    std::string script = "expect-text 0 \"Dane podstawowe - Szef\"\n";
     for (int bit = 0; bit < 8; ++bit)
       script += "expect-state " + std::to_string(guarded[bit]) + " 0x2 " + std::to_string((word9 >> bit) & 1) + "\n";
     for (int id : free) script += "expect-state " + std::to_string(id) + " 0x2 0\n";
