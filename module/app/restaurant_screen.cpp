@@ -10,7 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/basic_options.h"
-#include "module/app/start_pictures.h"
+#include "module/operators/screen_services.h"
 #include "module/billing/closed_list.h"
 #include "module/core/choice_lists.h"
 #include "module/core/counters.h"
