@@ -47,6 +47,9 @@ std::string ScriptTextForMessage(const std::string& text, std::size_t bytes = 80
 // module's second pointer): true when the step was one of them (carried
 // out, or its failure recorded).
 bool RunRawScriptStep(const ScriptStep& step);
+// The steps of walks over several screens and stations (walk_steps.cpp):
+// group, signal, wait and event; true when the step was one of them.
+bool RunWalkScriptStep(const ScriptStep& step);
 // Appends steps to the pending script.
 void AppendDialogScript(std::vector<ScriptStep> steps);
 // Forgets the pending script, the failures and the journal.
