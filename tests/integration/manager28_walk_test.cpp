@@ -2,7 +2,8 @@
 // program with the real module on a copy of the demo restaurant: products
 // made, priced, copied, deleted; a set's components; an article's add-ons;
 // a group's defaults; the group buttons' order and picture; an event taken
-// on an order; the station's user program on an order. The script checks
+// on an order; the drivers' delivery board; the station's user program on
+// an order. The script checks
 // the screens as it goes and what was stored when the products open again;
 // this test checks what the walk left in the data folder.
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
                        "cp Zamowienie.txt \"" + seen + "/seen-$n.txt\"\n"
                        "sed -i 's/^Ilosc=1.000$/Ilosc=2.000/' Zamowienie.txt\n"
                        "echo 'RETURN=5' >> Zamowienie.txt\n");
-  ASSERT_TRUE(demo.Make("manager tables program '" + program + "'"));
+  ASSERT_TRUE(demo.Make("manager tables delivery program '" + program + "'"));
   // A picture for the group buttons.
   fs::create_directories(fs::path(demo.Data()) / "GRUPY");
   fs::copy_file(MESORA_SOURCE_DIR "/host/lodrik/icons/28097.png", fs::path(demo.Data()) / "GRUPY" / "pizza.png");
@@ -44,6 +45,12 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   // Once taken, the event is being served: the order's second try is refused.
   EXPECT_NE(r.output.find("Tej imprezy nie można realizować!\nMa status inny niż GOTOWE!"), std::string::npos)
       << r.output;
+  // The board's settlement of the three delivered orders is asked for; with
+  // no printer chosen for its print-out nothing is settled.
+  EXPECT_NE(r.output.find("Kwota do rozliczenia za rachunki na wynos: 90.50\n(w tym gotówka:60.50)\nCzy rozliczyć?"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Rozliczenie nie zostało wydrukowane.\nNic nie rozliczono."), std::string::npos) << r.output;
   // Pizza's picture is stored for its group.
   EXPECT_NE(ReadText(fs::path(demo.Data()) / "GRUPY" / "GRUPY.INI").find("3=pizza.png"), std::string::npos);
   // The program got table 5's order with one soup, then, run again, the
@@ -58,7 +65,8 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   for (const char* png : {"manager28-31832.png", "manager28-31840.png", "manager28-31858.png", "manager28-31853.png",
                           "manager28-31853-dodatki.png", "manager28-31954.png", "manager28-31878.png",
                           "manager28-31885.png", "manager28-32198.png", "manager28-32199.png", "manager28-31935.png",
-                          "manager28-31936.png", "manager28-impreza.png", "manager28-program.png"}) {
+                          "manager28-31936.png", "manager28-impreza.png", "manager28-32192.png", "manager28-31877.png",
+                          "manager28-drukarki.png", "manager28-32192-po.png", "manager28-program.png"}) {
     std::error_code ec;
     EXPECT_GT(fs::file_size(demo.Pictures() / png, ec), 1000u) << png;
   }

@@ -7,6 +7,8 @@
 //                                             1, 5 and 7 of hall 1
 //   mesora_walks_seed FOLDER table7           an open order on table 7 (#0013)
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
+//   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
+//                                             not yet settled with their driver
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/delivery/dispatch.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
 #include "module/orders/order_window.h"
@@ -84,6 +88,34 @@ bool Table7Order() {
   return stored;
 }
 
+bool UnsettledDeliveries() {
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI_NIEROZLICZONE, 0, name)) return false;
+  const struct {
+    int16_t number;
+    double amount, cash;
+    const char* customer;
+  } orders[] = {{21, 42.5, 42.5, "Jan Kowalski"}, {22, 30.0, 0, "Ewa Nowak"}, {23, 18.0, 18.0, "Piotr Wiśniewski"_mz}};
+  for (const auto& o : orders) {
+    OrderHeaderRecord h{};
+    h.IdentDok = 100 + o.number;
+    h.NrZamowienia = o.number;
+    h.Wartosc = o.amount * 10000;
+    h.Gotowka = o.cash * 10000;
+    h.StatusZam = 0x300 | kFinishedFlag;
+    h.WynosSposobDostawy = 1;
+    h.NrKierowcy = 1;
+    std::snprintf(h.DataOtwarcia, sizeof h.DataOtwarcia, "%s", "26.12.19");
+    std::snprintf(h.GodzOtwarcia, sizeof h.GodzOtwarcia, "%s", "12:00:00");
+    std::snprintf(h.WynosNazwa, sizeof h.WynosNazwa, "%s", o.customer);
+    std::snprintf(h.WynosAdres, sizeof h.WynosAdres, "%s", "Polna 3");
+    if (Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI_NIEROZLICZONE, CRachunki::Descriptor(),
+                    &h, -1) != 0)
+      return false;
+  }
+  return true;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -104,6 +136,7 @@ int main(int argc, char** argv) {
     else if (word == "tables") done = WaitersServeTables();
     else if (word == "table7") done = Table7Order();
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
+    else if (word == "delivery") done = UnsettledDeliveries();
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;
