@@ -9,6 +9,8 @@
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
 //   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
 //                                             not yet settled with their driver
+//   mesora_walks_seed FOLDER printer PORT     printer 1 prints reports to
+//                                             127.0.0.1:PORT
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #include "module/delivery/dispatch.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/kitchen/printers.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
 
@@ -112,8 +116,28 @@ bool UnsettledDeliveries() {
     if (Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI_NIEROZLICZONE, CRachunki::Descriptor(),
                     &h, -1) != 0)
       return false;
+    // Its closed bill, which the settlement marks settled.
+    ClosedBillRecord closed{};
+    FillClosedBillRecord(&closed, &h);
+    closed.IdentDok = h.IdentDok;
+    closed.StatusZam = h.StatusZam | kOnTheWayFlag;
+    CRachunki bills;
+    if (bills.AppendClosedBillRecord(closed) != 0) return false;
   }
   return true;
+}
+
+bool ReportPrinter(const char* port) {
+  const int number = std::atoi(port);
+  if (number <= 0 || number > 65535) return false;
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = kPrinterActive | kRoleReport;
+  r.options = kPrinterKeptLocally;
+  std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(number);
+  std::snprintf(r.name, sizeof r.name, "%s", "Raporty");
+  return SaveLocalPrinterSettings(&r, 0, nullptr) == 0;
 }
 
 bool UserProgram(const char* line) {
@@ -137,6 +161,7 @@ int main(int argc, char** argv) {
     else if (word == "table7") done = Table7Order();
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
+    else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;
