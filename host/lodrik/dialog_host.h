@@ -52,6 +52,9 @@ bool RunRawScriptStep(const ScriptStep& step);
 // the keyboard gives them (a carriage return or line feed is Enter).
 // Nothing happens when no dialog runs.
 void PostTypedKeys(const std::string& mazovia);
+// The steps of walks over several screens and stations (walk_steps.cpp):
+// group, signal, wait and event; true when the step was one of them.
+bool RunWalkScriptStep(const ScriptStep& step);
 // Appends steps to the pending script.
 void AppendDialogScript(std::vector<ScriptStep> steps);
 // Forgets the pending script, the failures and the journal.

@@ -846,7 +846,7 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     WaitSignal(d, s);
   } else if (v == "template") {
     Fail(s, Format("template: dialog %d is still running", d.source->id));
-  } else if (RunRawScriptStep(s)) {
+  } else if (RunRawScriptStep(s) || RunWalkScriptStep(s)) {
   } else {
     Fail(s, "unknown step \"" + v + "\"");
   }

@@ -66,7 +66,8 @@ const Verb kVerbs[] = {{"template", 1}, {"click", 1},        {"hold", 1},       
                        {"expect-text", 2}, {"expect-value", 2}, {"expect-state", 3}, {"box", 3},
                        {"numberpad", 3}, {"chart", 2},      {"menu", 1},
                        {"pad", 1},      {"press", 3},       {"move", 3},         {"release", 3},
-                       {"raw-device", 2}, {"raw", 5},      {"wait-text", 2},    {"wait-signal", 0}};
+                       {"raw-device", 2}, {"raw", 5},      {"wait-text", 2},    {"wait-signal", 0},
+                       {"group", 1},    {"signal", 1},      {"wait", 1},         {"event", 3}};
 
 }  // namespace
 

@@ -149,7 +149,7 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
       lodrik::QueueAnswer(number);
     } else if (step->verb == "pad") {
       lodrik::HostTestQueueNumberPad(number);
-    } else if (lodrik::RunRawScriptStep(*step)) {
+    } else if (lodrik::RunRawScriptStep(*step) || lodrik::RunWalkScriptStep(*step)) {
     } else {
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
     }

@@ -467,7 +467,8 @@ int DeliveryBoard::Settle() {
   }
   const int r = SettleDriver(list_.headers.data(), list_.marks.data(), static_cast<int>(list_.headers.size()),
                              actor_.number);
-  ReloadAfterCommand();
+  // Settled orders leave the register: the rows are read again.
+  if (list_.critType == 0 || Reload() != 0) ReloadAfterCommand();
   return r == 1 ? 0 : 1;
 }
 

@@ -510,7 +510,8 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
   passThrough = passThroughValue;
   displayFlags = displayFlagsGiven & ~kDisplayAlways;
   severalHalls = hall < 0 ? 1 : 0;
-  boardFlag = (kindFlags & kKindBoard) ? 1 : 0;
+  // The unsettled delivery orders are settled on the board too.
+  boardFlag = (kindFlags & (kKindBoard | kKindUnsettled)) ? 1 : 0;
   waiter = waiterNumber;
   OrderHeaderRecord* buffer = CRachunki::Current();
   int answer = -1;

@@ -1,0 +1,76 @@
+#pragma once
+// A copy of the demo restaurant for a scripted walk of the host program,
+// in a temporary folder of its own, and what the walk left in it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host_run.h"
+#include "platform/canvas.h"
+
+namespace itest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A copy of the demo restaurant with the seeds the walks need.
+class DemoCopy {
+ public:
+  explicit DemoCopy(const char* name) : top_(fs::temp_directory_path() / (name + std::to_string(getpid()))) {
+    fs::remove_all(top_);
+    fs::create_directories(top_ / "pictures");
+  }
+  ~DemoCopy() { fs::remove_all(top_); }
+  DemoCopy(const DemoCopy&) = delete;
+  DemoCopy& operator=(const DemoCopy&) = delete;
+
+  // Makes the data folder and seeds it (the words of mesora_walks_seed).
+  ::testing::AssertionResult Make(const std::string& seeds) {
+    const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
+                                       "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
+    if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
+    const CommandRun seeded = RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + Data() + "' " + seeds + " 2>&1");
+    if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
+    return ::testing::AssertionSuccess();
+  }
+  // A station's user program of the test's own (a shell script), beside
+  // the data folder: its path.
+  std::string UserProgram(const std::string& body) const {
+    const fs::path program = top_ / "UserProgram";
+    std::ofstream(program) << "#!/bin/sh\n" << body;
+    ::chmod(program.c_str(), 0755);
+    return program.string();
+  }
+  std::string Data() const { return (top_ / "data").string(); }
+  fs::path Top() const { return top_; }
+  fs::path Pictures() const { return top_ / "pictures"; }
+  // Runs a script of demo/scripts in the data folder (the station KASA1
+  // unless the options name another).
+  CommandRun Run(const std::string& script, const std::string& options = "") const {
+    return RunHostIn(Data(), "",
+                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
+                         Pictures().string() + "' " + options);
+  }
+
+ private:
+  fs::path top_;
+};
+
+// A pixel of a painted picture (0xFFFFFFFF when there is none).
+inline COLORREF PixelOf(const fs::path& picture, int x, int y) {
+  const platform::Image image = platform::Image::LoadPng(picture.string());
+  return image.Width() > x && image.Height() > y ? image.Pixel(x, y) : COLORREF(0xFFFFFFFF);
+}
+
+}  // namespace itest

@@ -1,0 +1,172 @@
+// Prepares a copy of the demo restaurant for the scripted walks, through
+// the module's own stores (what a manager would have set in the host's
+// lists, which the stand-in host does not show):
+//   mesora_walks_seed FOLDER manager          the manager may open the
+//                                             configuration screens
+//   mesora_walks_seed FOLDER tables           every operator serves tables
+//                                             1, 5 and 7 of hall 1
+//   mesora_walks_seed FOLDER table7           an open order on table 7 (#0013)
+//   mesora_walks_seed FOLDER program "LINE"   the station's user program
+//   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
+//                                             not yet settled with their driver
+//   mesora_walks_seed FOLDER printer PORT     printer 1 prints reports to
+//                                             127.0.0.1:PORT
+// Several words may follow one another.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "module/billing/rachunki.h"
+#include "module/core/kelner.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
+#include "module/delivery/dispatch.h"
+#include "module/core/settings_store.h"
+#include "module/floor/stoliki.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/kitchen/printers.h"
+#include "module/orders/order_window.h"
+#include "module/orders/zamowienie2.h"
+
+namespace {
+
+using namespace mesora;
+
+constexpr int kManager = 3;
+constexpr int kConfigurationRights = 8;  // rights word 9: what the configuration screen forbids
+
+bool ManagerMayConfigure() {
+  CKelner operators;
+  if (operators.OtworzPlikTabeliKelner() != 0) return false;
+  const int read = operators.WczytajKelnerow(kAllOperatorTypes);
+  operators.ZamknijPlikTabeliKelner();
+  WaiterRecord r{};
+  if (read != 1 || operators.FindOperatorByNumber(&r, kManager) <= 0) return false;
+  r.rights[kConfigurationRights] = 0;
+  return operators.SaveOperator(&r) == 0;
+}
+
+bool WaitersServeTables() {
+  CStoliki tables;
+  if (tables.Open(1) != 1) return false;
+  const int loaded = tables.LoadAll(1);
+  tables.Close();
+  if (loaded <= 0) return false;
+  for (int waiter : {1, 2, 3}) {
+    tables.operatorNumber = waiter;
+    tables.currentHall = 1;
+    for (int32_t k = 0; k < tables.tableCount; ++k) tables.tables[k].number = 1;
+    if (tables.SaveOperatorTables() != 1) return false;
+  }
+  return true;
+}
+
+bool Table7Order() {
+  CZamowienie2 order;
+  order.tableNumber = 7;
+  order.stoliki.currentHall = 1;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 13;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.NrMag = 0;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = 1000;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
+  order.UnlockBillRecords();
+  order.opcje.NextOrderNumber(1);
+  return stored;
+}
+
+bool UnsettledDeliveries() {
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI_NIEROZLICZONE, 0, name)) return false;
+  const struct {
+    int16_t number;
+    double amount, cash;
+    const char* customer;
+  } orders[] = {{21, 42.5, 42.5, "Jan Kowalski"}, {22, 30.0, 0, "Ewa Nowak"}, {23, 18.0, 18.0, "Piotr Wiśniewski"_mz}};
+  for (const auto& o : orders) {
+    OrderHeaderRecord h{};
+    h.IdentDok = 100 + o.number;
+    h.NrZamowienia = o.number;
+    h.Wartosc = o.amount * 10000;
+    h.Gotowka = o.cash * 10000;
+    h.StatusZam = 0x300 | kFinishedFlag;
+    h.WynosSposobDostawy = 1;
+    h.NrKierowcy = 1;
+    std::snprintf(h.DataOtwarcia, sizeof h.DataOtwarcia, "%s", "26.12.19");
+    std::snprintf(h.GodzOtwarcia, sizeof h.GodzOtwarcia, "%s", "12:00:00");
+    std::snprintf(h.WynosNazwa, sizeof h.WynosNazwa, "%s", o.customer);
+    std::snprintf(h.WynosAdres, sizeof h.WynosAdres, "%s", "Polna 3");
+    if (Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI_NIEROZLICZONE, CRachunki::Descriptor(),
+                    &h, -1) != 0)
+      return false;
+    // Its closed bill, which the settlement marks settled.
+    ClosedBillRecord closed{};
+    FillClosedBillRecord(&closed, &h);
+    closed.IdentDok = h.IdentDok;
+    closed.StatusZam = h.StatusZam | kOnTheWayFlag;
+    CRachunki bills;
+    if (bills.AppendClosedBillRecord(closed) != 0) return false;
+  }
+  return true;
+}
+
+bool ReportPrinter(const char* port) {
+  const int number = std::atoi(port);
+  if (number <= 0 || number > 65535) return false;
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = kPrinterActive | kRoleReport;
+  r.options = kPrinterKeptLocally;
+  std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
+  r.tcpPort = static_cast<int16_t>(number);
+  std::snprintf(r.name, sizeof r.name, "%s", "Raporty");
+  return SaveLocalPrinterSettings(&r, 0, nullptr) == 0;
+}
+
+bool UserProgram(const char* line) {
+  return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: mesora_walks_seed FOLDER manager|tables|table7|program LINE ...\n");
+    return 2;
+  }
+  HostTestSetDataFolder(argv[1]);
+  InstallRegisterTypeHook();
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    bool done = false;
+    if (word == "manager") done = ManagerMayConfigure();
+    else if (word == "tables") done = WaitersServeTables();
+    else if (word == "table7") done = Table7Order();
+    else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
+    else if (word == "delivery") done = UnsettledDeliveries();
+    else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
+    if (!done) {
+      std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
+      return 1;
+    }
+    std::printf("Seeded: %s\n", word.c_str());
+  }
+  return 0;
+}
