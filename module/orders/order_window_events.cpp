@@ -67,6 +67,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
+    &CZamowienie2::ItemCommand,      // item commands: armed modes, add-ons, timers
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
 }  // namespace
@@ -354,6 +355,8 @@ int CZamowienie2::WindowCommand(int id) {
       return AcceptEntry();
     case kKeyDel:
     case kKeyBackspace: {
+      // Backspace cancels the last line unless the key options give it to the entry.
+      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & 0x0008)) return CancelLastLine();
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
