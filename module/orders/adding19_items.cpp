@@ -180,9 +180,10 @@ int CZamowienie2::CourseTimer() {
   if (currentList < 0 || currentList >= kOrderLists) return dialogs::kHandled;
   for (int i = 0; i < counts[currentList]; ++i) {
     OrderItemRecord& l = lists[currentList][i];
-    if ((l.Status & (kItemSetComponent | kItemCourseSeparator)) == kItemSetComponent) continue;
-    if (l.Status & kItemCourseSeparator) continue;
-    if (!(l.Status & kItemKitchen) && !(l.Drukarki)) continue;  // not timed in the kitchen
+    // Set components and separators keep none; a line the kitchen does
+    // not prepare is not timed.
+    if (l.Status & (kItemSetComponent | kItemCourseSeparator)) continue;
+    if (!(l.Status & kItemKitchen) && !l.Drukarki) continue;
     l.MinutaWpisu = TimerOf(l, minutes);
   }
   RebuildCurrentList();
@@ -500,13 +501,9 @@ int CZamowienie2::OpenSetComponents(int index) {
     return -1;
   };
   ProductSetRecord set = *found;
-  int chosen = 0;
   for (ComponentSlot& s : set.slots) {
     s.flags = static_cast<uint16_t>(s.flags & ~kSlotTaken);
-    if (s.productId != 0 && onOrder(s) >= 0) {
-      s.flags = static_cast<uint16_t>(s.flags | kSlotTaken);
-      ++chosen;
-    }
+    if (s.productId != 0 && onOrder(s) >= 0) s.flags = static_cast<uint16_t>(s.flags | kSlotTaken);
   }
   const int maximum = main.MaxSkladnikow;
   if (!ChooseSetComponents(maximum, main.NrZestawu, &set, 0)) return dialogs::kHandled;
@@ -536,7 +533,6 @@ int CZamowienie2::OpenSetComponents(int index) {
     for (int k : keep) kept = kept || k == i;
     if (!kept) l.Status = static_cast<uint16_t>(l.Status | kItemCancelled);
   }
-  (void)chosen;
   if (n > 0) {
     OrderItemRecord* current = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
     if (current) {

@@ -108,7 +108,12 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
   MESORA_TRACE(-63500);
   switch (eventCode) {
     case dialogs::kStart: {
-      SaveKeyboardView(1);
+      // The stored view is read once per run of the program.
+      static bool viewRead = false;
+      if (!viewRead) {
+        viewRead = true;
+        SaveKeyboardView(1);
+      }
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
       HostSetDialogTimer(1000);
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
@@ -520,26 +525,6 @@ int CZamowienie2::LogIn(int index) {
     lastOperatorIndex = index;
   }
   return dialogs::kShowData;
-}
-
-void CZamowienie2::SaveKeyboardView(int mode) {
-  MESORA_TRACE(-6244);
-  static bool read = false;
-  if (mode == 2) {
-    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%d", KeyboardView());
-    return;
-  }
-  if (read) return;
-  read = true;
-  int stored = 0;
-  if ((IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored) & 0xFFFF) != 0) return;
-  // Values beyond the three states read as the nearest one.
-  KeyboardView() = stored < 0 ? 0 : stored > 2 ? 2 : stored;
-}
-
-int& CZamowienie2::KeyboardView() {
-  static int state = 0;
-  return state;
 }
 
 }  // namespace mesora

@@ -314,8 +314,14 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // flagged as page breaks; maximum 0 = no limit): the set's slots become
   // the ticked components; 1 taken, 0 cancelled (the set unchanged).
   int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
-  // Reads the stored keyboard view once per run (mode 1) or stores it (2).
+  // Mode 1 reads the stored keyboard view (default 2, a value other than
+  // 0 or 1 reads as 2) into KeyboardView() when it differs, the value of
+  // before then counting as the one last saved; any other mode stores
+  // KeyboardView() when it differs from the value last saved
+  // (adding19_keyboard.cpp).
   static void SaveKeyboardView(int mode);
+  // The value last saved (2 at load).
+  static int& SavedKeyboardView();
   // Item commands armed for the line the waiter taps next
   // (order_window_modes.cpp): one at a time, but the weight commands
   // (16801, 16812, 16813) and the two timers (16736, 16738) together.

@@ -205,3 +205,36 @@ TEST_F(ItemCommands, ProductInformationAndZeroingTheStock) {
 
 }  // namespace
 }  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(ProductTap, TheKeyboardViewIsReadAndStoredOnlyWhenItChanged) {
+  int& state = CZamowienie2::KeyboardView();
+  const int before = state, savedBefore = CZamowienie2::SavedKeyboardView();
+  struct Case {
+    const char* stored;  // in the settings, null: no number
+    int state;           // before the read
+    int read;            // the state after it
+    bool writes;         // the next store writes
+  } cases[] = {{"5", 0, 2, true}, {"-1", 1, 2, true}, {"1", 1, 1, false}, {"0", 2, 0, true}, {nullptr, 1, 1, false}};
+  for (const Case& c : cases) {
+    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%s", c.stored ? c.stored : "");
+    state = c.state;
+    CZamowienie2::SavedKeyboardView() = c.state;
+    CZamowienie2::SaveKeyboardView(1);
+    EXPECT_EQ(state, c.read) << (c.stored ? c.stored : "none");
+    // A marker in the settings shows whether the store wrote.
+    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%s", "7");
+    CZamowienie2::SaveKeyboardView(2);
+    int now = -1;
+    IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &now);
+    EXPECT_EQ(now, c.writes ? c.read : 7) << (c.stored ? c.stored : "none");
+    CZamowienie2::SaveKeyboardView(2);
+  }
+  state = before;
+  CZamowienie2::SavedKeyboardView() = savedBefore;
+}
+
+}  // namespace
+}  // namespace mesora::test
