@@ -75,12 +75,13 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
     return dialogs::kHandled;
   }
   // Allowed groups: when the waiter has any, only those are sold.
+  // (The record is packed: its words are read by value.)
+  constexpr int kGroups = static_cast<int>(sizeof windowOperator.groupAccess / sizeof(uint16_t));
   bool anyGroup = false;
-  for (uint16_t g : windowOperator.groupAccess) anyGroup = anyGroup || g != 0;
+  for (int g = 0; g < kGroups && !anyGroup; ++g) anyGroup = windowOperator.groupAccess[g] != 0;
   const int group = entry->group;
   if (anyGroup && runMode != kWindowSelfService &&
-      (group < 0 || group >= static_cast<int>(sizeof windowOperator.groupAccess / sizeof(uint16_t)) ||
-       windowOperator.groupAccess[group] == 0)) {
+      (group < 0 || group >= kGroups || windowOperator.groupAccess[group] == 0)) {
     const char* name = catalogue ? catalogue->Groups().GroupName(group) : "";
     ShowMessageBoxF("Uwaga", "Nie masz uprawnień sprzedaży artykułu z grupy:\n%s"_mz, 0x3C008, name ? name : "");
     return dialogs::kHandled;

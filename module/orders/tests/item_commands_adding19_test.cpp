@@ -17,7 +17,7 @@ using ItemCommands = ProductTap;
 
 std::vector<int16_t> Products(const CZamowienie2& w) {
   std::vector<int16_t> ids;
-  for (int i = 0; i < w.counts[0]; ++i) ids.push_back(w.lists[0][i].Identyfikator);
+  for (int i = 0; i < w.counts[0]; ++i) ids.push_back(static_cast<int16_t>(+w.lists[0][i].Identyfikator));
   return ids;
 }
 
@@ -76,7 +76,7 @@ TEST_F(ItemCommands, ASetTakesItsComponentsAtOnceAndChangesThem) {
   ASSERT_EQ(w_->counts[0], 4);
   EXPECT_EQ(w_->lists[0][2].Status & kItemCancelled, kItemCancelled);
   EXPECT_EQ(w_->lists[0][3].Status & (kItemCancelled | kItemSetComponent), kItemSetComponent);
-  EXPECT_EQ(w_->lists[0][3].NrZestawu, w_->lists[0][0].NrZestawu);
+  EXPECT_EQ(+w_->lists[0][3].NrZestawu, +w_->lists[0][0].NrZestawu);
   // Sent to the kitchen, the set keeps its components.
   w_->lists[0][0].IloscKuchnia = 1000;
   HostTestClearBoxes(0);
@@ -197,7 +197,7 @@ TEST_F(ItemCommands, ProductInformationAndZeroingTheStock) {
     ShowProductInfo(p, 1);
     EXPECT_EQ(HostTestStock(0, c.product) - before, c.moved) << c.product << " " << c.stock;
     EXPECT_EQ(HostStock(c.product), c.after) << c.product << " " << c.stock;
-    if (c.answer == 0x5003) EXPECT_EQ(p->stock, c.after) << c.product << ": the entry follows the host";
+    if (c.answer == 0x5003) EXPECT_EQ(+p->stock, c.after) << c.product << ": the entry follows the host";
     if (c.fail) EXPECT_NE(Box(1).find("Nie zaksięgowano korekty stanu"), std::string::npos);
     HostTestFailStockPosting(0);
   }
