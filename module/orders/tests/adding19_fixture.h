@@ -18,6 +18,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
@@ -38,6 +39,8 @@ class ProductTap : public OrderDialogTest {
  protected:
   void SetUp() override {
     OrderDialogTest::SetUp();
+    // A window run starts the bar of its waiter: the layout comes back after.
+    std::memcpy(savedBar_, CurrentButtonBarLayout(), sizeof savedBar_);
     InstallRegisterTypeHook();
     IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
     demo::ProductWorld world;
@@ -125,6 +128,7 @@ class ProductTap : public OrderDialogTest {
     w_->windowOperator = w;
   }
   void TearDown() override {
+    std::memcpy(CurrentButtonBarLayout(), savedBar_, sizeof savedBar_);
     w_.reset();
     RemoveCatalogueHooks();
     OrderDialogTest::TearDown();
@@ -168,6 +172,7 @@ class ProductTap : public OrderDialogTest {
   }
   CTowaryGastro cat_{CatalogueSettings{}};
   std::unique_ptr<CZamowienie2> w_;
+  int32_t savedBar_[kBarLayoutSize] = {};
 };
 
 }  // namespace mesora::test
