@@ -1,4 +1,5 @@
-// The information windows of an order line.
+// The information windows of an order line and of a product, and the
+// zeroing of a product's stock from the product's window.
 #include "module/orders/item_info.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/sets.h"
@@ -67,6 +69,14 @@ void Append(char* text, int size, const char* more) {
   text[n + m] = 0;
 }
 
+// The kitchen printers of a mask: "\n%d. Drukarka %d" each.
+std::string PrinterListText(uint16_t mask) {
+  std::string printers;
+  for (int i = 0; i < 12; ++i)
+    if (mask & (1u << i)) printers += TextPrintf("\n%d. Drukarka %d", i + 1, i + 1);
+  return printers;
+}
+
 std::string OperatorName(int number) {
   CKelner operators;
   WaiterRecord w{};
@@ -115,9 +125,7 @@ std::string OrderItemInfoText(const OrderItemRecord& l) {
                 l.CenaBezRabatu / 10000.0, l.Rabat / 1000.0, l.CenaBrutto / 10000.0);
   for (int b = 0; b < 13; ++b)
     if (l.Status & (1u << b)) Append(text, sizeof text, kStatusTexts[b]);
-  std::string printers;
-  for (int i = 0; i < 12; ++i)
-    if (l.Drukarki & (1u << i)) printers += TextPrintf("\n%d. Drukarka %d", i + 1, i + 1);
+  const std::string printers = PrinterListText(l.Drukarki);
   if (!printers.empty()) {
     Append(text, sizeof text, "\nProdukt drukowany jest na drukarkach:");
     Append(text, sizeof text, printers.c_str());
@@ -140,6 +148,116 @@ void ShowOrderItemInfo(const OrderItemRecord* line) {
   MESORA_TRACE(-311403);
   if (!line) return;
   ShowMessageBox("Uwaga", OrderItemInfoText(*line).c_str(), 1);
+}
+
+namespace {
+
+constexpr int kProductRegister = 49;
+
+// The host's record of the product loaded into its current record: the
+// record, null when it cannot be loaded or is another product.
+unsigned char* LoadHostProduct(const ProductEntry& e) {
+  RegisterDescriptor* d = HostGetRegisterDescriptor(kProductRegister);
+  void* record = d ? HostInitRegisterBuffer(d, 255) : nullptr;
+  if (!record) return nullptr;
+  *HostCurrentProductNumberRef() = e.productId;
+  *HostCurrentWarehouseRef() = e.warehouse;
+  if (!HostLoadProduct(-1, 0)) return nullptr;
+  auto* r = static_cast<unsigned char*>(record);
+  int16_t id = 0;
+  std::memcpy(&id, r + host_product::kProductId, sizeof id);
+  return id == e.productId ? r : nullptr;
+}
+
+int32_t HostStockOf(const unsigned char* r) {
+  int32_t stock = 0;
+  std::memcpy(&stock, r + host_product::kStock, sizeof stock);
+  return stock;
+}
+
+const char* ProductTypeText(int type) {
+  switch (type) {
+    case 1: return "Produkt jest dodatkiem dostępnym w swojej grupie\n"_mz;
+    case 2: return "Produkt jest dodatkiem dostępnym w każdej grupie\n"_mz;
+    case 3: return "Produkt jest normalnym towarem oraz dodatkiem dostępnym w każdej grupie\n"_mz;
+    case 4: return "Zestaw z ceną własną (składniki są z cenami zerowymi)\n"_mz;
+    case 19: return "Zestaw z ceną własną (składniki tworzą cenę po rabatowaniu)\n"_mz;
+    case 18: return "Zestaw z ceną własną (zestaw i składniki drukowane na paragonie)\n"_mz;
+    case 5: return "Zestaw z ceną wyliczana ze składników (główna pozycja zestawu ma cenę zerową)\n"_mz;
+    case 6: return "Zestaw z ceną wyliczana ze składników (składniki są z cenami zerowymi)\n"_mz;
+    case 17: return "Zestaw pomocniczy (pobierane są tylko składniki)\n"_mz;
+    default: return type >= 7 && type <= 16 ? "Produkt jest dodatkiem w jednej z nadgrup\n"_mz : "";
+  }
+}
+
+}  // namespace
+
+std::string ProductInfoText(const ProductEntry& e, int32_t stock) {
+  MESORA_TRACE(-311404);
+  const std::string vat = TextPrintf("%2.2f%% (%d)", HostVatRate(e.vat), static_cast<int>(e.vat));
+  char text[3072] = {};
+  std::snprintf(text, sizeof text,
+                "%-0.40s VAT:%s\nSymbol: %s PKWIU:%s\nIndeks: %s\nStan magazynowy: %g %s\nNr magazynu: %d\n"
+                "Cena 1: %.2f\nCena 2: %.2f\nCena 3: %.2f\n",
+                FieldText(e.name).c_str(), vat.c_str(), FieldText(e.symbol).c_str(),
+                FieldText(e.classification).c_str(), FieldText(e.code).c_str(), stock / 1000.0,
+                FieldText(e.unit).c_str(), static_cast<int>(e.warehouse), e.pricesB[0] / 10000.0,
+                e.pricesB[1] / 10000.0, e.pricesB[2] / 10000.0);
+  ProductFlagsText(e.flags, text, sizeof text);
+  Append(text, sizeof text, ProductTypeText(e.type));
+  const std::string printers = PrinterListText(e.printers);
+  if (!printers.empty()) {
+    Append(text, sizeof text, "\nProdukt drukowany jest na drukarkach:");
+    Append(text, sizeof text, printers.c_str());
+  }
+  return text;
+}
+
+int ZeroProductStock(ProductEntry* e) {
+  MESORA_TRACE(-311405);
+  if (!e) return 1;
+  // The host's record is read first: the entry shows 0 only when the
+  // correction was booked and the product stored.
+  unsigned char* r = LoadHostProduct(*e);
+  if (!r) {
+    ShowMessageBoxF("Uwaga", "Nie znaleziono towaru o Id=%d"_mz, 1, static_cast<int>(e->productId));
+    return 1;
+  }
+  const int32_t stock = HostStockOf(r);
+  if (stock == 0) {
+    e->stock = 0;
+    return 0;
+  }
+  char date[9] = {};
+  HostStockCorrectionDate(date);
+  const int32_t in = stock < 0 ? -stock : 0;
+  const int32_t out = stock > 0 ? stock : 0;
+  const bool booked = HostAddStockMovement(e->warehouse, e->productId, in, out, date, "Korekta stanu Mesora") == 0 &&
+                      HostPostStockMovements() == 0 &&
+                      HostUpdateStockProduct(e->warehouse, e->productId) == 0 &&
+                      HostLoadProduct(2, 0) != 0;
+  if (!booked) {
+    ShowMessageBoxF("Uwaga", "Nie zaksięgowano korekty stanu towaru o Id=%d.\nStan magazynowy: %g"_mz, 0x3C008,
+                    static_cast<int>(e->productId), stock / 1000.0);
+    e->stock = stock;
+    return 1;
+  }
+  e->stock = 0;
+  return 0;
+}
+
+void ShowProductInfo(ProductEntry* entry, int allowZeroing) {
+  MESORA_TRACE(-311406);
+  if (!entry) return;
+  int32_t stock = entry->stock;
+  if (const unsigned char* r = LoadHostProduct(*entry)) stock = HostStockOf(r);
+  const std::string text = ProductInfoText(*entry, stock);
+  if (!allowZeroing) {
+    ShowMessageBox("info o produkcie", text.c_str(), 1);
+    return;
+  }
+  const char* buttons[] = {"\x05F12\x01 OK", "~Z~eruj stan", nullptr};
+  if (HostMessageBoxButtons("Uwaga", text.c_str(), 0x805, buttons) == 0x5003) ZeroProductStock(entry);
 }
 
 }  // namespace mesora

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module/inc/order_records.h"
+#include "module/products/product_records.h"
 
 namespace mesora {
 
@@ -23,5 +24,15 @@ std::string ElapsedSinceText(long seconds);
 std::string OrderItemInfoText(const OrderItemRecord& line);
 // Shows it in a message window.
 void ShowOrderItemInfo(const OrderItemRecord* line);
+
+// The information about a product with the stock given (module code page).
+std::string ProductInfoText(const ProductEntry& entry, int32_t stock);
+// Shows it with the host's stock (the entry's when the host has no record);
+// with allowZeroing the window offers "Zeruj stan" (ZeroProductStock).
+void ShowProductInfo(ProductEntry* entry, int allowZeroing);
+// Books a correction bringing the host's stock of the product to 0 and
+// stores the product: 0 done (the entry's stock then 0), 1 not found or
+// not booked (said; the entry keeps the host's stock).
+int ZeroProductStock(ProductEntry* entry);
 
 }  // namespace mesora

@@ -39,11 +39,9 @@ constexpr uint16_t kNoChangeAfterWeight = 0x0080;
 constexpr uint16_t kNoCancelAfterPreBill = 0x2000;
 constexpr uint16_t kNoReturns = 0x4000;
 
-// Options: order options (stock warning), other options (remember every
-// cancelled line, never merge), restaurant options (ask the reason).
-constexpr uint16_t kWarnStock = 0x0020;
+// Options: other options (remember every cancelled line), restaurant
+// options (ask the reason).
 constexpr uint16_t kRememberAllCancelled = 0x0010;
-constexpr uint16_t kNeverMerge = 0x0020;
 constexpr uint16_t kAskCancelReason = 0x0100;
 
 constexpr uint16_t kItemWeightMissing = 0x0020;
@@ -131,60 +129,19 @@ int CZamowienie2::AddProductByCode(const char* code, int32_t quantity, int quant
     Refuse("Najpierw wpisz KOD.");
     return dialogs::kHandled;
   }
-  ProductEntry* entry = catalogue ? catalogue->FindByCode(currentGroup, text) : nullptr;
+  // A weight barcode gives the product's code and its weight (a code whose
+  // check digit is wrong is no weight code and is looked up as it is).
+  char weightProduct[256] = {};
+  int32_t weight = 0, prefix = 0;
+  const bool weighed = (HostDecodeWeightBarcode(text, weightProduct, &weight, &prefix, 0, 0, 0) & 0xFFFF) != 0;
+  const char* lookup = weighed ? weightProduct : text;
+  ProductEntry* entry = catalogue ? catalogue->FindByCode(currentGroup, lookup) : nullptr;
   if (!entry) {
     ShowMessageBoxF("Uwaga", "Nie odnaleziono w bazie towaru\no kodzie:%s"_mz, 0x3C008, text);
     return dialogs::kHandled;
   }
-  if (currentList == 3) {
-    Refuse("Proszę wybrać danie 1, 2, 3, do którego\nma zostać dodana pozycja."_mz);
-    return dialogs::kHandled;
-  }
-  int level = 0;
-  if (runMode != kWindowSelfService) {
-    if ((windowOperator.allowedPrices & 0x3FF) == 0) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
-    level = PriceLevelFromMask(windowOperator.allowedPrices);
-  }
-  // A quantity typed with the code, else the pending factor (a half, a
-  // return...), else one.
-  int32_t q = 1000;
-  if (quantityGiven) q = quantity;
-  else if (std::fabs(enteredQuantity) >= kZero)
-    q = static_cast<int32_t>(std::clamp(std::round(enteredQuantity * 1000.0), -2.0 * kMaxQuantity, 2.0 * kMaxQuantity));
-  OrderItemRecord probe{};
-  PutText(probe.Jm, entry->unit);
-  if (CheckNewQuantity(&q, probe, entry->flags, 1)) return dialogs::kHandled;
-  if (entry->flags & kOncePerOrder) {
-    for (int i = 0; i < counts[currentList]; ++i)
-      if (lists[currentList][i].Identyfikator == entry->productId && lists[currentList][i].NrMag == entry->warehouse &&
-          lists[currentList][i].Ilosc != 0) {
-        Refuse("Produkt może być dodany tylko raz do zamówienia."_mz);
-        return dialogs::kHandled;
-      }
-  }
-  // The stock is asked once, for the quantity the line takes.
-  const bool warnStock = (opcje.Data().local.orderOptions & kWarnStock) != 0;
-  if (PrepareLineFromProduct(entry, q, level, warnStock ? 1 : 0)) return dialogs::kHandled;
-  OrderItemRecord* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
-  if (!line) return dialogs::kHandled;
-  enteredQuantity = 0;
-  RecalcOrderItem(line, 1);
-  const bool neverMerge = (opcje.Data().local.otherOptions & kNeverMerge) != 0;
-  const int at = InsertItem(static_cast<short>(neverMerge ? -3 : 32767), line);
-  if (at < 0) {
-    Refuse("Błąd dodania pozycji towarowej."_mz);
-    return dialogs::kHandled;
-  }
-  RebuildCurrentList();
-  itemsListChanged[0] = 1;
-  if (ListaZamowionych* list = ItemsList(0)) list->SetCurrent(at);
-  // The installation's program after a line was added may answer with a command.
-  if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
-    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
-  return dialogs::kShowData;
+  if (weighed) return AddChosenProduct(entry, weight, 1, 1);
+  return AddChosenProduct(entry, quantity, quantityGiven, 0);
 }
 
 int CZamowienie2::ItemRowTapped() {
@@ -194,10 +151,18 @@ int CZamowienie2::ItemRowTapped() {
   if (operatorIndex == 0 && runMode != kWindowSelfService) return dialogs::kHandled;
   const int index = RowToLineIndexOwn(list->CurrentIndex());
   if (index < 0 || index >= counts[currentList]) return dialogs::kHandled;
-  int answer = dialogs::kHandled;
+  int answer = ApplyArmedToLine(index);
+  if (answer != kNotMine) {
+    RefreshOrderedItemsList();
+    return answer;
+  }
+  answer = dialogs::kHandled;
   switch (list->TappedColumn()) {
     case 0:
       answer = ChangeLineQuantity(index);
+      break;
+    case 1:
+      answer = NameCellTapped(index);
       break;
     case 2:
       answer = ChangeLineValue(index);

@@ -26,6 +26,8 @@
 #include "module/orders/product_panel.h"
 #include "module/orders/zamowienie2.h"
 #include "module/products/groups.h"
+#include "module/products/order_screen_catalogue.h"
+#include "module/products/product_catalogue.h"
 
 namespace mesora {
 namespace {
@@ -394,7 +396,10 @@ int MenuOrderOnTable(int /*parameter*/) {
   const int hall = FindHallOfTable(table, nullptr, 0);
   if (hall < 0) return kOpenNothing;
   short op = static_cast<short>(position);
-  return PokazOknoZamowienia(table, hall, &op, 0, 1, 0, 3, nullptr, 0);
+  // The window's product panel sells from the catalogue of the day.
+  CTowaryGastro catalogue;
+  LoadOrderScreenCatalogue(catalogue);
+  return PokazOknoZamowienia(table, hall, &op, 0, 1, 0, 3, &catalogue, 0);
 }
 
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue) {

@@ -67,6 +67,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::Window18Command,  // kitchen preview, clock, Ctrl+V, simulation
+    &CZamowienie2::ItemCommand,      // item commands: armed modes, add-ons, timers
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
 }  // namespace
@@ -114,7 +115,12 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
   MESORA_TRACE(-63500);
   switch (eventCode) {
     case dialogs::kStart: {
-      SaveKeyboardView(1);
+      // The stored view is read once per run of the program.
+      static bool viewRead = false;
+      if (!viewRead) {
+        viewRead = true;
+        SaveKeyboardView(1);
+      }
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
       HostSetDialogTimer(1000);
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
@@ -341,6 +347,8 @@ int CZamowienie2::WindowCommand(int id) {
       return AcceptEntry();
     case kKeyDel:
     case kKeyBackspace: {
+      // Backspace cancels the last line unless the key options give it to the entry.
+      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & 0x0008)) return CancelLastLine();
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
@@ -506,26 +514,6 @@ int CZamowienie2::LogIn(int index) {
     lastOperatorIndex = index;
   }
   return dialogs::kShowData;
-}
-
-void CZamowienie2::SaveKeyboardView(int mode) {
-  MESORA_TRACE(-6244);
-  static bool read = false;
-  if (mode == 2) {
-    IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%d", KeyboardView());
-    return;
-  }
-  if (read) return;
-  read = true;
-  int stored = 0;
-  if ((IniFileCall(1, "Gastro", "MesoraWidokKlawiaturki", "%d", &stored) & 0xFFFF) != 0) return;
-  // Values beyond the three states read as the nearest one.
-  KeyboardView() = stored < 0 ? 0 : stored > 2 ? 2 : stored;
-}
-
-int& CZamowienie2::KeyboardView() {
-  static int state = 0;
-  return state;
 }
 
 }  // namespace mesora

@@ -117,6 +117,18 @@ int ProductPanel::GroupOfRow(void* panel, int row) {
   return w.catalogue ? w.catalogue->Groups().GroupAt(row) : -1;
 }
 
+int ProductPanel::AddFromButton(CZamowienie2& window, ProductEntry* product) {
+  return window.AddProductFromPanel(product);
+}
+
+void ProductPanel::ShowGroupNumber(int group) {
+  MESORA_TRACE(-637408);
+  if (!w_.catalogue) return;
+  CGrupyTowaroweDlaGastro& groups = w_.catalogue->Groups();
+  const int row = groups.IndexOfGroup(group);
+  if (groups.GroupAt(row) == group) ShowGroup(row);
+}
+
 void ProductPanel::ShowGroup(int row) {
   if (!w_.catalogue) return;
   group_ = w_.catalogue->Groups().GroupAt(row);

@@ -67,15 +67,18 @@ class ProductPanel : public WDialogBase {
   void ApplySearchFilter(const char* text, int mode);
   // The first group of the catalogue shown (after the catalogue changed).
   void ShowFirstGroup() { ShowGroup(0); }
+  // The group (a group number) shown; a group the list does not show
+  // leaves the current one.
+  void ShowGroupNumber(int group);
 
   // The current group (a group number) and the product on a button (null
   // for another control or an empty button).
   int CurrentGroup() const { return group_; }
   ProductEntry* ProductOfButton(int controlId);
   const KeypadSearch& Search() const { return search_; }
-  // What a press on a product button does (the window's answer); null:
-  // nothing.
-  int (*onProduct)(CZamowienie2& window, ProductEntry* product) = nullptr;
+  // What a press on a product button does (the window's answer): the
+  // product goes on the order; null: nothing.
+  int (*onProduct)(CZamowienie2& window, ProductEntry* product) = &AddFromButton;
   // The colours of the product colour numbers (the window's colour table).
   void SetColourTable(const int32_t* colours, int count) {
     colours_ = colours;
@@ -84,6 +87,7 @@ class ProductPanel : public WDialogBase {
 
  private:
   void ShowGroup(int row);
+  static int AddFromButton(CZamowienie2& window, ProductEntry* product);
   static int GroupOfRow(void* panel, int row);
 
   CZamowienie2& w_;

@@ -317,8 +317,14 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // flagged as page breaks; maximum 0 = no limit): the set's slots become
   // the ticked components; 1 taken, 0 cancelled (the set unchanged).
   int ChooseSetComponents(int maximum, int setNumber, ProductSetRecord* set, int sortMode);
-  // Reads the stored keyboard view once per run (mode 1) or stores it (2).
+  // Mode 1 reads the stored keyboard view (default 2, a value other than
+  // 0 or 1 reads as 2) into KeyboardView() when it differs, the value of
+  // before then counting as the one last saved; any other mode stores
+  // KeyboardView() when it differs from the value last saved
+  // (adding19_keyboard.cpp).
   static void SaveKeyboardView(int mode);
+  // The value last saved (2 at load).
+  static int& SavedKeyboardView();
   // Item commands armed for the line the waiter taps next
   // (order_window_modes.cpp): one at a time, but the weight commands
   // (16801, 16812, 16813) and the two timers (16736, 16738) together.
@@ -481,6 +487,55 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The product of a typed or scanned code in the current group, with the
   // quantity given (thousandths) or 1: the event's answer.
   int AddProductByCode(const char* code, int32_t quantity, int quantityGiven);
+  // A product put on the order, by its button or its code
+  // (adding19_add.cpp): the quantity given (thousandths; a weight
+  // barcode's when weighed) or the pending factor, the price level, the
+  // rights, the product's prompt, the stock once for the quantity, a set
+  // with its components. The event's answer.
+  int AddChosenProduct(ProductEntry* entry, int32_t quantity, int quantityGiven, int weighed);
+  // A product button's press: the group rights, the search ended, the
+  // product's packages offered, then AddChosenProduct.
+  int AddProductFromPanel(ProductEntry* entry);
+
+  // ---- Item commands (adding19_items.cpp) ----
+  // The commands that arm for the next line or product, the add-ons and
+  // set components of the selected line, the course timer, all takeaway,
+  // hand over all, the scales for the last line, the last line's note:
+  // the event's answer, kNotMine for other commands.
+  int ItemCommand(int command);
+  // A tap on line `index` with a command armed: the command applied (and
+  // disarmed but for the ordering); kNotMine when none is armed.
+  int ApplyArmedToLine(int index);
+  // The name cell: the line's note, or its add-ons / set components.
+  int NameCellTapped(int index);
+  // 0x419A and 0x415E on line `index` (-1: the last line).
+  int OpenAddOns(int index);
+  int OpenSetComponents(int index);
+  // Backspace: the last line of the current list cancelled (its rights,
+  // the kitchen's cancellation, list 3).
+  int CancelLastLine();
+  int CourseTimer();
+  int ScaleForLastLine(int scale);
+  // The scale's weight for the line's product (scale -1 the default, 0
+  // the first, 1 the second), a whole number for a product sold whole
+  // when the waiter agrees: 1 read, 0 nothing.
+  int ReadScale(int scale, const OrderItemRecord& line, int32_t* quantity);
+  void SetWeighedQuantity(OrderItemRecord* line, int32_t quantity);
+  // The armed timer, takeaway and separator on a line being added.
+  void ShapeNewLine(OrderItemRecord* line);
+  // The product information or a scale armed when a product is chosen:
+  // true when the choice ends there; a scale's weight goes to *quantity.
+  bool ArmedForProduct(ProductEntry* entry, int32_t* quantity, int* given);
+  // A separator line inserted at the position of the current list: its
+  // index, -1 when it could not be inserted.
+  int InsertSeparatorAt(int position);
+  void DeleteLine(int index);
+  // The selected line of the current list, -1 none.
+  int SelectedLineIndex() const;
+  int timerMinutes = 0;        // the minutes of the last timer asked
+  int chosenScale = -1;        // the scale of the armed scale command
+  char courseReadyTime[9] = {};  // the course timer's time ("HH:MM:SS")
+  // ---- end of item commands
   // The quantity cell of line `index` of the current list: the pad, the
   // rights and the cancellation in the kitchen (with its reason).
   int ChangeLineQuantity(int index);
