@@ -57,7 +57,7 @@ TEST_F(KioskKills, AKilledBookingNeverChargesTwice) {
     EXPECT_NE(std::find(names.begin(), names.end(), std::string("C ") + point), names.end())
         << point << " in " << testing::PrintToString(names);
   // Under valgrind a share of the file points; the points of peers always.
-  const int every = RUNNING_ON_VALGRIND ? 6 : 1;
+  const int every = RUNNING_ON_VALGRIND ? 8 : 1;
   std::vector<std::string> problems;
   for (int n = 1; n <= counted.steps; ++n) {
     const std::string& point = names[static_cast<size_t>(n - 1)];

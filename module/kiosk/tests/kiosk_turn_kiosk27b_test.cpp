@@ -4,6 +4,7 @@
 // closing, fiscal printer simulator, card terminal and a ticket printer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/binding.h"
+#include "module/core/kelner.h"
+#include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
@@ -133,6 +136,22 @@ TEST_F(KioskLoginStockTicketTest, OperatorLogsInBeforeTheVariantChoice) {
   EXPECT_EQ(s_->HandleEvent4(0, dialogs::kTick), 0);
   EXPECT_EQ(s_->variant, 0);
   EXPECT_EQ(s_->operatorNumber, 0);
+  // A manager by his PIN: the turn goes on, and is not asked again.
+  CKelner operators;
+  WaiterRecord manager{};
+  manager.number = 4;
+  manager.type = 2;
+  std::snprintf(manager.name, sizeof manager.name, "Kierownik");
+  std::snprintf(manager.identifier, sizeof manager.identifier, "7");
+  ASSERT_EQ(operators.SaveOperator(&manager), 0);
+  IniFileCall(2, "Gastro", "OpcjeOgolne", "%d", 1);
+  COpcjeOgolne::ForgetLoaded();
+  HostTestQueuePin(7);
+  EXPECT_EQ(s_->LoginAtStart(), 1);
+  EXPECT_EQ(s_->operatorNumber, 4);
+  EXPECT_EQ(s_->LoginAtStart(), 1);
+  s_->EndTurnLogin();
+  EXPECT_EQ(s_->operatorNumber, 0) << "the next customer is let in by the staff again";
 }
 
 TEST_F(KioskLoginStockTicketTest, StockOfEveryLineIsCheckedBeforeAnyCharge) {
