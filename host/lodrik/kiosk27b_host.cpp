@@ -49,8 +49,11 @@ int HostChooseFlags(int kind, uint16_t* flags, int count) {
   const auto a = NextChooserAnswer();
   std::vector<int> chosen;
   if (!flags || count <= 0 || !a || !ParseIndexList(*a, count, &chosen)) return 0;
-  std::memset(flags, 0, sizeof *flags * static_cast<std::size_t>(count));
-  for (int i : chosen) flags[i] = 1;
+  // The flags may lie unaligned in a packed record: written bytewise.
+  auto* bytes = reinterpret_cast<unsigned char*>(flags);
+  std::memset(bytes, 0, sizeof(uint16_t) * static_cast<std::size_t>(count));
+  const uint16_t on = 1;
+  for (int i : chosen) std::memcpy(bytes + sizeof(uint16_t) * static_cast<std::size_t>(i), &on, sizeof on);
   return 1;
 }
 

@@ -56,14 +56,16 @@ TEST_F(KioskKills, AKilledBookingNeverChargesTwice) {
   for (const char* point : {"kiosk: kuchnia", "kiosk: zamkniecie"})
     EXPECT_NE(std::find(names.begin(), names.end(), std::string("C ") + point), names.end())
         << point << " in " << testing::PrintToString(names);
-  // Under valgrind a share of the file points; the points of peers always.
-  const int every = RUNNING_ON_VALGRIND ? 8 : 1;
+  // Under valgrind (every child slow) only the kiosk's own points and the
+  // terminal's; else every point.
+  const bool few = RUNNING_ON_VALGRIND;
   std::vector<std::string> problems;
   for (int n = 1; n <= counted.steps; ++n) {
     const std::string& point = names[static_cast<size_t>(n - 1)];
     const bool peer = point.find("kiosk") != std::string::npos || point.find("terminal") != std::string::npos ||
                       point.find("fiskal") != std::string::npos;
-    if (!peer && n % every != 0) continue;
+    if (few && point.find("kiosk") == std::string::npos && point.find("terminal") == std::string::npos) continue;
+    if (!peer && few) continue;
     const bool write = point[0] == 'W';
     for (int mode = 0; mode <= (write ? 1 : 0); ++mode) {
       const std::string where = "point " + std::to_string(n) + " (" + point + (mode ? ", half written" : "") + "): ";

@@ -56,8 +56,8 @@ TEST_F(SelfServiceChoosersTest, ChoicesOfEveryChooserAreKeptByOk) {
   SelfServiceConfig r;
   SelfServiceTexts texts;
   ASSERT_EQ(ReadWriteSelfServiceConfig(-1, &r, &texts), 0);
-  for (int n = 0; n < 100; ++n) EXPECT_EQ(r.warehouses[0][n], n == 0 || n == 3 ? 1 : 0) << n;
-  for (int n = 0; n < 450; ++n) EXPECT_EQ(r.groups[1][n], n == 2 || n == 449 ? 1 : 0) << n;
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(+r.warehouses[0][n], n == 0 || n == 3 ? 1 : 0) << n;
+  for (int n = 0; n < 450; ++n) EXPECT_EQ(+r.groups[1][n], n == 2 || n == 449 ? 1 : 0) << n;
   uint8_t categories[8192] = {};
   ASSERT_EQ(HostReadWriteDataItem(-1, CategoryItemOfVariant(1), categories, sizeof categories), 8192);
   EXPECT_EQ(categories[4] + categories[8191], 2);
