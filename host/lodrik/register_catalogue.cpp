@@ -1,5 +1,7 @@
 // The host's registries of column captions and formats, and the
 // descriptors plug-ins register.
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,7 +58,9 @@ uint16_t HostRegisterColumnFormat(const void* formatRecord) {
   return static_cast<uint16_t>(kListFirstCompoundFormat + g_formats.size() - 1);
 }
 
-std::string CompoundFormatText(uint16_t id, uint32_t value) {
+namespace {
+// The text of a value under a compound format, in the module's code page.
+std::string ModuleFormatText(uint16_t id, uint32_t value) {
   std::lock_guard lock(g_mutex);
   if (id < kListFirstCompoundFormat || id - kListFirstCompoundFormat >= g_formats.size()) return {};
   const CompoundFormat& f = g_formats[id - kListFirstCompoundFormat];
@@ -67,7 +71,20 @@ std::string CompoundFormatText(uint16_t id, uint32_t value) {
   } else if (value >= f.firstValue && value - f.firstValue < f.texts.size()) {
     out = f.texts[value - f.firstValue];
   }
-  return ConvertText(1, 6, out);
+  return out;
+}
+}  // namespace
+
+std::string CompoundFormatText(uint16_t id, uint32_t value) { return ConvertText(1, 6, ModuleFormatText(id, value)); }
+
+int HostFormatColumnValue(uint16_t format, int64_t value, char* out, int size) {
+  if (!out || size <= 0) return 0;
+  *out = 0;
+  if (value < 0 || value > 0xFFFFFFFFLL) return 0;
+  // The text as the module keeps it (its own code page).
+  const std::string text = ModuleFormatText(format, static_cast<uint32_t>(value));
+  std::snprintf(out, static_cast<std::size_t>(size), "%s", text.c_str());
+  return static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
 }
 
 int HostRegisterDescriptors(RegisterDescriptor* const* descriptors) {

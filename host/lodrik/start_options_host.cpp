@@ -53,6 +53,10 @@ constexpr int kProductNameSize = 121;
 
 }  // namespace
 
+// The chooser queue and log for the host's other choosers (the kiosk's).
+std::optional<std::string> NextChooserAnswer() { return NextAnswer(); }
+void NoteChooserCall(const std::string& line) { Note(line); }
+
 int HostChooseColourScheme(int scheme) {
   Note("scheme " + std::to_string(scheme));
   long v = 0;

@@ -15,6 +15,7 @@
 #include "module/billing/rachunek.h"
 #include "module/billing/rachunki.h"
 #include "module/core/binding.h"
+#include "module/core/login.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -25,6 +26,8 @@
 #include "module/orders/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
+#include "module/kitchen/print_jobs.h"
+#include "module/operators/card_kiosk.h"
 #include "module/orders/product_panel.h"
 
 namespace mesora {
@@ -35,6 +38,9 @@ constexpr int kNumberPadTemplate = 2290;
 constexpr int kWelcomeSize = 576;
 constexpr int kListHeader = 0x5801;
 constexpr int kBasketList = 16385;
+constexpr uint16_t kWarnStock = 0x0020;  // general settings: order options
+constexpr int kKioskOperatorTypes = 3;   // operators and managers
+constexpr int kPointCall = 6;            // a step point of a call to a peer (kill tests)
 
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
@@ -311,6 +317,65 @@ void KioskScreen::DropOrder() {
   w.itemsListChanged[0] = 1;
 }
 
+int KioskScreen::LoginAtStart() {
+  MESORA_TRACE(-270084);
+  if ((config.specialOptions & kKioskSpecialAuthorise) && !cardAccepted) {
+    HostModalOverlay(1);
+    const bool accepted = AuthoriseCustomerCard(cardId, 0);
+    HostModalOverlay(0);
+    if (!accepted) {
+      cardId[0] = 0;
+      return 0;
+    }
+    cardAccepted = true;
+  }
+  if ((config.specialOptions & kKioskSpecialCardLogin) && operatorNumber == 0) {
+    WaiterRecord chosen{};
+    if (!ChooseOperatorOfTypes(kKioskOperatorTypes, &chosen)) return 0;
+    operatorNumber = chosen.number > 0 ? chosen.number : -1;
+  }
+  return 1;
+}
+
+void KioskScreen::EndTurnLogin() {
+  cardId[0] = 0;
+  cardAccepted = false;
+  operatorNumber = 0;
+  // The card's limit was this customer's only.
+  w.amountLimit = 0;
+  if (OrderHeaderRecord* h = CRachunki::Current()) h->LimitKwoty = 0;
+}
+
+int KioskScreen::CheckOrderStock() {
+  MESORA_TRACE(-270085);
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; w.lists[l] && i < w.counts[l]; ++i) {
+      OrderItemRecord& line = w.lists[l][i];
+      if (line.Identyfikator == 0 || line.Ilosc <= 0) continue;
+      if (w.CheckQuantityChange(line.Ilosc, &line) != 0) return 1;
+    }
+  return 0;
+}
+
+int KioskScreen::PrintOrderTicket() {
+  MESORA_TRACE(-270086);
+  PrintOrder order;
+  for (int l = 0; l < 4; ++l) {
+    order.lists[l] = w.lists[l];
+    order.counts[l] = w.lists[l] ? w.counts[l] : 0;
+  }
+  order.hall = w.stoliki.currentHall;
+  order.table = w.tableNumber;
+  order.operatorNumber = w.windowOperator.number;
+  order.orderNumber = w.orderNumber;
+  const OrderHeaderRecord* h = CRachunki::Current();
+  order.description = h ? h->Opis : nullptr;
+  order.bill = h;
+  const int r = PrintReceiptCopy(order, 1);
+  if (r != 0) ModuleLogF("Samoobsluga: bon zamowienia #%04d nie wydrukowany (%d)", w.orderNumber, r);
+  return r;
+}
+
 int KioskScreen::FinishOrder() {
   MESORA_TRACE(-270080);
   if (!HasItems()) {
@@ -336,6 +401,11 @@ int KioskScreen::FinishOrder() {
       return dialogs::kShowData;
     }
   }
+  // The stock of every product line, when the settings ask for it.
+  if ((w.opcje.Data().local.orderOptions & kWarnStock) && CheckOrderStock() != 0) {
+    activity.Touch();
+    return dialogs::kHandled;
+  }
   // The variant's limits and the two unit limits.
   KioskOrderSums sums;
   sums.pieces = static_cast<int>(w.OrderQuantityTotal());
@@ -357,6 +427,9 @@ int KioskScreen::FinishOrder() {
     activity.Touch();
     return dialogs::kHandled;
   }
+  // The limit of the customer's card (copied into the open bill by the
+  // authorisation at the start of the turn).
+  w.amountLimit = CRachunki::Current()->LimitKwoty;
   if (w.CheckOrderLimit() != 0) {
     activity.Touch();
     return dialogs::kHandled;
@@ -391,6 +464,7 @@ int KioskScreen::FinishOrder() {
   }
   // The lines go to the kitchen and are stored; an order whose lines
   // cannot be stored goes no further.
+  HostStepPoint(kPointCall, "kiosk: kuchnia");
   if (w.SendToKitchen(0, 0, 0, 0, 0) < 0)
     ModuleLogF("Samoobsluga: zamowienie #%04d nie dotarlo do kuchni", w.orderNumber);
   OrderHeaderRecord* h = w.SaveForFinishing();
@@ -409,6 +483,7 @@ int KioskScreen::FinishOrder() {
     w.status |= kOrderFinishing;
     w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
     OrderHeaderRecord record = *h;
+    HostStepPoint(kPointCall, "kiosk: zamkniecie");
     const int code =
         ZakonczZamowienieParagonFiskalizujDrukuj(1, 1, 1, w.tableNumber, w.stoliki.currentHall,
                                                  w.windowOperator.number, w.orderNumber, w.Ident_dok, nullptr, &record);
@@ -422,9 +497,13 @@ int KioskScreen::FinishOrder() {
     }
     activity.Touch();
   }
-  if (config.endOptions & kKioskEndPrintTicket)
-    ModuleLogF("Samoobsluga: bon z numerem zamowienia #%04d", w.orderNumber);
-  if (config.specialOptions & kKioskSpecialMail) SendKioskOrderMail(w);
+  // The ticket with the order number. A paid order's closing printed the
+  // receipt copy already: the customer gets one ticket, not two.
+  if ((config.endOptions & kKioskEndPrintTicket) && !pay) PrintOrderTicket();
+  if (config.specialOptions & kKioskSpecialMail) {
+    HostStepPoint(kPointCall, "kiosk: e-mail");
+    SendKioskOrderMail(w);
+  }
   // The closing text with the order's number.
   const char* end = texts.Wording(kTextEnd);
   char filled[1024];
@@ -435,7 +514,7 @@ int KioskScreen::FinishOrder() {
   w.StartNewOrder();
   variant = 0;
   started = 0;
-  cardId[0] = 0;
+  EndTurnLogin();
   activity.Expire();
   HostSetControlFlag(0, dialogs::kRepaint, 1);
   return dialogs::kShowData;
@@ -468,6 +547,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
       started = 1;
     }
     if (variant == 0) {
+      if (LoginAtStart() == 0) return 0;
       const int chosen = ChooseMenuVariant(-1);
       if (chosen >= 1) {
         variant = chosen;
@@ -484,6 +564,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
           DropOrder();
           variant = 0;
           started = 0;
+          EndTurnLogin();
           activity.Expire();
           lastCommand = HostTickCount();
           HostSetControlFlag(0, dialogs::kRepaint, 1);

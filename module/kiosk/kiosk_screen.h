@@ -49,6 +49,17 @@ class KioskScreen {
   int AddDeliveryCostProduct(int product, int warehouse);
   // Command 16718.
   int FinishOrder();
+  // The login at the start of a turn (before the variant choice): the
+  // customer's card when authorisation is required, an operator of types
+  // 1 or 2 when logging in with code cards is on. 1 go on, 0 not logged in.
+  int LoginAtStart();
+  // The turn's card, operator and card limit forgotten.
+  void EndTurnLogin();
+  // Each product line's quantity against its stock: 0 passes, 1 refused
+  // (the message was shown).
+  int CheckOrderStock();
+  // The ticket with the order number (the receipt copy's printer): 0 printed.
+  int PrintOrderTicket();
   // Throws the turn's order away (every line to 0 and gone): the idle reset.
   void DropOrder();
 
@@ -62,6 +73,8 @@ class KioskScreen {
   std::string welcome;
   std::string language;
   char cardId[41] = {};
+  bool cardAccepted = false;
+  int operatorNumber = 0;  // the operator logged in for the turn (-1 one without a number)
   int64_t lastCommand = 0;
   int lastCloseCode = -1;  // the last closing's answer
   std::string basketRow_;

@@ -2,10 +2,13 @@
 #include "module/kiosk/self_service_dialog.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -25,8 +28,27 @@ constexpr int kProductsPageTab = 16634;
 constexpr int kDeliveryButton = 16775;
 constexpr int kDeliveryName = 16776;
 constexpr int kDefaultGroupList = 17157;
-constexpr int kChooserButtons[] = {16673, 16675, 16677, 16683, 16685, 16687, 16828, 16829, 16830, 16787,
-                                   16788, 16790, 16792, 16794};
+constexpr int kProductTable = 147;
+constexpr int kGroupButtons[2] = {16673, 16683};
+constexpr int kCategoryButtons[2] = {16675, 16685};
+constexpr int kWarehouseButtons[2] = {16677, 16687};
+constexpr int kMailButtons[3] = {16828, 16829, 16830};
+constexpr int kBackgroundButton = 16787;
+constexpr int kStyleButtons[3] = {16788, 16790, 16792};
+constexpr int kStyleFields[3] = {16789, 16791, 16793};
+constexpr int kFolderButton = 16794;
+constexpr int kFolderField = 16795;
+constexpr int kGroupCount = 450;
+constexpr int kWarehouseCount = 100;
+constexpr int kYes = 6;
+
+// The index of id in a table of buttons, -1 when it is none of them.
+template <std::size_t N>
+int IndexOf(const int (&buttons)[N], int id) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (buttons[i] == id) return static_cast<int>(i);
+  return -1;
+}
 
 int g_rememberedPage = 0;
 
@@ -139,9 +161,12 @@ int OvSamoObslugaDialog::HandleEvent(short controlId, short eventCode) {
       HostSetControlsFlag(dialogs::kTranslatable, 1, 16645, 16650, 16660, 16667, 16648, 16649, 16766, 16770, 16679,
                           16689, -1);
       if (config_->deliveryProduct != 0) {
-        *HostCurrentProductNumberRef() = config_->deliveryProduct;
-        if (HostLoadProduct(0, config_->deliveryProduct) == 0) ModuleLogF("Samoobsluga: towar kosztu dostawy %d",
-                                                                          config_->deliveryProduct);
+        char name[122] = {};
+        if (HostProductName(config_->deliveryWarehouse, config_->deliveryProduct, name, sizeof name) == 0)
+          HostSetControlText(kDeliveryName, name);
+        else
+          ModuleLogF("Samoobsluga: nie ma towaru kosztu dostawy %d (magazyn %d)", config_->deliveryProduct,
+                     config_->deliveryWarehouse);
       }
       BindLanguageButtons();
       LoadWording();
@@ -181,20 +206,10 @@ int OvSamoObslugaDialog::HandleEvent(short controlId, short eventCode) {
       return dialogs::kHandled;
     }
     if (eventCode == dialogs::kCommand && id == kDeliveryButton) {
-      if (ShowMessageBox("Uwaga"_mz, "Czy usunąć przypisanie towaru do kosztu transportu?"_mz, 0x24) == 6) {
-        HostSetControlText(kDeliveryName, "");
-        config_->deliveryProduct = 0;
-        config_->deliveryWarehouse = 0;
-      }
+      ChooseDeliveryProduct();
       return dialogs::kHandled;
     }
-    if (eventCode == dialogs::kCommand) {
-      for (int chooser : kChooserButtons)
-        if (id == chooser) {
-          ModuleLogF("Samoobsluga: %d - wybor w oknie gospodarza niedostepny", id);
-          return dialogs::kHandled;
-        }
-    }
+    if (eventCode == dialogs::kCommand && OpenChooser(id)) return dialogs::kHandled;
     if (eventCode == dialogs::kClosing && id == dialogs::kOk) {
       StoreWording();
       const uint16_t* variants = static_cast<const uint16_t*>(HostControlData(kVariant1Box));
@@ -212,6 +227,94 @@ int OvSamoObslugaDialog::HandleEvent(short controlId, short eventCode) {
     (void)kDefaultGroupList;
     return dialogs::kDefault;
   });
+}
+
+void OvSamoObslugaDialog::ChooseDeliveryProduct() {
+  MESORA_TRACE(-270027);
+  int32_t product = 0;
+  if (HostChooseRecord(kProductTable, &product) && product > 0) {
+    const int16_t warehouse = *HostCurrentWarehouseRef();
+    char name[122] = {};
+    if (HostProductName(warehouse, product, name, sizeof name) == 0) {
+      config_->deliveryProduct = product;
+      config_->deliveryWarehouse = warehouse;
+      HostSetControlText(kDeliveryName, name);
+      return;
+    }
+    ModuleLogF("Samoobsluga: wybrany towar %d (magazyn %d) nie istnieje", product, warehouse);
+  }
+  if (ShowMessageBox("Uwaga"_mz, "Czy usunąć przypisanie towaru do kosztu transportu?"_mz, 0x24) == kYes) {
+    HostSetControlText(kDeliveryName, "");
+    config_->deliveryProduct = 0;
+    config_->deliveryWarehouse = 0;
+  }
+}
+
+bool OvSamoObslugaDialog::OpenChooser(int id) {
+  MESORA_TRACE(-270028);
+  if (const int v = IndexOf(kGroupButtons, id); v >= 0) {
+    HostChooseFlags(1, config_->groups[v], kGroupCount);
+    return true;
+  }
+  if (const int v = IndexOf(kWarehouseButtons, id); v >= 0) {
+    HostChooseFlags(0, config_->warehouses[v], kWarehouseCount);
+    return true;
+  }
+  if (const int v = IndexOf(kCategoryButtons, id); v >= 0) {
+    config_->categoryItem[v] = CategoryItemOfVariant(v + 1);
+    HostChooseCategories(config_->categoryItem[v]);
+    return true;
+  }
+  if (const int kind = IndexOf(kMailButtons, id); kind >= 0) {
+    const std::filesystem::path file = std::filesystem::path(HostIniFolder() ? HostIniFolder() : "") / "zk.ini";
+    if (HostKioskMailDialog(kind, file.c_str()) < 0)
+      ShowMessageBox("Uwaga"_mz, "Nie udało się zapisać ustawień wysyłki zamówień (zk.ini)."_mz, 0);
+    return true;
+  }
+  if (id == kBackgroundButton) {
+    int32_t colour = 0;
+    if (!HostChooseColour(&colour)) return true;
+    // COLORREF is 0x00BBGGRR; the style writes the background "&RRGGBB".
+    char part[16];
+    std::snprintf(part, sizeof part, ",,,,&%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    const char* live = static_cast<const char*>(HostControlData(kStyleFields[0]));
+    char merged[64];
+    MergeStyleText(merged, sizeof merged, live ? live : config_->style[0], part);
+    HostSetControlText(kStyleFields[0], merged);
+    return true;
+  }
+  if (const int n = IndexOf(kStyleButtons, id); n >= 0) {
+    const char* live = static_cast<const char*>(HostControlData(kStyleFields[n]));
+    char style[64] = {};
+    PutText(style, live ? live : config_->style[n]);
+    if (HostEditStyle(style, sizeof style)) HostSetControlText(kStyleFields[n], style);
+    return true;
+  }
+  if (id == kFolderButton) {
+    const char* live = static_cast<const char*>(HostControlData(kFolderField));
+    char folder[260] = {};
+    PutText(folder, live ? live : config_->picturesFolder);
+    if (BrowseForFolder(folder, sizeof folder)) HostSetControlText(kFolderField, folder);
+    return true;
+  }
+  return false;
+}
+
+int BrowseForFolder(char* text, std::size_t size) {
+  MESORA_TRACE(-270029);
+  if (!text || size == 0) return 0;
+  constexpr int kUnits = 260;
+  char16_t title[80] = {}, folder[kUnits] = {};
+  const char* caption = "Wskaż folder ze zdjęciami produktów...";
+  trubek_Convert(trubek::kUtf8, trubek::kUtf16, caption, -1, title, static_cast<int>(sizeof title - 2));
+  trubek_Convert(trubek::kMazovia, trubek::kUtf16, text, -1, folder, static_cast<int>(sizeof folder - 2));
+  if (!HostBrowseForFolder(title, folder, kUnits)) return 0;
+  std::string local(size, '\0');
+  const int n = trubek_Convert(trubek::kUtf16, trubek::kMazovia, folder, -1, local.data(), static_cast<int>(size) - 1);
+  if (n < 0) return 0;
+  local.resize(std::strlen(local.c_str()));
+  PutText(text, size, local.c_str());
+  return 1;
 }
 
 int RunSelfServiceDialog(OvSamoObslugaDialog* dialog, SelfServiceConfig* config) {

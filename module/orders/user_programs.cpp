@@ -30,6 +30,7 @@
 #include "module/core/shared_files.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_document.h"
 #include "module/orders/ordered_items_list.h"
 #include "module/orders/zamowienie2.h"
@@ -620,8 +621,13 @@ int ExportOrderForUserProgram(const std::string& path, int selectedPosition, int
   text += TextPrintf("Gotowka=%.2f\nKarta=%.2f\nBon=%.2f\nCzek=%.2f\nEuro=%.2f\nPrzelew=%.2f\n", h->Gotowka / 10000,
                  h->Karta / 10000, h->Bon / 10000, h->Czek / 10000, h->Euro / 10000, h->Przelew / 10000);
   const char* method = h->WynosSposobDostawy ? HostDeliveryMethodName(h->WynosSposobDostawy) : nullptr;
-  text += "Opis=" + Out(h->Opis) + TextPrintf("\nIdentDok=%d\nIdentKon=%ld\nStatusZam=%ld ()\n", w.Ident_dok,
-                                          static_cast<long>(h->IdentKon), static_cast<long>(h->StatusZam));
+  // The status is followed by its flag letters, as the order lists show them.
+  char statusText[64] = {};
+  HostFormatColumnValue(OrdersListFormatIds().orderStatus, h->StatusZam, statusText, sizeof statusText);
+  text += "Opis=" + Out(h->Opis) +
+          TextPrintf("\nIdentDok=%d\nIdentKon=%ld\nStatusZam=%ld (", w.Ident_dok, static_cast<long>(h->IdentKon),
+                     static_cast<long>(h->StatusZam)) +
+          Convert(1, 3, statusText) + ")\n";
   text += "WynosSymbol=" + Out(h->WynosSymbol) + "\nWynosNazwa=" + Out(h->WynosNazwa) + "\nWynosAdres=" +
           Out(h->WynosAdres) + "\nWynosInfo=" + Out(h->WynosInfo) + "\nWynosGodz=" + Out(h->WynosGodz) +
           TextPrintf("\nWynosSposobDostawy=%d (", h->WynosSposobDostawy) + Convert(1, 3, method ? method : "") +

@@ -14,6 +14,7 @@
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/binding.h"
 #include "module/kiosk/kiosk_screen.h"
+#include "module/kiosk/tests/kiosk_window_fixture.h"
 
 namespace mesora::test {
 namespace {
@@ -27,12 +28,7 @@ class KioskScreenTest : public ClosingFolderTest {
     HostSetCurrentLanguage("pl");
     HostTestLanguageQuestions(1);
     w_ = std::make_unique<CZamowienie2>();
-    w_->runMode = w_->windowMode = kWindowSelfService;
-    w_->tableNumber = 2;
-    w_->stoliki.currentHall = 1;
-    w_->orderNumber = 12;
-    w_->windowOperator.number = 1;
-    for (int k = 0; k < 9; ++k) w_->windowOperator.rights[k] = 0xFFFF;
+    PrepareKioskWindow(*w_);
     s_ = std::make_unique<KioskScreen>(*w_);
     ReadWriteSelfServiceConfig(-1, &s_->config, &s_->texts);
     s_->config.endOptions = kKioskEndPaymentRequired;
