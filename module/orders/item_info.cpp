@@ -115,7 +115,7 @@ std::string OrderItemInfoText(const OrderItemRecord& l) {
       l.NrCeny ? TextPrintf("%d", PriceLevelFromMask(l.NrCeny) + 1) : std::string("własna"_mz);
   char text[4096] = {};
   std::snprintf(text, sizeof text,
-                "%-0.40s %s Jm:%s VAT:%s\nPozycję dodano o godz: %s w dniu %s %s.\nPozycję dodał operator:%d (%s)\n"
+                "%-.40s %s Jm:%s VAT:%s\nPozycję dodano o godz: %s w dniu %s %s.\nPozycję dodał operator:%d (%s)\n"
                 "Nr zamówienia:#%04d na stoliku: %d/%d\nIlość zamówiona: %g\nIlość zlecona kuchni: %g\n"
                 "Nr ceny: %s (%.2f) Rabat %.3f Cena po rabacie:%.2f\n"_mz,
                 FieldText(l.Nazwa).c_str(), FieldText(l.Symbol).c_str(), FieldText(l.Jm).c_str(), vat.c_str(),
@@ -197,7 +197,7 @@ std::string ProductInfoText(const ProductEntry& e, int32_t stock) {
   const std::string vat = TextPrintf("%2.2f%% (%d)", HostVatRate(e.vat), static_cast<int>(e.vat));
   char text[3072] = {};
   std::snprintf(text, sizeof text,
-                "%-0.40s VAT:%s\nSymbol: %s PKWIU:%s\nIndeks: %s\nStan magazynowy: %g %s\nNr magazynu: %d\n"
+                "%-.40s VAT:%s\nSymbol: %s PKWIU:%s\nIndeks: %s\nStan magazynowy: %g %s\nNr magazynu: %d\n"
                 "Cena 1: %.2f\nCena 2: %.2f\nCena 3: %.2f\n",
                 FieldText(e.name).c_str(), vat.c_str(), FieldText(e.symbol).c_str(),
                 FieldText(e.classification).c_str(), FieldText(e.code).c_str(), stock / 1000.0,
@@ -256,7 +256,7 @@ void ShowProductInfo(ProductEntry* entry, int allowZeroing) {
     ShowMessageBox("info o produkcie", text.c_str(), 1);
     return;
   }
-  const char* buttons[] = {"\x05F12\x01 OK", "~Z~eruj stan", nullptr};
+  const char* buttons[] = {"\x05" "F12\x01 OK", "~Z~eruj stan", nullptr};
   if (HostMessageBoxButtons("Uwaga", text.c_str(), 0x805, buttons) == 0x5003) ZeroProductStock(entry);
 }
 
