@@ -15,9 +15,10 @@
 
 namespace {
 
-// Steps that would only make a run slow: long waits and pictures.
+// Steps that would only make a run slow: long ticks, waits for another
+// station or a reader (bounded, but by seconds), and pictures.
 bool Slow(const lodrik::ScriptStep& s) {
-  if (s.verb == "png") return true;
+  if (s.verb == "png" || s.verb == "wait" || s.verb == "wait-text" || s.verb == "wait-signal") return true;
   int ms = 0;
   return s.verb == "tick" && !s.args.empty() && lodrik::ScriptNumber(s.args[0], &ms) && ms > 60000;
 }
