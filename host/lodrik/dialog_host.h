@@ -103,6 +103,10 @@ platform::WindowSystem* DialogWindows();
 // What the running dialog's window shows, and where it is (empty headless).
 platform::Image GrabRunningDialogWindow();
 RECT RunningDialogWindowPlacement();
+// A second pointer's press or release a dialog took (the test knob's log):
+// kind 1 press, 2 release; button 1 left, 2 right, 3 middle; the control
+// under the point (-1 none) and the point in its pixels.
+void LogDialogPointer(int templateId, int kind, int button, int controlId, int x, int y);
 // The host's main window in a window system, until it is closed: the
 // host's main-menu entries (the module's entry opens the module's menu
 // tables, whose entries call the module's handlers), the run mode's first

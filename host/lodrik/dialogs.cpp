@@ -934,44 +934,61 @@ void Erase(RunningDialog& d, const ScriptStep& s) {
   ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
 }
 
-// A second pointer (another station's touch overlay on this screen): its
-// press goes to the control under it, a button object sees the press, the
-// moves with the left button held and the release (OnMouse 1, 4, 2), and a
-// release over the control the press took taps it. Other buttons do nothing.
+// A second pointer (another station's touch overlay on this screen): each
+// button's press goes to the control under it. The left button is the
+// finger: a button object sees its press, the moves with it held and its
+// release (OnMouse 1, 4, 2), and a release over the control the press took
+// taps it. The right button is the secondary press: its release over the
+// control its press took gives that control event 8, as a long press does.
+// The middle button means nothing to a dialog's controls: it is taken and
+// does nothing. A release over another control triggers nothing.
 void PointerInput(RunningDialog& d, const platform::WindowEvent& e) {
   using Kind = platform::WindowEvent::Kind;
-  if (e.kind != Kind::kPointerMove && e.button != 1) return;
-  ControlState* pressed =
-      d.pointerControl >= 0 && d.pointerControl < static_cast<int>(d.controls.size()) ? &d.controls[static_cast<std::size_t>(d.pointerControl)] : nullptr;
-  auto* button = pressed ? dynamic_cast<OvCustomButton*>(pressed->object.get()) : nullptr;
-  const RECT r = pressed ? d.Area(*pressed) : RECT{};
-  if (e.kind == Kind::kPointerDown) {
-    ControlState* c = ControlAt(d, e.x, e.y);
-    d.pointerControl = c && !(c->state & dialogs::kDisabled) ? static_cast<int>(c - d.controls.data()) : -1;
-    if (d.pointerControl < 0) return;
-    if (auto* b = dynamic_cast<OvCustomButton*>(c->object.get())) {
-      const RECT area = d.Area(*c);
-      const int answer = b->OnMouse(1, e.x - area.left, e.y - area.top);
-      if (answer != dialogs::kDefault) ApplyAnswer(d, answer, dialogs::kCommand);
-    }
-    return;
-  }
-  if (!pressed) return;
+  auto pressedBy = [&d](int button) -> ControlState* {
+    const int i = d.pointerControl[button - 1];
+    return i >= 0 && i < static_cast<int>(d.controls.size()) ? &d.controls[static_cast<std::size_t>(i)] : nullptr;
+  };
   if (e.kind == Kind::kPointerMove) {
+    ControlState* pressed = pressedBy(1);
+    auto* button = pressed ? dynamic_cast<OvCustomButton*>(pressed->object.get()) : nullptr;
     if (!button || !(e.held & 1)) return;
+    const RECT r = d.Area(*pressed);
     const int answer = button->OnMouse(4, e.x - r.left, e.y - r.top);
     if (answer != dialogs::kDefault) ApplyAnswer(d, answer, dialogs::kCommand);
     return;
   }
-  d.pointerControl = -1;
+  if (e.button < 1 || e.button > 3) return;
+  ControlState* under = ControlAt(d, e.x, e.y);
+  const RECT underArea = under ? d.Area(*under) : RECT{};
+  LogDialogPointer(d.source->id, e.kind == Kind::kPointerDown ? 1 : 2, e.button, under ? under->source->id : -1,
+                   e.x - underArea.left, e.y - underArea.top);
+  int& slot = d.pointerControl[e.button - 1];
+  if (e.kind == Kind::kPointerDown) {
+    slot = under && !(under->state & dialogs::kDisabled) ? static_cast<int>(under - d.controls.data()) : -1;
+    if (slot < 0 || e.button != 1) return;
+    if (auto* b = dynamic_cast<OvCustomButton*>(under->object.get())) {
+      const int answer = b->OnMouse(1, e.x - underArea.left, e.y - underArea.top);
+      if (answer != dialogs::kDefault) ApplyAnswer(d, answer, dialogs::kCommand);
+    }
+    return;
+  }
+  ControlState* pressed = pressedBy(e.button);
+  slot = -1;
+  if (!pressed || e.button == 3) return;
+  if (e.button == 2) {
+    if (under == pressed && !d.ended && !(pressed->state & dialogs::kDisabled))
+      ApplyAnswer(d, d.Dispatch(static_cast<short>(pressed->source->id), dialogs::kHold), dialogs::kHold);
+    return;
+  }
+  const RECT r = d.Area(*pressed);
   const bool inside = e.x >= r.left && e.x < r.right && e.y >= r.top && e.y < r.bottom;
-  if (button) {
+  if (auto* button = dynamic_cast<OvCustomButton*>(pressed->object.get())) {
     const int answer = button->OnMouse(2, e.x - r.left, e.y - r.top);
     if (answer != dialogs::kDefault) return ApplyAnswer(d, answer, dialogs::kCommand);
     if (inside && !d.ended && !(pressed->state & dialogs::kDisabled)) Click(d, *pressed);
     return;
   }
-  if (inside && ControlAt(d, e.x, e.y) == pressed) {
+  if (inside && under == pressed) {
     ScriptStep s;
     s.line = -1;
     Press(d, s, e.x, e.y);

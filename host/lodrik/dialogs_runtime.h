@@ -55,7 +55,7 @@ struct RunningDialog {
   std::unique_ptr<platform::Window> window;  // with a window system only
   bool scripted = true;            // takes the script's steps (the host's own windows may not)
   std::optional<POINT> at;         // a pixel position inside the monitor (popups)
-  int pointerControl = -1;         // the control a second pointer's press went to
+  int pointerControl[3] = {-1, -1, -1};  // per button (left, right, middle): the control a second pointer's press went to
   int signalled = 0;               // signals taken since the last wait-signal step
 
   ControlState* Find(int id);

@@ -2,6 +2,9 @@
 // and the messages handed to them go to the dialog runtime's window system
 // (none headless), the cursor window is one of its cursor windows. The
 // pointer calls these from the thread that reads the raw device.
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +22,11 @@ constexpr int kMouseMove = 0x200, kLButtonDown = 0x201, kLButtonUp = 0x202, kRBu
 std::mutex g_cursorLock;
 std::unique_ptr<platform::CursorWindow> g_cursor;
 std::unique_ptr<platform::WindowSystem> g_testWindows;
+
+// The presses and releases the dialogs took, newest last (a bounded log).
+constexpr std::size_t kPointerLogRecords = 64;
+std::mutex g_logLock;
+std::deque<std::array<int32_t, 6>> g_pointerLog;
 
 }  // namespace
 
@@ -104,6 +112,24 @@ int HostTestOpenWindows(int open) {
   if (!g_testWindows) g_testWindows = platform::OpenGtkWindowSystem(nullptr);
   if (g_testWindows) SetDialogWindows(g_testWindows.get());
   return g_testWindows ? 1 : 0;
+}
+
+void LogDialogPointer(int templateId, int kind, int button, int controlId, int x, int y) {
+  std::lock_guard<std::mutex> g(g_logLock);
+  if (g_pointerLog.size() == kPointerLogRecords) g_pointerLog.pop_front();
+  g_pointerLog.push_back({templateId, kind, button, controlId, x, y});
+}
+
+int HostTestPointerLog(int32_t* records, int maxRecords) {
+  std::lock_guard<std::mutex> g(g_logLock);
+  if (maxRecords <= 0 || !records) {
+    g_pointerLog.clear();
+    return 0;
+  }
+  const std::size_t n = std::min(g_pointerLog.size(), static_cast<std::size_t>(maxRecords));
+  for (std::size_t i = 0; i < n; ++i)
+    std::copy(g_pointerLog[i].begin(), g_pointerLog[i].end(), records + 6 * i);
+  return static_cast<int>(n);
 }
 
 int64_t HostTestCursorWindowId() {

@@ -18,7 +18,13 @@ struct Posted {
   intptr_t window;
   int message;
   uintptr_t wParam;
+  int x = 0, y = 0;
+  bool operator==(const Posted&) const = default;
 };
+std::ostream& operator<<(std::ostream& o, const Posted& p) {
+  return o << "{" << p.window << ", 0x" << std::hex << p.message << ", 0x" << p.wParam << std::dec << ", " << p.x
+           << ", " << p.y << "}";
+}
 
 // A screen of 1920 x 1080 at (0, 0) with one window of this program on it.
 class FakePointerHost : public PointerHost {
@@ -38,9 +44,9 @@ class FakePointerHost : public PointerHost {
     return x < 960 ? 1 : 2;  // two windows side by side
   }
   int HitTest(intptr_t, int, int) override { return hit; }
-  void Post(intptr_t window, int message, uintptr_t wParam, int, int) override {
+  void Post(intptr_t window, int message, uintptr_t wParam, int x, int y) override {
     std::lock_guard<std::mutex> g(lock);
-    posted.push_back({window, message, wParam});
+    posted.push_back({window, message, wParam, x, y});
   }
   void Activate(intptr_t window) override { activated.push_back(window); }
 
@@ -158,6 +164,59 @@ TEST_F(RawMouseTest, ButtonsBecomeClientMessagesOfTheWindowUnderThePointer) {
   const int32_t before = mouse.Wheel();
   mouse.OnRawInput(wheel);
   EXPECT_EQ(mouse.Wheel(), before - 1);
+}
+
+// Each button's going down and up, one event after another at (300, 200):
+// the message of the first button bit that applies, the buttons held in
+// wParam, the point one pixel up and left. Over the client area the cursor
+// shape goes first; elsewhere a press with nothing held before takes its
+// non-client form and a move with nothing held is a non-client move.
+TEST_F(RawMouseTest, EveryButtonGivesItsMessageWithTheButtonsHeld) {
+  constexpr uintptr_t kCaption = 2;
+  auto cursor = [](uintptr_t hit, int message) {
+    return Posted{1, kMsgSetCursor, hit | (static_cast<uintptr_t>(message) << 16), 0, 0};
+  };
+  struct Case {
+    int hit;
+    uint32_t buttons;
+    std::vector<Posted> posted;
+    int32_t left, right, middle;
+  };
+  const Case cases[] = {
+      {kHitClient, 0x4, {cursor(1, kMsgRButtonDown), {1, kMsgRButtonDown, 0x2, 299, 199}}, 0, 1, 0},
+      {kHitClient, 0x10, {cursor(1, kMsgMButtonDown), {1, kMsgMButtonDown, 0x12, 299, 199}}, 0, 1, 1},
+      {kHitClient, 0x8, {cursor(1, kMsgRButtonUp), {1, kMsgRButtonUp, 0x10, 299, 199}}, 0, 0, 1},
+      {kHitClient, 0x20, {cursor(1, kMsgMButtonUp), {1, kMsgMButtonUp, 0x0, 299, 199}}, 0, 0, 0},
+      // Two bits in one event: the left one's message, both buttons down.
+      {kHitClient, 0x5, {cursor(1, kMsgLButtonDown), {1, kMsgLButtonDown, 0x1, 299, 199}}, 1, 1, 0},
+      {kHitClient, 0xA, {cursor(1, kMsgLButtonUp), {1, kMsgLButtonUp, 0x0, 299, 199}}, 0, 0, 0},
+      {kHitClient, 0x400, {cursor(1, kMsgMouseMove), {1, kMsgMouseMove, 0x0, 299, 199}}, 0, 0, 0},
+      {kCaption, 0x0, {cursor(kCaption, kMsgMouseMove), {1, kMsgNcMouseMove, kCaption, 299, 199}}, 0, 0, 0},
+      {kCaption, 0x4, {{1, kMsgNcRButtonDown, kCaption, 299, 199}}, 0, 1, 0},
+      {kCaption, 0x8, {{1, kMsgRButtonUp, kCaption, 299, 199}}, 0, 0, 0},
+      // The middle button has no non-client form.
+      {kCaption, 0x10, {{1, kMsgMButtonDown, kCaption, 299, 199}}, 0, 0, 1},
+      {kCaption, 0x20, {{1, kMsgMButtonUp, kCaption, 299, 199}}, 0, 0, 0},
+  };
+  mouse.SetPosition(300, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "hit " << c.hit << ", buttons 0x" << std::hex << c.buttons);
+    host.hit = c.hit;
+    {
+      std::lock_guard<std::mutex> g(host.lock);
+      host.posted.clear();
+    }
+    ASSERT_EQ(mouse.OnRawInput(Event(3, 0, 0, 0, c.buttons)), 1);
+    {
+      std::lock_guard<std::mutex> g(host.lock);
+      EXPECT_EQ(host.posted, c.posted);
+    }
+    int32_t left = -1, right = -1, middle = -1;
+    mouse.Buttons(&left, &right, &middle);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+    EXPECT_EQ(middle, c.middle);
+  }
 }
 
 TEST_F(RawMouseTest, CloseBoxPressActivatesAndOnlyThePressedWindowCloses) {
