@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/raw_input.h"
@@ -51,6 +52,42 @@ TEST(RawInput, XInputSourceReadsXTestMotionAndButtons) {
   bool listed = false;
   for (const auto& d : devices) listed = listed || d.handle == device;
   EXPECT_TRUE(listed) << device;
+}
+
+// Every X button of the pointer as the raw event's button bits: the left,
+// middle and right going down and up, the wheel a step either way (its
+// release is no event).
+TEST(RawInput, XInputSourceGivesEveryButtonItsBits) {
+  std::string why;
+  const std::string display = testsupport::StartXvfb("1024x768x24", &why);
+  if (display.empty()) GTEST_SKIP() << why;
+  platform::XInputRawSource source;
+  ASSERT_TRUE(source.Open(display.c_str()));
+  Display* fake = XOpenDisplay(display.c_str());
+  ASSERT_NE(fake, nullptr);
+  struct Case {
+    unsigned xButton;
+    std::vector<std::pair<uint32_t, int16_t>> events;  // buttons, wheel
+  };
+  const Case cases[] = {
+      {1, {{0x1, 0}, {0x2, 0}}},  {2, {{0x10, 0}, {0x20, 0}}},
+      {3, {{0x4, 0}, {0x8, 0}}},  {4, {{0x400, 120}}},
+      {5, {{0x400, -120}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xButton);
+    XTestFakeButtonEvent(fake, c.xButton, True, CurrentTime);
+    XTestFakeButtonEvent(fake, c.xButton, False, CurrentTime);
+    XFlush(fake);
+    std::vector<std::pair<uint32_t, int16_t>> got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < c.events.size() && std::chrono::steady_clock::now() < until) {
+      platform::RawEvent e;
+      if (source.Next(&e, 100) == 1 && e.buttons != 0) got.emplace_back(e.buttons, e.wheel);
+    }
+    EXPECT_EQ(got, c.events);
+  }
+  XCloseDisplay(fake);
 }
 #endif
 

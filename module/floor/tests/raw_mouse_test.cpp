@@ -199,6 +199,8 @@ TEST_F(RawMouseTest, EveryButtonGivesItsMessageWithTheButtonsHeld) {
       {kCaption, 0x20, {{1, kMsgMButtonUp, kCaption, 299, 199}}, 0, 0, 0},
   };
   mouse.SetPosition(300, 200);
+  // Whatever an earlier test left held goes up first.
+  ASSERT_EQ(mouse.OnRawInput(Event(3, 0, 0, 0, 0x2 | 0x8 | 0x20)), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "hit " << c.hit << ", buttons 0x" << std::hex << c.buttons);
     host.hit = c.hit;
