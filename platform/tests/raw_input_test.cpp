@@ -18,16 +18,28 @@
 namespace {
 
 #if defined(MESORA_HAVE_XTEST)
-TEST(RawInput, XInputSourceReadsXTestMotionAndButtons) {
-  std::string why;
-  const std::string display = testsupport::StartXvfb("1024x768x24", &why);
-  if (display.empty()) GTEST_SKIP() << why;
+// The XInput2 source of an Xvfb display and an XTest connection that moves
+// and clicks its pointer.
+class XTestRawInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    const std::string display = testsupport::StartXvfb("1024x768x24", &why);
+    if (display.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(source.Open(display.c_str()));
+    fake = XOpenDisplay(display.c_str());
+    ASSERT_NE(fake, nullptr);
+  }
+  void TearDown() override {
+    if (fake) XCloseDisplay(fake);
+  }
   platform::XInputRawSource source;
-  ASSERT_TRUE(source.Open(display.c_str()));
+  Display* fake = nullptr;
+};
+
+TEST_F(XTestRawInput, XInputSourceReadsXTestMotionAndButtons) {
   std::vector<platform::RawDevice> devices;
   ASSERT_GT(source.Devices(&devices), 0);
-  Display* fake = XOpenDisplay(display.c_str());
-  ASSERT_NE(fake, nullptr);
   XTestFakeRelativeMotionEvent(fake, 7, -3, CurrentTime);
   XTestFakeButtonEvent(fake, 1, True, CurrentTime);
   XTestFakeButtonEvent(fake, 1, False, CurrentTime);
@@ -45,7 +57,6 @@ TEST(RawInput, XInputSourceReadsXTestMotionAndButtons) {
     buttons |= e.buttons;
     device = e.device;
   }
-  XCloseDisplay(fake);
   EXPECT_EQ(buttons & 0x3, 0x3u);
   EXPECT_EQ(dx, 7);
   EXPECT_EQ(dy, -3);
@@ -57,14 +68,7 @@ TEST(RawInput, XInputSourceReadsXTestMotionAndButtons) {
 // Every X button of the pointer as the raw event's button bits: the left,
 // middle and right going down and up, the wheel a step either way (its
 // release is no event).
-TEST(RawInput, XInputSourceGivesEveryButtonItsBits) {
-  std::string why;
-  const std::string display = testsupport::StartXvfb("1024x768x24", &why);
-  if (display.empty()) GTEST_SKIP() << why;
-  platform::XInputRawSource source;
-  ASSERT_TRUE(source.Open(display.c_str()));
-  Display* fake = XOpenDisplay(display.c_str());
-  ASSERT_NE(fake, nullptr);
+TEST_F(XTestRawInput, XInputSourceGivesEveryButtonItsBits) {
   struct Case {
     unsigned xButton;
     std::vector<std::pair<uint32_t, int16_t>> events;  // buttons, wheel
@@ -87,7 +91,6 @@ TEST(RawInput, XInputSourceGivesEveryButtonItsBits) {
     }
     EXPECT_EQ(got, c.events);
   }
-  XCloseDisplay(fake);
 }
 #endif
 
