@@ -114,15 +114,24 @@ KioskScreen::KioskScreen(CZamowienie2& window) : w(window) {}
 
 bool KioskScreen::HasItems() { return w.CountNonEmptyLists() > 0; }
 
+void KioskScreen::ShowLines() {
+  w.itemsListChanged[0] = 1;
+  w.RefreshOrderedItemsList(0);
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
 int KioskScreen::Refuse(const char* text, int style) {
   ShowMessageBox("Uwaga"_mz, text, style);
   activity.Touch();
   return dialogs::kHandled;
 }
 
-int KioskScreen::KioskAutoCloseValue() const {
-  if (w.runMode != kWindowSelfService || config.abandonSeconds <= 0) return 0;
-  return config.abandonSeconds * 1000 + 9;
+int KioskScreen::KioskAutoCloseValue() const { return w.DialogAutoCloseTime(); }
+
+void KioskScreen::SetAbandonTime(int seconds) {
+  config.abandonSeconds = static_cast<int16_t>(seconds);
+  activity.abandonSeconds = seconds;
+  w.abandonSeconds = seconds;
 }
 
 void KioskScreen::SetKioskLanguage(const char* code) {
@@ -302,8 +311,8 @@ void KioskScreen::DropOrder() {
     // bill for the staff; the screen starts afresh.
     ModuleLogF("Samoobsluga: porzucone zamowienie #%04d (%d) pozostaje otwartym rachunkiem", w.orderNumber,
                w.Ident_dok);
-    w.UnlockBillRecords();
-    w.StartNewOrder();
+    w.NextFastFoodOrder();
+    ShowLines();
     return;
   }
   const int current = w.currentList;
@@ -314,7 +323,7 @@ void KioskScreen::DropOrder() {
     w.RebuildCurrentList();
   }
   w.currentList = current;
-  w.itemsListChanged[0] = 1;
+  ShowLines();
 }
 
 int KioskScreen::LoginAtStart() {
@@ -395,8 +404,7 @@ int KioskScreen::FinishOrder() {
           "zakończyć zamówienia."_mz);
     if (r == 0) {
       ShowMessageBox("Uwaga"_mz, "Dodano koszt dostawy/opakowania.\n"_mz, 0x2001);
-      w.itemsListChanged[0] = 1;
-      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      ShowLines();
       activity.Touch();
       return dialogs::kShowData;
     }
@@ -440,8 +448,7 @@ int KioskScreen::FinishOrder() {
   }
   const int promotions = ZastosujPromocjeZProgramu(w);
   if (promotions == 2 || promotions == 3) {
-    w.itemsListChanged[0] = 1;
-    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    ShowLines();
     if (promotions == 2) {
       ShowMessageBox("Uwaga"_mz, "Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
       return dialogs::kShowData;
@@ -509,9 +516,10 @@ int KioskScreen::FinishOrder() {
   char filled[1024];
   FillKioskTemplateFields(filled, sizeof filled, end ? end : config.endMessage, w.orderNumber, w.tableNumber);
   if (filled[0]) HostAskWithLanguage(KioskAutoCloseValue(), filled, HostCurrentLanguage(), 13);
-  // The turn is over: a new order for the next customer.
-  w.UnlockBillRecords();
-  w.StartNewOrder();
+  // The turn is over: a new order for the next customer (the program for
+  // entering runs, this station's locks go).
+  w.NextFastFoodOrder();
+  ShowLines();
   variant = 0;
   started = 0;
   EndTurnLogin();
@@ -527,6 +535,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     SetKioskLanguage(HostCurrentLanguage());
     variant = 0;
     started = 0;
+    activity.CheckIdle(1, !HasItems());
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kTick) {
@@ -566,22 +575,23 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
           started = 0;
           EndTurnLogin();
           activity.Expire();
-          lastCommand = HostTickCount();
+          w.MarkIdleStart(0);
           HostSetControlFlag(0, dialogs::kRepaint, 1);
           return dialogs::kShowData;
         }
         activity.Touch();
-        lastCommand = HostTickCount();
+        w.MarkIdleStart(0);
       } else {
         activity.lastActivity = 0;
       }
     }
-    if (lastCommand == 0) lastCommand = HostTickCount();
+    // The idle moment, once a program started from the screen has ended.
+    w.MarkIdleStart(1);
     activity.CheckIdle(1, !HasItems());
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kCommand) {
-    lastCommand = HostTickCount();
+    w.MarkIdleStart(0);
     activity.Touch();
     if (id == kKioskClock) {
       if (taps.Tap(HostTickCount())) return AskAdminExitCode(config.exitCode);
@@ -602,7 +612,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
 int KioskScreen::RunSelfService() {
   MESORA_TRACE(-270082);
   ReadWriteSelfServiceConfig(-1, &config, &texts);
-  activity.abandonSeconds = config.abandonSeconds;
+  SetAbandonTime(std::max<int>(config.abandonSeconds, 0));
   language = HostCurrentLanguage();
   if (config.activeVariants & 3) {
     variant = ChooseMenuVariant((config.activeVariants & 1) ? 0 : 1);

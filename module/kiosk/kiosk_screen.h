@@ -38,8 +38,12 @@ class KioskScreen {
   int AskAbandonedOrder();
   int ChooseKioskLanguage();
   void SetKioskLanguage(const char* language);
-  // The idle seconds x 1000 + 9 in run mode 17 with an idle time, else 0.
+  // The idle seconds x 1000 + 9 in run mode 17 with an idle time, else 0
+  // (the window's own value).
   int KioskAutoCloseValue() const;
+  // The abandon time (seconds, 0 never) for the settings, the turn's
+  // activity and the window's dialogs alike.
+  void SetAbandonTime(int seconds);
   int LayoutSelfService();
   // The basket 31973: 0 "Zamawiam", 1 otherwise; its rows.
   int RunKioskBasket();
@@ -75,12 +79,14 @@ class KioskScreen {
   char cardId[41] = {};
   bool cardAccepted = false;
   int operatorNumber = 0;  // the operator logged in for the turn (-1 one without a number)
-  int64_t lastCommand = 0;
   int lastCloseCode = -1;  // the last closing's answer
   std::string basketRow_;
 
  private:
   bool HasItems();
+  // The order's lines shown again (after they changed) and the screen
+  // repainted.
+  void ShowLines();
   int Refuse(const char* text, int style = 0x3C008);
 };
 
