@@ -110,6 +110,12 @@ std::string Cut(const std::string& text, std::size_t size) {
 
 }  // namespace
 
+bool KioskClosingKeepsOrder(int code) {
+  // 2: the bill is closed and paid, only its fiscal receipt is missing (the
+  // closed bill says so); tried again, the open order would come back.
+  return code == 1 || code == 3 || code == 4 || code == 7;
+}
+
 KioskScreen::KioskScreen(CZamowienie2& window) : w(window) {}
 
 bool KioskScreen::HasItems() { return w.CountNonEmptyLists() > 0; }
@@ -297,7 +303,7 @@ int KioskScreen::AddDeliveryCostProduct(int product, int warehouse) {
   bool there = false;
   for (int l = 0; l < 3 && !there; ++l)
     for (int i = 0; w.lists[l] && i < w.counts[l]; ++i)
-      if (w.lists[l][i].NrTowaru == product && w.lists[l][i].NrMag == warehouse) there = true;
+      if (w.lists[l][i].Identyfikator == product && w.lists[l][i].NrMag == warehouse) there = true;
   const int r = w.EnsureFixedCostItem(product, warehouse, 0);
   // The line standing unchanged is 2 (the engine says 0 for it).
   if (there) return r == 4 ? 0 : 2;
@@ -495,7 +501,7 @@ int KioskScreen::FinishOrder() {
         ZakonczZamowienieParagonFiskalizujDrukuj(1, 1, 1, w.tableNumber, w.stoliki.currentHall,
                                                  w.windowOperator.number, w.orderNumber, w.Ident_dok, nullptr, &record);
     lastCloseCode = code;
-    if (!OrderFinished(code, false)) {
+    if (KioskClosingKeepsOrder(code)) {
       h = CRachunki::Current();
       h->StatusZam &= ~kOrderFinishing;
       w.status &= ~kOrderFinishing;

@@ -20,6 +20,12 @@ inline constexpr int kKioskFinishCommand = 16718;
 inline constexpr int kKioskClock = 17856;
 inline constexpr int kKioskKeep = 20482;  // the abandoned-order question's "keep"
 
+// The closing's answers after which a paid order stays on the screen for
+// another try (1 nothing opened or the card refused, 3 not saved, 4 not
+// moved, 7 no fiscal printer). The others end the turn: 0 done, 5 and 6
+// only a print-out failed, 2 closed without its fiscal receipt.
+bool KioskClosingKeepsOrder(int code);
+
 class KioskScreen {
  public:
   explicit KioskScreen(CZamowienie2& window);

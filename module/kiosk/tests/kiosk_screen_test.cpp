@@ -19,6 +19,7 @@
 #include "module/core/binding.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
+#include "module/products/product_catalogue.h"
 
 namespace mesora::test {
 namespace {
@@ -88,6 +89,60 @@ TEST_F(KioskScreenTest, RefusedCardKeepsTheOrderAndTheNextPressChargesOnce) {
   EXPECT_EQ(s_->lastCloseCode, 0);
   EXPECT_EQ(terminal_->Journal().size(), before + 1);
   EXPECT_EQ(main_->Counters().receipts, 1);
+}
+
+// The closing's answers: a refused card keeps the order (above); a receipt
+// the printer could not print ends the turn all the same, for the bill is
+// closed and paid (it stays marked as not fiscalised): pressed again, the
+// open order would come back.
+TEST_F(KioskScreenTest, AReceiptThatCouldNotBePrintedEndsTheTurnOnceCharged) {
+  for (int code = 0; code <= 7; ++code)
+    EXPECT_EQ(KioskClosingKeepsOrder(code), code == 1 || code == 3 || code == 4 || code == 7) << code;
+  Order();
+  main_->SetPaperOut(true);
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  main_->SetPaperOut(false);
+  EXPECT_EQ(s_->lastCloseCode, 2);
+  EXPECT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(main_->Counters().receipts, 0);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0) << "the next customer's turn";
+  EXPECT_EQ(s_->variant, 0);
+}
+
+// A delivery cost product: the first press puts its line on the order and
+// shows it (the customer sees the new total); the second finishes with it.
+// A product the catalogue lacks refuses to finish.
+TEST_F(KioskScreenTest, TheDeliveryLineComesFirstThenTheOrderFinishes) {
+  CTowaryGastro catalogue{CatalogueSettings{}};
+  ProductEntry cost{};
+  std::snprintf(cost.name, sizeof cost.name, "Opakowanie");
+  cost.productId = 90;
+  cost.warehouse = 1;
+  cost.group = 1;
+  for (int n = 0; n < 10; ++n) cost.pricesB[n] = cost.listPrices[n] = 2 * kZl;
+  catalogue.AddToGroup(&cost, 1, 0);
+  catalogue.AddToGroup(&cost, 0, 0);
+  w_->catalogue = &catalogue;
+  Order();
+  s_->config.deliveryProduct = 91;
+  s_->config.deliveryWarehouse = 1;
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kHandled);
+  EXPECT_EQ(w_->Ident_dok, 0) << "nothing stored without the cost line";
+  s_->config.deliveryProduct = 90;
+  HostTestClearBoxes(0);
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Dodano koszt dostawy/opakowania.\n");
+  EXPECT_EQ(w_->counts[0], 3);
+  EXPECT_EQ(terminal_->Journal().size(), 0u) << "not charged yet";
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  EXPECT_EQ(s_->lastCloseCode, 0);
+  ASSERT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  w_->catalogue = nullptr;
 }
 
 TEST_F(KioskScreenTest, PayNowLeftAloneExpiresTheTurnWithNothingStored) {
