@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using itest::DemoCopy;
-using itest::PixelOf;
 using itest::ReadText;
 
 // A peer program, stopped with the object; its first output line (a port)
@@ -128,8 +127,7 @@ std::string ArchiveEntry(const fs::path& archive, const char* password, std::str
 }
 
 // The ink of a painted rectangle: pixels clearly darker than its face.
-int DarkPixels(const fs::path& picture, int left, int top, int right, int bottom) {
-  const platform::Image image = platform::Image::LoadPng(picture.string());
+int DarkPixels(const platform::Image& image, int left, int top, int right, int bottom) {
   int dark = 0;
   for (int y = top; y < std::min(bottom, image.Height()); ++y)
     for (int x = left; x < std::min(right, image.Width()); ++x) {
@@ -218,32 +216,34 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   EXPECT_NE(lines.find("Sok pomara"), std::string::npos) << lines;
   EXPECT_EQ(ArchiveEntry(archive, "zle-haslo", &entry), "");
 
-  // The screens: the configuration's e-mail box ticked; the two variants;
-  // the order's two lines in the list and the chosen group lit; the
-  // pay-now question; the next customer's empty list.
+  // The screens painted: the order's two lines in the list and the chosen
+  // group lit; the next customer's empty list; the two variants; the
+  // pay-now question with its amount.
   const fs::path pictures = demo.Pictures();
   for (const char* png : {"kiosk27b-0-konfiguracja.png", "kiosk27b-1-wariant.png", "kiosk27b-2-zamowienie.png",
                           "kiosk27b-3-platnosc.png", "kiosk27b-4-nastepny-klient.png"}) {
     std::error_code ec;
     EXPECT_GT(fs::file_size(pictures / png, ec), 1000u) << png << "\n" << turn.output;
   }
-  const fs::path order = pictures / "kiosk27b-2-zamowienie.png";
-  const fs::path next = pictures / "kiosk27b-4-nastepny-klient.png";
+  const platform::Image order = platform::Image::LoadPng((pictures / "kiosk27b-2-zamowienie.png").string());
+  const platform::Image next = platform::Image::LoadPng((pictures / "kiosk27b-4-nastepny-klient.png").string());
+  const platform::Image variants = platform::Image::LoadPng((pictures / "kiosk27b-1-wariant.png").string());
+  const platform::Image payNow = platform::Image::LoadPng((pictures / "kiosk27b-3-platnosc.png").string());
+  ASSERT_TRUE(order.Width() > 800 && next.Width() > 200 && variants.Width() > 230 && payNow.Width() > 420);
   EXPECT_GT(DarkPixels(order, 70, 90, 200, 120), 20) << "Sok pomarańczowy on row 1";
   EXPECT_GT(DarkPixels(order, 70, 130, 200, 160), 20) << "Herbata on row 2";
   EXPECT_EQ(DarkPixels(order, 70, 170, 200, 200), 0) << "row 3 empty";
   EXPECT_EQ(DarkPixels(next, 70, 90, 200, 160), 0) << "the next customer's list is empty";
   // The group Napoje lit among the others, the line just added marked.
-  EXPECT_NE(PixelOf(order, 800, 135), PixelOf(order, 510, 135));
-  EXPECT_EQ(PixelOf(order, 510, 135), PixelOf(order, 440, 135));
-  EXPECT_NE(PixelOf(order, 90, 135), PixelOf(order, 90, 95));
+  EXPECT_NE(order.Pixel(800, 135), order.Pixel(510, 135));
+  EXPECT_EQ(order.Pixel(510, 135), order.Pixel(440, 135));
+  EXPECT_NE(order.Pixel(90, 135), order.Pixel(90, 95));
   // Two variant buttons with their captions on the dialog's own colour.
-  const fs::path variants = pictures / "kiosk27b-1-wariant.png";
-  EXPECT_NE(PixelOf(variants, 20, 150), PixelOf(variants, 60, 120));
+  EXPECT_NE(variants.Pixel(20, 150), variants.Pixel(60, 120));
   EXPECT_GT(DarkPixels(variants, 150, 125, 230, 145), 20);
   EXPECT_GT(DarkPixels(variants, 150, 225, 230, 245), 20);
   // The pay-now question with the amount.
-  EXPECT_GT(DarkPixels(pictures / "kiosk27b-3-platnosc.png", 330, 145, 420, 165), 20) << "15.00 zł";
+  EXPECT_GT(DarkPixels(payNow, 330, 145, 420, 165), 20) << "15.00 zł";
 }
 
 }  // namespace
