@@ -126,8 +126,14 @@ void KioskScreen::ShowLines() {
   HostSetControlFlag(0, dialogs::kRepaint, 1);
 }
 
+int KioskScreen::Tell(const char* text, int style) {
+  // A customer who walked away leaves no box open: it closes by itself
+  // after the abandon time.
+  return ShowTimedMessageF(KioskAutoCloseValue(), "Uwaga"_mz, "%s", style, text);
+}
+
 int KioskScreen::Refuse(const char* text, int style) {
-  ShowMessageBox("Uwaga"_mz, text, style);
+  Tell(text, style);
   activity.Touch();
   return dialogs::kHandled;
 }
@@ -409,7 +415,7 @@ int KioskScreen::FinishOrder() {
           "Jest zdefiniowany koszt dostawy.\nJednak wystąpił problem i koszt nie został dopisany.\nNie można "
           "zakończyć zamówienia."_mz);
     if (r == 0) {
-      ShowMessageBox("Uwaga"_mz, "Dodano koszt dostawy/opakowania.\n"_mz, 0x2001);
+      Tell("Dodano koszt dostawy/opakowania.\n"_mz, 0x2001);
       ShowLines();
       activity.Touch();
       return dialogs::kShowData;
@@ -437,6 +443,7 @@ int KioskScreen::FinishOrder() {
   limits.maxUnit[1] = config.maxQuantity2;
   limits.unit[0] = config.unit1;
   limits.unit[1] = config.unit2;
+  limits.autoCloseMs = KioskAutoCloseValue();
   if (CheckKioskLimits(sums, limits) != 0) {
     activity.Touch();
     return dialogs::kHandled;
@@ -456,7 +463,7 @@ int KioskScreen::FinishOrder() {
   if (promotions == 2 || promotions == 3) {
     ShowLines();
     if (promotions == 2) {
-      ShowMessageBox("Uwaga"_mz, "Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
+      Tell("Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
       return dialogs::kShowData;
     }
   }

@@ -94,6 +94,8 @@ class KioskScreen {
   // repainted.
   void ShowLines();
   int Refuse(const char* text, int style = 0x3C008);
+  // A message box to the customer ("Uwaga") with the auto-close value.
+  int Tell(const char* text, int style);
 };
 
 // The self-service run of the station (-wh=kiosk): a fresh order window in

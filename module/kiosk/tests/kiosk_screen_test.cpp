@@ -111,8 +111,9 @@ TEST_F(KioskScreenTest, AReceiptThatCouldNotBePrintedEndsTheTurnOnceCharged) {
 }
 
 // A delivery cost product: the first press puts its line on the order and
-// shows it (the customer sees the new total); the second finishes with it.
-// A product the catalogue lacks refuses to finish.
+// shows it (the customer sees the new total, in a box that closes by
+// itself); the second finishes with it. A product the catalogue lacks
+// refuses to finish.
 TEST_F(KioskScreenTest, TheDeliveryLineComesFirstThenTheOrderFinishes) {
   CTowaryGastro catalogue{CatalogueSettings{}};
   ProductEntry cost{};
@@ -124,6 +125,7 @@ TEST_F(KioskScreenTest, TheDeliveryLineComesFirstThenTheOrderFinishes) {
   catalogue.AddToGroup(&cost, 1, 0);
   catalogue.AddToGroup(&cost, 0, 0);
   w_->catalogue = &catalogue;
+  s_->SetAbandonTime(30);
   Order();
   s_->config.deliveryProduct = 91;
   s_->config.deliveryWarehouse = 1;
@@ -134,6 +136,7 @@ TEST_F(KioskScreenTest, TheDeliveryLineComesFirstThenTheOrderFinishes) {
   EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
   ASSERT_EQ(HostTestBoxCount(0), 1);
   EXPECT_STREQ(HostTestBoxText(0, 1), "Dodano koszt dostawy/opakowania.\n");
+  EXPECT_STREQ(HostTestBoxText(0, 3), "30009") << "the customer's boxes close by themselves";
   EXPECT_EQ(w_->counts[0], 3);
   EXPECT_EQ(terminal_->Journal().size(), 0u) << "not charged yet";
   HostTestSetDialogScript("click 20481\n");
