@@ -110,19 +110,40 @@ std::string Cut(const std::string& text, std::size_t size) {
 
 }  // namespace
 
+bool KioskClosingKeepsOrder(int code) {
+  // 2: the bill is closed and paid, only its fiscal receipt is missing (the
+  // closed bill says so); tried again, the open order would come back.
+  return code == 1 || code == 3 || code == 4 || code == 7;
+}
+
 KioskScreen::KioskScreen(CZamowienie2& window) : w(window) {}
 
 bool KioskScreen::HasItems() { return w.CountNonEmptyLists() > 0; }
 
+void KioskScreen::ShowLines() {
+  w.itemsListChanged[0] = 1;
+  w.RefreshOrderedItemsList(0);
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+int KioskScreen::Tell(const char* text, int style) {
+  // A customer who walked away leaves no box open: it closes by itself
+  // after the abandon time.
+  return ShowTimedMessageF(KioskAutoCloseValue(), "Uwaga"_mz, "%s", style, text);
+}
+
 int KioskScreen::Refuse(const char* text, int style) {
-  ShowMessageBox("Uwaga"_mz, text, style);
+  Tell(text, style);
   activity.Touch();
   return dialogs::kHandled;
 }
 
-int KioskScreen::KioskAutoCloseValue() const {
-  if (w.runMode != kWindowSelfService || config.abandonSeconds <= 0) return 0;
-  return config.abandonSeconds * 1000 + 9;
+int KioskScreen::KioskAutoCloseValue() const { return w.DialogAutoCloseTime(); }
+
+void KioskScreen::SetAbandonTime(int seconds) {
+  config.abandonSeconds = static_cast<int16_t>(seconds);
+  activity.abandonSeconds = seconds;
+  w.abandonSeconds = seconds;
 }
 
 void KioskScreen::SetKioskLanguage(const char* code) {
@@ -288,7 +309,7 @@ int KioskScreen::AddDeliveryCostProduct(int product, int warehouse) {
   bool there = false;
   for (int l = 0; l < 3 && !there; ++l)
     for (int i = 0; w.lists[l] && i < w.counts[l]; ++i)
-      if (w.lists[l][i].NrTowaru == product && w.lists[l][i].NrMag == warehouse) there = true;
+      if (w.lists[l][i].Identyfikator == product && w.lists[l][i].NrMag == warehouse) there = true;
   const int r = w.EnsureFixedCostItem(product, warehouse, 0);
   // The line standing unchanged is 2 (the engine says 0 for it).
   if (there) return r == 4 ? 0 : 2;
@@ -302,8 +323,8 @@ void KioskScreen::DropOrder() {
     // bill for the staff; the screen starts afresh.
     ModuleLogF("Samoobsluga: porzucone zamowienie #%04d (%d) pozostaje otwartym rachunkiem", w.orderNumber,
                w.Ident_dok);
-    w.UnlockBillRecords();
-    w.StartNewOrder();
+    w.NextFastFoodOrder();
+    ShowLines();
     return;
   }
   const int current = w.currentList;
@@ -314,7 +335,7 @@ void KioskScreen::DropOrder() {
     w.RebuildCurrentList();
   }
   w.currentList = current;
-  w.itemsListChanged[0] = 1;
+  ShowLines();
 }
 
 int KioskScreen::LoginAtStart() {
@@ -394,9 +415,8 @@ int KioskScreen::FinishOrder() {
           "Jest zdefiniowany koszt dostawy.\nJednak wystąpił problem i koszt nie został dopisany.\nNie można "
           "zakończyć zamówienia."_mz);
     if (r == 0) {
-      ShowMessageBox("Uwaga"_mz, "Dodano koszt dostawy/opakowania.\n"_mz, 0x2001);
-      w.itemsListChanged[0] = 1;
-      HostSetControlFlag(0, dialogs::kRepaint, 1);
+      Tell("Dodano koszt dostawy/opakowania.\n"_mz, 0x2001);
+      ShowLines();
       activity.Touch();
       return dialogs::kShowData;
     }
@@ -423,6 +443,7 @@ int KioskScreen::FinishOrder() {
   limits.maxUnit[1] = config.maxQuantity2;
   limits.unit[0] = config.unit1;
   limits.unit[1] = config.unit2;
+  limits.autoCloseMs = KioskAutoCloseValue();
   if (CheckKioskLimits(sums, limits) != 0) {
     activity.Touch();
     return dialogs::kHandled;
@@ -440,10 +461,9 @@ int KioskScreen::FinishOrder() {
   }
   const int promotions = ZastosujPromocjeZProgramu(w);
   if (promotions == 2 || promotions == 3) {
-    w.itemsListChanged[0] = 1;
-    HostSetControlFlag(0, dialogs::kRepaint, 1);
+    ShowLines();
     if (promotions == 2) {
-      ShowMessageBox("Uwaga"_mz, "Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
+      Tell("Naliczono promocje, zmieniła się wartość zamówienia."_mz, 1);
       return dialogs::kShowData;
     }
   }
@@ -488,7 +508,7 @@ int KioskScreen::FinishOrder() {
         ZakonczZamowienieParagonFiskalizujDrukuj(1, 1, 1, w.tableNumber, w.stoliki.currentHall,
                                                  w.windowOperator.number, w.orderNumber, w.Ident_dok, nullptr, &record);
     lastCloseCode = code;
-    if (!OrderFinished(code, false)) {
+    if (KioskClosingKeepsOrder(code)) {
       h = CRachunki::Current();
       h->StatusZam &= ~kOrderFinishing;
       w.status &= ~kOrderFinishing;
@@ -509,9 +529,10 @@ int KioskScreen::FinishOrder() {
   char filled[1024];
   FillKioskTemplateFields(filled, sizeof filled, end ? end : config.endMessage, w.orderNumber, w.tableNumber);
   if (filled[0]) HostAskWithLanguage(KioskAutoCloseValue(), filled, HostCurrentLanguage(), 13);
-  // The turn is over: a new order for the next customer.
-  w.UnlockBillRecords();
-  w.StartNewOrder();
+  // The turn is over: a new order for the next customer (the program for
+  // entering runs, this station's locks go).
+  w.NextFastFoodOrder();
+  ShowLines();
   variant = 0;
   started = 0;
   EndTurnLogin();
@@ -527,6 +548,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     SetKioskLanguage(HostCurrentLanguage());
     variant = 0;
     started = 0;
+    activity.CheckIdle(1, !HasItems());
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kTick) {
@@ -566,22 +588,23 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
           started = 0;
           EndTurnLogin();
           activity.Expire();
-          lastCommand = HostTickCount();
+          w.MarkIdleStart(0);
           HostSetControlFlag(0, dialogs::kRepaint, 1);
           return dialogs::kShowData;
         }
         activity.Touch();
-        lastCommand = HostTickCount();
+        w.MarkIdleStart(0);
       } else {
         activity.lastActivity = 0;
       }
     }
-    if (lastCommand == 0) lastCommand = HostTickCount();
+    // The idle moment, once a program started from the screen has ended.
+    w.MarkIdleStart(1);
     activity.CheckIdle(1, !HasItems());
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kCommand) {
-    lastCommand = HostTickCount();
+    w.MarkIdleStart(0);
     activity.Touch();
     if (id == kKioskClock) {
       if (taps.Tap(HostTickCount())) return AskAdminExitCode(config.exitCode);
@@ -602,7 +625,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
 int KioskScreen::RunSelfService() {
   MESORA_TRACE(-270082);
   ReadWriteSelfServiceConfig(-1, &config, &texts);
-  activity.abandonSeconds = config.abandonSeconds;
+  SetAbandonTime(std::max<int>(config.abandonSeconds, 0));
   language = HostCurrentLanguage();
   if (config.activeVariants & 3) {
     variant = ChooseMenuVariant((config.activeVariants & 1) ? 0 : 1);

@@ -20,6 +20,12 @@ inline constexpr int kKioskFinishCommand = 16718;
 inline constexpr int kKioskClock = 17856;
 inline constexpr int kKioskKeep = 20482;  // the abandoned-order question's "keep"
 
+// The closing's answers after which a paid order stays on the screen for
+// another try (1 nothing opened or the card refused, 3 not saved, 4 not
+// moved, 7 no fiscal printer). The others end the turn: 0 done, 5 and 6
+// only a print-out failed, 2 closed without its fiscal receipt.
+bool KioskClosingKeepsOrder(int code);
+
 class KioskScreen {
  public:
   explicit KioskScreen(CZamowienie2& window);
@@ -38,8 +44,12 @@ class KioskScreen {
   int AskAbandonedOrder();
   int ChooseKioskLanguage();
   void SetKioskLanguage(const char* language);
-  // The idle seconds x 1000 + 9 in run mode 17 with an idle time, else 0.
+  // The idle seconds x 1000 + 9 in run mode 17 with an idle time, else 0
+  // (the window's own value).
   int KioskAutoCloseValue() const;
+  // The abandon time (seconds, 0 never) for the settings, the turn's
+  // activity and the window's dialogs alike.
+  void SetAbandonTime(int seconds);
   int LayoutSelfService();
   // The basket 31973: 0 "Zamawiam", 1 otherwise; its rows.
   int RunKioskBasket();
@@ -75,13 +85,17 @@ class KioskScreen {
   char cardId[41] = {};
   bool cardAccepted = false;
   int operatorNumber = 0;  // the operator logged in for the turn (-1 one without a number)
-  int64_t lastCommand = 0;
   int lastCloseCode = -1;  // the last closing's answer
   std::string basketRow_;
 
  private:
   bool HasItems();
+  // The order's lines shown again (after they changed) and the screen
+  // repainted.
+  void ShowLines();
   int Refuse(const char* text, int style = 0x3C008);
+  // A message box to the customer ("Uwaga") with the auto-close value.
+  int Tell(const char* text, int style);
 };
 
 // The self-service run of the station (-wh=kiosk): a fresh order window in

@@ -84,27 +84,29 @@ int DetectTextBom(const char* text) {
 
 int CheckKioskLimits(const KioskOrderSums& s, const KioskLimits& l) {
   MESORA_TRACE(-270042);
+  const int wait = l.autoCloseMs;
   if (l.maxPieces > 0 && s.pieces / 1000 > l.maxPieces) {
-    ShowMessageBoxF("Uwaga"_mz, "Przekroczona ilość sztuk w zamówieniu\n(maksymalnie %d). Popraw zamówienie."_mz, 1,
-                    l.maxPieces);
+    ShowTimedMessageF(wait, "Uwaga"_mz, "Przekroczona ilość sztuk w zamówieniu\n(maksymalnie %d). Popraw zamówienie."_mz,
+                      1, l.maxPieces);
     return 1;
   }
   // Kilograms x 10,000 against thousandths: the maximum / 10.
   if (l.maxMass > 0 && static_cast<double>(s.massKg) > l.maxMass / 10) {
-    ShowMessageBoxF("Uwaga"_mz, "Przekroczona masa zamówienia\n(maksymalnie %.4g). Popraw zamówienie."_mz, 1,
-                    l.maxMass / 10000);
+    ShowTimedMessageF(wait, "Uwaga"_mz, "Przekroczona masa zamówienia\n(maksymalnie %.4g). Popraw zamówienie."_mz, 1,
+                      l.maxMass / 10000);
     return 1;
   }
   if (l.maxValue > 0 && s.value > l.maxValue) {
-    ShowMessageBoxF("Uwaga"_mz, "Przekroczony limit wartości zamówienia\n(maksymalnie %.4g). Popraw zamówienie."_mz,
-                    1, l.maxValue / 10000);
+    ShowTimedMessageF(wait, "Uwaga"_mz,
+                      "Przekroczony limit wartości zamówienia\n(maksymalnie %.4g). Popraw zamówienie."_mz, 1,
+                      l.maxValue / 10000);
     return 1;
   }
   for (int i = 0; i < 2; ++i) {
     if (l.maxUnit[i] > 0 && static_cast<double>(s.inUnit[i]) > l.maxUnit[i] / 10) {
-      ShowMessageBoxF("Uwaga"_mz,
-                      "Przekroczona została dopuszczalna ilość %s,\nktóra wynosi %.4g %s. Popraw zamówienie."_mz, 1,
-                      l.unit[i] ? l.unit[i] : "", l.maxUnit[i] / 10000, l.unit[i] ? l.unit[i] : "");
+      ShowTimedMessageF(wait, "Uwaga"_mz,
+                        "Przekroczona została dopuszczalna ilość %s,\nktóra wynosi %.4g %s. Popraw zamówienie."_mz, 1,
+                        l.unit[i] ? l.unit[i] : "", l.maxUnit[i] / 10000, l.unit[i] ? l.unit[i] : "");
       return 1;
     }
   }

@@ -57,6 +57,7 @@ struct KioskLimits {
   double maxValue = 0;  // money x 10,000
   double maxUnit[2] = {};
   const char* unit[2] = {"", ""};
+  int autoCloseMs = 0;  // the refusal closes by itself after it (0 waits)
 };
 int CheckKioskLimits(const KioskOrderSums& sums, const KioskLimits& limits);
 

@@ -62,6 +62,14 @@ class DemoCopy {
                      "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
                          Pictures().string() + "' " + options);
   }
+  // As Run, with settings of the environment (`NAME='value' ...`) for the
+  // host program.
+  CommandRun RunWith(const std::string& environment, const std::string& script,
+                     const std::string& options = "") const {
+    return RunHostIn(Data(), environment,
+                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
+                         Pictures().string() + "' " + options);
+  }
 
  private:
   fs::path top_;

@@ -6,7 +6,11 @@
 // the staff's five taps on the clock.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "module/core/binding.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
+#include "module/products/product_catalogue.h"
 
 namespace mesora::test {
 namespace {
@@ -37,6 +42,7 @@ class KioskScreenTest : public ClosingFolderTest {
   void TearDown() override {
     s_.reset();
     w_.reset();
+    HostTestReleaseClock(0);
     HostTestSetDialogScript(nullptr);
     HostSetCurrentLanguage("pl");
     ClosingFolderTest::TearDown();
@@ -85,10 +91,66 @@ TEST_F(KioskScreenTest, RefusedCardKeepsTheOrderAndTheNextPressChargesOnce) {
   EXPECT_EQ(main_->Counters().receipts, 1);
 }
 
+// The closing's answers: a refused card keeps the order (above); a receipt
+// the printer could not print ends the turn all the same, for the bill is
+// closed and paid (it stays marked as not fiscalised): pressed again, the
+// open order would come back.
+TEST_F(KioskScreenTest, AReceiptThatCouldNotBePrintedEndsTheTurnOnceCharged) {
+  for (int code = 0; code <= 7; ++code)
+    EXPECT_EQ(KioskClosingKeepsOrder(code), code == 1 || code == 3 || code == 4 || code == 7) << code;
+  Order();
+  main_->SetPaperOut(true);
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  main_->SetPaperOut(false);
+  EXPECT_EQ(s_->lastCloseCode, 2);
+  EXPECT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(main_->Counters().receipts, 0);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0) << "the next customer's turn";
+  EXPECT_EQ(s_->variant, 0);
+}
+
+// A delivery cost product: the first press puts its line on the order and
+// shows it (the customer sees the new total, in a box that closes by
+// itself); the second finishes with it. A product the catalogue lacks
+// refuses to finish.
+TEST_F(KioskScreenTest, TheDeliveryLineComesFirstThenTheOrderFinishes) {
+  CTowaryGastro catalogue{CatalogueSettings{}};
+  ProductEntry cost{};
+  std::snprintf(cost.name, sizeof cost.name, "Opakowanie");
+  cost.productId = 90;
+  cost.warehouse = 1;
+  cost.group = 1;
+  for (int n = 0; n < 10; ++n) cost.pricesB[n] = cost.listPrices[n] = 2 * kZl;
+  catalogue.AddToGroup(&cost, 1, 0);
+  catalogue.AddToGroup(&cost, 0, 0);
+  w_->catalogue = &catalogue;
+  s_->SetAbandonTime(30);
+  Order();
+  s_->config.deliveryProduct = 91;
+  s_->config.deliveryWarehouse = 1;
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kHandled);
+  EXPECT_EQ(w_->Ident_dok, 0) << "nothing stored without the cost line";
+  s_->config.deliveryProduct = 90;
+  HostTestClearBoxes(0);
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 1), "Dodano koszt dostawy/opakowania.\n");
+  EXPECT_STREQ(HostTestBoxText(0, 3), "30009") << "the customer's boxes close by themselves";
+  EXPECT_EQ(w_->counts[0], 3);
+  EXPECT_EQ(terminal_->Journal().size(), 0u) << "not charged yet";
+  HostTestSetDialogScript("click 20481\n");
+  EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
+  EXPECT_EQ(s_->lastCloseCode, 0);
+  ASSERT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  w_->catalogue = nullptr;
+}
+
 TEST_F(KioskScreenTest, PayNowLeftAloneExpiresTheTurnWithNothingStored) {
   Order();
-  s_->config.abandonSeconds = 30;
-  s_->activity.abandonSeconds = 30;
+  s_->SetAbandonTime(30);
   HostTestSetDialogScript("end 20486\n");
   EXPECT_EQ(s_->FinishOrder(), dialogs::kHandled);
   EXPECT_EQ(s_->activity.lastActivity, 1);
@@ -102,7 +164,7 @@ TEST_F(KioskScreenTest, PayNowLeftAloneExpiresTheTurnWithNothingStored) {
 
 TEST_F(KioskScreenTest, IdleQuestionKeepsTheOrderOnlyForKeep) {
   HostTestFixClock(1'800'000'000);
-  s_->config.abandonSeconds = s_->activity.abandonSeconds = 30;
+  s_->SetAbandonTime(30);
   struct Case {
     int answer;
     bool kept;
@@ -136,7 +198,7 @@ TEST_F(KioskScreenTest, AbandonedOrderAlreadyStoredStaysAnOpenBill) {
   EXPECT_EQ(s_->FinishOrder(), dialogs::kShowData);
   const int ident = w_->Ident_dok;
   ASSERT_GT(ident, 0);
-  s_->config.abandonSeconds = s_->activity.abandonSeconds = 30;
+  s_->SetAbandonTime(30);
   s_->started = 1;
   s_->activity.lastActivity = Time64() - 31;
   HostTestQueueAnswer(20486);
@@ -163,7 +225,7 @@ TEST_F(KioskScreenTest, VariantChoiceRunsTheDialogOnlyWhenBothAreOffered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     s_->config.activeVariants = c.offered;
-    s_->config.abandonSeconds = s_->activity.abandonSeconds = 0;
+    s_->SetAbandonTime(0);
     HostTestSetDialogScript(c.script ? c.script : "expect-text 0 \"no dialog\"\n");
     EXPECT_EQ(s_->ChooseMenuVariant(-1), c.chosen);
     EXPECT_STREQ(HostTestDialogFailures(0), "");  // a dialog that ran would have failed the line
@@ -172,13 +234,80 @@ TEST_F(KioskScreenTest, VariantChoiceRunsTheDialogOnlyWhenBothAreOffered) {
 }
 
 TEST_F(KioskScreenTest, DialogsCloseByThemselvesOnlyWithAnIdleTime) {
-  s_->config.abandonSeconds = 30;
+  s_->SetAbandonTime(30);
   EXPECT_EQ(s_->KioskAutoCloseValue(), 30009);
-  s_->config.abandonSeconds = 0;
+  EXPECT_EQ(s_->KioskAutoCloseValue(), w_->DialogAutoCloseTime());
+  s_->SetAbandonTime(0);
   EXPECT_EQ(s_->KioskAutoCloseValue(), 0);
-  s_->config.abandonSeconds = 30;
-  w_->runMode = 0;
+  s_->SetAbandonTime(30);
+  w_->runMode = w_->windowMode = 0;
   EXPECT_EQ(s_->KioskAutoCloseValue(), 0);
+}
+
+// On the host's fixed clock: a customer's order left alone. The screen's
+// taps mark the idle moment; 30 s without one keep the order, the 31st
+// second asks the question, which closes by itself after the abandon time
+// (nobody answers) and throws the order away; the moment is marked again.
+TEST_F(KioskScreenTest, AnOrderLeftAloneIsAskedAboutOnceAndThrownAway) {
+  const int64_t start = 1'800'000'000;
+  HostTestFixClock(start);
+  HostTestClearBoxes(0);
+  s_->SetAbandonTime(30);
+  s_->started = 1;
+  Order();
+  w_->idleMoment = 0;
+  EXPECT_EQ(s_->HandleEvent4(16675, dialogs::kCommand), dialogs::kHandled);
+  EXPECT_EQ(w_->idleMoment, start) << "a tap marks the idle moment";
+  EXPECT_EQ(s_->activity.lastActivity, start);
+  HostTestAdvanceClock(30'000);
+  s_->HandleEvent4(0, dialogs::kTick);
+  EXPECT_EQ(HostTestBoxCount(0), 0) << "30 s are not yet too long";
+  EXPECT_GT(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(w_->idleMoment, start) << "a tick leaves a marked moment alone";
+  HostTestAdvanceClock(1'000);
+  EXPECT_EQ(s_->HandleEvent4(0, dialogs::kTick), dialogs::kShowData);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_STREQ(HostTestBoxText(0, 3), "30009") << "the question closes by itself";
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(s_->variant, 0);
+  EXPECT_EQ(s_->started, 0);
+  EXPECT_EQ(s_->activity.lastActivity, 1) << "the turn is over";
+  EXPECT_EQ(w_->idleMoment, start + 31);
+  // The empty screen asks nothing more.
+  HostTestAdvanceClock(60'000);
+  s_->HandleEvent4(0, dialogs::kTick);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+}
+
+// The idle moment on a tick: set only when none is marked and a program
+// started from the screen has ended; kept while it runs.
+TEST_F(KioskScreenTest, TheIdleMomentWaitsOnATickForAStartedProgram) {
+  const int64_t start = 1'800'000'000;
+  HostTestFixClock(start);
+  s_->started = 1;
+  w_->idleMoment = 0;
+  s_->HandleEvent4(0, dialogs::kTick);
+  EXPECT_EQ(w_->idleMoment, 0) << "no program started: nothing to wait for";
+  const char* const sleeping[] = {"sleep", "5", nullptr};
+  const int running = HostSpawnProgramV(1, "/bin/sleep", sleeping);
+  ASSERT_GT(running, 0);
+  w_->startedProgram = running;
+  s_->HandleEvent4(0, dialogs::kTick);
+  EXPECT_EQ(w_->idleMoment, 0) << "the program still runs";
+  const char* const done[] = {"true", nullptr};
+  const int ended = HostSpawnProgramV(1, "/bin/true", done);
+  ASSERT_GT(ended, 0);
+  w_->startedProgram = ended;
+  HostTestAdvanceClock(5'000);
+  for (int i = 0; i < 1000 && w_->idleMoment == 0; ++i) {
+    s_->HandleEvent4(0, dialogs::kTick);
+    if (w_->idleMoment == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(w_->idleMoment, start + 5);
+  EXPECT_EQ(w_->startedProgram, 0);
+  kill(running, SIGKILL);
+  for (int i = 0; i < 1000 && HostProgramExitCode(running) == 259; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {

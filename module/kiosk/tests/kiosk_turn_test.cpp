@@ -188,6 +188,7 @@ TEST_F(KioskTurnTest, LimitsOfTheVariantAndTheUnits) {
   l.maxValue = 1000000;
   l.maxUnit[1] = 20000;  // 2 litres
   l.unit[1] = "litr";
+  l.autoCloseMs = 30009;
   struct Case {
     const char* what;
     KioskOrderSums sums;
@@ -207,6 +208,7 @@ TEST_F(KioskTurnTest, LimitsOfTheVariantAndTheUnits) {
     if (c.message) {
       ASSERT_EQ(HostTestBoxCount(0), 1);
       EXPECT_NE(std::string(HostTestBoxText(0, 1)).find(c.message), std::string::npos) << HostTestBoxText(0, 1);
+      EXPECT_STREQ(HostTestBoxText(0, 3), "30009");
     }
   }
 }
