@@ -44,6 +44,13 @@ class DemoCopy {
     if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
     return ::testing::AssertionSuccess();
   }
+  // Makes the data folder as the demo has it, without seeds.
+  ::testing::AssertionResult MakeUnseeded() {
+    const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
+                                       "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
+    if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
+    return ::testing::AssertionSuccess();
+  }
   // A station's user program of the test's own (a shell script), beside
   // the data folder: its path.
   std::string UserProgram(const std::string& body) const {
@@ -59,6 +66,12 @@ class DemoCopy {
   // unless the options name another).
   CommandRun Run(const std::string& script, const std::string& options = "") const {
     return RunHostIn(Data(), "",
+                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
+                         Pictures().string() + "' " + options);
+  }
+  // The same with variables of the host's environment ("NAME='value' ...").
+  CommandRun RunWith(const std::string& script, const std::string& environment, const std::string& options = "") const {
+    return RunHostIn(Data(), environment,
                      "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
                          Pictures().string() + "' " + options);
   }
