@@ -65,22 +65,35 @@ bool WriteDemoFloor() {
   }
   tables.Close();
   // Table 5's open order.
+  const bool stored = StoreOneDishOrder(5, 12, {"Rosół z makaronem"_mz, "K1", 1, 1, 120000});
+  // The next new order takes a number after it.
+  COpcjeOgolne counters;
+  for (int n = 0; n <= 12; ++n) counters.NextOrderNumber(1);
+  return stored;
+}
+
+bool StoreOneDishOrder(int table, int orderNumber, const DemoDish& dish) {
+  using namespace mesora;
   CZamowienie2 order;
-  order.tableNumber = 5;
+  order.tableNumber = table;
   order.stoliki.currentHall = 1;
   order.stoliki.operatorNumber = 1;
-  order.orderNumber = 12;
+  order.orderNumber = static_cast<int16_t>(orderNumber);
   OrderItemRecord line{};
-  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Rosół z makaronem"_mz);
-  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K1");
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", dish.name);
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", dish.symbol);
   std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
-  line.Identyfikator = 1;
+  line.Identyfikator = dish.product;
   line.NrMag = 0;
-  line.Grupa = 1;
+  line.Grupa = dish.group;
   line.Drukarki = 1;
   line.NrCeny = 1;
   line.Ilosc = 1000;
-  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 120000;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = dish.price;
+  if (dish.printed) {
+    line.IloscKuchnia = line.Ilosc;
+    line.Status = static_cast<uint16_t>(line.Status | kItemKitchen | kItemPrinted);
+  }
   RecalcOrderItem(&line, 0);
   order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
   order.lists[0][0] = line;
@@ -88,8 +101,6 @@ bool WriteDemoFloor() {
   std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
   const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
   order.UnlockBillRecords();
-  // The next new order takes a number after it.
-  for (int n = 0; n <= 12; ++n) order.opcje.NextOrderNumber(1);
   return stored;
 }
 

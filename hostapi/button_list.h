@@ -58,6 +58,9 @@ class __attribute__((visibility("default"))) ListaPrzyciskowa {
   // button of a row, 0 when it is not on the page.
   int RowOfButton(int buttonId);
   int ButtonOfRow(int row) const;
+  // The row buttons become buttonCount buttons from firstButton on (the
+  // page is not drawn again: Refresh).
+  void SetButtons(int firstButton, int buttonCount);
   int FirstButton() const { return firstButton_; }
   int ButtonCount() const { return buttonCount_; }
   int Columns() const { return columns_; }

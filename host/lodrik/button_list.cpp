@@ -26,6 +26,12 @@ ListaPrzyciskowa::ListaPrzyciskowa(WDialogBase* owner, int rowSlot, int listCont
 
 ListaPrzyciskowa::~ListaPrzyciskowa() = default;
 
+void ListaPrzyciskowa::SetButtons(int firstButton, int buttonCount) {
+  firstButton_ = firstButton;
+  buttonCount_ = std::max(buttonCount, 1);
+  columns_ = std::clamp(columns_, 1, buttonCount_);
+}
+
 void ListaPrzyciskowa::SetScrollButtons(int /*scrollBar*/, int firstPage, int pageBack, int pageForward, int lastPage,
                                         int lineBack, int lineForward) {
   firstPage_ = firstPage;

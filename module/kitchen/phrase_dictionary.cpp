@@ -209,13 +209,18 @@ void SlownikNapisow::SetGroupName(int g, const std::string& name) {
 
 ListaSlownika::ListaSlownika(WDialogBase* owner, int rowSlot, SlownikNapisow* dictionary, void* data, char* message,
                              int maxLength, int editControl)
-    : ListaPrzyciskowa(owner, rowSlot, 0, kFirstPhrase, kPhrasesPerPage, 2),
+    : ListaSlownika(owner, rowSlot, dictionary, data, message, maxLength, editControl, Controls{}) {}
+
+ListaSlownika::ListaSlownika(WDialogBase* owner, int rowSlot, SlownikNapisow* dictionary, void* data, char* message,
+                             int maxLength, int editControl, const Controls& controls)
+    : ListaPrzyciskowa(owner, rowSlot, 0, controls.firstPhrase, kPhrasesPerPage, 2),
       dictionary_(dictionary),
+      controls_(controls),
       data_(data),
       message_(message),
       maxLength_(maxLength),
       editControl_(editControl) {
-  SetScrollButtons(0, 0, kPageBack, kPageForward, 0, 0, 0);
+  SetScrollButtons(0, 0, controls.pageBack, controls.pageForward, 0, 0, 0);
 }
 
 const char* ListaSlownika::Row(int row) {
@@ -226,11 +231,11 @@ const char* ListaSlownika::Row(int row) {
 void ListaSlownika::ShowGroups() {
   for (int g = 0; g < kDictionaryGroups; ++g) {
     const std::string name = dictionary_->Group(g).name.substr(1);
-    HostSetControlText(kFirstGroup + g, name.c_str());
-    HostSetControlColor(kFirstGroup + g, g == dictionary_->current ? 0x00FFD2AC : 0xFFFFFFFFu);
+    HostSetControlText(controls_.firstGroup + g, name.c_str());
+    HostSetControlColor(controls_.firstGroup + g, g == dictionary_->current ? 0x00FFD2AC : 0xFFFFFFFFu);
   }
-  HostSetControlText(kModeButton, deleteMode_ ? "Kasowanie"_mz : "Wybór"_mz);
-  HostSetControlColor(kModeButton, deleteMode_ ? kDeleteColour : kPickColour);
+  HostSetControlText(controls_.modeButton, deleteMode_ ? "Kasowanie"_mz : "Wybór"_mz);
+  HostSetControlColor(controls_.modeButton, deleteMode_ ? kDeleteColour : kPickColour);
 }
 
 int ListaSlownika::PhrasePressed(int row) {
@@ -271,13 +276,13 @@ int ListaSlownika::HandleEvent(short controlId, short eventCode, int* handled) {
     return ListaPrzyciskowa::HandleEvent(controlId, eventCode, handled);
   }
   if (eventCode != dialogs::kCommand) return ListaPrzyciskowa::HandleEvent(controlId, eventCode, handled);
-  if (controlId == kModeButton) {
+  if (controlId == controls_.modeButton) {
     deleteMode_ = !deleteMode_;
     ShowGroups();
     return done(dialogs::kHandled);
   }
-  if (controlId >= kFirstGroup && controlId < kFirstGroup + kDictionaryGroups) {
-    const int g = controlId - kFirstGroup;
+  if (controlId >= controls_.firstGroup && controlId < controls_.firstGroup + kDictionaryGroups) {
+    const int g = controlId - controls_.firstGroup;
     if (g != dictionary_->current) {
       dictionary_->current = g;
       SetCurrent(0);

@@ -67,10 +67,23 @@ class ListaSlownika : public ListaPrzyciskowa {
   static constexpr int kPageForward = 17946;
   static constexpr int kModeButton = 17947;
 
+  // The controls of a screen with the dictionary: the first of the 14
+  // phrase buttons, the first of the five group buttons, the page buttons
+  // and the mode button.
+  struct Controls {
+    int firstPhrase = kFirstPhrase;
+    int firstGroup = kFirstGroup;
+    int pageBack = kPageBack;
+    int pageForward = kPageForward;
+    int modeButton = kModeButton;
+  };
+
   // message: the screen's text (maxLength + 1 bytes) inside its data
   // record (data), shown in editControl.
   ListaSlownika(WDialogBase* owner, int rowSlot, SlownikNapisow* dictionary, void* data, char* message,
                 int maxLength, int editControl);
+  ListaSlownika(WDialogBase* owner, int rowSlot, SlownikNapisow* dictionary, void* data, char* message,
+                int maxLength, int editControl, const Controls& controls);
   // The list's share of the screen's events, offered first: handled sets
   // *handled.
   int HandleEvent(short controlId, short eventCode, int* handled) override;
@@ -83,6 +96,7 @@ class ListaSlownika : public ListaPrzyciskowa {
   int PhrasePressed(int row);
 
   SlownikNapisow* dictionary_;
+  Controls controls_;
   void* data_;
   char* message_;
   int maxLength_;

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"
@@ -25,6 +26,7 @@ namespace mesora {
 namespace {
 
 constexpr double kZero = 0.00001;
+constexpr int kOrderChanged = -4;
 constexpr int32_t kMaxQuantity = 1000000;
 
 // Order options: ask the quantity of products not weighed / weighed, warn
@@ -66,6 +68,56 @@ bool AskProductCode(char* symbol, size_t size) {
 }
 
 }  // namespace
+
+int CZamowienie2::AddTandemProduct(const ProductEntry& entry, int32_t quantity, int level, int after) {
+  MESORA_TRACE(-668003);
+  ProductEntry* tandem = catalogue ? catalogue->FindInGroup(-1, static_cast<short>(entry.handheldTan),
+                                                            static_cast<short>(entry.handheldTma))
+                                   : nullptr;
+  if (!tandem) {
+    Refuse("Nie mogę dodać towaru dowiązanego w tandemie."_mz);
+    return -1;
+  }
+  if (PrepareLineFromProduct(tandem, quantity, level, 0)) return -1;
+  OrderItemRecord* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
+  if (!line) return -1;
+  RecalcOrderItem(line, 1);
+  const int count = counts[currentList];
+  const int r = InsertItem(-3, line);
+  if (r < 0) {
+    Refuse("Błąd dodania pozycji towarowej."_mz);
+    return -1;
+  }
+  // Appended: it goes up to stand right after its pair.
+  int at = r;
+  if (r == count && after >= 0 && after + 1 < r) {
+    OrderItemRecord* l = lists[currentList];
+    const OrderItemRecord added = l[r];
+    std::memmove(&l[after + 2], &l[after + 1], sizeof(OrderItemRecord) * static_cast<size_t>(r - after - 1));
+    l[after + 1] = added;
+    at = after + 1;
+  }
+  LogOrderChange(kOrderChanged);
+  itemsListChanged[0] = 1;
+  return at;
+}
+
+void CZamowienie2::LogOrderChange(int kind, int changed, int32_t oldQuantity) {
+  MESORA_TRACE(-668004);
+  ModuleLogF("CZamowienie2 - zmiana(%d) #%04d nr kelnera:%d stolik:%d lista:%d", kind, orderNumber,
+             windowOperator.number, tableNumber, currentList + 1);
+  if (currentList < 0 || currentList >= kOrderLists || !lists[currentList]) return;
+  char text[48];
+  for (int i = 0; i < counts[currentList]; ++i) {
+    const OrderItemRecord& l = lists[currentList][i];
+    if (l.Status & kItemCourseSeparator) continue;
+    if (i == changed)
+      std::snprintf(text, sizeof text, "poz.%d było il=%.3f"_mz, i + 1, oldQuantity / 1000.0);
+    else
+      std::snprintf(text, sizeof text, "poz.%d", i + 1);
+    LogOrderLine(&l, text);
+  }
+}
 
 int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
   MESORA_TRACE(-668001);
@@ -199,6 +251,7 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
       Refuse("Błąd dodania pozycji towarowej."_mz);
       return dialogs::kHandled;
     }
+    LogOrderChange(kOrderChanged);
     RebuildCurrentList();
   }
   itemsListChanged[0] = 1;
@@ -210,6 +263,8 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   if (ListaZamowionych* list = ItemsList(0)) list->SetCurrent(at);
   // A product with a group to go to shows it next.
   if (entry->nextGroup > 0 && productPanel) productPanel->ShowGroupNumber(entry->nextGroup);
+  // A product sold in tandem brings its pair.
+  if (entry->handheldTan != 0) AddTandemProduct(*entry, q, level, at);
   if (!IsSetType(entry->type) && (other & kKitchenAtOnce)) {
     if (Ident_dok == 0) ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
     if (CheckAddOnsBeforeKitchen(0) && ImmediateKitchenSend()) ImmediateKitchenSend()(*this);

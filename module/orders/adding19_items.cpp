@@ -54,6 +54,7 @@ constexpr int kAllTakeaway = 0x41AA;
 constexpr int kHandOverAll = 0x4186;
 constexpr int kScaleLast1 = 0x41AE;
 constexpr int kScaleLast2 = 0x41AF;
+constexpr int kSerialWeighing = 0x4151;
 
 // "Zakazy" bits.
 constexpr uint16_t kNoLowering = 0x0008;
@@ -70,6 +71,7 @@ constexpr uint16_t kItemAddOnMissing = 0x0400;
 constexpr uint16_t kItemWeightMissing = 0x0020;
 constexpr uint16_t kItemWeightUnconfirmed = 0x1000;
 constexpr int kAnswerOk = 0x5001;
+constexpr int kOrderChanged = -4;
 
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
@@ -154,6 +156,9 @@ int CZamowienie2::ItemCommand(int command) {
     case kScaleLast1:
     case kScaleLast2:
       return ScaleForLastLine(command == kScaleLast1 ? 0 : 1);
+    case kSerialWeighing:
+      SetSerialWeighing(!serialWeighing);
+      return dialogs::kHandled;
     case kCmdNoteOfLastLine: {
       if (currentList < 0 || currentList > 2 || counts[currentList] <= 0) return dialogs::kHandled;
       OrderItemRecord& last = lists[currentList][counts[currentList] - 1];
@@ -164,6 +169,22 @@ int CZamowienie2::ItemCommand(int command) {
     default:
       return kNotMine;
   }
+}
+
+void CZamowienie2::SetSerialWeighing(int on) {
+  serialWeighing = on ? 1 : 0;
+  HostSetControlColor(kSerialWeighing, on ? kArmedColour : kDefaultColour);
+  HostRedrawControl(kSerialWeighing);
+}
+
+int CZamowienie2::SerialWeighingTick() {
+  MESORA_TRACE(-668111);
+  if (!serialWeighing) return 0;
+  const int read = ConfirmWeightByBarcode();
+  if (read != 0) SetSerialWeighing(0);
+  RebuildCurrentList();
+  itemsListChanged[0] = 1;
+  return 1;
 }
 
 int CZamowienie2::CourseTimer() {
@@ -287,7 +308,8 @@ int CZamowienie2::ApplyArmedToLine(int index) {
       break;
     }
     case kArmFire:
-      // The kitchen's call for one line is not built yet: the mode ends.
+      // The kitchen's call to prepare the line now; the line is not changed.
+      if (!FireLine(index)) ShowMessageBox("Uwaga", "Nic nie wydrukowano w kuchni"_mz, 0x2001);
       break;
     case kArmFold:
       openSet = openSet == line->NrZestawu ? 0 : line->NrZestawu;
@@ -327,6 +349,7 @@ int CZamowienie2::ApplyArmedToLine(int index) {
   }
   if (!keepArmed) ToggleArmed(armed);
   RebuildCurrentList();
+  LogOrderChange(kOrderChanged);
   itemsListChanged[0] = 1;
   return dialogs::kShowData;
 }

@@ -13,6 +13,9 @@
 #include "module/core/messages.h"
 #include "module/delivery/na_wynos.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/self_service_config.h"
+#include "module/kiosk/self_service_texts.h"
+#include "module/orders/product_panel.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"
@@ -79,6 +82,8 @@ double AmountOfForm(const OrderHeaderRecord& h, uint8_t form) {
 bool Same(double a, double b) { return std::fabs(a - b) < kZero; }
 
 }  // namespace
+
+bool CZamowienie2::BillPrintsReceipt() const { return hotelReservationId == 0 && !LimitedCard(); }
 
 bool CZamowienie2::LimitedCard() const { return CardInUse() && cardBlock.kind == kLimitedCardKind; }
 
@@ -200,7 +205,18 @@ int CZamowienie2::NextFastFoodOrder() {
   RunUserProgramHook(kProgramEnter);
   UnlockBillRecords();
   itemsListChanged[0] = 1;
-  if (runMode != kWindowSelfService) {
+  if (runMode == kWindowSelfService) {
+    // The self-service settings say where the next customer starts.
+    SelfServiceConfig config{};
+    SelfServiceTexts texts;
+    ReadWriteSelfServiceConfig(-1, &config, &texts);
+    if (config.defaultGroup > 0) {
+      currentGroup = config.defaultGroup;
+      if (productPanel) productPanel->ShowGroupNumber(config.defaultGroup);
+    }
+    if (config.defaultHall > 0) stoliki.currentHall = config.defaultHall;
+    if (config.defaultTable > 0) tableNumber = config.defaultTable;
+  } else {
     // A waiter whose Z report is printed works no more this shift.
     if (opcje.WaiterReportDone(nullptr, windowOperator.number)) {
       ShowMessageBoxF("Uwaga",

@@ -24,6 +24,16 @@ constexpr int kPanelFirst = 26022;
 constexpr int kPanelSecond = 26023;
 constexpr uint32_t kNormalColour = 0xC8FF8080;
 constexpr uint32_t kChosenColour = 0xC888C0FF;
+// The layouts: the reference buttons whose places make the grid, the first
+// button of each layout and the page-scroll pair.
+constexpr int kReferenceButton = 17725;
+constexpr int kWideFirst = 17725;
+constexpr int kNormalFirst = 17734;
+constexpr int kWideExtra = 9;
+constexpr int kPageUp = 17775;
+constexpr int kPageDown = 17776;
+constexpr int kWideScrollX = 85;
+constexpr int kNormalScrollX = 39;
 
 }  // namespace
 
@@ -157,6 +167,66 @@ void ListaGrupTowarow::AttachButtons() {
   MESORA_TRACE(-637603);
   const int n = std::min(ButtonCount(), static_cast<int>(sizeof buttons_ / sizeof buttons_[0]));
   for (int i = 0; i < n; ++i) buttons_[i] = CreateGroupPictureButton(FirstButton(), i);
+  attached_ = true;
+}
+
+int ListaGrupTowarow::SetLayout(int wide) {
+  MESORA_TRACE(-637605);
+  const bool isWide = FirstButton() == kWideFirst;
+  if ((wide != 0) == isWide) return 0;
+  HostPlacement ref[4] = {};
+  for (int i = 0; i < 4; ++i)
+    if (HostGetControlPlacement(kReferenceButton + i, &ref[i]) < 0) return -1;
+  auto place = [](int id, const HostPlacement& from, int rows) {
+    HostPlacement p = from;
+    p.y = static_cast<int16_t>(from.y + rows * from.height);
+    HostSetControlPlacement(id, &p);
+  };
+  int count = ButtonCount();
+  int first = 0;
+  if (wide) {
+    count += kWideExtra;
+    first = kWideFirst;
+    for (int k = 0; k < count; ++k) place(first + k, ref[k % 4], k / 4);
+  } else {
+    for (int id = kWideFirst; id < kNormalFirst; ++id) HostSetControlFlag(id, dialogs::kHidden, 1);
+    count = std::max(count - kWideExtra, 1);
+    first = kNormalFirst;
+    for (int k = 0; k < count && k < 16; ++k) place(first + k, ref[k % 4], k / 4);
+    for (int i = 0; i < 6 && 16 + i < count; ++i) place(first + 16 + i, ref[i % 2], 4 + i / 2);
+  }
+  // The page-scroll pair shares the width of one reference button.
+  const HostPlacement& half = ref[wide ? 3 : 0];
+  HostPlacement up{}, down{};
+  if (HostGetControlPlacement(kPageUp, &up) >= 0 && HostGetControlPlacement(kPageDown, &down) >= 0) {
+    up.x = static_cast<int16_t>(wide ? kWideScrollX : kNormalScrollX);
+    up.width = static_cast<int16_t>(half.width / 2);
+    down.x = static_cast<int16_t>(up.x + up.width);
+    down.width = static_cast<int16_t>(half.width - up.width);
+    HostSetControlPlacement(kPageUp, &up);
+    HostSetControlPlacement(kPageDown, &down);
+  }
+  // The picture buttons follow their controls: those already made stay on
+  // theirs, the controls new to the list get theirs.
+  OvGrupaObrazekButton* byControl[kNormalFirst - kWideFirst + 64] = {};
+  const int cells = static_cast<int>(sizeof buttons_ / sizeof buttons_[0]);
+  for (int i = 0; i < cells; ++i)
+    if (buttons_[i]) {
+      const int at = FirstButton() + i - kWideFirst;
+      if (at >= 0 && at < static_cast<int>(sizeof byControl / sizeof byControl[0])) byControl[at] = buttons_[i];
+      buttons_[i] = nullptr;
+    }
+  SetButtons(first, count);
+  for (int i = 0; i < std::min(count, cells); ++i) {
+    const int at = first + i - kWideFirst;
+    OvGrupaObrazekButton* b = at >= 0 && at < static_cast<int>(sizeof byControl / sizeof byControl[0]) ? byControl[at]
+                                                                                                        : nullptr;
+    if (!b && attached_) b = CreateGroupPictureButton(first, i);
+    buttons_[i] = b;
+    if (b) b->Refresh();
+  }
+  Refresh();
+  return 1;
 }
 
 int ListaGrupTowarow::HandleEvent(short controlId, short eventCode, int* handled) {

@@ -87,12 +87,19 @@ class ListaGrupTowarow : public ListaPrzyciskowa {
   void FillItemText(int buttonId, int row, const char* text) override;
   // Attaches a group picture button to each button of the list.
   void AttachButtons();
+  // The wide layout (1: the buttons from 17725 on, nine more of them, four
+  // columns over the places of 17725-17728) or the normal one (0: from
+  // 17734 on, 17725-17733 hidden, sixteen in four columns and six more in
+  // two). 1 when the layout changed, 0 when it already was the one asked
+  // for, -1 when the reference buttons have no place.
+  int SetLayout(int wide);
 
  private:
   int panelColours_[2] = {12632256, 12632256};
   GroupOfRow groupOfRow_;
   void* groupOwner_;
   OvGrupaObrazekButton* buttons_[64] = {};
+  bool attached_ = false;
 };
 
 }  // namespace mesora

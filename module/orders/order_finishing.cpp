@@ -275,6 +275,7 @@ int CZamowienie2::OrderDone(bool workChecks) {
 int CZamowienie2::BillCommand(int command) {
   MESORA_TRACE(-320403);
   if (CountNonEmptyLists() == 0) return dialogs::kHandled;
+  LogOrderChange(-4);
   const bool newOrder = command == kCmdNewOrder;
   if (newOrder) {
     if (PrepareForClosing(true, true, false)) return dialogs::kHandled;
@@ -286,6 +287,14 @@ int CZamowienie2::BillCommand(int command) {
     if ((status & kOrderTakeaway) && zoneNumber > 0) AddDeliveryCostByZone(zoneNumber, 0);
     // The host's promotions first: a changed value is shown before the bill.
     if (ApplyPromotionsBeforeClosing()) return dialogs::kShowData;
+    // The receipt's own program runs only when a receipt is to print: an
+    // order charged to a hotel reservation or settled by a limited card
+    // prints none. -2 asks for the order to be shown again first.
+    if (BillPrintsReceipt()) {
+      const int next = RunUserProgramHook(kProgramBeforeFinalBill);
+      if (next > 0) return HandleEvent(static_cast<short>(next), dialogs::kCommand);
+      if (next == -2) itemsListChanged[0] = 1;
+    }
     if (const int next = RunUserProgramHook(kProgramBeforeFinalBill); next > 0)
       return HandleEvent(static_cast<short>(next), dialogs::kCommand);
   }

@@ -340,6 +340,8 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
     }
   }
   std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+  LogOrderChange(-4, index, before);
+  line = &lists[currentList][index];
   char now[16] = {};
   HostCurrentTime(now);
   PutText(line->GodzZmiany, now);

@@ -156,6 +156,8 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
         DisarmOtherModes(0);
         return dialogs::kShowData;
       }
+      // Serial weighing reads the next weight barcode.
+      if (SerialWeighingTick()) return dialogs::kShowData;
       // The list button blinks while two or more lists hold lines.
       if (CountNonEmptyLists() > 1) {
         HostSetControlColor(kListButton, windowTicks % 2 ? kBlinkColour : kDefaultColour);

@@ -147,19 +147,24 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   int reserve = 0;
   const std::string a = ShownText(textA_, sizeof textA_);
   const std::string b = ShownText(textB_, sizeof textB_);
-  dc.SetFont(LookFont(3, h, FW_BOLD));
+  const int width = text.right - text.left;
+  // Text B (the price) is never cut: on a narrow button its font shrinks
+  // until the whole text fits.
+  int heightB = h;
+  dc.SetFont(LookFont(3, heightB, FW_BOLD));
+  while (heightB > 6 && dc.TextExtent(b).cx > width) dc.SetFont(LookFont(3, --heightB, FW_BOLD));
   const int widthB = (showFlags & kShowTextB) ? dc.TextExtent(b).cx : 0;
   if (showFlags & kShowTextA) {
     dc.SetFont(LookFont(3, h, FW_NORMAL));
     reserve = dc.TextExtent(a).cy;
     // Text A gives way to text B on a narrow button.
-    if (dc.TextExtent(a).cx + widthB + 4 <= text.right - text.left) {
+    if (dc.TextExtent(a).cx + widthB + 4 <= width) {
       RECT line = text;
       dc.DrawText(a, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
     }
   }
   if (showFlags & kShowTextB) {
-    dc.SetFont(LookFont(3, h, FW_BOLD));
+    dc.SetFont(LookFont(3, heightB, FW_BOLD));
     RECT line = text;
     dc.DrawText(b, &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }

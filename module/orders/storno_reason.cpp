@@ -17,6 +17,8 @@ constexpr int kClearReason = 0x455A;
 constexpr int kEndKey = 0xFB00;
 constexpr int kTitle = 0x460A;
 constexpr int kQuiet[] = {0x455F, kTitle, 0x460B};
+constexpr int kPhrasesSlot = 2;
+constexpr ListaSlownika::Controls kPhraseControls{0x45B5, 0x45C3, 0x4603, 0x4604, 0x4605};
 
 }  // namespace
 
@@ -24,13 +26,33 @@ WiadomoscStorno::WiadomoscStorno(const char* dictionaryFile, const char* groupFo
   PutText(dictionaryFile_, dictionaryFile);
   PutText(groupFormat_, groupFormat);
   PutText(phraseFormat_, phraseFormat);
+  dictionary_ = std::make_unique<SlownikNapisow>(dictionaryFile_, groupFormat_, phraseFormat_);
 }
 
-WiadomoscStorno::~WiadomoscStorno() = default;
+WiadomoscStorno::~WiadomoscStorno() {
+  GuardedCallback([&] {
+    list_.reset();
+    if (dictionary_) dictionary_->SaveAll();
+  });
+}
+
+intptr_t WiadomoscStorno::HandleSlot(int slot, short a, short b) {
+  if (slot != kPhrasesSlot || !list_) return WDialogBase::HandleSlot(slot, a, b);
+  return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
+    if (a == -1) return static_cast<intptr_t>(dictionary_->Group(dictionary_->current).phrases.size());
+    return reinterpret_cast<intptr_t>(list_->Row(a));
+  });
+}
 
 int WiadomoscStorno::HandleEvent(short controlId, short eventCode) {
   return GuardedDialogEvent(controlId, eventCode, [&] {
     MESORA_TRACE(-320501);
+    // The phrase buttons take their events first.
+    if (list_) {
+      int handled = 0;
+      const int answer = list_->HandleEvent(controlId, eventCode, &handled);
+      if (handled) return answer;
+    }
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<uint16_t>(controlId);
     if (id == kClearReason) {
@@ -53,7 +75,11 @@ int WiadomoscStorno::RunDialog(int templateId, char* text, int maximum, int fiel
   // The dialog's record is the field's text: room for the template's 40
   // characters whatever the caller's buffer holds.
   char record[kMaximum + 1 + 64] = {};
-  const int answer = RunDialogWithSlots(this, templateId, record);
+  if (dictionary_)
+    list_ = std::make_unique<ListaSlownika>(this, kPhrasesSlot, dictionary_.get(), record, record, maximum_, field_,
+                                            kPhraseControls);
+  const int answer = RunDialogWithSlots(this, templateId, record, kPhrasesSlot);
+  list_.reset();
   if (answer == dialogs::kOk) {
     const size_t n = strnlen(record, sizeof record);
     const size_t keep = n < static_cast<size_t>(maximum_) ? n : static_cast<size_t>(maximum_);

@@ -3,8 +3,10 @@
 // or a whole order is cancelled (template 31959), a short free text typed
 // or put together from the ready phrases.
 #include <cstddef>
+#include <memory>
 
 #include "hostapi/dialogs.h"
+#include "module/kitchen/phrase_dictionary.h"
 
 namespace mesora {
 
@@ -24,6 +26,8 @@ class WiadomoscStorno : public WDialogBase {
   // The title and the keys that only show themselves are swallowed (-2);
   // 0x455A empties the reason; anything else gets the host's default.
   int HandleEvent(short controlId, short eventCode) override;
+  // Slot 2: the rows of the phrase buttons (the current group's phrases).
+  intptr_t HandleSlot(int slot, short a, short b) override;
   // Runs the template on the text (cleared first; at most `maximum`
   // characters are kept, the buffer holding maximum + 1): the end code,
   // 0x5001 when the reason was accepted.
@@ -34,6 +38,11 @@ class WiadomoscStorno : public WDialogBase {
   const char* PhraseFormat() const { return phraseFormat_; }
 
  private:
+  // The phrases: the dictionary and, while the dialog runs, its buttons
+  // (phrases 0x45B5-0x45C2, groups 0x45C3-0x45C7, pages 0x4603/0x4604,
+  // mode 0x4605).
+  std::unique_ptr<SlownikNapisow> dictionary_;
+  std::unique_ptr<ListaSlownika> list_;
   char dictionaryFile_[301] = {};
   char groupFormat_[31] = {};
   char phraseFormat_[31] = {};

@@ -102,10 +102,10 @@ int CZamowienie2::ConfirmWeightByBarcode() {
   };
   if (waiting() == 0) {
     ShowMessageBox("Uwaga", "W zamówieniu nie ma produktów,\nktóre wymagają zatwierdzenia wagi."_mz, 0x2001);
-    return 0;
+    return -1;
   }
   char code[kCodeBuffer] = {};
-  if (!ReadOneCode(code)) return 0;
+  if (!ReadOneCode(code)) return -1;
   char product[kCodeBuffer] = {};
   int32_t quantity = 0, second = 0;
   if ((HostDecodeWeightBarcode(code, product, &quantity, &second, 0, 0, 0) & 0xFFFF) == 0) {

@@ -111,6 +111,11 @@ class CZamowienie : public CRachunki {
   // Line `index` of the current list printed again in full; the order is
   // not changed.
   void ReprintLineInKitchen(int index);
+  // The call to the kitchen to prepare line `index` of the current list
+  // now: the line on the "NaOgien" template of each of its printers; the
+  // order is not changed. Non-zero when one of the line's printers
+  // printed it.
+  int FireLine(int index);
   // A copy of the order (course 0) or of one course of a list printed on
   // the kitchen printers in full; the order's kitchen quantities are not
   // changed. The tickets' result (0 some printer printed, 1 none did, 2 no

@@ -165,7 +165,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // "Waga przez kod": 0 when the line's quantity was set from a weight
   // barcode, 1 otherwise.
   int WeightFromBarcode(OrderItemRecord* line);
-  // 1 when the last line waiting for weight confirmation was confirmed.
+  // One weight barcode read confirms the first line of its code waiting
+  // for its weight: 1 when that was the last such line, 0 when others
+  // wait (or the code fitted none), -1 when nothing waits or the reading
+  // was cancelled.
   int ConfirmWeightByBarcode();
   // The line-ordering mode: 1 when it ends, 0 when it goes on.
   int MoveLineToPosition(int row);
@@ -496,6 +499,16 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A product button's press: the group rights, the search ended, the
   // product's packages offered, then AddChosenProduct.
   int AddProductFromPanel(ProductEntry* entry);
+  // The product sold together with `entry` (its tandem, by the host
+  // record's number and warehouse) added with the same quantity and price
+  // level right after line `after` of the current list; a tandem missing
+  // from the catalogue or refused is said. The tandem's index, -1 none.
+  int AddTandemProduct(const ProductEntry& entry, int32_t quantity, int level, int after);
+  // The order's change in the module log (kind -4 a change, -6 the order
+  // deleted): a line naming the order, the waiter and the kind, then the
+  // lines of the current list (line `changed` with its quantity before,
+  // thousandths, when its quantity changed).
+  void LogOrderChange(int kind, int changed = -1, int32_t oldQuantity = 0);
 
   // ---- Item commands (adding19_items.cpp) ----
   // The commands that arm for the next line or product, the add-ons and
@@ -532,6 +545,13 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   void DeleteLine(int index);
   // The selected line of the current list, -1 none.
   int SelectedLineIndex() const;
+  // "Seryjnie waga przez kod" (0x4151): on, each tick of the window reads
+  // a weight barcode for the lines waiting for their weight; the series
+  // ends when all are confirmed, none waits or a reading is cancelled.
+  void SetSerialWeighing(int on);
+  // The tick's part: 1 when it changed the order (show it again).
+  int SerialWeighingTick();
+  int serialWeighing = 0;
   int timerMinutes = 0;        // the minutes of the last timer asked
   int chosenScale = -1;        // the scale of the armed scale command
   char courseReadyTime[9] = {};  // the course timer's time ("HH:MM:SS")
@@ -620,6 +640,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int PresetPaymentForm(int command);
   // Whether the card in use is a limited card (closes by voucher only).
   bool LimitedCard() const;
+  // Whether the bill prints a receipt: not for an order on a hotel
+  // reservation nor one settled by a limited card.
+  bool BillPrintsReceipt() const;
   // The forms the card in use forbids (0x1 cash, 0x2 card, 0x4 voucher,
   // 0x8 transfer).
   uint8_t CardForbiddenForms() const;

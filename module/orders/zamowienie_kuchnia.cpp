@@ -132,6 +132,24 @@ void ForEachKitchenLine(CZamowienie& o, F f) {
     for (int i = 0; o.lists[l] && i < o.counts[l]; ++i) f(l, o.lists[l][i]);
 }
 
+// A copy of line `index` of the current list printed as if nothing of it
+// had been sent (with the fire flag: on the "NaOgien" template); the order
+// is not changed. Non-zero when one of the line's printers printed it.
+int PrintLineInFull(const CZamowienie& o, int index, int fire) {
+  if (o.currentList < 0 || o.currentList >= kKitchenLists || index < 0 || index >= o.counts[o.currentList]) return 0;
+  OrderItemRecord copy;
+  std::memcpy(&copy, &o.lists[o.currentList][index], sizeof copy);
+  if (copy.Status & (kItemCourseSeparator | kItemNoPreparation | kItemCancelled)) return 0;
+  copy.IloscKuchnia = 0;
+  copy.Status2 = static_cast<uint16_t>(copy.Status2 & ~(kHeldBack | kTakenByExclusive));
+  OrderItemRecord* view[kKitchenLists] = {&copy, nullptr, nullptr};
+  const int viewCounts[kKitchenLists] = {1, 0, 0};
+  PrintOrder order = KitchenView(o, view, viewCounts, nullptr);
+  int printed = 0;
+  const int result = PrintKitchenTickets(order, &printed, 0, fire, o.zoneNumber, kAllPrinters);
+  return result == 0 && (copy.Drukarki & printed & kAllPrinters) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 bool LineWaitsForKitchen(const OrderItemRecord& line) { return PendingForKitchen(line); }
@@ -210,16 +228,12 @@ int CZamowienie::SendLineToKitchen(int index) {
 
 void CZamowienie::ReprintLineInKitchen(int index) {
   MESORA_TRACE(-31502);
-  if (currentList < 0 || currentList >= kKitchenLists || index < 0 || index >= counts[currentList]) return;
-  OrderItemRecord copy;
-  std::memcpy(&copy, &lists[currentList][index], sizeof copy);
-  copy.IloscKuchnia = 0;
-  copy.Status2 = static_cast<uint16_t>(copy.Status2 & ~kHeldBack);
-  OrderItemRecord* view[kKitchenLists] = {&copy, nullptr, nullptr};
-  const int viewCounts[kKitchenLists] = {1, 0, 0};
-  PrintOrder order = KitchenView(*this, view, viewCounts, nullptr);
-  int printed = 0;
-  PrintKitchenTickets(order, &printed, 0, 0, zoneNumber, kAllPrinters);
+  PrintLineInFull(*this, index, 0);
+}
+
+int CZamowienie::FireLine(int index) {
+  MESORA_TRACE(-31506);
+  return PrintLineInFull(*this, index, 1);
 }
 
 int CZamowienie::PrintKitchenCopy(int list, int course) {

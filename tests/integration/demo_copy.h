@@ -44,6 +44,13 @@ class DemoCopy {
     if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
     return ::testing::AssertionSuccess();
   }
+  // Makes the data folder as the demo has it, without seeds.
+  ::testing::AssertionResult MakeUnseeded() {
+    const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
+                                       "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
+    if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
+    return ::testing::AssertionSuccess();
+  }
   // A station's user program of the test's own (a shell script), beside
   // the data folder: its path.
   std::string UserProgram(const std::string& body) const {

@@ -10,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cairo.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,19 +18,16 @@
 #include <string>
 #include <thread>
 
-#include "host_run.h"
+#include "demo_copy.h"
 #include "tests/support/tcp_sink.h"
 
 extern char** environ;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using itest::DemoCopy;
+using itest::PixelOf;
+using itest::ReadText;
 
 // The fiscal printer simulator as a program of its own on a pty.
 class FiscalPrinterProgram {
@@ -62,32 +57,11 @@ class FiscalPrinterProgram {
   pid_t pid_ = -1;
 };
 
-// The colour (0xRRGGBB) at a pixel of a PNG, -1 when it cannot be read.
-long PixelAt(const std::string& png, int x, int y) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-  long colour = -1;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(s) &&
-      y < cairo_image_surface_get_height(s)) {
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    uint32_t argb = 0;
-    std::memcpy(&argb, row + 4 * x, 4);
-    colour = static_cast<long>(argb & 0xFFFFFF);
-  }
-  cairo_surface_destroy(s);
-  return colour;
-}
-
 TEST(Finish19Walk, Table5GetsItsPreBillThenIsClosedInCash) {
-  const auto top = std::filesystem::temp_directory_path() / ("mesora-finish19-" + std::to_string(getpid()));
-  std::filesystem::remove_all(top);
-  std::filesystem::create_directories(top);
-  const std::string data = (top / "data").string();
-  const std::string pictures = (top / "pictures").string();
-  std::filesystem::create_directories(pictures);
-  itest::CommandRun made = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
-                                             "/demo/make-demo-data.sh' '" + data + "' 2>&1");
-  ASSERT_EQ(made.exitCode, 0) << made.output;
+  DemoCopy demo("mesora-finish19-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const std::string data = demo.Data();
+  const auto top = demo.Top();
 
   // The station's bill printer (kept locally, TCP) and its layout.
   testsupport::TcpSink printer;
@@ -102,9 +76,7 @@ TEST(Finish19Walk, Table5GetsItsPreBillThenIsClosedInCash) {
   FiscalPrinterProgram fiscal(memory, pty);
   ASSERT_TRUE(fiscal.Ready());
 
-  const itest::CommandRun r = itest::RunHostIn(
-      data, "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1",
-      "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/finish19-walk.txt' --pictures '" + pictures + "'");
+  const itest::CommandRun r = demo.RunWith("ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1", "finish19-walk.txt");
   // Every expectation of the script held (a failed one ends with 4), and
   // nothing was refused on the way.
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -120,13 +92,12 @@ TEST(Finish19Walk, Table5GetsItsPreBillThenIsClosedInCash) {
 
   // The pre-bill's picture shows the order's line (its row's colour), the
   // new order's none.
-  const std::string first = pictures + "/finish19-1-rachunek-wstepny.png";
-  const std::string second = pictures + "/finish19-2-nowe-zamowienie.png";
-  ASSERT_NE(PixelAt(first, 150, 95), -1);
-  EXPECT_EQ(PixelAt(first, 150, 95), PixelAt(first, 40, 95)) << "one row across its cells";
-  EXPECT_NE(PixelAt(first, 150, 95), PixelAt(second, 150, 95)) << "the new order has no line";
-  EXPECT_EQ(PixelAt(second, 150, 95), PixelAt(second, 150, 135)) << "empty rows alike";
-  std::filesystem::remove_all(top);
+  const auto first = demo.Pictures() / "finish19-1-rachunek-wstepny.png";
+  const auto second = demo.Pictures() / "finish19-2-nowe-zamowienie.png";
+  ASSERT_NE(PixelOf(first, 150, 95), COLORREF(0xFFFFFFFF));
+  EXPECT_EQ(PixelOf(first, 150, 95), PixelOf(first, 40, 95)) << "one row across its cells";
+  EXPECT_NE(PixelOf(first, 150, 95), PixelOf(second, 150, 95)) << "the new order has no line";
+  EXPECT_EQ(PixelOf(second, 150, 95), PixelOf(second, 150, 135)) << "empty rows alike";
 }
 
 }  // namespace

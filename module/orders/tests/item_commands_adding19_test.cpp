@@ -236,5 +236,18 @@ TEST_F(ProductTap, TheKeyboardViewIsReadAndStoredOnlyWhenItChanged) {
   CZamowienie2::SavedKeyboardView() = savedBefore;
 }
 
+TEST_F(ItemCommands, TheArmedFireCallsTheKitchenForTheTappedLine) {
+  Script("");
+  w_->AddProductFromPanel(Product(1));
+  w_->HandleEvent(0x414A, dialogs::kCommand);
+  EXPECT_TRUE(w_->IsArmed(0x414A));
+  // No kitchen printer takes the call: the waiter is told, the line stays.
+  HostTestClearBoxes(0);
+  EXPECT_EQ(w_->ApplyArmedToLine(0), dialogs::kShowData);
+  EXPECT_FALSE(w_->IsArmed(0x414A));
+  EXPECT_EQ(Box(0), "Nic nie wydrukowano w kuchni");
+  EXPECT_EQ(+w_->lists[0][0].Ilosc, 1000);
+}
+
 }  // namespace
 }  // namespace mesora::test

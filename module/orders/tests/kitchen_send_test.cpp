@@ -180,6 +180,28 @@ TEST_F(OrderKitchen, OneLineReprintAndListsMarked) {
   EXPECT_EQ(+o.lists[0][1].IloscKuchnia, 1000) << "other lists untouched";
 }
 
+TEST_F(OrderKitchen, TheFireCallPrintsALineSentAlreadyOnItsOwnTemplate) {
+  std::string ini = KitchenTemplatesIni();
+  ini.insert(ini.find("[Drukarka0]\n") + 12, "NaOgien=\"Teraz: $[Nazwa]$;\"\n");
+  std::ofstream(folder_ / "DrukKuch.ini", std::ios::binary) << ini;
+  ClearKitchenPrinterCache();
+  TcpSink a;
+  TcpKitchenPrinter(0, a.Port());
+  CZamowienie o;
+  OrderItemRecord sent = Dish("Stek", 0x1, 2000);
+  sent.IloscKuchnia = 2000;
+  Put(o, 0, {sent, Separator()});
+  EXPECT_EQ(o.FireLine(0), 1);
+  EXPECT_EQ(a.Received(12), "Teraz: Stek;");
+  EXPECT_EQ(+o.lists[0][0].IloscKuchnia, 2000) << "the order is not changed";
+  EXPECT_EQ(o.FireLine(1), 0) << "a separator is no dish";
+  EXPECT_EQ(o.FireLine(2), 0) << "past the last line";
+  // A printer that takes nothing: not printed.
+  ClearLocalPrinterCache();
+  TcpKitchenPrinter(0, DeadPort());
+  EXPECT_EQ(o.FireLine(0), 0);
+}
+
 TEST_F(OrderKitchen, CancellationNamesItsAddOns) {
   TcpSink a;
   TcpKitchenPrinter(0, a.Port());

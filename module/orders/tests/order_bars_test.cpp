@@ -2,6 +2,8 @@
 // panel and the product and order buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -341,6 +343,33 @@ TEST(OrderButtonTexts, ProductButtonLinesAndCellText) {
   b.SetText("P\nCoca-Cola Zero Light\nA");
   b.GetText(cell, 8, 12, 2);
   EXPECT_STREQ(cell, "Coca-Co");
+}
+
+TEST(OrderButtonTexts, ANarrowProductButtonShowsTheWholePrice) {
+  // The price's font gives way on a narrow button: its first digit is not
+  // cut at the left edge of the text area (7 pixels in).
+  OvTowarButton b(17725);
+  b.SetText("P\nZupa\n\n\x05" "1234.00 zł\x01\n"_mz);
+  const int widths[] = {60, 80, 200};
+  for (int width : widths) {
+    platform::Canvas canvas(width, 40);
+    RECT r{0, 0, width, 40};
+    b.Paint(canvas, 0, &r);
+    auto ink = [&](int x, int y) {
+      const COLORREF c = canvas.Pixel(x, y);
+      return (c & 0xFF) < 0x90 && ((c >> 8) & 0xFF) < 0x90 && ((c >> 16) & 0xFF) < 0x90;
+    };
+    int left = width, right = -1;
+    for (int y = 22; y < 37; ++y)
+      for (int x = 1; x < width - 1; ++x)
+        if (ink(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << width;
+    EXPECT_GT(left, 7) << width << ": the price starts inside the text area";
+    EXPECT_LT(right, width - 7) << width;
+  }
 }
 
 }  // namespace

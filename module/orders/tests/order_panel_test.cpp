@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -16,6 +17,7 @@
 #include "module/orders/product_panel.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"
+#include "module/inc/run_dialog.h"
 #include "platform/canvas.h"
 
 namespace mesora::test {
@@ -222,6 +224,73 @@ TEST_F(PanelTest, GroupPictureButtonsFromTheHostsCache) {
   named.SetGroup(3);
   EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 1);
   EXPECT_EQ(std::string(text).substr(0, 2), "3.");
+}
+
+// The group list of the wide and normal layouts on the order window's
+// template, switched at the start.
+class LayoutProbe : public WDialogBase {
+ public:
+  LayoutProbe() : groups(this, 2, 17734, 22, 4, 17775, 17776, nullptr, nullptr) {}
+  int HandleEvent(short controlId, short eventCode) override {
+    if (eventCode != dialogs::kStart) return 0;
+    groups.HandleEvent(controlId, eventCode, nullptr);
+    for (int i = 0; i < 4; ++i) HostGetControlPlacement(17725 + i, &ref[i]);
+    answers.push_back(groups.SetLayout(1));
+    answers.push_back(groups.SetLayout(1));
+    wideFirst = groups.FirstButton();
+    wideCount = groups.ButtonCount();
+    HostGetControlPlacement(17725 + 13, &wide13);
+    HostGetControlPlacement(17775, &wideUp);
+    HostGetControlPlacement(17776, &wideDown);
+    answers.push_back(groups.SetLayout(0));
+    HostGetControlPlacement(17734 + 5, &normal5);
+    HostGetControlPlacement(17734 + 17, &normal17);
+    HostGetControlPlacement(17775, &normalUp);
+    return 0;
+  }
+  intptr_t HandleSlot(int slot, short a, short b) override {
+    if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
+    return a == -1 ? 40 : reinterpret_cast<intptr_t>("G");
+  }
+  ListaGrupTowarow groups;
+  std::vector<int> answers;
+  HostPlacement ref[4] = {}, wide13{}, wideUp{}, wideDown{}, normal5{}, normal17{}, normalUp{};
+  int wideFirst = 0, wideCount = 0;
+};
+
+TEST_F(PanelTest, TheGroupListSwitchesBetweenTheWideAndTheNormalLayout) {
+  LayoutProbe probe;
+  HostTestSetDialogScript(nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("expect-state 17725 2048 1\nexpect-state 17733 2048 1\n"
+                                    "expect-state 17734 2048 0\nexpect-text 17755 \"G\"\n"),
+            0);
+  std::vector<uint8_t> record(65536, 0);
+  RunDialogWithSlots(&probe, 31824, record.data(), 2);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(probe.answers, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(probe.wideFirst, 17725);
+  EXPECT_EQ(probe.wideCount, 31);
+  EXPECT_EQ(probe.groups.FirstButton(), 17734);
+  EXPECT_EQ(probe.groups.ButtonCount(), 22);
+  const HostPlacement* ref = probe.ref;
+  ASSERT_GT(ref[1].height, 0);
+  // Wide: button 13 in column 1, row 3; the page pair at 85 in the width
+  // of the fourth reference.
+  EXPECT_EQ(probe.wide13.x, ref[1].x);
+  EXPECT_EQ(probe.wide13.y, ref[1].y + 3 * ref[1].height);
+  EXPECT_EQ(probe.wide13.width, ref[1].width);
+  EXPECT_EQ(probe.wideUp.x, 85);
+  EXPECT_EQ(probe.wideUp.width, ref[3].width / 2);
+  EXPECT_EQ(probe.wideDown.x, 85 + ref[3].width / 2);
+  EXPECT_EQ(probe.wideDown.width, ref[3].width - ref[3].width / 2);
+  // Normal: button 5 in column 1, row 1; button 17 the second of the two
+  // columns below, on row 4.
+  EXPECT_EQ(probe.normal5.x, ref[1].x);
+  EXPECT_EQ(probe.normal5.y, ref[1].y + ref[1].height);
+  EXPECT_EQ(probe.normal17.x, ref[1].x);
+  EXPECT_EQ(probe.normal17.y, ref[1].y + 4 * ref[1].height);
+  EXPECT_EQ(probe.normalUp.x, 39);
+  EXPECT_EQ(probe.normalUp.width, ref[0].width / 2);
 }
 
 }  // namespace

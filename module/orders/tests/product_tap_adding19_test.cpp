@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,43 @@ TEST_F(ProductTap, StockIsAskedOnceForTheQuantityAndWeightCodesMarkTheLine) {
   w_->AddProductByCode(bad.c_str(), 0, 0);
   EXPECT_EQ(w_->counts[0], 1);
   EXPECT_EQ(Box(0), "Nie odnaleziono w bazie towaru\no kodzie:" + bad);
+}
+
+TEST_F(ProductTap, ATandemProductComesRightAfterItsPairAndTheChangeIsLogged) {
+  Script("");
+  w_->AddProductFromPanel(Product(1));
+  // The stek's tandem is the cola (from the host record's pair fields): it
+  // follows the stek with the stek's quantity and price level.
+  ProductEntry* stek = Product(4);
+  ASSERT_NE(stek, nullptr);
+  stek->handheldTan = 5;
+  stek->handheldTma = 0;
+  stek->afterChoice = 0;
+  stek->nextGroup = 0;
+  w_->AddProductFromPanel(Product(12));
+  HostTestClearBoxes(0);
+  w_->enteredQuantity = 2;
+  w_->opcje.Data().local.otherOptions |= 0x0020;  // every product a line of its own
+  w_->AddProductFromPanel(stek);
+  ASSERT_EQ(w_->counts[0], 4);
+  EXPECT_EQ(Box(0), "");
+  EXPECT_EQ(+w_->lists[0][2].Identyfikator, 4);
+  EXPECT_EQ(+w_->lists[0][3].Identyfikator, 5);
+  EXPECT_EQ(+w_->lists[0][3].Ilosc, 2000);
+  EXPECT_EQ(+w_->lists[0][3].CenaBrutto, 6 * M);
+
+  // A pair the catalogue does not hold is said; the product stays.
+  stek->handheldTan = 99;
+  HostTestClearBoxes(0);
+  w_->AddProductFromPanel(stek);
+  EXPECT_EQ(w_->counts[0], 5);
+  EXPECT_EQ(Box(0), "Nie mogę dodać towaru dowiązanego w tandemie.");
+
+  std::ifstream in(folder_ / "LOG" / "MESORA.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("CZamowienie2 - zmiana(-4) #"), std::string::npos) << log;
+  EXPECT_NE(log.find(" nr kelnera:1 stolik:"), std::string::npos) << log;
+  EXPECT_NE(log.find("- il=2.000 il.storn=0.000 op.storn=0 - poz.4"), std::string::npos) << log;
 }
 
 }  // namespace

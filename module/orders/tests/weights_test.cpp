@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "module/core/time_charges.h"
 #include "module/orders/zamowienie2.h"
@@ -89,8 +90,37 @@ TEST_F(Helpers, EachScanConfirmsTheFirstUnweighedLineOfItsCode) {
   EXPECT_EQ(BoxText(0), "Zatwierdzono wszystkie produkty.");
   EXPECT_EQ(std::string(HostTestPlayedSounds(1)), "tones:1800/60/1;tones:1800/60/1;tones:1800/60/100,1800/60/1;");
   // Nothing is left to confirm: no code is read.
-  EXPECT_EQ(+w.ConfirmWeightByBarcode(), 0);
+  EXPECT_EQ(+w.ConfirmWeightByBarcode(), -1);
   EXPECT_EQ(BoxText(1), "W zamówieniu nie ma produktów,\nktóre wymagają zatwierdzenia wagi.");
+}
+
+TEST_F(Helpers, SerialWeighingReadsACodeEachTickUntilNothingWaits) {
+  CZamowienie2 w;
+  OrderItemRecord dish = Line("00777", 7, 1000, 50000);
+  dish.Status = 0x1000;
+  Put(w, 0, {dish, dish});
+  EXPECT_EQ(w.ItemCommand(0x4151), dialogs::kHandled);
+  EXPECT_EQ(w.serialWeighing, 1);
+  ASSERT_EQ(HostTestSetDialogScript((Scan(WeightCode("00777", 310)) + Scan(WeightCode("00777", 320))).c_str()), 0);
+  EXPECT_EQ(w.SerialWeighingTick(), 1);
+  EXPECT_EQ(w.serialWeighing, 1) << "one more waits";
+  EXPECT_EQ(+w.lists[0][0].Ilosc, 310);
+  EXPECT_EQ(w.SerialWeighingTick(), 1);
+  EXPECT_EQ(+w.lists[0][1].Ilosc, 320);
+  EXPECT_EQ(w.serialWeighing, 0) << "all confirmed: the series ends";
+  EXPECT_EQ(w.SerialWeighingTick(), 0);
+
+  // A reading left ends the series; pressed twice it is off again.
+  dish.Status = 0x1000;
+  Put(w, 0, {dish});
+  w.ItemCommand(0x4151);
+  ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
+  EXPECT_EQ(w.SerialWeighingTick(), 1);
+  EXPECT_EQ(w.serialWeighing, 0);
+  EXPECT_EQ(+w.lists[0][0].Ilosc, 1000);
+  w.ItemCommand(0x4151);
+  w.ItemCommand(0x4151);
+  EXPECT_EQ(w.serialWeighing, 0);
 }
 
 TEST_F(Helpers, ConfirmingAnUnknownCodeSoundsAndNamesIt) {

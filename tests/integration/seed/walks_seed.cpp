@@ -6,21 +6,30 @@
 //   mesora_walks_seed FOLDER tables           every operator serves tables
 //                                             1, 5 and 7 of hall 1
 //   mesora_walks_seed FOLDER table7           an open order on table 7 (#0013)
+//   mesora_walks_seed FOLDER table7printed    the same, its dish printed in the
+//                                             kitchen already
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
 //   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
 //                                             not yet settled with their driver
 //   mesora_walks_seed FOLDER printer PORT     printer 1 prints reports to
 //                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER kitchen PORT     printers 1 and 2 print kitchen
+//                                             tickets to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
+//                                             printed in the kitchen; the
+//                                             window asks the reason
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "demo/demo_floor.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
+#include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
@@ -64,31 +73,9 @@ bool WaitersServeTables() {
   return true;
 }
 
-bool Table7Order() {
-  CZamowienie2 order;
-  order.tableNumber = 7;
-  order.stoliki.currentHall = 1;
-  order.stoliki.operatorNumber = 1;
-  order.orderNumber = 13;
-  OrderItemRecord line{};
-  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
-  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
-  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
-  line.Identyfikator = 4;
-  line.NrMag = 0;
-  line.Grupa = 2;
-  line.Drukarki = 1;
-  line.NrCeny = 1;
-  line.Ilosc = 1000;
-  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
-  RecalcOrderItem(&line, 0);
-  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
-  order.lists[0][0] = line;
-  order.counts[0] = 1;
-  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
-  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
-  order.UnlockBillRecords();
-  order.opcje.NextOrderNumber(1);
+bool Table7Order(bool printed) {
+  const bool stored = demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000, printed});
+  COpcjeOgolne().NextOrderNumber(1);
   return stored;
 }
 
@@ -127,17 +114,51 @@ bool UnsettledDeliveries() {
   return true;
 }
 
-bool ReportPrinter(const char* port) {
+// A printer of the station on 127.0.0.1:PORT with the roles given.
+bool TcpPrinter(const char* port, int printer, uint16_t roles, const char* name) {
   const int number = std::atoi(port);
   if (number <= 0 || number > 65535) return false;
   LocalPrinterRecord r{};
   r.model = 10;
-  r.roles = kPrinterActive | kRoleReport;
+  r.roles = static_cast<uint16_t>(kPrinterActive | roles);
   r.options = kPrinterKeptLocally;
+  r.polishStandard = roles == kRoleKitchen ? 1 : 0;
   std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
   r.tcpPort = static_cast<int16_t>(number);
-  std::snprintf(r.name, sizeof r.name, "%s", "Raporty");
-  return SaveLocalPrinterSettings(&r, 0, nullptr) == 0;
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  return SaveLocalPrinterSettings(&r, printer, nullptr) == 0;
+}
+
+bool ReportPrinter(const char* port) { return TcpPrinter(port, 0, kRoleReport, "Raporty"); }
+
+// The kitchen and the pizza oven print on the one listener.
+bool KitchenPrinter(const char* port) {
+  return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
+}
+
+// The prohibitions "Stornowania/zmniejszania ilości", "Stornowania po
+// wydruku w kuchni" and "Stornowanie po wydruku rach. wstępnego" lifted
+// for Anna, who needs nobody's authorisation for it; "Pytaj o przyczynę
+// stornowania" on.
+bool CancelsWithReason() {
+  constexpr int kProhibitions = 3;  // rights word 4, "Zakazy"
+  constexpr int kAuthorisation = 2;  // rights word 3
+  CKelner operators;
+  if (operators.OtworzPlikTabeliKelner() != 0) return false;
+  const int read = operators.WczytajKelnerow(kAllOperatorTypes);
+  operators.ZamknijPlikTabeliKelner();
+  WaiterRecord r{};
+  if (read != 1 || operators.FindOperatorByNumber(&r, 1) <= 0) return false;
+  r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~(0x0008 | 0x0010 | 0x2000));
+  // No one else's authorisation is asked for it.
+  r.rights[kAuthorisation] = static_cast<uint16_t>(r.rights[kAuthorisation] & ~(0x0200 | 0x0400));
+  if (operators.SaveOperator(&r) != 0) return false;
+  // The option lives in the shared record 183 alone.
+  GastroOptionsRecord record{};
+  const int size = static_cast<int>(sizeof record);
+  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &record, size) != size) return false;
+  record.restaurantOptions = static_cast<uint16_t>(record.restaurantOptions | 0x0100);
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size) == size;
 }
 
 bool UserProgram(const char* line) {
@@ -148,7 +169,7 @@ bool UserProgram(const char* line) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: mesora_walks_seed FOLDER manager|tables|table7|program LINE ...\n");
+    std::fprintf(stderr, "usage: mesora_walks_seed FOLDER manager|tables|table7|program LINE|kitchen PORT|cancels ...\n");
     return 2;
   }
   HostTestSetDataFolder(argv[1]);
@@ -158,10 +179,13 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
-    else if (word == "table7") done = Table7Order();
+    else if (word == "table7") done = Table7Order(false);
+    else if (word == "table7printed") done = Table7Order(true);
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
+    else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
+    else if (word == "cancels") done = CancelsWithReason();
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;
