@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,13 @@
 
 #include "host/lodrik/clock.h"
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/dialogs_runtime.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/templates.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 #include "platform/canvas.h"
+#include "platform/window.h"
 
 namespace lodrik {
 namespace {
@@ -224,6 +227,10 @@ struct ProgressWindow {
   std::vector<std::string> lines;      // UTF-8
   std::string captionMz, titleMz, footerMz;
   std::vector<std::string> linesMz;    // as the module gave them
+  // With a window system, the window that shows it, painted again when
+  // the loop pumps after a change.
+  std::unique_ptr<platform::Window> window;
+  bool changed = false;
 };
 
 // The window's template with its texts: the caption as the title, the
@@ -265,6 +272,55 @@ platform::Image PaintProgressWindow(const ProgressWindow& w) {
 std::mutex g_windowMutex;
 ProgressWindow* g_window = nullptr;  // the window shown, if any
 std::string g_lastWindow;            // what the last window showed
+
+// The keys the progress window's window took (Enter, Esc; its close is
+// Esc), for the loop's HostPollKeys. Their own lock: the window system
+// hands them over while a pump waits in it.
+std::mutex g_windowKeysMutex;
+std::deque<int> g_windowKeys;
+
+constexpr int kEnterKey = 13, kCancelKey = 0x5002;
+
+void WindowKey(const platform::WindowEvent& e) {
+  int key = 0;
+  if (e.kind == platform::WindowEvent::Kind::kClose) key = kCancelKey;
+  else if (e.kind == platform::WindowEvent::Kind::kKey && e.key == 0x1B) key = kCancelKey;
+  else if (e.kind == platform::WindowEvent::Kind::kKey && e.key == 0x0D) key = kEnterKey;
+  if (!key) return;
+  std::lock_guard lock(g_windowKeysMutex);
+  g_windowKeys.push_back(key);
+}
+
+// The window's key among those asked for, 0 when none came.
+int TakeWindowKey(const std::vector<int>& keys) {
+  std::lock_guard lock(g_windowKeysMutex);
+  for (auto it = g_windowKeys.begin(); it != g_windowKeys.end(); ++it)
+    if (std::find(keys.begin(), keys.end(), *it) != keys.end()) {
+      const int key = *it;
+      g_windowKeys.erase(it);
+      return key;
+    }
+  return 0;
+}
+
+// Opens the window of the progress window being shown (a display only).
+void OpenProgressScreen(ProgressWindow& w) {
+  platform::WindowSystem* windows = DialogWindows();
+  if (!windows) return;
+  const platform::Image picture = PaintProgressWindow(w);
+  if (picture.Width() <= 0) return;
+  {
+    std::lock_guard lock(g_windowKeysMutex);
+    g_windowKeys.clear();
+  }
+  platform::WindowOptions options;
+  options.title = w.caption;
+  options.width = picture.Width();
+  options.height = picture.Height();
+  options.monitor = ProgramMonitor(*windows);
+  w.window = windows->Open(options, &WindowKey);
+  if (w.window) w.window->Show(picture);
+}
 
 std::string Describe(const ProgressWindow& w) {
   std::string out = w.caption + "\n" + w.title + "\n" + w.footer + "\n";
@@ -519,6 +575,7 @@ void* HostShowProgressWindow(int templateId, const char* caption, const char* ti
   char styleText[16];
   std::snprintf(styleText, sizeof styleText, "%#x", static_cast<unsigned>(style));
   Record("Window(" + std::to_string(templateId) + "," + w->caption + "," + styleText + ")");
+  OpenProgressScreen(*w);
   std::lock_guard lock(g_windowMutex);
   delete g_window;
   g_window = w;
@@ -541,6 +598,7 @@ void HostProgressWindowChanged(void* window, int index, const char* line) {
     w->lines[static_cast<size_t>(index)] = ConvertText(trubek::kMazovia, trubek::kUtf8, line ? line : "");
     w->linesMz[static_cast<size_t>(index)] = line ? line : "";
   }
+  w->changed = true;
   g_lastWindow = Describe(*w);
 }
 
@@ -589,7 +647,8 @@ int HostPollKeys(int key, va_list more) {
     found = code;
     return true;
   });
-  return found;
+  // The script's keys first, then the window's.
+  return found ? found : TakeWindowKey(keys);
 }
 
 int HostSetWindowOption(int option, int value) {
@@ -644,10 +703,23 @@ void HostWriteLogFile(const char* fileName, const char* line) {
 int HostSetControlUrl(int controlId, const char* url) { return HostSetControlText(controlId, url ? url : ""); }
 
 // Headless, a "png <file>" step of the script paints the progress window
-// while one is shown.
+// while one is shown. With a display its window shows the last lines and
+// takes its input.
 int HostPumpMessages() {
   std::unique_lock lock(g_windowMutex);
   if (!g_window) return 0;
+  if (g_window->window && g_window->changed) {
+    g_window->changed = false;
+    g_window->window->Show(PaintProgressWindow(*g_window));
+  }
+  if (g_window->window) {
+    if (platform::WindowSystem* windows = DialogWindows()) {
+      lock.unlock();
+      windows->Wait(0);
+      lock.lock();
+      if (!g_window) return 0;
+    }
+  }
   std::string name;
   TakeDialogScriptStepIf([&](const ScriptStep& s) {
     if (s.verb != "png" || s.args.size() != 1) return false;

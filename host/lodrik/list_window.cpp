@@ -2,8 +2,10 @@
 // tells its callback before every key and list event, and does its own
 // part (the cursor, Ins, Del, the edit form) when the callback answers 0.
 // Headless, the keys come from a queue: HostListPostKey puts a key before
-// the others (from a test or a callback alike), the innermost running list
-// takes the next one, Esc ends it, and a list ends when no key is left.
+// the others (from a test or a callback alike), a script's list-key step
+// after them, the innermost running list takes the next one, Esc ends it,
+// and a list ends when no key is left. A line a command's callback filled
+// in place (an import) is stored by the list.
 // Nested lists, posted keys, record checks, register rights and the text
 // input box are noted for the tests (HostTestListLog).
 #include <cstdio>
@@ -167,7 +169,16 @@ class ListWindow {
         Move(code == kUp ? -1 : 1);
         continue;
       }
-      if (Call(code) == 0) Act(code);
+      // A command that filled the current line in place (an import) leaves
+      // it to the list to store when it lets the list go on.
+      const bool onRow = row_ < count_;
+      const std::vector<uint8_t> before = onRow ? rows_[static_cast<size_t>(row_)] : std::vector<uint8_t>();
+      const int loads = loads_;
+      if (Call(code) != 0) continue;
+      Act(code);
+      if (code != kEnter && code != kIns && code != kDel && onRow && loads == loads_ && row_ < count_ &&
+          rows_[static_cast<size_t>(row_)] != before)
+        za_fseek(data_, row_, nullptr, d_, rows_[static_cast<size_t>(row_)].data());
     }
     Call(kCloses);
     return count_;
@@ -175,6 +186,7 @@ class ListWindow {
 
  private:
   void Load() {
+    ++loads_;
     if (data_) HostCloseFile(data_);
     count_ = 0;
     data_ = HostOpenRegisterFile(type_, name_.c_str(), d_, &count_);
@@ -287,6 +299,7 @@ class ListWindow {
   std::vector<std::vector<uint8_t>> rows_;
   std::vector<void*> pointers_;
   bool reread_ = false;
+  int loads_ = 0;
 };
 
 int RunListWindow(int type, const char* fileName, RegisterDescriptor* d) {
@@ -314,6 +327,12 @@ int HostListPostKey(int code) {
     g_keys.push_front(code);
   }
   return 0;
+}
+
+void QueueListKey(int code) {
+  Note(Format("queue %d", code));
+  std::lock_guard lock(g_mutex);
+  g_keys.push_back(code);
 }
 
 int HostListSuspend(void*, RegisterDescriptor* descriptor, int, int) {

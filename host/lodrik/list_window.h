@@ -7,4 +7,8 @@ namespace lodrik {
 // when it closed, -1 when the register is unknown.
 int RunRegisterList(int registerType);
 
+// A key for the list windows, after the keys already waiting (a script's
+// keys; HostListPostKey puts one before them).
+void QueueListKey(int code);
+
 }  // namespace lodrik

@@ -9,6 +9,10 @@
 //   event "<name>" <table> "<plan>"  the host plans an event for today (ready):
 //                                    plan entries "warehouse:product:quantity:price[:name]"
 //                                    separated by ';' (whole pieces, gross prices)
+//   file "<path>"                    the answer of the next file chooser ("-" cancels)
+//   list-key <key>...                keys for the host's list windows, taken in order
+//                                    by the lists that run next (Up, Down, Enter, Esc,
+//                                    Ins, Del, F2-F12 or a number)
 // Names of signals are plain file names (letters, digits, '-', '_', '.').
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "host/lodrik/dialog_host.h"
+#include "host/lodrik/list_window.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/event_records.h"
 #include "hostapi/lodrik_exports.h"
@@ -95,6 +100,46 @@ bool Group(const ScriptStep& s) {
   return true;
 }
 
+bool File(const ScriptStep& s) {
+  if (s.args.empty() || s.args[0].empty()) {
+    AddDialogScriptFailure(s.line, "file: a path (or -) is needed");
+    return true;
+  }
+  HostTestQueueFileChoice(s.args[0] == "-" ? nullptr : s.args[0].c_str());
+  return true;
+}
+
+// A list window's key word: the names the lists know, else a number.
+bool ListKeyCode(const std::string& word, int* code) {
+  static const struct {
+    const char* name;
+    int code;
+  } kKeys[] = {{"Up", 0x4800},  {"Down", 0x5000}, {"Enter", 13},     {"Esc", 27},      {"Ins", 0x5200},
+               {"Del", 0x5300}, {"F2", 0x3C00},   {"F3", 0x3D00},    {"F4", 0x3E00},   {"F5", 0x3F00},
+               {"F6", 0x4000},  {"F7", 0x4100},   {"F8", 0x4200},    {"F9", 0x4300},   {"F10", 0x4400},
+               {"F11", -0x7B00}, {"F12", -0x7A00}};
+  for (const auto& k : kKeys)
+    if (word == k.name) {
+      *code = k.code;
+      return true;
+    }
+  return ScriptNumber(word, code);
+}
+
+bool ListKeys(const ScriptStep& s) {
+  std::vector<int> codes;
+  for (const std::string& word : s.args) {
+    int code = 0;
+    if (!ListKeyCode(word, &code)) {
+      AddDialogScriptFailure(s.line, "list-key: \"" + ScriptTextForMessage(word) + "\" is no key");
+      return true;
+    }
+    codes.push_back(code);
+  }
+  for (int code : codes) QueueListKey(code);
+  return true;
+}
+
 // One plan entry "warehouse:product:quantity:price[:name]".
 bool PlanEntry(const std::string& text, HostEventProductRecord* out) {
   int warehouse = 0, product = 0, quantity = 0, used = 0;
@@ -162,6 +207,8 @@ bool RunWalkScriptStep(const ScriptStep& s) {
   if (s.verb == "wait") return Wait(s);
   if (s.verb == "group") return Group(s);
   if (s.verb == "event") return Event(s);
+  if (s.verb == "file") return File(s);
+  if (s.verb == "list-key") return ListKeys(s);
   return false;
 }
 

@@ -254,9 +254,7 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
       case kKeyF4: {
         // "Przywołaj": the guest's pager, for the order's own waiter, hall
         // and table.
-        const int status = CallPager(1, orderNumber, bill.NrOperatora, bill.NrSali, bill.NrStolika, 1);
-        if (status != kPagerSent)
-          ModuleLogStepF("CRachunek::HandleEvent3", false, "przywołanie zamówienia nr %d (%d)", orderNumber, status);
+        CallOrderPager(1, orderNumber, bill.NrOperatora, bill.NrSali, bill.NrStolika, "CRachunek::HandleEvent3");
         return dialogs::kHandled;
       }
       case kKeyF5:

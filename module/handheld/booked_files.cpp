@@ -1,7 +1,9 @@
 // The remembered order files of the handhelds.
 #include "module/handheld/booked_files.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@ namespace mesora {
 namespace {
 
 constexpr char kMagic[4] = {'M', 'Z', 'B', '1'};
+constexpr char kKitchenMagic[4] = {'M', 'Z', 'K', '1'};
 constexpr char kFolder[] = "BONOWNIKI";
 
 bool Valid(const BookedFileRecord& r, int handheld, int32_t handheldOrderId) {
@@ -66,6 +69,53 @@ bool KeepBookedAnswer(int handheld, int32_t handheldOrderId, int32_t identDok, c
   return RememberBookedFile(r);
 }
 
+std::string BookedKitchenName(int handheld, int32_t handheldOrderId) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/%02d_%x.KUC", kFolder, handheld, static_cast<uint32_t>(handheldOrderId));
+  return name;
+}
+
+bool BeginBookedKitchen(int handheld, int32_t handheldOrderId, int32_t identDok,
+                        const uint8_t (&digest)[kBookedDigestBytes]) {
+  MESORA_TRACE(-1670010);
+  BookedKitchenRecord r{};
+  std::memcpy(r.magic, kKitchenMagic, sizeof kKitchenMagic);
+  r.identDok = identDok;
+  std::memcpy(r.digest, digest, sizeof digest);
+  HostTodayDate(r.date);
+  r.sent = 0;
+  return HostReplaceDataFile(BookedKitchenName(handheld, handheldOrderId).c_str(), &r, sizeof r) == 0;
+}
+
+bool MarkBookedKitchenSent(int handheld, int32_t handheldOrderId) {
+  MESORA_TRACE(-1670011);
+  // One byte in place, nothing else between the printers and the mark.
+  char16_t wide[1024] = {};
+  const std::string name = BookedKitchenName(handheld, handheldOrderId);
+  if (HostBuildDataPath(wide, static_cast<int>(sizeof wide / sizeof wide[0]), 0, name.c_str()) < 0) return false;
+  const int fd = ::open(NarrowText(wide).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const uint8_t sent = 1;
+  const bool ok = ::pwrite(fd, &sent, 1, offsetof(BookedKitchenRecord, sent)) == 1;
+  ::close(fd);
+  return ok;
+}
+
+bool BookedKitchenSent(int handheld, int32_t handheldOrderId, int32_t identDok,
+                       const uint8_t (&digest)[kBookedDigestBytes]) {
+  MESORA_TRACE(-1670012);
+  BookedKitchenRecord r{};
+  if (HostReadDataFile(BookedKitchenName(handheld, handheldOrderId).c_str(), &r, sizeof r) != static_cast<int>(sizeof r))
+    return false;
+  return std::memcmp(r.magic, kKitchenMagic, sizeof kKitchenMagic) == 0 && r.identDok == identDok &&
+         std::memcmp(r.digest, digest, sizeof digest) == 0 && r.sent == 1;
+}
+
+void EndBookedKitchen(int handheld, int32_t handheldOrderId) {
+  MESORA_TRACE(-1670013);
+  HostRemoveDataFile(BookedKitchenName(handheld, handheldOrderId).c_str());
+}
+
 int PurgeBookedFiles(int days) {
   MESORA_TRACE(-710735);
   char16_t wide[1024] = {};
@@ -74,19 +124,27 @@ int PurgeBookedFiles(int days) {
   HostTodayDate(today);
   HostAddDays(limit, today, -days);
   int removed = 0;
-  for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", "*.ZAP")) {
-    const std::string relative = std::string(kFolder) + "/" + name;
-    BookedFileRecord r{};
-    const int n = HostReadDataFile(relative.c_str(), &r, sizeof r);
-    r.date[sizeof r.date - 1] = 0;
-    // A record that is not one (cut short, another file) goes too.
-    const bool whole = n == static_cast<int>(sizeof r) && std::memcmp(r.magic, kMagic, sizeof kMagic) == 0;
-    if (whole && HostCompareDates(r.date, limit) >= 0) continue;
-    if (HostRemoveDataFile(relative.c_str()) == 0) ++removed;
-  }
+  // A record or note that is not one (cut short, another file) goes too.
+  const auto purge = [&](const char* mask, const char (&magic)[4], size_t size, size_t dateAt) {
+    for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", mask)) {
+      const std::string relative = std::string(kFolder) + "/" + name;
+      BookedFileRecord r{};  // the larger of the two
+      static_assert(sizeof(BookedFileRecord) >= sizeof(BookedKitchenRecord));
+      const int n = HostReadDataFile(relative.c_str(), &r, static_cast<int>(size));
+      const char* bytes = reinterpret_cast<const char*>(&r);
+      char date[9] = {};
+      std::memcpy(date, bytes + dateAt, sizeof date - 1);
+      const bool whole = n == static_cast<int>(size) && std::memcmp(bytes, magic, sizeof magic) == 0;
+      if (whole && HostCompareDates(date, limit) >= 0) continue;
+      if (HostRemoveDataFile(relative.c_str()) == 0) ++removed;
+    }
+  };
+  purge("*.ZAP", kMagic, sizeof(BookedFileRecord), offsetof(BookedFileRecord, date));
+  purge("*.KUC", kKitchenMagic, sizeof(BookedKitchenRecord), offsetof(BookedKitchenRecord, date));
   // What a write killed before its rename left beside the records.
-  for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", ".*.ZAP.*.tmp"))
-    if (HostRemoveDataFile((std::string(kFolder) + "/" + name).c_str()) == 0) ++removed;
+  for (const char* mask : {".*.ZAP.*.tmp", ".*.KUC.*.tmp"})
+    for (const std::string& name : ListExchangeFiles(NarrowText(wide) + "/", mask))
+      if (HostRemoveDataFile((std::string(kFolder) + "/" + name).c_str()) == 0) ++removed;
   return removed;
 }
 

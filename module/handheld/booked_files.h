@@ -7,6 +7,7 @@
 // A handheld's order is known by its number and its own order identifier
 // (PAL, IDP); the record keeps a fingerprint of the file's lines, the
 // order made from it and the answer the order's command gave.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -46,8 +47,40 @@ bool RememberBookedFile(const BookedFileRecord& record);
 // handheld's order has one for that order: false when not kept.
 bool KeepBookedAnswer(int handheld, int32_t handheldOrderId, int32_t identDok, const char* answer);
 
-// Removes the records booked more than `days` days before today, and the
-// files a write killed before its end left beside them: the number removed.
+// The kitchen tickets of one booking of a file, noted before they are
+// printed, marked in place once every one went out, removed once the
+// order's lines record them. A booking a stop cut short between the mark
+// and the lines' save finds its file's lines known to the kitchen and
+// prints them no second time; cut before the mark, it prints them again (a
+// ticket is never lost).
+#pragma pack(push, 1)
+struct BookedKitchenRecord {
+  char magic[4];                         // 0: "MZK1"
+  int32_t identDok;                      // 4: the order booked
+  uint8_t digest[kBookedDigestBytes];    // 8: fingerprint of the file's lines
+  char date[9];                          // 40: the day (host date text)
+  uint8_t sent;                          // 49: 1 when every ticket went out
+  uint8_t reserved[2];                   // 50
+};
+#pragma pack(pop)
+static_assert(sizeof(BookedKitchenRecord) == 52);
+static_assert(offsetof(BookedKitchenRecord, sent) == 49);
+
+std::string BookedKitchenName(int handheld, int32_t handheldOrderId);
+// Notes the tickets about to be printed (sent 0, an older note replaced).
+bool BeginBookedKitchen(int handheld, int32_t handheldOrderId, int32_t identDok,
+                        const uint8_t (&digest)[kBookedDigestBytes]);
+// Marks the note: every ticket went out (one byte written in place).
+bool MarkBookedKitchenSent(int handheld, int32_t handheldOrderId);
+// Whether the note of that order and file says its tickets went out.
+bool BookedKitchenSent(int handheld, int32_t handheldOrderId, int32_t identDok,
+                       const uint8_t (&digest)[kBookedDigestBytes]);
+// Removes the note (the order's lines record the tickets now).
+void EndBookedKitchen(int handheld, int32_t handheldOrderId);
+
+// Removes the records and notes made more than `days` days before today,
+// and the files a write killed before its end left beside them: the
+// number removed.
 int PurgeBookedFiles(int days);
 
 }  // namespace mesora

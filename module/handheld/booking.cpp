@@ -48,6 +48,8 @@ namespace {
 
 // The general settings' "record every cancelled item" (other options).
 constexpr uint16_t kRecordEveryCancelled = 0x0010;
+// A step point of a call to a peer (kill tests).
+constexpr int kPointCall = 6;
 
 // The file's lines: the header, then the items, up to the end of the
 // file, an empty line or the end mark. An overlong line is reported.
@@ -129,6 +131,12 @@ class Booking {
   // The handheld's order remembered as made or closed by this file, before
   // the order is made or its closing begins: false when it cannot be.
   bool RememberFile(int32_t identDok);
+  // The order's lines of the file's items made known to the kitchen (as
+  // a send that reached it does): how many changed.
+  int MarkFileLinesKnown(const std::vector<OrderItemRecord>& items);
+  // Prints the order's kitchen tickets, noted around the printing so that
+  // a booking cut short after they went out prints them no second time.
+  int SendToKitchenNoted();
 
   const char* directory_;
   const char* fileName_;
@@ -398,6 +406,39 @@ bool Booking::RememberFile(int32_t identDok) {
   return RememberBookedFile(booked);
 }
 
+int Booking::MarkFileLinesKnown(const std::vector<OrderItemRecord>& items) {
+  MESORA_TRACE(-1670020);
+  int known = 0;
+  for (const OrderItemRecord& item : items) {
+    const int list = item.NrDania;
+    for (int i = 0; i < order_.counts[list]; ++i) {
+      OrderItemRecord& line = order_.lists[list][i];
+      if (line.NrTowaru != item.NrTowaru || line.NrMag != item.NrMag || line.Identyfikator != item.Identyfikator ||
+          !LineWaitsForKitchen(line))
+        continue;
+      line.IloscKuchnia = line.Ilosc;
+      RecalcOrderItem(&line, 0);
+      ++known;
+    }
+  }
+  return known;
+}
+
+int Booking::SendToKitchenNoted() {
+  MESORA_TRACE(-1670021);
+  const int handheld = received_.NrPalmtopa;
+  const int32_t handheldOrderId = HandheldOrderId(received_);
+  // Without the note the tickets still go (never lost), unguarded.
+  const bool noted = BeginBookedKitchen(handheld, handheldOrderId, ident_, digest_);
+  const int kitchen = order_.SendToKitchen(0, handheld_, 0, 0, 0);
+  bool allWent = kitchen == 0;
+  for (int l = 0; l < 3 && allWent; ++l)
+    for (int i = 0; i < order_.counts[l] && allWent; ++i) allWent = !LineWaitsForKitchen(order_.lists[l][i]);
+  if (noted && allWent) MarkBookedKitchenSent(handheld, handheldOrderId);
+  HostStepPoint(kPointCall, "bonownik: bony w kuchni");
+  return kitchen;
+}
+
 PrintOrder Booking::ForPrinting() {
   PrintOrder print;
   for (int l = 0; l < kOrderLists; ++l) {
@@ -634,6 +675,14 @@ int Booking::Run() {
       ++changes_;
     }
   }
+  // This file's tickets went out before a stop cut its booking short:
+  // the kitchen has its lines.
+  if (BookedKitchenSent(received_.NrPalmtopa, HandheldOrderId(received_), ident_, digest_)) {
+    if (const int known = MarkFileLinesKnown(items); known > 0) {
+      Say("#%04d pozycje wydrukowane już w kuchni: %d"_mz, header_.NrZamowienia, known);
+      changes_ += known;
+    }
+  }
   if (changes_ == 0) {
     for (int l = 0; l < 3; ++l)
       for (int i = 0; i < order_.counts[l]; ++i) {
@@ -645,6 +694,8 @@ int Booking::Run() {
       }
   }
   if (changes_ == 0) {
+    // Nothing waits for the kitchen: a note a cut booking left is done.
+    EndBookedKitchen(received_.NrPalmtopa, HandheldOrderId(received_));
     order_.ZamknijPlikZamowienia();
     itemsOpen_ = false;
     *CRachunki::Current() = header_;
@@ -679,14 +730,16 @@ int Booking::Run() {
   *CRachunki::Current() = header_;
   if (order_.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, header_.DataOtwarcia, header_.GodzOtwarcia) != 0)
     return Fail("%s", "Błąd zapisu zamówienia"_mz);
-  const int kitchen = order_.SendToKitchen(0, handheld_, 0, 0, 0);
+  const int kitchen = SendToKitchenNoted();
   if (kitchen == 0) Say("#%04d Wydrukowano w kuchni"_mz, header_.NrZamowienia);
   if (kitchen == 1) Say("#%04d Nic nie wydrukowano w kuchni"_mz, header_.NrZamowienia);
   if (kitchen == -1) return Fail("#%04d Problem wydruku w kuchni"_mz, header_.NrZamowienia);
   if (kitchen == 2) return Fail("#%04d Nie skonfigurowane drukarki kuchenne"_mz, header_.NrZamowienia);
   rebuild();
   *CRachunki::Current() = header_;
-  order_.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, header_.DataOtwarcia, header_.GodzOtwarcia);
+  // The lines record the tickets now.
+  if (order_.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, header_.DataOtwarcia, header_.GodzOtwarcia) == 0)
+    EndBookedKitchen(received_.NrPalmtopa, HandheldOrderId(received_));
   order_.ZamknijPlikZamowienia();
   itemsOpen_ = false;
   if (order_.HasOnlyCancelledItems()) {

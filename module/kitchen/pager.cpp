@@ -328,6 +328,16 @@ int CallPager(int call, int orderNumber, int operatorNumber, int hallNumber, int
   return sent;
 }
 
+int CallOrderPager(int call, int orderNumber, int operatorNumber, int hallNumber, int tableNumber,
+                   const char* routine) {
+  MESORA_TRACE(-1670001);
+  const int status = CallPager(call, orderNumber, operatorNumber, hallNumber, tableNumber, 1);
+  if (status != kPagerSent)
+    ModuleLogStepF(routine, false, "%s zamówienia nr %d (%d)"_mz, call ? "przywołanie"_mz : "wydanie pagera", orderNumber,
+                   status);
+  return status;
+}
+
 // ---- the configuration ------------------------------------------------------
 
 int CCallUserDialog::RunConfiguration() {

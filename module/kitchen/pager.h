@@ -75,6 +75,13 @@ std::string WaiterPagerFrame(const PagerSettingsRecord& settings, int call, int 
 // number questions of the options.
 int CallPager(int call, int orderNumber, int operatorNumber, int hallNumber, int tableNumber, int interactive);
 
+// The pager of an order a user asked for (the order window's and the bill
+// lists' commands): CallPager with the number questions allowed, a call
+// that did not go noted in the module's log under `routine`. CallPager's
+// answer.
+int CallOrderPager(int call, int orderNumber, int operatorNumber, int hallNumber, int tableNumber,
+                   const char* routine);
+
 // The configuration of the pagers (31921, and 31922 / 31961 for the type).
 class CCallUserDialog : public WDialogBase {
  public:

@@ -66,6 +66,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
+    &CZamowienie2::PagerCommand,     // the order's pager
     &CZamowienie2::Window18Command,  // kitchen preview, clock, Ctrl+V, simulation
     &CZamowienie2::ItemCommand,      // item commands: armed modes, add-ons, timers
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)

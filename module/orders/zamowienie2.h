@@ -279,6 +279,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // 0x4168 and Ctrl+C: an event (banquet) chosen and served by the order
   // (module/products/event_order.cpp).
   int EventCommand(int command);
+  // 0x4195 and 0x4196: the order's pager handed out or called
+  // (module/kitchen/order_pager.cpp).
+  int PagerCommand(int command);
   int TypedCommand(int command);
   // Empties the window for a new order (lists, header, identity with its
   // Ident_dok, card state, typed input) and takes the next order number.

@@ -1,8 +1,9 @@
 // The operator editor's card walk replayed by the host program with the
 // real module on the demo restaurant, the login reader (a scanner on
 // COM3) on a pseudo-terminal the test holds: the manager's card logs him
-// in, the new waiter's card is typed by the reader into the editor,
-// headless and in a window.
+// in, the new waiter's card is typed by the reader into the editor, the
+// operators register exports her and imports her again, and she logs in
+// with the card, headless and in a window.
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -13,23 +14,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "../support/xvfb.h"
-#include "host_run.h"
+#include "demo_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The reader's line: the test writes what the scanner reads.
 class ScannerLine {
@@ -55,20 +48,20 @@ class ScannerLine {
   std::string path_;
 };
 
+// The operator export file's lines but the section's name.
+std::string ExportedFields(const fs::path& file) {
+  const std::string text = itest::ReadText(file);
+  return text.rfind("[Kelner]\n", 0) == 0 ? text.substr(9) : std::string();
+}
+
 void RunWalk(bool window) {
-  const auto top = fs::temp_directory_path() /
-                   ("mesora-cards20-" + std::to_string(getpid()) + (window ? "-window" : "-headless"));
-  fs::remove_all(top);
-  fs::create_directories(top);
-  const std::string data = (top / "data").string();
-  const fs::path pictures = top / "pictures";
-  fs::create_directories(pictures);
-  itest::CommandRun made = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
-                                             "/demo/make-demo-data.sh' '" + data + "' 2>&1");
-  ASSERT_EQ(made.exitCode, 0) << made.output;
+  itest::DemoCopy demo(window ? "mesora-cards20-window-" : "mesora-cards20-headless-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const fs::path data = demo.Data();
+  const fs::path pictures = demo.Pictures();
   // Operators log in by a scanner on COM3.
-  const fs::path ini = fs::path(data) / "Lodrik.INI";
-  std::string settings = ReadText(ini);
+  const fs::path ini = data / "Lodrik.INI";
+  std::string settings = itest::ReadText(ini);
   const size_t at = settings.find("OpcjeOgolne=1,");
   ASSERT_NE(at, std::string::npos) << settings;
   settings.replace(at, 14, "OpcjeOgolne=10,");
@@ -86,9 +79,8 @@ void RunWalk(bool window) {
       if (!stop) line.Send(card);
     }
   });
-  const std::string options = std::string(window ? "--window" : "--headless") + " --script '" MESORA_SOURCE_DIR
-                              "/demo/scripts/cards20-editor.txt' --pictures '" + pictures.string() + "'";
-  const itest::CommandRun r = itest::RunHostIn(data, "ORVANTA_COM3='" + line.Path() + "'", options);
+  const itest::CommandRun r =
+      demo.RunIn("ORVANTA_COM3='" + line.Path() + "'", window ? "--window" : "--headless", "cards20-editor.txt");
   stop = true;
   cards.join();
   // Every expectation of the script held (a failed one ends with 4).
@@ -96,10 +88,22 @@ void RunWalk(bool window) {
   for (const char* png : {"cards20-0-start.png", "cards20-1-operators.png", "cards20-2-editor.png", "cards20-3-waiter.png",
                           "cards20-4-list.png", "cards20-5-start.png", "cards20-6-celina.png"})
     EXPECT_GT(fs::file_size(pictures / png), 1000u) << png;
+  // Celina exported: a waiter without her card; the line imported from
+  // the file, read back from the register, holds the same operator.
+  const std::string exported = ExportedFields(data / "celina.txt");
+  EXPECT_EQ(exported.rfind("Nazwa=Celina\n", 0), 0u) << exported;
+  EXPECT_NE(exported.find("\nTyp=1\n"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find("5555"), std::string::npos) << exported;
+  EXPECT_EQ(ExportedFields(data / "celina-imported.txt"), exported);
+  // The imported line is a second Celina: the first free number, no card.
+  const itest::CommandRun stored =
+      itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data.string() + "' operators 2>&1");
+  ASSERT_EQ(stored.exitCode, 0) << stored.output;
+  EXPECT_NE(stored.output.find("Operator: 4 1 Celina karta\n"), std::string::npos) << stored.output;
+  EXPECT_NE(stored.output.find("Operator: 5 1 Celina bez karty\n"), std::string::npos) << stored.output;
   // The reader's log never holds a card's code.
-  const std::string log = ReadText(fs::path(data) / "LOG" / "MESORA.LOG");
+  const std::string log = itest::ReadText(data / "LOG" / "MESORA.LOG");
   EXPECT_EQ(log.find("5555"), std::string::npos);
-  fs::remove_all(top);
 }
 
 TEST(Cards20Editor, TheReaderTypesTheWaitersCardIntoTheEditorHeadless) { RunWalk(false); }

@@ -35,11 +35,16 @@ class DemoCopy {
   DemoCopy(const DemoCopy&) = delete;
   DemoCopy& operator=(const DemoCopy&) = delete;
 
-  // Makes the data folder and seeds it (the words of mesora_walks_seed).
-  ::testing::AssertionResult Make(const std::string& seeds) {
+  // Makes the data folder as the demo leaves it.
+  ::testing::AssertionResult MakeUnseeded() {
     const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
                                        "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
     if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
+    return ::testing::AssertionSuccess();
+  }
+  // Makes the data folder and seeds it (the words of mesora_walks_seed).
+  ::testing::AssertionResult Make(const std::string& seeds) {
+    if (::testing::AssertionResult made = MakeUnseeded(); !made) return made;
     const CommandRun seeded = RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + Data() + "' " + seeds + " 2>&1");
     if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
     return ::testing::AssertionSuccess();
@@ -65,8 +70,14 @@ class DemoCopy {
   // Runs a script of demo/scripts in the data folder (the station KASA1
   // unless the options name another).
   CommandRun Run(const std::string& script, const std::string& options = "") const {
-    return RunHostIn(Data(), "",
-                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
+    return RunIn("", "--headless", script, options);
+  }
+  // The same with settings of the environment and the run given
+  // ("--headless" or "--window").
+  CommandRun RunIn(const std::string& environment, const std::string& mode, const std::string& script,
+                   const std::string& options = "") const {
+    return RunHostIn(Data(), environment,
+                     mode + " --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
                          Pictures().string() + "' " + options);
   }
   // As Run, with settings of the environment (`NAME='value' ...`) for the

@@ -103,4 +103,22 @@ TEST_F(WalkSteps, AnEventIsPlannedForTodayWithItsPlanAndABadPlanStoresNothing) {
   }
 }
 
+// The list windows' keys queue in order (all or none); the file chooser's
+// answers come in turn.
+TEST_F(WalkSteps, ListKeysQueueInOrderAndFileChoicesAnswerInTurn) {
+  lodrik::HostTestListLog(1);
+  EXPECT_EQ(Run("list-key Down F10 Bogus\n"), "line 1: list-key: \"Bogus\" is no key\n");
+  EXPECT_EQ(std::string(lodrik::HostTestListLog(1)), "") << "a bad key queues none";
+  EXPECT_EQ(Run("list-key Down F11 Ins\nlist-key 0x1234 Esc\n"), "");
+  EXPECT_EQ(std::string(lodrik::HostTestListLog(1)),
+            "queue 20480\nqueue -31488\nqueue 20992\nqueue 4660\nqueue 27\n");
+  lodrik::HostTestQueueFileChoice("");
+  EXPECT_EQ(Run("file \"operator.txt\"\nfile -\n"), "");
+  char path[64] = {};
+  EXPECT_EQ(lodrik::HostChooseFileMask(57, 2, "*.txt", path, sizeof path), 0);
+  EXPECT_STREQ(path, "operator.txt");
+  EXPECT_EQ(lodrik::HostChooseFileMask(57, 1, "*.txt", path, sizeof path), -1) << "cancelled";
+  EXPECT_EQ(lodrik::HostChooseFileMask(57, 1, "*.txt", path, sizeof path), -1) << "no answer left";
+}
+
 }  // namespace

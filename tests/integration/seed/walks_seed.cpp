@@ -18,6 +18,9 @@
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
 //                                             printed in the kitchen; the
 //                                             window asks the reason
+//   mesora_walks_seed FOLDER operators        prints the operators stored, one a
+//                                             line: number, type, name and
+//                                             whether a card or PIN is set
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,20 @@ bool ManagerMayConfigure() {
   if (read != 1 || operators.FindOperatorByNumber(&r, kManager) <= 0) return false;
   r.rights[kConfigurationRights] = 0;
   return operators.SaveOperator(&r) == 0;
+}
+
+bool PrintOperators() {
+  CKelner operators;
+  if (operators.OtworzPlikTabeliKelner() != 0) return false;
+  const int read = operators.WczytajKelnerow(kAllOperatorTypes);
+  operators.ZamknijPlikTabeliKelner();
+  if (read != 1) return false;
+  for (int i = 1; i <= operators.LoadedCount(); ++i) {
+    const WaiterRecord* r = operators.GetOperator(i);
+    if (!r) return false;
+    std::printf("Operator: %d %d %s %s\n", r->number, r->type, r->name, r->identifier[0] ? "karta" : "bez karty");
+  }
+  return true;
 }
 
 bool WaitersServeTables() {
@@ -186,6 +203,7 @@ int main(int argc, char** argv) {
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "operators") done = PrintOperators();
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;

@@ -1,0 +1,62 @@
+// The handheld exchange run by the host program in a window (Xvfb started
+// by the test, xdotool acting as a person): the progress window is a
+// window of its own titled as the exchange, its picture shows the loop's
+// lines, and Esc pressed in it ends the exchange and the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "../support/xvfb.h"
+#include "demo_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HandheldWindow, TheExchangeShowsItsWindowAndEscInItEndsIt) {
+  std::string error;
+  static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+  if (display.empty()) GTEST_SKIP() << error;
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path top = fs::temp_directory_path() / ("mesora-handheld-window-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top / "data");
+  fs::create_directories(top / "out");
+  // The pads' server on a free port of its own.
+  std::ofstream(top / "data" / "Lodrik.INI", std::ios::binary) << "[Mobilizator]\nPort=0\n";
+  auto run = std::async(std::launch::async, [&] {
+    return itest::RunHostIn((top / "data").string(), "",
+                            "--window --script '" MESORA_SOURCE_DIR "/demo/scripts/pads30b-window.txt' --pictures '" +
+                                (top / "out").string() + "'");
+  });
+  const std::string window = testsupport::WindowNamed("^Mesora - komunikacja$");
+  ASSERT_FALSE(window.empty()) << "no exchange window";
+  // The picture of the lines, then Esc in the window ends the exchange.
+  const fs::path picture = top / "out" / "pads30b-exchange.png";
+  for (int i = 0; i < 3000 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const itest::CommandRun r = run.get();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(fs::exists(picture)) << r.output;
+  // The template's window face and the list's lines in black on it.
+  const platform::Image image = platform::Image::LoadPng(picture.string());
+  ASSERT_GT(image.Width(), 200);
+  ASSERT_GT(image.Height(), 100);
+  int dark = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const COLORREF c = image.Pixel(x, y);
+      if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60) ++dark;
+    }
+  EXPECT_GT(dark, 200) << "the lines' text";
+  fs::remove_all(top);
+}
+
+}  // namespace
