@@ -327,6 +327,7 @@ bool HeaderForRead(ScanState& s, int fd, Header& h) {
 constexpr size_t kScanChunkBytes = 256 << 10;
 
 void TakeSpareChunk(PageAlignedReader& chunk);
+void TakeSpareAhead(PageAlignedReader& ahead);
 
 // The bytes of slot n for a scan: from the chunk read last,
 // else a new chunk read from the slot on; null when the file ends before
@@ -355,9 +356,12 @@ constexpr off_t kMostReadAhead = 1 << 20;
 // The current copy of slot n for a read by number through `s` (h its
 // header): from the stretch read ahead, else read (ahead, when the reads
 // go on in file order).
-const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n) {
+// A caller that knows how many records it reads next in file order says
+// so in `upcoming`: the stretch then covers them at once (up to the most
+// read ahead).
+const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n, int32_t upcoming = 0) {
   const off_t slot = SlotSize(h.recordSize);
-  const bool inOrder = n == s.lastPhysical + 1;
+  const bool inOrder = n == s.lastPhysical + 1 || upcoming > 1;
   s.lastPhysical = n;
   if (n < s.aheadFirst || n >= s.aheadFirst + s.aheadCount) {
     s.aheadCount = 0;
@@ -366,9 +370,10 @@ const char* RecordForRead(ScanState& s, int fd, const Header& h, int32_t n) {
       return ReadSlotRecord(fd, h.recordSize, n);
     }
     const int32_t most = std::max<int32_t>(1, static_cast<int32_t>(kMostReadAhead / slot));
-    s.aheadWant = std::min(most, std::max(kFirstReadAhead, 2 * s.aheadWant));
+    s.aheadWant = std::min(most, std::max({kFirstReadAhead, 2 * s.aheadWant, upcoming}));
     const int32_t count = std::min(s.aheadWant, h.recordCount - n);
     const size_t bytes = static_cast<size_t>(count * slot);
+    if (s.ahead.Capacity() == 0) TakeSpareAhead(s.ahead);
     s.aheadData = count <= 0 ? nullptr : s.ahead.Read(fd, SlotOffset(h.recordSize, n), bytes, bytes);
     if (!s.aheadData) return ReadSlotRecord(fd, h.recordSize, n);
     s.aheadFirst = n;
@@ -447,10 +452,18 @@ std::atomic<unsigned> g_scansForgotten{0};
 // The chunk of the last scan forgotten, for the next scan (a block of
 // that size, allocated and freed per scan, would come back as fresh pages).
 std::vector<char> g_spareChunk;
+// The same for the stretch read ahead of reads by number (a chooser opens
+// the register afresh for every choice).
+std::vector<char> g_spareAhead;
 
 void TakeSpareChunk(PageAlignedReader& chunk) {
   std::lock_guard lock(g_stateMutex);
   chunk.Swap(g_spareChunk);
+}
+
+void TakeSpareAhead(PageAlignedReader& ahead) {
+  std::lock_guard lock(g_stateMutex);
+  ahead.Swap(g_spareAhead);
 }
 
 // A stream the host opens or closes starts without a scan of its own (a
@@ -460,6 +473,7 @@ void ForgetStream(FILE* f) {
   g_lastPosition.erase(f);
   if (auto it = g_scans.find(f); it != g_scans.end()) {
     if (it->second.chunk.Capacity() > g_spareChunk.capacity()) it->second.chunk.Swap(g_spareChunk);
+    if (it->second.ahead.Capacity() > g_spareAhead.capacity()) it->second.ahead.Swap(g_spareAhead);
     g_scans.erase(it);
   }
   ++g_scansForgotten;
@@ -1175,6 +1189,37 @@ int NextInFileOrder(FILE* file, int fd, const char** stored, int32_t* storedSize
 
 }  // namespace
 
+namespace {
+
+// A record as stored (storedSize bytes) into the reader's buffer of the
+// descriptor's size. One stored with another length goes through the
+// record-migration chain with the register's type and a cleared target
+// (the chain's last link, record_migration.cpp, tells a conversion made in
+// front of it by that); without a hook (or when it does not answer 1) the
+// reader gets the common part, the rest cleared.
+void DeliverRecord(FILE* file, RegisterDescriptor* descriptor, void* out, const char* stored, int32_t storedSize) {
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : storedSize;
+  if (want != storedSize) {
+    int type = 0;
+    if (HostRecordMigrationHookCell()) {
+      const std::string path = PathOfFile(file);
+      std::lock_guard lock(g_stateMutex);
+      auto it = g_typeOfPath.find(path);
+      if (it != g_typeOfPath.end()) type = it->second;
+    }
+    if (type > 0) {
+      if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell()) {
+        std::memset(out, 0, static_cast<size_t>(want));
+        if (migrate(out, stored, type, want, storedSize, 0) == 1) return;
+      }
+    }
+    std::memset(out, 0, static_cast<size_t>(want));
+  }
+  std::memcpy(out, stored, static_cast<size_t>(std::min(want, storedSize)));
+}
+
+}  // namespace
+
 int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor, void* buffer) {
   if (!file || InjectedFailure(1)) return -1;
   void* out = buffer ? buffer : descriptor ? HostInitRegisterBuffer(descriptor, 106) : nullptr;
@@ -1208,30 +1253,48 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
     state.pendingNext = SlotOffset(h.recordSize, physical + 1);
     state.pendingFrom = ftello(file);
   }
-  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : storedSize;
-  // A record stored with another length goes through the record-migration
-  // chain with the register's type and a cleared target (the chain's last
-  // link, record_migration.cpp, tells a conversion made in front of it by
-  // that); without a hook (or when it does not answer 1) the reader gets
-  // the common part, the rest cleared.
-  if (want != storedSize) {
-    int type = 0;
-    if (HostRecordMigrationHookCell()) {
-      const std::string path = PathOfFile(file);
-      std::lock_guard lock(g_stateMutex);
-      auto it = g_typeOfPath.find(path);
-      if (it != g_typeOfPath.end()) type = it->second;
-    }
-    if (type > 0) {
-      if (HostRecordMigrationFn migrate = HostRecordMigrationHookCell()) {
-        std::memset(out, 0, static_cast<size_t>(want));
-        if (migrate(out, stored, type, want, storedSize, 0) == 1) return 1;
+  DeliverRecord(file, descriptor, out, stored, storedSize);
+  return 1;
+}
+
+int32_t HostReadRegisterRecords(FILE* file, const int32_t* indexTable, int32_t first, int32_t count,
+                                RegisterDescriptor* descriptor, void* out) {
+  if (!file || !out || first < 0 || count < 0 || InjectedFailure(1)) return -1;
+  const int fd = fileno(file);
+  ScanState& state = StateOf(file);
+  Header h;
+  if (!HeaderForRead(state, fd, h)) return -1;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
+  char* at = static_cast<char*>(out);
+  int32_t read = 0;
+  int32_t physical = -1;
+  for (; read < count; ++read, at += want) {
+    const int32_t previous = physical;
+    physical = Physical(file, first + read, indexTable, h);
+    if (physical < 0) break;
+    // How many of the records still asked for follow this one in the file.
+    int32_t upcoming = 0;
+    if (physical != previous + 1 || read == 0) {
+      upcoming = 1;
+      while (read + upcoming < count && upcoming < (1 << 20)) {
+        const int32_t next = Physical(file, first + read + upcoming, indexTable, h);
+        if (next != physical + upcoming) break;
+        ++upcoming;
       }
     }
-    std::memset(out, 0, static_cast<size_t>(want));
+    const char* stored = RecordForRead(state, fd, h, physical, upcoming);
+    if (!stored) return -1;
+    DeliverRecord(file, descriptor, at, stored, h.recordSize);
   }
-  std::memcpy(out, stored, static_cast<size_t>(std::min(want, storedSize)));
-  return 1;
+  if (read > 0) {
+    if (indexTable) {
+      std::lock_guard lock(g_stateMutex);
+      g_lastPosition[file] = first + read - 1;
+    }
+    state.pendingNext = SlotOffset(h.recordSize, physical + 1);
+    state.pendingFrom = ftello(file);
+  }
+  return read;
 }
 
 namespace {
@@ -1426,11 +1489,15 @@ int HostDeleteRecordKeyed(FILE* dataFile, int32_t record, int32_t keyOffset, con
                          });
 }
 
-int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
-             const void* buffer) {
-  if (!file || record == hostapi::kNextRecord || InjectedFailure(6)) return -1;
-  const void* in = buffer ? buffer : descriptor ? descriptor->currentRecord : nullptr;
-  if (!in) return -1;
+namespace {
+
+// What every write in place starts with: the file's path, its short lock
+// and header; a descriptor of another record length gets `otherLength`
+// (its records would lose or invent bytes). Then body(lock, path, fd,
+// header, summed-field key) under the lock, the stream flushed around it
+// (what it had read ahead is stale after the write).
+template <class Body>
+int32_t WriteUnderShortLock(FILE* file, RegisterDescriptor* descriptor, int32_t otherLength, Body body) {
   const std::string path = PathOfFile(file);
   if (path.empty()) return -1;
   const int fd = fileno(file);
@@ -1439,14 +1506,115 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   if (!lock.ok()) return -1;
   Header h;
   if (!ReadHeader(fd, h)) return -1;
-  // A record of another length would lose or invent bytes: refused.
-  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
-  const int32_t physical = Physical(file, record, indexTable, h);
-  if (physical < 0) return 0;
+  if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return otherLength;
   std::fflush(file);
-  const bool ok = KeepingVerified(path, fd, key, [&] { return WriteLocked(lock, path, fd, h, physical, in, key); });
-  std::fflush(file);  // what the stream had read ahead is stale now
-  return ok ? 1 : -1;
+  const int32_t answer = body(lock, path, fd, h, key);
+  std::fflush(file);
+  return answer;
+}
+
+}  // namespace
+
+int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDescriptor* descriptor,
+             const void* buffer) {
+  if (!file || record == hostapi::kNextRecord || InjectedFailure(6)) return -1;
+  const void* in = buffer ? buffer : descriptor ? descriptor->currentRecord : nullptr;
+  if (!in) return -1;
+  return WriteUnderShortLock(
+      file, descriptor, -1, [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) {
+        const int32_t physical = Physical(file, record, indexTable, h);
+        if (physical < 0) return 0;
+        return KeepingVerified(path, fd, key, [&] { return WriteLocked(lock, path, fd, h, physical, in, key); }) ? 1
+                                                                                                                  : -1;
+      });
+}
+
+namespace {
+
+// Writes records in place at physical numbers (the short lock held), as
+// za_fseek would one by one: a record that leaves the sums as they are is
+// one new slot copy; those that change them go with the header through
+// one journalled change. Runs of neighbouring slots are read and written
+// as one stretch: the current copies are written back with the bytes they
+// have, so a write torn anywhere leaves each slot its current copy or
+// the new one.
+bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h,
+                     const std::vector<int32_t>& physical, const char* records, int key) {
+  const int32_t size = h.recordSize;
+  if (TornWriteRequested()) {
+    for (size_t i = 0; i < physical.size(); ++i)
+      if (!WriteLocked(lock, path, fd, h, physical[i], records + i * size_t(size), key)) return false;
+    return true;
+  }
+  const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
+  const size_t mostSlots = std::max<size_t>(1, size_t(kMostReadAhead / slot));
+  Header after = h;
+  Change change;
+  std::vector<char> stretch;
+  std::vector<char> journalled;
+  for (size_t i = 0; i < physical.size();) {
+    size_t run = 1;
+    while (i + run < physical.size() && run < mostSlots && physical[i + run] == physical[i] + int32_t(run)) ++run;
+    const off_t at = SlotOffset(size, physical[i]);
+    stretch.resize(size_t(slot) * run);
+    if (!PreadAll(fd, stretch.data(), stretch.size(), at)) return false;
+    journalled.assign(run, 0);
+    bool anyJournalled = false;
+    for (size_t k = 0; k < run; ++k) {
+      char* bytes = stretch.data() + k * size_t(slot);
+      const char* record = records + (i + k) * size_t(size);
+      uint32_t gen = 0;
+      const int current = CurrentCopy(bytes, size, &gen);
+      const Header before = after;
+      if (current >= 0) ChangeSums(after.sums, key, bytes + current * copySize, size, -1);
+      ChangeSums(after.sums, key, record, size, 1);
+      after.sums[0] = h.sums[0];
+      const int target = current == 0 ? 1 : 0;
+      FillCopy(bytes + target * copySize, record, size, gen + 1 == 0 ? 1 : gen + 1);
+      if (current < 0 || !SameSums(before.sums, after.sums)) {
+        change.WriteData(at + off_t(k) * slot + target * copySize, bytes + target * copySize, size_t(copySize));
+        journalled[k] = 1;
+        anyJournalled = true;
+      }
+    }
+    if (!anyJournalled) {
+      if (!PwriteAll(fd, stretch.data(), stretch.size(), at, "rejestr: rekordy w miejscu")) return false;
+    } else {
+      for (size_t k = 0; k < run; ++k) {
+        if (journalled[k]) continue;
+        const char* bytes = stretch.data() + k * size_t(slot);
+        if (!PwriteAll(fd, bytes, size_t(slot), at + off_t(k) * slot, "rejestr: rekord w miejscu")) return false;
+      }
+    }
+    i += run;
+  }
+  if (change.Empty()) return true;
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  return change.Commit(path, fd, lock.fd());
+}
+
+}  // namespace
+
+int32_t HostWriteRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                 RegisterDescriptor* descriptor, const void* records) {
+  if (!file || !positions || !records || count < 0 || InjectedFailure(6)) return -1;
+  if (count == 0) return 0;
+  return WriteUnderShortLock(
+      file, descriptor, 0, [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) {
+        std::vector<int32_t> physical;
+        physical.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+          const int32_t p = Physical(file, positions[i], indexTable, h);
+          if (p < 0) break;
+          physical.push_back(p);
+        }
+        if (physical.empty()) return 0;
+        const bool ok = KeepingVerified(path, fd, key, [&] {
+          return WriteManyLocked(lock, path, fd, h, physical, static_cast<const char*>(records), key);
+        });
+        return ok ? static_cast<int32_t>(physical.size()) : -1;
+      });
 }
 
 namespace {
@@ -1905,6 +2073,20 @@ const char* HostFileNameText(const char* path) {
   thread_local std::string text;
   text = path && *path ? ConvertText(6, 1, path) : std::string("<?filename?>");
   return text.c_str();
+}
+
+int HostRegisterStanding(FILE* file, int64_t* standing) {
+  if (!file || !standing) return -1;
+  // The coarse clock is read first: a write after it stamps the file with
+  // its time or a later one.
+  const timespec now = CoarseNow();
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0) return -1;
+  standing[0] = int64_t(st.st_dev);
+  standing[1] = int64_t(st.st_ino);
+  standing[2] = int64_t(st.st_size);
+  standing[3] = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return Before(st.st_mtim, now) ? 1 : 0;
 }
 
 int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {

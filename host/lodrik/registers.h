@@ -69,6 +69,18 @@
 //   right stamps the file with the fine clock's time, which no later
 //   write gives it again, so the sums stay found without reading the
 //   records again.
+// Many records per call: a chunked read (HostReadRegisterRecords) checks
+//   the file and its header once for the whole call, as one read by number
+//   does, and reads its slots in stretches; a chunked write
+//   (HostWriteRegisterRecords) writes its records under one short lock,
+//   each as za_fseek would (one new slot copy; those that change the sums
+//   with the header as one journalled change), neighbouring slots as one
+//   stretch whose current copies are written back unchanged, so a tear
+//   anywhere leaves every slot its current copy or the new one.
+// A standing (HostRegisterStanding: device, inode, length, modification
+//   time) vouched for when the file was last changed before the coarse
+//   clock's time: any later write gives another one, so what a reader
+//   kept may be used again while the standing is the same.
 // A whole file replaced by one of the same number of records keeps its
 //   index file when that already lists the records in file order.
 // Kept files: a thread keeps the lock table, journal, index and (for

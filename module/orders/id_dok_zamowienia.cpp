@@ -40,7 +40,7 @@ constexpr const char* kScanName = "PrzegladRekordow";
 constexpr const char* kLoadName = "CIdDokZamowienia::WczytajZamowienia";
 constexpr const char* kLockName = "CIdDokZamowienia::ZablokujRekord";
 constexpr const char* kFindName = "ZnajdzIdentZamowieniaWgNumeruZamowienia";
-constexpr int kReadAheadBytes = 5242880;
+constexpr int32_t kScanChunkBytes = 256 << 10;
 constexpr int kGrowBy = 100;
 // The row marks, in the host's list font.
 constexpr const char* kMarked = "\xFB";
@@ -224,23 +224,38 @@ int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescr
   }
   const int32_t count = HostCountRegisterRecords(f);
   const int size = descriptor && descriptor->recordSize ? descriptor->recordSize : 1;
-  // Read ahead: the stream reads whole stretches of records at a time
-  // (the block stays with the file until it is closed).
-  held.ReadAhead(count, size, kReadAheadBytes);
-  std::fseek(f, 0, SEEK_SET);
+  // The records are read many at a time (the host checks the file once
+  // per chunk), each handed to the callback in the descriptor's current
+  // record.
+  void* current = HostInitRegisterBuffer(descriptor, 106);
+  const int32_t chunk = std::max<int32_t>(1, std::min<int32_t>(count, kScanChunkBytes / size));
+  // The chunk's block is kept by the thread between scans (a fresh block
+  // per scan would come as fresh pages, each faulted in and cleared).
+  thread_local std::vector<char> spare;
+  std::vector<char> records;
+  records.swap(spare);
+  if (records.size() < static_cast<size_t>(chunk) * static_cast<size_t>(size))
+    records.resize(static_cast<size_t>(chunk) * static_cast<size_t>(size));
   int answer = 1;
   int visited = 0;
-  for (int32_t r = 0; r < count && answer; ++r) {
-    if (od_fseek(f, hostapi::kNextRecord, nullptr, descriptor, nullptr) != 1) {
+  for (int32_t r = 0, have = 0, first = 0; r < count && answer; ++r) {
+    if (r - first >= have) {
+      first = r;
+      have = current ? HostReadRegisterRecords(f, nullptr, r, std::min(chunk, count - r), descriptor, records.data()) : -1;
+    }
+    if (have <= 0) {
       ModuleLogSeek(kScanName, r, fileText, false);
       if (attended)
         ShowMessageF("Błąd"_mz, "%s '%s'. %s", 0x2001, "Problemy z przeglądaniem rejestru"_mz, fileText, TryLater());
       *result = -1;
       break;
     }
+    std::memcpy(current, records.data() + static_cast<size_t>(r - first) * static_cast<size_t>(size),
+                static_cast<size_t>(size));
     ++visited;
     answer = callback(result, callerName, RecordPlace{f, r}, nullptr, context);
   }
+  spare.swap(records);
   if (visited > 0) {
     char logBuffer[256] = {};
     callback(result, callerName, RecordPlace{f, *result < 0 ? -1 : visited - 1}, logBuffer, context);

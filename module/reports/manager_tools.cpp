@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -45,6 +47,7 @@ using hostdoc::SalesLine;
 
 constexpr int kYes = 0x5009, kYesNo = 0x2009, kYesNoCancel = 0x200A, kOkBox = 0x2001;
 constexpr uint16_t kFiscalised = 0x800;
+constexpr uint32_t kClosedFiscalised = 0x4000;  // a closed bill's flag
 constexpr int kMostTable = 999;
 
 void Info(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
@@ -261,6 +264,36 @@ int PrintCollectiveReceipt(const CollectiveLines& lines, int printerSetting) {
   return 1;
 }
 
+int MarkClosedBillsOfReceiptsFiscalised(const std::vector<int32_t>& receipts) {
+  MESORA_TRACE(-251115);
+  if (receipts.empty()) return 0;
+  const std::unordered_set<int32_t> wanted(receipts.begin(), receipts.end());
+  // The bills found in one pass, then each marked where its key is now.
+  std::vector<int32_t> orders;
+  {
+    CRachunki bills;
+    if (bills.OtworzPlikRachunkowZakonczonych() != 0) return 0;
+    ClosedBillReader reader(bills);
+    while (const ClosedBillRecord* b = reader.Next()) {
+      const bool receipt = (b->RodzajDok == kClosedKindReceipt && wanted.count(b->IdDokumentu)) ||
+                           (b->RodzajDok2 == kClosedKindReceipt && wanted.count(b->IdDokumentu2));
+      if (receipt && b->IdentDok != 0 && !(b->StatusZam & kClosedFiscalised)) orders.push_back(b->IdentDok);
+    }
+    bills.ZamknijPlikRachunkowZakonczonych();
+  }
+  int marked = 0;
+  CRachunki bills;
+  for (int32_t identDok : orders) {
+    if (bills.SetClosedBillFiscalised(identDok, 1) == 0) {
+      ++marked;
+    } else {
+      ModuleLogF("PC=%s: X %s iddok=%d - NIEUDANE", GetCachedComputerName(), "MarkClosedBillsOfReceiptsFiscalised",
+                 identDok);
+    }
+  }
+  return marked;
+}
+
 BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
   MESORA_TRACE(-251108);
   BatchFiscalCounts n;
@@ -272,6 +305,7 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
   const bool collective = (s.options & kBatchCollective) != 0;
   CollectiveLines lines;
   std::vector<int32_t> collected;  // the receipts merged into the collective one
+  std::vector<int32_t> fiscalised;  // the host's identifiers of the receipts fiscalised
   double collectedValue = 0;
   for (int32_t at = 0; at < receipts.count; ++at) {
     SalesHeader r;
@@ -301,6 +335,7 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
       continue;
     }
     ++n.fiscalised;
+    fiscalised.push_back(r.identifier);
   }
   if (collective && !collected.empty()) {
     bool mark = true;
@@ -322,8 +357,11 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
         continue;
       }
       ++n.fiscalised;
+      fiscalised.push_back(again.identifier);
     }
   }
+  // The closed bills of the receipts now fiscalised carry the flag too.
+  MarkClosedBillsOfReceiptsFiscalised(fiscalised);
   return n;
 }
 

@@ -81,6 +81,10 @@ int FiscaliseReceipt(const hostdoc::SalesHeader& receipt, int printerSetting);
 // Prints the collective receipt of the lines on the fiscal printer: 0
 // printed, 1 not (the user is told why).
 int PrintCollectiveReceipt(const CollectiveLines& lines, int printerSetting);
+// Sets the fiscalised flag 0x4000 in the closed bills whose receipt (first
+// or second document) is one of the host's receipts given: the number of
+// closed bills marked.
+int MarkClosedBillsOfReceiptsFiscalised(const std::vector<int32_t>& receipts);
 // The host's printer variant of the printer setting (0 main, 1 both, 2 the
 // auxiliary one).
 int FiscalPrinterVariant(int printerSetting);

@@ -109,10 +109,10 @@ int ListVoidsOnClosedBills(ReportLineBuffer* lines, int operatorNo, int archiveM
   lines->AddLine("Storna");
   lines->AddLine(nullptr);
   std::vector<ClosedBillRecord> voided;
-  for (int n = 0; n < bills.closedCount && bills.OdczytajRekordRachunkuZakonczonego(n) == 0; ++n) {
-    const ClosedBillRecord& b = *CRachunki::ClosedCurrent();
-    const bool ofShift = shiftNo ? b.NrRaportuZmiany == shiftNo : !(b.FlagiRaportu & 0x02);
-    if (ofShift && b.IdentDok && !IsZeroAmount(b.WartoscStorn)) voided.push_back(b);
+  ClosedBillReader reader(bills);
+  while (const ClosedBillRecord* b = reader.Next()) {
+    const bool ofShift = shiftNo ? b->NrRaportuZmiany == shiftNo : !(b->FlagiRaportu & 0x02);
+    if (ofShift && b->IdentDok && !IsZeroAmount(b->WartoscStorn)) voided.push_back(*b);
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   const int listed = ListClosedBillVoids(lines, operatorNo, voided);

@@ -2,11 +2,13 @@
 // the period header.
 #include "module/reports/report_common.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/kelner.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
@@ -37,6 +39,35 @@ void ProgressHolder::Close() {
 }
 
 bool ProgressHolder::Cancelled() const { return opened_ && HostProgressCancelled(0) != 0; }
+
+ClosedBillReader::ClosedBillReader(CRachunki& bills, int chunk)
+    : bills_(bills), chunk_(static_cast<size_t>(chunk > 0 ? chunk : 1)) {}
+
+const ClosedBillRecord* ClosedBillReader::Next() {
+  chunkRead_ = false;
+  if (failed_ || next_ >= bills_.closedCount) return nullptr;
+  if (next_ - first_ >= have_) {
+    if (!bills_.closedData) {
+      failed_ = true;
+      return nullptr;
+    }
+    const int want = std::min(static_cast<int>(chunk_.size()), bills_.closedCount - next_);
+    const int32_t read = HostReadRegisterRecords(bills_.closedData, bills_.closedIndexTable, next_, want,
+                                                 CRachunki::ClosedDescriptor(), chunk_.data());
+    if (read <= 0) {
+      // Past the file's end the register was cut short meanwhile: the end.
+      failed_ = read < 0;
+      if (failed_)
+        ModuleLogStepF("ClosedBillReader::Next", false, "HostReadRegisterRecords(%d,%d,'%s')", next_, want,
+                       HostFileNameText(HostGetOpenFileName(bills_.closedData)));
+      return nullptr;
+    }
+    first_ = next_;
+    have_ = read;
+    chunkRead_ = true;
+  }
+  return &chunk_[static_cast<size_t>(next_++ - first_)];
+}
 
 int ReportMessage(int archiveMode, const char* text, int style) {
   MESORA_TRACE(-643301);

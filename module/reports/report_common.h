@@ -3,6 +3,8 @@
 // message routes of a report run from the archive, the file written,
 // archived, previewed and printed, and the period header.
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "module/billing/rachunki.h"
 #include "module/orders/zamowienie.h"
@@ -28,17 +30,57 @@ class ProgressHolder {
   int total_ = 0;
 };
 
-// Each record of the open closed-bills register in file order, under the
-// progress bar (closed when the scan ends); a failed read ends the scan.
+// The closed bills of an open register in list order, read many records
+// per host call (the host checks the file once per call, not per record).
+class ClosedBillReader {
+ public:
+  static constexpr int kChunk = 256;
+  explicit ClosedBillReader(CRachunki& bills, int chunk = kChunk);
+  // The next bill (valid until the next call), null at the register's end
+  // or when a read failed (Failed()).
+  const ClosedBillRecord* Next();
+  // The list position of the bill Next gave last.
+  int Position() const { return next_ - 1; }
+  // Whether the last Next read a new chunk (a moment to show progress).
+  bool ChunkRead() const { return chunkRead_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  CRachunki& bills_;
+  std::vector<ClosedBillRecord> chunk_;
+  int first_ = 0, have_ = 0, next_ = 0;
+  bool failed_ = false, chunkRead_ = false;
+};
+
+// Each record of the open closed-bills register in list order, under the
+// progress bar (the caller's, else one of its own closed when the scan
+// ends); a failed read ends the scan. `visit` takes the bill, or the bill
+// and its list position; a visit answering false ends the scan. With a
+// progress bar given, the user's cancel ends it too (checked per chunk):
+// answers false when it was cancelled.
 template <typename Visit>
-void ScanClosedBills(CRachunki& bills, Visit visit) {
-  ProgressHolder progress;
-  for (int n = 0; n < bills.closedCount; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord bill = *CRachunki::ClosedCurrent();
-    visit(bill);
+bool ScanClosedBills(CRachunki& bills, Visit visit, ProgressHolder* progress = nullptr) {
+  ProgressHolder own;
+  ProgressHolder& shown = progress ? *progress : own;
+  ClosedBillReader reader(bills);
+  while (const ClosedBillRecord* bill = reader.Next()) {
+    if (reader.ChunkRead()) {
+      shown.Step(reader.Position(), bills.closedCount);
+      if (progress && shown.Cancelled()) return false;
+    }
+    if constexpr (std::is_invocable_v<Visit, const ClosedBillRecord&, int>) {
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit, const ClosedBillRecord&, int>, bool>) {
+        if (!visit(*bill, reader.Position())) break;
+      } else {
+        visit(*bill, reader.Position());
+      }
+    } else if constexpr (std::is_same_v<std::invoke_result_t<Visit, const ClosedBillRecord&>, bool>) {
+      if (!visit(*bill)) break;
+    } else {
+      visit(*bill);
+    }
   }
+  return true;
 }
 
 // Each line of the first three lists of a bill's order (the lines sold):

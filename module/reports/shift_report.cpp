@@ -1,6 +1,7 @@
 // The shift report X and Z.
 #include "module/reports/shift_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,51 @@ struct Taken {
   int position;
   ClosedBillRecord copy;
 };
+
+// Marks the bills a Z took as reported in that shift, many per host call:
+// each found again where it was, unchanged; a record that moved or changed
+// meanwhile stays for the next shift. Stops at a failed write.
+void MarkTakenBills(CRachunki& bills, const std::vector<Taken>& taken, int16_t shift) {
+  constexpr size_t kBatch = 256;
+  std::vector<ClosedBillRecord> span, marked;
+  std::vector<int32_t> positions;
+  for (size_t from = 0; from < taken.size(); from += kBatch) {
+    const size_t to = std::min(taken.size(), from + kBatch);
+    // The batch's records read as they stand now: the stretch between its
+    // first and last position in one read when it is dense, else each.
+    const int first = taken[from].position, last = taken[to - 1].position;
+    const bool dense = last >= first && size_t(last - first) < 4 * kBatch && last < bills.closedCount;
+    if (dense) {
+      span.resize(size_t(last - first + 1));
+      if (HostReadRegisterRecords(bills.closedData, bills.closedIndexTable, first, last - first + 1,
+                                  CRachunki::ClosedDescriptor(), span.data()) != last - first + 1)
+        span.clear();
+    }
+    marked.clear();
+    positions.clear();
+    for (size_t i = from; i < to; ++i) {
+      const Taken& t = taken[i];
+      const ClosedBillRecord* now = nullptr;
+      if (dense && !span.empty() && t.position >= first && t.position <= last) {
+        now = &span[size_t(t.position - first)];
+      } else {
+        if (bills.OdczytajRekordRachunkuZakonczonego(t.position) != 0) continue;
+        now = CRachunki::ClosedCurrent();
+      }
+      if (std::memcmp(now, &t.copy, sizeof t.copy) != 0) continue;
+      ClosedBillRecord m = *now;
+      m.FlagiRaportu = static_cast<uint8_t>(m.FlagiRaportu | 0x02);
+      m.NrRaportuZmiany = shift;
+      marked.push_back(m);
+      positions.push_back(t.position);
+    }
+    if (marked.empty()) continue;
+    const int32_t n = static_cast<int32_t>(marked.size());
+    if (HostWriteRegisterRecords(bills.closedData, bills.closedIndexTable, positions.data(), n,
+                                 CRachunki::ClosedDescriptor(), marked.data()) != n)
+      break;
+  }
+}
 
 void PrintHeader(ReportLineBuffer& lines, bool z, int station, int16_t shift, const COpcjeOgolne& options) {
   char text[128], start[11] = {}, today[9] = {}, display[11] = {}, now[9] = {};
@@ -236,19 +282,24 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   ProgressHolder progress;
   bool aborted = false;
 
-  // First pass: what is left unfiscalised, and which waiters have bills.
+  // First pass: what is left unfiscalised, and which waiters have bills;
+  // the shift's bills are kept for the second pass, which reads the
+  // register again only when it changed after this pass began.
   ReportTotals scratch;
   int perWaiter[kWaiterSlots] = {};
-  for (int n = 0; n < bills.closedCount && !aborted; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord& b = *CRachunki::ClosedCurrent();
-    if (OfCurrentShift(b) && ofStation(b)) {
-      AccumulateClosedBill(&scratch, b);
-      if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
-    }
-    aborted = progress.Cancelled();
-  }
+  std::vector<Taken> ofShift;
+  int64_t before[4] = {}, after[4] = {};
+  const bool standing = HostRegisterStanding(bills.closedData, before) == 1;
+  aborted = !ScanClosedBills(
+      bills,
+      [&](const ClosedBillRecord& b, int n) {
+        if (!OfCurrentShift(b)) return;
+        ofShift.push_back(Taken{n, b});
+        if (!ofStation(b)) return;
+        AccumulateClosedBill(&scratch, b);
+        if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
+      },
+      &progress);
   if (!aborted && !IsZeroAmount(scratch.unfiscalisedAmount)) {
     char text[160];
     std::snprintf(text, sizeof text, "Są rachunki niezafiskalizowane na kwotę: %.2f\nKontynuować?"_mz,
@@ -287,15 +338,11 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   std::vector<Taken> taken;
   std::vector<TextAmountRow> internalIssues, cashInOut;
   int otherStations = 0;
-  for (int n = 0; n < bills.closedCount && !aborted; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord b = *CRachunki::ClosedCurrent();
-    aborted = progress.Cancelled();
-    if (!OfCurrentShift(b)) continue;
+  auto add = [&](const ClosedBillRecord& b, int n) {
+    if (!OfCurrentShift(b)) return;
     if (!ofStation(b)) {
       ++otherStations;
-      continue;
+      return;
     }
     AccumulateClosedBill(&totals[0], b);
     if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
@@ -315,6 +362,15 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
       AddTextAmount(internalIssues, b);
     if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
     taken.push_back(Taken{n, b});
+  };
+  if (!aborted) {
+    const bool unchanged = standing && HostRegisterStanding(bills.closedData, after) == 1 &&
+                           std::memcmp(before, after, sizeof before) == 0 && HostCountRegisterRecords(bills.closedData) == bills.closedCount;
+    if (unchanged) {
+      for (const Taken& t : ofShift) add(t.copy, t.position);
+    } else {
+      aborted = !ScanClosedBills(bills, add, &progress);
+    }
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   progress.Close();
@@ -425,16 +481,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   {
     CRachunki marking;
     if (marking.OtworzPlikRachunkowZakonczonych() == 0) {
-      for (const Taken& t : taken) {
-        // Found again where it was, unchanged; a record that moved or changed
-        // meanwhile stays for the next shift.
-        if (marking.OdczytajRekordRachunkuZakonczonego(t.position) != 0) continue;
-        ClosedBillRecord* current = CRachunki::ClosedCurrent();
-        if (std::memcmp(current, &t.copy, sizeof t.copy) != 0) continue;
-        current->FlagiRaportu = static_cast<uint8_t>(current->FlagiRaportu | 0x02);
-        current->NrRaportuZmiany = shift;
-        if (marking.WriteClosedBillRecord(t.position) != 0) break;
-      }
+      MarkTakenBills(marking, taken, shift);
       marking.ZamknijPlikRachunkowZakonczonych();
     }
   }

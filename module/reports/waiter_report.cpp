@@ -154,21 +154,16 @@ int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptio
   ReportTotals totals;
   auto tallies = std::make_unique<SalesTallies>();
   std::vector<ClosedBillRecord> own;
-  ProgressHolder progress;
-  for (int n = 0; n < bills.closedCount; ++n) {
-    progress.Step(n, bills.closedCount);
-    if (bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-    const ClosedBillRecord b = *CRachunki::ClosedCurrent();
+  ScanClosedBills(bills, [&](const ClosedBillRecord& b) {
     if ((b.FlagiRaportu & 0x02) || !(b.IdentDok != 0 || (b.StatusZam & kCashRecordFlag)) ||
         b.NrOperatoraRozliczenia != operatorNo)
-      continue;
+      return;
     AccumulateClosedBill(&totals, b);
     own.push_back(b);
     if (b.IdentDok && (options & (kWaiterGroups | kWaiterPrinters | kWaiterProducts)))
       tallies->AddOrder(b.IdentDok, (options & kWaiterPrinters) != 0, (options & kWaiterProducts) != 0);
-  }
+  });
   bills.ZamknijPlikRachunkowZakonczonych();
-  progress.Close();
   PrintTotalsBlock(&lines, &totals);
   if (options & kWaiterBills) ListBillsByPaymentForm(&lines, own, false);
   PrintWaiterSales(&lines, *tallies, options & kWaiterGroups, options & kWaiterPrinters, options & kWaiterProducts);

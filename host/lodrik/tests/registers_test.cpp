@@ -541,6 +541,156 @@ TEST_F(Registers, ReadsByNumberSeeWhatAnotherStreamWroteOrDeletedSince) {
   HostCloseRegisterFiles(0, nullptr, &other, nullptr);
 }
 
+// Chunks of records give what reads by number give: through an index of
+// runs and jumps, by physical number, at every chunk size, up to the end.
+TEST_F(Registers, ChunkedReadsGiveWhatReadsByNumberGive) {
+  Open();
+  constexpr int kCount = 300;
+  for (int n = 1; n <= kCount; ++n) Append(n);
+  std::vector<int32_t> table;
+  for (int i = 150; i < kCount; ++i) table.push_back(i + 1);  // a run from the middle
+  for (int i = 149; i >= 0; i -= 2) table.push_back(i + 1);   // jumps back
+  for (int i = 0; i < 150; i += 2) table.push_back(i + 1);
+  ASSERT_EQ(table.size(), size_t(kCount));
+  for (const int32_t* index : {static_cast<const int32_t*>(nullptr), static_cast<const int32_t*>(table.data())}) {
+    std::vector<int> byNumber;
+    for (int i = 0; i < kCount; ++i) byNumber.push_back(ReadNumber(i, index));
+    for (int chunk : {1, 7, 64, 1000}) {
+      std::vector<int> chunked;
+      std::vector<Rec> out(static_cast<size_t>(chunk));
+      for (int first = 0;;) {
+        const int32_t got = HostReadRegisterRecords(data_, index, first, std::min(chunk, kCount - first), &desc_,
+                                                    out.data());
+        ASSERT_GE(got, 0);
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) chunked.push_back(out[static_cast<size_t>(i)].number);
+        first += got;
+      }
+      EXPECT_EQ(chunked, byNumber) << "chunk " << chunk << (index ? " through the index" : " by number");
+    }
+  }
+  std::vector<Rec> out(10);
+  EXPECT_EQ(HostReadRegisterRecords(data_, nullptr, kCount - 4, 10, &desc_, out.data()), 4) << "fewer at the end";
+  EXPECT_EQ(out[3].number, kCount);
+  EXPECT_EQ(HostReadRegisterRecords(data_, nullptr, kCount, 10, &desc_, out.data()), 0);
+  EXPECT_EQ(HostReadRegisterRecords(data_, nullptr, -1, 10, &desc_, out.data()), -1);
+  EXPECT_EQ(HostReadRegisterRecords(nullptr, nullptr, 0, 10, &desc_, out.data()), -1);
+  // A longer descriptor record: each the stored part, the rest cleared.
+  RegisterDescriptor longer;
+  longer.recordSize = 48;
+  std::vector<char> wide(3 * 48, 'x');
+  ASSERT_EQ(HostReadRegisterRecords(data_, nullptr, 0, 3, &longer, wide.data()), 3);
+  for (int i = 0; i < 3; ++i) {
+    Rec r{};
+    std::memcpy(&r, wide.data() + i * 48, sizeof r);
+    EXPECT_EQ(r.number, i + 1);
+    EXPECT_EQ(wide[size_t(i * 48 + 47)], 0);
+  }
+  // A read of the next record goes on after the chunk.
+  ASSERT_EQ(HostReadRegisterRecords(data_, nullptr, 20, 5, &desc_, out.data()), 5);
+  EXPECT_EQ(ReadNumber(kNextRecord, nullptr), 26);
+}
+
+// What one call read ahead is never used by the next once another stream
+// changed the file: the next chunk sees the record written and the
+// register one shorter.
+TEST_F(Registers, ChunkedReadsSeeWhatAnotherStreamChangedBetweenCalls) {
+  Open();
+  for (int n = 1; n <= 40; ++n) Append(n);
+  std::vector<Rec> out(40);
+  ASSERT_EQ(HostReadRegisterRecords(data_, nullptr, 0, 10, &desc_, out.data()), 10);
+  int32_t otherCount = 0;
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &otherCount);
+  ASSERT_NE(other, nullptr);
+  const Rec changed = MakeRec(112);
+  ASSERT_EQ(za_fseek(other, 12, nullptr, &desc_, &changed), 1);
+  ASSERT_EQ(HostDeleteRegisterRecord(nullptr, 39, &desc_, nullptr, other, nullptr, 0), 1);
+  ASSERT_EQ(HostReadRegisterRecords(data_, nullptr, 10, 30, &desc_, out.data()), 29);
+  EXPECT_EQ(out[2].number, 112);
+  EXPECT_EQ(out[28].number, 39);
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+// A standing the host vouches for changes with any later write (another
+// stream's here); one it does not vouch for is one taken within the clock
+// tick of the last write.
+TEST_F(Registers, AVouchedStandingChangesWithAnyLaterWrite) {
+  Open();
+  for (int n = 1; n <= 5; ++n) Append(n);
+  int64_t before[4] = {}, again[4] = {}, after[4] = {};
+  int vouched = 0;
+  for (int tries = 0; tries < 1000 && vouched != 1; ++tries) {
+    vouched = HostRegisterStanding(data_, before);
+    if (vouched != 1) usleep(1000);
+  }
+  ASSERT_EQ(vouched, 1);
+  ASSERT_EQ(HostRegisterStanding(data_, again), 1);
+  EXPECT_EQ(std::memcmp(before, again, sizeof before), 0) << "nothing written in between";
+  int32_t otherCount = 0;
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &otherCount);
+  ASSERT_NE(other, nullptr);
+  const Rec same = MakeRec(3);  // the same bytes: only a new copy of the slot
+  ASSERT_EQ(za_fseek(other, 2, nullptr, &desc_, &same), 1);
+  ASSERT_GE(HostRegisterStanding(data_, after), 0);
+  EXPECT_NE(std::memcmp(before, after, sizeof before), 0);
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+  EXPECT_EQ(HostRegisterStanding(nullptr, after), -1);
+}
+
+// Records written many at a time read back as written, again and again
+// (each write goes over the other copy), with the sums of the records
+// (some change them, some do not); a position outside the register stops
+// the writes before it, a record of another length writes none.
+TEST_F(Registers, RecordsWrittenManyAtOnceKeepTheRegisterSound) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32), hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 2), 1);
+  Open();
+  constexpr int kCount = 30;
+  for (int n = 1; n <= kCount; ++n) Append(n);
+  std::vector<int> numbers(kCount);
+  for (int i = 0; i < kCount; ++i) numbers[size_t(i)] = i + 1;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int32_t> positions;
+    std::vector<Rec> records;
+    for (int i = 5; i < 15; ++i) {  // a run whose sums stay
+      Rec r = MakeRec(numbers[size_t(i)]);
+      std::snprintf(r.text, sizeof r.text, "round %d", round);
+      positions.push_back(i);
+      records.push_back(r);
+    }
+    for (int i : {20, 2}) {  // jumps that change the sums
+      numbers[size_t(i)] += 100;
+      positions.push_back(i);
+      records.push_back(MakeRec(numbers[size_t(i)]));
+    }
+    ASSERT_EQ(HostWriteRegisterRecords(data_, table_, positions.data(), int32_t(positions.size()), &desc_,
+                                       records.data()),
+              int32_t(positions.size()));
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(ReadNumber(i, table_), numbers[size_t(i)]) << i;
+    Rec r{};
+    ASSERT_EQ(od_fseek(data_, 9, table_, &desc_, &r), 1);
+    EXPECT_EQ(std::string(r.text), "round " + std::to_string(round));
+    RegisterDescriptor other = desc_;
+    ASSERT_EQ(HostReadRegisterSums(&other, data_), 1);
+    int sum = 0;
+    for (int n : numbers) sum += n;
+    EXPECT_EQ(HostRegisterSum(&other, 1), sum);
+    EXPECT_DOUBLE_EQ(HostRegisterSum(&other, 2), sum * 1.5);
+    char report[512] = {};
+    EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  }
+  const int32_t past[] = {1, kCount, 3};
+  const Rec two[] = {MakeRec(501), MakeRec(502), MakeRec(503)};
+  EXPECT_EQ(HostWriteRegisterRecords(data_, table_, past, 3, &desc_, two), 1);
+  EXPECT_EQ(ReadNumber(1, table_), 501);
+  EXPECT_EQ(ReadNumber(3, table_), numbers[3]);
+  RegisterDescriptor longer;
+  longer.recordSize = 48;
+  std::vector<char> wide(48, 0);
+  EXPECT_EQ(HostWriteRegisterRecords(data_, table_, past, 1, &longer, wide.data()), 0);
+  EXPECT_EQ(HostWriteRegisterRecords(nullptr, table_, past, 1, &desc_, two), -1);
+}
+
 TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
   Open();
   for (int n = 1; n <= 5; ++n) Append(n);

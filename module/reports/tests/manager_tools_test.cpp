@@ -14,6 +14,7 @@
 #include "module/billing/documents.h"
 #include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/reports/manager_tools.h"
@@ -182,6 +183,54 @@ TEST_F(BatchFiscalisation, AskingEachReceiptSkipsOnNoAndStopsOnCancel) {
   EXPECT_EQ(FlagsOf(first) & 0x800, 0);
   EXPECT_EQ(FlagsOf(second) & 0x800, 0x800);
   EXPECT_EQ(FlagsOf(third) & 0x800, 0);
+}
+
+// The closed bills of the receipts a pass fiscalised carry the fiscalised
+// flag 0x4000 (the receipt as the bill's first or second document); a
+// collective receipt that did not print leaves every bill as it was.
+TEST_F(BatchFiscalisation, TheClosedBillsOfFiscalisedReceiptsAreFlagged) {
+  struct Case {
+    const char* what;
+    std::vector<int> answers;  // the collective receipt's question
+    bool flagged;
+  };
+  for (const Case& c : {Case{"marked only", {0x500A}, true}, Case{"printing failed", {0x5009}, false}}) {
+    SCOPED_TRACE(c.what);
+    EnsureBillSumFields();
+    const int32_t first = Receipt("26.12.19", 0, 5, 100000);
+    const int32_t second = Receipt("26.12.19", 0, 6, 50000);
+    const int32_t outside = Receipt("26.11.30", 0, 6, 50000);
+    CRachunki bills;
+    auto closed = [&](int32_t identDok, int16_t kind, int32_t document, int16_t kind2, int32_t document2) {
+      ClosedBillRecord b{};
+      b.IdentDok = identDok;
+      b.RodzajDok = kind;
+      b.IdDokumentu = document;
+      b.RodzajDok2 = kind2;
+      b.IdDokumentu2 = document2;
+      b.Wartosc = 100000;
+      ASSERT_EQ(bills.AppendClosedBillRecord(b), 0);
+    };
+    const int32_t base = c.flagged ? 100 : 200;
+    closed(base + 1, kClosedKindReceipt, first, 0, 0);
+    closed(base + 2, kClosedKindInvoice, 777, kClosedKindReceipt, second);
+    closed(base + 3, kClosedKindReceipt, outside, 0, 0);
+    closed(base + 4, kClosedKindInvoice, first, 0, 0);  // an invoice of that number is not the receipt
+    BatchFiscalSettings s;
+    std::strcpy(s.from, "26.12.01");
+    s.options = kBatchCollective;
+    for (int a : c.answers) HostTestQueueAnswer(a);
+    BatchFiscaliseReceipts(s);
+    std::vector<uint32_t> flags;
+    ASSERT_EQ(bills.OtworzPlikRachunkowZakonczonych(), 0);
+    for (int n = 0; n < bills.closedCount && bills.OdczytajRekordRachunkuZakonczonego(n) == 0; ++n)
+      if (CRachunki::ClosedCurrent()->IdentDok > base) flags.push_back(CRachunki::ClosedCurrent()->StatusZam & 0x4000);
+    bills.ZamknijPlikRachunkowZakonczonych();
+    const uint32_t f = c.flagged ? 0x4000 : 0;
+    EXPECT_EQ(flags, (std::vector<uint32_t>{f, f, 0, 0}));
+    EXPECT_EQ(FlagsOf(first) & 0x800, c.flagged ? 0x800 : 0);
+    // The outside receipt stays for the next case's pass (not in period).
+  }
 }
 
 TEST_F(BatchFiscalisation, CollectiveLinesMergeByProductPriceAndVat) {

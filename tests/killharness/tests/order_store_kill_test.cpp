@@ -275,4 +275,70 @@ TEST_F(KilledStoreOperations, CountersAndTheIniStore) {
   EXPECT_TRUE(problems.empty()) << Report(problems);
 }
 
+std::vector<OrderHeaderRecord> StoredBills() {
+  std::vector<OrderHeaderRecord> out;
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return out;
+  for (int n = 0; n < bills.openCount && bills.OdczytajRekordRachunku(n) == 0; ++n) out.push_back(*CRachunki::Current());
+  return out;
+}
+
+// Many records written in place by one call (a run of three whose sums
+// stay, one far off whose value changes the sums): after a kill anywhere
+// every record reads as before or as written, and the register is sound.
+TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+  for (int id = 1; id <= 8; ++id) {
+    OrderHeaderRecord h{};
+    h.IdentDok = id;
+    h.Wartosc = id * 10000.0;
+    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1), 0);
+  }
+  const std::vector<OrderHeaderRecord> before = StoredBills();
+  ASSERT_EQ(before.size(), 8u);
+  const std::vector<int32_t> positions = {1, 2, 3, 6};
+  std::vector<OrderHeaderRecord> written;
+  for (int32_t p : positions) {
+    OrderHeaderRecord h = before[size_t(p)];
+    h.StatusZam |= 0x20;
+    if (p == 6) h.Wartosc += 55000;
+    written.push_back(h);
+  }
+  harness_->Snapshot();
+  auto op = [&] {
+    CRachunki b;
+    if (b.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
+    const int32_t n = HostWriteRegisterRecords(b.openData, b.openIndexTable, positions.data(),
+                                               int32_t(positions.size()), CRachunki::Descriptor(), written.data());
+    return n == int32_t(positions.size()) ? 0 : 1;
+  };
+  auto check = [&] {
+    Problems p;
+    const std::vector<OrderHeaderRecord> now = StoredBills();  // opened as a program started now does
+    char report[4096] = {};
+    if (HostTestCheckRegister(name, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
+    if (now.size() != before.size()) {
+      p.push_back("records: " + std::to_string(now.size()));
+      return p;
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+      bool fits = std::memcmp(&now[i], &before[i], sizeof now[i]) == 0;
+      for (size_t k = 0; k < positions.size(); ++k)
+        if (size_t(positions[k]) == i && std::memcmp(&now[i], &written[k], sizeof now[i]) == 0) fits = true;
+      if (!fits) p.push_back("bill " + std::to_string(i) + " neither before nor as written");
+    }
+    return p;
+  };
+  Problems problems;
+  const int points = killharness::KillAtEveryPoint(*harness_, op, check, problems);
+  EXPECT_GT(points, 3) << "the stretch, then the journal's change";
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+  harness_->Restore();
+  ASSERT_EQ(op(), 0);
+  const std::vector<OrderHeaderRecord> after = StoredBills();
+  for (size_t k = 0; k < positions.size(); ++k)
+    EXPECT_EQ(std::memcmp(&after[size_t(positions[k])], &written[k], sizeof written[k]), 0) << positions[k];
+}
+
 }  // namespace
