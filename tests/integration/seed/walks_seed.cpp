@@ -11,6 +11,12 @@
 //                                             not yet settled with their driver
 //   mesora_walks_seed FOLDER printer PORT     printer 1 prints reports to
 //                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
+//                                             invoices to receipts to
+//                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
+//                                             returns and print a fiscal
+//                                             receipt again
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +25,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
 #include "module/core/register_catalogue.h"
@@ -38,15 +45,28 @@ using namespace mesora;
 constexpr int kManager = 3;
 constexpr int kConfigurationRights = 8;  // rights word 9: what the configuration screen forbids
 
-bool ManagerMayConfigure() {
+// Operator `number`'s record changed by `change` and stored.
+template <class F>
+bool ChangeOperator(int number, F change) {
   CKelner operators;
   if (operators.OtworzPlikTabeliKelner() != 0) return false;
   const int read = operators.WczytajKelnerow(kAllOperatorTypes);
   operators.ZamknijPlikTabeliKelner();
   WaiterRecord r{};
-  if (read != 1 || operators.FindOperatorByNumber(&r, kManager) <= 0) return false;
-  r.rights[kConfigurationRights] = 0;
+  if (read != 1 || operators.FindOperatorByNumber(&r, number) <= 0) return false;
+  change(r);
   return operators.SaveOperator(&r) == 0;
+}
+
+bool ManagerMayConfigure() {
+  return ChangeOperator(kManager, [](WaiterRecord& r) { r.rights[kConfigurationRights] = 0; });
+}
+
+// The demo's waiters hold every prohibition of rights word 4.
+bool AnnaTakesReturns() {
+  return ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kRightsWordProhibitions] &= static_cast<uint16_t>(~(kProhibitRepeatFiscal | kProhibitReturn));
+  });
 }
 
 bool WaitersServeTables() {
@@ -127,12 +147,12 @@ bool UnsettledDeliveries() {
   return true;
 }
 
-bool ReportPrinter(const char* port) {
+bool ReportPrinter(const char* port, uint16_t roles = kRoleReport) {
   const int number = std::atoi(port);
   if (number <= 0 || number > 65535) return false;
   LocalPrinterRecord r{};
   r.model = 10;
-  r.roles = kPrinterActive | kRoleReport;
+  r.roles = kPrinterActive | roles;
   r.options = kPrinterKeptLocally;
   std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
   r.tcpPort = static_cast<int16_t>(number);
@@ -162,6 +182,8 @@ int main(int argc, char** argv) {
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
+    else if (word == "returns") done = AnnaTakesReturns();
+    else if (word == "documents" && i + 1 < argc) done = ReportPrinter(argv[++i], kRoleReturn | kRoleReceiptInvoice);
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;
