@@ -1,6 +1,7 @@
 // Message boxes of the host. Headless, every box is recorded, echoed as
 // UTF-8 to standard output and answered at once from the queue of answers
 // (tests and scripts fill it) or with its default; nothing waits for a person.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,12 @@ namespace lodrik {
 namespace {
 std::mutex g_mutex;
 std::deque<int> g_answers;
+struct KeyedAnswer {
+  std::string text;
+  int answer;
+  int line;
+};
+std::deque<KeyedAnswer> g_keyed;
 std::vector<ShownBox> g_boxes;
 
 constexpr int kOk = 0x5001, kCancel = 0x5002;
@@ -46,10 +53,23 @@ void QueueAnswer(int answer) {
   g_answers.push_back(answer);
 }
 
+void QueueAnswerFor(int answer, const std::string& text, int line) {
+  std::lock_guard lock(g_mutex);
+  g_keyed.push_back({text, answer, line});
+}
+
+std::vector<std::pair<int, std::string>> UnaskedAnswers() {
+  std::lock_guard lock(g_mutex);
+  std::vector<std::pair<int, std::string>> unasked;
+  for (const KeyedAnswer& k : g_keyed) unasked.emplace_back(k.line, k.text);
+  return unasked;
+}
+
 void ClearBoxes() {
   std::lock_guard lock(g_mutex);
   g_boxes.clear();
   g_answers.clear();
+  g_keyed.clear();
 }
 
 int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
@@ -63,7 +83,14 @@ int ShowBox(const char* caption, const std::string& text, int style, int timeout
   bool queued = false;
   {
     std::lock_guard lock(g_mutex);
-    if (!g_answers.empty()) {
+    // An answer kept for this box's text comes before the plain queue.
+    const auto keyed = std::find_if(g_keyed.begin(), g_keyed.end(),
+                                    [&](const KeyedAnswer& k) { return box.text.find(k.text) != std::string::npos; });
+    if (keyed != g_keyed.end()) {
+      box.answer = keyed->answer;
+      g_keyed.erase(keyed);
+      queued = true;
+    } else if (!g_answers.empty()) {
       box.answer = g_answers.front();
       g_answers.pop_front();
       queued = true;

@@ -822,7 +822,8 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     int code = 0;
     if (s.args.empty()) return Fail(s, "answer: a code is missing");
     if (!ParseInt(s.args[0], &code)) return Fail(s, "answer: \"" + ScriptTextForMessage(s.args[0]) + "\" is not a code");
-    QueueAnswer(code);
+    if (s.args.size() > 1) QueueAnswerFor(code, s.args[1], s.line);
+    else QueueAnswer(code);
   } else if (v == "pad") {
     int number = 0;
     if (s.args.empty() || !ParseInt(s.args[0], &number))

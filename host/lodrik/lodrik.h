@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The host core's own interface, used by the host program and its other
@@ -55,6 +56,11 @@ struct ShownBox {
 };
 std::vector<ShownBox> ShownBoxes();
 void QueueAnswer(int answer);
+// An answer kept for the next box whose text (UTF-8) holds `text`; boxes
+// with other texts pass it by (`line`: the script's line that gave it).
+// The keyed answers no box took: their lines and texts.
+void QueueAnswerFor(int answer, const std::string& text, int line = 0);
+std::vector<std::pair<int, std::string>> UnaskedAnswers();
 void ClearBoxes();
 int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
             const std::vector<std::string>& buttons = {});

@@ -146,7 +146,8 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
     } else if (step->verb == "chart") {
       orvanta::RunChartStep(*step);
     } else if (step->verb == "answer") {
-      lodrik::QueueAnswer(number);
+      if (step->args.size() > 1) lodrik::QueueAnswerFor(number, step->args[1], step->line);
+      else lodrik::QueueAnswer(number);
     } else if (step->verb == "pad") {
       lodrik::HostTestQueueNumberPad(number);
     } else if (lodrik::RunRawScriptStep(*step) || lodrik::RunWalkScriptStep(*step)) {
@@ -154,6 +155,8 @@ int RunScript(const std::string& file, int firstTemplate, const std::vector<int>
       lodrik::AddDialogScriptFailure(step->line, step->verb + ": no dialog is running");
     }
   }
+  for (const auto& [line, text] : lodrik::UnaskedAnswers())
+    lodrik::AddDialogScriptFailure(line, "answer: no box asked \"" + lodrik::ScriptTextForMessage(text) + "\"");
   const auto failures = lodrik::DialogScriptFailures();
   for (const std::string& f : failures) std::fprintf(stderr, "orvanta: %s: %s\n", file.c_str(), f.c_str());
   return failures.empty() ? 0 : 4;

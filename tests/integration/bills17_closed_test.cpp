@@ -1,34 +1,24 @@
 // The closed bills end to end: the host program with the real module on the
-// demo restaurant closes table 5's order at the order window on a fiscal
-// receipt (the fiscal printer simulator on a pty), then the closed-bills
-// browser invoices the receipt to a contractor, prints its fiscal receipt
-// again and returns an item.
+// demo restaurant closes two orders of table 5 at the order window, each on
+// its fiscal receipt (the fiscal printer simulator on a pty), then the
+// closed-bills browser invoices both receipts to a contractor, prints one
+// fiscal receipt again and returns an item.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "demo_copy.h"
 #include "host/lodrik/lodrik.h"
 #include "hostapi/lodrik_exports.h"
-#include "host_run.h"
+#include "tests/support/tcp_sink.h"
 #include "tools/fiscal-sim/fiscal_sim.h"
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The contractor the invoice is made out to, in the data folder's register.
 void PutContractor(const std::string& data, int number) {
@@ -43,88 +33,66 @@ void PutContractor(const std::string& data, int number) {
   lodrik::Settings().dataFolder = before;
 }
 
-// The demo's waiters hold every prohibition: Anna (operator 1) is let
-// print a fiscal receipt again and take returns (word 3 of the rights at
-// +186 of the 1,278-byte operator record, register 1860).
-void LetReturnAndRepeat(const std::string& data) {
-  const std::string before = lodrik::Settings().dataFolder;
-  lodrik::Settings().dataFolder = data;
-  char path[260] = {};
-  ASSERT_NE(lodrik::HostBuildRegisterFileName(1860, path, "MMM", ".UNR", 'U'), nullptr);
-  RegisterDescriptor d;
-  d.recordSize = 1278;
-  std::array<uint8_t, 1278> record{};
-  d.currentRecord = record.data();
-  std::vector<std::array<uint8_t, 1278>> operators;
-  void* scan = lodrik::HostOpenRegisterScan(path, &d, 0);
-  ASSERT_NE(scan, nullptr);
-  while (lodrik::HostNextRegisterRecord(scan) == 1) operators.push_back(record);
-  lodrik::HostCloseRegisterScan(scan);
-  bool found = false;
-  for (auto& r : operators) {
-    int16_t number;
-    std::memcpy(&number, r.data() + 2, sizeof number);
-    if (number != 1) continue;
-    uint16_t prohibitions;
-    std::memcpy(&prohibitions, r.data() + 186 + 2 * 3, sizeof prohibitions);
-    prohibitions = static_cast<uint16_t>(prohibitions & ~(0x1000 | 0x4000));
-    std::memcpy(r.data() + 186 + 2 * 3, &prohibitions, sizeof prohibitions);
-    found = true;
+// What the printer received once it holds `text` (ten seconds at most).
+std::string WaitForText(testsupport::TcpSink& printer, const std::string& text) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string received = printer.Received();
+  while (received.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    received = printer.Received();
   }
-  EXPECT_TRUE(found);
-  EXPECT_EQ(lodrik::HostWriteRegisterFile(path, &d, operators.data(), static_cast<int32_t>(operators.size())), 1);
-  lodrik::Settings().dataFolder = before;
+  return received;
 }
 
-TEST(ClosedBillsScript, AReceiptClosedAtTheWindowIsInvoicedFiscalisedAgainAndReturned) {
-  const auto top = std::filesystem::temp_directory_path() / ("mesora-bills17-" + std::to_string(getpid()));
-  std::filesystem::remove_all(top);
-  std::filesystem::create_directories(top);
-  const std::string data = (top / "data").string();
-  const std::string pictures = (top / "pictures").string();
-  std::filesystem::create_directories(pictures);
-  itest::CommandRun made = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
-                                             "/demo/make-demo-data.sh' '" + data + "' 2>&1");
-  ASSERT_EQ(made.exitCode, 0) << made.output;
-  PutContractor(data, 42);
-  LetReturnAndRepeat(data);
-  {
-    fiscalsim::Simulator printer((top / "fiscal.mem").string());
-    ASSERT_TRUE(printer.StartPty());
-    const std::string environment = "ORVANTA_FISCAL_COM=51 ORVANTA_COM51='" + printer.SlavePath() +
-                                    "' ORVANTA_FISCAL_WAIT_MS=3000 ORVANTA_CONTRACTORS=42";
-    const itest::CommandRun r =
-        itest::RunHostIn(data, environment,
-                         "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/bills17-closed.txt' --pictures '" +
-                             pictures + "'");
-    // Every expectation of the script held (a failed one ends with 4).
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    // Exactly the receipts asked for: the closing's and the repeat; the
-    // invoice to the receipt and the return print none.
-    EXPECT_EQ(printer.Counters().receipts, 2) << r.output;
-    // Both of the order's 12.00 ("R <number> <total in grosze>").
-    std::vector<std::string> totals;
-    for (const fiscalsim::Printout& p : printer.Printouts())
-      if (!p.lines.empty() && p.lines[0].rfind("R ", 0) == 0) totals.push_back(p.lines[0].substr(p.lines[0].rfind(' ') + 1));
-    EXPECT_EQ(totals, (std::vector<std::string>{"1200", "1200"}));
-    EXPECT_NE(r.output.find("Kwota zwrotu dla klienta: 12.00. Wykonać zwrot?"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Nie wydrukowano"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Nie wybrano kontrahenta"), std::string::npos) << r.output;
-    printer.Stop();
-  }
-  const std::string log = ReadText(std::filesystem::path(data) / "LOG" / "MESORA.LOG");
-  // The receipt's document and the invoice's, each stored whole.
-  size_t stored = 0;
-  for (size_t at = log.find("dokument został poprawnie dopisany"); at != std::string::npos;
-       at = log.find("dokument został poprawnie dopisany", at + 1))
-    ++stored;
-  EXPECT_EQ(stored, 2u) << log;
-  EXPECT_NE(log.find("zwrot został poprawnie dopisany"), std::string::npos) << log;
-  for (const char* png : {"bills17-1-paragon.png", "bills17-2-zaznaczony.png", "bills17-3-faktura.png",
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ClosedBillsScript, TwoReceiptsClosedAtTheWindowAreInvoicedOneFiscalisedAgainAndReturned) {
+  itest::DemoCopy demo("mesora-bills17-");
+  // The demo's waiters hold every prohibition: Anna is let take returns
+  // and print a fiscal receipt again in this copy. Printer 1 (returns and
+  // invoices to receipts) is a listener.
+  testsupport::TcpSink lan;
+  ASSERT_TRUE(demo.Make("returns documents " + std::to_string(lan.Port())));
+  PutContractor(demo.Data(), 42);
+  fiscalsim::Simulator printer((demo.Top() / "fiscal.mem").string());
+  ASSERT_TRUE(printer.StartPty());
+  const itest::CommandRun r =
+      demo.RunWith("ORVANTA_FISCAL_COM=51 ORVANTA_COM51='" + printer.SlavePath() +
+                       "' ORVANTA_FISCAL_WAIT_MS=3000 ORVANTA_CONTRACTORS=42",
+                   "bills17-closed.txt");
+  printer.Stop();
+  // Every expectation of the script held and each keyed answer found its
+  // question (a failed one ends with 4).
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // Exactly the receipts asked for: the two closings' and the repeat of the
+  // first; the invoice to the receipts and the return print none
+  // ("R <number> <total in grosze>").
+  std::vector<std::string> totals;
+  for (const fiscalsim::Printout& p : printer.Printouts())
+    if (!p.lines.empty() && p.lines[0].rfind("R ", 0) == 0) totals.push_back(p.lines[0].substr(p.lines[0].rfind(' ') + 1));
+  EXPECT_EQ(printer.Counters().receipts, 3) << r.output;
+  EXPECT_EQ(totals, (std::vector<std::string>{"1200", "900", "1200"})) << r.output;
+  // The refund asked and confirmed, then its print-out.
+  EXPECT_NE(r.output.find("Kwota zwrotu dla klienta: 12.00. Wykonać zwrot?\n[odpowiedź 0x5009]"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Czy wydrukować zwrot?\n[odpowiedź 0x5009]"), std::string::npos) << r.output;
+  for (const char* unsaid : {"Nie wydrukowano", "Nie wybrano kontrahenta", "Błąd wydruku zwrotu", "nie zapisano"})
+    EXPECT_EQ(r.output.find(unsaid), std::string::npos) << unsaid << "\n" << r.output;
+  const std::string log = itest::ReadText(std::filesystem::path(demo.Data()) / "LOG" / "MESORA.LOG");
+  // The two receipts' documents and the invoice's, each stored whole.
+  EXPECT_EQ(Occurrences(log, "dokument został poprawnie dopisany"), 3u) << log;
+  EXPECT_EQ(Occurrences(log, "zwrot został poprawnie dopisany"), 1u) << log;
+  // The invoice of both receipts and the return reached the LAN printer.
+  const std::string printed = WaitForText(lan, "ZW 1/2026");
+  EXPECT_NE(printed.find("Do par:PAR 1/2026,PAR 2/2026"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Zwrot\nNumer: ZW 1/2026"), std::string::npos) << printed;
+  for (const char* png : {"bills17-0-kawa.png", "bills17-1-paragon.png", "bills17-2-zaznaczony.png", "bills17-3-faktura.png",
                           "bills17-4-fiskalizacja.png", "bills17-5-zwrot.png", "bills17-6-po-zwrocie.png"})
-    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(pictures) / png), 1000u) << png;
-  // MESORA_KEEP_WALK keeps the folder (data, log and pictures) for a look.
-  if (!std::getenv("MESORA_KEEP_WALK")) std::filesystem::remove_all(top);
+    EXPECT_GT(std::filesystem::file_size(demo.Pictures() / png), 1000u) << png;
 }
 
 }  // namespace

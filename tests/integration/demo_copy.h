@@ -88,6 +88,12 @@ class DemoCopy {
                      "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
                          Pictures().string() + "' " + options);
   }
+  // The same with environment words of its own ("NAME=value ...").
+  CommandRun RunWith(const std::string& environment, const std::string& script, const std::string& options = "") const {
+    return RunHostIn(Data(), environment,
+                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
+                         Pictures().string() + "' " + options);
+  }
 
  private:
   fs::path top_;

@@ -377,6 +377,44 @@ TEST_F(DialogsTest, MessageBoxInsideADialogTakesTheScriptsAnswer) {
   EXPECT_EQ(boxes[1].answer, dialogs::kCancel);  // no answer left: a question's default
 }
 
+// An answer given with a text waits for the box that asks it: a box of
+// another text passes it by and takes the plain queue (else its default).
+TEST_F(DialogsTest, AnAnswerForATextWaitsForItsBox) {
+  struct Asking : FormDialog {
+    int HandleEvent(short control, short event) override {
+      if (event == dialogs::kCommand && control == 16401) {
+        lodrik::HostMessageBox("Uwaga", "Zapisać zmiany?"_mz, 0x9);
+        lodrik::HostMessageBox("Uwaga", "Usunąć pozycję?"_mz, 0x9);
+        return dialogs::kHandled;
+      }
+      return FormDialog::HandleEvent(control, event);
+    }
+  } dialog;
+  const struct {
+    const char* script;
+    int first, second;
+    size_t unasked;
+  } cases[] = {
+      {"answer 0x5009 \"pozycję\"\nclick 16401\n", dialogs::kCancel, 0x5009, 0},
+      {"answer 0x5009 \"pozycję\"\nanswer 0x5007\nclick 16401\n", 0x5007, 0x5009, 0},
+      {"answer 0x5009 \"Zamknąć\"\nclick 16401\n", dialogs::kCancel, dialogs::kCancel, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    lodrik::ClearBoxes();
+    Script(std::string(c.script) + "end 0x5002\n");
+    Form form = SampleForm();
+    RunForm(dialog, form);
+    EXPECT_EQ(Failures(), "");
+    const auto boxes = lodrik::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].answer, c.first);
+    EXPECT_EQ(boxes[1].answer, c.second);
+    EXPECT_EQ(lodrik::UnaskedAnswers().size(), c.unasked);
+  }
+  lodrik::ClearBoxes();
+}
+
 TEST_F(DialogsTest, ControlFunctionsOfTheRunningDialog) {
   EXPECT_EQ(lodrik::HostSetControlFlag(16392, dialogs::kDisabled, 1), -1);  // no dialog runs
   struct Controls : FormDialog {

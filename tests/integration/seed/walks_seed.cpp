@@ -21,6 +21,12 @@
 //   mesora_walks_seed FOLDER operators        prints the operators stored, one a
 //                                             line: number, type, name and
 //                                             whether a card or PIN is set
+//   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
+//                                             invoices to receipts to
+//                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
+//                                             returns and print a fiscal
+//                                             receipt again
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +36,7 @@
 #include "demo/demo_floor.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
 #include "module/billing/rachunki.h"
 #include "module/core/kelner.h"
 #include "module/core/opcje.h"
@@ -50,14 +57,16 @@ using namespace mesora;
 constexpr int kManager = 3;
 constexpr int kConfigurationRights = 8;  // rights word 9: what the configuration screen forbids
 
-bool ManagerMayConfigure() {
+// Operator `number`'s record changed by `change` and stored.
+template <class F>
+bool ChangeOperator(int number, F change) {
   CKelner operators;
   if (operators.OtworzPlikTabeliKelner() != 0) return false;
   const int read = operators.WczytajKelnerow(kAllOperatorTypes);
   operators.ZamknijPlikTabeliKelner();
   WaiterRecord r{};
-  if (read != 1 || operators.FindOperatorByNumber(&r, kManager) <= 0) return false;
-  r.rights[kConfigurationRights] = 0;
+  if (read != 1 || operators.FindOperatorByNumber(&r, number) <= 0) return false;
+  change(r);
   return operators.SaveOperator(&r) == 0;
 }
 
@@ -73,6 +82,13 @@ bool PrintOperators() {
     std::printf("Operator: %d %d %s %s\n", r->number, r->type, r->name, r->identifier[0] ? "karta" : "bez karty");
   }
   return true;
+}
+
+// The demo's waiters hold every prohibition of rights word 4.
+bool AnnaTakesReturns() {
+  return ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kRightsWordProhibitions] &= static_cast<uint16_t>(~(kProhibitRepeatFiscal | kProhibitReturn));
+  });
 }
 
 bool WaitersServeTables() {
@@ -204,6 +220,8 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
+    else if (word == "returns") done = AnnaTakesReturns();
+    else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
       return 1;
