@@ -70,6 +70,10 @@ bool ChangeOperator(int number, F change) {
   return operators.SaveOperator(&r) == 0;
 }
 
+bool ManagerMayConfigure() {
+  return ChangeOperator(kManager, [](WaiterRecord& r) { r.rights[kConfigurationRights] = 0; });
+}
+
 bool PrintOperators() {
   CKelner operators;
   if (operators.OtworzPlikTabeliKelner() != 0) return false;
