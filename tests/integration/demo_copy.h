@@ -49,13 +49,6 @@ class DemoCopy {
     if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
     return ::testing::AssertionSuccess();
   }
-  // Makes the data folder as the demo has it, without seeds.
-  ::testing::AssertionResult MakeUnseeded() {
-    const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
-                                       "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
-    if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
-    return ::testing::AssertionSuccess();
-  }
   // A station's user program of the test's own (a shell script), beside
   // the data folder: its path.
   std::string UserProgram(const std::string& body) const {
@@ -84,15 +77,7 @@ class DemoCopy {
   // host program.
   CommandRun RunWith(const std::string& environment, const std::string& script,
                      const std::string& options = "") const {
-    return RunHostIn(Data(), environment,
-                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
-                         Pictures().string() + "' " + options);
-  }
-  // The same with environment words of its own ("NAME=value ...").
-  CommandRun RunWith(const std::string& environment, const std::string& script, const std::string& options = "") const {
-    return RunHostIn(Data(), environment,
-                     "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/" + script + "' --pictures '" +
-                         Pictures().string() + "' " + options);
+    return RunIn(environment, "--headless", script, options);
   }
 
  private:
