@@ -10,6 +10,8 @@
 #include <string>
 
 #include "hostapi/card_records.h"
+#include "module/kiosk/self_service_config.h"
+#include "module/kiosk/self_service_texts.h"
 #include "module/orders/tests/finishing_fixture.h"
 
 namespace mesora::test {
@@ -153,6 +155,37 @@ TEST_F(ClosingChecks, AFastFoodWindowTakesTheNextOrderUnlessTheWaitersWorkIsOver
             "Operator: Kelner 1. Wykonano już raport kelnera.\nNie można pracować do końca tej zmiany.\n"
             "Wydrukuj raport zmiany w celu dalszej pracy.|");
   EXPECT_EQ(main_->Counters().receipts, 3);
+}
+
+TEST_F(ClosingChecks, ASelfServiceCloseStartsTheNextCustomerWhereTheSettingsSay) {
+  SelfServiceTexts texts;
+  SelfServiceConfig config;
+  ReadWriteSelfServiceConfig(-1, &config, &texts);
+  config.defaultGroup = 3;
+  config.defaultHall = 2;
+  config.defaultTable = 31;
+  ASSERT_EQ(ReadWriteSelfServiceConfig(0, &config, &texts), 0);
+  w_->fastFood = 1;
+  w_->runMode = kWindowSelfService;
+  w_->currentGroup = 1;
+  EXPECT_EQ(Close(0x414D, "100"), dialogs::kShowData);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+  EXPECT_EQ(w_->currentGroup, 3);
+  EXPECT_EQ(w_->stoliki.currentHall, 2);
+  EXPECT_EQ(w_->tableNumber, 31);
+  EXPECT_EQ(HostTestBoxCount(0), 0) << "no waiter's checks at the kiosk";
+}
+
+TEST_F(ClosingChecks, TheBillPrintsNoReceiptForAHotelReservationOrALimitedCard) {
+  EXPECT_TRUE(w_->BillPrintsReceipt());
+  w_->hotelReservationId = 12;
+  EXPECT_FALSE(w_->BillPrintsReceipt());
+  w_->hotelReservationId = 0;
+  Card(36, 0);
+  EXPECT_FALSE(w_->BillPrintsReceipt()) << "settled by voucher";
+  Card(3, 0);
+  EXPECT_TRUE(w_->BillPrintsReceipt()) << "a price-level card";
 }
 
 TEST_F(ClosingChecks, TheFastFoodTableQuestionAndTheNextOrderWithoutFinishing) {

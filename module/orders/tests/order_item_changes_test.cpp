@@ -3,6 +3,8 @@
 // their reasons, the guests' service line, deleting the whole order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -212,6 +214,20 @@ TEST_F(OrderItemChanges, DeletingTheOrderKeepsWhatTheWaiterMayNotCancel) {
   EXPECT_STREQ(w_->lists[0][1].Uwagi, "Gość wyszedł"_mz);
   EXPECT_EQ(w_->counts[3], 0) << "nothing printed was cancelled";
   EXPECT_NE(Box(0).find("Nie wszystkie pozycje mogą być stornowane."), std::string::npos) << Box(0);
+}
+
+TEST_F(OrderItemChanges, ReasonDialogPutsThePhrasesTogether) {
+  // Two phrases of group 1 and one of group 2 (Windows 1250 on disk); the
+  // text is cut at the field's 40 characters.
+  std::ofstream(folder_ / "wyrazy.ini", std::ios::binary)
+      << "[Grupa1]\r\nNazwa=Kuchnia\r\nIlosc=2\r\nWyraz1=Pomy\xB3ka kelnera\r\nWyraz2=Zimne\r\n"
+         "[Grupa2]\r\nNazwa=Go\x9C\x63ie\r\nIlosc=1\r\nWyraz1=Klient zrezygnowa\xB3 z zam\xF3wienia po czasie\r\n";
+  Script("expect-text 0x45B5 \"Pomyłka kelnera\"\nclick 0x45B6\nclick 0x45B5\n"
+         "expect-text 0x4022 \"Zimne Pomyłka kelnera\"\nclick 0x45C4\nclick 0x45B5\nend 0x5001\n");
+  char reason[WiadomoscStorno::kReasonSize];
+  EXPECT_EQ(AskCancellationReason(reason, sizeof reason), 1);
+  EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+  EXPECT_EQ(std::string(reason), "Zimne Pomyłka kelnera Klient zrezygnował"_mz);
 }
 
 TEST_F(OrderItemChanges, ReasonDialogTakesATypedReasonWithoutPhrases) {
