@@ -417,13 +417,16 @@ void COpcjeOgolne::ReadStores() {
   char groups[451];
   std::memset(warehouses, '0', 100);
   warehouses[100] = 0;
-  std::memset(groups, '0', 450);
+  // The product groups are read as the catalogue reads them: a missing
+  // key or a character past a short text leaves the group on. Read as
+  // off, the next Save would switch off every product button.
+  std::memset(groups, '1', 450);
   groups[450] = 0;
   if (opened) {
     char text[451] = {};
     if (Ok(IniFileCall(8, kSection, "Magazyny", "%*s", 101, text))) SetText(warehouses, text);
     std::memset(text, 0, sizeof text);
-    if (Ok(IniFileCall(8, kSection, "Grupy", "%*s", 451, text))) SetText(groups, text);
+    if (Ok(IniFileCall(8, kSection, "Grupy", "%*s", 451, text))) std::memcpy(groups, text, strnlen(text, 450));
   }
   {
     uint16_t w[100] = {}, g[451] = {};

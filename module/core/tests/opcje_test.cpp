@@ -22,7 +22,8 @@ TEST_F(GeneralSettings, NewStationWithoutAnySettingsGetsTheDefaults) {
   COpcjeOgolne o;
   const OptionsData& d = o.Data();
   for (int i = 0; i < 100; ++i) EXPECT_EQ(+d.warehouses[i], 0);
-  for (int i = 0; i < 450; ++i) EXPECT_EQ(+d.groups[i], 0);
+  // Product groups without a stored text are on, as the catalogue takes them.
+  for (int i = 0; i < 450; ++i) EXPECT_EQ(+d.groups[i], 1);
   EXPECT_EQ(+d.local.productButtonContent, 7);
   EXPECT_STREQ(d.local.pictureFolder, "OBRAZY");
   EXPECT_EQ(+d.local.pictureScale, 50);
@@ -84,7 +85,11 @@ TEST_F(GeneralSettings, StationKeysAreReadInTheirFormats) {
   EXPECT_EQ(+d.warehouses[2], 1);
   EXPECT_EQ(+d.warehouses[3], 0);
   EXPECT_EQ(+d.warehouses[4], 0);
+  // Groups: past a short text the groups stay on, as the catalogue reads them.
+  EXPECT_EQ(+d.groups[0], 0);
   EXPECT_EQ(+d.groups[1], 1);
+  EXPECT_EQ(+d.groups[2], 1);
+  EXPECT_EQ(+d.groups[449], 1);
   // Reader: stored as start, stop, count, option bits, interval, mode.
   EXPECT_EQ(+d.proximity[0], 1);
   EXPECT_EQ(+d.proximity[1], 2);
@@ -145,6 +150,25 @@ TEST_F(GeneralSettings, RecordsAreUnpackedIntoTheGlobalPage) {
   for (int i = 0; i < 450; ++i) EXPECT_EQ(+d.superGroups[2][i], 0) << i;
   EXPECT_EQ(+d.superGroups[1][10], 1);
   EXPECT_EQ(+d.superGroups[1][9], 0);
+}
+
+TEST_F(GeneralSettings, SavingAStationWithoutGroupTextsKeepsEveryProductGroupOn) {
+  // Fresh station and a station with a short text: the catalogue shows the
+  // groups past the text; saving the settings must not switch them off.
+  for (const char* stored : {"", "[Gastro]\nGrupy=01\n"}) {
+    if (*stored) WriteIni(stored);
+    {
+      COpcjeOgolne o;
+      o.Data().local.pictureScale = 70;  // some other change to save
+      o.Save();
+    }
+    const std::string ini = IniText();
+    const std::size_t at = ini.find("Grupy=");
+    ASSERT_NE(at, std::string::npos) << stored;
+    const std::string groups = ini.substr(at + 6, 450);
+    EXPECT_EQ(groups.substr(1), std::string(449, '1')) << stored;
+    EXPECT_EQ(groups[0], *stored ? '0' : '1') << stored;
+  }
 }
 
 TEST_F(GeneralSettings, SaveWritesEveryStoreAndLoadReadsItBack) {
