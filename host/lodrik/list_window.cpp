@@ -147,6 +147,8 @@ constexpr int kRefresh = -5;
 constexpr int kListTemplate = 23, kFormTemplate = 24;
 constexpr int kListRows = 0x4700, kEnterButton = 0x4701, kEscButton = 0x4702, kFormFirst = 0x4720;
 constexpr int kVisibleRows = 18;
+// The first field of the edit form running (its focus when it opens).
+int g_formFirstField = 0;
 constexpr int kWidestList = 118;
 
 std::string Mazovia(const std::string& utf8) { return ConvertText(trubek::kUtf8, trubek::kMazovia, utf8); }
@@ -515,9 +517,18 @@ class ListWindow : public WDialogBase {
     const size_t size = layout.empty() ? 0 : layout.back().offset + layout.back().width;
     std::vector<uint8_t> data(size, 0);
     for (size_t i = 0; i < form.size(); ++i) ToForm(form[i], record, data.data() + layout[i].offset, layout[i].width);
-    if (RunDialogTemplate(t, data.data(), nullptr) != dialogs::kOk) return false;
+    // The form opens with the input focus in its first field.
+    const int outerFirst = g_formFirstField;
+    g_formFirstField = kFormFirst + 2 * form.front().column + 1;
+    const int answer = RunDialogTemplate(t, data.data(), &FormProcedure);
+    g_formFirstField = outerFirst;
+    if (answer != dialogs::kOk) return false;
     for (size_t i = 0; i < form.size(); ++i) FromForm(form[i], data.data() + layout[i].offset, layout[i].width, record);
     return true;
+  }
+
+  static int FormProcedure(short, short event) {
+    return event == dialogs::kStart ? g_formFirstField : dialogs::kDefault;
   }
 
   enum class FieldKind { kText, kMoney, kScaled, kInteger, kDouble };

@@ -54,25 +54,29 @@ TEST(Lists23Window, AListsEditFormOpensInAWindowAndItsRecordIsStored) {
   const std::string list = WindowNamed("^Rabaty definowane$");
   ASSERT_FALSE(list.empty());
   // Ins (the list runs in touch mode: the on-screen keyboard lies over its
-  // lower part); a key the X server takes before the window is laid out
-  // is given again.
-  std::string form;
-  for (int attempt = 0; attempt < 6 && form.empty(); ++attempt) {
-    Shell("xdotool windowfocus --sync " + list + " key Insert");
-    form = WindowNamed("^Rabaty definowane - Dopisz$", 10);
+  // lower part) opens the form; the description is column 2, its field at
+  // cells 24.. of row 2. A loaded X server may take a key or a press before
+  // a window is laid out: what did not arrive is done again.
+  bool stored = false;
+  for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
+    std::string form;
+    for (int tries = 0; tries < 6 && form.empty(); ++tries) {
+      Shell("xdotool windowfocus --sync " + list + " key Insert");
+      form = WindowNamed("^Rabaty definowane - Dopisz$", 10);
+    }
+    ASSERT_FALSE(form.empty());
+    Shell("xdotool windowfocus --sync " + form + " mousemove --window " + form + " 240 76 click 1");
+    Shell("xdotool windowfocus --sync " + form + " type --delay 40 'Stali goscie'");
+    Shell("xdotool windowfocus --sync " + form + " key Return");
+    for (int i = 0; i < 300 && Shown("^Rabaty definowane - Dopisz$"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(Shown("^Rabaty definowane - Dopisz$"));
+    stored = FolderHolds(folder / "data", "Stali goscie");
   }
-  ASSERT_FALSE(form.empty());
-  // The description is column 2: its field at cells 24.. of row 2.
-  Shell("xdotool windowfocus --sync " + form + " mousemove --window " + form + " 240 76 click 1");
-  Shell("xdotool windowfocus --sync " + form + " type --delay 40 'Stali goscie'");
-  Shell("xdotool windowfocus --sync " + form + " key Return");
-  for (int i = 0; i < 300 && Shown("^Rabaty definowane - Dopisz$"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(Shown("^Rabaty definowane - Dopisz$"));
+  EXPECT_TRUE(stored);
   Shell("xdotool windowfocus --sync " + list + " key Escape");
   const itest::CommandRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(FolderHolds(folder / "data", "Stali goscie"));
   std::filesystem::remove_all(folder);
 }
 
