@@ -14,6 +14,9 @@ struct ListColumnField {
 static_assert(sizeof(ListColumnField) == 4);
 
 inline constexpr uint16_t kListNoField = 0xFFFF;
+// Set in `size`: the field is a secret (a PIN, a card's code), shown
+// masked in the list and typed masked in its edit form.
+inline constexpr uint16_t kListMaskedField = 0x8000;
 
 // Format words of list columns. Below kListFirstCompoundFormat a fixed
 // code of how the field's value is written; from it on, an id the host's

@@ -40,6 +40,11 @@ int KeyWord(guint keyval) {
     case GDK_KEY_BackSpace: return 0x08;
     case GDK_KEY_F11: return 0x8500;
     case GDK_KEY_F12: return 0x8600;
+    // The keys of the host's lists: moving the row, inserting, deleting.
+    case GDK_KEY_Up: return 0x4800;
+    case GDK_KEY_Down: return 0x5000;
+    case GDK_KEY_Insert: return 0x5200;
+    case GDK_KEY_Delete: return 0x5300;
     default: break;
   }
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F10) return 0x3B00 + static_cast<int>(keyval - GDK_KEY_F1) * 0x100;

@@ -858,10 +858,11 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
 // The control under a point of the picture: the last painted one that
 // takes input (hidden controls, labels, frames and plain areas do not).
 ControlState* ControlAt(RunningDialog& d, int x, int y) {
+  const std::vector<int> pages = ControlPages(d);
   for (std::size_t i = d.controls.size(); i-- > 0;) {
     ControlState& c = d.controls[i];
     const uint16_t type = c.source->type;
-    if (c.state & dialogs::kHidden) continue;
+    if ((c.state & dialogs::kHidden) || !ControlOnShownPage(d, pages, i)) continue;
     if (!c.object && (type == templates::kLabel || type == templates::kFrame || (type == templates::kArea && !d.IsList(c))))
       continue;
     const RECT r = d.Area(c);

@@ -435,12 +435,13 @@ platform::Image PaintDialog(RunningDialog& d) {
     DrawCaption(cv, RECT{4, 0, width - 4, kTitleHeight}, ParseCaption(d.title), Align::kLeft, kTitleInk);
     cv.Restore();
   }
-  // Frames lie behind the other controls.
+  // Frames lie behind the other controls; of a dialog's pages only the shown one.
+  const std::vector<int> pages = ControlPages(d);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
       ControlState& c = d.controls[i];
       if ((c.source->type == templates::kFrame) != (pass == 0)) continue;
-      if (c.state & dialogs::kHidden) continue;
+      if ((c.state & dialogs::kHidden) || !ControlOnShownPage(d, pages, i)) continue;
       PaintControl(cv, d, c, static_cast<int>(i) == d.focus);
     }
   }

@@ -118,6 +118,14 @@ RECT ProgramMonitor(platform::WindowSystem& windows);
 // Whether the run mode shows its main window full screen (restaurant, one
 // program per screen, kitchen terminal, self-service kiosk).
 bool FullScreenRunMode();
+// The page of each control (dialog_pages.cpp): the index of its page tab,
+// -1 for the tabs and the controls every page shows.
+std::vector<int> ControlPages(const RunningDialog& dialog);
+// The index of the tab of the page shown (-1 without tabs).
+int ShownPageTab(const RunningDialog& dialog);
+// Whether a control is painted and takes the pointer: it is on the page
+// shown or on every page.
+bool ControlOnShownPage(const RunningDialog& dialog, const std::vector<int>& pages, std::size_t index);
 // Paints a dialog into a picture of its size.
 platform::Image PaintDialog(RunningDialog& dialog);
 // A row's text as a row button shows it: the renderer's codes (between

@@ -21,6 +21,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/zamowienie.h"
+#include "module/reports/report_common.h"
 
 namespace mesora {
 namespace {
@@ -83,13 +84,21 @@ bool SameDocument(const ClosedBillRecord& bill, const hostdoc::SalesHeader& doc)
 }
 
 // Calls each(document) for every receipt of the period from an order.
+// With a progress bar the scan moves it and the user may stop it: false
+// when stopped.
 template <typename Each>
-void ForEachOrderReceipt(ReceiptRegister& receipts, const Period& period, Each each) {
+bool ForEachOrderReceipt(ReceiptRegister& receipts, const Period& period, Each each,
+                         ProgressHolder* progress = nullptr) {
   for (int32_t i = 0; i < receipts.count; ++i) {
+    if (progress) {
+      progress->Step(i, receipts.count);
+      if (progress->Cancelled()) return false;
+    }
     hostdoc::SalesHeader doc;
     if (!receipts.Read(i, &doc)) break;
     if (CountsAsOrderReceipt(doc, period)) each(doc);
   }
+  return true;
 }
 
 hostdoc::SalesHeader ReceiptOfBill(const ClosedBillRecord& bill) {
@@ -246,10 +255,19 @@ int RebuildReceiptsFromClosedBills(const ListCall& call) {
     return RefreshList();
   }
   std::vector<bool> found(bills.size(), false);
-  ForEachOrderReceipt(receipts, period, [&](const hostdoc::SalesHeader& doc) {
-    for (size_t b = 0; b < bills.size(); ++b)
-      if (SameDocument(bills[b], doc)) found[b] = true;
-  });
+  {
+    // The scan of the host's receipts can be long: the user may stop it,
+    // and then nothing is re-created.
+    ProgressHolder progress;
+    const bool whole = ForEachOrderReceipt(
+        receipts, period,
+        [&](const hostdoc::SalesHeader& doc) {
+          for (size_t b = 0; b < bills.size(); ++b)
+            if (SameDocument(bills[b], doc)) found[b] = true;
+        },
+        &progress);
+    if (!whole) return RefreshList();
+  }
   int missing = 0;
   for (bool f : found) missing += f ? 0 : 1;
   if (missing == 0) return RefreshList();

@@ -206,16 +206,7 @@ int CRestauracja::Checks(const WaiterRecord& rec) {
                     0x3c008, rec.name);
     return -2;
   }
-  if ((options_.Data().global.numberingFlags & kCashDeclarationRequired) &&
-      options_.CashDeclared(nullptr, 0, rec.number) == 0) {
-    if (ShowMessageBox("Uwaga"_mz, "Przed rozpoczęciem pracy\nwymagana jest deklaracja gotówki."_mz, 0x16006) != kAnswerYes)
-      return -2;
-    HostOpenCashDrawer();
-    if (PrintShiftStart(rec.number, nullptr) != 0) return -2;
-    const int on = 1;
-    options_.CashDeclared(&on, 1, rec.number);
-  }
-  return 0;
+  return DeclareCashBeforeWork(options_, rec.number) ? 0 : -2;
 }
 
 int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) {

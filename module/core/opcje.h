@@ -273,8 +273,9 @@ class COpcjeOgolne {
   COpcjeOgolne& operator=(const COpcjeOgolne&) = delete;
 
   void Load();
-  // Writes every store; 0, or -1 when the shared record 183 could not be
-  // written (then nothing was written).
+  // Writes every store, all or nothing: 0, or -1 when the shared record
+  // 183 could not be written (then nothing was written) or a later store
+  // refused (then every store was written back to what it held before).
   int Save();
   // The next load reads the stores again (Save does this itself).
   static void ForgetLoaded();

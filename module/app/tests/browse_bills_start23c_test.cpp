@@ -179,6 +179,31 @@ TEST_F(BillListKeys, ACancelledPeriodOrQuestionChangesNothing) {
   EXPECT_EQ(ClosedBills().size(), 1u);
 }
 
+// The scan of the receipts stopped by the user (the second receipt would
+// have matched): no question follows, no receipt is made.
+TEST_F(BillListKeys, AStoppedReceiptScanMakesNoReceipt) {
+  AppendBill(Bill("26.03.03", 1, 502, 602, 12));
+  AppendBill(Bill("26.03.04", 1, 503, 603, 13));
+  AppendReceipt(Receipt("26.03.03", 77, 1, "Zamówienie: #0001"));
+  AppendReceipt(Receipt("26.03.03", 502, 602, "Zamówienie: #0012"));
+  HostTestQueuePeriod("26.03.01 26.03.31");
+  HostTestQueueAnswer(kYes);
+  HostTestQueueAnswer(kYes);
+  HostTestCancelProgressAt(1);
+  EXPECT_EQ(PressClosed(kCtrlF2), 0);
+  HostTestCancelProgressAt(-1);
+  EXPECT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(Box(0), "Do skontrolowania 2 paragonów. Kontynuować?");
+  EXPECT_EQ(Receipts().size(), 2u);
+  // Not stopped, the same scan finds the one receipt missing.
+  HostTestClearBoxes(0);
+  HostTestQueuePeriod("26.03.01 26.03.31");
+  HostTestQueueAnswer(kYes);
+  HostTestQueueAnswer(0x500A);
+  EXPECT_EQ(PressClosed(kCtrlF2), 0);
+  EXPECT_EQ(Box(1), "Brakuje 1 paragonów. Czy je odtworzyć?");
+}
+
 TEST_F(BillListKeys, ClosedBillsAreMadeFromReceiptsWithTheirOrdersLines) {
   AppendBill(Bill("26.03.02", 1, 501, 601, 11));
   AppendReceipt(Receipt("26.03.02", 501, 601, "Zamówienie: #0011"));
@@ -348,7 +373,8 @@ namespace mesora {
 namespace {
 
 // The host's list window of the closed bills painted as it opens: the
-// column captions on a grey header, a line of text per bill.
+// title bar, the column captions on the header, the one bill's row marked
+// as the current one, white rows under it.
 TEST_F(BillListKeys, TheClosedBillsListIsPaintedWithItsColumns) {
   InitOrdersListGlobals();
   InstallListColumns();
@@ -360,12 +386,15 @@ TEST_F(BillListKeys, TheClosedBillsListIsPaintedWithItsColumns) {
   HostTestListPictures(nullptr);
   const platform::Image p = platform::Image::LoadPng(out + "/list-1273.png");
   ASSERT_FALSE(p.Empty());
-  EXPECT_EQ(p.Height(), 40);  // the header and one bill
-  EXPECT_EQ(p.Pixel(p.Width() - 3, 2), RGB(192, 192, 192));
+  constexpr int kHeader = 26 + 20, kRow = kHeader + 20;
+  EXPECT_EQ(p.Pixel(p.Width() / 2, 3), RGB(44, 82, 130));
+  EXPECT_EQ(p.Pixel(p.Width() - 12, kHeader + 2), RGB(208, 214, 222));
+  EXPECT_EQ(p.Pixel(p.Width() - 12, kRow + 2), RGB(44, 82, 130));
+  EXPECT_EQ(p.Pixel(p.Width() - 12, kRow + 22), RGB(255, 255, 255));
   bool ink = false;
-  for (int y = 20; y < 40 && !ink; ++y)
-    for (int x = 0; x < 200 && !ink; ++x) ink = p.Pixel(x, y) == RGB(20, 20, 20);
-  EXPECT_TRUE(ink);
+  for (int y = kHeader; y < kRow && !ink; ++y)
+    for (int x = 9; x < 200 && !ink; ++x) ink = p.Pixel(x, y) == RGB(20, 20, 20);
+  EXPECT_TRUE(ink);  // the captions
 }
 
 }  // namespace

@@ -12,8 +12,15 @@
 #include "module/core/kelner.h"
 #include "module/core/list_columns.h"
 #include "module/core/register_catalogue.h"
+#include "module/billing/closed_extract.h"
 #include "module/inc/closed_bill_record.h"
+#include "module/floor/hall_elements.h"
 #include "module/inc/discount_definition.h"
+#include "module/inc/ftp_server_record.h"
+#include "module/inc/order_records.h"
+#include "module/inc/table_records.h"
+#include "module/kitchen/kuchnia.h"
+#include "module/products/product_records.h"
 #include "module/inc/text_field.h"
 #include "module/orders/id_dok_zamowienia.h"
 
@@ -52,25 +59,27 @@ TEST_F(ListColumns, EveryFieldTableFitsItsColumnsAndRecord) {
         continue;
       }
       if (f.offset == kListNoField) continue;
-      EXPECT_LE(f.offset + f.size, d->recordSize);
+      const int size = f.size & ~kListMaskedField;
+      EXPECT_LE(f.offset + size, d->recordSize);
       // The field's width suits what the column shows.
       switch (FixedColumnFormat(type)) {
         case kListFormatDate:
         case kListFormatTime:
-          EXPECT_EQ(+f.size, 9);
+          EXPECT_EQ(size, 9);
           break;
         case kListFormatThousandths:
         case kListFormatPercent:
-          EXPECT_TRUE(f.size == 2 || f.size == 4);
+          EXPECT_TRUE(size == 2 || size == 4);
           break;
         default:
-          if ((type & 0x0F) == 8) EXPECT_GE(f.size, 2);
-          else EXPECT_LE(f.size, 8);
+          if ((type & 0x0F) == 8) EXPECT_GE(size, 2);
+          else EXPECT_LE(size, 8);
+          if (f.size & kListMaskedField) EXPECT_EQ(type & 0x0F, 8);  // only texts are secrets
           break;
       }
     }
   }
-  EXPECT_GE(tables, 9);
+  EXPECT_EQ(tables, 19);  // every register of the module
 }
 
 TEST_F(ListColumns, FormatWordsOfTheDisplayTypes) {
@@ -118,6 +127,8 @@ TEST_F(ListColumns, OperatorTypesAndDiscountKindsCountFromOne) {
   EXPECT_EQ(Cell(1271, &w, 1), "7");
   EXPECT_EQ(Cell(1271, &w, 2), "Menedżer");
   EXPECT_EQ(Cell(1271, &w, 3), "Anna");
+  PutText(w.identifier, "1234");
+  EXPECT_EQ(Cell(1271, &w, 4), "****");  // the PIN never shows
   w.type = kOperatorWaiter;
   EXPECT_EQ(Cell(1271, &w, 2), "Operator");
   DiscountDefinitionRecord r{};
@@ -127,6 +138,61 @@ TEST_F(ListColumns, OperatorTypesAndDiscountKindsCountFromOne) {
   EXPECT_EQ(Cell(1286, &r, 1), "Kwotowy");
   EXPECT_EQ(Cell(1286, &r, 3), "12.500");
   EXPECT_EQ(Cell(1286, &r, 4), "5.00");
+}
+
+// A column of each register whose table came from its record layout, read
+// from a record as the list shows it (the record's neighbours left zero,
+// so a field read at the wrong place shows another value).
+TEST_F(ListColumns, TheOtherRegistersReadTheirFieldsWhereTheRecordKeepsThem) {
+  TableRecord table{};
+  table.hall = 2, table.table = 14, table.seats = 6, table.x = 9;
+  PutText(table.description, "Okno");
+  OrderItemRecord line{};
+  PutText(line.Nazwa, "Zupa");
+  line.Ilosc = 2500, line.CenaBrutto = 125000, line.NrMag = 3, line.Identyfikator = 17;
+  PutText(line.GodzZmiany, "12:30:00");
+  line.IloscWydana = 77;
+  WaiterTableRecord mine{};
+  mine.hall = 3, mine.table = 21;
+  KitchenItemRecord kitchen{};
+  PutText(kitchen.name, "Pierogi");
+  kitchen.quantity = 1500, kitchen.orderNumber = 44;
+  PutText(kitchen.orderNotes, "bez cebuli");
+  ProductOptionRecord option{};
+  option.productId = 55, option.colour = 7;
+  ProductSetRecord set{};
+  set.productId = 9;
+  set.slots[2].productId = 31, set.slots[4].multiplier = 2000;
+  FtpServerRecord ftp{};
+  PutText(ftp.host, "ftp.example");
+  PutText(ftp.password, "tajne");
+  ftp.options = 5;
+  ClosedBillExtractRecord extract{};
+  PutText(extract.name, "Kawa");
+  extract.words208[2] = 8, extract.words208[4] = 2;
+  PutText(extract.operatorName, "Ewa");
+  HallElementRecord element{};
+  element.hall = 1, element.rotation = 45000, element.group = 3;
+  PutText(element.picture, "palma.png");
+  struct Case {
+    int registerId;
+    const void* record;
+    int column;
+    const char* text;
+  } cases[] = {
+      {1268, &table, 2, "14"},      {1268, &table, 3, "6"},       {1268, &table, 5, "Okno"},
+      {1268, &table, 7, "9"},       {1270, &line, 1, "Zupa"},     {1270, &line, 3, "2.500"},
+      {1270, &line, 6, "12.50"},    {1270, &line, 35, "3"},       {1270, &line, 36, "17"},
+      {1270, &line, 53, "77"},      {1270, &line, 54, "12:30:00"}, {1272, &mine, 1, "3"},
+      {1272, &mine, 2, "21"},       {1274, &kitchen, 3, "Pierogi"}, {1274, &kitchen, 5, "1.500"},
+      {1274, &kitchen, 14, "44"},   {1274, &kitchen, 19, "bez cebuli"}, {1277, &option, 2, "55"},
+      {1277, &option, 11, "7"},     {1278, &set, 2, "9"},         {1278, &set, 12, "31"},
+      {1278, &set, 22, "2.000"},    {1279, &ftp, 2, "ftp.example"}, {1279, &ftp, 5, ""},
+      {1279, &ftp, 10, "5"},        {1280, &extract, 5, "Kawa"},  {1280, &extract, 21, "8"},
+      {1280, &extract, 23, "2"},    {1280, &extract, 31, "Ewa"},  {1284, &element, 6, "45.000"},
+      {1284, &element, 8, "palma.png"}, {1284, &element, 9, "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cell(c.registerId, c.record, c.column), c.text) << c.registerId << " " << c.column;
 }
 
 }  // namespace
