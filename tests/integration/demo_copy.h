@@ -37,11 +37,16 @@ class DemoCopy {
 
   // Makes the data folder and seeds it (the words of mesora_walks_seed).
   ::testing::AssertionResult Make(const std::string& seeds) {
+    if (::testing::AssertionResult made = MakePlain(); !made) return made;
+    const CommandRun seeded = RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + Data() + "' " + seeds + " 2>&1");
+    if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
+    return ::testing::AssertionSuccess();
+  }
+  // Makes the data folder as the demo restaurant has it, without seeds.
+  ::testing::AssertionResult MakePlain() {
     const CommandRun made = RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
                                        "/demo/make-demo-data.sh' '" + Data() + "' 2>&1");
     if (made.exitCode != 0) return ::testing::AssertionFailure() << made.output;
-    const CommandRun seeded = RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + Data() + "' " + seeds + " 2>&1");
-    if (seeded.exitCode != 0) return ::testing::AssertionFailure() << seeded.output;
     return ::testing::AssertionSuccess();
   }
   // A station's user program of the test's own (a shell script), beside
