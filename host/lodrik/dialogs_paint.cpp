@@ -403,6 +403,14 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
 
 }  // namespace
 
+std::vector<std::string> CaptionLines(const std::string& mazovia, char* alignment) {
+  const Caption cap = ParseCaption(mazovia);
+  if (alignment) *alignment = cap.centre ? 'c' : cap.right ? 'r' : 0;
+  std::vector<std::string> lines;
+  for (const CaptionLine& l : cap.lines) lines.push_back(Plain(l));
+  return lines;
+}
+
 int ChoiceAt(RunningDialog& d, ControlState& c, int y) {
   const RECT r = d.Area(c);
   if (y < r.top || y >= r.bottom) return -1;

@@ -108,6 +108,10 @@ void WindowInputToTop(const platform::WindowEvent& event);
 // The option of a radio group or the row of a list at a height of the
 // dialog's picture; -1 when there is none.
 int ChoiceAt(RunningDialog& dialog, ControlState& control, int y);
+// The lines of a caption (module code page) as the runtime paints them:
+// UTF-8, the renderer's codes taken out; *alignment the caption's own
+// alignment code ('c' centred, 'r' right, 0 none).
+std::vector<std::string> CaptionLines(const std::string& mazovia, char* alignment);
 // The screen number of the multi-screen switch ("-wh=mesoramulti:N" or
 // "-wh=multimesora:N"), 0 when there is none.
 int ScreenNumber();

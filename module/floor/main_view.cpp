@@ -9,6 +9,8 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "hostapi/window_widgets.h"
 #include "module/core/login.h"
 #include "module/core/login_logout.h"
 #include "module/core/login_reader.h"
@@ -17,7 +19,9 @@
 #include "module/floor/table_modes.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/order_captions.h"
+#include "module/orders/order_commands.h"
 
 namespace mesora {
 namespace {
@@ -30,6 +34,47 @@ constexpr int kTableRowsSlot = 23;
 constexpr int kOrderStatusFormat = 153;
 constexpr int kLoginRowsSlot = 30;
 constexpr int kRedrawAfterRefresh = 0x1002;
+
+// The working screen's function buttons: the modes at the top, the bottom
+// row and the right column, with their pictures (-1 none); captions are
+// the template's.
+const OrderCommand kWorkingScreenCommands[] = {
+    {16721, -1, -1, nullptr, 0, nullptr}, {16656, -1, -1, nullptr, 0, nullptr},
+    {16649, -1, -1, nullptr, 0, nullptr}, {16642, -1, -1, nullptr, 0, nullptr},
+    {16647, -1, -1, nullptr, 0, nullptr}, {16648, -1, -1, nullptr, 0, nullptr},
+    {16643, -1, -1, nullptr, 0, nullptr}, {16644, -1, -1, nullptr, 0, nullptr},
+    {16645, -1, -1, nullptr, 0, nullptr}, {16657, 28032, -1, nullptr, 0, nullptr},
+    {16653, 28082, -1, nullptr, 0, nullptr}, {16646, -1, -1, nullptr, 0, nullptr},
+    {16731, -1, -1, nullptr, 0, nullptr}, {17409, -1, -1, nullptr, 0, nullptr},
+    {16732, -1, -1, nullptr, 0, nullptr}, {16733, -1, -1, nullptr, 0, nullptr},
+    {16654, -1, -1, nullptr, 0, nullptr}, {16655, -1, -1, nullptr, 0, nullptr},
+    {16650, -1, -1, nullptr, 0, nullptr}, {16651, -1, -1, nullptr, 0, nullptr},
+    {16652, -1, -1, nullptr, 0, nullptr}, {16658, 28130, -1, nullptr, 0, nullptr},
+    {0, 0, 0, nullptr, 0, nullptr},
+};
+
+// The plan's large hint: light text at the bottom of a grey strip, in the
+// host's first font made heavier.
+constexpr uint32_t kPlanHintColour = 0xC0C0C0;
+constexpr uint32_t kPlanHintInk = 0xC8F0F0F0;
+constexpr unsigned kPlanHintFormat = 9;  // centred, at the bottom
+
+void AttachPlanHint() {
+  MESORA_TRACE(-610220);
+  auto* hint = new OvBackgroundText(kPlanHint, "", kPlanHintColour);
+  platform::FontDescription font;
+  font.face = HostGetFont(1);
+  font.height = 20;
+  font.weight = FW_NORMAL <= 600 ? FW_NORMAL + 300 : 900;
+  hint->SetFont(font);
+  hint->SetTextFormat(kPlanHintFormat);
+  hint->SetTextColour(kPlanHintInk);
+  if (HostAttachStaticObject(kPlanHint, hint) < 0) {
+    delete hint;
+    return;
+  }
+  HostSetControlFlag(kPlanHint, dialogs::kDisabled, 1);
+}
 
 
 int ClampHall(int hall) { return hall >= 1 && hall <= 99 ? hall : 1; }
@@ -117,7 +162,9 @@ void CGlowneOkno::Start() {
   HostSetControlColor(kHintText, 0xC8E0FFFF);
   if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(0xE0FFFF);
   HostSetControlIcon(kLoginKey, 28038, -1, 3, nullptr);
+  CreateFunctionButtons(kWorkingScreenCommands);
   HostAttachClock(kClockControl);
+  AttachPlanHint();
   viewHall = ClampHall(viewHall);
   currentHall = viewHall;
   if (numberButton) numberButton->value = viewHall;
@@ -181,7 +228,13 @@ void CGlowneOkno::SetHint(const char* text) {
   char shown[300];
   std::snprintf(shown, sizeof shown, "\x01" "c\x01%s", text ? text : "");
   HostSetControlText(kHintText, shown);
-  HostSetControlText(kPlanHint, text ? text : "");
+  // The plan's large text is in the Windows code page.
+  char large[256];
+  std::snprintf(large, sizeof large, "%s", text ? text : "");
+  if (auto* hint = dynamic_cast<OvBackgroundText*>(HostControlObjectSlot(kPlanHint)))
+    hint->SetText(HostRecodeText(large, trubek::kMazovia, trubek::kWindows1250));
+  else
+    HostSetControlText(kPlanHint, large);
   HostSetControlFlag(0, dialogs::kRepaint, 1);
 }
 

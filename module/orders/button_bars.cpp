@@ -102,14 +102,21 @@ int MapBarButtonToCommand(int set, int controlId) {
   return c ? c->id : -1;
 }
 
+namespace {
+
+// The size of the pictures that fit a control of the running dialog.
+int ControlIconSize(int controlId) {
+  RECT outer{}, inner{};
+  return HostGetControlArea(controlId, &outer, &inner) >= 0
+             ? HostIconSizeFor(inner.bottom - inner.top, inner.right - inner.left)
+             : 0;
+}
+
+}  // namespace
+
 void ShowBarButton(int controlId, int commandIndex, int* iconSize) {
   MESORA_TRACE(-637004);
-  if (*iconSize < 0) {
-    RECT outer{}, inner{};
-    *iconSize = HostGetControlArea(controlId, &outer, &inner) >= 0
-                    ? HostIconSizeFor(inner.bottom - inner.top, inner.right - inner.left)
-                    : 0;
-  }
+  if (*iconSize < 0) *iconSize = ControlIconSize(controlId);
   const OrderCommand* c = commandIndex == 0 ? GetOrderCommand(kOrderCommandLeadingEmpty) : EntryOfIndex(commandIndex);
   const char* caption = c && c->caption ? c->caption : "";
   // The control keeps the caption and pictures too (the host's text form
@@ -117,6 +124,14 @@ void ShowBarButton(int controlId, int commandIndex, int* iconSize) {
   HostSetControlIcon(controlId, c ? c->picture : -1, c ? c->picture2 : -1, 0, nullptr);
   HostSetControlText(controlId, caption);
   AttachBarButton(controlId, c ? c->picture : -1, c ? c->picture2 : -1, caption, *iconSize);
+}
+
+int CreateFunctionButtons(const OrderCommand* table) {
+  MESORA_TRACE(-637014);
+  int made = 0;
+  for (const OrderCommand* c = table; c && c->id != 0; ++c)
+    if (AttachBarButton(c->id, c->picture, c->picture2, nullptr, ControlIconSize(c->id), 3)) ++made;
+  return made;
 }
 
 void ShowButtonSet(int set) {
@@ -195,9 +210,15 @@ void FlagCommandsOnBar(int set, uint32_t mask, int on, ...) {
   va_end(ids);
 }
 
-OvNapisIkonaButton::OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize)
-    : OvCustomButton(controlId, 5, 0), picture_(picture), picture2_(picture2), iconSize_(iconSize) {
-  PutText(caption_, caption);
+OvNapisIkonaButton::OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize,
+                                       int fontKind)
+    : OvCustomButton(controlId, 5, 0),
+      ownCaption_(caption != nullptr),
+      fontKind_(fontKind),
+      picture_(picture),
+      picture2_(picture2),
+      iconSize_(iconSize) {
+  PutText(caption_, caption ? caption : "");
 }
 
 OvNapisIkonaButton::~OvNapisIkonaButton() = default;
@@ -227,14 +248,24 @@ void OvNapisIkonaButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   }
   dc.SetTextBackground(kNoColour);
   dc.SetTextColour(disabled ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
-  dc.SetFont(LookFont(4, 13, FW_NORMAL));
+  dc.SetFont(LookFont(fontKind_, 13, FW_NORMAL));
+  if (!ownCaption_) {
+    // The control's caption, its hot letter's marks left out.
+    char given[sizeof caption_] = {};
+    HostControlCaption(id, given, sizeof given);
+    size_t n = 0;
+    for (const char* c = given; *c; ++c)
+      if (*c != '~') caption_[n++] = *c;
+    caption_[n] = 0;
+  }
   RECT text{area.left + 2, top, area.right - 2, area.bottom - 2};
   dc.DrawText(ShownText(caption_, sizeof caption_), &text, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
 }
 
-OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption, int iconSize) {
+OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption, int iconSize,
+                                    int fontKind) {
   MESORA_TRACE(-637013);
-  auto* button = new OvNapisIkonaButton(controlId, picture, picture2, caption, iconSize);
+  auto* button = new OvNapisIkonaButton(controlId, picture, picture2, caption, iconSize, fontKind);
   if (HostAttachControlObject(controlId, button) < 0) {
     delete button;
     return nullptr;

@@ -11,6 +11,8 @@
 
 namespace mesora {
 
+struct OrderCommand;
+
 inline constexpr int kBarSets = 6;
 inline constexpr int kBarPositions = 9;
 inline constexpr int kBarLayoutSize = kBarSets * kBarPositions;  // 54
@@ -73,8 +75,10 @@ void FlagCommandsOnBar(int set, uint32_t mask, int on, ...);
 class OvNapisIkonaButton : public OvCustomButton {
  public:
   // iconSize: the pictures' size in pixels (0 or less: worked out from the
-  // button's height at each paint).
-  OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize = 0);
+  // button's height at each paint); a null caption is the control's own
+  // text in its dialog; fontKind: the host's look font of the caption.
+  OvNapisIkonaButton(int controlId, int picture, int picture2, const char* caption, int iconSize = 0,
+                     int fontKind = 4);
   ~OvNapisIkonaButton() override;
   // The caption is the control's own: nothing here.
   int GetText(char* out, int outSize, int width, int lines) override { return 0; }
@@ -87,6 +91,8 @@ class OvNapisIkonaButton : public OvCustomButton {
  private:
   void PaintFace(platform::Canvas& dc, int state, RECT* r);
   char caption_[128] = {};
+  bool ownCaption_ = true;
+  int fontKind_ = 4;
   int picture_ = -1;
   int picture2_ = -1;
   int iconSize_ = 0;
@@ -96,7 +102,14 @@ class OvNapisIkonaButton : public OvCustomButton {
 // Attaches a new caption-and-picture button to the control (the dialog
 // owns it); null when the control takes none.
 OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, const char* caption,
-                                    int iconSize = 0);
+                                    int iconSize = 0, int fontKind = 4);
+
+// The command buttons of a screen of its own (the working screen's): a
+// caption-and-picture button on every control of the table's entries (up
+// to an entry with control id 0) with the entry's pictures, the caption the
+// control has, the host's look font 3 and the icon size of each control.
+// The buttons made.
+int CreateFunctionButtons(const OrderCommand* table);
 
 // The window's share: the set on show, the start (the waiter's layout
 // unpacked and set 0 shown) and the switch.

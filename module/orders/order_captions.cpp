@@ -19,6 +19,7 @@
 #include "module/inc/trace.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_input.h"
+#include "module/orders/symbol18_symbol_button.h"
 #include "module/orders/zamowienie2.h"
 
 namespace mesora {
@@ -136,8 +137,7 @@ double CZamowienie2::ShowChangeText() {
   h->Reszta = change;
   char text[64];
   std::snprintf(text, sizeof text, change < 0 ? " Za mało: %.2f"_mz : " Reszta: %.2f", std::fabs(change) / 10000.0);
-  HostSetControlText(kChangeLabelControl, text);
-  HostRedrawControl(kChangeLabelControl);
+  ShowTotalOnSymbolButton(text, nullptr);
   return change;
 }
 

@@ -19,6 +19,7 @@
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/orders/order_commands.h"
+#include "module/orders/symbol18_symbol_button.h"
 #include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"
 
@@ -26,7 +27,6 @@ namespace mesora {
 namespace {
 
 constexpr uint32_t kOrderFinishing = 0x1000;
-constexpr int kSymbolButton = 0x45C7;
 
 // The payment form a close puts the amount into.
 enum class Form { kCash, kCard, kVoucher, kTransfer };
@@ -189,7 +189,7 @@ int CZamowienie2::FinishingCommand(int command) {
         amount = std::round(typed / 100.0) * 100.0;
       } else {
         std::snprintf(typedEntry, sizeof typedEntry, " %.2f", value / 10000.0);
-        HostSetControlText(kSymbolButton, typedEntry);
+        ShowTotalOnSymbolButton(typedEntry, nullptr);
         amountShown = 1;
       }
     }
@@ -334,7 +334,7 @@ int CZamowienie2::QuickClose(int command) {
     // The first press shows what is to pay (or the change); the next one closes.
     if (opcje.Record().restaurantOptions & 0x0010) return dialogs::kHandled;
     std::snprintf(typedEntry, sizeof typedEntry, value < 0 ? "Zwrot: %.2f" : " %.2f", std::fabs(value) / 10000.0);
-    HostSetControlText(kSymbolButton, typedEntry);
+    ShowTotalOnSymbolButton(typedEntry, nullptr);
     amountShown = 1;
     return dialogs::kHandled;
   }

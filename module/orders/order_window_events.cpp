@@ -23,6 +23,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/orders/order_window.h"
 #include "module/orders/product_panel.h"
+#include "module/orders/symbol18_symbol_button.h"
 #include "module/orders/window18_window.h"
 #include "module/orders/zamowienie2.h"
 
@@ -130,6 +131,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
       AttachClockButton(kCmdClock);
+      AttachSymbolButton(kSymbolButton);
       HostSetControlText(0x5802, "");
       HostSetControlText(kSymbolButton, "");
       char caption[32];

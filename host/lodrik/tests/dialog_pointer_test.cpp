@@ -10,6 +10,7 @@
 #include "host/lodrik/dialog_host.h"
 #include "host/lodrik/lodrik.h"
 #include "host/lodrik/templates.h"
+#include "host/lodrik/tests/dialogs_fixture_block.h"
 #include "hostapi/buttons.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
@@ -34,11 +35,7 @@ class RecordingButton : public OvCustomButton {
 };
 
 TEST(DialogPointer, PressMoveAndReleaseReachTheButtonObject) {
-  std::ifstream in(MESORA_DIALOGS_FIXTURE_BIN, std::ios::binary);
-  std::vector<uint8_t> block{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(block.empty());
-  TemplateBlockTrailer trailer{{'D', 'L', 'G', '0'}, block.data(), nullptr, 0, nullptr};
-  ASSERT_EQ(lodrik::StoreTemplateBlock(&trailer), 0);
+  ASSERT_TRUE(lodrik::test::StoreDialogsFixture());
   lodrik::ResetDialogScript();
   std::vector<Pointer> seen;
   struct Owner : WDialogBase {
