@@ -148,6 +148,10 @@ void ShiftZ(benchmark::State& state, const char* folder, int ofShift) {
   for (auto _ : state) {
     state.PauseTiming();
     UnmarkShift(kClosed, ofShift);
+    // The last bill was closed a moment before the Z, not in the same
+    // tick of the file system's clock (a file changed within it is read
+    // again by the report's second pass).
+    usleep(20000);
     state.ResumeTiming();
     PrintShiftReport(&w, 1, 1, 0);
   }

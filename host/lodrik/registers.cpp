@@ -1085,11 +1085,23 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
     const bool haveHeader = ReadHeader(dfd, h);
     close(dfd);
     if (!haveHeader) return nullptr;
-    ShortLock lock(path);
-    if (!lock.ok()) return nullptr;
+    // A whole index (its CRC right) that lists exactly the header's records
+    // is taken without the short lock: a reader creates no lock table, and
+    // one that reads while a writer changes the index in place sees a CRC
+    // that fails. Anything else, or a change a killed writer left, is
+    // settled under the lock.
     bool valid = false;
-    entries = ReadIndexEntries(path, &valid);
-    if ((RepairIndex(entries, h.recordCount) || !valid) && !WriteIndexEntries(path, entries)) return nullptr;
+    if (!JournalPending(path)) {
+      entries = ReadIndexEntries(path, &valid);
+      std::vector<int32_t> checked = entries;
+      valid = valid && !RepairIndex(checked, h.recordCount);
+    }
+    if (!valid) {
+      ShortLock lock(path);
+      if (!lock.ok()) return nullptr;
+      entries = ReadIndexEntries(path, &valid);
+      if ((RepairIndex(entries, h.recordCount) || !valid) && !WriteIndexEntries(path, entries)) return nullptr;
+    }
   }
   FILE* f = std::fopen(IndexPathOf(path).c_str(), "rb");
   if (!f) return nullptr;

@@ -275,9 +275,10 @@ int MarkClosedBillsOfReceiptsFiscalised(const std::vector<int32_t>& receipts) {
     if (bills.OtworzPlikRachunkowZakonczonych() != 0) return 0;
     ClosedBillReader reader(bills);
     while (const ClosedBillRecord* b = reader.Next()) {
-      const bool receipt = (b->RodzajDok == kClosedKindReceipt && wanted.count(b->IdDokumentu)) ||
-                           (b->RodzajDok2 == kClosedKindReceipt && wanted.count(b->IdDokumentu2));
-      if (receipt && b->IdentDok != 0 && !(b->StatusZam & kClosedFiscalised)) orders.push_back(b->IdentDok);
+      const int32_t first = b->IdDokumentu, second = b->IdDokumentu2;  // packed fields, read by value
+      const bool receipt = (b->RodzajDok == kClosedKindReceipt && wanted.count(first)) ||
+                           (b->RodzajDok2 == kClosedKindReceipt && wanted.count(second));
+      if (receipt && b->IdentDok != 0 && !(b->StatusZam & kClosedFiscalised)) orders.push_back(int32_t{b->IdentDok});
     }
     bills.ZamknijPlikRachunkowZakonczonych();
   }
@@ -335,7 +336,7 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
       continue;
     }
     ++n.fiscalised;
-    fiscalised.push_back(r.identifier);
+    fiscalised.push_back(int32_t{r.identifier});
   }
   if (collective && !collected.empty()) {
     bool mark = true;
@@ -357,7 +358,7 @@ BatchFiscalCounts BatchFiscaliseReceipts(const BatchFiscalSettings& s) {
         continue;
       }
       ++n.fiscalised;
-      fiscalised.push_back(again.identifier);
+      fiscalised.push_back(int32_t{again.identifier});
     }
   }
   // The closed bills of the receipts now fiscalised carry the flag too.
