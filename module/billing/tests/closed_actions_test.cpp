@@ -18,6 +18,7 @@
 #include "module/billing/documents.h"
 #include "demo/product_world.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "module/billing/tests/extract_period.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/core/settings_store.h"
@@ -704,14 +705,7 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
   std::vector<uint8_t> flags(450, 1);
   flags[7] = 0;
   ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags.data()), 0);
-  // By dates: today's bills (an empty time to takes the whole day).
-  char today[9] = {};
-  HostTodayDate(today);
-  ReportRangeRecord range{};
-  range.kind = kRangeByDates;
-  PutText(range.dateFrom, today);
-  PutText(range.dateTo, today);
-  ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+  ASSERT_TRUE(mesora::test::ExtractPeriodToday());
   Extract x;
   ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
   short reload = 0;
@@ -760,13 +754,7 @@ TEST_F(ClosedExtract, AnOrderGoneOrBrokenGivesNoLinesTheOthersStillDo) {
     std::fwrite(garbage.data(), 1, garbage.size(), f);
     std::fclose(f);
   }
-  char today[9] = {};
-  HostTodayDate(today);
-  ReportRangeRecord range{};
-  range.kind = kRangeByDates;
-  PutText(range.dateFrom, today);
-  PutText(range.dateTo, today);
-  ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+  ASSERT_TRUE(mesora::test::ExtractPeriodToday());
   Extract x;
   ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
   EXPECT_EQ(PrintClosedBillsReport(x.file, &x.count), 2);
