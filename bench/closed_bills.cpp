@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_extract.h"
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "module/billing/closed_extract.h"
@@ -141,19 +142,7 @@ void BM_Extract(benchmark::State& state) {
   HostSetTemplateBlock(GetDialogTemplateBlock());
   const std::string file = ExtractFile();
   int32_t written = 0;
-  for (auto _ : state) {
-    if (!HostWriteRegisterFile(file.c_str(), ModuleDescriptor(1280), nullptr, 0)) std::abort();
-    int32_t count = 0;
-    FILE* f = HostOpenRegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH, file.c_str(), ModuleDescriptor(1280), &count);
-    if (!f) std::abort();
-    HostTestSetDialogScript("click 20481\n");
-    written = PrintClosedBillsReport(f, &count);
-    std::fclose(f);
-    if (written != 4 * state.range(0)) {
-      std::fprintf(stderr, "extract: %d lines\n", written);
-      std::abort();
-    }
-  }
+  for (auto _ : state) written = bench::RunClosedBillExtract(file, 4 * state.range(0));
   state.counters["lines"] = written;
 }
 

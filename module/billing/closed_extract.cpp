@@ -2,7 +2,9 @@
 // streamed into the extract register.
 #include "module/billing/closed_extract.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -11,6 +13,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -37,6 +40,31 @@ void TextAt(char (&out)[N], const void* from, size_t at) {
 template <class T>
 void ValueAt(T* out, const void* from, size_t at) {
   std::memcpy(out, static_cast<const char*>(from) + at, sizeof(T));
+}
+
+// The stored lines of a bill's order by list, the cancelled ones too, read
+// in one pass over its file: the extract only reads, so the order is
+// neither opened for changes nor locked. False when the order has no file
+// or its file cannot be read.
+bool ReadStoredOrder(int32_t identDok, std::array<std::vector<OrderItemRecord>, kOrderLists>& lists) {
+  for (auto& l : lists) l.clear();
+  char name[260] = {};
+  if (identDok == 0 || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, identDok, name)) return false;
+  OrderItemRecord line{};
+  RegisterDescriptor d;
+  d.recordSize = sizeof line;
+  d.currentRecord = &line;
+  void* scan = HostOpenRegisterScan(name, &d, 0);
+  if (!scan) return false;
+  int next = 0;
+  while ((next = HostNextRegisterRecord(scan)) == 1)
+    if (StoredLineKept(line)) lists[static_cast<size_t>(StoredLineList(line))].push_back(line);
+  HostCloseRegisterScan(scan);
+  if (next < 0) {
+    for (auto& l : lists) l.clear();
+    return false;
+  }
+  return true;
 }
 
 // Runs 31926 with the extract's slot (3) as its event procedure.
@@ -113,13 +141,17 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   // Bills are taken by their shift or their moment alone: both kinds of
   // shift.
   const int16_t shifts = kRangeClosedShifts | kRangeCurrentShift;
+  std::array<std::vector<OrderItemRecord>, kOrderLists> lists;
+  int unread = 0;
   const bool opened = ForEachClosedRecord([&](const ClosedBillRecord& bill) {
-    if (failed || !ClosedBillInRange(bill, range, nullptr, shifts)) return;
-    CZamowienie order;
-    if (!LoadOrderOf(order, bill.IdentDok, true)) return;
-    for (int l = 0; l < kOrderLists && !failed; ++l)
-      for (int i = 0; order.lists[l] && i < order.counts[l]; ++i) {
-        const OrderItemRecord& line = order.lists[l][i];
+    if (failed || bill.IdentDok == 0 || !ClosedBillInRange(bill, range, nullptr, shifts)) return;
+    if (!ReadStoredOrder(bill.IdentDok, lists)) {
+      ++unread;
+      return;
+    }
+    for (const auto& list : lists)
+      for (const OrderItemRecord& line : list) {
+        if (failed) break;
         if (!GroupTaken(groups, line.Grupa)) continue;
         int16_t category = 0;
         ValueAt(&category, &line, 448);
@@ -136,6 +168,8 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
     ShowMessageBox("Uwaga", "Błąd otwarcia rachunków zakończonych"_mz, 1);
     return -2;
   }
+  // Orders purged from the archive (or unreadable) have no lines to give.
+  if (unread > 0) ModuleLogStepF("PrintClosedBillsReport", false, "zamówienia %d rachunków nie odczytano", unread);
   if (HostWriteRegisterHeader(extractFile, written) != 1) failed = true;
   if (failed) ShowMessageBox("Uwaga", "Błąd zapisu wyciągu z rachunków zamkniętych"_mz, 1);
   if (recordCount) *recordCount = failed ? 0 : written;

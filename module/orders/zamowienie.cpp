@@ -203,6 +203,16 @@ int CZamowienie::ZamknijPlikZamowienia() {
   return r;
 }
 
+bool StoredLineKept(const OrderItemRecord& line) {
+  return line.Identyfikator != 0 || (line.Status & kItemCourseSeparator) ||
+         (line.Status2 & (kItem2Keep | kItem2Automatic)) || line.Vat == 8 || line.Vat == 9;
+}
+
+int StoredLineList(const OrderItemRecord& line) {
+  const int list = line.NrDania % kOrderLists;
+  return list < 0 ? list + kOrderLists : list;  // a stored negative list number
+}
+
 int CZamowienie::WczytajZamowienie() {
   MESORA_TRACE(-3116);
   if (Ident_dok == 0) {
@@ -247,11 +257,8 @@ int CZamowienie::WczytajZamowienie() {
         ok = false;
         break;
       }
-      const bool keep = line.Identyfikator != 0 || (line.Status & kItemCourseSeparator) ||
-                        (line.Status2 & (kItem2Keep | kItem2Automatic)) || line.Vat == 8 || line.Vat == 9;
-      if (!keep) continue;
-      int list = line.NrDania % kOrderLists;
-      if (list < 0) list += kOrderLists;  // a stored negative list number
+      if (!StoredLineKept(line)) continue;
+      const int list = StoredLineList(line);
       lists[list][counts[list]++] = line;
     }
     if (ok) {

@@ -22,6 +22,11 @@ inline constexpr int kOrderLists = 4;
 // Whether the line needs the kitchen and waits for it (its kitchen
 // quantity differs, it is neither a separator nor held back).
 bool LineWaitsForKitchen(const OrderItemRecord& line);
+// Whether a stored line belongs to its order (an unnamed line is a left-
+// over slot, unless it separates courses or is kept on purpose), and the
+// list (0..3) it goes into.
+bool StoredLineKept(const OrderItemRecord& line);
+int StoredLineList(const OrderItemRecord& line);
 
 // Results of the line writer besides 0 and the codes -1 .. -6 (memory
 // table, seek, write, truncation, index memory, index write).

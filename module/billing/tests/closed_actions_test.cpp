@@ -18,6 +18,7 @@
 #include "module/billing/documents.h"
 #include "demo/product_world.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "module/billing/tests/extract_period.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/core/settings_store.h"
@@ -704,14 +705,7 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
   std::vector<uint8_t> flags(450, 1);
   flags[7] = 0;
   ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags.data()), 0);
-  // By dates: today's bills (an empty time to takes the whole day).
-  char today[9] = {};
-  HostTodayDate(today);
-  ReportRangeRecord range{};
-  range.kind = kRangeByDates;
-  PutText(range.dateFrom, today);
-  PutText(range.dateTo, today);
-  ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+  ASSERT_TRUE(mesora::test::ExtractPeriodToday());
   Extract x;
   ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
   short reload = 0;
@@ -733,6 +727,41 @@ TEST_F(ClosedExtract, EveryLineOfTheBillsInThePeriodVoidedOnesTooGroupsFiltered)
                                     nullptr, x.file, nullptr, 0, &reload),
             0);
   EXPECT_TRUE(x.Records().empty());
+}
+
+// An order purged from the archive or broken on the disk gives no lines;
+// the bills after it still give theirs, and nothing of the broken order is
+// taken half.
+TEST_F(ClosedExtract, AnOrderGoneOrBrokenGivesNoLinesTheOthersStillDo) {
+  std::vector<int> idents;
+  for (const char* name : {"Zupa", "Kotlet", "Deser"}) {
+    idents.push_back(Close(kCloseNonFiscal));
+    StoreLines(idents.back(), {Line(name, 5, 1000, 10 * kZl), Line(name, 6, 1000, 20 * kZl)});
+  }
+  char path[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, idents[0], path);
+  ASSERT_EQ(std::remove(path), 0);
+  // Both copies of every line of the second order overwritten.
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, idents[1], path);
+  {
+    FILE* f = std::fopen(path, "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    ASSERT_GT(size, 512);
+    std::fseek(f, 512, SEEK_SET);
+    const std::vector<char> garbage(static_cast<size_t>(size - 512), 'x');
+    std::fwrite(garbage.data(), 1, garbage.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(mesora::test::ExtractPeriodToday());
+  Extract x;
+  ASSERT_EQ(HostTestSetDialogScript("click 20481\n"), 0);
+  EXPECT_EQ(PrintClosedBillsReport(x.file, &x.count), 2);
+  const auto records = x.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_STREQ(records[0].name, "Deser");
+  EXPECT_STREQ(records[1].name, "Deser");
 }
 
 }  // namespace

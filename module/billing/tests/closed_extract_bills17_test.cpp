@@ -10,6 +10,7 @@
 
 #include "module/billing/closed_extract.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "module/billing/tests/extract_period.h"
 #include "module/billing/tests/hotel_test_support.h"
 #include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"
@@ -36,14 +37,7 @@ class ExtractWindow : public ClosingFolderTest {
     ASSERT_EQ(HostWriteRegisterFile(name_.c_str(), ModuleDescriptor(1280), nullptr, 0), 1);
     keptBrowse_ = ModuleDescriptor(1280)->browse;
     ModuleDescriptor(1280)->browse = &BrowseClosedBillExtract;
-    // Today's bills (an empty time to takes the whole day).
-    char today[9] = {};
-    HostTodayDate(today);
-    ReportRangeRecord range{};
-    range.kind = kRangeByDates;
-    PutText(range.dateFrom, today);
-    PutText(range.dateTo, today);
-    ASSERT_EQ(StoreReportRange(kExtractRangeKey, range), 0);
+    ASSERT_TRUE(ExtractPeriodToday());
   }
   void TearDown() override {
     ModuleDescriptor(1280)->browse = keptBrowse_;
