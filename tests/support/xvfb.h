@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -91,9 +93,17 @@ inline std::string Shell(const std::string& command) {
 // The visible windows of a title (waits up to `seconds` for the first: a
 // loaded machine running the sanitizer build can take well over ten
 // seconds to show a program's first window), one X id a line.
+// xdotool's search gives up at once when a window it looks at goes away
+// meanwhile (a busy display), so it is asked again until the time is up.
 inline std::string WindowsNamed(const std::string& title, int seconds = 60) {
-  return Shell("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" + title +
-               "' 2>/dev/null");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now()).count();
+    const std::string found = Shell("timeout " + std::to_string(left > 0 ? left : 1) +
+                                    " xdotool search --sync --onlyvisible --name '" + title + "' 2>/dev/null");
+    if (!found.empty() || std::chrono::steady_clock::now() >= end) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 inline std::string WindowNamed(const std::string& title, int seconds = 60) {
