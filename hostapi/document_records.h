@@ -327,4 +327,12 @@ static_assert(offsetof(ReturnLine, product) == 393 && offsetof(ReturnLine, posit
 static_assert(offsetof(CustomerCard, text) == 4 && offsetof(CustomerCard, host371) == 371 && offsetof(CustomerCard, amount) == 379);
 static_assert(offsetof(RwDestination, kind) == 103 && offsetof(RwDestination, text) == 105);
 
+// What a sales document is worth: the host's total and the bill's value
+// beside it. An invoice to receipts keeps the receipts' sum as its bill
+// value while its lines (the receipts' lines) make the host's total
+// already: counted once.
+inline double DocumentValue(const SalesHeader& h) {
+  return (h.flags & 0x400) ? h.value : h.value + h.billValue;
+}
+
 }  // namespace hostdoc

@@ -210,7 +210,7 @@ void SetDocumentPaymentFlags(SalesHeader& header) {
   if (!IsZeroAmount(header.cheque)) flags |= 0x100;
   if (!IsZeroAmount(header.voucher)) flags |= 0x80;
   if (!IsZeroAmount(header.transfer)) {
-    header.transferLeft = ToGrosze(header.value + header.billValue - header.transfer);
+    header.transferLeft = ToGrosze(hostdoc::DocumentValue(header) - header.transfer);
     flags = static_cast<uint16_t>((flags & 0x85FF) | 0x400);
   }
   header.paymentFlags = flags;
@@ -311,7 +311,7 @@ int SalesDocument::Save(int showMessage, const DocumentCard& card) {
     record.host371 = header.host371;
     record.host375 = header.host375;
     record.amount = header.cardAmount;
-    record.documentValue = header.value + header.billValue;
+    record.documentValue = hostdoc::DocumentValue(header);
     if (RegisterDescriptor* d = HostGetRegisterDescriptor(kCustomerCardRegister))
       if (void* current = HostInitRegisterBuffer(d, 255)) std::memcpy(current, &record, sizeof record);
     int32_t amount = header.cardAmount;
@@ -339,7 +339,7 @@ int SalesDocument::Save(int showMessage, const DocumentCard& card) {
     const char* format = kind == kReceipt ? "Zapisano paragon: %s\nna kwotę: %.2f\n"_mz
                          : IsInvoice(kind) ? "Zapisano fakturę: %s\nna kwotę: %.2f\n"_mz
                                            : "Zapisano WZ: %s\nna kwotę: %.2f\n"_mz;
-    ShowMessageBoxF("Uwaga"_mz, format, 0, NumberText(), (header.value + header.billValue) / 10000.0);
+    ShowMessageBoxF("Uwaga"_mz, format, 0, NumberText(), hostdoc::DocumentValue(header) / 10000.0);
   }
   return kDocumentWritten;
 }

@@ -256,7 +256,7 @@ int WriteSalesDocumentText(int32_t identifier, int32_t number, int kind, int wid
     vat.emplace_back(+l.vatCode, +l.value);
   }
   WriteVatTable(t, VatRows(vat), w);
-  t.Text("\nDo zapłaty: %.2f\n", (h.value + h.billValue) / 10000.0);
+  t.Text("\nDo zapłaty: %.2f\n", hostdoc::DocumentValue(h) / 10000.0);
   if (h.orderInfo[0]) t.Text("%s\n", h.orderInfo);
   t.Raw("\n");
   return t.ok() ? 0 : 1;

@@ -89,6 +89,8 @@ TEST(ClosedBillsScript, TwoReceiptsClosedAtTheWindowAreInvoicedOneFiscalisedAgai
   // The invoice of both receipts and the return reached the LAN printer.
   const std::string printed = WaitForText(lan, "ZW 1/2026");
   EXPECT_NE(printed.find("Do par:PAR 1/2026,PAR 2/2026"), std::string::npos) << printed;
+  // The invoice is worth the two receipts (12.00 and 9.00), counted once.
+  EXPECT_NE(printed.find("Do zapłaty: 21.00"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Zwrot\nNumer: ZW 1/2026"), std::string::npos) << printed;
   for (const char* png : {"bills17-0-kawa.png", "bills17-1-paragon.png", "bills17-2-zaznaczony.png", "bills17-3-faktura.png",
                           "bills17-4-fiskalizacja.png", "bills17-5-zwrot.png", "bills17-6-po-zwrocie.png"})
