@@ -177,9 +177,10 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
       return dialogs::kHandled;
     }
     level = PriceLevelFromMask(windowOperator.allowedPrices);
-    // A card's level replaces the waiter's; outside events happy hours
-    // covering the product may change it.
+    // A card's level replaces the waiter's, a price-level command's both;
+    // outside events happy hours covering the product may change it.
     if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
+    if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
     if (eventId == 0) happy.FindForProduct(&level, entry);
     if (level < 0 || level > 9) {
       Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);

@@ -428,6 +428,7 @@ int CZamowienie2::CancelWholeOrder() {
   if (kept)
     Refuse("Nie wszystkie pozycje mogą być stornowane.\nOperator nie ma uprawnień do stornowania pozycji\n"
            "wydrukowanych wcześniej w kuchni."_mz);
+  LogOrderChange(-6);
   SendToKitchen(0, 0, 0, 0, -1);
   const int saved = currentList;
   for (int l = 0; l < 3; ++l) {

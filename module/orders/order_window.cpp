@@ -160,6 +160,7 @@ void CZamowienie2::NewOrderReset() {
   Ident_dok = 0;
   cardDiscount = 0;
   cardPriceLevel = -1;
+  forcedPriceLevel = -1;
   cardBlock = CardRecord{};
   orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
   enteredPrice = enteredQuantity = 0;

@@ -43,6 +43,7 @@ constexpr int kAccept = 0xA600;
 constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
+constexpr int kOrderChanged = -4;  // the kind of the order log's change line
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -298,14 +299,23 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdJoinSimilar:
       MergeSimilarLines();
       RebuildCurrentList();
+      LogOrderChange(kOrderChanged);
       return dialogs::kShowData;
     case kCmdDiscountAll:
     case kCmdSurchargeAll:
       SetListDiscountPercent(id == kCmdDiscountAll ? 0 : 1);
+      LogOrderChange(kOrderChanged);
       return dialogs::kShowData;
     case kCmdDefinedDiscounts:
       ApplyDefinedDiscount();
+      LogOrderChange(kOrderChanged);
       return dialogs::kShowData;
+    case kCmdPriceLevel1:
+    case kCmdPriceLevel2:
+    case kCmdPriceLevel3:
+    case kCmdPriceLevel4:
+    case kCmdPriceLevel5:
+      return PriceLevelCommand(id);
     case kCmdChargeTime:
       EndTimeCharge();
       return dialogs::kShowData;
@@ -369,6 +379,26 @@ int CZamowienie2::WindowCommand(int id) {
       break;
   }
   return kNotMine;
+}
+
+int CZamowienie2::PriceLevelCommand(int command) {
+  MESORA_TRACE(-686001);
+  const int level = command == kCmdPriceLevel1   ? 0
+                    : command == kCmdPriceLevel2 ? 1
+                    : command == kCmdPriceLevel3 ? 2
+                    : command == kCmdPriceLevel4 ? 3
+                                                 : 4;
+  if (!IsPriceLevelAllowed(level)) {
+    ShowMessageBox("Uwaga", "Dla tego operatora ten\npoziom cenowy jest zabroniony"_mz, 0x3C008);
+    return dialogs::kHandled;
+  }
+  SetPriceLevelAll(level);
+  forcedPriceLevel = level;
+  RebuildCurrentList();
+  LogOrderChange(kOrderChanged);
+  if (productPanel) productPanel->ShowGroupNumber(productPanel->CurrentGroup());
+  itemsListChanged[0] = 1;
+  return dialogs::kShowData;
 }
 
 int CZamowienie2::TypedCommand(int id) {

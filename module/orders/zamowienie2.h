@@ -62,6 +62,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // (prices.cpp, defined_discounts.cpp, delivery_cost.cpp) ----
   // Price level 0-9 on lists 0-2 (the customer card) or on the current list.
   void SetPriceLevelAll(int level);
+  // The price-level commands ("Ceny 1" - "Ceny 5"): the whole order at that level.
+  int PriceLevelCommand(int command);
   // The current list refuses after the pre-bill for an operator with that
   // restriction: 0 done, 1 refused.
   int SetPriceLevelCurrentList(int level, int useListPrices);
@@ -304,6 +306,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int salesSimulation = 0;
   int lineSaveResult = 0;      // the closing's line save: 0 or its failure
   int cardPriceLevel = -1;
+  int forcedPriceLevel = -1;   // chosen by a price-level command: new lines take it
   int32_t cardDiscount = 0;
   CardRecord cardBlock{};      // the card in use (empty holder: none)
   int idleTicks = 0;
