@@ -101,6 +101,10 @@ struct BevelDescriptor;
 struct HostIcon;
 // A picture of the host's picture cache (order_bars.def).
 struct HostPicture;
+// The picture-table object over a table of command entries and the
+// host's colour scheme record (hostapi/look_scheme.h; scheme21.def).
+struct HostPictureTable;
+struct LookScheme;
 namespace platform {
 class Canvas;
 }

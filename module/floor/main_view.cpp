@@ -53,6 +53,13 @@ const OrderCommand kWorkingScreenCommands[] = {
     {0, 0, 0, nullptr, 0, nullptr},
 };
 
+// The host's picture-table object over those commands, made once and kept
+// for the module's life.
+const HostPictureTable* WorkingScreenPictures() {
+  static HostPictureTable* const pictures = HostPictureTableCreate(kWorkingScreenCommands, sizeof(OrderCommand));
+  return pictures;
+}
+
 // The plan's large hint: light text at the bottom of a grey strip, in the
 // host's first font made heavier.
 constexpr uint32_t kPlanHintColour = 0xC0C0C0;
@@ -162,7 +169,7 @@ void CGlowneOkno::Start() {
   HostSetControlColor(kHintText, 0xC8E0FFFF);
   if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(0xE0FFFF);
   HostSetControlIcon(kLoginKey, 28038, -1, 3, nullptr);
-  CreateFunctionButtons(kWorkingScreenCommands);
+  CreateFunctionButtons(WorkingScreenPictures());
   HostAttachClock(kClockControl);
   AttachPlanHint();
   viewHall = ClampHall(viewHall);

@@ -126,11 +126,16 @@ void ShowBarButton(int controlId, int commandIndex, int* iconSize) {
   AttachBarButton(controlId, c ? c->picture : -1, c ? c->picture2 : -1, caption, *iconSize);
 }
 
-int CreateFunctionButtons(const OrderCommand* table) {
+int CreateFunctionButtons(const HostPictureTable* pictures) {
   MESORA_TRACE(-637014);
+  const auto* table = static_cast<const OrderCommand*>(HostPictureCacheEntries(pictures));
   int made = 0;
-  for (const OrderCommand* c = table; c && c->id != 0; ++c)
-    if (AttachBarButton(c->id, c->picture, c->picture2, nullptr, ControlIconSize(c->id), 3)) ++made;
+  for (const OrderCommand* c = table; c && c->id != 0; ++c) {
+    OvNapisIkonaButton* button = AttachBarButton(c->id, c->picture, c->picture2, nullptr, ControlIconSize(c->id), 3);
+    if (!button) continue;
+    if (c == table) HostButtonUseScheme(button, HostCurrentLookScheme());
+    ++made;
+  }
   return made;
 }
 

@@ -105,11 +105,12 @@ OvNapisIkonaButton* AttachBarButton(int controlId, int picture, int picture2, co
                                     int iconSize = 0, int fontKind = 4);
 
 // The command buttons of a screen of its own (the working screen's): a
-// caption-and-picture button on every control of the table's entries (up
-// to an entry with control id 0) with the entry's pictures, the caption the
-// control has, the host's look font 3 and the icon size of each control.
-// The buttons made.
-int CreateFunctionButtons(const OrderCommand* table);
+// caption-and-picture button on every control of the entries of the
+// picture-table object (OrderCommand entries up to one with control id 0)
+// with the entry's pictures, the caption the control has, the host's look
+// font 3 and the icon size of each control; the first entry's button gets
+// the host's current colour scheme. The buttons made.
+int CreateFunctionButtons(const HostPictureTable* pictures);
 
 // The window's share: the set on show, the start (the waiter's layout
 // unpacked and set 0 shown) and the switch.
