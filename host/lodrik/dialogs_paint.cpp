@@ -5,6 +5,7 @@
 // space; other codes below 0x20 are not drawn.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,28 @@ struct Caption {
 
 std::string Utf8(const std::string& mazovia) { return ConvertText(trubek::kMazovia, trubek::kUtf8, mazovia); }
 
+// The bytes of the character starting with lead (UTF-8); 1 for a stray byte.
+std::size_t Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+// A caption in the module's code page, or UTF-8 behind the byte-order mark
+// (every line of it, and a hot letter of several bytes whole).
 Caption ParseCaption(const std::string& text) {
   Caption c;
+  const bool utf8 = text.rfind("\xEF\xBB\xBF", 0) == 0;
   struct Raw {
     std::string before, hot, after;
   };
   std::vector<Raw> raw(1);
   bool hotTaken = false;  // one hot letter in a caption
   auto out = [&]() -> std::string& { return raw.back().hot.empty() ? raw.back().before : raw.back().after; };
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = utf8 ? 3 : 0; i < text.size(); ++i) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
     if (ch == '~') {
       if (!hotTaken && i + 1 < text.size() && text[i + 1] != '~' && static_cast<unsigned char>(text[i + 1]) >= 0x20) {
-        raw.back().hot = text.substr(i + 1, 1);
+        const std::size_t bytes = utf8 ? Utf8Length(static_cast<unsigned char>(text[i + 1])) : 1;
+        raw.back().hot = text.substr(i + 1, bytes);
         hotTaken = true;
-        ++i;
+        i += bytes;
         if (i + 1 < text.size() && text[i + 1] == '~') ++i;
       }
       continue;
@@ -84,14 +92,16 @@ Caption ParseCaption(const std::string& text) {
       raw.emplace_back();
       continue;
     }
-    if (ch == 0xFF || ch == '\r' || ch == '\t') {
+    if ((ch == 0xFF && !utf8) || ch == '\r' || ch == '\t') {
       out() += ' ';
       continue;
     }
     if (ch < 0x20) continue;
     out() += static_cast<char>(ch);
   }
-  for (const Raw& r : raw) c.lines.push_back({Utf8(r.before), Utf8(r.hot), Utf8(r.after)});
+  for (const Raw& r : raw)
+    c.lines.push_back(utf8 ? CaptionLine{r.before, r.hot, r.after}
+                           : CaptionLine{Utf8(r.before), Utf8(r.hot), Utf8(r.after)});
   return c;
 }
 
@@ -140,8 +150,9 @@ struct Column {
   std::string title;
 };
 
-// "bc4Nr\rl-1Nazwa\rc12Typ\r": per column an optional 'b', the alignment
-// letter, the width in cells (-1 the rest) and the title.
+// "bc4Nr\rl-1Nazwa\rc12Typ\r": per column optional flag letters ('b', and
+// the 'f', 'd', 'x' the kiosk's header puts ahead of its first column), the
+// alignment letter, the width in cells (-1 the rest) and the title.
 std::vector<Column> ListColumns(const std::string& caption) {
   std::vector<Column> cols;
   std::size_t start = 0;
@@ -151,7 +162,7 @@ std::vector<Column> ListColumns(const std::string& caption) {
     const std::string column = caption.substr(start, end - start);
     start = end + 1;
     std::size_t i = 0;
-    if (i < column.size() && column[i] == 'b') ++i;
+    while (i < column.size() && column[i] != '\0' && std::strchr("bfdx", column[i])) ++i;
     // 'p' (prawo) is the right alignment as the module's column texts write it.
     if (i >= column.size() || (column[i] != 'l' && column[i] != 'c' && column[i] != 'r' && column[i] != 'p'))
       return {};
@@ -278,6 +289,8 @@ void PaintColumnTitles(platform::Canvas& cv, const std::vector<Column>& cols, co
 void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {
   cv.FillRect(r, kFieldBack);
   std::vector<Column> cols = ListColumns(c.caption);
+  // A text given to the list, not a column layout, shows while it has no rows.
+  const bool ownText = cols.empty() && !c.caption.empty() && !IsFontDescription(c.caption);
   if (cols.empty()) cols.push_back(Column{});
   const std::vector<RECT> cells = ColumnCells(cols, r);
   int top = r.top;
@@ -298,6 +311,8 @@ void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, 
       DrawPlain(cv, RECT{cells[i].left, top, cells[i].right, top + kCellHeight}, texts[i], cols[i].align,
                 isCurrent ? kTitleInk : ink);
   }
+  if (count == 0 && ownText)
+    DrawCaption(cv, RECT{r.left, top, r.right, r.bottom}, ParseCaption(c.caption), Align::kLeft, ink, false);
   cv.FrameRect(r, kFieldFrame, 1);
 }
 

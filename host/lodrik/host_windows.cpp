@@ -84,11 +84,27 @@ struct PadState {
   std::string text;
   bool fresh = true;  // the first digit replaces the preset
   int maximum = 0;
+  int autoCloseMs = 0;     // closes by itself after this long without a key
+  int64_t deadlineMs = 0;  // when it closes (0: never)
+  bool autoClosed = false;
 };
 PadState* g_pad = nullptr;
 
+void ArmPadAutoClose(PadState& pad) {
+  if (pad.autoCloseMs <= 0) return;
+  pad.deadlineMs = Clock::NowMs() + pad.autoCloseMs;
+  HostSetDialogTimer(pad.autoCloseMs);
+}
+
 int PadProcedure(short control, short event) {
-  if (event != dialogs::kCommand || !g_pad) return dialogs::kDefault;
+  if (!g_pad) return dialogs::kDefault;
+  if (event == dialogs::kStart) ArmPadAutoClose(*g_pad);
+  if (event == dialogs::kTick && g_pad->deadlineMs > 0 && Clock::NowMs() >= g_pad->deadlineMs) {
+    g_pad->autoClosed = true;
+    return dialogs::kEndAsOk;
+  }
+  if (event != dialogs::kCommand) return dialogs::kDefault;
+  ArmPadAutoClose(*g_pad);  // a key shows someone is there
   const int id = static_cast<uint16_t>(control);
   if (id >= kPadDigit && id < kPadDigit + 10) {
     std::string next = (g_pad->fresh ? std::string() : g_pad->text) + static_cast<char>('0' + id - kPadDigit);
@@ -276,9 +292,10 @@ int RunBoxWindow(const ShownBox& box, bool scripted) {
   return answer;
 }
 
-int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted) {
+int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted, int autoCloseMs) {
   PadState state;
   state.maximum = maximum;
+  state.autoCloseMs = autoCloseMs > 0 ? autoCloseMs : 0;
   if (preset > 0) state.text = std::to_string(preset);
   PadState* outer = g_pad;
   g_pad = &state;
@@ -287,6 +304,7 @@ int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, b
   o.scripted = scripted;
   const int answer = RunDialogTemplate(t, nullptr, &PadProcedure, o);
   g_pad = outer;
+  if (state.autoClosed) return -2;
   if (answer != dialogs::kOk) return -1;
   return state.text.empty() ? preset : std::atoi(state.text.c_str());
 }

@@ -21,7 +21,10 @@ namespace lodrik __attribute__((visibility("default"))) {
 int RunBoxWindow(const ShownBox& box, bool scripted = false);
 // Runs the number pad: the number taken with OK (the preset when nothing
 // was typed), -1 when cancelled; a maximum above 0 caps what can be typed.
-int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted = false);
+// With autoCloseMs above 0 it closes by itself (-2) when no key was pressed
+// for that long (each key starts the time again).
+int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted = false,
+                       int autoCloseMs = 0);
 
 // The progress window (with a window system only; nothing headless): shown
 // by Begin, moved by Position, closed by End. Cancelled says whether the

@@ -93,8 +93,12 @@ int HostKioskIdleHandle(int mode, int handle) {
 }
 
 int64_t HostHiddenNumberPad(const char* prompt, int64_t maximum, int templateId) {
+  return HostTimedHiddenNumberPad(0, prompt, maximum, templateId);
+}
+
+int64_t HostTimedHiddenNumberPad(int autoCloseMs, const char* prompt, int64_t maximum, int templateId) {
   const int limit = maximum > INT_MAX || maximum <= 0 ? INT_MAX : static_cast<int>(maximum);
-  return HostNumberPad(prompt, limit, templateId, 0);
+  return HostTimedNumberPad(autoCloseMs, prompt, limit, templateId, 0);
 }
 
 const char* HostTestKioskIdleCalls(int clear) {

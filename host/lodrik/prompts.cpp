@@ -34,6 +34,7 @@ std::deque<int> g_padAnswers;
 std::deque<int64_t> g_pinAnswers;
 std::string g_report[4];
 int g_padCount = 0;
+int g_padAutoClose = 0;
 
 void Remember(int which, const char* title) {
   std::lock_guard lock(g_mutex);
@@ -155,9 +156,14 @@ int HostBindFlagList(int control, uint16_t* flags, int count) {
   return 0;
 }
 
-int HostNumberPad(const char* prompt, int maximum, int /*templateId*/, int preset) {
+int HostNumberPad(const char* prompt, int maximum, int templateId, int preset) {
+  return HostTimedNumberPad(0, prompt, maximum, templateId, preset);
+}
+
+int HostTimedNumberPad(int autoCloseMs, const char* prompt, int maximum, int /*templateId*/, int preset) {
   std::unique_lock lock(g_mutex);
   ++g_padCount;
+  g_padAutoClose = autoCloseMs > 0 ? autoCloseMs : 0;
   g_report[3] = prompt ? ConvertText(1, 6, prompt) : "";
   int answer = preset;
   if (!g_padAnswers.empty()) {
@@ -166,11 +172,16 @@ int HostNumberPad(const char* prompt, int maximum, int /*templateId*/, int prese
   } else if (DialogWindows()) {  // in a window a person types the number
     const std::string shown = g_report[3];
     lock.unlock();
-    answer = RunNumberPadWindow(shown, maximum, preset);
+    answer = RunNumberPadWindow(shown, maximum, preset, false, autoCloseMs);
   }
-  if (answer < 0) return -1;
+  if (answer < 0) return answer == -2 ? -2 : -1;
   if (maximum > 0 && answer > maximum) answer = maximum;
   return answer;
+}
+
+int HostTestLastPadAutoClose() {
+  std::lock_guard lock(g_mutex);
+  return g_padAutoClose;
 }
 
 int HostShowReportFile(const char* path, const char* title, const char* columns) {

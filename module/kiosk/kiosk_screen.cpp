@@ -470,7 +470,8 @@ int KioskScreen::FinishOrder() {
   if ((config.endOptions & kKioskEndSummary) && RunKioskBasket() != 0) return dialogs::kHandled;
   if ((config.endOptions & kKioskEndAskTable) && w.AskTableNumber() < 0) return activity.Expire();
   if (config.endOptions & kKioskEndAskOrderNumber) {
-    const int number = HostNumberPad("Podaj numer zamówienia"_mz, 9999, kNumberPadTemplate, 0);
+    const int number = HostTimedNumberPad(KioskAutoCloseValue(), "Podaj numer zamówienia"_mz, 9999,
+                                          kNumberPadTemplate, 0);
     if (number < 0) return activity.Expire();
     if (number > 0) w.orderNumber = static_cast<int16_t>(number);
   }
@@ -607,7 +608,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     w.MarkIdleStart(0);
     activity.Touch();
     if (id == kKioskClock) {
-      if (taps.Tap(HostTickCount())) return AskAdminExitCode(config.exitCode);
+      if (taps.Tap(HostTickCount())) return AskAdminExitCode(config.exitCode, KioskAutoCloseValue());
       return dialogs::kHandled;
     }
     if (id == 16675) return dialogs::kHandled;

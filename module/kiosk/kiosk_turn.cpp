@@ -64,9 +64,10 @@ int KioskActivity::CheckIdle(int active, bool orderEmpty) {
   return idleHandle;
 }
 
-int AskAdminExitCode(int64_t exitCode) {
+int AskAdminExitCode(int64_t exitCode, int autoCloseMs) {
   MESORA_TRACE(-270041);
-  const int64_t typed = HostHiddenNumberPad("Kod administratora"_mz, INT64_C(9999999999), kNumberPadTemplate);
+  const int64_t typed =
+      HostTimedHiddenNumberPad(autoCloseMs, "Kod administratora"_mz, INT64_C(9999999999), kNumberPadTemplate);
   if (typed < 0) return -2;
   if (exitCode != 0 && typed == exitCode) return 4115;
   if (exitCode == 0) ModuleLogF("Samoobsluga: kod wyjscia nie jest ustawiony - wyjscie kodem niedostepne");

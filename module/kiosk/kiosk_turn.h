@@ -36,8 +36,9 @@ struct KioskActivity {
 
 // The hidden number pad "Kod administratora": 4115 when the typed code is
 // the exit code, -2 otherwise (a wrong code is said). An exit code of 0
-// means no way out by code: every code is refused.
-int AskAdminExitCode(int64_t exitCode);
+// means no way out by code: every code is refused. The pad closes by
+// itself (-2) after autoCloseMs without a key (0 waits).
+int AskAdminExitCode(int64_t exitCode, int autoCloseMs = 0);
 
 // 3 for a UTF-8 byte-order mark at the start, 2 for a UTF-16 one, else 0.
 int DetectTextBom(const char* text);

@@ -677,6 +677,55 @@ TEST_F(DialogsTest, HotLetterIsUnderlinedAndPolishLettersDrawn) {
   EXPECT_GT(differ, 10);
 }
 
+// A text marked as UTF-8 by its byte-order mark is painted with the same
+// letters as that text in the module's code page: on a button, every line
+// of it; in a list without rows; and the titles of a list header whose
+// first column carries the kiosk's flag letters.
+TEST_F(DialogsTest, MarkedUtf8TextsArePaintedAsTheirLetters) {
+  auto paint = [&](int templateId, int control, const std::string& text) {
+    struct Captioned : WDialogBase {
+      int control = 0;
+      std::string text;
+      int HandleEvent(short, short event) override {
+        if (event == dialogs::kStart) lodrik::HostSetControlText(control, text.c_str());
+        return 0;
+      }
+    } dialog;
+    dialog.control = control;
+    dialog.text = text;
+    Script("png marked.png\nend 0x5002\n");
+    lodrik::HostRunDialog(&dialog, templateId, nullptr, nullptr, 0);
+    return Picture("marked.png");
+  };
+  auto differing = [](const platform::Image& a, const platform::Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  auto mz = [](const char* utf8) { return lodrik::ConvertText(trubek::kUtf8, trubek::kMazovia, utf8); };
+  struct Case {
+    const char* what;
+    int templateId, control;
+    std::string marked, mazovia, other;  // other: a text painted differently
+  } cases[] = {
+      {"button lines", 40120, 16600, bom + "Zażółć\ngęślą", mz("Zażółć\ngęślą"), mz("Zazolc\ngesla")},
+      {"hot letter", 40120, 16600, bom + "~Ż~ółw", mz("~Ż~ółw"), mz("Żółw")},
+      {"empty list", 40124, 16604, bom + "Witamy!\nZamów tutaj", mz("Witamy!\nZamów tutaj"), ""},
+      {"list header", 40124, 16604, "fdxp6" + bom + "Ilość\rl-1" + bom + "Produkt\r", "p6" + mz("Ilość") + "\rl-1Produkt\r",
+       "p6Ilosc\rl-1Produkt\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::Image marked = paint(c.templateId, c.control, c.marked);
+    EXPECT_EQ(differing(marked, paint(c.templateId, c.control, c.mazovia)), 0);
+    EXPECT_GT(differing(marked, paint(c.templateId, c.control, c.other)), 3);
+  }
+  EXPECT_EQ(Failures(), "");
+}
+
 TEST_F(DialogsTest, AttachedObjectPaintsTheControlAndTakesItsClicks) {
   RedObject::clicks = 0;
   struct Owner : WDialogBase {

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <memory>
@@ -319,6 +320,34 @@ TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {
     HostTestAdvanceClock(500);
   }
   EXPECT_EQ(s_->HandleEvent4(kKioskClock, dialogs::kCommand), 4115);
+}
+
+// The order-number pad and the exit-code pad close by themselves after the
+// abandon time as the kiosk's dialogs do; one that closed ends the turn.
+TEST_F(KioskScreenTest, NumberPadsCloseByThemselvesAfterTheAbandonTime) {
+  HostTestFixClock(1'800'000'000);
+  s_->SetAbandonTime(30);
+  Order();
+  s_->config.endOptions = kKioskEndAskOrderNumber;
+  HostTestQueueNumberPad(-2);  // nobody typed the number
+  EXPECT_EQ(s_->FinishOrder(), -2);
+  EXPECT_EQ(HostTestLastPadAutoClose(), 30009);
+  EXPECT_EQ(main_->Counters().receipts, 0);
+
+  s_->config.exitCode = 4321;
+  s_->SetAbandonTime(0);  // without an abandon time the pad waits
+  HostTestQueueNumberPad(4321);
+  EXPECT_EQ(AskAdminExitCode(4321, s_->KioskAutoCloseValue()), 4115);
+  EXPECT_EQ(HostTestLastPadAutoClose(), 0);
+  s_->SetAbandonTime(30);
+  const int pads = std::atoi(HostTestShownReport(4));
+  HostTestQueueNumberPad(-2);  // nobody typed the code
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s_->HandleEvent4(kKioskClock, dialogs::kCommand), dialogs::kHandled) << i;
+    HostTestAdvanceClock(500);
+  }
+  EXPECT_EQ(std::atoi(HostTestShownReport(4)), pads + 1);
+  EXPECT_EQ(HostTestLastPadAutoClose(), 30009);
 }
 
 }  // namespace
