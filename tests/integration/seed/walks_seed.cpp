@@ -58,14 +58,19 @@ constexpr int kManager = 3;
 constexpr int kConfigurationRights = 8;  // rights word 9: what the configuration screen forbids
 
 // Operator `number`'s record changed by `change` and stored.
-template <class F>
-bool ChangeOperator(int number, F change) {
-  CKelner operators;
+// Every operator of the register read into `operators`.
+bool LoadOperators(CKelner& operators) {
   if (operators.OtworzPlikTabeliKelner() != 0) return false;
   const int read = operators.WczytajKelnerow(kAllOperatorTypes);
   operators.ZamknijPlikTabeliKelner();
+  return read == 1;
+}
+
+template <class F>
+bool ChangeOperator(int number, F change) {
+  CKelner operators;
   WaiterRecord r{};
-  if (read != 1 || operators.FindOperatorByNumber(&r, number) <= 0) return false;
+  if (!LoadOperators(operators) || operators.FindOperatorByNumber(&r, number) <= 0) return false;
   change(r);
   return operators.SaveOperator(&r) == 0;
 }
@@ -76,10 +81,7 @@ bool ManagerMayConfigure() {
 
 bool PrintOperators() {
   CKelner operators;
-  if (operators.OtworzPlikTabeliKelner() != 0) return false;
-  const int read = operators.WczytajKelnerow(kAllOperatorTypes);
-  operators.ZamknijPlikTabeliKelner();
-  if (read != 1) return false;
+  if (!LoadOperators(operators)) return false;
   for (int i = 1; i <= operators.LoadedCount(); ++i) {
     const WaiterRecord* r = operators.GetOperator(i);
     if (!r) return false;
@@ -180,16 +182,12 @@ bool KitchenPrinter(const char* port) {
 bool CancelsWithReason() {
   constexpr int kProhibitions = 3;  // rights word 4, "Zakazy"
   constexpr int kAuthorisation = 2;  // rights word 3
-  CKelner operators;
-  if (operators.OtworzPlikTabeliKelner() != 0) return false;
-  const int read = operators.WczytajKelnerow(kAllOperatorTypes);
-  operators.ZamknijPlikTabeliKelner();
-  WaiterRecord r{};
-  if (read != 1 || operators.FindOperatorByNumber(&r, 1) <= 0) return false;
-  r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~(0x0008 | 0x0010 | 0x2000));
-  // No one else's authorisation is asked for it.
-  r.rights[kAuthorisation] = static_cast<uint16_t>(r.rights[kAuthorisation] & ~(0x0200 | 0x0400));
-  if (operators.SaveOperator(&r) != 0) return false;
+  const bool changed = ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~(0x0008 | 0x0010 | 0x2000));
+    // No one else's authorisation is asked for it.
+    r.rights[kAuthorisation] = static_cast<uint16_t>(r.rights[kAuthorisation] & ~(0x0200 | 0x0400));
+  });
+  if (!changed) return false;
   // The option lives in the shared record 183 alone.
   GastroOptionsRecord record{};
   const int size = static_cast<int>(sizeof record);
