@@ -1,6 +1,7 @@
 // The picture-table objects the screens' own command buttons take their
 // pictures from, and the colour schemes of the host's look settings.
 #include <atomic>
+#include <cstdarg>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -45,7 +46,21 @@ int SettingsSchemeNumber() {
   return end && *end == 0 ? static_cast<int>(n) : 0;
 }
 
+int WriteIni(const char* section, const char* key, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const int r = HostIniStoreCall(2, section, key, format, ap);
+  va_end(ap);
+  return r;
+}
+
 }  // namespace
+
+bool StoreLookScheme(int number) {
+  if (number < 0 || number >= kSchemeCount) return false;
+  // The INI store writes the file aside and renames it over the old one.
+  return WriteIni("Wyglad", "Schemat", "%d", number) == 0;
+}
 
 HostPictureTable* HostPictureTableCreate(const void* entries, int entrySize) {
   if (!entries || entrySize < 12) return nullptr;

@@ -57,11 +57,17 @@ constexpr int kProductNameSize = 121;
 std::optional<std::string> NextChooserAnswer() { return NextAnswer(); }
 void NoteChooserCall(const std::string& line) { Note(line); }
 
+// The look settings name the scheme from now on (scheme21_host.cpp); false
+// for a number no scheme has or when the settings file was not written.
+bool StoreLookScheme(int number);
+
 int HostChooseColourScheme(int scheme) {
   Note("scheme " + std::to_string(scheme));
   long v = 0;
   const auto a = NextAnswer();
-  return a && ParseLong(*a, &v) ? static_cast<int>(v) : -1;
+  if (!a || !ParseLong(*a, &v) || v < 0 || v > 0xFFFF) return -1;
+  const int chosen = static_cast<int>(v);
+  return StoreLookScheme(chosen) ? chosen : -1;
 }
 
 void HostConfigureScreenKeyboard(int mode) { Note("keyboard-settings " + std::to_string(mode)); }

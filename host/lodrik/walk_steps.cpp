@@ -10,6 +10,8 @@
 //                                    plan entries "warehouse:product:quantity:price[:name]"
 //                                    separated by ';' (whole pieces, gross prices)
 //   file "<path>"                    the answer of the next file chooser ("-" cancels)
+//   scheme <n>                       the answer of the next colour-scheme chooser
+//                                    (-1 cancels)
 //   list-key <key>...                keys for the host's list windows, taken in order
 //                                    by the lists that run next (Up, Down, Enter, Esc,
 //                                    Ins, Del, F2-F12 or a number)
@@ -106,6 +108,16 @@ bool File(const ScriptStep& s) {
     return true;
   }
   HostTestQueueFileChoice(s.args[0] == "-" ? nullptr : s.args[0].c_str());
+  return true;
+}
+
+bool Scheme(const ScriptStep& s) {
+  int scheme = 0;
+  if (s.args.empty() || !ScriptNumber(s.args[0], &scheme) || scheme < -1) {
+    AddDialogScriptFailure(s.line, "scheme: a scheme number (or -1) is needed");
+    return true;
+  }
+  HostTestQueueChooserAnswer(scheme < 0 ? "-" : std::to_string(scheme).c_str());
   return true;
 }
 
@@ -208,6 +220,7 @@ bool RunWalkScriptStep(const ScriptStep& s) {
   if (s.verb == "group") return Group(s);
   if (s.verb == "event") return Event(s);
   if (s.verb == "file") return File(s);
+  if (s.verb == "scheme") return Scheme(s);
   if (s.verb == "list-key") return ListKeys(s);
   return false;
 }

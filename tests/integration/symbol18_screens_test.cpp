@@ -52,8 +52,8 @@ TEST(Symbol18Screens, SymbolButtonEntryAndTotalFunctionButtonsAndThePlansHint) {
   EXPECT_GT(light, 100) << "Wybierz pierwotny stolik";
   EXPECT_EQ(PixelOf(hall, 300, 300), PixelOf(hall, 300, 520)) << "nothing of the hint higher up";
   int gold = 0;
-  for (int x = 855; x < 880; ++x)
-    for (int y = 512; y < 530; ++y) {
+  for (int x = 846; x < 871; ++x)
+    for (int y = 492; y < 510; ++y) {
       const COLORREF c = picture.Pixel(x, y);
       gold += (c & 0xFF) > 0x90 && ((c >> 8) & 0xFF) > 0x70 && ((c >> 16) & 0xFF) < 0x60;
     }

@@ -27,11 +27,21 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
+//   mesora_walks_seed FOLDER hall21 YY.MM.DD  hall 1 dressed: a green
+//                                             background, three decor
+//                                             elements (the third turned
+//                                             30 degrees), tables 3 and 4;
+//                                             table 3 reserved from 18:30
+//                                             to 21:00 that day, table 4's
+//                                             order finished, table 7's
+//                                             ready in the kitchen
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo/demo_floor.h"
 #include "hostapi/host_slots.h"
@@ -44,11 +54,16 @@
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
 #include "module/core/settings_store.h"
+#include "module/floor/hall_elements.h"
+#include "module/floor/hall_view.h"
+#include "module/floor/rezerwacje.h"
 #include "module/floor/stoliki.h"
+#include "module/inc/table_button_state.h"
 #include "module/kitchen/print_jobs.h"
 #include "module/kitchen/printers.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
+#include "platform/canvas.h"
 
 namespace {
 
@@ -196,6 +211,77 @@ bool CancelsWithReason() {
   return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size) == size;
 }
 
+// A picture of one colour (0xAARRGGBB) written as PNG.
+bool WriteBox(const std::string& path, int width, int height, uint32_t argb) {
+  const std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
+  return platform::Image::FromArgb(width, height, pixels).WritePng(path);
+}
+
+// An order of hall 1 with the status given, without lines.
+bool StoreBill(int ident, int table, uint32_t status, const char* date) {
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return false;
+  OrderHeaderRecord h{};
+  h.IdentDok = ident;
+  h.NrZamowienia = static_cast<int16_t>(ident % 1000);
+  h.NrSali = 1;
+  h.NrStolika = static_cast<int16_t>(table);
+  h.NrOperatora = 1;
+  h.Wartosc = 250000;
+  h.StatusZam = status;
+  std::snprintf(h.DataOtwarcia, sizeof h.DataOtwarcia, "%s", date);
+  std::snprintf(h.GodzOtwarcia, sizeof h.GodzOtwarcia, "%s", "18:00:00");
+  return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1) == 0;
+}
+
+HallElementRecord Element(int id, const char* picture, int x, int y, int rotation) {
+  HallElementRecord r{};
+  r.hall = 1;
+  r.id = static_cast<int16_t>(id);
+  r.layer = static_cast<int16_t>(id);
+  r.x = static_cast<int16_t>(x);
+  r.y = static_cast<int16_t>(y);
+  r.scaleX = r.scaleY = 1000;
+  r.rotation = rotation;
+  std::snprintf(r.picture, sizeof r.picture, "%s", picture);
+  return r;
+}
+
+bool DressedHall(const char* date) {
+  const std::string module = ModuleFolderPath();
+  if (module.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(module + "/SALA", ec);
+  std::filesystem::create_directories(module + "/ELEMENTY", ec);
+  if (!WriteBox(module + "/SALA/01.png", 100, 100, 0xFF008000u) ||
+      !WriteBox(module + "/ELEMENTY/sofa.png", 120, 60, 0xFF0000C8u) ||
+      !WriteBox(module + "/ELEMENTY/palma.png", 50, 50, 0xFFC8C800u) ||
+      !WriteBox(module + "/ELEMENTY/bar.png", 200, 50, 0xFFC800C8u))
+    return false;
+  CPlikElementow elements;
+  if (elements.Open(1) != 1) return false;
+  bool saved = true;
+  for (const HallElementRecord& r :
+       {Element(1, "sofa.png", 2000, 5000, 0), Element(2, "palma.png", 8500, 4000, 0), Element(3, "bar.png", 5000, 7000, 30000)})
+    saved = saved && elements.SaveElement(&r) != 0;
+  elements.Close();
+  if (!saved) return false;
+  CStoliki tables;
+  if (tables.Open(1) != 1) return false;
+  for (int t : {3, 4}) {
+    TableRecord r{};
+    r.hall = 1;
+    r.table = static_cast<int16_t>(t);
+    r.slot = static_cast<int16_t>(t);
+    r.seats = 4;
+    saved = saved && tables.SaveTable(&r) >= 0;
+  }
+  tables.Close();
+  return saved && StoreBill(9004, 4, kOrderFinishedWaiting, date) &&
+         StoreBill(9007, 7, kOrderPrinted | kOrderKitchenReady, date) &&
+         AddReservationNumbered(date, "18:30", date, "21:00", "Nowak", 1, 3, 1, 1, 1, nullptr, nullptr, nullptr) == 0;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -223,6 +309,7 @@ int main(int argc, char** argv) {
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
     else if (word == "returns") done = AnnaTakesReturns();
+    else if (word == "hall21" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
