@@ -54,11 +54,16 @@ TEST(AddingWalk, TheWaiterTapsProductsAddOnsAndASetOnTable5) {
   // before leaving.
   const auto pictures = demo.Pictures();
   for (const char* png : {"adding19-1-zupy.png", "adding19-2-dodane.png", "adding19-3-ilosc.png",
-                          "adding19-4-ponownie.png", "adding19-5-storno.png"})
+                          "adding19-4-ponownie.png", "adding19-5-storno.png", "adding19-6-szeroki.png"})
     EXPECT_NE(PixelOf(pictures / png, 5, 5), COLORREF(0xFFFFFFFF)) << png;
   const auto added = pictures / "adding19-2-dodane.png";
   EXPECT_NE(PixelOf(added, 440, 145), PixelOf(added, 655, 145)) << "a group and the current group";
   EXPECT_NE(PixelOf(added, 100, 280), PixelOf(added, 100, 320)) << "the pizza's row and an empty one";
+  // The wide layout: a product on the first button (hidden in the normal
+  // layout) and the grid over the symbol button's place.
+  const auto normal = pictures / "adding19-3-ilosc.png", wide = pictures / "adding19-6-szeroki.png";
+  EXPECT_NE(PixelOf(normal, 420, 246), PixelOf(wide, 420, 246)) << "the first product button";
+  EXPECT_NE(PixelOf(normal, 760, 400), PixelOf(wide, 760, 400)) << "the symbol button's place";
   // Reopened: the five rows of the list (the pizza's cheese folded in its
   // set, the Barszcz gone to the cancelled) carry text, the sixth none.
   const platform::Image again = platform::Image::LoadPng((pictures / "adding19-4-ponownie.png").string());
