@@ -24,8 +24,8 @@ constexpr int kPanelFirst = 26022;
 constexpr int kPanelSecond = 26023;
 constexpr uint32_t kNormalColour = 0xC8FF8080;
 constexpr uint32_t kChosenColour = 0xC888C0FF;
-// The layouts: the reference buttons whose places make the grid, the first
-// button of each layout and the page-scroll pair.
+// The product buttons' layouts: the reference buttons whose places make
+// the grid, the first button of each layout and the page-scroll pair.
 constexpr int kReferenceButton = 17725;
 constexpr int kWideFirst = 17725;
 constexpr int kNormalFirst = 17734;
@@ -167,12 +167,11 @@ void ListaGrupTowarow::AttachButtons() {
   MESORA_TRACE(-637603);
   const int n = std::min(ButtonCount(), static_cast<int>(sizeof buttons_ / sizeof buttons_[0]));
   for (int i = 0; i < n; ++i) buttons_[i] = CreateGroupPictureButton(FirstButton(), i);
-  attached_ = true;
 }
 
-int ListaGrupTowarow::SetLayout(int wide) {
-  MESORA_TRACE(-637605);
-  const bool isWide = FirstButton() == kWideFirst;
+int LayOutProductButtons(ListaPrzyciskowa& products, int wide) {
+  MESORA_TRACE(-6880001);
+  const bool isWide = products.FirstButton() == kWideFirst;
   if ((wide != 0) == isWide) return 0;
   HostPlacement ref[4] = {};
   for (int i = 0; i < 4; ++i)
@@ -182,7 +181,7 @@ int ListaGrupTowarow::SetLayout(int wide) {
     p.y = static_cast<int16_t>(from.y + rows * from.height);
     HostSetControlPlacement(id, &p);
   };
-  int count = ButtonCount();
+  int count = products.ButtonCount();
   int first = 0;
   if (wide) {
     count += kWideExtra;
@@ -206,27 +205,17 @@ int ListaGrupTowarow::SetLayout(int wide) {
     HostSetControlPlacement(kPageUp, &up);
     HostSetControlPlacement(kPageDown, &down);
   }
-  // The picture buttons follow their controls: those already made stay on
-  // theirs, the controls new to the list get theirs.
-  OvGrupaObrazekButton* byControl[kNormalFirst - kWideFirst + 64] = {};
-  const int cells = static_cast<int>(sizeof buttons_ / sizeof buttons_[0]);
-  for (int i = 0; i < cells; ++i)
-    if (buttons_[i]) {
-      const int at = FirstButton() + i - kWideFirst;
-      if (at >= 0 && at < static_cast<int>(sizeof byControl / sizeof byControl[0])) byControl[at] = buttons_[i];
-      buttons_[i] = nullptr;
-    }
-  SetButtons(first, count);
-  for (int i = 0; i < std::min(count, cells); ++i) {
-    const int at = first + i - kWideFirst;
-    OvGrupaObrazekButton* b = at >= 0 && at < static_cast<int>(sizeof byControl / sizeof byControl[0]) ? byControl[at]
-                                                                                                        : nullptr;
-    if (!b && attached_) b = CreateGroupPictureButton(first, i);
-    buttons_[i] = b;
-    if (b) b->Refresh();
-  }
-  Refresh();
+  products.SetButtons(first, count);
+  // The drawn buttons on the moved controls take their new size.
+  for (int i = 0; i < count; ++i)
+    if (auto* b = dynamic_cast<OvCustomButton*>(HostControlObjectSlot(first + i))) b->Refresh();
+  products.Refresh();
   return 1;
+}
+
+int ListaGrupTowarow::SetLayout(int wide) {
+  MESORA_TRACE(-637605);
+  return products_ ? LayOutProductButtons(*products_, wide) : -1;
 }
 
 int ListaGrupTowarow::HandleEvent(short controlId, short eventCode, int* handled) {

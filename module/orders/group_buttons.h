@@ -87,11 +87,10 @@ class ListaGrupTowarow : public ListaPrzyciskowa {
   void FillItemText(int buttonId, int row, const char* text) override;
   // Attaches a group picture button to each button of the list.
   void AttachButtons();
-  // The wide layout (1: the buttons from 17725 on, nine more of them, four
-  // columns over the places of 17725-17728) or the normal one (0: from
-  // 17734 on, 17725-17733 hidden, sixteen in four columns and six more in
-  // two). 1 when the layout changed, 0 when it already was the one asked
-  // for, -1 when the reference buttons have no place.
+  // The product buttons the list pairs with: its layouts are theirs.
+  void SetProductList(ListaPrzyciskowa* products) { products_ = products; }
+  // The layout of the paired product buttons (LayOutProductButtons); -1
+  // without them.
   int SetLayout(int wide);
 
  private:
@@ -99,7 +98,20 @@ class ListaGrupTowarow : public ListaPrzyciskowa {
   GroupOfRow groupOfRow_;
   void* groupOwner_;
   OvGrupaObrazekButton* buttons_[64] = {};
-  bool attached_ = false;
+  ListaPrzyciskowa* products_ = nullptr;
 };
+
+// The two layouts of the order window's product buttons, over the places
+// of the four reference buttons 17725-17728 (x, width and height of a
+// column, y of the first row). Wide (1): 31 buttons from 17725 in four
+// columns, the page pair 17775/17776 at x 85 in the fourth column's
+// width. Normal (0): 22 buttons from 17734 (17725-17733 hidden), sixteen
+// in four columns and six more in the first two, which leaves the lower
+// right to the symbol button and the on-screen keyboard; the page pair at
+// x 39 in the first column's width. The list's first button says which
+// layout it has; nine buttons more or less than it has now. 1 when the
+// layout changed, 0 when it already was the one asked for, -1 when the
+// reference buttons have no place.
+int LayOutProductButtons(ListaPrzyciskowa& products, int wide);
 
 }  // namespace mesora

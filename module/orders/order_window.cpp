@@ -50,8 +50,10 @@ class OrderWindowDialog : public WDialogBase {
         w_.OfferToItemsList(this, controlId, eventCode, &handled);
         return answer;
       }
-      const int answer = w_.OfferToItemsList(this, controlId, eventCode, &handled);
-      return handled ? answer : w_.HandleEvent(controlId, eventCode);
+      int answer = w_.OfferToItemsList(this, controlId, eventCode, &handled);
+      if (!handled) answer = w_.HandleEvent(controlId, eventCode);
+      if (eventCode != dialogs::kTick) w_.ShowSymbolButtonForLayout();
+      return answer;
     });
   }
   intptr_t HandleSlot(int slot, short a, short b) override {

@@ -131,6 +131,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
+      FollowKeyboardView();
       AttachClockButton(kCmdClock);
       AttachSymbolButton(kSymbolButton);
       HostSetControlText(0x5802, "");
@@ -271,6 +272,7 @@ int CZamowienie2::WindowCommand(int id) {
       if (searchMode) HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
       KeyboardView() = id == kCmdKeyboard ? (KeyboardView() ? 2 : 1) : 0;
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
+      FollowKeyboardView();
       return 0x45C6;
     case kCmdNip: {
       char nip[sizeof takeawayTaxId] = {};

@@ -65,7 +65,8 @@ void ProductButtonList::FillItemText(int buttonId, int row, const char* text) {
     uint32_t colour = kNoColour;
     const char* rest = text;
     SplitColourLine(text, &colour, &rest);
-    const int cell = buttonId - FirstButton();
+    // The buttons stay on their controls whatever the layout.
+    const int cell = buttonId - kFirstProductButton;
     OvTowarButton* button = cell >= 0 && cell < kProductButtons ? buttons[cell] : nullptr;
     if (!button) {
       ListaPrzyciskowa::FillItemText(buttonId, row, rest);
@@ -85,6 +86,7 @@ ProductPanel::ProductPanel(CZamowienie2& window)
       colours_(kDefaultColours),
       colourCount_(8) {
   products_.SetScrollButtons(-1, 0, kProductPageBack, kProductPageForward, 0, 0, 0);
+  groups_.SetProductList(&products_);
 }
 
 ProductPanel::~ProductPanel() = default;

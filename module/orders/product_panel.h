@@ -31,7 +31,8 @@ class ProductButtonList : public ListaPrzyciskowa {
  public:
   using ListaPrzyciskowa::ListaPrzyciskowa;
   void FillItemText(int buttonId, int row, const char* text) override;
-  // The product buttons on the cells (owned by the dialog's controls).
+  // The product buttons on the controls from kFirstProductButton on
+  // (owned by the dialog's controls).
   OvTowarButton* buttons[kProductButtons] = {};
 };
 
@@ -65,6 +66,10 @@ class ProductPanel : public WDialogBase {
   const char* ProductRow(int row);
   // The search: a text by name (mode 1) or code (2), null to end it.
   void ApplySearchFilter(const char* text, int mode);
+  // The product buttons' layout (ListaGrupTowarow::SetLayout): 1 wide, 0
+  // normal; WideLayout tells which is on.
+  int SetLayout(int wide) { return groups_.SetLayout(wide); }
+  bool WideLayout() const { return products_.FirstButton() == kFirstProductButton; }
   // The first group of the catalogue shown (after the catalogue changed).
   void ShowFirstGroup() { ShowGroup(0); }
   // The group (a group number) shown; a group the list does not show

@@ -322,6 +322,13 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The on-screen keyboard's view (0 off, 1 on, 2 switched on by the
   // keyboard button), kept from one window to the next.
   static int& KeyboardView();
+  // The product buttons' layout follows the keyboard view: the normal one
+  // while the view is on (the symbol button and the keyboard's place in
+  // the lower right), the wide one while it is off (order19a_layout.cpp).
+  void FollowKeyboardView();
+  // In the wide layout the symbol button shows only while it has
+  // something to show (an entry, a search, an amount).
+  void ShowSymbolButtonForLayout();
   // A set's components chosen page after page (pages split at the slots
   // flagged as page breaks; maximum 0 = no limit): the set's slots become
   // the ticked components; 1 taken, 0 cancelled (the set unchanged).

@@ -54,11 +54,18 @@ TEST(AddingWalk, TheWaiterTapsProductsAddOnsAndASetOnTable5) {
   // before leaving.
   const auto pictures = demo.Pictures();
   for (const char* png : {"adding19-1-zupy.png", "adding19-2-dodane.png", "adding19-3-ilosc.png",
-                          "adding19-4-ponownie.png", "adding19-5-storno.png"})
+                          "adding19-4-ponownie.png", "adding19-5-storno.png", "adding19-6-szeroki.png"})
     EXPECT_NE(PixelOf(pictures / png, 5, 5), COLORREF(0xFFFFFFFF)) << png;
   const auto added = pictures / "adding19-2-dodane.png";
   EXPECT_NE(PixelOf(added, 440, 145), PixelOf(added, 655, 145)) << "a group and the current group";
   EXPECT_NE(PixelOf(added, 100, 280), PixelOf(added, 100, 320)) << "the pizza's row and an empty one";
+  // The normal layout and the wide one: the products' page pair on the
+  // left or in the last place of the grid; the symbol button (cyan) only
+  // in the normal one.
+  const auto normal = pictures / "adding19-3-ilosc.png", wide = pictures / "adding19-6-szeroki.png";
+  EXPECT_NE(PixelOf(normal, 400, 525), PixelOf(wide, 400, 525)) << "the page pair on the left";
+  EXPECT_NE(PixelOf(normal, 820, 525), PixelOf(wide, 820, 525)) << "the page pair in the last place";
+  EXPECT_NE(PixelOf(wide, 760, 400), PixelOf(normal, 760, 400)) << "no symbol button";
   // Reopened: the five rows of the list (the pizza's cheese folded in its
   // set, the Barszcz gone to the cancelled) carry text, the sixth none.
   const platform::Image again = platform::Image::LoadPng((pictures / "adding19-4-ponownie.png").string());

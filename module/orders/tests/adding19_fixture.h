@@ -161,10 +161,19 @@ class ProductTap : public OrderDialogTest {
   static std::string Box(int i) { return HostTestBoxText(i, 1) ? HostTestBoxText(i, 1) : ""; }
   // The window run on table 5 for Anna with the script; the lines of the
   // order stored when it was left.
+  // The keyboard view on: the normal product layout, products from 17734;
+  // the module-wide view and its stored value come back afterwards.
   std::vector<OrderItemRecord> RunWindow(const char* script) {
     Script(script);
     short op = 1;
+    int& view = CZamowienie2::KeyboardView();
+    int& saved = CZamowienie2::SavedKeyboardView();
+    const int before = view, savedBefore = saved;
+    view = 2;
     PokazOknoZamowienia(5, 1, &op, 0, 0, 0, 3, &cat_, 0);
+    // A view never read yet (-1) was read by this window's start (2).
+    view = before >= 0 ? before : 2;
+    saved = savedBefore;
     EXPECT_EQ(HostTestDialogFailures(0), std::string());
     const auto headers = StoredHeaders();
     if (headers.empty()) return {};

@@ -150,13 +150,19 @@ TEST_F(PanelTest, TheWaitersBarOnTheWindowAndItsSets) {
   ASSERT_EQ(HostTestSetDialogScript("expect-text 17932 \"\x01" "c\x01" "Otwórz szufladę\"\nexpect-text 17933 \"\"\n"
                                     "expect-text 17756 \"Inne (3)\"\n"
                                     "png order_bar.png\n"
-                                    "click 17932\nclick 17933\nclick 17725\n"
+                                    "click 17932\nclick 17933\nclick 17734\n"
                                     "click 17857\nexpect-text 17935 \"\x01" "c\x01" "Wyjście\"\n"
                                     "expect-text 17932 \"\"\nclick 17857\n"
                                     "expect-text 17932 \"\x01" "c\x01" "Otwórz szufladę\"\n"
                                     "key 0x45C2\nkey 0x0032\nkey 0x0036\npng order_search.png\nkey Esc\n"),
             0);
+  // The keyboard view on: the normal layout, products from 17734.
+  int& view = CZamowienie2::KeyboardView();
+  const int before = view;
+  view = 2;
   w.RunOrderWindow(0);
+  // A view never read yet (-1) was read by the window's start (2).
+  view = before >= 0 ? before : 2;
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_STREQ(HostTestPushedKeys(1), "drawer;");
@@ -226,52 +232,85 @@ TEST_F(PanelTest, GroupPictureButtonsFromTheHostsCache) {
   EXPECT_EQ(std::string(text).substr(0, 2), "3.");
 }
 
-// The group list of the wide and normal layouts on the order window's
-// template, switched at the start.
+// The order window's template with its group list and product buttons as
+// the window makes them, switched between the product layouts at the
+// start; what each layout leaves on the window is gathered.
 class LayoutProbe : public WDialogBase {
  public:
-  LayoutProbe() : groups(this, 2, 17734, 22, 4, 17775, 17776, nullptr, nullptr) {}
+  struct Shown {
+    int first = 0, count = 0;
+    std::vector<std::pair<int, HostPlacement>> places;  // every visible button
+  };
+  LayoutProbe() : groups(this, 2, 17756, 19, 7, 17777, 17778, nullptr, nullptr), products(this, 3, 0, 17734, 22, 4) {
+    products.SetScrollButtons(-1, 0, 17775, 17776, 0, 0, 0);
+    groups.SetProductList(&products);
+  }
   int HandleEvent(short controlId, short eventCode) override {
     if (eventCode != dialogs::kStart) return 0;
     groups.HandleEvent(controlId, eventCode, nullptr);
+    products.HandleEvent(controlId, eventCode, nullptr);
     for (int i = 0; i < 4; ++i) HostGetControlPlacement(17725 + i, &ref[i]);
     answers.push_back(groups.SetLayout(1));
     answers.push_back(groups.SetLayout(1));
-    wideFirst = groups.FirstButton();
-    wideCount = groups.ButtonCount();
+    wide = Gather();
     HostGetControlPlacement(17725 + 13, &wide13);
     HostGetControlPlacement(17775, &wideUp);
     HostGetControlPlacement(17776, &wideDown);
     answers.push_back(groups.SetLayout(0));
+    answers.push_back(groups.SetLayout(0));
+    normal = Gather();
     HostGetControlPlacement(17734 + 5, &normal5);
     HostGetControlPlacement(17734 + 17, &normal17);
     HostGetControlPlacement(17775, &normalUp);
     return 0;
   }
   intptr_t HandleSlot(int slot, short a, short b) override {
-    if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
-    return a == -1 ? 40 : reinterpret_cast<intptr_t>("G");
+    if (slot == 2) return a == -1 ? 40 : reinterpret_cast<intptr_t>("G");
+    if (slot == 3) return a == -1 ? 60 : reinterpret_cast<intptr_t>("P");
+    return WDialogBase::HandleSlot(slot, a, b);
+  }
+  Shown Gather() {
+    Shown s;
+    s.first = products.FirstButton();
+    s.count = products.ButtonCount();
+    for (int id : {17725, 17756, 17775, 17776, 17777, 17778, 17863})
+      for (int i = 0; i < (id == 17725 ? 31 : id == 17756 ? 19 : 1); ++i) {
+        HostPlacement p{};
+        if (!(HostControlState(id + i) & dialogs::kHidden) && HostGetControlPlacement(id + i, &p) >= 0)
+          s.places.push_back({id + i, p});
+      }
+    return s;
   }
   ListaGrupTowarow groups;
+  ListaPrzyciskowa products;
   std::vector<int> answers;
+  Shown wide, normal;
   HostPlacement ref[4] = {}, wide13{}, wideUp{}, wideDown{}, normal5{}, normal17{}, normalUp{};
-  int wideFirst = 0, wideCount = 0;
 };
 
-TEST_F(PanelTest, TheGroupListSwitchesBetweenTheWideAndTheNormalLayout) {
+bool Overlap(const HostPlacement& a, const HostPlacement& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(PanelTest, TheProductButtonsSwitchBetweenTheWideAndTheNormalLayout) {
   LayoutProbe probe;
   HostTestSetDialogScript(nullptr);
+  // Normal at the end: 17725-17733 hidden, the groups on their own buttons.
   ASSERT_EQ(HostTestSetDialogScript("expect-state 17725 2048 1\nexpect-state 17733 2048 1\n"
-                                    "expect-state 17734 2048 0\nexpect-text 17755 \"G\"\n"),
+                                    "expect-state 17734 2048 0\nexpect-text 17755 \"P\"\n"
+                                    "expect-text 17756 \"G\"\nexpect-text 17774 \"G\"\n"),
             0);
   std::vector<uint8_t> record(65536, 0);
-  RunDialogWithSlots(&probe, 31824, record.data(), 2);
+  RunDialogWithSlots(&probe, 31824, record.data(), 3);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  EXPECT_EQ(probe.answers, (std::vector<int>{1, 0, 1}));
-  EXPECT_EQ(probe.wideFirst, 17725);
-  EXPECT_EQ(probe.wideCount, 31);
-  EXPECT_EQ(probe.groups.FirstButton(), 17734);
-  EXPECT_EQ(probe.groups.ButtonCount(), 22);
+  // Each switch changes the layout once; asked again it answers 0.
+  EXPECT_EQ(probe.answers, (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(probe.wide.first, 17725);
+  EXPECT_EQ(probe.wide.count, 31);
+  EXPECT_EQ(probe.normal.first, 17734);
+  EXPECT_EQ(probe.normal.count, 22);
+  EXPECT_EQ(probe.groups.FirstButton(), 17756);
+  EXPECT_EQ(probe.groups.ButtonCount(), 19);
   const HostPlacement* ref = probe.ref;
   ASSERT_GT(ref[1].height, 0);
   // Wide: button 13 in column 1, row 3; the page pair at 85 in the width
@@ -291,6 +330,24 @@ TEST_F(PanelTest, TheGroupListSwitchesBetweenTheWideAndTheNormalLayout) {
   EXPECT_EQ(probe.normal17.y, ref[1].y + 4 * ref[1].height);
   EXPECT_EQ(probe.normalUp.x, 39);
   EXPECT_EQ(probe.normalUp.width, ref[0].width / 2);
+  // In both layouts every shown button lies inside the window (100 x 30
+  // cells) and no two of them share a place: groups, products, the two
+  // page pairs and (normal only) the symbol button.
+  for (const LayoutProbe::Shown* s : {&probe.wide, &probe.normal}) {
+    const bool isWide = s == &probe.wide;
+    EXPECT_EQ(s->places.size(), isWide ? 31u + 19 + 4 + 1 : 22u + 19 + 4 + 1);
+    for (size_t i = 0; i < s->places.size(); ++i) {
+      const auto& [id, p] = s->places[i];
+      EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30) << id;
+      for (size_t j = i + 1; j < s->places.size(); ++j) {
+        const auto& [other, q] = s->places[j];
+        // The wide grid lies over the symbol button's place: the window
+        // hides the button there (see the window's own test).
+        if (isWide && (id == 17863 || other == 17863)) continue;
+        EXPECT_FALSE(Overlap(p, q)) << (isWide ? "wide " : "normal ") << id << " and " << other;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(ProductTap, ATapOnTheRunningWindowAddsTheProduct) {
   // One tap, then "2*" typed and a tap on the same button: no quantity pad,
   // one line of three.
   const std::string inputs = HostTestLastInput(3);
-  const auto lines = RunWindow("click 17725\ntype \"2*\"\nclick 17725\nkey Esc\n");
+  const auto lines = RunWindow("click 17734\ntype \"2*\"\nclick 17734\nkey Esc\n");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(+lines[0].Identyfikator, 1);
   EXPECT_EQ(+lines[0].Ilosc, 3000);
