@@ -43,6 +43,8 @@ class BarTest : public ::testing::Test {
 TEST_F(BarTest, DefaultsPackToZerosAndZerosUnpackToEverySet) {
   // At load set 5 (counted from 1) has its fifth position empty: the
   // layout is not the default and packs literally.
+  std::memcpy(CurrentButtonBarLayout(), DefaultButtonBarLayout(), kBarLayoutSize * sizeof(int32_t));
+  CurrentButtonBarLayout()[4 * 9 + 4] = 0;
   EXPECT_EQ(BarCommandIndex(4, 4), 0);
   EXPECT_EQ(DefaultButtonBarLayout()[4 * 9 + 4], 60);
   uint8_t packed[kBarLayoutSize];

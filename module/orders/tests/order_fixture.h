@@ -19,7 +19,9 @@
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
 #include "module/core/register_files.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_commands.h"
 #include "module/orders/zamowienie.h"
 #include "module/templates/templates.h"
 
@@ -152,13 +154,23 @@ class OrderDialogTest : public OrderFolderTest {
  protected:
   void SetUp() override {
     OrderFolderTest::SetUp();
+    // A window changes the module-wide command table (the NIP button's
+    // caption) and the bar layout; the next test starts from them as loaded.
+    std::memcpy(commands_, OrderCommandTable(), sizeof commands_);
+    std::memcpy(bars_, CurrentButtonBarLayout(), sizeof bars_);
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
   }
   void TearDown() override {
     HostTestSetDialogScript(nullptr);
+    std::memcpy(CurrentButtonBarLayout(), bars_, sizeof bars_);
+    std::memcpy(OrderCommandTable(), commands_, sizeof commands_);
     OrderFolderTest::TearDown();
   }
+
+ private:
+  OrderCommand commands_[kOrderCommandLeadingEmpty + kOrderCommandEntries + 1];
+  int32_t bars_[kBarLayoutSize];
 };
 
 // Another station (a child process named `computer`) holding the lock of
