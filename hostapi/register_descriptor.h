@@ -5,6 +5,11 @@
 #include <cstdint>
 #include "hostapi/types.h"
 
+// The host's own key bars a descriptor may name in place of a template of
+// the module's block: the list's tools and print (F2, F3), or print alone (F3).
+inline constexpr uint16_t kHostToolsKeyBar = 298;
+inline constexpr uint16_t kHostPrintKeyBar = 620;
+
 struct RegisterDescriptor {
   int32_t registerId = 0;            // 0x00; 1275 also carries bit 0x80000
   uint16_t pendingCopies = 0x00FF;   // 0x04; bits cleared as private copies are made
@@ -34,7 +39,7 @@ struct RegisterDescriptor {
   int32_t listPos50 = 0;             // 0x50
   int32_t listPos54 = 0;             // 0x54
   int32_t listPos58 = 0;             // 0x58
-  uint16_t keyBarTemplate = 0;       // 0x66
+  uint16_t keyBarTemplate = 0;       // 0x66: a template of the module's block, or a host key bar
   RegisterBrowseCallback browse = nullptr;  // 0x68
   const char* title = nullptr;       // 0x70
   const uint8_t* columns = nullptr;  // 0x74: n entries of 6 bytes

@@ -107,8 +107,10 @@ Caption ParseCaption(const std::string& text) {
 
 std::string Plain(const CaptionLine& l) { return l.before + l.hot + l.after; }
 
+// keepStart: a line wider than r starts at its left edge whatever its
+// alignment, cut on the right (a column heading keeps its first letters).
 void DrawCaption(platform::Canvas& cv, const RECT& r, const Caption& cap, Align align, COLORREF ink,
-                 bool vcentre = true) {
+                 bool vcentre = true, bool keepStart = false) {
   if (cap.centre) align = Align::kCentre;
   if (cap.right) align = Align::kRight;
   cv.Save();
@@ -124,6 +126,7 @@ void DrawCaption(platform::Canvas& cv, const RECT& r, const Caption& cap, Align 
     int x = r.left + 4;
     if (align == Align::kCentre) x = r.left + (RectWidth(r) - w) / 2;
     if (align == Align::kRight) x = r.right - 4 - w;
+    if (keepStart) x = std::max<int>(x, r.left + 4);
     cv.TextOut(x, y, text);
     if (!line.hot.empty()) {
       const int hx = x + cv.TextExtent(line.before).cx;
@@ -278,12 +281,14 @@ std::vector<RECT> ColumnCells(const std::vector<Column>& cols, const RECT& r) {
   return cells;
 }
 
-// The row of column titles at the top of r.
+// The row of column titles at the top of r; a title wider than its column
+// shows its start, whatever the column's alignment.
 void PaintColumnTitles(platform::Canvas& cv, const std::vector<Column>& cols, const std::vector<RECT>& cells,
                        const RECT& r, COLORREF ink) {
   cv.FillRect(RECT{r.left, r.top, r.right, r.top + kCellHeight}, kListHeader);
   for (std::size_t i = 0; i < cols.size(); ++i)
-    DrawPlain(cv, RECT{cells[i].left, r.top, cells[i].right, r.top + kCellHeight}, cols[i].title, cols[i].align, ink);
+    DrawCaption(cv, RECT{cells[i].left, r.top, cells[i].right, r.top + kCellHeight}, ParseCaption(cols[i].title),
+                cols[i].align, ink, true, true);
 }
 
 void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {

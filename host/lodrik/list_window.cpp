@@ -141,6 +141,7 @@ int g_running = 0;
 int DescriptorId(const RegisterDescriptor* d) { return d ? (d->registerId & 0xFFFF) : 0; }
 
 constexpr int kEnter = 13, kEsc = 27, kUp = 0x4800, kDown = 0x5000, kIns = 0x5200, kDel = 0x5300;
+constexpr int kF2 = 0x3C00, kF3 = 0x3D00;
 constexpr int kOpens = 2001, kAccepted = 2004, kCloses = 2012;
 constexpr int kRefresh = -5;
 
@@ -341,7 +342,6 @@ class ListWindow : public WDialogBase {
       layout += Format("%c%d", c.right ? 'r' : 'l', c.cells) + Mazovia(c.title) + "\r";
       cells += c.cells;
     }
-    t.width = static_cast<uint16_t>(std::clamp(cells + 2, 60, kWidestList));
     TemplateControl list;
     list.type = templates::kArea;
     list.group = templates::kDataGroupBit;
@@ -349,18 +349,60 @@ class ListWindow : public WDialogBase {
     list.caption = layout;
     list.x = 1;
     list.y = 1;
-    list.width = static_cast<int16_t>(t.width - 2);
     list.height = kVisibleRows + 1;
-    t.controls.push_back(list);
     const int y = kVisibleRows + 3;
+    // The register's key bar under the host's keys; the window is as wide
+    // as the widest of the two.
+    const KeyBar bar = RegisterKeyBar(y + 3);
+    t.width = static_cast<uint16_t>(std::clamp(std::max(cells + 2, bar.right + 1), 60, kWidestList));
+    list.width = static_cast<int16_t>(t.width - 2);
+    t.controls.push_back(list);
     if (d_) {
       t.controls.push_back(HostButton(kEnterButton, 1, y, 14, 2, "Enter Popraw", kEnter));
       t.controls.push_back(HostButton(kIns, 16, y, 14, 2, "Ins Dopisz", kIns));
       t.controls.push_back(HostButton(kDel, 31, y, 14, 2, "Del Usuń", kDel));
     }
     t.controls.push_back(HostButton(kEscButton, t.width - 15, y, 14, 2, "Esc Koniec", kEsc));
-    t.height = static_cast<uint16_t>(y + 3);
+    t.controls.insert(t.controls.end(), bar.controls.begin(), bar.controls.end());
+    t.height = static_cast<uint16_t>((bar.controls.empty() ? y + 2 : bar.bottom) + 1);
     return t;
+  }
+
+  // The key bar the descriptor names (field 0x66), its controls placed
+  // from the row `top` of the list window: a template of the module's
+  // block, or one of the host's own bars. A bar's buttons carry the key's
+  // word as their id and hot key, so a tap acts as the key.
+  struct KeyBar {
+    std::vector<TemplateControl> controls;
+    int right = 0, bottom = 0;  // in cells
+  };
+  KeyBar RegisterKeyBar(int top) const {
+    KeyBar bar;
+    if (!d_ || !d_->keyBarTemplate) return bar;
+    std::vector<TemplateControl> controls;
+    int column = 1;
+    if (d_->keyBarTemplate == kHostToolsKeyBar || d_->keyBarTemplate == kHostPrintKeyBar) {
+      int x = 0;
+      if (d_->keyBarTemplate == kHostToolsKeyBar) {
+        controls.push_back(HostButton(kF2, x, 0, 14, 1, "\x05" "F2\x01 Narzędzia", kF2));
+        x += 15;
+      }
+      controls.push_back(HostButton(kF3, x, 0, 9, 1, "\x05" "F3\x01 Druk", kF3));
+    } else {
+      const TemplateBlock* block = StoredTemplateBlock();
+      const DialogTemplate* source = block ? block->Find(d_->keyBarTemplate) : nullptr;
+      if (!source) return bar;
+      controls = source->controls;
+      column = std::max<int>(1, source->column);
+    }
+    for (TemplateControl& c : controls) {
+      c.x = static_cast<int16_t>(c.x + column);
+      c.y = static_cast<int16_t>(c.y + top);
+      bar.right = std::max(bar.right, c.x + c.width);
+      bar.bottom = std::max(bar.bottom, c.y + c.height);
+    }
+    bar.controls = std::move(controls);
+    return bar;
   }
 
   // With a picture folder given, the list as it opened painted into

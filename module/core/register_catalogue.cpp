@@ -410,29 +410,44 @@ struct DescriptorDef {
   const ColumnDef* columns;
   int columnCount;
   int tableLength;  // entries of the type and format tables
+  int keyBar;       // the key bar under the list (descriptor field 0x66)
 };
+
+// The key bars under the lists. A register whose callback acts on keys of
+// its own shows them in a key bar of the module's template block (style
+// 0x6000, column 1, row 23), one button a key whose id and hot key are the
+// key's word. Of the module's untitled templates these are the key bars:
+//   31827 operators (1271)        31828 tables (1268)
+//   31829 open bills (1269)       31830 order contents (1270)
+//   31831 closed bills (1273)     31841 kitchen items (1274)
+//   31860 report archive (1276)   31879 hall elements (1284)
+//   31900 reservations (1285)
+// The other lists show a key bar of the host's: 298 (tools and print) where
+// the list edits its records, 620 (print) where its records are made by the
+// module's own screens and reports.
+constexpr int kToolsKeys = kHostToolsKeyBar, kPrintKeys = kHostPrintKeyBar;
 
 #define COLS(id) std::data(kColumns##id), static_cast<int>(std::size(kColumns##id))
 const DescriptorDef kDescriptorDefs[] = {
-    {1268, "Restauracja - stoliki"_mz, 260, 24, 4, 3, COLS(1268), 0},
-    {1269, "Rachunki otwarte"_mz, 746, 144, 5, 1, COLS(1269), 0},
-    {1270, "Zawartość zamówienia"_mz, 509, 120, 5, 3, COLS(1270), 0},
-    {1271, "Operatorzy"_mz, 1278, 0, 5, 3, COLS(1271), 0},
-    {1272, "Stoliki operatora"_mz, 106, 0, 4, 3, COLS(1272), 0},
-    {1273, "Rachunki zamknięte"_mz, 616, 360, 5, 1, COLS(1273), 0},
-    {1274, "Produkty zamówione w kuchni"_mz, 455, 48, 5, 3, COLS(1274), 0},
-    {1275, "Raport"_mz, 277, 48, 3, 1, COLS(1275), 4},
-    {1276, "Archiwum raportów"_mz, 289, 0, 4, 3, COLS(1276), 0},
-    {1277, "Opcje towarów"_mz, 36, 0, 4, 1, COLS(1277), 0},
-    {1278, "Zestawy"_mz, 1006, 0, 4, 1, COLS(1278), 0},
-    {1279, "Serwery FTP"_mz, 436, 0, 4, 4, COLS(1279), 0},
-    {1280, "Wyciąg z rachunków zamkniętych"_mz, 656, 120, 5, 1, COLS(1280), 0},
-    {1281, "Strefy dostaw do domu"_mz, 261, 0, 5, 3, COLS(1281), 0},
-    {1282, "Czas pracy kelnerów"_mz, 137, 24, 5, 1, COLS(1282), 0},
-    {1283, "Przynależność ulic do stref dostaw"_mz, 249, 0, 6, 3, COLS(1283), 0},
-    {1284, "Elementy wystroju sali"_mz, 266, 0, 3, 3, COLS(1284), 0},
-    {1285, "Rezerwacje stolików"_mz, 274, 0, 5, 1, COLS(1285), 0},
-    {1286, "Rabaty definowane"_mz, 313, 0, 5, 3, COLS(1286), 0},
+    {1268, "Restauracja - stoliki"_mz, 260, 24, 4, 3, COLS(1268), 0, 31828},
+    {1269, "Rachunki otwarte"_mz, 746, 144, 5, 1, COLS(1269), 0, 31829},
+    {1270, "Zawartość zamówienia"_mz, 509, 120, 5, 3, COLS(1270), 0, 31830},
+    {1271, "Operatorzy"_mz, 1278, 0, 5, 3, COLS(1271), 0, 31827},
+    {1272, "Stoliki operatora"_mz, 106, 0, 4, 3, COLS(1272), 0, kToolsKeys},
+    {1273, "Rachunki zamknięte"_mz, 616, 360, 5, 1, COLS(1273), 0, 31831},
+    {1274, "Produkty zamówione w kuchni"_mz, 455, 48, 5, 3, COLS(1274), 0, 31841},
+    {1275, "Raport"_mz, 277, 48, 3, 1, COLS(1275), 4, kPrintKeys},
+    {1276, "Archiwum raportów"_mz, 289, 0, 4, 3, COLS(1276), 0, 31860},
+    {1277, "Opcje towarów"_mz, 36, 0, 4, 1, COLS(1277), 0, kPrintKeys},
+    {1278, "Zestawy"_mz, 1006, 0, 4, 1, COLS(1278), 0, kPrintKeys},
+    {1279, "Serwery FTP"_mz, 436, 0, 4, 4, COLS(1279), 0, kToolsKeys},
+    {1280, "Wyciąg z rachunków zamkniętych"_mz, 656, 120, 5, 1, COLS(1280), 0, kPrintKeys},
+    {1281, "Strefy dostaw do domu"_mz, 261, 0, 5, 3, COLS(1281), 0, kToolsKeys},
+    {1282, "Czas pracy kelnerów"_mz, 137, 24, 5, 1, COLS(1282), 0, kPrintKeys},
+    {1283, "Przynależność ulic do stref dostaw"_mz, 249, 0, 6, 3, COLS(1283), 0, kToolsKeys},
+    {1284, "Elementy wystroju sali"_mz, 266, 0, 3, 3, COLS(1284), 0, 31879},
+    {1285, "Rezerwacje stolików"_mz, 274, 0, 5, 1, COLS(1285), 0, 31900},
+    {1286, "Rabaty definowane"_mz, 313, 0, 5, 3, COLS(1286), 0, kToolsKeys},
 };
 #undef COLS
 constexpr int kDescriptorCount = sizeof kDescriptorDefs / sizeof kDescriptorDefs[0];
@@ -467,6 +482,7 @@ void BuildDescriptor(int i) {
   d.columnCount2 = static_cast<uint16_t>(n);
   d.kind1E = static_cast<uint16_t>(def.kind1E);
   d.tableLength = static_cast<uint16_t>(tables);
+  d.keyBarTemplate = static_cast<uint16_t>(def.keyBar);
   c.columns[i].assign(static_cast<size_t>(6 * n), 0);
   c.types[i].assign(static_cast<size_t>(tables), 0);
   c.formats[i].assign(static_cast<size_t>(tables), 0);

@@ -1,5 +1,6 @@
 // The host's list windows (demo/scripts/lists23-lists.txt) on a copy of the
-// demo restaurant: an operator renamed through the list's edit form, an
+// demo restaurant: the operators' key bar (a tap on F9 opens their work
+// time), an operator renamed through the list's edit form, an
 // order's delivery data given from its contents list (F8), the closed
 // bills and the events to come; the options pages painted page by page
 // under their tabs. The script checks what the reopened lists show; this test
@@ -22,6 +23,7 @@ constexpr COLORREF kTitleBar = RGB(44, 82, 130);
 constexpr COLORREF kListHeader = RGB(208, 214, 222);
 constexpr COLORREF kFieldBack = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(20, 20, 20);
+constexpr COLORREF kButtonFace = RGB(222, 226, 232);
 
 // Whether any pixel of the cells (x, y, w, h) under the title bar shows the colour.
 bool CellsShow(const platform::Image& p, int x, int y, int w, int h, COLORREF colour) {
@@ -45,6 +47,18 @@ TEST(Lists23, TheListWindowsEditTheirRecordsInAFormAndPaintThemselves) {
   EXPECT_TRUE(CellsShow(operators, 1, 1, 20, 1, kListHeader));
   EXPECT_TRUE(CellsShow(operators, 1, 2, 20, 1, RGB(44, 82, 130)));
   EXPECT_TRUE(CellsShow(operators, 1, 3, 40, 1, kInk));  // the second operator's row
+  // Under the host's keys the operators' key bar: two rows of buttons
+  // (F2 at the left of the first, F8 of the second), each with its caption.
+  for (int row : {24, 25}) {
+    EXPECT_TRUE(CellsShow(operators, 2, row, 12, 1, kButtonFace)) << row;
+    EXPECT_TRUE(CellsShow(operators, 2, row, 12, 1, kInk)) << row;
+  }
+  EXPECT_TRUE(CellsShow(operators, 86, 24, 20, 1, kInk));  // F7 at the right of the first row
+  // Its F9, tapped, opened the work time with the host's print key alone.
+  const platform::Image work = picture("lists23-work-time.png");
+  ASSERT_FALSE(work.Empty());
+  EXPECT_TRUE(CellsShow(work, 2, 24, 7, 1, kButtonFace));
+  EXPECT_FALSE(CellsShow(work, 12, 24, 10, 1, kButtonFace));
   // The operator's form: white fields with text right of their labels.
   const platform::Image form = picture("lists23-operator-form.png");
   ASSERT_FALSE(form.Empty());

@@ -2,7 +2,8 @@
 // used as a person would with xdotool: the defined discounts' list
 // ("Rabaty definowane") opened from the module's menu, Ins opens the edit
 // form in a window of its own, the description typed and taken with
-// Enter, Esc closes the list; the record is in the register's file.
+// Enter, Esc closes the list; the record is in the register's file. A
+// tap on a button of the operators' key bar acts as its key.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -74,6 +75,38 @@ TEST(Lists23Window, AListsEditFormOpensInAWindowAndItsRecordIsStored) {
     stored = FolderHolds(folder / "data", "Stali goscie");
   }
   EXPECT_TRUE(stored);
+  Shell("xdotool windowfocus --sync " + list + " key Escape");
+  const itest::CommandRun r = host.get();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Lists23Window, ATapOnAKeyBarButtonActsAsItsKey) {
+  static std::string error;
+  static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+  if (error == "Xvfb is not installed") GTEST_SKIP() << error;
+  ASSERT_FALSE(display.empty()) << error;
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const auto folder = std::filesystem::temp_directory_path() / ("mesora-lists23-keybar-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "data");
+  const std::filesystem::path script = folder / "lists.txt";
+  std::ofstream(script) << "menu \"Operatorzy\"\n";
+  auto host = std::async(std::launch::async, [&] {
+    return itest::RunHostIn((folder / "data").string(), "", "--window --script '" + script.string() + "'");
+  });
+  const std::string list = WindowNamed("^Operatorzy$");
+  ASSERT_FALSE(list.empty());
+  // F9 "Czas pracy operatorów": the second row of the key bar (row 25),
+  // cells 36-61; a tap there opens the operators' work time.
+  std::string work;
+  for (int tries = 0; tries < 6 && work.empty(); ++tries) {
+    Shell("xdotool windowfocus --sync " + list + " mousemove --window " + list + " 440 536 click 1");
+    work = WindowNamed("^Czas pracy kelnerów$", 10);
+  }
+  ASSERT_FALSE(work.empty());
+  Shell("xdotool windowfocus --sync " + work + " key Escape");
+  for (int i = 0; i < 100 && Shown("^Czas pracy kelnerów$"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Shell("xdotool windowfocus --sync " + list + " key Escape");
   const itest::CommandRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;

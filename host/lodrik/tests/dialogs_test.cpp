@@ -677,6 +677,28 @@ TEST_F(DialogsTest, HotLetterIsUnderlinedAndPolishLettersDrawn) {
   EXPECT_GT(differ, 10);
 }
 
+// A column heading wider than its column shows its start whatever the
+// column's alignment: the right-aligned heading is painted exactly as the
+// same heading left-aligned in a column of the same width; a short one
+// stays at the right.
+TEST_F(DialogsTest, AWideRightAlignedHeadingKeepsItsStart) {
+  WDialogBase dialog;
+  Script("png heading.png\nend 0x5002\n");
+  lodrik::HostRunDialog(&dialog, 40128, nullptr, nullptr, 0);
+  ASSERT_EQ(Failures(), "");
+  const platform::Image p = Picture("heading.png");
+  ASSERT_FALSE(p.Empty());
+  const RECT right = Cells(1, 1, 6, 1), left = Cells(7, 1, 6, 1);
+  EXPECT_GT(Ink(p, right), 40);
+  int differ = 0;
+  for (int y = right.top; y < right.bottom; ++y)
+    for (int x = 0; x < right.right - right.left; ++x)
+      differ += p.Pixel(right.left + x, y) != p.Pixel(left.left + x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(Ink(p, Cells(13, 1, 6, 1)), 0);
+  EXPECT_GT(Ink(p, Cells(19, 1, 6, 1)), 10);
+}
+
 // A text marked as UTF-8 by its byte-order mark is painted with the same
 // letters as that text in the module's code page: on a button, every line
 // of it; in a list without rows; and the titles of a list header whose

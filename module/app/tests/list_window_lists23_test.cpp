@@ -1,7 +1,8 @@
 // The host's list window as the script drives it: rows chosen, the edit
 // form of a record (Ins appends what it holds, Enter changes the current
 // record, Cancel changes nothing), keys a callback posts coming before the
-// script's next step, and the host's own list of the events to come.
+// script's next step, the host's own list of the events to come, and the
+// key bar every register shows under its list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "module/delivery/na_wynos.h"
 #include "module/inc/text_field.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/templates/templates.h"
 #include "platform/canvas.h"
 
 namespace mesora {
@@ -140,6 +142,115 @@ TEST_F(ListWindow, TheEventsToComeAreTheHostsOwnList) {
   EXPECT_EQ(HostRunListCommand(948), 0);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   HostDeleteEvent(id);
+}
+
+// What the list window asked the register's callback, in order.
+std::vector<int> g_keysSeen;
+int RecordKey(int code, int, int*, void**, void*, RegisterDescriptor*, int**, void*, void*, short, short*) {
+  g_keysSeen.push_back(code);
+  return 1;  // the host does nothing of its own
+}
+
+// A template of the module's block by id: its style and fixed position.
+struct StoredTemplate {
+  uint16_t style = 0, column = 0, row = 0;
+};
+bool FindTemplate(int id, StoredTemplate* out) {
+  const uint8_t* block = TemplateBlockData();
+  auto word = [](const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); };
+  const uint32_t length = block[0] | block[1] << 8 | block[2] << 16 | static_cast<uint32_t>(block[3]) << 24;
+  for (uint32_t at = 4; at + 16 <= 4 + length; at += 4u + word(block + at)) {
+    const uint8_t* t = block + at;
+    if (word(t + 6) != id) continue;
+    *out = StoredTemplate{word(t + 8), word(t + 12), word(t + 14)};
+    return true;
+  }
+  return false;
+}
+
+TEST_F(ListWindow, EveryRegisterShowsItsKeyBarAndEachButtonSendsItsKey) {
+  using namespace listkey;
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  struct Key {
+    int code;
+    const char* caption;  // as the button shows it: the key's label, then the text
+  };
+  const std::vector<Key> tools = {{0x3C00, "\\x05F2\\x01 Narzędzia"}, {0x3D00, "\\x05F3\\x01 Druk"}};
+  const std::vector<Key> print = {{0x3D00, "\\x05F3\\x01 Druk"}};
+  const struct {
+    int descriptor, type, keyBar;
+    std::vector<Key> keys;
+  } bars[] = {
+      {1268, 1857, 31828, {{kF4, "\\x05F4\\x01 Definiuj stoliki"}}},
+      {1269, 1858, 31829,
+       {{kF4, "\\x05F4\\x01 Zawartość"},
+        {kF5, "\\x05F5\\x01 Nowe zamówienie"},
+        {kF9, "\\x05F9\\x01 Drukuj w kuchni"},
+        {kCtrlP, "\\x05" "Ctrl+P\\x01 Serwis"}}},
+      {1270, 1859, 31830, {{kF5, "\\x05F5\\x01 Nowa pozycja"}, {kF8, "\\x05F8\\x01 Na wynos"}}},
+      {1271, 1860, 31827,
+       {{0x3C00, "\\x05F2\\x01 Narzędzia"},
+        {0x3D00, "\\x05F3\\x01 Druk"},
+        {kF4, "\\x05F4\\x01 Definiowanie"},
+        {kF5, "\\x05F5\\x01 Uprawnienia"},
+        {kF6, "\\x05F6\\x01 Przypisane stoliki"},
+        {kF7, "\\x05F7\\x01 Wczytaj kod oper."},
+        {kF8, "\\x05F8\\x01 Skopiuj stoliki i uprawnienia"},
+        {kF9, "\\x05F9\\x01 Czas pracy operatorów"},
+        {kF10, "\\x05F10\\x01 Eksport operatora"},
+        {kF11, "\\x05F11\\x01 Import operatora"}}},
+      {1272, 1861, 298, tools},
+      {1273, 1862, 31831,
+       {{kF4, "\\x05F4\\x01 Zawartość"}, {kF5, "\\x05F5\\x01 Dokument"}, {kF6, "\\x05F6\\x01 Dok. dodatkowy"}}},
+      {1274, 1863, 31841, {{kF4, "\\x05F4\\x01 Dokument zamówienia"}, {kF5, "\\x05F5\\x01 Kuchnia"}}},
+      {1275, 1864, 620, print},
+      {1276, 1865, 31860,
+       {{kF4, "\\x05F4\\x01 Zawartość"},
+        {kF5, "\\x05F5\\x01 Nowy raport"},
+        {kF6, "\\x05F6\\x01 Druk na dr. sys."},
+        {kF7, "\\x05F7\\x01 Druk na dr. kuch."}}},
+      {1277, 1866, 620, print},
+      {1278, 1867, 620, print},
+      {1279, 1869, 298, tools},
+      {1280, 1871, 620, print},
+      {1281, 1872, 298, tools},
+      {1282, 1873, 620, print},
+      {1283, 1874, 298, tools},
+      {1284, 1875, 31879, {{kF4, "\\x05F4\\x01 Duplikuj"}}},
+      {1285, 1876, 31900, {{kF4, "\\x05F4\\x01 Edytuj"}, {kF5, "\\x05F5\\x01 Nowa"}}},
+      {1286, 1877, 298, tools},
+  };
+  for (const auto& bar : bars) {
+    SCOPED_TRACE(bar.descriptor);
+    RegisterDescriptor* d = ModuleDescriptor(bar.descriptor);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->keyBarTemplate, bar.keyBar);
+    if (bar.keyBar != 298 && bar.keyBar != 620) {
+      StoredTemplate t;
+      ASSERT_TRUE(FindTemplate(bar.keyBar, &t));
+      EXPECT_EQ(t.style, 0x6000);
+      EXPECT_EQ(t.column, 1);
+      EXPECT_EQ(t.row, 23);
+    }
+    // In the running list each button shows its caption and a tap on it
+    // reaches the callback as its key.
+    std::string script;
+    std::vector<int> expected = {kListOpens};
+    for (const Key& k : bar.keys) {
+      const std::string id = std::to_string(k.code & 0xFFFF);
+      script += "expect-text " + id + " \"" + k.caption + "\"\nclick " + id + "\n";
+      expected.push_back(k.code);
+    }
+    expected.push_back(kListCloses);
+    ASSERT_EQ(HostTestSetDialogScript((script + "key Esc\n").c_str()), 0);
+    const RegisterBrowseCallback callback = d->browse;
+    d->browse = &RecordKey;
+    g_keysSeen.clear();
+    HostBrowseRegister(bar.type, nullptr, d);
+    d->browse = callback;
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_EQ(g_keysSeen, expected);
+  }
 }
 
 }  // namespace
