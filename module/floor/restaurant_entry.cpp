@@ -14,6 +14,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_terminal.h"
+#include "module/operators/screen_services.h"
 
 namespace mesora {
 
@@ -128,7 +129,9 @@ int RunRestaurant(int secondPointer) {
     HostExitProgram(1);
     return 0;
   }
-  const int colour = HostCustomBackground() ? -1 : 0xE0FFFF;
+  // An adjustable screen window or a background of the host's own keeps
+  // its background.
+  const int colour = QueryScreenIniWindow() || HostCustomBackground() ? -1 : 0xE0FFFF;
   {
     OvWejscieWMesora scope(secondPointer, colour, 100, 30, -1);
     LogerClearConfig();

@@ -6,6 +6,7 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
+#include "module/core/settings_store.h"
 #include "module/floor/restaurant_entry.h"
 
 namespace {
@@ -91,6 +92,29 @@ TEST_F(RestaurantScope, AScopeThatFailsOnItsWayUpGivesBackWhatItChanged) {
   EXPECT_EQ(HostTouchScreenFlag(), 0);
   EXPECT_EQ(ScreenMode(), screenMode_);
   EXPECT_STREQ(HostTestFloorCalls(1), "touchsetup:0;cursor:-2;full:1;full:-1;");
+}
+
+TEST_F(RestaurantScope, TheRestaurantKeepsAKeptScreensBackground) {
+  static std::string seen;
+  SetRestaurantScreenRunner([](CRestauracja*) {
+    seen = HostTestFullScreenState();
+    return 0;
+  });
+  struct Case {
+    bool keptScreen;
+    const char* state;
+  } cases[] = {
+      {false, "scopes=1 grid=100x30 scale=1000,1000 background=e0ffff font=DejaVu Sans"},
+      {true, "scopes=1 grid=100x30 scale=1000,1000 background=none font=DejaVu Sans"},
+  };
+  for (const Case& c : cases) {
+    if (c.keptScreen) IniFileCall(2, "Okna", "EkranMesora", "%s", "0,0,1024,768");
+    seen.clear();
+    EXPECT_EQ(RunRestaurant(0), 0);
+    EXPECT_EQ(seen, c.state);
+    EXPECT_STREQ(HostTestFullScreenState(), kNoScope);
+  }
+  SetRestaurantScreenRunner(nullptr);
 }
 
 }  // namespace
