@@ -87,24 +87,21 @@ OvGdiHandle MemoryContext() {
 // --- the plan's bitmaps
 
 HallBitmap HallBitmap::Make(int width, int height) {
+  if (width > platform::kLargestPictureSide || height > platform::kLargestPictureSide) return HallBitmap();
+  return Holding(platform::Image(width, height));
+}
+
+HallBitmap HallBitmap::FromPicture(platform::Image picture) { return Holding(std::move(picture)); }
+
+HallBitmap HallBitmap::Holding(platform::Image pixels) {
   HallBitmap made;
-  if (width <= 0 || height <= 0 || width > platform::kLargestPictureSide || height > platform::kLargestPictureSide)
-    return made;
+  const int width = pixels.Width(), height = pixels.Height();
+  if (pixels.Empty() || width > platform::kLargestPictureSide || height > platform::kLargestPictureSide) return made;
   OvGdiHandle screen = OvGdiMonGetDC(nullptr, kGdiSource, __LINE__);
   if (!screen) return made;
   made.handle_ = OvGdiMonCreateCompatibleBitmap(screen, width, height, kGdiSource, __LINE__);
   OvGdiMonReleaseDC(nullptr, screen, kGdiSource, __LINE__);
-  if (made.handle_) {
-    made.pixels_ = platform::Image(width, height);
-    if (made.pixels_.Empty()) made.Reset();
-  }
-  return made;
-}
-
-HallBitmap HallBitmap::FromPicture(platform::Image picture) {
-  if (picture.Empty()) return HallBitmap();
-  HallBitmap made = Make(picture.Width(), picture.Height());
-  if (!made.Empty()) made.pixels_ = std::move(picture);
+  if (made.handle_) made.pixels_ = std::move(pixels);
   return made;
 }
 

@@ -50,6 +50,9 @@ class HallBitmap {
   bool WritePng(const std::string& path) const { return pixels_.WritePng(path); }
 
  private:
+  // A bitmap of the monitor for the pixels, which it takes.
+  static HallBitmap Holding(platform::Image pixels);
+
   OvGdiHandle handle_ = nullptr;
   platform::Image pixels_;
 };

@@ -305,7 +305,7 @@ TEST_F(HallView, ThePlansBitmapsAndContextsAreFreedWhenThePlanCloses) {
     EXPECT_NE(std::string(report).find(" bitmap 400x300\n"), std::string::npos) << report;
     HallBitmap none;
     EXPECT_EQ(view.RenderInto(none, -1), 0);
-    EXPECT_TRUE(view.RenderHallBitmap(0, 300, -1).Empty());
+    for (int width : {0, -1, 50000}) EXPECT_TRUE(view.RenderHallBitmap(width, 300, -1).Empty()) << width;
     plan = view.RenderHallBitmap(200, 100, -1);  // the first one is freed
     EXPECT_EQ(OvGdiMonLiveObjectsFrom(kSource), 1);
   }
