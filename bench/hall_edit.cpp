@@ -19,7 +19,7 @@ constexpr int kElements = 100, kWidth = 1280, kHeight = 640;
 
 struct Hall {
   mesora::OvWidokStolikow view;
-  platform::Image plan;
+  mesora::HallBitmap plan;
   Hall() {
     const std::string folder = bench::UseFolder("hall-edit");
     const std::filesystem::path pictures = std::filesystem::path(folder) / "WTYCZKI" / "MESORA" / "ELEMENTY";
@@ -87,7 +87,7 @@ void BM_PlanCopyFloor(benchmark::State& state) {
   platform::Image target(kWidth, kHeight);
   for (auto _ : state) {
     platform::Canvas c(target);
-    c.DrawImage(h.plan, 0, 0);
+    c.DrawImage(h.plan.Pixels(), 0, 0);
     c.Flush();
   }
   state.SetItemsProcessed(state.iterations());

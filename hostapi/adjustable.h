@@ -41,3 +41,19 @@ class __attribute__((visibility("default"))) OvIniAdjustableWindow : public OvAd
   explicit OvIniAdjustableWindow(const char* name = "") : OvAdjustableWindow(name) {}
   ~OvIniAdjustableWindow() override;
 };
+
+// The host's keeper of the drawing objects a window's layout made at its
+// scale (fonts, pictures), bound to the window; they go with it.
+class __attribute__((visibility("default"))) OvAdjustableManager {
+ public:
+  explicit OvAdjustableManager(OvAdjustable* owner = nullptr) : owner_(owner) {}
+  ~OvAdjustableManager();
+  OvAdjustableManager(const OvAdjustableManager&) = delete;
+  OvAdjustableManager& operator=(const OvAdjustableManager&) = delete;
+
+  void Bind(OvAdjustable* owner) { owner_ = owner; }
+  OvAdjustable* Owner() const { return owner_; }
+
+ private:
+  OvAdjustable* owner_;
+};

@@ -31,6 +31,27 @@ void* gpaOvGdiMon(int id);
 // The monitor's count of objects made and not yet freed, all kinds
 // together (device contexts given by GetDC included until released).
 int OvGdiMonLiveObjects(void);
+
+// The tracked forms of the functions, linked by name: each is given the
+// source file and line of its call. An object remembers where it was made;
+// a free that fails (an object not live, or of another kind) answers 0
+// and is reported with the place of the call.
+OvGdiHandle OvGdiMonGetDC(void* window, const char* file, int line);
+int OvGdiMonReleaseDC(void* window, OvGdiHandle dc, const char* file, int line);
+OvGdiHandle OvGdiMonCreateCompatibleDC(OvGdiHandle dc, const char* file, int line);
+int OvGdiMonDeleteDC(OvGdiHandle dc, const char* file, int line);
+OvGdiHandle OvGdiMonCreateCompatibleBitmap(OvGdiHandle dc, int width, int height, const char* file, int line);
+OvGdiHandle OvGdiMonCreateSolidBrush(COLORREF colour, const char* file, int line);
+OvGdiHandle OvGdiMonCreateFontIndirect(const OvLogFont* font, const char* file, int line);
+int OvGdiMonDeleteObject(OvGdiHandle object, const char* file, int line);
+
+// Test knobs. The live objects made by tracked calls from the source file
+// (null: every live object).
+int OvGdiMonLiveObjectsFrom(const char* file);
+// The live objects, one a line ("<file>:<line> <kind>", a bitmap with its
+// "WxH"; "?:0" for an untracked call), sorted, into out (size bytes with
+// the terminator): the length of the whole text.
+int OvGdiMonLiveReport(char* out, int size);
 }
 
 namespace ovgdimon {

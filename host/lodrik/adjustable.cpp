@@ -3,3 +3,4 @@
 OvAdjustable::~OvAdjustable() = default;
 OvAdjustableWindow::~OvAdjustableWindow() = default;
 OvIniAdjustableWindow::~OvIniAdjustableWindow() = default;
+OvAdjustableManager::~OvAdjustableManager() = default;

@@ -4,9 +4,13 @@
 // function of another kind) fails and changes nothing.
 #include "hostapi/ovgdimon.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -17,7 +21,23 @@ struct Object {
   COLORREF colour = 0;
   int width = 0, height = 0;
   OvLogFont font{};
+  // Where it was made (tracked calls only).
+  std::string file;
+  int line = 0;
 };
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::kWindowDC: return "window-dc";
+    case Kind::kMemoryDC: return "memory-dc";
+    case Kind::kPen: return "pen";
+    case Kind::kBrush: return "brush";
+    case Kind::kBitmap: return "bitmap";
+    case Kind::kFont: return "font";
+    case Kind::kIcon: return "icon";
+  }
+  return "?";
+}
 
 struct Table {
   std::mutex lock;
@@ -66,9 +86,8 @@ int ReleaseDC(void*, OvGdiHandle dc) {
 int DestroyIcon(OvGdiHandle icon) {
   return Remove(icon, [](Kind k) { return k == Kind::kIcon; });
 }
-int DeleteObject(OvGdiHandle object) {
-  return Remove(object, [](Kind k) { return k == Kind::kPen || k == Kind::kBrush || k == Kind::kBitmap || k == Kind::kFont; });
-}
+bool IsGdiObject(Kind k) { return k == Kind::kPen || k == Kind::kBrush || k == Kind::kBitmap || k == Kind::kFont; }
+int DeleteObject(OvGdiHandle object) { return Remove(object, IsGdiObject); }
 OvGdiHandle CreateCompatibleDC(OvGdiHandle dc) {
   // Null stands for the screen; any other context must be live.
   if (dc && !IsLive(dc)) return nullptr;
@@ -107,7 +126,81 @@ OvGdiHandle CreateFontIndirectA(const OvLogFont* font) {
   return Add(o);
 }
 
+// Notes where a tracked call made the object (nothing for a failed call).
+OvGdiHandle Made(OvGdiHandle h, const char* file, int line) {
+  if (!h) return h;
+  Table& t = Objects();
+  std::lock_guard<std::mutex> l(t.lock);
+  const auto it = t.objects.find(h);
+  if (it != t.objects.end()) {
+    it->second->file = file ? file : "";
+    it->second->line = line;
+  }
+  return h;
+}
+
+// A free that fails is a fault of the caller's: it is told where.
+int Freed(int done, const char* what, const char* file, int line) {
+  if (!done) std::fprintf(stderr, "OvGdiMon: %s at %s:%d: not a live object of its kind\n", what, file ? file : "?", line);
+  return done;
+}
+
 }  // namespace
+
+#define OVGDIMON_EXPORT extern "C" __attribute__((visibility("default")))
+
+OVGDIMON_EXPORT OvGdiHandle OvGdiMonGetDC(void* window, const char* file, int line) {
+  return Made(GetDC(window), file, line);
+}
+OVGDIMON_EXPORT int OvGdiMonReleaseDC(void* window, OvGdiHandle dc, const char* file, int line) {
+  return Freed(ReleaseDC(window, dc), "ReleaseDC", file, line);
+}
+OVGDIMON_EXPORT OvGdiHandle OvGdiMonCreateCompatibleDC(OvGdiHandle dc, const char* file, int line) {
+  return Made(CreateCompatibleDC(dc), file, line);
+}
+OVGDIMON_EXPORT int OvGdiMonDeleteDC(OvGdiHandle dc, const char* file, int line) {
+  return Freed(DeleteDC(dc), "DeleteDC", file, line);
+}
+OVGDIMON_EXPORT OvGdiHandle OvGdiMonCreateCompatibleBitmap(OvGdiHandle dc, int width, int height, const char* file,
+                                                           int line) {
+  return Made(CreateCompatibleBitmap(dc, width, height), file, line);
+}
+OVGDIMON_EXPORT OvGdiHandle OvGdiMonCreateSolidBrush(COLORREF colour, const char* file, int line) {
+  return Made(CreateSolidBrush(colour), file, line);
+}
+OVGDIMON_EXPORT OvGdiHandle OvGdiMonCreateFontIndirect(const OvLogFont* font, const char* file, int line) {
+  return Made(CreateFontIndirectA(font), file, line);
+}
+OVGDIMON_EXPORT int OvGdiMonDeleteObject(OvGdiHandle object, const char* file, int line) {
+  return Freed(DeleteObject(object), "DeleteObject", file, line);
+}
+
+OVGDIMON_EXPORT int OvGdiMonLiveObjectsFrom(const char* file) {
+  Table& t = Objects();
+  std::lock_guard<std::mutex> l(t.lock);
+  if (!file) return static_cast<int>(t.objects.size());
+  return static_cast<int>(std::count_if(t.objects.begin(), t.objects.end(),
+                                        [&](const auto& o) { return o.second->file == file; }));
+}
+
+OVGDIMON_EXPORT int OvGdiMonLiveReport(char* out, int size) {
+  std::vector<std::string> lines;
+  {
+    Table& t = Objects();
+    std::lock_guard<std::mutex> l(t.lock);
+    for (const auto& [handle, o] : t.objects) {
+      std::string line = (o->file.empty() ? std::string("?") : o->file) + ":" + std::to_string(o->line) + " " +
+                         KindName(o->kind);
+      if (o->kind == Kind::kBitmap) line += " " + std::to_string(o->width) + "x" + std::to_string(o->height);
+      lines.push_back(std::move(line));
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  if (out && size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+  return static_cast<int>(text.size());
+}
 
 extern "C" __attribute__((visibility("default"))) void* gpaOvGdiMon(int id) {
   using namespace ovgdimon;

@@ -69,7 +69,61 @@ bool IsPictureExtension(const std::string& ext) {
          strcasecmp(ext.c_str(), "png") == 0;
 }
 
+// The source name the plan's drawing objects are made under.
+constexpr const char* kGdiSource = "..\\edytor_stolikow.cpp";
+
+// A memory context compatible with the screen's, for painting one bitmap;
+// null when the monitor gives none.
+OvGdiHandle MemoryContext() {
+  OvGdiHandle screen = OvGdiMonGetDC(nullptr, kGdiSource, __LINE__);
+  if (!screen) return nullptr;
+  OvGdiHandle dc = OvGdiMonCreateCompatibleDC(screen, kGdiSource, __LINE__);
+  OvGdiMonReleaseDC(nullptr, screen, kGdiSource, __LINE__);
+  return dc;
+}
+
 }  // namespace
+
+// --- the plan's bitmaps
+
+HallBitmap HallBitmap::Make(int width, int height) {
+  if (width > platform::kLargestPictureSide || height > platform::kLargestPictureSide) return HallBitmap();
+  return Holding(platform::Image(width, height));
+}
+
+HallBitmap HallBitmap::FromPicture(platform::Image picture) { return Holding(std::move(picture)); }
+
+HallBitmap HallBitmap::Holding(platform::Image pixels) {
+  HallBitmap made;
+  const int width = pixels.Width(), height = pixels.Height();
+  if (pixels.Empty() || width > platform::kLargestPictureSide || height > platform::kLargestPictureSide) return made;
+  OvGdiHandle screen = OvGdiMonGetDC(nullptr, kGdiSource, __LINE__);
+  if (!screen) return made;
+  made.handle_ = OvGdiMonCreateCompatibleBitmap(screen, width, height, kGdiSource, __LINE__);
+  OvGdiMonReleaseDC(nullptr, screen, kGdiSource, __LINE__);
+  if (made.handle_) made.pixels_ = std::move(pixels);
+  return made;
+}
+
+HallBitmap::HallBitmap(HallBitmap&& o) noexcept : handle_(o.handle_), pixels_(std::move(o.pixels_)) {
+  o.handle_ = nullptr;
+}
+
+HallBitmap& HallBitmap::operator=(HallBitmap&& o) noexcept {
+  if (this != &o) {
+    Reset();
+    handle_ = o.handle_;
+    pixels_ = std::move(o.pixels_);
+    o.handle_ = nullptr;
+  }
+  return *this;
+}
+
+void HallBitmap::Reset() {
+  if (handle_) OvGdiMonDeleteObject(handle_, kGdiSource, __LINE__);
+  handle_ = nullptr;
+  pixels_ = platform::Image();
+}
 
 std::string ModuleFolderPath() {
   char16_t folder[512];
@@ -101,9 +155,9 @@ OvTloSaliButton::~OvTloSaliButton() {
   });
 }
 
-void OvTloSaliButton::SetPicture(platform::Image picture) {
+void OvTloSaliButton::SetPicture(HallBitmap picture) {
   MESORA_TRACE(-610802);
-  if (picture.Surface() == face_.Surface()) return;
+  if (picture.Handle() == face_.Handle()) return;
   face_ = std::move(picture);
   Refresh();
 }
@@ -122,7 +176,7 @@ void OvTloSaliButton::PaintBackground(platform::Canvas& dc, int, RECT* r) {
     if (r->left == plan.left && r->top == plan.top) whole = plan;
     dc.Save();
     dc.ClipRect(*r);
-    dc.DrawImage(face_, RECT{whole.left, whole.top, whole.left + face_.Width(), whole.top + face_.Height()});
+    dc.DrawImage(face_.Pixels(), RECT{whole.left, whole.top, whole.left + face_.Width(), whole.top + face_.Height()});
     dc.Restore();
   });
 }
@@ -319,7 +373,7 @@ void OvWidokStolikow::LoadAndRenderHall(int hall) {
     platform::Image cached = platform::LoadPicture(cache);
     // A cache of another size or one that does not read is made again.
     if (!cached.Empty() && cached.Width() == width && cached.Height() == height) {
-      planButton->SetPicture(std::move(cached));
+      planButton->SetPicture(HallBitmap::FromPicture(std::move(cached)));
       HostSetControlFlag(0, dialogs::kRepaint, 1);
       return;
     }
@@ -334,7 +388,7 @@ void OvWidokStolikow::LoadAndRenderHall(int hall) {
 
   if (planButton) {
     LoadHall(hall);
-    platform::Image picture = RenderHallBitmap(width, height, selected);
+    HallBitmap picture = RenderHallBitmap(width, height, selected);
     if (!picture.Empty()) {
       planButton->SetPicture(std::move(picture));
       if (editMode) {
@@ -349,7 +403,7 @@ void OvWidokStolikow::LoadAndRenderHall(int hall) {
       } else if (haveFolder && !cache.empty()) {
         fs::create_directories(folder + "/GOTOWE", ec);
         std::string why;
-        if (!platform::WriteJpeg(planButton->Picture(), cache, 95, &why))
+        if (!platform::WriteJpeg(planButton->Picture().Pixels(), cache, 95, &why))
           ModuleLogLine("OvWidokStolikow::LoadAndRenderHall", "WriteJpeg", why.c_str(), false);
       }
     }
@@ -357,24 +411,28 @@ void OvWidokStolikow::LoadAndRenderHall(int hall) {
   HostSetControlFlag(0, dialogs::kRepaint, 1);
 }
 
-platform::Image OvWidokStolikow::RenderHallBitmap(int width, int height, int selectedElement) {
+HallBitmap OvWidokStolikow::RenderHallBitmap(int width, int height, int selectedElement) {
   MESORA_TRACE(-610808);
   pixelX = pixelY = 0;
   pixelWidth = width;
   pixelHeight = height;
-  if (width <= 0 || height <= 0 || width > platform::kLargestPictureSide || height > platform::kLargestPictureSide)
-    return platform::Image();
-  platform::Image picture(width, height);
-  if (!RenderInto(picture, selectedElement)) return platform::Image();
-  return picture;
+  HallBitmap bitmap = HallBitmap::Make(width, height);
+  if (bitmap.Empty() || !RenderInto(bitmap, selectedElement)) return HallBitmap();
+  return bitmap;
 }
 
-int OvWidokStolikow::RenderInto(platform::Image& picture, int selectedElement) {
+int OvWidokStolikow::RenderInto(HallBitmap& bitmap, int selectedElement) {
   MESORA_TRACE(-610809);
-  if (picture.Empty()) return 0;
-  platform::Canvas canvas(picture);
-  PaintHall(canvas, selectedElement);
-  canvas.Flush();
+  if (bitmap.Empty()) return 0;
+  OvGdiHandle dc = MemoryContext();
+  if (!dc) return 0;
+  // The bitmap's pixels are what the context paints while it is selected.
+  {
+    platform::Canvas canvas(bitmap.Pixels());
+    PaintHall(canvas, selectedElement);
+    canvas.Flush();
+  }
+  OvGdiMonDeleteDC(dc, kGdiSource, __LINE__);
   return 1;
 }
 
@@ -400,10 +458,13 @@ void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
     delete background;
     background = nullptr;
   }
-  if (background)
+  if (background) {
     background->Draw(dc, 0, 0, pixelWidth, pixelHeight, 0, 0);
-  else
+  } else {
+    OvGdiHandle grey = OvGdiMonCreateSolidBrush(kPlanGrey, kGdiSource, __LINE__);
     dc.FillRect(RECT{0, 0, pixelWidth, pixelHeight}, kPlanGrey);
+    if (grey) OvGdiMonDeleteObject(grey, kGdiSource, __LINE__);
+  }
 
   if (elementCount > 0 && selectedElement != -2) {
     for (int i = 0; i < elementCount; ++i) {

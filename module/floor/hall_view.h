@@ -12,6 +12,7 @@
 
 #include "hostapi/buttons.h"
 #include "hostapi/dialogs.h"
+#include "hostapi/ovgdimon.h"
 #include "module/floor/hall_elements.h"
 #include "module/floor/przycisk_stolik.h"
 #include "module/floor/stoliki.h"
@@ -20,6 +21,41 @@
 namespace mesora {
 
 class OvWidokStolikow;
+
+// A bitmap of the host's drawing-object monitor and the pixels it stands
+// for: made through the monitor, compatible with the screen's context, and
+// freed through it when this goes. The plan's face is one of them.
+class HallBitmap {
+ public:
+  HallBitmap() = default;
+  // A transparent bitmap of the size; empty when a side is out of range or
+  // the monitor gives no context or bitmap.
+  static HallBitmap Make(int width, int height);
+  // A bitmap holding the picture, of its size (empty for an empty one).
+  static HallBitmap FromPicture(platform::Image picture);
+  ~HallBitmap() { Reset(); }
+  HallBitmap(HallBitmap&& o) noexcept;
+  HallBitmap& operator=(HallBitmap&& o) noexcept;
+  HallBitmap(const HallBitmap&) = delete;
+  HallBitmap& operator=(const HallBitmap&) = delete;
+
+  void Reset();
+  bool Empty() const { return handle_ == nullptr; }
+  OvGdiHandle Handle() const { return handle_; }
+  platform::Image& Pixels() { return pixels_; }
+  const platform::Image& Pixels() const { return pixels_; }
+  int Width() const { return pixels_.Width(); }
+  int Height() const { return pixels_.Height(); }
+  COLORREF Pixel(int x, int y) const { return pixels_.Pixel(x, y); }
+  bool WritePng(const std::string& path) const { return pixels_.WritePng(path); }
+
+ private:
+  // A bitmap of the monitor for the pixels, which it takes.
+  static HallBitmap Holding(platform::Image pixels);
+
+  OvGdiHandle handle_ = nullptr;
+  platform::Image pixels_;
+};
 
 inline constexpr int kPlanControl = 17427;
 inline constexpr int kHallNumberControl = 17928;
@@ -47,17 +83,17 @@ class OvTloSaliButton : public OvCustomButton {
   // In edit mode: the point becomes the anchor, then a press (1), release
   // (2) or move with the button held (4, 8) goes to the owner's editing.
   int OnMouse(int kind, int x, int y) override;
-  // Takes the picture as the face.
-  void SetPicture(platform::Image picture);
-  const platform::Image& Picture() const { return face_; }
-  platform::Image& Picture() { return face_; }
+  // Takes the bitmap as the face (the one it had is freed).
+  void SetPicture(HallBitmap picture);
+  const HallBitmap& Picture() const { return face_; }
+  HallBitmap& Picture() { return face_; }
 
   OvWidokStolikow* owner;
   int32_t anchorX = -1;
   int32_t anchorY = -1;
 
  private:
-  platform::Image face_;
+  HallBitmap face_;
 };
 
 // A button that shows a number (the hall number).
@@ -99,12 +135,12 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   // one, otherwise rendered (and the cache written in view mode, deleted
   // in edit mode).
   void LoadAndRenderHall(int hall);
-  // A new picture of the size with the hall painted (selected element
+  // A new bitmap of the size with the hall painted (selected element
   // marked), or an empty one.
-  platform::Image RenderHallBitmap(int width, int height, int selectedElement);
-  // Paints the hall into the picture at the pixel size already set: 1, or
-  // 0 for an empty picture.
-  int RenderInto(platform::Image& picture, int selectedElement);
+  HallBitmap RenderHallBitmap(int width, int height, int selectedElement);
+  // Paints the hall into the bitmap at the pixel size already set: 1, or
+  // 0 for an empty bitmap or when no drawing context could be had.
+  int RenderInto(HallBitmap& bitmap, int selectedElement);
   // Background (grey without one) and decor (none for -2).
   void PaintHall(platform::Canvas& dc, int selectedElement);
   void Redraw();

@@ -8,11 +8,13 @@
 #include "module/core/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/core/runmode.h"
+#include "module/core/screen_object.h"
 #include "module/floor/main_view.h"
 #include "module/floor/multi_user.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_terminal.h"
+#include "module/operators/screen_services.h"
 
 namespace mesora {
 
@@ -43,32 +45,58 @@ void CharacterModeStop() {
 }  // namespace
 
 OvWejscieWMesora::OvWejscieWMesora(int secondPointer_, int colour, int width, int height, int inputMode_)
-    : secondPointer(secondPointer_), inputMode(inputMode_), background(colour), gridWidth(width), gridHeight(height) {
+    : SkalujDuzyEkran(GetModuleScreen(), 0),
+      secondPointer(secondPointer_),
+      inputMode(-1),
+      savedScreenMode(0),
+      savedTouch(1),
+      manager(GetModuleScreen()) {
   MESORA_TRACE(-610601);
-  savedScreenMode = HostSetScreenMode(1);
-  savedTouch = HostTouchScreenFlag();
-  HostTouchScreenFlag() = 1;
-  if (savedTouch == 0) HostTouchModeSetup(0);
-  HostTouchModeCursor(-2);
-  HostFullScreenLevel(1);
-  if (inputMode == -1) {
-    int32_t first = 0, second = 0;
-    HostStationInputSettings(&first, &second);
-    inputMode = second != 0 ? 3 : 0;
+  int steps = 0;
+  try {
+    savedScreenMode = HostSetScreenMode(1);
+    steps = 1;
+    savedTouch = HostTouchScreenFlag();
+    HostTouchScreenFlag() = 1;
+    steps = 2;
+    if (savedTouch == 0) HostTouchModeSetup(0);
+    HostTouchModeCursor(-2);
+    if (colour != -1) SetBackground(static_cast<COLORREF>(colour));
+    HostFullScreenLevel(1);
+    steps = 3;
+    SetGrid(width, height, nullptr, -1);
+    int mode = inputMode_;
+    if (mode == -1) {
+      int32_t first = 0, second = 0;
+      HostStationInputSettings(&first, &second);
+      mode = second != 0 ? 3 : 0;
+    }
+    inputMode = HostSetInputMode(mode);
+  } catch (...) {
+    // The destructor does not run for a scope that did not come up.
+    GuardedCallback([&] {
+      Restore();
+      GiveBack(steps, false);
+    });
+    throw;
   }
-  inputMode = HostSetInputMode(inputMode);
+}
+
+void OvWejscieWMesora::GiveBack(int steps, bool stopSecondPointer) {
+  if (steps >= 3) HostFullScreenLevel(-1);
+  if (stopSecondPointer) StopMultiUserStations();
+  if (steps >= 2 && savedTouch == 0) {
+    HostSelectScreenKeyboard(-1);
+    HostTouchScreenFlag() = 0;
+  }
+  if (steps >= 1) HostSetScreenMode(savedScreenMode);
 }
 
 OvWejscieWMesora::~OvWejscieWMesora() {
   GuardedCallback([&] {
     if (inputMode != -1) HostSetInputMode(inputMode);
-    HostFullScreenLevel(-1);
-    if (secondPointer) StopMultiUserStations();
-    if (savedTouch == 0) {
-      HostSelectScreenKeyboard(-1);
-      HostTouchScreenFlag() = 0;
-    }
-    HostSetScreenMode(savedScreenMode);
+    Restore();
+    GiveBack(3, secondPointer != 0);
   });
 }
 
@@ -101,7 +129,9 @@ int RunRestaurant(int secondPointer) {
     HostExitProgram(1);
     return 0;
   }
-  const int colour = HostCustomBackground() ? -1 : 0xE0FFFF;
+  // An adjustable screen window or a background of the host's own keeps
+  // its background.
+  const int colour = QueryScreenIniWindow() || HostCustomBackground() ? -1 : 0xE0FFFF;
   {
     OvWejscieWMesora scope(secondPointer, colour, 100, 30, -1);
     LogerClearConfig();

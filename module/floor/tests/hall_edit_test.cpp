@@ -386,9 +386,9 @@ TEST_F(HallEdit, SelectionMarksFollowTheTurnedElement) {
   OvWidokStolikow view;
   Buttons buttons(view);
   view.LoadHall(1);
-  platform::Image plain = view.RenderHallBitmap(1000, 1000, -1);
-  platform::Image marked = view.RenderHallBitmap(1000, 1000, 0);
-  platform::Image square = view.RenderHallBitmap(1000, 1000, 1);
+  HallBitmap plain = view.RenderHallBitmap(1000, 1000, -1);
+  HallBitmap marked = view.RenderHallBitmap(1000, 1000, 0);
+  HallBitmap square = view.RenderHallBitmap(1000, 1000, 1);
   // The left-top corner of the 100 x 100 box turned by 45° about (500, 500)
   // lies at (429, 500); the centre has no handle.
   EXPECT_EQ(marked.Pixel(429, 500), kHandleColour);

@@ -10,6 +10,7 @@
 #include "floor_fixture.h"
 #include "floor_helpers.h"
 #include "hostapi/host_slots.h"
+#include "hostapi/ovgdimon.h"
 #include "module/floor/hall_choosers.h"
 #include "module/floor/hall_view.h"
 #include "module/floor/stoliki.h"
@@ -79,7 +80,7 @@ TEST_F(HallView, PlanShowsBackgroundAndTurnedScaledDecor) {
   ASSERT_FALSE(background.empty());
   std::snprintf(view.backgroundPath, sizeof view.backgroundPath, "%s", background.c_str());
   view.LoadHall(1);
-  platform::Image plan = view.RenderHallBitmap(400, 300, -1);
+  HallBitmap plan = view.RenderHallBitmap(400, 300, -1);
   ASSERT_EQ(plan.Width(), 400);
   plan.WritePng((pictures_ / "hall-render.png").string());
   struct Probe {
@@ -99,7 +100,7 @@ TEST_F(HallView, PlanShowsBackgroundAndTurnedScaledDecor) {
     EXPECT_TRUE(Near(plan.Pixel(p.x, p.y), p.want)) << p.x << "," << p.y << " " << std::hex << plan.Pixel(p.x, p.y);
   // Without a background the plan is grey; -2 leaves the decor out.
   view.backgroundPath[0] = 0;
-  platform::Image bare = view.RenderHallBitmap(400, 300, -2);
+  HallBitmap bare = view.RenderHallBitmap(400, 300, -2);
   EXPECT_EQ(bare.Pixel(200, 150), kPlanGrey);
 }
 
@@ -288,6 +289,39 @@ TEST_F(HallView, WaiterTablesAreMarkedHallByHall) {
   for (int t : {1, 2, 3}) EXPECT_EQ(CStoliki::IsOperatorTable(7, 1, t), 0) << t;
   EXPECT_EQ(CStoliki::IsOperatorTable(7, 2, 20), 1);
   EXPECT_FALSE(platform::LoadPicture((module_ / "SALA" / "GOTOWE" / cache).string()).Empty());
+}
+
+TEST_F(HallView, ThePlansBitmapsAndContextsAreFreedWhenThePlanCloses) {
+  const char* kSource = "..\\edytor_stolikow.cpp";
+  ASSERT_EQ(OvGdiMonLiveObjectsFrom(kSource), 0);
+  {
+    OvWidokStolikow view;
+    HallBitmap plan = view.RenderHallBitmap(400, 300, -1);
+    ASSERT_FALSE(plan.Empty());
+    // Only the bitmap outlives the painting: its contexts and brush are gone.
+    char report[256];
+    OvGdiMonLiveReport(report, sizeof report);
+    EXPECT_EQ(OvGdiMonLiveObjectsFrom(kSource), 1) << report;
+    EXPECT_NE(std::string(report).find(" bitmap 400x300\n"), std::string::npos) << report;
+    HallBitmap none;
+    EXPECT_EQ(view.RenderInto(none, -1), 0);
+    for (int width : {0, -1, 50000}) EXPECT_TRUE(view.RenderHallBitmap(width, 300, -1).Empty()) << width;
+    plan = view.RenderHallBitmap(200, 100, -1);  // the first one is freed
+    EXPECT_EQ(OvGdiMonLiveObjectsFrom(kSource), 1);
+  }
+  EXPECT_EQ(OvGdiMonLiveObjectsFrom(kSource), 0);
+  // A screen that paints its plan (rendered, then from the cache) leaves
+  // nothing behind.
+  WriteBox(module_ / "SALA" / "01.png", 100, 100, RGB(255, 0, 0));
+  StoreTables({Table(1, 1, 1)});
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(HostTestSetDialogScript("click 17414\nend 17409\n"), 0);
+    EXPECT_EQ(ChooseOperatorTables(1, 7, "Jan"), 17409);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    char report[256];
+    OvGdiMonLiveReport(report, sizeof report);
+    EXPECT_EQ(OvGdiMonLiveObjectsFrom(kSource), 0) << run << "\n" << report;
+  }
 }
 
 TEST_F(HallView, NoHallWithTablesGivesTheMessageAndNoScreen) {
