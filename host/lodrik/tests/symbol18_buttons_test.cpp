@@ -3,6 +3,7 @@
 // dialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,42 @@ TEST(CaptionButton, TextsFollowTheControlsCaptionInARunningDialog) {
   for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
   EXPECT_EQ(failures, "");
   EXPECT_EQ(dialog.seen, (std::vector<std::string>{"Suma|Do zapłaty"_mz, "2*|"}));
+}
+
+// A control painted by its object without a caption of its own (a cell
+// of a list of rows of cells) shows the object's text to the script; once
+// the control has a caption that is what it shows.
+TEST(CaptionButton, AnObjectsTextShowsWhereTheControlHasNoCaption) {
+  ASSERT_TRUE(lodrik::test::StoreDialogsFixture());
+  lodrik::ResetDialogScript();
+  struct Cell : OvCustomStatic {
+    explicit Cell(int id) : OvCustomStatic(id) {}
+    int GetText(char* out, int outSize, int, int) override {
+      std::snprintf(out, static_cast<size_t>(outSize), "%s", "Barszcz\n\x05Pomyłka"_mz);
+      return 1;
+    }
+  };
+  struct Owner : WDialogBase {
+    int HandleEvent(short control, short event) override {
+      if (event == dialogs::kStart) {
+        lodrik::HostSetControlText(16600, "");
+        EXPECT_EQ(lodrik::HostAttachControlObject(16600, new Cell(16600)), 0);
+      }
+      if (event == dialogs::kCommand && control == 16600) lodrik::HostSetControlText(16600, "2*");
+      return dialogs::kHandled;
+    }
+  } dialog;
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(
+      "wait-text 16600 \"Barszcz\\n\\x05Pomyłka\" 0\nexpect-text 16600 \"Barszcz\\n\\x05Pomyłka\"\n"
+      "click 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n",
+      &error);
+  ASSERT_TRUE(steps) << error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
+  std::string failures;
+  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
+  EXPECT_EQ(failures, "");
 }
 
 }  // namespace
