@@ -113,6 +113,19 @@ TEST(BackgroundText, WindowsAndUtf8TextsInTheirColourAtTheBottom) {
   EXPECT_EQ(LowestRowUnlike(empty, RECT{0, 0, 100, 30}, RGB(255, 255, 255)), -1);
 }
 
+// Template 40120 run over the dialog with the script: the script's
+// failures, one a line.
+std::string RunScripted(WDialogBase& dialog, const char* script) {
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(script, &error);
+  if (!steps) return "the script: " + error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
+  std::string failures;
+  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
+  return failures;
+}
+
 // In a running dialog the objects' texts are the control's caption: a
 // text given with HostSetControlText shows, and what SetText gives is what
 // the script reads.
@@ -136,15 +149,8 @@ TEST(CaptionButton, TextsFollowTheControlsCaptionInARunningDialog) {
       return dialogs::kHandled;
     }
   } dialog;
-  std::string error;
-  auto steps = lodrik::ParseDialogScript(
-      "expect-text 16600 \"Suma\\nDo zapłaty\"\nclick 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n", &error);
-  ASSERT_TRUE(steps) << error;
-  lodrik::AppendDialogScript(std::move(*steps));
-  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
-  std::string failures;
-  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunScripted(dialog, "expect-text 16600 \"Suma\\nDo zapłaty\"\nclick 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n"),
+            "");
   EXPECT_EQ(dialog.seen, (std::vector<std::string>{"Suma|Do zapłaty"_mz, "2*|"}));
 }
 
@@ -171,17 +177,10 @@ TEST(CaptionButton, AnObjectsTextShowsWhereTheControlHasNoCaption) {
       return dialogs::kHandled;
     }
   } dialog;
-  std::string error;
-  auto steps = lodrik::ParseDialogScript(
-      "wait-text 16600 \"Barszcz\\n\\x05Pomyłka\" 0\nexpect-text 16600 \"Barszcz\\n\\x05Pomyłka\"\n"
-      "click 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n",
-      &error);
-  ASSERT_TRUE(steps) << error;
-  lodrik::AppendDialogScript(std::move(*steps));
-  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
-  std::string failures;
-  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunScripted(dialog,
+                        "wait-text 16600 \"Barszcz\\n\\x05Pomyłka\" 0\nexpect-text 16600 \"Barszcz\\n\\x05Pomyłka\"\n"
+                        "click 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n"),
+            "");
 }
 
 }  // namespace
