@@ -170,7 +170,7 @@ TEST_F(Prices, AmountDiscountCommandSpreadsTheTypedAmountWithinTheWaitersRights)
       }
     std::vector<int32_t> before;
     for (int list : {0, 1})
-      for (int i = 0; i < w_->counts[list]; ++i) before.push_back(L(i, list).Rabat);
+      for (int i = 0; i < w_->counts[list]; ++i) before.push_back(+L(i, list).Rabat);
     w_->windowOperator.maxDiscount = c.maximum;
     w_->windowOperator.rights[3] = c.restrictedAfterPreBill ? kRightNoChangeAfterPreBill : 0;
     w_->status = c.preBill ? kOrderPreBill : 0;
@@ -187,7 +187,7 @@ TEST_F(Prices, AmountDiscountCommandSpreadsTheTypedAmountWithinTheWaitersRights)
     if (unchanged) {
       std::vector<int32_t> after;
       for (int list : {0, 1})
-        for (int i = 0; i < w_->counts[list]; ++i) after.push_back(L(i, list).Rabat);
+        for (int i = 0; i < w_->counts[list]; ++i) after.push_back(+L(i, list).Rabat);
       EXPECT_EQ(after, before);
     }
     EXPECT_NE(LogText().substr(logBefore.size()).find("zmiana(-4)"), std::string::npos);
