@@ -27,6 +27,7 @@ TEST_F(Helpers, CopyingToTheHeaderKeepsItsWaiter) {
 }
 
 TEST_F(Helpers, TheOrderGoesToTheHostAsATemporaryDocument) {
+  HostTestPassedDocumentCount(1);  // none passed by the tests before
   CZamowienie2 w;
   w.PassOrderToHost(-4, 3, nullptr, 0, 0);
   ASSERT_EQ(HostTestPassedDocumentCount(0), 1);

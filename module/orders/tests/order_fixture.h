@@ -19,6 +19,7 @@
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
 #include "module/core/register_files.h"
+#include "module/orders/button_bars.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 #include "module/templates/templates.h"
@@ -152,13 +153,20 @@ class OrderDialogTest : public OrderFolderTest {
  protected:
   void SetUp() override {
     OrderFolderTest::SetUp();
+    // A window run starts the bar of its waiter: the program's layout
+    // comes back after.
+    std::memcpy(savedBarLayout_, CurrentButtonBarLayout(), sizeof savedBarLayout_);
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     HostTestSetDialogScript(nullptr);
   }
   void TearDown() override {
     HostTestSetDialogScript(nullptr);
+    std::memcpy(CurrentButtonBarLayout(), savedBarLayout_, sizeof savedBarLayout_);
     OrderFolderTest::TearDown();
   }
+
+ private:
+  int32_t savedBarLayout_[kBarLayoutSize] = {};
 };
 
 // Another station (a child process named `computer`) holding the lock of
