@@ -240,6 +240,13 @@ std::string RunningDialog::ShownText(const ControlState& c) {
     return v >= 0 && v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)] : std::string();
   }
   if (IsList(c)) return RowText(c, Value(c));
+  // A control that paints itself without a caption of its own (a cell of a
+  // list of rows of cells) shows its object's text.
+  if (c.caption.empty() && c.object)
+    if (auto* drawn = dynamic_cast<OvCustomStatic*>(c.object.get())) {
+      char text[2048];
+      if (drawn->GetText(text, sizeof text, 0, 0)) return text;
+    }
   return c.caption;
 }
 

@@ -66,7 +66,8 @@ struct RunningDialog {
   int RowCount(const ControlState& c);
   std::string RowText(const ControlState& c, int row);
   // The text a control shows (module code page): a field's content, a
-  // choice's option, a caption.
+  // choice's option, a caption, or what a self-painting control without a
+  // caption says it shows.
   std::string ShownText(const ControlState& c);
   int Value(const ControlState& c) const;
   void SetValue(ControlState& c, int value);

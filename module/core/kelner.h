@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "hostapi/register_descriptor.h"
@@ -70,6 +71,14 @@ static_assert(sizeof(WorkTimeRecord) == 137);
 static_assert(offsetof(WorkTimeRecord, shiftNumber) == 45);
 static_assert(offsetof(WorkTimeRecord, seconds) == 83);
 #pragma pack(pop)
+
+// The operator's default product group (0 = none): the word after his
+// home hall at 154, as the register's columns show them.
+inline int WaiterDefaultGroup(const WaiterRecord& w) {
+  int16_t group;
+  std::memcpy(&group, w.reserved154 + 2, sizeof group);
+  return group > 0 ? group : 0;
+}
 
 // Operator types.
 enum OperatorType : int16_t {

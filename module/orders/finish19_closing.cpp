@@ -210,10 +210,7 @@ int CZamowienie2::NextFastFoodOrder() {
     SelfServiceConfig config{};
     SelfServiceTexts texts;
     ReadWriteSelfServiceConfig(-1, &config, &texts);
-    if (config.defaultGroup > 0) {
-      currentGroup = config.defaultGroup;
-      if (productPanel) productPanel->ShowGroupNumber(config.defaultGroup);
-    }
+    ShowDefaultGroup(config.defaultGroup);
     if (config.defaultHall > 0) stoliki.currentHall = config.defaultHall;
     if (config.defaultTable > 0) tableNumber = config.defaultTable;
   } else {
@@ -226,8 +223,16 @@ int CZamowienie2::NextFastFoodOrder() {
       return dialogs::kEndAsOk;
     }
     DeclareCashBeforeWork(opcje, windowOperator.number);
+    ShowDefaultGroup(WaiterDefaultGroup(windowOperator));
   }
   return dialogs::kShowData;
+}
+
+void CZamowienie2::ShowDefaultGroup(int group) {
+  MESORA_TRACE(-6890002);
+  if (group <= 0) return;
+  currentGroup = group;
+  if (productPanel) productPanel->ShowGroupNumber(group);
 }
 
 int CZamowienie2::PresetPaymentForm(int command) {

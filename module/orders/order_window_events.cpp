@@ -132,6 +132,8 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
       FollowKeyboardView();
+      // The waiter's default group comes before the group shown last.
+      ShowDefaultGroup(WaiterDefaultGroup(windowOperator));
       AttachClockButton(kCmdClock);
       AttachSymbolButton(kSymbolButton);
       HostSetControlText(0x5802, "");
@@ -306,6 +308,11 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdDiscountAll:
     case kCmdSurchargeAll:
       SetListDiscountPercent(id == kCmdDiscountAll ? 0 : 1);
+      LogOrderChange(kOrderChanged);
+      return dialogs::kShowData;
+    case kCmdAmountDiscount:
+      // The waiter's own maximum bounds the amount.
+      DiscountDialog(kDiscountByAmount, 0, &windowOperator);
       LogOrderChange(kOrderChanged);
       return dialogs::kShowData;
     case kCmdDefinedDiscounts:

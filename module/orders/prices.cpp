@@ -373,6 +373,12 @@ double CZamowienie::DiscountAll(int32_t value, int showMessages, int mode, const
   return amount + e;
 }
 
+double CZamowienie::DiscountDialog(int mode, int flags, const WaiterRecord* op) {
+  MESORA_TRACE(-6890001);
+  if (mode != kDiscountByAmount) return 0;
+  return DiscountAll(0, 1, kDiscountByAmount, op, flags & 1, 0);
+}
+
 int CZamowienie::ApplyDiscountWithCap(int32_t percent, const double* cap) {
   MESORA_TRACE(-312111);
   auto eligible = [](const OrderItemRecord& l) { return !SpecialPriced(l) && !DiscountLocked(l); };

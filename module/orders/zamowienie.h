@@ -19,6 +19,10 @@ class CTowaryGastro;
 
 inline constexpr int kOrderLists = 4;
 
+// The modes of DiscountAll and of the waiter's discount dialog.
+inline constexpr int kDiscountByPercent = 0;
+inline constexpr int kDiscountByAmount = 1;
+
 // Whether the line needs the kitchen and waits for it (its kitchen
 // quantity differs, it is neither a separator nor held back).
 bool LineWaitsForKitchen(const OrderItemRecord& line);
@@ -148,6 +152,12 @@ class CZamowienie : public CRachunki {
   // the operator's rights refuse it.
   double DiscountAll(int32_t value, int showMessages, int mode, const WaiterRecord* op, int addToExisting,
                      int setNumber);
+  // The waiter's discount on the whole order in its dialog. Amount mode
+  // (kDiscountByAmount): the money input "Podaj kwotę rabatu" starts at 0.00
+  // and its amount is spread over lists 0-2 within the operator's maximum
+  // (DiscountAll mode 1 with messages); flags 1 adds it to the discount
+  // already given. The result is DiscountAll's; other modes change nothing.
+  double DiscountDialog(int mode, int flags, const WaiterRecord* op);
   // The percentage on every line, kept under the cap (null: none): bit 1
   // when discounts were removed, bit 2 when a line was cut to fill the cap.
   int ApplyDiscountWithCap(int32_t percent, const double* cap);

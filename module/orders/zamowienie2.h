@@ -648,6 +648,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A finished order in fast-food mode: a new order in the same window,
   // the waiter's Z report and cash declaration checked. The event's answer.
   int NextFastFoodOrder();
+  // A default group (0 none) becomes the current group and is shown.
+  void ShowDefaultGroup(int group);
   // 0x41A7 (cash), 0x41A8 (card), 0x41A9 (voucher): the order's preset
   // payment form.
   int PresetPaymentForm(int command);

@@ -2,7 +2,8 @@
 // module on the demo restaurant: products tapped, add-ons and a set's
 // component from their choosers, a quantity changed, the kitchen (a
 // printer on 127.0.0.1), a printed line cancelled with a reason from the
-// phrases, leaving, and the order opened again as it was stored.
+// phrases, leaving, and the order opened again as it was stored; the
+// hall's split screen shows the cancelled line with its reason.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,7 +30,7 @@ constexpr const char* kKitchenTemplates =
 TEST(AddingWalk, TheWaiterTapsProductsAddOnsAndASetOnTable5) {
   testsupport::TcpSink kitchen;
   DemoCopy demo("mesora-adding19-");
-  ASSERT_TRUE(demo.Make("cancels kitchen " + std::to_string(kitchen.Port())));
+  ASSERT_TRUE(demo.Make("cancels tables kitchen " + std::to_string(kitchen.Port())));
   std::ofstream(demo.Top() / "data" / "wyrazy.ini", std::ios::binary) << kPhrases;
   std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary) << kKitchenTemplates;
   const itest::CommandRun r = demo.Run("adding19-walk.txt");
@@ -54,7 +55,8 @@ TEST(AddingWalk, TheWaiterTapsProductsAddOnsAndASetOnTable5) {
   // before leaving.
   const auto pictures = demo.Pictures();
   for (const char* png : {"adding19-1-zupy.png", "adding19-2-dodane.png", "adding19-3-ilosc.png",
-                          "adding19-4-ponownie.png", "adding19-5-storno.png", "adding19-6-szeroki.png"})
+                          "adding19-4-ponownie.png", "adding19-5-storno.png", "adding19-6-szeroki.png",
+                          "adding19-7-anulowane.png"})
     EXPECT_NE(PixelOf(pictures / png, 5, 5), COLORREF(0xFFFFFFFF)) << png;
   const auto added = pictures / "adding19-2-dodane.png";
   EXPECT_NE(PixelOf(added, 440, 145), PixelOf(added, 655, 145)) << "a group and the current group";

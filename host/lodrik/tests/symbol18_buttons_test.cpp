@@ -3,6 +3,7 @@
 // dialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,19 @@ TEST(BackgroundText, WindowsAndUtf8TextsInTheirColourAtTheBottom) {
   EXPECT_EQ(LowestRowUnlike(empty, RECT{0, 0, 100, 30}, RGB(255, 255, 255)), -1);
 }
 
+// Template 40120 run over the dialog with the script: the script's
+// failures, one a line.
+std::string RunScripted(WDialogBase& dialog, const char* script) {
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(script, &error);
+  if (!steps) return "the script: " + error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
+  std::string failures;
+  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
+  return failures;
+}
+
 // In a running dialog the objects' texts are the control's caption: a
 // text given with HostSetControlText shows, and what SetText gives is what
 // the script reads.
@@ -135,16 +149,38 @@ TEST(CaptionButton, TextsFollowTheControlsCaptionInARunningDialog) {
       return dialogs::kHandled;
     }
   } dialog;
-  std::string error;
-  auto steps = lodrik::ParseDialogScript(
-      "expect-text 16600 \"Suma\\nDo zapłaty\"\nclick 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n", &error);
-  ASSERT_TRUE(steps) << error;
-  lodrik::AppendDialogScript(std::move(*steps));
-  lodrik::HostRunDialog(&dialog, 40120, nullptr, nullptr, 0);
-  std::string failures;
-  for (const std::string& f : lodrik::DialogScriptFailures()) failures += f + "\n";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunScripted(dialog, "expect-text 16600 \"Suma\\nDo zapłaty\"\nclick 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n"),
+            "");
   EXPECT_EQ(dialog.seen, (std::vector<std::string>{"Suma|Do zapłaty"_mz, "2*|"}));
+}
+
+// A control painted by its object without a caption of its own (a cell
+// of a list of rows of cells) shows the object's text to the script; once
+// the control has a caption that is what it shows.
+TEST(CaptionButton, AnObjectsTextShowsWhereTheControlHasNoCaption) {
+  ASSERT_TRUE(lodrik::test::StoreDialogsFixture());
+  lodrik::ResetDialogScript();
+  struct Cell : OvCustomStatic {
+    explicit Cell(int id) : OvCustomStatic(id) {}
+    int GetText(char* out, int outSize, int, int) override {
+      std::snprintf(out, static_cast<size_t>(outSize), "%s", "Barszcz\n\x05Pomyłka"_mz);
+      return 1;
+    }
+  };
+  struct Owner : WDialogBase {
+    int HandleEvent(short control, short event) override {
+      if (event == dialogs::kStart) {
+        lodrik::HostSetControlText(16600, "");
+        EXPECT_EQ(lodrik::HostAttachControlObject(16600, new Cell(16600)), 0);
+      }
+      if (event == dialogs::kCommand && control == 16600) lodrik::HostSetControlText(16600, "2*");
+      return dialogs::kHandled;
+    }
+  } dialog;
+  EXPECT_EQ(RunScripted(dialog,
+                        "wait-text 16600 \"Barszcz\\n\\x05Pomyłka\" 0\nexpect-text 16600 \"Barszcz\\n\\x05Pomyłka\"\n"
+                        "click 16600\nexpect-text 16600 \"2*\"\nend 0x5002\n"),
+            "");
 }
 
 }  // namespace

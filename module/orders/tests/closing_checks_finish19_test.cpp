@@ -177,6 +177,29 @@ TEST_F(ClosingChecks, ASelfServiceCloseStartsTheNextCustomerWhereTheSettingsSay)
   EXPECT_EQ(HostTestBoxCount(0), 0) << "no waiter's checks at the kiosk";
 }
 
+// A waiter's fast-food close starts the next order on his default group
+// (the word after his home hall in his record); without one the group
+// shown stays.
+TEST_F(ClosingChecks, AWaitersCloseStartsTheNextOrderOnHisDefaultGroup) {
+  struct Case {
+    int16_t defaultGroup;
+    int expected;
+  } cases[] = {{4, 4}, {0, 1}, {-2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultGroup);
+    NewWindow();
+    w_->fastFood = 1;
+    w_->currentGroup = 1;
+    const int16_t hall = 3;
+    std::memcpy(w_->windowOperator.reserved154, &hall, sizeof hall);
+    std::memcpy(w_->windowOperator.reserved154 + 2, &c.defaultGroup, sizeof c.defaultGroup);
+    EXPECT_EQ(WaiterDefaultGroup(w_->windowOperator), c.expected == 1 ? 0 : c.expected);
+    EXPECT_EQ(Close(0x414D, "100"), dialogs::kShowData);
+    EXPECT_EQ(w_->CountNonEmptyLists(), 0);
+    EXPECT_EQ(w_->currentGroup, c.expected);
+  }
+}
+
 TEST_F(ClosingChecks, TheBillPrintsNoReceiptForAHotelReservationOrALimitedCard) {
   EXPECT_TRUE(w_->BillPrintsReceipt());
   w_->hotelReservationId = 12;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "module/core/settings_store.h"
 #include "module/delivery/na_wynos.h"
 #include "module/orders/card_discounts.h"
+#include "module/orders/order_commands.h"
 #include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
@@ -81,6 +84,10 @@ class Prices : public test::OrderFolderTest {
     l.Grupa = 1;
     return l;
   }
+  std::string LogText() const {
+    std::ifstream in(folder_ / "LOG" / "MESORA.LOG", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   static std::string LastBox() {
     const int n = HostTestBoxCount(0);
     const char* t = n > 0 ? HostTestBoxText(n - 1, 1) : nullptr;
@@ -121,6 +128,94 @@ TEST_F(Prices, AmountDiscountSkipsVat8AndLockedLinesAndCapsAtTheTotal) {
   w_->DiscountAll(0, 1, 1, &w_->windowOperator, 0, 0);
   EXPECT_EQ(+L(0).Rabat, 0);
   EXPECT_NEAR(L(0).WartoscBrutto, 30 * M, 0.5);
+}
+
+// "Rabat kwotowy" (0x416A) in the order window: the typed amount spread
+// over lists 0-2, 0.00 taking every eligible line's discount away, the
+// waiter's maximum and the pre-bill restriction refusing with the order
+// as it was, a cancelled input changing nothing; the change is logged.
+TEST_F(Prices, AmountDiscountCommandSpreadsTheTypedAmountWithinTheWaitersRights) {
+  struct Case {
+    const char* what;
+    std::vector<double> prices;  // list 0, then one line of list 1
+    int32_t startDiscount;       // every line's discount before
+    int32_t maximum;
+    bool restrictedAfterPreBill, preBill;
+    const char* script;
+    double discount;  // the discount on the order afterwards, in money
+    const char* box;  // the last message (empty: none)
+  } cases[] = {
+      {"10.00 over 33.33 and 66.67", {33.33, 66.67}, 0, 100000, false, false, "type \"10\"\n", 10.00, ""},
+      {"3.33 to the grosz", {7.77, 12.34, 0.99}, 0, 100000, false, false, "type \"3.33\"\n", 3.33, ""},
+      {"more than the order: all of it", {30.00, 40.00}, 0, 100000, false, false, "type \"100\"\n", 70.00, ""},
+      {"0.00 takes the discounts away", {20.00, 30.00}, 10000, 100000, false, false, "type \"0\"\n", 0, ""},
+      {"above the waiter's 10 %", {30.00, 40.00}, 0, 10000, false, false, "type \"10\"\n", 0,
+       "Brak uprawnień do rabatu proc.(maks.: 10%)\nZmień w uprawnieniach operatora."},
+      {"within the waiter's 10 %", {30.00, 40.00}, 0, 10000, false, false, "type \"7\"\n", 7.00, ""},
+      {"after the pre-bill, restricted", {30.00, 40.00}, 5000, 100000, true, true, "", 3.50,
+       "Nie masz uprawnień do zmiany ceny\npo wydruku rachunku wstępnego."},
+      {"after the pre-bill, not restricted", {30.00, 40.00}, 0, 100000, false, true, "type \"5\"\n", 5.00, ""},
+      {"the input cancelled", {30.00, 40.00}, 5000, 100000, false, false, "key Esc\n", 3.50, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<OrderItemRecord> lines;
+    for (size_t i = 0; i + 1 < c.prices.size(); ++i) lines.push_back(Item("A", 1, c.prices[i] * M));
+    Lines(lines);
+    Lines({Item("B", 2, c.prices.back() * M)}, 1);
+    for (int list : {0, 1})
+      for (int i = 0; i < w_->counts[list]; ++i) {
+        L(i, list).Rabat = c.startDiscount;
+        RecalcOrderItem(&L(i, list), 1);
+      }
+    std::vector<int32_t> before;
+    for (int list : {0, 1})
+      for (int i = 0; i < w_->counts[list]; ++i) before.push_back(+L(i, list).Rabat);
+    w_->windowOperator.maxDiscount = c.maximum;
+    w_->windowOperator.rights[3] = c.restrictedAfterPreBill ? kRightNoChangeAfterPreBill : 0;
+    w_->status = c.preBill ? kOrderPreBill : 0;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript(c.script), 0);
+    const std::string logBefore = LogText();
+    w_->WindowCommand(kCmdAmountDiscount);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_NEAR(Discount(), c.discount * M, 0.5);
+    EXPECT_EQ(LastBox(), c.box);
+    if (c.script[0]) EXPECT_STREQ(HostTestLastInput(1), "Podaj kwotę rabatu");
+    const bool unchanged = c.box[0] || std::strcmp(c.script, "key Esc\n") == 0;
+    if (unchanged) {
+      std::vector<int32_t> after;
+      for (int list : {0, 1})
+        for (int i = 0; i < w_->counts[list]; ++i) after.push_back(+L(i, list).Rabat);
+      EXPECT_EQ(after, before);
+    }
+    EXPECT_NE(LogText().substr(logBefore.size()).find("zmiana(-4)"), std::string::npos);
+  }
+}
+
+// 0.00 keeps the discount of the lines a whole-order discount never
+// changes: VAT code 8, a locked product, a special price list.
+TEST_F(Prices, AmountDiscountOfZeroKeepsTheLinesItMayNotChange) {
+  OrderItemRecord vat8 = Item("V", 2, 50 * M);
+  vat8.Vat = kVatNeverDiscounted;
+  OrderItemRecord locked = Item("L", 3, 20 * M);
+  locked.FlagiTow = kProductDiscountLocked;
+  OrderItemRecord special = Item("S", 4, 10 * M);
+  special.ZnacznikiCennika = kItemSpecialPriceList;
+  Lines({Item("A", 1, 30 * M), vat8, locked, special});
+  Lines({Item("B", 5, 15 * M)}, 2);
+  for (OrderItemRecord* l : {&L(0), &L(1), &L(2), &L(3), &L(0, 2)}) {
+    l->Rabat = 10000;
+    RecalcOrderItem(l, 1);
+  }
+  HostTestSetDialogScript(nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("type \"0.00\"\n"), 0);
+  w_->WindowCommand(kCmdAmountDiscount);
+  EXPECT_EQ(+L(0).Rabat, 0);
+  EXPECT_EQ(+L(0, 2).Rabat, 0);
+  EXPECT_NEAR(L(0, 2).WartoscBrutto, 15 * M, 0.5);
+  for (int i : {1, 2, 3}) EXPECT_EQ(+L(i).Rabat, 10000) << i;
 }
 
 TEST_F(Prices, CappedDiscountCutsTheLineThatReachesTheCap) {

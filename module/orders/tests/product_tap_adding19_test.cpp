@@ -28,6 +28,23 @@ TEST_F(ProductTap, ATapOnTheRunningWindowAddsTheProduct) {
   EXPECT_EQ(HostTestLastInput(3), inputs);
 }
 
+// A waiter with a default group starts on it, not on the first group;
+// the group is what the window stores as the one shown last.
+TEST_F(ProductTap, TheWindowOpensOnTheWaitersDefaultGroup) {
+  CKelner operators;
+  WaiterRecord anna = w_->windowOperator;
+  const int16_t drinks = 2;
+  std::memcpy(anna.reserved154 + 2, &drinks, sizeof drinks);
+  ASSERT_EQ(operators.SaveOperator(&anna), 0);
+  IniFileCall(2, "Gastro", "ZamLastPos1", "%d", 1);
+  const auto lines = RunWindow(("click " + std::to_string(kFirstProductButton) + "\nkey Esc\n").c_str());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(+lines[0].Identyfikator, 5) << "the first drink";
+  int stored = -1;
+  IniFileCall(1, "Gastro", "ZamLastPos1", "%d", &stored);
+  EXPECT_EQ(stored, 2);
+}
+
 TEST_F(ProductTap, ButtonAndCodeShareTheRulesOfAdding) {
   struct Case {
     const char* what;
