@@ -37,7 +37,7 @@ TEST_F(ProductTap, TheWindowOpensOnTheWaitersDefaultGroup) {
   std::memcpy(anna.reserved154 + 2, &drinks, sizeof drinks);
   ASSERT_EQ(operators.SaveOperator(&anna), 0);
   IniFileCall(2, "Gastro", "ZamLastPos1", "%d", 1);
-  const auto lines = RunWindow(("click " + std::to_string(kFirstProductButton) + "\nkey Esc\n").c_str());
+  const auto lines = RunWindow("click 17734\nkey Esc\n");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(+lines[0].Identyfikator, 5) << "the first drink";
   int stored = -1;
