@@ -193,6 +193,16 @@ void ChooseFolder(int bills) {
   SetOrdersListRunner(&TakeFirstRow);
 }
 
+// The choice after another station's change comes a moment later: past
+// the tick of the clock files are stamped with (a change within the same
+// tick can not be told from the file, and every open then checks the
+// register again).
+void PastTheTick() {
+  timespec tick{};
+  ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+  ::usleep(useconds_t(2 * (tick.tv_sec * 1000000 + tick.tv_nsec / 1000)));
+}
+
 // A change to the register: bill 1 (not one chosen) gets another
 // description, written in place; by this process, or by another station
 // (a child process asked through a pipe) whose change this process learns
@@ -238,12 +248,7 @@ class OtherStation {
     }
     char c = 1;
     if (::write(ask_, &c, 1) != 1 || ::read(done_, &c, 1) != 1) std::abort();
-    // The choice comes a moment later: past the tick of the clock files
-    // are stamped with (a change within the same tick can not be told
-    // from the file, and every open then checks the register again).
-    timespec tick{};
-    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
-    ::usleep(useconds_t(2 * (tick.tv_sec * 1000000 + tick.tv_nsec / 1000)));
+    PastTheTick();
   }
 
  private:
@@ -306,19 +311,29 @@ BENCHMARK(BM_ChooseOpenOrderChangedElsewhere)->Arg(5000)->Arg(50000)->Unit(bench
 void BM_ChooseOverTheWholeHall(benchmark::State& state) { Choose(state, true); }
 BENCHMARK(BM_ChooseOverTheWholeHall)->Arg(5000)->Arg(50000)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
-// The floor of a choice: the whole bills register file read in large reads.
-void BM_Floor_ChooseOpenOrder(benchmark::State& state) {
+// The floor of a choice: the whole bills register file read in large
+// reads; with a pause, each read after the same pause (not timed) as a
+// choice after another station's change has.
+void Floor(benchmark::State& state, bool pause) {
   ChooseFolder(int(state.range(0)));
   const std::string bills = BillsFile();
   std::vector<char> buffer;
   int64_t bytes = 0;
   for (auto _ : state) {
+    if (pause) {
+      state.PauseTiming();
+      PastTheTick();
+      state.ResumeTiming();
+    }
     bytes = bench::ReadWhole(bills, buffer);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.counters["file_bytes"] = double(bytes);
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
+void BM_Floor_ChooseOpenOrder(benchmark::State& state) { Floor(state, false); }
 BENCHMARK(BM_Floor_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_Floor_ChooseOpenOrderAfterPause(benchmark::State& state) { Floor(state, true); }
+BENCHMARK(BM_Floor_ChooseOpenOrderAfterPause)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
