@@ -312,17 +312,20 @@ void BM_ChooseOverTheWholeHall(benchmark::State& state) { Choose(state, true); }
 BENCHMARK(BM_ChooseOverTheWholeHall)->Arg(5000)->Arg(50000)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 // The floor of a choice: the whole bills register file read in large
-// reads; with a pause, each read after the same pause (not timed) as a
-// choice after another station's change has.
-void Floor(benchmark::State& state, bool pause) {
+// reads; each read after what comes before the choice it stands beside
+// (not timed): nothing (0), this process's change (1), another station's
+// change and the pause after it (2).
+void Floor(benchmark::State& state, int before) {
   ChooseFolder(int(state.range(0)));
   const std::string bills = BillsFile();
   std::vector<char> buffer;
   int64_t bytes = 0;
+  std::unique_ptr<OtherStation> other;
+  if (before) other = std::make_unique<OtherStation>(before == 2);
   for (auto _ : state) {
-    if (pause) {
+    if (other) {
       state.PauseTiming();
-      PastTheTick();
+      other->Change();
       state.ResumeTiming();
     }
     bytes = bench::ReadWhole(bills, buffer);
@@ -331,9 +334,11 @@ void Floor(benchmark::State& state, bool pause) {
   state.counters["file_bytes"] = double(bytes);
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
-void BM_Floor_ChooseOpenOrder(benchmark::State& state) { Floor(state, false); }
+void BM_Floor_ChooseOpenOrder(benchmark::State& state) { Floor(state, 0); }
 BENCHMARK(BM_Floor_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-void BM_Floor_ChooseOpenOrderAfterPause(benchmark::State& state) { Floor(state, true); }
-BENCHMARK(BM_Floor_ChooseOpenOrderAfterPause)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_Floor_ChooseOpenOrderChangedHere(benchmark::State& state) { Floor(state, 1); }
+BENCHMARK(BM_Floor_ChooseOpenOrderChangedHere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_Floor_ChooseOpenOrderChangedElsewhere(benchmark::State& state) { Floor(state, 2); }
+BENCHMARK(BM_Floor_ChooseOpenOrderChangedElsewhere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
