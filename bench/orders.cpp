@@ -1,8 +1,10 @@
 // Order store: saving and re-reading an order of 50 lines (with an empty
 // and with a full register of 5,000 open bills), and choosing an open order
-// among 5,000 and 50,000 open bills (one table, and a whole hall), each
-// beside a floor: the same bytes on disk with the same syncs, or a plain
-// read of the whole register file.
+// among 5,000 and 50,000 open bills (one table, on a register unchanged
+// since the last choice and on one changed before every choice, and a whole
+// hall), each beside a floor: the same bytes on disk with the same syncs,
+// or a plain read of the whole register file (every time: the floor keeps
+// nothing between its reads).
 //
 // One save of our path (strace -f -e trace=fsync,rename on one iteration):
 // the order's data file is written aside, synced, renamed and its folder
@@ -13,11 +15,13 @@
 // header copy in place, and the read back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
+#include "module/inc/buffered_register_file.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"
 
@@ -173,51 +178,167 @@ int TakeFirstRow(CIdDokZamowienia& list, int) {
   return kListOk;
 }
 
+// The register is filled once per size and then left alone for over a
+// second, as a register between two saves is: a reader may keep what it
+// read of it while it stays unchanged.
 void ChooseFolder(int bills) {
   static int filled = -1;
   bench::UseFolder("choose-" + std::to_string(bills));
   HostTestSetComputerName("BENCH");
-  if (filled != bills) FillOpenBills(bills);
+  if (filled != bills) {
+    FillOpenBills(bills);
+    ::usleep(1200 * 1000);
+  }
   filled = bills;
   SetOrdersListRunner(&TakeFirstRow);
 }
 
+// The choice after another station's change comes a moment later: past
+// the tick of the clock files are stamped with (a change within the same
+// tick can not be told from the file, and every open then checks the
+// register again).
+void PastTheTick() {
+  timespec tick{};
+  ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+  ::usleep(useconds_t(2 * (tick.tv_sec * 1000000 + tick.tv_nsec / 1000)));
+}
+
+// A change to the register: bill 1 (not one chosen) gets another
+// description, written in place; by this process, or by another station
+// (a child process asked through a pipe) whose change this process learns
+// only from the file.
+class OtherStation {
+ public:
+  explicit OtherStation(bool process) {
+    if (!process) {
+      Open();
+      return;
+    }
+    int ask[2], done[2];
+    if (::pipe(ask) != 0 || ::pipe(done) != 0) std::abort();
+    child_ = ::fork();
+    if (child_ < 0) std::abort();
+    if (child_ == 0) {
+      ::close(ask[1]);
+      ::close(done[0]);
+      Open();
+      char c = 0;
+      while (::read(ask[0], &c, 1) == 1) {
+        Write();
+        if (::write(done[1], &c, 1) != 1) break;
+      }
+      ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(done[1]);
+    ask_ = ask[1];
+    done_ = done[0];
+  }
+  ~OtherStation() {
+    if (child_ > 0) {
+      ::close(ask_);
+      ::close(done_);
+      ::waitpid(child_, nullptr, 0);
+    }
+  }
+  void Change() {
+    if (child_ <= 0) {
+      Write();
+      return;
+    }
+    char c = 1;
+    if (::write(ask_, &c, 1) != 1 || ::read(done_, &c, 1) != 1) std::abort();
+    PastTheTick();
+  }
+
+ private:
+  void Open() {
+    int32_t count = 0;
+    file_.Reset(HostOpenRegisterFile(GASTRO_RACHUNKI, BillsFile().c_str(), CRachunki::Descriptor(), &count));
+    if (!file_ || HostReadRegisterRecords(file_.get(), nullptr, 1, 1, CRachunki::Descriptor(), &bill_) != 1)
+      std::abort();
+  }
+  void Write() {
+    std::snprintf(bill_.Opis, sizeof bill_.Opis, "zmiana %d", ++changes_);
+    const int32_t position = 1;
+    if (HostWriteRegisterRecords(file_.get(), nullptr, &position, 1, CRachunki::Descriptor(), &bill_) != 1)
+      std::abort();
+  }
+
+  BufferedRegisterFile file_;
+  OrderHeaderRecord bill_{};
+  int changes_ = 0;
+  pid_t child_ = -1;
+  int ask_ = -1, done_ = -1;
+};
+
 // One table (one bill matches), or every table of hall 3 (a fifth of the
-// bills, shown in the list and the first row taken).
-void Choose(benchmark::State& state, bool wholeHall) {
+// bills, shown in the list and the first row taken). Changed 1: the
+// register is changed by this process before every choice (not timed), 2:
+// by another station; every record is then read from the file again.
+void Choose(benchmark::State& state, bool wholeHall, int changed = 0) {
   ChooseFolder(int(state.range(0)));
   OrderChoiceCriteria c;
   c.table = wholeHall ? -1 : 700;
   c.hall = 3;
   c.kindFlags = kKindTable;
   c.lock = 1;
+  std::unique_ptr<OtherStation> other;
+  if (changed) other = std::make_unique<OtherStation>(changed == 2);
   for (auto _ : state) {
+    if (other) {
+      state.PauseTiming();
+      other->Change();
+      state.ResumeTiming();
+    }
     if (ChooseOpenOrder(c) <= 0) state.SkipWithError("choose");
     CRachunki().UnlockBillRecords();
   }
   state.counters["bills"] = double(state.range(0));
 }
 
+// A repeated choice on a register unchanged since the last one.
 void BM_ChooseOpenOrder(benchmark::State& state) { Choose(state, false); }
 BENCHMARK(BM_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A choice on a register changed since the last one: every record read.
+void BM_ChooseOpenOrderChangedHere(benchmark::State& state) { Choose(state, false, 1); }
+BENCHMARK(BM_ChooseOpenOrderChangedHere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_ChooseOpenOrderChangedElsewhere(benchmark::State& state) { Choose(state, false, 2); }
+BENCHMARK(BM_ChooseOpenOrderChangedElsewhere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // Bounded: once quadratic in the bills loaded, a few runs are enough.
 void BM_ChooseOverTheWholeHall(benchmark::State& state) { Choose(state, true); }
 BENCHMARK(BM_ChooseOverTheWholeHall)->Arg(5000)->Arg(50000)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
-// The floor of a choice: the whole bills register file read in large reads.
-void BM_Floor_ChooseOpenOrder(benchmark::State& state) {
+// The floor of a choice: the whole bills register file read in large
+// reads; each read after what comes before the choice it stands beside
+// (not timed): nothing (0), this process's change (1), another station's
+// change and the pause after it (2).
+void Floor(benchmark::State& state, int before) {
   ChooseFolder(int(state.range(0)));
   const std::string bills = BillsFile();
   std::vector<char> buffer;
   int64_t bytes = 0;
+  std::unique_ptr<OtherStation> other;
+  if (before) other = std::make_unique<OtherStation>(before == 2);
   for (auto _ : state) {
+    if (other) {
+      state.PauseTiming();
+      other->Change();
+      state.ResumeTiming();
+    }
     bytes = bench::ReadWhole(bills, buffer);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.counters["file_bytes"] = double(bytes);
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
+void BM_Floor_ChooseOpenOrder(benchmark::State& state) { Floor(state, 0); }
 BENCHMARK(BM_Floor_ChooseOpenOrder)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_Floor_ChooseOpenOrderChangedHere(benchmark::State& state) { Floor(state, 1); }
+BENCHMARK(BM_Floor_ChooseOpenOrderChangedHere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_Floor_ChooseOpenOrderChangedElsewhere(benchmark::State& state) { Floor(state, 2); }
+BENCHMARK(BM_Floor_ChooseOpenOrderChangedElsewhere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

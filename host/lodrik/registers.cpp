@@ -291,6 +291,40 @@ struct ScanState {
   off_t pendingNext = -1, pendingFrom = -1;
 };
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A file as it stood: what a reader that kept what it read compares.
+struct FileStanding {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  static FileStanding Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+  bool SameFile(const struct stat& st) const { return dev == st.st_dev && ino == st.st_ino; }
+  bool Same(const struct stat& st) const { return SameFile(st) && size == st.st_size && SameTime(mtime, st.st_mtim); }
+};
+
+// The records as the check at open last found them, for the scan that
+// follows the open at once (a chooser opens the register, checks it, and
+// scans it): the current copy of every record, verified, with the file's
+// standing then. Used only while the file stands exactly so, no write of
+// this process came between, and for kSnapshotLifeNs after the check; the
+// file had been changed before the coarse clock's time of the check, so a
+// write begun after it gives the file another time. (A write begun before
+// and still under way during the check may be missed for that long: the
+// scan then reads the register as it stood at the check.)
+constexpr int64_t kSnapshotLifeNs = 100000000;
+constexpr size_t kSnapshotMostBytes = size_t(64) << 20;
+struct OpenSnapshot {
+  bool taken = false;
+  FileStanding standing;
+  timespec at{};
+  uint64_t changes = 0;
+  Header header;
+  std::vector<char> records;  // only grows: the next check reuses its pages
+};
+thread_local OpenSnapshot t_snapshot;
+
 // The clock the file system stamps modifications with.
 timespec CoarseNow() {
   timespec t{};
@@ -526,8 +560,6 @@ struct VerifiedFile {
 };
 std::map<std::string, VerifiedFile> g_verified;
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 // The file as it stands now (false when it cannot be told).
 bool StandingOf(int fd, int key, VerifiedFile& v) {
   struct stat st {};
@@ -663,19 +695,23 @@ size_t SummedFieldCount(int key) {
 // record cannot be read. Sums the process knows no field of keep their
 // stored value; with no summed field known only the count is taken (the
 // records are read only to verify them).
-bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false) {
+bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false,
+                std::vector<char>* copies = nullptr) {
   Sums s{};
   std::copy(h.sums, h.sums + hostapi::kRegisterSumCount, s.begin());
   const size_t known = SummedFieldCount(key);
-  if (known == 0 && !verify) {
+  if (known == 0 && !verify && !copies) {
     std::copy(s.begin(), s.end(), out);
     out[0] = count;
     return true;
   }
   for (size_t i = 0; i <= known; ++i) s[i] = 0;
+  if (copies && copies->size() < size_t(std::max(count, 0)) * size_t(h.recordSize))
+    copies->resize(size_t(std::max(count, 0)) * size_t(h.recordSize));
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  PageAlignedReader reader;
+  // Kept by the thread: a fresh block per check would come as fresh pages.
+  thread_local PageAlignedReader reader;
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t n = std::min(chunk, count - first);
     const size_t size = static_cast<size_t>(n * slot);
@@ -686,6 +722,7 @@ bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bo
       const char* r = SlotRecord(bytes + i * slot, h.recordSize);
       if (!r) return false;
       AddToSums(s, key, r, h.recordSize, 1);
+      if (copies) std::memcpy(copies->data() + size_t(first + i) * size_t(h.recordSize), r, size_t(h.recordSize));
     }
   }
   std::copy(s.begin(), s.end(), out);
@@ -1017,13 +1054,30 @@ void CheckSumsAtOpen(FILE* f, const RegisterDescriptor* known, Header& h) {
   if (StillVerified(path, fileno(f), key)) return;
   const timespec at = CoarseNow();
   double derived[hostapi::kRegisterSumCount];
-  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived)) return;
+  // The records read for the check are kept for the stream's first scan
+  // (OpenSnapshot), when the file stood the same before and after.
+  struct stat before {};
+  const bool keep = fstat(fileno(f), &before) == 0 && Before(before.st_mtim, at) &&
+                    size_t(std::max(h.recordCount, 0)) * size_t(h.recordSize) <= kSnapshotMostBytes;
+  OpenSnapshot& snapshot = t_snapshot;
+  snapshot.taken = false;
+  const uint64_t changes = DataChanges();
+  if (!DeriveSums(fileno(f), h, h.recordCount, key, derived, false, keep ? &snapshot.records : nullptr)) return;
   if (SameSums(derived, h.sums)) {
     // Every change of the sums writes the header with a new generation: a
     // header that still has the generation read holds the sums found.
     Header now;
-    if (ReadHeader(fileno(f), now) && now.generation == h.generation)
+    struct stat after {};
+    if (ReadHeader(fileno(f), now) && now.generation == h.generation) {
       MarkVerified(path, fileno(f), key, at, h.generation);
+      snapshot.standing = FileStanding::Of(before);
+      if (keep && fstat(fileno(f), &after) == 0 && snapshot.standing.Same(after)) {
+        snapshot.taken = true;
+        snapshot.at = at;
+        snapshot.changes = changes;
+        snapshot.header = h;
+      }
+    }
     return;
   }
   ShortLock lock(path);
@@ -1269,6 +1323,22 @@ int od_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
   return 1;
 }
 
+namespace {
+
+// How many of the `left` records asked for from list position `position`
+// (physical record `physical`) on follow one another in the file.
+int32_t RunInFileOrder(FILE* file, const int32_t* indexTable, const Header& h, int32_t position, int32_t physical,
+                       int32_t left) {
+  int32_t upcoming = 1;
+  while (upcoming < left && upcoming < (1 << 20)) {
+    if (Physical(file, position + upcoming, indexTable, h) != physical + upcoming) break;
+    ++upcoming;
+  }
+  return upcoming;
+}
+
+}  // namespace
+
 int32_t HostReadRegisterRecords(FILE* file, const int32_t* indexTable, int32_t first, int32_t count,
                                 RegisterDescriptor* descriptor, void* out) {
   if (!file || !out || first < 0 || count < 0 || InjectedFailure(1)) return -1;
@@ -1284,16 +1354,9 @@ int32_t HostReadRegisterRecords(FILE* file, const int32_t* indexTable, int32_t f
     const int32_t previous = physical;
     physical = Physical(file, first + read, indexTable, h);
     if (physical < 0) break;
-    // How many of the records still asked for follow this one in the file.
-    int32_t upcoming = 0;
-    if (physical != previous + 1 || read == 0) {
-      upcoming = 1;
-      while (read + upcoming < count && upcoming < (1 << 20)) {
-        const int32_t next = Physical(file, first + read + upcoming, indexTable, h);
-        if (next != physical + upcoming) break;
-        ++upcoming;
-      }
-    }
+    const int32_t upcoming =
+        physical != previous + 1 || read == 0 ? RunInFileOrder(file, indexTable, h, first + read, physical, count - read)
+                                              : 0;
     const char* stored = RecordForRead(state, fd, h, physical, upcoming);
     if (!stored) return -1;
     DeliverRecord(file, descriptor, at, stored, h.recordSize);
@@ -1305,6 +1368,167 @@ int32_t HostReadRegisterRecords(FILE* file, const int32_t* indexTable, int32_t f
     }
     state.pendingNext = SlotOffset(h.recordSize, physical + 1);
     state.pendingFrom = ftello(file);
+  }
+  return read;
+}
+
+namespace {
+
+// What a thread keeps of the registers it viewed (HostViewRegisterRecords):
+// the current copy of every record it has read, verified, one block per
+// data file, begun with the file's standing (device, inode, length,
+// modification time) and used again only while the file stands exactly
+// so. A block is begun only for a file last changed well before the coarse
+// clock's time (kImageSettle): a write of any process afterwards gives the
+// file a later time, and a write in flight when the file was last stamped
+// (the time is set as a write begins) has long landed. A file changed
+// more recently is read as it is, each time.
+constexpr int64_t kImageSettleNs = 1000000000;
+constexpr size_t kImageMostBytes = size_t(64) << 20;  // all blocks of a thread
+constexpr size_t kImagesKept = 4;
+
+struct RecordImage {
+  FileStanding standing;
+  Header header;
+  std::vector<char> records;
+  std::vector<uint8_t> have;
+  uint64_t used = 0;
+};
+
+struct RecordImages {
+  std::vector<RecordImage> kept;
+  uint64_t uses = 0;
+};
+thread_local RecordImages t_images;
+
+bool Settled(const timespec& mtime, const timespec& now) {
+  const int64_t m = int64_t(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
+  const int64_t n = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return m + kImageSettleNs < n;
+}
+
+// The block of the file as it stands now, null when the file is not to be
+// kept so (changed lately, or too large); h the header read for this call
+// (that of the block when the block is used again).
+RecordImage* ImageFor(int fd, Header& h) {
+  const timespec now = CoarseNow();
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return nullptr;
+  RecordImages& images = t_images;
+  RecordImage* same = nullptr;
+  for (RecordImage& image : images.kept)
+    if (image.standing.SameFile(st)) same = &image;
+  if (same && same->standing.Same(st) && same->header.recordSize == h.recordSize) {
+    same->used = ++images.uses;
+    h = same->header;
+    return same;
+  }
+  const auto drop = [&](RecordImage* image) {
+    if (image) images.kept.erase(images.kept.begin() + (image - images.kept.data()));
+    return nullptr;
+  };
+  if (!Settled(st.st_mtim, now)) return drop(same);
+  // The header of exactly this standing: read between two looks at it.
+  Header read;
+  struct stat after {};
+  if (!ReadHeader(fd, read) || fstat(fd, &after) != 0 || !FileStanding::Of(st).Same(after) ||
+      read.recordSize != h.recordSize)
+    return drop(same);
+  const size_t bytes = size_t(std::max(read.recordCount, 0)) * size_t(read.recordSize);
+  if (bytes > kImageMostBytes || SlotOffset(read.recordSize, read.recordCount) > st.st_size) return drop(same);
+  // Room within the thread's bound: the blocks used longest ago go.
+  for (;;) {
+    size_t held = bytes;
+    RecordImage* oldest = nullptr;
+    for (RecordImage& image : images.kept) {
+      if (&image == same) continue;
+      held += image.records.capacity();
+      if (!oldest || image.used < oldest->used) oldest = &image;
+    }
+    if (!oldest || (held <= kImageMostBytes && images.kept.size() < kImagesKept + (same ? 1 : 0))) break;
+    const bool sameAfter = same && same > oldest;
+    drop(oldest);
+    if (sameAfter) --same;
+  }
+  RecordImage& image = same ? *same : images.kept.emplace_back();
+  image.standing = FileStanding::Of(st);
+  image.header = read;
+  image.records.resize(bytes);
+  image.have.assign(size_t(std::max(read.recordCount, 0)), 0);
+  image.used = ++images.uses;
+  h = read;
+  return &image;
+}
+
+// The records of the check at open, while they still are the file's (h
+// then the header they go with), else null.
+const char* SnapshotFor(int fd, int32_t want, Header& h) {
+  const OpenSnapshot& s = t_snapshot;
+  if (!s.taken || s.header.recordSize != want || s.changes != DataChanges()) return nullptr;
+  const timespec now = CoarseNow();
+  const int64_t age = (int64_t(now.tv_sec) - s.at.tv_sec) * 1000000000 + (now.tv_nsec - s.at.tv_nsec);
+  struct stat st {};
+  if (age > kSnapshotLifeNs || fstat(fd, &st) != 0 || !s.standing.Same(st)) return nullptr;
+  h = s.header;
+  return s.records.data();
+}
+
+// Whether `stored` lies in the stretch the stream read ahead last.
+bool InStretch(const ScanState& s, const Header& h, const char* stored) {
+  const off_t slot = SlotSize(h.recordSize);
+  return s.aheadData && s.aheadCount > 0 && stored >= s.aheadData && stored < s.aheadData + s.aheadCount * slot;
+}
+
+}  // namespace
+
+int32_t HostViewRegisterRecords(FILE* file, const int32_t* indexTable, int32_t first, int32_t count,
+                                RegisterDescriptor* descriptor, const void** records) {
+  if (!file || !records || first < 0 || count < 0 || InjectedFailure(1)) return -1;
+  const int fd = fileno(file);
+  ScanState& state = StateOf(file);
+  Header h;
+  if (!HeaderForRead(state, fd, h)) return -1;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
+  if (want != h.recordSize) {
+    // Records of another length are converted, into a block of the call.
+    thread_local std::vector<char> converted;
+    converted.resize(size_t(count) * size_t(want));
+    const int32_t read = HostReadRegisterRecords(file, indexTable, first, count, descriptor, converted.data());
+    for (int32_t i = 0; i < read; ++i) records[i] = converted.data() + size_t(i) * size_t(want);
+    return read;
+  }
+  RecordImage* image = ImageFor(fd, h);
+  const char* snapshot = image ? nullptr : SnapshotFor(fd, want, h);
+  int32_t read = 0, physical = -1;
+  for (; read < count; ++read) {
+    const int32_t previous = physical;
+    physical = Physical(file, first + read, indexTable, h);
+    if (physical < 0) break;
+    if (snapshot) {
+      records[read] = snapshot + size_t(physical) * size_t(h.recordSize);
+      continue;
+    }
+    char* kept = image ? image->records.data() + size_t(physical) * size_t(h.recordSize) : nullptr;
+    if (kept && image->have[size_t(physical)]) {
+      records[read] = kept;
+      continue;
+    }
+    // Without a block the pointers go into the stretch read ahead: as many
+    // as it holds (a record read afresh outside it ends the call).
+    if (!kept && read > 0 && (physical < state.aheadFirst || physical >= state.aheadFirst + state.aheadCount)) break;
+    const int32_t upcoming = physical != previous + 1 || read == 0
+                                 ? RunInFileOrder(file, indexTable, h, first + read, physical, count - read)
+                                 : 0;
+    const char* stored = RecordForRead(state, fd, h, physical, upcoming);
+    if (!stored) return -1;
+    if (kept) {
+      std::memcpy(kept, stored, size_t(h.recordSize));
+      image->have[size_t(physical)] = 1;
+      records[read] = kept;
+    } else {
+      records[read] = stored;
+      if (!InStretch(state, h, stored)) return read + 1;
+    }
   }
   return read;
 }
@@ -1419,7 +1643,8 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   int32_t found = -1;
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  PageAlignedReader reader;
+  // Kept by the thread: a fresh block per scan would come as fresh pages.
+  thread_local PageAlignedReader reader;
   for (int32_t first = 0; first < h.recordCount; first += chunk) {
     const int32_t n = std::min(chunk, h.recordCount - first);
     const size_t size = static_cast<size_t>(n * slot);

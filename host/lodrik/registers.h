@@ -77,6 +77,16 @@
 //   with the header as one journalled change), neighbouring slots as one
 //   stretch whose current copies are written back unchanged, so a tear
 //   anywhere leaves every slot its current copy or the new one.
+// Records seen in place (HostViewRegisterRecords) are pointers to the
+//   current copies, verified, valid until the thread's next register call:
+//   into the stretch read ahead (as many per call as it holds), or into
+//   what the thread keeps of the file: the records the check at open read
+//   (for the scan right after the open: while the file stands as it did at
+//   the check, no write of the process came between, and for 100 ms), or
+//   a block of every record it has read of a file last changed more than a
+//   second before the block was begun (a write in flight when the file was
+//   stamped has long landed), used while the file stands exactly so. A
+//   thread keeps at most 64 MB of such blocks (4 files).
 // A standing (HostRegisterStanding: device, inode, length, modification
 //   time) vouched for when the file was last changed before the coarse
 //   clock's time: any later write gives another one, so what a reader

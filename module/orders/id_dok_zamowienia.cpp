@@ -40,7 +40,7 @@ constexpr const char* kScanName = "PrzegladRekordow";
 constexpr const char* kLoadName = "CIdDokZamowienia::WczytajZamowienia";
 constexpr const char* kLockName = "CIdDokZamowienia::ZablokujRekord";
 constexpr const char* kFindName = "ZnajdzIdentZamowieniaWgNumeruZamowienia";
-constexpr int32_t kScanChunkBytes = 256 << 10;
+constexpr int32_t kScanBatch = 512;  // records seen per host call
 constexpr int kGrowBy = 100;
 // The row marks, in the host's list font.
 constexpr const char* kMarked = "\xFB";
@@ -92,9 +92,6 @@ const char* OrderWord(int n) {
   return "zamówień"_mz;
 }
 
-// The record buffer the scan of WczytajZamowienia reads into.
-thread_local const OrderHeaderRecord* t_scanned = nullptr;
-
 int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBuffer, void* context) {
   auto& l = *static_cast<CIdDokZamowienia*>(context);
   if (logBuffer) {
@@ -117,7 +114,8 @@ int LoadCallback(int* result, const char*, const RecordPlace& place, char* logBu
                     static_cast<unsigned short>(l.critKind));
     return 1;
   }
-  const OrderHeaderRecord& h = t_scanned ? *t_scanned : *CRachunki::Current();
+  // A packed record: read in place wherever the host keeps it.
+  const OrderHeaderRecord& h = *static_cast<const OrderHeaderRecord*>(place.bytes);
   if (h.IdentDok == 0) return 1;
   const int kind = l.critKind;
   const uint32_t st = h.StatusZam;
@@ -190,7 +188,7 @@ bool OperatorMayContinueOthersOrders(int waiter) {
 }
 
 int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescriptor* descriptor, int* result,
-                     RecordScanFn callback, const char* callerName, void* context) {
+                     RecordScanFn callback, const char* callerName, void* context, bool everyRecord) {
   MESORA_TRACE(-3131);
   int dummy = 0;
   if (!result) result = &dummy;
@@ -224,25 +222,33 @@ int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescr
   }
   const int32_t count = HostCountRegisterRecords(f);
   const int size = descriptor && descriptor->recordSize ? descriptor->recordSize : 1;
-  // The records are read many at a time (the host checks the file once
-  // per chunk), each handed to the callback in the descriptor's current
-  // record.
+  // The records are taken many at a time (the host checks the file once
+  // per call), each handed to the callback: seen in the host's own memory
+  // when the callback makes no register calls, else read into a block of
+  // the scan's.
   void* current = HostInitRegisterBuffer(descriptor, 106);
-  const int32_t chunk = std::max<int32_t>(1, std::min<int32_t>(count, kScanChunkBytes / size));
-  // The chunk's block is kept by the thread between scans (a fresh block
-  // per scan would come as fresh pages, each faulted in and cleared).
+  const void* seen[kScanBatch];
+  const void* last = nullptr;
+  // The block is kept by the thread between scans (a fresh block per scan
+  // would come as fresh pages, each faulted in and cleared); a scan run by
+  // a callback takes a block of its own.
   thread_local std::vector<char> spare;
   std::vector<char> records;
-  records.swap(spare);
-  if (records.size() < static_cast<size_t>(chunk) * static_cast<size_t>(size))
-    records.resize(static_cast<size_t>(chunk) * static_cast<size_t>(size));
+  if (everyRecord) {
+    records.swap(spare);
+    if (records.size() < size_t(kScanBatch) * size_t(size)) records.resize(size_t(kScanBatch) * size_t(size));
+  }
+  const auto take = [&](int32_t r) -> int32_t {
+    const int32_t want = std::min(kScanBatch, count - r);
+    if (!everyRecord) return HostViewRegisterRecords(f, nullptr, r, want, descriptor, seen);
+    const int32_t got = HostReadRegisterRecords(f, nullptr, r, want, descriptor, records.data());
+    for (int32_t i = 0; i < got; ++i) seen[i] = records.data() + size_t(i) * size_t(size);
+    return got;
+  };
   int answer = 1;
   int visited = 0;
-  for (int32_t r = 0, have = 0, first = 0; r < count && answer; ++r) {
-    if (r - first >= have) {
-      first = r;
-      have = current ? HostReadRegisterRecords(f, nullptr, r, std::min(chunk, count - r), descriptor, records.data()) : -1;
-    }
+  for (int32_t r = 0; r < count && answer;) {
+    const int32_t have = current ? take(r) : -1;
     if (have <= 0) {
       ModuleLogSeek(kScanName, r, fileText, false);
       if (attended)
@@ -250,12 +256,15 @@ int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescr
       *result = -1;
       break;
     }
-    std::memcpy(current, records.data() + static_cast<size_t>(r - first) * static_cast<size_t>(size),
-                static_cast<size_t>(size));
-    ++visited;
-    answer = callback(result, callerName, RecordPlace{f, r}, nullptr, context);
+    for (int32_t i = 0; i < have && answer; ++i, ++r) {
+      if (everyRecord) std::memcpy(current, seen[i], static_cast<size_t>(size));
+      last = seen[i];
+      ++visited;
+      answer = callback(result, callerName, RecordPlace{f, r, seen[i]}, nullptr, context);
+    }
   }
-  spare.swap(records);
+  if (!everyRecord && last) std::memcpy(current, last, static_cast<size_t>(size));
+  if (everyRecord) spare.swap(records);
   if (visited > 0) {
     char logBuffer[256] = {};
     callback(result, callerName, RecordPlace{f, *result < 0 ? -1 : visited - 1}, logBuffer, context);
@@ -307,9 +316,7 @@ int CIdDokZamowienia::WczytajZamowienia(BufferedRegisterFile* file, int register
   int result = 0;
   char name[260] = {};
   BuildRegisterFileName(registerType, 0, name);
-  t_scanned = CRachunki::Current();
-  PrzegladRekordow(file, registerType, CRachunki::Descriptor(), &result, &LoadCallback, kLoadName, this);
-  t_scanned = nullptr;
+  PrzegladRekordow(file, registerType, CRachunki::Descriptor(), &result, &LoadCallback, kLoadName, this, false);
   if (recordNumber) *recordNumber = lastMatch;
   if (result == -2) return -2;
   if (outOfMemory) {

@@ -39,13 +39,16 @@ struct OrderChoiceCriteria {
   int maxMarks = 0;
 };
 
-// Where the scan stands: the open register file and the physical record.
+// Where the scan stands: the open register file, the physical record and
+// the record as read (the descriptor's size; valid during the call).
 struct RecordPlace {
   FILE* file;
   int32_t record;
+  const void* bytes = nullptr;
 };
-// Called per record read (into the descriptor's current record) with a null
-// log buffer, and once more at the end with a 256-byte one; 0 stops.
+// Called per record read (into the descriptor's current record, unless the
+// scan was asked to leave it there only at the end) with a null log
+// buffer, and once more at the end with a 256-byte one; 0 stops.
 using RecordScanFn = int (*)(int* result, const char* caller, const RecordPlace& place, char* logBuffer,
                              void* context);
 
@@ -129,8 +132,12 @@ int ZnajdzIdentZamowieniaWgNumeruZamowienia(int orderNumber);
 int FindOpenOrderByItemCode(const char* symbol);
 // The generic register scan: file given (kept open) or null (opened and
 // closed here). Answers the last callback's answer; *result the scan's.
+// With everyRecord false the callback reads the record at place.bytes (in
+// the host's memory: the callback then makes no register calls of its
+// own) and the descriptor's current record gets only the last one
+// visited, when the scan ends.
 int PrzegladRekordow(BufferedRegisterFile* file, int registerType, RegisterDescriptor* descriptor, int* result,
-                     RecordScanFn callback, const char* callerName, void* context);
+                     RecordScanFn callback, const char* callerName, void* context, bool everyRecord = true);
 
 // Ids of the compound column formats of the list views, and the start step
 // that registers them (it also makes record locks this program's own when

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,20 @@ class Registers : public ::testing::Test {
     ASSERT_NE(index_, nullptr);
   }
   void CloseAll() { HostCloseRegisterFiles(1, &table_, &data_, &index_); }
+  // Register 1292: the records of 1290 with their amounts summed, and
+  // `records` of them appended; `own` its descriptor.
+  void OpenSummed(RegisterDescriptor& own, int records) {
+    own = desc_;
+    own.registerId = 1292;
+    const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
+    ASSERT_EQ(HostSetRegisterSumFields(1292, fields, 1), 1);
+    data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+    ASSERT_NE(data_, nullptr);
+    for (int n = 1; n <= records; ++n) {
+      Rec r = MakeRec(n);
+      ASSERT_EQ(Nowy_rekord(data_, nullptr, nullptr, nullptr, nullptr, 1292, &own, &r, -2), 0);
+    }
+  }
   void Append(int n) {
     Rec r = MakeRec(n);
     ASSERT_EQ(Nowy_rekord(data_, index_, &table_, &count_, nullptr, 1290, &desc_, &r, -2), 0);
@@ -637,6 +652,133 @@ TEST_F(Registers, AVouchedStandingChangesWithAnyLaterWrite) {
   EXPECT_EQ(HostRegisterStanding(nullptr, after), -1);
 }
 
+// Stamps a data file as last changed a while ago (a register between two
+// saves): a reader may keep what it saw of it while it stays so.
+void ChangedLongAgo(const char* path) {
+  struct stat st {};
+  ASSERT_EQ(stat(path, &st), 0);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec -= 10;
+  ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+// The record numbers seen from `first` on, `chunk` at a time, through the
+// view (or, with byRead, through chunked reads).
+std::vector<int> Seen(FILE* data, const int32_t* index, int32_t count, int chunk, RegisterDescriptor* desc,
+                      bool byRead) {
+  std::vector<int> numbers;
+  std::vector<const void*> seen(static_cast<size_t>(chunk));
+  std::vector<Rec> out(static_cast<size_t>(chunk));
+  for (int first = 0; first < count;) {
+    const int32_t got = byRead ? HostReadRegisterRecords(data, index, first, std::min(chunk, count - first), desc,
+                                                         out.data())
+                               : HostViewRegisterRecords(data, index, first, std::min(chunk, count - first), desc,
+                                                         seen.data());
+    if (got <= 0) {
+      numbers.push_back(got == 0 ? -2 : -1);
+      break;
+    }
+    for (int i = 0; i < got; ++i) {
+      Rec r{};
+      std::memcpy(&r, byRead ? static_cast<const void*>(&out[size_t(i)]) : seen[size_t(i)], sizeof r);
+      numbers.push_back(r.number);
+    }
+    first += got;
+  }
+  return numbers;
+}
+
+// Records seen in place are the records chunked reads give: through an
+// index and by number, at several chunk sizes, on a register changed just
+// now (seen in the stretches read ahead) and on one changed long ago (kept
+// between calls), and again after another station changed that one.
+TEST_F(Registers, RecordsSeenInPlaceAreTheRecordsStoredNow) {
+  Open();
+  constexpr int kCount = 300;
+  for (int n = 1; n <= kCount; ++n) Append(n);
+  std::vector<int32_t> table;
+  for (int i = 150; i < kCount; ++i) table.push_back(i + 1);
+  for (int i = 149; i >= 0; i -= 2) table.push_back(i + 1);
+  for (int i = 0; i < 150; i += 2) table.push_back(i + 1);
+  const auto compare = [&](const char* when) {
+    for (const int32_t* index : {static_cast<const int32_t*>(nullptr), static_cast<const int32_t*>(table.data())})
+      for (int chunk : {1, 7, 64, 1000}) {
+        const std::vector<int> read = Seen(data_, index, kCount, chunk, &desc_, true);
+        ASSERT_EQ(read.size(), size_t(kCount)) << when;
+        EXPECT_EQ(Seen(data_, index, kCount, chunk, &desc_, false), read)
+            << when << ", chunk " << chunk << (index ? " through the index" : " by number");
+      }
+  };
+  compare("changed just now");
+  ChangedLongAgo(name_);
+  compare("changed long ago");
+  compare("changed long ago, seen again");
+  // Another station writes record 12 and deletes the last one: seen at once.
+  ASSERT_EQ(InChild("KASA2",
+                    [&] {
+                      int32_t n = 0;
+                      FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &n);
+                      const Rec changed = MakeRec(1012);
+                      if (!other || za_fseek(other, 12, nullptr, &desc_, &changed) != 1) return 1;
+                      if (HostDeleteRegisterRecord(nullptr, n - 1, &desc_, nullptr, other, nullptr, 0) != 1) return 2;
+                      return 0;
+                    }),
+            0);
+  std::vector<int> expected;
+  for (int n = 1; n < kCount; ++n) expected.push_back(n == 13 ? 1012 : n);
+  expected.push_back(-2);  // the register ends one record earlier
+  EXPECT_EQ(Seen(data_, nullptr, kCount, 64, &desc_, false), expected);
+  ChangedLongAgo(name_);
+  EXPECT_EQ(Seen(data_, nullptr, kCount, 64, &desc_, false), expected);
+  EXPECT_EQ(Seen(data_, nullptr, kCount, 64, &desc_, false), expected) << "kept";
+  // The arguments, the end, and a longer descriptor record (the stored
+  // part, the rest cleared).
+  std::vector<const void*> seen(10);
+  EXPECT_EQ(HostViewRegisterRecords(data_, nullptr, kCount - 1, 10, &desc_, seen.data()), 0);
+  EXPECT_EQ(HostViewRegisterRecords(data_, nullptr, -1, 10, &desc_, seen.data()), -1);
+  EXPECT_EQ(HostViewRegisterRecords(nullptr, nullptr, 0, 10, &desc_, seen.data()), -1);
+  EXPECT_EQ(HostViewRegisterRecords(data_, nullptr, 0, 10, &desc_, nullptr), -1);
+  RegisterDescriptor longer;
+  longer.recordSize = 48;
+  ASSERT_EQ(HostViewRegisterRecords(data_, nullptr, 0, 3, &longer, seen.data()), 3);
+  for (int i = 0; i < 3; ++i) {
+    Rec r{};
+    std::memcpy(&r, seen[size_t(i)], sizeof r);
+    EXPECT_EQ(r.number, i + 1);
+    EXPECT_EQ(static_cast<const char*>(seen[size_t(i)])[47], 0);
+  }
+}
+
+// The records the check at open read serve the scan that follows it, and
+// never one after a change: another station's write after the open is seen.
+TEST_F(Registers, TheRecordsOfTheCheckAtOpenServeOnlyWhileTheFileStandsSo) {
+  RegisterDescriptor own;
+  OpenSummed(own, 40);
+  CloseAll();
+  const auto otherWrites = [&](int record, int number) {
+    return InChild("KASA2", [&] {
+      int32_t n = 0;
+      FILE* other = HostOpenRegisterFile(1292, name_, &own, &n);
+      const Rec changed = MakeRec(number);
+      return other && za_fseek(other, record, nullptr, &own, &changed) == 1 ? 0 : 1;
+    });
+  };
+  for (const bool changedAfterOpen : {false, true}) {
+    SCOPED_TRACE(changedAfterOpen ? "changed after the open" : "unchanged since the open");
+    ASSERT_EQ(otherWrites(5, 500), 0);
+    usleep(20000);  // past the clock's tick: the check at open is vouched for
+    data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+    ASSERT_NE(data_, nullptr);
+    if (changedAfterOpen) ASSERT_EQ(otherWrites(30, 3000), 0);
+    std::vector<int> expected;
+    for (int n = 1; n <= 40; ++n) expected.push_back(n == 6 ? 500 : n == 31 && changedAfterOpen ? 3000 : n);
+    EXPECT_EQ(Seen(data_, nullptr, 40, 16, &own, false), expected);
+    EXPECT_EQ(Seen(data_, nullptr, 40, 16, &own, true), expected);
+    CloseAll();
+    ASSERT_EQ(otherWrites(30, 31), 0);
+  }
+}
+
 // Records written many at a time read back as written, again and again
 // (each write goes over the other copy), with the sums of the records
 // (some change them, some do not); a position outside the register stops
@@ -713,16 +855,8 @@ TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
 // Sums found right at one open are not trusted at the next when a record
 // changed behind the host's back (an older program writing in place).
 TEST_F(Registers, SumsFoundRightAtOpenAreCheckedAgainAfterAWriteBehindTheHost) {
-  RegisterDescriptor own = desc_;
-  own.registerId = 1292;
-  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
-  ASSERT_EQ(HostSetRegisterSumFields(1292, fields, 1), 1);
-  data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
-  ASSERT_NE(data_, nullptr);
-  for (int n = 1; n <= 4; ++n) {
-    Rec r = MakeRec(n);
-    ASSERT_EQ(Nowy_rekord(data_, nullptr, nullptr, nullptr, nullptr, 1292, &own, &r, -2), 0);
-  }
+  RegisterDescriptor own;
+  OpenSummed(own, 4);
   for (int round = 0; round < 2; ++round) {  // found right, then remembered
     CloseAll();
     data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
