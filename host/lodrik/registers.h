@@ -76,7 +76,10 @@
 //   each as za_fseek would (one new slot copy; those that change the sums
 //   with the header as one journalled change), neighbouring slots as one
 //   stretch whose current copies are written back unchanged, so a tear
-//   anywhere leaves every slot its current copy or the new one.
+//   anywhere leaves every slot its current copy or the new one. The
+//   conditional form (HostWriteRegisterRecordsIf) compares each slot's
+//   current record, read in that stretch, with the caller's expected one
+//   and leaves a slot that differs as it is.
 // A standing (HostRegisterStanding: device, inode, length, modification
 //   time) vouched for when the file was last changed before the coarse
 //   clock's time: any later write gives another one, so what a reader
