@@ -1774,16 +1774,33 @@ namespace {
 // one journalled change. Runs of neighbouring slots are read and written
 // as one stretch: the current copies are written back with the bytes they
 // have, so a write torn anywhere leaves each slot its current copy or
-// the new one.
+// the new one. With `expected`, a record is written only where the slot's
+// current record has exactly those bytes (written[i] tells which were).
 bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h,
-                     const std::vector<int32_t>& physical, const char* records, int key) {
+                     const std::vector<int32_t>& physical, const char* records, int key,
+                     const char* expected = nullptr, uint8_t* written = nullptr) {
   const int32_t size = h.recordSize;
+  const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
+  // Whether the slot's current record (read into `bytes`) is the expected one.
+  auto expectedAt = [&](const char* bytes, size_t i) {
+    if (!expected) return true;
+    uint32_t gen = 0;
+    const int current = CurrentCopy(bytes, size, &gen);
+    return current >= 0 && std::memcmp(bytes + current * copySize, expected + i * size_t(size), size_t(size)) == 0;
+  };
+  if (written) std::memset(written, 0, physical.size());
   if (TornWriteRequested()) {
-    for (size_t i = 0; i < physical.size(); ++i)
+    std::vector<char> bytes(static_cast<size_t>(slot));
+    for (size_t i = 0; i < physical.size(); ++i) {
+      if (expected) {
+        if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(size, physical[i]))) return false;
+        if (!expectedAt(bytes.data(), i)) continue;
+      }
       if (!WriteLocked(lock, path, fd, h, physical[i], records + i * size_t(size), key)) return false;
+      if (written) written[i] = 1;
+    }
     return true;
   }
-  const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
   const size_t mostSlots = std::max<size_t>(1, size_t(kMostReadAhead / slot));
   Header after = h;
   Change change;
@@ -1799,6 +1816,8 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     bool anyJournalled = false;
     for (size_t k = 0; k < run; ++k) {
       char* bytes = stretch.data() + k * size_t(slot);
+      if (!expectedAt(bytes, i + k)) continue;  // written back as it is
+      if (written) written[i + k] = 1;
       const char* record = records + (i + k) * size_t(size);
       uint32_t gen = 0;
       const int current = CurrentCopy(bytes, size, &gen);
@@ -1833,9 +1852,12 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
 
 }  // namespace
 
-int32_t HostWriteRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
-                                 RegisterDescriptor* descriptor, const void* records) {
+namespace {
+
+int32_t WriteRecordsAt(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                       RegisterDescriptor* descriptor, const void* records, const void* expected, uint8_t* written) {
   if (!file || !positions || !records || count < 0 || InjectedFailure(6)) return -1;
+  if (written) std::memset(written, 0, size_t(count));
   if (count == 0) return 0;
   return WriteUnderShortLock(
       file, descriptor, 0, [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) {
@@ -1848,10 +1870,25 @@ int32_t HostWriteRegisterRecords(FILE* file, const int32_t* indexTable, const in
         }
         if (physical.empty()) return 0;
         const bool ok = KeepingVerified(path, fd, key, [&] {
-          return WriteManyLocked(lock, path, fd, h, physical, static_cast<const char*>(records), key);
+          return WriteManyLocked(lock, path, fd, h, physical, static_cast<const char*>(records), key,
+                                 static_cast<const char*>(expected), written);
         });
         return ok ? static_cast<int32_t>(physical.size()) : -1;
       });
+}
+
+}  // namespace
+
+int32_t HostWriteRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                 RegisterDescriptor* descriptor, const void* records) {
+  return WriteRecordsAt(file, indexTable, positions, count, descriptor, records, nullptr, nullptr);
+}
+
+int32_t HostWriteRegisterRecordsIf(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                   RegisterDescriptor* descriptor, const void* expected, const void* records,
+                                   uint8_t* written) {
+  if (!expected) return -1;
+  return WriteRecordsAt(file, indexTable, positions, count, descriptor, records, expected, written);
 }
 
 namespace {

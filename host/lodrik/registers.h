@@ -77,6 +77,9 @@
 //   with the header as one journalled change), neighbouring slots as one
 //   stretch whose current copies are written back unchanged, so a tear
 //   anywhere leaves every slot its current copy or the new one.
+//   The conditional form (HostWriteRegisterRecordsIf) compares each slot's
+//   current record, read in that stretch, with the caller's expected one
+//   and leaves a slot that differs as it is.
 // Records seen in place (HostViewRegisterRecords) are pointers to the
 //   current copies, verified, valid until the thread's next register call:
 //   into the stretch read ahead (as many per call as it holds), or into

@@ -42,31 +42,6 @@ void ValueAt(T* out, const void* from, size_t at) {
   std::memcpy(out, static_cast<const char*>(from) + at, sizeof(T));
 }
 
-// The stored lines of a bill's order by list, the cancelled ones too, read
-// in one pass over its file: the extract only reads, so the order is
-// neither opened for changes nor locked. False when the order has no file
-// or its file cannot be read.
-bool ReadStoredOrder(int32_t identDok, std::array<std::vector<OrderItemRecord>, kOrderLists>& lists) {
-  for (auto& l : lists) l.clear();
-  char name[260] = {};
-  if (identDok == 0 || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, identDok, name)) return false;
-  OrderItemRecord line{};
-  RegisterDescriptor d;
-  d.recordSize = sizeof line;
-  d.currentRecord = &line;
-  void* scan = HostOpenRegisterScan(name, &d, 0);
-  if (!scan) return false;
-  int next = 0;
-  while ((next = HostNextRegisterRecord(scan)) == 1)
-    if (StoredLineKept(line)) lists[static_cast<size_t>(StoredLineList(line))].push_back(line);
-  HostCloseRegisterScan(scan);
-  if (next < 0) {
-    for (auto& l : lists) l.clear();
-    return false;
-  }
-  return true;
-}
-
 // Runs 31926 with the extract's slot (3) as its event procedure.
 int RunExtractRangeDialog(ReportRangeRecord* range, uint8_t* groups) {
   CRaportZmianyOkresowyDialog dialog;
@@ -141,7 +116,7 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   // Bills are taken by their shift or their moment alone: both kinds of
   // shift.
   const int16_t shifts = kRangeClosedShifts | kRangeCurrentShift;
-  std::array<std::vector<OrderItemRecord>, kOrderLists> lists;
+  StoredOrderLists lists;
   int unread = 0;
   const bool opened = ForEachClosedRecord([&](const ClosedBillRecord& bill) {
     if (failed || bill.IdentDok == 0 || !ClosedBillInRange(bill, range, nullptr, shifts)) return;

@@ -4,9 +4,11 @@
 // not settled with drivers 1868, descriptor 1269). Packed, little-endian;
 // texts are Mazovia, zero-ended in their field; money is a double x 10,000;
 // quantities and discount percents are thousandths.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "module/inc/text_field.h"
 
@@ -134,6 +136,11 @@ struct OrderHeaderRecord {
 
 static_assert(sizeof(OrderItemRecord) == 509);
 static_assert(sizeof(OrderHeaderRecord) == 746);
+
+// An order's lines come in four lists: courses 0-2 and the cancelled lines.
+inline constexpr int kOrderLists = 4;
+// The stored lines of an order by list.
+using StoredOrderLists = std::array<std::vector<OrderItemRecord>, kOrderLists>;
 
 static_assert(offsetof(OrderItemRecord, Nazwa) == 2 && offsetof(OrderItemRecord, Symbol) == 123);
 static_assert(offsetof(OrderItemRecord, Ilosc) == 140 && offsetof(OrderItemRecord, IloscStorno) == 144);

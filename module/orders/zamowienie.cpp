@@ -213,6 +213,27 @@ int StoredLineList(const OrderItemRecord& line) {
   return list < 0 ? list + kOrderLists : list;  // a stored negative list number
 }
 
+bool ReadStoredOrder(int32_t identDok, StoredOrderLists& lists) {
+  for (auto& l : lists) l.clear();
+  char name[260] = {};
+  if (identDok == 0 || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, identDok, name)) return false;
+  OrderItemRecord line{};
+  RegisterDescriptor d;
+  d.recordSize = sizeof line;
+  d.currentRecord = &line;
+  void* scan = HostOpenRegisterScan(name, &d, 0);
+  if (!scan) return false;
+  int next = 0;
+  while ((next = HostNextRegisterRecord(scan)) == 1)
+    if (StoredLineKept(line)) lists[static_cast<size_t>(StoredLineList(line))].push_back(line);
+  HostCloseRegisterScan(scan);
+  if (next < 0) {
+    for (auto& l : lists) l.clear();
+    return false;
+  }
+  return true;
+}
+
 int CZamowienie::WczytajZamowienie() {
   MESORA_TRACE(-3116);
   if (Ident_dok == 0) {

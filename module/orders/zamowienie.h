@@ -17,8 +17,6 @@ namespace mesora {
 struct WaiterRecord;
 class CTowaryGastro;
 
-inline constexpr int kOrderLists = 4;
-
 // The modes of DiscountAll and of the waiter's discount dialog.
 inline constexpr int kDiscountByPercent = 0;
 inline constexpr int kDiscountByAmount = 1;
@@ -31,6 +29,13 @@ bool LineWaitsForKitchen(const OrderItemRecord& line);
 // list (0..3) it goes into.
 bool StoredLineKept(const OrderItemRecord& line);
 int StoredLineList(const OrderItemRecord& line);
+
+// Reads the lines of the order of `identDok` in one read-only pass over its
+// file, by the same line rule as the order object's reader, without
+// opening the order for changes or locking it (for readers that only sum
+// or copy). False, with the lists empty, when the order has no file or its
+// file cannot be read.
+bool ReadStoredOrder(int32_t identDok, StoredOrderLists& lists);
 
 // Results of the line writer besides 0 and the codes -1 .. -6 (memory
 // table, seek, write, truncation, index memory, index write).

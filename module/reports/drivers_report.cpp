@@ -206,7 +206,7 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
   std::vector<ClosedBillRecord> listed;
   std::vector<Row> products, groups;
   std::unordered_map<uint64_t, size_t> productAt, groupAt;
-  auto order = std::make_unique<CZamowienie>();
+  StoredOrderLists order;
   int taken = 0;
   ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     if (!(bill.StatusZam & kDeliveryBill)) return;
@@ -246,7 +246,7 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
       rows[it->second].quantity += line.Ilosc;
       rows[it->second].value += line.WartoscBrutto;
     };
-    ForEachSoldLine(*order, bill.IdentDok, [&](const OrderItemRecord& line) {
+    ForEachSoldLine(order, bill.IdentDok, [&](const OrderItemRecord& line) {
       if (!line.Identyfikator) return;
       if (o & kDriversProducts) add(products, productAt, driver, line.Identyfikator, line.NrMag, line);
       if (o & kDriversGroups) add(groups, groupAt, driver, line.Grupa, 0, line);

@@ -47,26 +47,35 @@ const ClosedBillRecord* ClosedBillReader::Next() {
   chunkRead_ = false;
   if (failed_ || next_ >= bills_.closedCount) return nullptr;
   if (next_ - first_ >= have_) {
-    if (!bills_.closedData) {
-      failed_ = true;
-      return nullptr;
-    }
-    const int want = std::min(static_cast<int>(chunk_.size()), bills_.closedCount - next_);
-    const int32_t read = HostReadRegisterRecords(bills_.closedData, bills_.closedIndexTable, next_, want,
-                                                 CRachunki::ClosedDescriptor(), chunk_.data());
-    if (read <= 0) {
-      // Past the file's end the register was cut short meanwhile: the end.
-      failed_ = read < 0;
-      if (failed_)
-        ModuleLogStepF("ClosedBillReader::Next", false, "HostReadRegisterRecords(%d,%d,'%s')", next_, want,
-                       HostFileNameText(HostGetOpenFileName(bills_.closedData)));
-      return nullptr;
-    }
-    first_ = next_;
+    const int from = next_;
+    const int read = NextInto(chunk_.data(), static_cast<int>(chunk_.size()));
+    if (read == 0) return nullptr;
+    first_ = next_ = from;
     have_ = read;
     chunkRead_ = true;
   }
   return &chunk_[static_cast<size_t>(next_++ - first_)];
+}
+
+int ClosedBillReader::NextInto(ClosedBillRecord* out, int want) {
+  if (failed_ || next_ >= bills_.closedCount || want <= 0) return 0;
+  if (!bills_.closedData) {
+    failed_ = true;
+    return 0;
+  }
+  want = std::min(want, bills_.closedCount - next_);
+  const int32_t read =
+      HostReadRegisterRecords(bills_.closedData, bills_.closedIndexTable, next_, want, CRachunki::ClosedDescriptor(), out);
+  if (read <= 0) {
+    // Past the file's end the register was cut short meanwhile: the end.
+    failed_ = read < 0;
+    if (failed_)
+      ModuleLogStepF("ClosedBillReader::Next", false, "HostReadRegisterRecords(%d,%d,'%s')", next_, want,
+                     HostFileNameText(HostGetOpenFileName(bills_.closedData)));
+    return 0;
+  }
+  next_ += read;
+  return read;
 }
 
 int ReportMessage(int archiveMode, const char* text, int style) {

@@ -39,6 +39,10 @@ class ClosedBillReader {
   // The next bill (valid until the next call), null at the register's end
   // or when a read failed (Failed()).
   const ClosedBillRecord* Next();
+  // The next bills, up to `want` of them, read into `out` (the caller's
+  // storage) and passed: how many, 0 at the register's end or when a read
+  // failed (Failed()). Position() is then the last one's.
+  int NextInto(ClosedBillRecord* out, int want);
   // The list position of the bill Next gave last.
   int Position() const { return next_ - 1; }
   // Whether the last Next read a new chunk (a moment to show progress).
@@ -83,16 +87,14 @@ bool ScanClosedBills(CRachunki& bills, Visit visit, ProgressHolder* progress = n
   return true;
 }
 
-// Each line of the first three lists of a bill's order (the lines sold):
-// false when the order could not be read.
+// Each line of the first three lists of a bill's order (the lines sold),
+// read into `lists` (kept by the caller from bill to bill): false when the
+// order could not be read.
 template <typename Visit>
-bool ForEachSoldLine(CZamowienie& order, int32_t identDok, Visit visit) {
-  if (!identDok || order.OtworzPlikZamowienia(identDok) != 0) return false;
-  const bool read = order.WczytajZamowienie() == 0;
-  order.ZamknijPlikZamowienia();
-  if (!read) return false;
-  for (int list = 0; list < 3; ++list)
-    for (int i = 0; i < order.counts[list]; ++i) visit(order.lists[list][i]);
+bool ForEachSoldLine(StoredOrderLists& lists, int32_t identDok, Visit visit) {
+  if (!ReadStoredOrder(identDok, lists)) return false;
+  for (size_t list = 0; list < 3; ++list)
+    for (const OrderItemRecord& line : lists[list]) visit(line);
   return true;
 }
 

@@ -60,34 +60,25 @@ SalesSections::SalesSections(int16_t options, bool byOperator)
       byOperator_(byOperator),
       tallies_(std::make_unique<SalesTallies>()),
       discounts_(byOperator),
-      prices_((options & kSectionProducts) != 0),
-      order_(std::make_unique<CZamowienie>()) {}
+      prices_((options & kSectionProducts) != 0) {}
 
 SalesSections::~SalesSections() = default;
 
 int SalesSections::AddBill(const ClosedBillRecord& bill, const uint8_t* groups, bool useCategories) {
   MESORA_TRACE(-643601);
   if (!NeedsOrders() || bill.IdentDok == 0) return 0;
-  if (order_->OtworzPlikZamowienia(bill.IdentDok) != 0) return 1;
-  const int read = order_->WczytajZamowienie();
-  if (read == 0) {
-    const int16_t o = options_;
-    for (int list = 0; list < 3; ++list) {
-      for (int i = 0; i < order_->counts[list]; ++i) {
-        const OrderItemRecord& line = order_->lists[list][i];
-        if ((groups && !GroupTaken(groups, line.Grupa)) || (useCategories && CategoryExcluded(line.Kategoria))) {
-          filtered_ = true;
-          continue;
-        }
-        if (o & (kSectionGroups | kSectionPrinters | kSectionProducts))
-          tallies_->Add(line, (o & kSectionPrinters) != 0, (o & kSectionProducts) != 0);
-        if (o & kSectionDiscounts) discounts_.Add(line, bill);
-        if (o & kSectionPriceLevels) prices_.Add(line);
-      }
+  const int16_t o = options_;
+  const bool read = ForEachSoldLine(order_, bill.IdentDok, [&](const OrderItemRecord& line) {
+    if ((groups && !GroupTaken(groups, line.Grupa)) || (useCategories && CategoryExcluded(line.Kategoria))) {
+      filtered_ = true;
+      return;
     }
-  }
-  order_->ZamknijPlikZamowienia();
-  return read == 0 ? 0 : 1;
+    if (o & (kSectionGroups | kSectionPrinters | kSectionProducts))
+      tallies_->Add(line, (o & kSectionPrinters) != 0, (o & kSectionProducts) != 0);
+    if (o & kSectionDiscounts) discounts_.Add(line, bill);
+    if (o & kSectionPriceLevels) prices_.Add(line);
+  });
+  return read ? 0 : 1;
 }
 
 int SalesSections::SortMode() const {

@@ -14,7 +14,6 @@
 namespace mesora {
 
 class ReportLineBuffer;
-class CZamowienie;
 
 // Option bits of the sections (the same in both reports).
 inline constexpr int16_t kSectionByOperator = 0x1;  // the shift report's; the periodic report maps its 0x4 to it
@@ -96,7 +95,7 @@ class SalesSections {
   std::unique_ptr<SalesTallies> tallies_;
   DiscountRateList discounts_;
   PriceLevelList prices_;
-  std::unique_ptr<CZamowienie> order_;
+  StoredOrderLists order_;
 };
 
 }  // namespace mesora

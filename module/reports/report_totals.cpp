@@ -319,14 +319,9 @@ void SalesTallies::Add(const OrderItemRecord& line, bool byPrinter, bool byProdu
 
 int SalesTallies::AddOrder(int32_t identDok, bool byPrinter, bool byProduct) {
   MESORA_TRACE(-643208);
-  if (identDok == 0) return 1;
-  auto order = std::make_unique<CZamowienie>();
-  if (order->OtworzPlikZamowienia(identDok) != 0) return 1;
-  const int read = order->WczytajZamowienie();
-  order->ZamknijPlikZamowienia();
-  if (read != 0) return 1;
-  for (int list = 0; list < 3; ++list)
-    for (int i = 0; i < order->counts[list]; ++i) Add(order->lists[list][i], byPrinter, byProduct);
+  if (identDok == 0 || !ReadStoredOrder(identDok, order_)) return 1;
+  for (size_t list = 0; list < 3; ++list)
+    for (const OrderItemRecord& line : order_[list]) Add(line, byPrinter, byProduct);
   return 0;
 }
 

@@ -132,6 +132,9 @@ struct SalesTallies {
   int AddOrder(int32_t identDok, bool byPrinter, bool byProduct);
   bool GroupsSumToZero() const;
   bool AnyGroupValue(int group) const;
+
+ private:
+  StoredOrderLists order_;  // kept from bill to bill
 };
 
 // "Grupa %3d %s" and "rabat" for every group with a value or quantity.

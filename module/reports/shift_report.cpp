@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "hostapi/dialogs.h"
@@ -46,53 +49,110 @@ bool OfCurrentShift(const ClosedBillRecord& b) {
   return !(b.FlagiRaportu & 0x02) && (b.IdentDok != 0 || (b.StatusZam & kCashRecordFlag));
 }
 
-// A bill the pass took, to be marked by the Z once its report is stored.
-struct Taken {
-  int position;
-  ClosedBillRecord copy;
+// A vector's elements left as they are when it grows (read into at once).
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
 };
 
-// Marks the bills a Z took as reported in that shift, many per host call:
-// each found again where it was, unchanged; a record that moved or changed
-// meanwhile stays for the next shift. Stops at a failed write.
-void MarkTakenBills(CRachunki& bills, const std::vector<Taken>& taken, int16_t shift) {
-  constexpr size_t kBatch = 256;
-  std::vector<ClosedBillRecord> span, marked;
+// The bills a pass took, in list order: each once, as it was read, with
+// its list position; the second pass and the Z's marks use them.
+struct TakenBills {
+  std::vector<ClosedBillRecord, UninitialisedAllocator<ClosedBillRecord>> records;
   std::vector<int32_t> positions;
-  for (size_t from = 0; from < taken.size(); from += kBatch) {
-    const size_t to = std::min(taken.size(), from + kBatch);
-    // The batch's records read as they stand now: the stretch between its
-    // first and last position in one read when it is dense, else each.
-    const int first = taken[from].position, last = taken[to - 1].position;
-    const bool dense = last >= first && size_t(last - first) < 4 * kBatch && last < bills.closedCount;
-    if (dense) {
-      span.resize(size_t(last - first + 1));
-      if (HostReadRegisterRecords(bills.closedData, bills.closedIndexTable, first, last - first + 1,
-                                  CRachunki::ClosedDescriptor(), span.data()) != last - first + 1)
-        span.clear();
-    }
-    marked.clear();
-    positions.clear();
-    for (size_t i = from; i < to; ++i) {
-      const Taken& t = taken[i];
-      const ClosedBillRecord* now = nullptr;
-      if (dense && !span.empty() && t.position >= first && t.position <= last) {
-        now = &span[size_t(t.position - first)];
-      } else {
-        if (bills.OdczytajRekordRachunkuZakonczonego(t.position) != 0) continue;
-        now = CRachunki::ClosedCurrent();
+
+  void Clear() {
+    decltype(records)().swap(records);
+    std::vector<int32_t>().swap(positions);
+  }
+  // Keeps the bills `keep` answers true for, in place.
+  template <typename Keep>
+  void Filter(Keep keep) {
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!keep(records[i], positions[i])) continue;
+      if (kept != i) {
+        records[kept] = records[i];
+        positions[kept] = positions[i];
       }
-      if (std::memcmp(now, &t.copy, sizeof t.copy) != 0) continue;
-      ClosedBillRecord m = *now;
+      ++kept;
+    }
+    records.resize(kept);
+    positions.resize(kept);
+  }
+};
+
+// Reads the open register in list order straight into `taken`, keeping
+// the bills `keep(bill, position)` takes, under the progress bar: false
+// when the user cancelled it (a failed read ends the scan as its end).
+template <typename Keep>
+bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Keep keep) {
+  constexpr int kChunk = 1024;
+  taken.Clear();
+  try {
+    // Room for every bill up front: the pages are only touched as bills
+    // are kept, and the kept ones are never moved to a larger block.
+    taken.records.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
+    taken.positions.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
+  } catch (const std::bad_alloc&) {
+  }
+  ClosedBillReader reader(bills, 1);
+  for (;;) {
+    const size_t at = taken.records.size();
+    taken.records.resize(at + kChunk);
+    const int first = reader.Position() + 1;
+    const int read = reader.NextInto(&taken.records[at], kChunk);
+    if (read > 0) {
+      progress.Step(first, bills.closedCount);
+      if (progress.Cancelled()) {
+        taken.records.resize(at);
+        return false;
+      }
+    }
+    size_t kept = at;
+    for (int i = 0; i < read; ++i) {
+      const ClosedBillRecord& b = taken.records[at + size_t(i)];
+      if (!keep(b, first + i)) continue;
+      if (kept != at + size_t(i)) taken.records[kept] = b;
+      taken.positions.push_back(first + i);
+      ++kept;
+    }
+    taken.records.resize(kept);
+    if (read == 0) return true;
+  }
+}
+
+// Marks the bills a Z took as reported in that shift, a stretch of
+// neighbouring records per host call: each only where it still stands as
+// the pass read it (checked by the host under the register's lock); a
+// record that moved or changed meanwhile stays for the next shift. Stops
+// at a failed write.
+void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift) {
+  constexpr size_t kBatch = 2048;
+  std::vector<ClosedBillRecord> marked;
+  std::vector<uint8_t> written(kBatch);
+  const size_t count = taken.records.size();
+  for (size_t from = 0; from < count; from += kBatch) {
+    const size_t n = std::min(kBatch, count - from);
+    marked.assign(taken.records.begin() + std::ptrdiff_t(from), taken.records.begin() + std::ptrdiff_t(from + n));
+    for (ClosedBillRecord& m : marked) {
       m.FlagiRaportu = static_cast<uint8_t>(m.FlagiRaportu | 0x02);
       m.NrRaportuZmiany = shift;
-      marked.push_back(m);
-      positions.push_back(t.position);
     }
-    if (marked.empty()) continue;
-    const int32_t n = static_cast<int32_t>(marked.size());
-    if (HostWriteRegisterRecords(bills.closedData, bills.closedIndexTable, positions.data(), n,
-                                 CRachunki::ClosedDescriptor(), marked.data()) != n)
+    if (HostWriteRegisterRecordsIf(bills.closedData, bills.closedIndexTable, &taken.positions[from], int32_t(n),
+                                   CRachunki::ClosedDescriptor(), &taken.records[from], marked.data(),
+                                   written.data()) != int32_t(n))
       break;
   }
 }
@@ -287,19 +347,16 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   // register again only when it changed after this pass began.
   ReportTotals scratch;
   int perWaiter[kWaiterSlots] = {};
-  std::vector<Taken> ofShift;
+  TakenBills taken;
   int64_t before[4] = {}, after[4] = {};
   const bool standing = HostRegisterStanding(bills.closedData, before) == 1;
-  aborted = !ScanClosedBills(
-      bills,
-      [&](const ClosedBillRecord& b, int n) {
-        if (!OfCurrentShift(b)) return;
-        ofShift.push_back(Taken{n, b});
-        if (!ofStation(b)) return;
-        AccumulateClosedBill(&scratch, b);
-        if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
-      },
-      &progress);
+  aborted = !ReadTakenBills(bills, taken, progress, [&](const ClosedBillRecord& b, int) {
+    if (!OfCurrentShift(b)) return false;
+    if (!ofStation(b)) return true;
+    AccumulateClosedBill(&scratch, b);
+    if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
+    return true;
+  });
   if (!aborted && !IsZeroAmount(scratch.unfiscalisedAmount)) {
     char text[160];
     std::snprintf(text, sizeof text, "Są rachunki niezafiskalizowane na kwotę: %.2f\nKontynuować?"_mz,
@@ -335,14 +392,13 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   std::unordered_map<int, size_t> operatorAt;
   SalesSections sections(static_cast<int16_t>(options), (options & kShiftByOperator) != 0);
   double deliveryCount[4] = {}, deliveryValue[4] = {};
-  std::vector<Taken> taken;
   std::vector<TextAmountRow> internalIssues, cashInOut;
   int otherStations = 0;
-  auto add = [&](const ClosedBillRecord& b, int n) {
-    if (!OfCurrentShift(b)) return;
+  auto add = [&](const ClosedBillRecord& b, int) {
+    if (!OfCurrentShift(b)) return false;
     if (!ofStation(b)) {
       ++otherStations;
-      return;
+      return false;
     }
     AccumulateClosedBill(&totals[0], b);
     if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
@@ -361,20 +417,19 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
       AddTextAmount(internalIssues, b);
     if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
-    taken.push_back(Taken{n, b});
+    return true;
   };
   if (!aborted) {
     const bool unchanged = standing && HostRegisterStanding(bills.closedData, after) == 1 &&
                            std::memcmp(before, after, sizeof before) == 0 && HostCountRegisterRecords(bills.closedData) == bills.closedCount;
-    if (unchanged) {
-      for (const Taken& t : ofShift) add(t.copy, t.position);
-    } else {
-      aborted = !ScanClosedBills(bills, add, &progress);
-    }
+    if (unchanged)
+      taken.Filter(add);
+    else
+      aborted = !ReadTakenBills(bills, taken, progress, add);
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   progress.Close();
-  if (!aborted && taken.empty()) {
+  if (!aborted && taken.records.empty()) {
     char text[320];
     if (otherStations)
       std::snprintf(text, sizeof text,

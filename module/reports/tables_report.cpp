@@ -153,7 +153,7 @@ int RunTablesReport(const TablesRangeRecord& record, int16_t printedBy, int arch
   std::vector<BillRow> billRows;
   std::vector<ProductRow> products;
   std::unordered_map<uint64_t, size_t> productAt;
-  auto order = std::make_unique<CZamowienie>();
+  StoredOrderLists order;
   ReportRangeRecord covered{};
   int taken = 0;
   ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
@@ -174,7 +174,7 @@ int RunTablesReport(const TablesRangeRecord& record, int16_t printedBy, int arch
       tables.back().table = bill.NrStolika;
     }
     AccumulateTableBill(&tables[at->second], bill);
-    ForEachSoldLine(*order, bill.IdentDok, [&](const OrderItemRecord& line) {
+    ForEachSoldLine(order, bill.IdentDok, [&](const OrderItemRecord& line) {
       if (!line.Identyfikator) return;
       auto [p, fresh] = productAt.try_emplace(ProductKey(bill.NrSali, bill.NrStolika, line.Identyfikator, line.NrMag),
                                               products.size());

@@ -833,6 +833,49 @@ TEST_F(Registers, RecordsWrittenManyAtOnceKeepTheRegisterSound) {
   EXPECT_EQ(HostWriteRegisterRecords(nullptr, table_, past, 1, &desc_, two), -1);
 }
 
+// Records written only where they still hold what the caller read: a
+// record changed meanwhile (by the sums' journalled path or in place) is
+// left as it is and flagged so; a stretch mixes both.
+TEST_F(Registers, RecordsWrittenOnlyWhereTheyStillHoldWhatWasRead) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 1), 1);
+  Open();
+  for (int n = 1; n <= 12; ++n) Append(n);
+  const std::vector<int32_t> positions = {2, 3, 4, 5, 9};
+  std::vector<Rec> read, wanted;
+  for (int32_t p : positions) {
+    Rec r{};
+    ASSERT_EQ(od_fseek(data_, p, table_, &desc_, &r), 1);
+    read.push_back(r);
+    std::snprintf(r.text, sizeof r.text, "marked %d", p);
+    wanted.push_back(r);
+  }
+  // Two of them change after they were read.
+  Rec changed = MakeRec(104);
+  ASSERT_EQ(za_fseek(data_, 4, table_, &desc_, &changed), 1);
+  changed = read[4];
+  std::snprintf(changed.text, sizeof changed.text, "other");
+  ASSERT_EQ(za_fseek(data_, 9, table_, &desc_, &changed), 1);
+  uint8_t written[5] = {9, 9, 9, 9, 9};
+  ASSERT_EQ(HostWriteRegisterRecordsIf(data_, table_, positions.data(), 5, &desc_, read.data(), wanted.data(), written),
+            5);
+  const uint8_t expected[5] = {1, 1, 0, 1, 0};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(written[i], expected[i]) << positions[i];
+    Rec now{};
+    ASSERT_EQ(od_fseek(data_, positions[i], table_, &desc_, &now), 1);
+    EXPECT_EQ(std::string(now.text), expected[i] ? "marked " + std::to_string(positions[i])
+                                                 : std::string(i == 2 ? MakeRec(104).text : "other"));
+  }
+  char report[512] = {};
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  // A position past the end stops before it; no expected records, no write.
+  const int32_t past[] = {2, 12};
+  EXPECT_EQ(HostWriteRegisterRecordsIf(data_, table_, past, 2, &desc_, wanted.data(), read.data(), written), 1);
+  EXPECT_EQ(written[0], 1);
+  EXPECT_EQ(HostWriteRegisterRecordsIf(data_, table_, past, 1, &desc_, nullptr, read.data(), written), -1);
+}
+
 TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
   Open();
   for (int n = 1; n <= 5; ++n) Append(n);

@@ -283,11 +283,9 @@ std::vector<OrderHeaderRecord> StoredBills() {
   return out;
 }
 
-// Many records written in place by one call (a run of three whose sums
-// stay, one far off whose value changes the sums): after a kill anywhere
-// every record reads as before or as written, and the register is sound.
-TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
-  char name[260] = {};
+// Eight open bills appended to the open bills (their file's name into
+// `name`), as stored afterwards.
+void AddEightBills(char (&name)[260], std::vector<OrderHeaderRecord>& stored) {
   BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
   for (int id = 1; id <= 8; ++id) {
     OrderHeaderRecord h{};
@@ -295,8 +293,38 @@ TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
     h.Wartosc = id * 10000.0;
     ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1), 0);
   }
-  const std::vector<OrderHeaderRecord> before = StoredBills();
-  ASSERT_EQ(before.size(), 8u);
+  stored = StoredBills();
+  ASSERT_EQ(stored.size(), 8u);
+}
+
+// The open bills as a program started now reads them: the register sound,
+// each bill as before or, at the positions, as written.
+Problems BeforeOrWritten(const char* name, const std::vector<OrderHeaderRecord>& before,
+                         const std::vector<int32_t>& positions, const std::vector<OrderHeaderRecord>& written) {
+  Problems p;
+  const std::vector<OrderHeaderRecord> now = StoredBills();
+  char report[4096] = {};
+  if (HostTestCheckRegister(name, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
+  if (now.size() != before.size()) {
+    p.push_back("records: " + std::to_string(now.size()));
+    return p;
+  }
+  for (size_t i = 0; i < now.size(); ++i) {
+    bool fits = std::memcmp(&now[i], &before[i], sizeof now[i]) == 0;
+    for (size_t k = 0; k < positions.size(); ++k)
+      if (size_t(positions[k]) == i && std::memcmp(&now[i], &written[k], sizeof now[i]) == 0) fits = true;
+    if (!fits) p.push_back("bill " + std::to_string(i) + " neither before nor as written");
+  }
+  return p;
+}
+
+// Many records written in place by one call (a run of three whose sums
+// stay, one far off whose value changes the sums): after a kill anywhere
+// every record reads as before or as written, and the register is sound.
+TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
+  char name[260] = {};
+  std::vector<OrderHeaderRecord> before;
+  ASSERT_NO_FATAL_FAILURE(AddEightBills(name, before));
   const std::vector<int32_t> positions = {1, 2, 3, 6};
   std::vector<OrderHeaderRecord> written;
   for (int32_t p : positions) {
@@ -313,23 +341,7 @@ TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
                                                int32_t(positions.size()), CRachunki::Descriptor(), written.data());
     return n == int32_t(positions.size()) ? 0 : 1;
   };
-  auto check = [&] {
-    Problems p;
-    const std::vector<OrderHeaderRecord> now = StoredBills();  // opened as a program started now does
-    char report[4096] = {};
-    if (HostTestCheckRegister(name, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
-    if (now.size() != before.size()) {
-      p.push_back("records: " + std::to_string(now.size()));
-      return p;
-    }
-    for (size_t i = 0; i < now.size(); ++i) {
-      bool fits = std::memcmp(&now[i], &before[i], sizeof now[i]) == 0;
-      for (size_t k = 0; k < positions.size(); ++k)
-        if (size_t(positions[k]) == i && std::memcmp(&now[i], &written[k], sizeof now[i]) == 0) fits = true;
-      if (!fits) p.push_back("bill " + std::to_string(i) + " neither before nor as written");
-    }
-    return p;
-  };
+  auto check = [&] { return BeforeOrWritten(name, before, positions, written); };
   Problems problems;
   const int points = killharness::KillAtEveryPoint(*harness_, op, check, problems);
   EXPECT_GT(points, 3) << "the stretch, then the journal's change";
@@ -339,6 +351,46 @@ TEST_F(KilledStoreOperations, BillsWrittenManyAtOnceReadAsBeforeOrAsWritten) {
   const std::vector<OrderHeaderRecord> after = StoredBills();
   for (size_t k = 0; k < positions.size(); ++k)
     EXPECT_EQ(std::memcmp(&after[size_t(positions[k])], &written[k], sizeof written[k]), 0) << positions[k];
+}
+
+// Records written only where they still hold what was read (one of them
+// changed meanwhile, one changes the sums): a kill anywhere leaves each
+// as before or as written, the changed one as it was, the register sound.
+TEST_F(KilledStoreOperations, BillsWrittenWhereUnchangedReadAsBeforeOrAsWritten) {
+  char name[260] = {};
+  std::vector<OrderHeaderRecord> before;
+  ASSERT_NO_FATAL_FAILURE(AddEightBills(name, before));
+  const std::vector<int32_t> positions = {1, 2, 3, 6};
+  std::vector<OrderHeaderRecord> expected, written;
+  for (int32_t p : positions) {
+    OrderHeaderRecord h = before[size_t(p)];
+    expected.push_back(h);
+    h.StatusZam |= 0x20;
+    if (p == 6) h.Wartosc += 55000;
+    written.push_back(h);
+  }
+  expected[1].Wartosc += 1;  // bill 2 is no longer what was read
+  harness_->Snapshot();
+  auto op = [&] {
+    CRachunki b;
+    if (b.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
+    uint8_t flags[4] = {};
+    const int32_t n = HostWriteRegisterRecordsIf(b.openData, b.openIndexTable, positions.data(), 4,
+                                                 CRachunki::Descriptor(), expected.data(), written.data(), flags);
+    return n == 4 && flags[0] && !flags[1] && flags[2] && flags[3] ? 0 : 1;
+  };
+  auto check = [&] {
+    // Bill 2 was not what was read: it stays as before.
+    std::vector<OrderHeaderRecord> asWritten = written;
+    asWritten[1] = before[size_t(positions[1])];
+    return BeforeOrWritten(name, before, positions, asWritten);
+  };
+  Problems problems;
+  const int points = killharness::KillAtEveryPoint(*harness_, op, check, problems);
+  EXPECT_GT(points, 3);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+  harness_->Restore();
+  ASSERT_EQ(op(), 0);
 }
 
 }  // namespace
