@@ -178,6 +178,47 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
 
 // ---- the order button
 
+namespace {
+
+struct SharedFonts {
+  OrderButtonFonts fonts;
+  bool made = false;
+  int count = 0;
+};
+
+SharedFonts& OrderFonts() {
+  static SharedFonts shared;
+  return shared;
+}
+
+platform::FontDescription OrderFont(int size, int weight) {
+  const int scale = OvAdjustableProxy::ScreenScaleY();
+  return LookFont(3, std::max(1, (size * scale + 500) / 1000), weight);
+}
+
+}  // namespace
+
+const OrderButtonFonts& SharedOrderButtonFonts() {
+  SharedFonts& s = OrderFonts();
+  if (!s.made) {
+    s.fonts.lineOne = OrderFont(20, 400);
+    s.fonts.tableBox = OrderFont(18, 800);
+    s.fonts.bigAmount = OrderFont(28, 400);
+    s.fonts.timeLine = OrderFont(20, 400);
+    s.fonts.bottomLine = OrderFont(12, 400);
+    s.made = true;
+    ++s.count;
+  }
+  return s.fonts;
+}
+
+void ResetOrderButtonFonts() {
+  MESORA_TRACE(-6960001);
+  OrderFonts().made = false;
+}
+
+int OrderButtonFontsMade() { return OrderFonts().count; }
+
 OvZamowienieButton::OvZamowienieButton(void* parent, int controlId, int tableNumber)
     : OvStolikButton(parent, controlId, 1, 4, 0, tableNumber) {}
 
@@ -239,13 +280,14 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
     area.left += 24 + 4;
   }
   RECT inner{area.left + 4, area.top + 2, area.right - 4, area.bottom - 2};
+  const OrderButtonFonts& fonts = SharedOrderButtonFonts();
   const int lineHeight = std::max(10, (inner.bottom - inner.top) / 3);
   dc.SetTextBackground(kNoColour);
   // The table box.
   char box[24];
   int left = inner.left;
   if (FormatOrderTableBox(box, sizeof box, tableNumber, orders[0].hall) > 0) {
-    dc.SetFont(LookFont(3, lineHeight, FW_BOLD));
+    dc.SetFont(fonts.tableBox);
     const SIZE s = dc.TextExtent(box);
     RECT b{inner.left, inner.top, inner.left + s.cx + 6, inner.top + lineHeight};
     dc.SetBrush(kTableBoxColour);
@@ -262,14 +304,14 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   dc.FrameRect(square, RGB(0, 0, 0), 1);
   left = square.right + 4;
   dc.SetTextColour(kWindowText);
-  dc.SetFont(LookFont(3, lineHeight, FW_NORMAL));
+  dc.SetFont(fonts.lineOne);
   char line[160];
   LineOneText(line, sizeof line);
   RECT one{left, inner.top, inner.right, inner.top + lineHeight};
   dc.DrawText(ShownText(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
   char big[48];
   BigText(big, sizeof big, Time64());
-  dc.SetFont(LookFont(3, lineHeight * 3 / 2, FW_NORMAL));
+  dc.SetFont(fonts.bigAmount);
   RECT bottom{inner.left, inner.top + lineHeight, inner.right, inner.bottom};
   dc.DrawText(ShownText(big, sizeof big), &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
 }

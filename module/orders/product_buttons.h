@@ -6,6 +6,7 @@
 
 #include "hostapi/buttons.h"
 #include "module/floor/przycisk_stolik.h"
+#include "platform/canvas.h"
 
 namespace mesora {
 
@@ -69,6 +70,20 @@ class OvTowarButton : public OvCustomButton {
   char textC_[31] = {};
   uint32_t colour_ = 0xFFFFFFFFu;
 };
+
+// The five caption fonts all order buttons share: the host's button font
+// (kind 3; style word 0xC00203EE: Central European characters, and
+// weight code 2) at the screen's vertical scale. Made at the first paint
+// and kept until ResetOrderButtonFonts.
+struct OrderButtonFonts {
+  platform::FontDescription lineOne, tableBox, bigAmount, timeLine, bottomLine;
+};
+const OrderButtonFonts& SharedOrderButtonFonts();
+// Marks the shared fonts to be made again at the next paint (the module's
+// stop, the end of the full-screen scope: the scale may change).
+void ResetOrderButtonFonts();
+// How many times the shared fonts were made.
+int OrderButtonFontsMade();
 
 // The order button of the open-orders board: the table button's order
 // record 0 drawn as one order.

@@ -312,6 +312,42 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   ASSERT_TRUE(canvas.WritePng(std::string(MESORA_BIN_DIR) + "/../order_button.png"));
 }
 
+TEST(OrderButtonTexts, TheFiveCaptionFontsAreSharedUntilReset) {
+  ResetOrderButtonFonts();
+  const int before = OrderButtonFontsMade();
+  platform::Canvas canvas(160, 70);
+  RECT r{0, 0, 160, 70};
+  for (int table = 1; table <= 3; ++table) {
+    OvZamowienieButton b(nullptr, 17665 + table, table);
+    b.Paint(canvas, 0, &r);
+  }
+  EXPECT_EQ(OrderButtonFontsMade(), before + 1);
+  const OrderButtonFonts& f = SharedOrderButtonFonts();
+  const struct {
+    const platform::FontDescription* font;
+    int height, weight;
+  } sizes[] = {{&f.lineOne, 20, 400}, {&f.tableBox, 18, 800}, {&f.bigAmount, 28, 400},
+               {&f.timeLine, 20, 400}, {&f.bottomLine, 12, 400}};
+  for (const auto& s : sizes) {
+    EXPECT_EQ(s.font->height, s.height);
+    EXPECT_EQ(s.font->weight, s.weight);
+    EXPECT_EQ(s.font->face, HostGetFont(3));
+  }
+  // A new scale is followed once the fonts are made again.
+  const int scaleX = OvAdjustableProxy::ScreenScaleX(), scaleY = OvAdjustableProxy::ScreenScaleY();
+  OvAdjustableProxy::SetScreenScale(1000, 1500);
+  EXPECT_EQ(SharedOrderButtonFonts().lineOne.height, 20);
+  ResetOrderButtonFonts();
+  OvZamowienieButton b(nullptr, 17665, 7);
+  b.Paint(canvas, 0, &r);
+  EXPECT_EQ(OrderButtonFontsMade(), before + 2);
+  EXPECT_EQ(f.lineOne.height, 30);
+  EXPECT_EQ(f.tableBox.height, 27);
+  EXPECT_EQ(f.bottomLine.height, 18);
+  OvAdjustableProxy::SetScreenScale(scaleX, scaleY);
+  ResetOrderButtonFonts();
+}
+
 TEST(OrderButtonTexts, ProductButtonLinesAndCellText) {
   OvTowarButton b(17756);
   b.SetText("COLA");
