@@ -105,6 +105,11 @@ class OvZamowienieButton : public OvStolikButton {
   // box, the big text at the bottom right.
   int LineOneText(char* out, int size) const;
   int BigText(char* out, int size, int64_t now) const;
+  // The time line (the opening hour and the delivery address, else the
+  // second moment's hour) and the bottom line (the telephone and the
+  // summary, else the amount and the elapsed time).
+  int TimeLineText(char* out, int size) const;
+  int BottomLineText(char* out, int size, int64_t now) const;
 
  private:
   void PaintOrder(platform::Canvas& dc, RECT* r);

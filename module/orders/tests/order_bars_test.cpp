@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@
 
 namespace mesora::test {
 namespace {
+
+// The local "%2d:%02d" of a moment.
+std::string HourOf(int64_t moment) {
+  const time_t t = static_cast<time_t>(moment);
+  struct tm local {};
+  localtime_r(&t, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%02d", local.tm_hour, local.tm_min);
+  return text;
+}
 
 // Keeps the module's current layout and the command table as a test found
 // them.
@@ -294,6 +305,35 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   std::snprintf(order.orders[0].description, sizeof order.orders[0].description, "Okno");
   order.LineOneText(out, sizeof out);
   EXPECT_STREQ(out, "#0042 Okno");
+
+  // The time line and the bottom line.
+  const struct {
+    int64_t opened, second;
+    const char* address;
+    const char* telephone;
+    const char* summary;
+    double amount;
+    std::string timeLine, bottomLine;
+  } lines[] = {
+      {now - 125 * 60, 0, "Polna 3", "", "", 0, HourOf(now - 125 * 60) + " Polna 3", "    2:05'"},
+      {0, now, "", "", "", 30, HourOf(now), std::string(" 30") + " zł"_mz + "   0:00'"},
+      {0, 0, "", "600100200", "bez cebuli", 30, "", "600100200 bez cebuli"},
+  };
+  for (const auto& l : lines) {
+    TableButtonState& o = order.orders[0];
+    o.openedAt = l.opened;
+    o.secondTime = l.second;
+    o.amount = l.amount;
+    std::snprintf(o.takeawayAddress, sizeof o.takeawayAddress, "%s", l.address);
+    std::snprintf(o.takeawaySymbol, sizeof o.takeawaySymbol, "%s", l.telephone);
+    std::snprintf(o.remark, sizeof o.remark, "%s", l.summary);
+    order.TimeLineText(out, sizeof out);
+    EXPECT_EQ(std::string(out), l.timeLine);
+    order.BottomLineText(out, sizeof out, now);
+    EXPECT_EQ(std::string(out), l.bottomLine);
+  }
+  order.orders[0].openedAt = now - 125 * 60;
+  order.orders[0].remark[0] = 0;
 
   // The state pictures are not among the host's pictures: none is kept.
   EXPECT_EQ(order.SetStatePicture(0), -1);
