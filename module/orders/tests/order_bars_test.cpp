@@ -22,13 +22,11 @@
 namespace mesora::test {
 namespace {
 
-// The local "%2d:%02d" of a moment.
+// The local hour (space-padded) and minute of a moment.
 std::string HourOf(int64_t moment) {
   const time_t t = static_cast<time_t>(moment);
-  struct tm local {};
-  localtime_r(&t, &local);
   char text[16];
-  std::snprintf(text, sizeof text, "%2d:%02d", local.tm_hour, local.tm_min);
+  std::strftime(text, sizeof text, "%k:%M", std::localtime(&t));
   return text;
 }
 
