@@ -18,6 +18,7 @@
 #include "module/callerid/config_dialog.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/screen_state_guard.h"
+#include "module/core/icon_lists.h"
 #include "module/core/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
@@ -43,6 +44,7 @@
 #include "module/kitchen/pager.h"
 #include "module/kitchen/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/product_buttons.h"
 #include "module/orders/order_window.h"
 #include "module/products/happy_hours.h"
 #include "module/products/towary.h"
@@ -497,6 +499,8 @@ int ModuleStop() {
   if (st.handler1508) HostRemoveWindowHandler(st.handler1508);
   if (st.handler103) HostRemoveWindowHandler(st.handler103);
   st.handler1508 = st.handler103 = 0;
+  ReleaseModuleIconLists();
+  ResetOrderButtonFonts();
   if (RegisterContext()) {
     // The hooks come out of the host's cells again: a later start would
     // otherwise keep its own hook as the previous one and loop.

@@ -4,6 +4,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/core/icon_lists.h"
 #include "module/core/log.h"
 #include "module/core/login_reader.h"
 #include "module/core/opcje.h"
@@ -14,6 +15,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_terminal.h"
+#include "module/orders/product_buttons.h"
 #include "module/operators/screen_services.h"
 
 namespace mesora {
@@ -85,6 +87,12 @@ OvWejscieWMesora::OvWejscieWMesora(int secondPointer_, int colour, int width, in
 void OvWejscieWMesora::GiveBack(int steps, bool stopSecondPointer) {
   if (steps >= 3) HostFullScreenLevel(-1);
   if (stopSecondPointer) StopMultiUserStations();
+  if (steps >= 3) {
+    // The pictures and fonts made for the full screen are made again for
+    // the next one (its scale may differ).
+    ReleaseModuleIconLists();
+    ResetOrderButtonFonts();
+  }
   if (steps >= 2 && savedTouch == 0) {
     HostSelectScreenKeyboard(-1);
     HostTouchScreenFlag() = 0;

@@ -178,6 +178,47 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
 
 // ---- the order button
 
+namespace {
+
+struct SharedFonts {
+  OrderButtonFonts fonts;
+  bool made = false;
+  int count = 0;
+};
+
+SharedFonts& OrderFonts() {
+  static SharedFonts shared;
+  return shared;
+}
+
+platform::FontDescription OrderFont(int size, int weight) {
+  const int scale = OvAdjustableProxy::ScreenScaleY();
+  return LookFont(3, std::max(1, (size * scale + 500) / 1000), weight);
+}
+
+}  // namespace
+
+const OrderButtonFonts& SharedOrderButtonFonts() {
+  SharedFonts& s = OrderFonts();
+  if (!s.made) {
+    s.fonts.lineOne = OrderFont(20, 400);
+    s.fonts.tableBox = OrderFont(18, 800);
+    s.fonts.bigAmount = OrderFont(28, 400);
+    s.fonts.timeLine = OrderFont(20, 400);
+    s.fonts.bottomLine = OrderFont(12, 400);
+    s.made = true;
+    ++s.count;
+  }
+  return s.fonts;
+}
+
+void ResetOrderButtonFonts() {
+  MESORA_TRACE(-6960001);
+  OrderFonts().made = false;
+}
+
+int OrderButtonFontsMade() { return OrderFonts().count; }
+
 OvZamowienieButton::OvZamowienieButton(void* parent, int controlId, int tableNumber)
     : OvStolikButton(parent, controlId, 1, 4, 0, tableNumber) {}
 
@@ -226,6 +267,49 @@ int OvZamowienieButton::BigText(char* out, int size, int64_t now) const {
   return FormatElapsedTime(out, size, o.openedAt, now);
 }
 
+namespace {
+
+// The local hour and minute of a moment.
+std::string HourAndMinute(int64_t moment) {
+  const time_t t = static_cast<time_t>(moment);
+  struct tm local {};
+  localtime_r(&t, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%02d", local.tm_hour, local.tm_min);
+  return text;
+}
+
+}  // namespace
+
+int OvZamowienieButton::TimeLineText(char* out, int size) const {
+  const TableButtonState& o = orders[0];
+  std::string text;
+  if (o.openedAt) {
+    text = HourAndMinute(o.openedAt) + " " +
+           std::string(o.takeawayAddress, strnlen(o.takeawayAddress, sizeof o.takeawayAddress));
+  } else if (o.secondTime) {
+    text = HourAndMinute(o.secondTime);
+  }
+  PutText(out, static_cast<size_t>(size), text.c_str());
+  return static_cast<int>(std::strlen(out));
+}
+
+int OvZamowienieButton::BottomLineText(char* out, int size, int64_t now) const {
+  const TableButtonState& o = orders[0];
+  std::string text;
+  if (o.remark[0]) {
+    text = std::string(o.takeawaySymbol, strnlen(o.takeawaySymbol, sizeof o.takeawaySymbol)) + " " +
+           std::string(o.remark, strnlen(o.remark, sizeof o.remark));
+  } else {
+    char amount[48] = "", elapsed[32] = "";
+    if (!IsZeroAmount(o.amount)) FormatOrderAmount(amount, sizeof amount, o.amount, 0);
+    FormatElapsedTime(elapsed, sizeof elapsed, o.openedAt, now);
+    text = std::string(" ") + amount + "   " + elapsed;
+  }
+  PutText(out, static_cast<size_t>(size), text.c_str());
+  return static_cast<int>(std::strlen(out));
+}
+
 void OvZamowienieButton::Paint(platform::Canvas& dc, int state, RECT* r) {
   GuardedCallback([&] { PaintOrder(dc, r); });
 }
@@ -239,13 +323,14 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
     area.left += 24 + 4;
   }
   RECT inner{area.left + 4, area.top + 2, area.right - 4, area.bottom - 2};
+  const OrderButtonFonts& fonts = SharedOrderButtonFonts();
   const int lineHeight = std::max(10, (inner.bottom - inner.top) / 3);
   dc.SetTextBackground(kNoColour);
   // The table box.
   char box[24];
   int left = inner.left;
   if (FormatOrderTableBox(box, sizeof box, tableNumber, orders[0].hall) > 0) {
-    dc.SetFont(LookFont(3, lineHeight, FW_BOLD));
+    dc.SetFont(fonts.tableBox);
     const SIZE s = dc.TextExtent(box);
     RECT b{inner.left, inner.top, inner.left + s.cx + 6, inner.top + lineHeight};
     dc.SetBrush(kTableBoxColour);
@@ -262,16 +347,30 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   dc.FrameRect(square, RGB(0, 0, 0), 1);
   left = square.right + 4;
   dc.SetTextColour(kWindowText);
-  dc.SetFont(LookFont(3, lineHeight, FW_NORMAL));
+  dc.SetFont(fonts.lineOne);
   char line[160];
   LineOneText(line, sizeof line);
   RECT one{left, inner.top, inner.right, inner.top + lineHeight};
   dc.DrawText(ShownText(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  const int64_t now = Time64();
   char big[48];
-  BigText(big, sizeof big, Time64());
-  dc.SetFont(LookFont(3, lineHeight * 3 / 2, FW_NORMAL));
+  BigText(big, sizeof big, now);
+  dc.SetFont(fonts.bigAmount);
+  const std::string bigShown = ShownText(big, sizeof big);
   RECT bottom{inner.left, inner.top + lineHeight, inner.right, inner.bottom};
-  dc.DrawText(ShownText(big, sizeof big), &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  dc.DrawText(bigShown, &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  // The time line under line 1 and the bottom line below it, both left of
+  // the big text.
+  const int textRight = inner.right - dc.TextExtent(bigShown).cx - 4;
+  char text[200];
+  TimeLineText(text, sizeof text);
+  dc.SetFont(fonts.timeLine);
+  RECT timeLine{inner.left, inner.top + lineHeight, textRight, inner.top + 2 * lineHeight};
+  dc.DrawText(ShownText(text, sizeof text), &timeLine, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  BottomLineText(text, sizeof text, now);
+  dc.SetFont(fonts.bottomLine);
+  RECT bottomLine{inner.left, inner.top + 2 * lineHeight, textRight, inner.bottom};
+  dc.DrawText(ShownText(text, sizeof text), &bottomLine, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 }  // namespace mesora

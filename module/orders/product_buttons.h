@@ -6,6 +6,7 @@
 
 #include "hostapi/buttons.h"
 #include "module/floor/przycisk_stolik.h"
+#include "platform/canvas.h"
 
 namespace mesora {
 
@@ -70,6 +71,20 @@ class OvTowarButton : public OvCustomButton {
   uint32_t colour_ = 0xFFFFFFFFu;
 };
 
+// The five caption fonts all order buttons share: the host's button font
+// (kind 3; style word 0xC00203EE: Central European characters, and
+// weight code 2) at the screen's vertical scale. Made at the first paint
+// and kept until ResetOrderButtonFonts.
+struct OrderButtonFonts {
+  platform::FontDescription lineOne, tableBox, bigAmount, timeLine, bottomLine;
+};
+const OrderButtonFonts& SharedOrderButtonFonts();
+// Marks the shared fonts to be made again at the next paint (the module's
+// stop, the end of the full-screen scope: the scale may change).
+void ResetOrderButtonFonts();
+// How many times the shared fonts were made.
+int OrderButtonFontsMade();
+
 // The order button of the open-orders board: the table button's order
 // record 0 drawn as one order.
 class OvZamowienieButton : public OvStolikButton {
@@ -90,6 +105,11 @@ class OvZamowienieButton : public OvStolikButton {
   // box, the big text at the bottom right.
   int LineOneText(char* out, int size) const;
   int BigText(char* out, int size, int64_t now) const;
+  // The time line (the opening hour and the delivery address, else the
+  // second moment's hour) and the bottom line (the telephone and the
+  // summary, else the amount and the elapsed time).
+  int TimeLineText(char* out, int size) const;
+  int BottomLineText(char* out, int size, int64_t now) const;
 
  private:
   void PaintOrder(platform::Canvas& dc, RECT* r);

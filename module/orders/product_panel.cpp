@@ -111,7 +111,11 @@ void ProductPanel::Start() {
   for (int cell = 0; cell < kProductButtons; ++cell) products_.buttons[cell] = CreateProductButton(cell);
   groups_.AttachButtons();
   groups_.HandleEvent(dialogs::kStart, dialogs::kStart, nullptr);
+  // The group the window opens on (the one stored for the operator) is
+  // shown with the page of group buttons that holds it.
+  const int opening = w_.currentGroup;
   ShowGroup(0);
+  if (opening > 0) ShowGroupNumber(opening);
 }
 
 int ProductPanel::GroupOfRow(void* panel, int row) {

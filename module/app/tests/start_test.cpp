@@ -14,6 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/binding.h"
+#include "module/core/icon_lists.h"
 #include "module/core/kelner.h"
 #include "module/core/plugin.h"
 #include "module/core/tests/log_fixture.h"
@@ -23,6 +24,7 @@
 #include "module/core/settings_store.h"
 #include "module/app/start.h"
 #include "module/app/tests/scripted_screen_fixture.h"
+#include "module/orders/product_buttons.h"
 
 namespace mesora {
 namespace {
@@ -178,6 +180,27 @@ TEST_F(ModuleStart, StartStopStartDoesNotChainItsOwnHooks) {
     EXPECT_EQ(HostTestAskHooks(47, 1), 0);
     ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
     EXPECT_EQ(HostTestAskHooks(46, 0), 0) << "the rights hook stayed after stop";
+  }
+}
+
+// The stop gives back the module's pictures and marks the order buttons'
+// fonts to be made again; the next start uses both again.
+TEST_F(ModuleStart, StopGivesBackThePicturesAndFontsAndTheNextStartUsesThemAgain) {
+  GlobalnaListaIkon& list = ModuleIconList(kIconsOrderButton);
+  const int table = list.IndexOf(28082);
+  ASSERT_GE(table, 0);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+    EXPECT_NE(list.Icon(table), nullptr) << round;
+    EXPECT_EQ(list.Icon(list.IndexOf(28080)), nullptr) << "not among the host's pictures";
+    EXPECT_EQ(list.Icon(list.Count()), nullptr);
+    SharedOrderButtonFonts();
+    const int made = OrderButtonFontsMade();
+    for (int which = 0; which < kModuleIconLists; ++which) ModuleIconList(which).Icon(0);
+    ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+    for (int which = 0; which < kModuleIconLists; ++which) EXPECT_FALSE(ModuleIconList(which).Loaded()) << which;
+    SharedOrderButtonFonts();
+    EXPECT_EQ(OrderButtonFontsMade(), made + 1) << round;
   }
 }
 

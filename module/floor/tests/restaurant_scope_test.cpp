@@ -6,8 +6,10 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
+#include "module/core/icon_lists.h"
 #include "module/core/settings_store.h"
 #include "module/floor/restaurant_entry.h"
+#include "module/orders/product_buttons.h"
 
 namespace {
 
@@ -73,6 +75,24 @@ TEST_F(RestaurantScope, NestedScopesGiveBackWhatTheyFoundAlsoWhenTheWindowThrows
   // host's; each full-screen step is undone.
   EXPECT_STREQ(HostTestFloorCalls(1),
                "touchsetup:0;cursor:-2;full:1;input:0;cursor:-2;full:1;input:3;input:0;full:-1;input:0;full:-1;");
+}
+
+// Fonts and pictures made for a full screen are made again for the next
+// one, at its own scale.
+TEST_F(RestaurantScope, TheEndOfAScopeMakesTheOrderFontsAndPicturesAgain) {
+  GlobalnaListaIkon& list = ModuleIconList(kIconsConfirm);
+  ResetOrderButtonFonts();
+  {
+    OvWejscieWMesora outer(0, 0xE0FFFF, 100, 30, -1);
+    {
+      OvWejscieWMesora inner(0, -1, 80, 24, 3);
+      EXPECT_EQ(SharedOrderButtonFonts().lineOne.height, 25);
+      EXPECT_NE(list.Icon(list.IndexOf(28003)), nullptr);
+    }
+    EXPECT_FALSE(list.Loaded());
+    EXPECT_EQ(SharedOrderButtonFonts().lineOne.height, 20);
+    EXPECT_EQ(SharedOrderButtonFonts().bigAmount.height, 28);
+  }
 }
 
 TEST_F(RestaurantScope, AScopeThatFailsOnItsWayUpGivesBackWhatItChanged) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@
 
 namespace mesora::test {
 namespace {
+
+// The local hour (space-padded) and minute of a moment.
+std::string HourOf(int64_t moment) {
+  const time_t t = static_cast<time_t>(moment);
+  char text[16];
+  std::strftime(text, sizeof text, "%k:%M", std::localtime(&t));
+  return text;
+}
 
 // Keeps the module's current layout and the command table as a test found
 // them.
@@ -295,6 +304,35 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   order.LineOneText(out, sizeof out);
   EXPECT_STREQ(out, "#0042 Okno");
 
+  // The time line and the bottom line.
+  const struct {
+    int64_t opened, second;
+    const char* address;
+    const char* telephone;
+    const char* summary;
+    double amount;
+    std::string timeLine, bottomLine;
+  } lines[] = {
+      {now - 125 * 60, 0, "Polna 3", "", "", 0, HourOf(now - 125 * 60) + " Polna 3", "    2:05'"},
+      {0, now, "", "", "", 30, HourOf(now), std::string(" 30") + " zł"_mz + "   0:00'"},
+      {0, 0, "", "600100200", "bez cebuli", 30, "", "600100200 bez cebuli"},
+  };
+  for (const auto& l : lines) {
+    TableButtonState& o = order.orders[0];
+    o.openedAt = l.opened;
+    o.secondTime = l.second;
+    o.amount = l.amount;
+    std::snprintf(o.takeawayAddress, sizeof o.takeawayAddress, "%s", l.address);
+    std::snprintf(o.takeawaySymbol, sizeof o.takeawaySymbol, "%s", l.telephone);
+    std::snprintf(o.remark, sizeof o.remark, "%s", l.summary);
+    order.TimeLineText(out, sizeof out);
+    EXPECT_EQ(std::string(out), l.timeLine);
+    order.BottomLineText(out, sizeof out, now);
+    EXPECT_EQ(std::string(out), l.bottomLine);
+  }
+  order.orders[0].openedAt = now - 125 * 60;
+  order.orders[0].remark[0] = 0;
+
   // The state pictures are not among the host's pictures: none is kept.
   EXPECT_EQ(order.SetStatePicture(0), -1);
   EXPECT_EQ(order.StatePicture(), 0);
@@ -310,6 +348,42 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
     for (int x = 4; x < 24 && !box; ++x) box = canvas.Pixel(x, y) == static_cast<COLORREF>(0x91C8FF);
   EXPECT_TRUE(box);
   ASSERT_TRUE(canvas.WritePng(std::string(MESORA_BIN_DIR) + "/../order_button.png"));
+}
+
+TEST(OrderButtonTexts, TheFiveCaptionFontsAreSharedUntilReset) {
+  ResetOrderButtonFonts();
+  const int before = OrderButtonFontsMade();
+  platform::Canvas canvas(160, 70);
+  RECT r{0, 0, 160, 70};
+  for (int table = 1; table <= 3; ++table) {
+    OvZamowienieButton b(nullptr, 17665 + table, table);
+    b.Paint(canvas, 0, &r);
+  }
+  EXPECT_EQ(OrderButtonFontsMade(), before + 1);
+  const OrderButtonFonts& f = SharedOrderButtonFonts();
+  const struct {
+    const platform::FontDescription* font;
+    int height, weight;
+  } sizes[] = {{&f.lineOne, 20, 400}, {&f.tableBox, 18, 800}, {&f.bigAmount, 28, 400},
+               {&f.timeLine, 20, 400}, {&f.bottomLine, 12, 400}};
+  for (const auto& s : sizes) {
+    EXPECT_EQ(s.font->height, s.height);
+    EXPECT_EQ(s.font->weight, s.weight);
+    EXPECT_EQ(s.font->face, HostGetFont(3));
+  }
+  // A new scale is followed once the fonts are made again.
+  const int scaleX = OvAdjustableProxy::ScreenScaleX(), scaleY = OvAdjustableProxy::ScreenScaleY();
+  OvAdjustableProxy::SetScreenScale(1000, 1500);
+  EXPECT_EQ(SharedOrderButtonFonts().lineOne.height, 20);
+  ResetOrderButtonFonts();
+  OvZamowienieButton b(nullptr, 17665, 7);
+  b.Paint(canvas, 0, &r);
+  EXPECT_EQ(OrderButtonFontsMade(), before + 2);
+  EXPECT_EQ(f.lineOne.height, 30);
+  EXPECT_EQ(f.tableBox.height, 27);
+  EXPECT_EQ(f.bottomLine.height, 18);
+  OvAdjustableProxy::SetScreenScale(scaleX, scaleY);
+  ResetOrderButtonFonts();
 }
 
 TEST(OrderButtonTexts, ProductButtonLinesAndCellText) {

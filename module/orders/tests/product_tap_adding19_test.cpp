@@ -45,6 +45,28 @@ TEST_F(ProductTap, TheWindowOpensOnTheWaitersDefaultGroup) {
   EXPECT_EQ(stored, 2);
 }
 
+// Without a default group the window opens on the group stored for the
+// operator, its button page shown; a stored group the catalogue no longer
+// has opens the first group.
+TEST_F(ProductTap, TheWindowOpensOnTheGroupStoredForTheOperator) {
+  const struct {
+    int stored;
+    int16_t firstProduct;
+    int storedAfter;
+  } cases[] = {{9, 1, 0}, {2, 5, 2}};
+  size_t count = 0;
+  for (const auto& c : cases) {
+    IniFileCall(2, "Gastro", "ZamLastPos1", "%d", c.stored);
+    // The table's order stays open: each run adds one line to it.
+    const auto lines = RunWindow("click 17734\nkey Esc\n");
+    ASSERT_EQ(lines.size(), ++count) << c.stored;
+    EXPECT_EQ(+lines.back().Identyfikator, c.firstProduct) << c.stored;
+    int stored = -1;
+    IniFileCall(1, "Gastro", "ZamLastPos1", "%d", &stored);
+    EXPECT_EQ(stored, c.storedAfter) << c.stored;
+  }
+}
+
 TEST_F(ProductTap, ButtonAndCodeShareTheRulesOfAdding) {
   struct Case {
     const char* what;
