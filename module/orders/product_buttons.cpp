@@ -27,6 +27,8 @@ constexpr COLORREF kTableBoxColour = 0x91C8FF;
 constexpr COLORREF kGreyText = 0xA0A0A0;
 constexpr int kPictureIdle = 28080;
 constexpr int kPictureBusy = 28079;
+// The pictures of the order button's lines, looked up at line 1's height.
+constexpr int kLinePictureIds[OvZamowienieButton::kLinePictures] = {28082, 28140, 28097, 28141, 28143};
 
 // The next line of a text separated by "\n" into a field (cut to it);
 // false when the text has no further line.
@@ -223,7 +225,41 @@ OvZamowienieButton::OvZamowienieButton(void* parent, int controlId, int tableNum
     : OvStolikButton(parent, controlId, 1, 4, 0, tableNumber) {}
 
 OvZamowienieButton::~OvZamowienieButton() {
-  if (statePicture_) GuardedCallback([this] { HostDestroyIcon(statePicture_); });
+  GuardedCallback([this] {
+    if (statePicture_) HostDestroyIcon(statePicture_);
+    for (HostIcon* picture : linePictures_)
+      if (picture) HostDestroyIcon(picture);
+  });
+}
+
+void OvZamowienieButton::LoadLinePictures(int size) {
+  if (size == linePictureSize_) return;
+  for (HostIcon*& picture : linePictures_) {
+    if (picture) HostDestroyIcon(picture);
+    picture = nullptr;
+  }
+  linePictureSize_ = size;
+  // A picture that is missing stays none.
+  for (int i = 0; i < kLinePictures; ++i) linePictures_[i] = HostLoadIconSized(kLinePictureIds[i], size);
+}
+
+void ShareLineWidth(int lineOne, int right, int available, int* lineOneOut, int* rightOut) {
+  lineOne = std::max(lineOne, 0);
+  right = std::max(right, 0);
+  available = std::max(available, 0);
+  if (lineOne + right <= available) {
+    *lineOneOut = lineOne;
+    *rightOut = right;
+    return;
+  }
+  const int64_t total = int64_t(lineOne) + right;
+  if (lineOne >= right) {
+    *lineOneOut = static_cast<int>(int64_t(available) * lineOne / total);
+    *rightOut = available - *lineOneOut;
+  } else {
+    *rightOut = static_cast<int>(int64_t(available) * right / total);
+    *lineOneOut = available - *rightOut;
+  }
 }
 
 void OvZamowienieButton::PaintBackground(platform::Canvas&, int, RECT*) {}
@@ -249,6 +285,10 @@ int OvZamowienieButton::LineOneText(char* out, int size) const {
   char part[64];
   std::snprintf(part, sizeof part, "#%04d", o.orderNumber);
   text = part;
+  if (o.deliveryMode > 1) {
+    const char* method = HostDeliveryMethodName(o.deliveryMode);
+    if (method && *method) text += std::string(" ") + method;
+  }
   if (o.takeawayTime) {
     const time_t t = static_cast<time_t>(o.takeawayTime);
     struct tm local {};
@@ -258,6 +298,16 @@ int OvZamowienieButton::LineOneText(char* out, int size) const {
   }
   if (o.description[0]) text += std::string(" ") + std::string(o.description, strnlen(o.description, sizeof o.description));
   PutText(out, static_cast<size_t>(size), text.c_str());
+  return static_cast<int>(std::strlen(out));
+}
+
+int OvZamowienieButton::RightText(char* out, int size) const {
+  const TableButtonState& o = orders[0];
+  if (o.driver) {
+    std::snprintf(out, static_cast<size_t>(size), "%d ", o.driver);
+  } else {
+    PutText(out, static_cast<size_t>(size), std::string(o.label, strnlen(o.label, sizeof o.label)).c_str());
+  }
   return static_cast<int>(std::strlen(out));
 }
 
@@ -348,10 +398,37 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   left = square.right + 4;
   dc.SetTextColour(kWindowText);
   dc.SetFont(fonts.lineOne);
-  char line[160];
+  LoadLinePictures(lineHeight);
+  const TableButtonState& o = orders[0];
+  // Before line 1 an order on its way or to go shows its picture; the
+  // driver's number comes after his.
+  HostIcon* before = nullptr;
+  if (o.status & 0x300) before = linePictures_[(o.status & 0x800) ? kPictureFlagged : kPictureUnflagged];
+  HostIcon* driver = o.driver ? linePictures_[kPictureDriver] : nullptr;
+  char line[160], right[64];
   LineOneText(line, sizeof line);
-  RECT one{left, inner.top, inner.right, inner.top + lineHeight};
-  dc.DrawText(ShownText(line, sizeof line), &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  RightText(right, sizeof right);
+  const std::string lineShown = ShownText(line, sizeof line), rightShown = ShownText(right, sizeof right);
+  const int pictureWidth = lineHeight + 2;
+  const int lineWidth = dc.TextExtent(lineShown).cx + (before ? pictureWidth : 0);
+  const int rightWidth = rightShown.empty() ? 0 : dc.TextExtent(rightShown).cx + (driver ? pictureWidth : 0);
+  int lineShare = 0, rightShare = 0;
+  ShareLineWidth(lineWidth, rightWidth, inner.right - left, &lineShare, &rightShare);
+  if (before && lineShare >= pictureWidth) {
+    HostDrawIcon(&dc, before, left, inner.top, lineHeight);
+    left += pictureWidth;
+    lineShare -= pictureWidth;
+  }
+  RECT one{left, inner.top, left + lineShare, inner.top + lineHeight};
+  dc.DrawText(lineShown, &one, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  if (rightShare > 0) {
+    RECT rightBox{inner.right - rightShare, inner.top, inner.right, inner.top + lineHeight};
+    if (driver && rightShare >= pictureWidth) {
+      HostDrawIcon(&dc, driver, rightBox.left, inner.top, lineHeight);
+      rightBox.left += pictureWidth;
+    }
+    dc.DrawText(rightShown, &rightBox, DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  }
   const int64_t now = Time64();
   char big[48];
   BigText(big, sizeof big, now);
@@ -366,6 +443,10 @@ void OvZamowienieButton::PaintOrder(platform::Canvas& dc, RECT* r) {
   TimeLineText(text, sizeof text);
   dc.SetFont(fonts.timeLine);
   RECT timeLine{inner.left, inner.top + lineHeight, textRight, inner.top + 2 * lineHeight};
+  if (linePictures_[kPictureTime] && textRight - inner.left > pictureWidth) {
+    HostDrawIcon(&dc, linePictures_[kPictureTime], timeLine.left, timeLine.top, lineHeight);
+    timeLine.left += pictureWidth;
+  }
   dc.DrawText(ShownText(text, sizeof text), &timeLine, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
   BottomLineText(text, sizeof text, now);
   dc.SetFont(fonts.bottomLine);

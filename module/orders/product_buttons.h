@@ -110,13 +110,28 @@ class OvZamowienieButton : public OvStolikButton {
   // summary, else the amount and the elapsed time).
   int TimeLineText(char* out, int size) const;
   int BottomLineText(char* out, int size, int64_t now) const;
+  // The text right of line 1: the driver's number ("%d ", after his
+  // picture) when the order has a driver, else the button's label.
+  int RightText(char* out, int size) const;
+
+  // The button pictures, in the order they are looked up.
+  enum LinePicture { kPictureOrder, kPictureFlagged, kPictureUnflagged, kPictureDriver, kPictureTime, kLinePictures };
+  bool HasLinePicture(LinePicture which) const { return linePictures_[which] != nullptr; }
 
  private:
   void PaintOrder(platform::Canvas& dc, RECT* r);
+  void LoadLinePictures(int size);
 
   int state_ = -1;
   int statePictureId_ = 0;
   HostIcon* statePicture_ = nullptr;
+  HostIcon* linePictures_[kLinePictures] = {};
+  int linePictureSize_ = 0;
 };
+
+// Line 1 and the right text in the width between the table box and the
+// right edge: both whole when they fit, else the wider one gets its share
+// of the width in proportion to its own width and the other the rest.
+void ShareLineWidth(int lineOne, int right, int available, int* lineOneOut, int* rightOut);
 
 }  // namespace mesora

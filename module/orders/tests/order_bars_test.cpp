@@ -350,6 +350,52 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   ASSERT_TRUE(canvas.WritePng(std::string(MESORA_BIN_DIR) + "/../order_button.png"));
 }
 
+TEST(OrderButtonTexts, TheRightTextAndItsShareOfLineOne) {
+  char out[64];
+  OvZamowienieButton order(nullptr, 17665, 7);
+  TableButtonState& o = order.orders[0];
+  o.orderNumber = 5;
+  std::snprintf(o.label, sizeof o.label, "%s", "Anna");
+  order.RightText(out, sizeof out);
+  EXPECT_STREQ(out, "Anna") << "no driver: the label";
+  o.driver = 3;
+  order.RightText(out, sizeof out);
+  EXPECT_STREQ(out, "3 ");
+  // A delivered order names its method after the number.
+  o.deliveryMode = 2;
+  const char* method = HostDeliveryMethodName(2);
+  order.LineOneText(out, sizeof out);
+  EXPECT_EQ(std::string(out), std::string("#0005") + (method && *method ? std::string(" ") + method : ""));
+
+  const struct {
+    int lineOne, right, available, lineOneOut, rightOut;
+  } shares[] = {
+      {40, 20, 100, 40, 20},   // both fit
+      {90, 30, 100, 75, 25},   // line 1 the wider: its share 100 * 90 / 120
+      {20, 60, 40, 10, 30},    // the right text the wider
+      {50, 50, 51, 25, 26},    // equal: line 1 takes its share, the right text the rest
+      {30, 0, 10, 10, 0},      // no right text
+      {10, 10, 0, 0, 0},       // no room
+  };
+  for (const auto& c : shares) {
+    int a = -1, b = -1;
+    ShareLineWidth(c.lineOne, c.right, c.available, &a, &b);
+    EXPECT_EQ(a, c.lineOneOut) << c.lineOne << " " << c.right << " " << c.available;
+    EXPECT_EQ(b, c.rightOut) << c.lineOne << " " << c.right << " " << c.available;
+  }
+
+  // Painted, the right text ends at the right edge of line 1.
+  platform::Canvas canvas(200, 70);
+  RECT r{0, 0, 200, 70};
+  o.driver = 0;
+  std::snprintf(o.label, sizeof o.label, "%s", "WWWWWW");
+  order.Paint(canvas, 0, &r);
+  bool ink = false;
+  for (int y = 2; y < 20 && !ink; ++y)
+    for (int x = 150; x < 196 && !ink; ++x) ink = canvas.Pixel(x, y) == static_cast<COLORREF>(0);
+  EXPECT_TRUE(ink) << "the label right-aligned on line 1";
+}
+
 TEST(OrderButtonTexts, TheFiveCaptionFontsAreSharedUntilReset) {
   ResetOrderButtonFonts();
   const int before = OrderButtonFontsMade();
