@@ -161,6 +161,11 @@ const char* HostTestBoxText(int index, int field) {
   keep = field == 0 ? b.caption : field == 1 ? b.text : Format("%d", field == 3 ? b.timeoutMs : b.style);
   return keep.c_str();
 }
-void HostTestClearBoxes(int) { ClearBoxes(); }
+// A test starting afresh clears every answer queued before it, the pads'
+// too: an answer one test left must not answer the next test's prompt.
+void HostTestClearBoxes(int) {
+  ClearBoxes();
+  ClearPadAnswers();
+}
 
 }  // namespace lodrik

@@ -62,6 +62,8 @@ void QueueAnswer(int answer);
 void QueueAnswerFor(int answer, const std::string& text, int line = 0);
 std::vector<std::pair<int, std::string>> UnaskedAnswers();
 void ClearBoxes();
+// Drops the answers queued for the number and PIN pads that no pad took.
+void ClearPadAnswers();
 int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
             const std::vector<std::string>& buttons = {});
 

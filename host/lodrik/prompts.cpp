@@ -222,6 +222,12 @@ void HostTestQueuePin(int64_t answer) {
   else g_pinAnswers.push_back(answer);
 }
 
+void ClearPadAnswers() {
+  std::lock_guard lock(g_mutex);
+  g_padAnswers.clear();
+  g_pinAnswers.clear();
+}
+
 void HostTestQueueNumberPad(int answer) {
   std::lock_guard lock(g_mutex);
   g_padAnswers.push_back(answer);

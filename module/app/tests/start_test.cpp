@@ -40,7 +40,15 @@ std::vector<std::string> Lines(const char* text) {
 
 // The host's count of the module's start and stop notices.
 // The module starts in a data folder of its own (its log goes there).
-class ModuleStart : public test::DataFolderTest {};
+// The plug-in's state and the run mode a start parsed from the command
+// line go back after each test.
+class ModuleStart : public test::PluginTest {
+ protected:
+  void TearDown() override {
+    test::PluginTest::TearDown();
+    HostRunMode() = 0;
+  }
+};
 
 std::pair<int, int> Notices() {
   std::pair<int, int> n{-1, -1};

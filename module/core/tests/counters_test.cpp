@@ -69,17 +69,19 @@ TEST_F(Counters, AskingForTheNumberBeforeTheRecordIsHeld) {
   r.orderCounter = 20;
   Write183(r);
   COpcjeOgolne o;
+  // The host counts the pads shown over the whole program.
+  const int padsBefore = std::stoi(HostTestShownReport(4));
   HostTestQueueNumberPad(42);
   EXPECT_EQ(+o.NextOrderNumber(1), 42);
   EXPECT_EQ(+Read183().orderCounter, 43);
   EXPECT_EQ(std::string(HostTestShownReport(3)), "Podaj nr zamówienia");
-  EXPECT_EQ(std::string(HostTestShownReport(4)), "1");
+  EXPECT_EQ(std::stoi(HostTestShownReport(4)) - padsBefore, 1);
   // Cancelled: the counter's number.
   HostTestQueueNumberPad(-1);
   EXPECT_EQ(+o.NextOrderNumber(1), 43);
   // Mode 2 never asks.
   EXPECT_EQ(+o.NextOrderNumber(2), 44);
-  EXPECT_EQ(std::string(HostTestShownReport(4)), "2");
+  EXPECT_EQ(std::stoi(HostTestShownReport(4)) - padsBefore, 2);
 }
 
 TEST_F(Counters, ReleaseGivesBackOnlyTheLastNumber) {

@@ -43,6 +43,9 @@ class RunModeTest : public ::testing::Test {
   void SetUp() override {
     ResetRunModeState();
     HostRunMode() = 0;
+    // The base station number is the program's: later tests see it as
+    // the program started.
+    baseStation_ = HostBaseStationNumber();
     HostBaseStationNumber() = 1;
     HostTestSetScreens(nullptr);
     HostTestSetProgramPath(nullptr);
@@ -61,9 +64,12 @@ class RunModeTest : public ::testing::Test {
     HostTestSetScreens(nullptr);
     HostTestSetProgramPath(nullptr);
     unsetenv("ORVANTA_BLOCKS");
+    HostBaseStationNumber() = baseStation_;
+    HostSetStationNumber(0);
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_;
+  int32_t baseStation_ = 1;
 };
 
 struct ParseCase {

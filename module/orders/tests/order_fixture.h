@@ -42,6 +42,9 @@ class OrderFolderTest : public ::testing::Test {
     HostTestInjectFailures(3, 0);
     HostTestInjectFailures(4, 0);
     HostSetLockScope(0);
+    // The sounds and passed documents the host counted for earlier tests.
+    HostTestPlayedSounds(1);
+    HostTestPassedDocumentCount(1);
     ReopenLogPaths();
     std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
     // Identifiers of every test lie above those of the tests before it

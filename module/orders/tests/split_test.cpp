@@ -140,7 +140,10 @@ TEST_F(Split, AReducedLineLeavesACancelledCopy) {
 
 class SplitOrder : public Split {
  protected:
-  static constexpr int kIdent = 9000001;
+  // Below every identifier the program hands out in these tests (the
+  // folder fixture starts each test's counter at a further 100000), so
+  // the order the split adds never takes this one's file.
+  static constexpr int kIdent = 90001;
   // Operator 3 at list index 1, with or without the right to split the
   // orders of others.
   static void StoreOperator(bool mayHandleOthers) {
