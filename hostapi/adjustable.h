@@ -18,8 +18,14 @@ class __attribute__((visibility("default"))) OvAdjustable {
   void SetScreenRect(const RECT& r) { screen_ = r; }
   int Value() const { return value_; }
   void SetValue(int v) { value_ = v; }
+  // The screen changed under the window (a full-screen scope ended): the
+  // rectangle and value it kept are forgotten, so the next layout measures
+  // the screen again.
+  virtual void Refresh();
+  int Refreshes() const { return refreshes_; }
 
  private:
+  int refreshes_ = 0;
   RECT screen_{};
   int value_ = -1;
 };

@@ -92,6 +92,8 @@ void OvWejscieWMesora::GiveBack(int steps, bool stopSecondPointer) {
     // the next one (its scale may differ).
     ReleaseModuleIconLists();
     ResetOrderButtonFonts();
+    // The module screen measures the host's screen again.
+    if (OvAdjustable* screen = GetModuleScreen()) screen->Refresh();
   }
   if (steps >= 2 && savedTouch == 0) {
     HostSelectScreenKeyboard(-1);

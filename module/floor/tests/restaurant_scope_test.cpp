@@ -7,6 +7,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
 #include "module/core/icon_lists.h"
+#include "module/core/screen_object.h"
 #include "module/core/settings_store.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/orders/product_buttons.h"
@@ -92,7 +93,11 @@ TEST_F(RestaurantScope, TheEndOfAScopeMakesTheOrderFontsAndPicturesAgain) {
     EXPECT_FALSE(list.Loaded());
     EXPECT_EQ(SharedOrderButtonFonts().lineOne.height, 20);
     EXPECT_EQ(SharedOrderButtonFonts().bigAmount.height, 28);
+    // The module screen forgot the rectangle it kept inside the scope.
+    GetModuleScreen()->SetScreenRect(RECT{0, 0, 800, 600});
   }
+  EXPECT_EQ(GetModuleScreen()->ScreenRect().right, 0);
+  EXPECT_EQ(GetModuleScreen()->Value(), -1);
 }
 
 TEST_F(RestaurantScope, AScopeThatFailsOnItsWayUpGivesBackWhatItChanged) {
