@@ -14,15 +14,8 @@ extern "C" {
 
 using OvGdiHandle = void*;
 
-#pragma pack(push, 1)
-// A logical font as the font function takes it.
-struct OvLogFont {
-  int32_t height, width, escapement, orientation, weight;
-  uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
-  char faceName[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(OvLogFont) == 60);
+// A logical font as the font function takes it (platform/types.h).
+using OvLogFont = LogicalFont;
 
 // The function of the number, or null for a number the monitor does not
 // serve.

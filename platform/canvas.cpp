@@ -440,6 +440,19 @@ void Canvas::SetFont(const FontDescription& font) {
 }
 const FontDescription& Canvas::Font() const { return impl_->cur.font; }
 
+FontDescription FontFromLogicalFont(const LogicalFont& font) {
+  FontDescription f;
+  const size_t n = strnlen(font.faceName, sizeof font.faceName);
+  if (n > 0) f.face.assign(font.faceName, n);
+  f.height = font.height;
+  f.weight = font.weight == 0 ? FW_NORMAL : font.weight;
+  f.italic = font.italic != 0;
+  f.underline = font.underline != 0;
+  f.angle = font.escapement;
+  f.charSet = font.charSet;
+  return f;
+}
+
 void Canvas::SetOrigin(int x, int y) {
   POINT& o = impl_->cur.origin;
   cairo_translate(cr_, x - o.x, y - o.y);

@@ -53,6 +53,10 @@ constexpr unsigned DT_END_ELLIPSIS = 0x8000;
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 
+// Character sets of a font description (the values GDI callers know).
+constexpr uint8_t DEFAULT_CHARSET = 1;
+constexpr uint8_t EASTEUROPE_CHARSET = 238;
+
 namespace platform {
 
 // A picture with its own pixels (32-bit, with alpha). Move-only; Clone()
@@ -113,7 +117,9 @@ struct Pen {
 // + descent, as GDI's positive heights), height < 0 the character (em)
 // height, 0 a default of 13 pixels. widthPercent scales the letters
 // horizontally (100 = their own width). angle: tenths of a degree,
-// counter-clockwise; it turns only texts drawn with TextOut.
+// counter-clockwise; it turns only texts drawn with TextOut. charSet is
+// the character set the font was asked for; texts reach the canvas as
+// Unicode, so it chooses no letters here, yet it travels with the font.
 struct FontDescription {
   std::string face = "DejaVu Sans";
   int height = 0;
@@ -122,7 +128,16 @@ struct FontDescription {
   bool underline = false;
   int widthPercent = 100;
   int angle = 0;
+  uint8_t charSet = DEFAULT_CHARSET;
 };
+
+// The font a logical font record asks for: its face (empty: the default
+// face), height, weight (0: normal), italic and underline bytes, the
+// angle of its line and its character set. A letter width other than 0
+// is not carried over: it is a width in pixels, which becomes a
+// widthPercent only against the face's measured letters, so callers that
+// narrow or widen letters set widthPercent themselves.
+FontDescription FontFromLogicalFont(const LogicalFont& font);
 
 struct TextMetrics {
   int height = 0;   // ascent + descent

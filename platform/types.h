@@ -22,9 +22,23 @@ struct RECT {
   int32_t bottom;
 };
 
+// A logical font as GDI records it (60 bytes, packed): the height (> 0
+// the cell, < 0 the em height, 0 a default), the average letter width (0:
+// the face's own), the angle of the text line and of each letter in tenths
+// of a degree, the weight (0 normal), then the style and choice bytes and
+// the face name, zero-terminated.
+#pragma pack(push, 1)
+struct LogicalFont {
+  int32_t height, width, escapement, orientation, weight;
+  uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+  char faceName[32];
+};
+#pragma pack(pop)
+
 static_assert(sizeof(POINT) == 8);
 static_assert(sizeof(SIZE) == 8);
 static_assert(sizeof(RECT) == 16);
+static_assert(sizeof(LogicalFont) == 60);
 
 // A colour is 0xAABBGGRR: red in the low byte, then green, then blue. The
 // top byte is an opacity: 0 means opaque (the plain 0x00BBGGRR colour),

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -572,6 +573,37 @@ TEST(Canvas, FontsArePinnedAndSized) {
   italic->TextOut(2, 2, "Zażółć 123");
   EXPECT_FALSE(SamePixels(*dejavu, *italic));
   EXPECT_GT(Ink(*italic, RECT{0, 0, 120, 30}, true), 0);
+}
+
+// A logical font record becomes the font it asks for; a full 32-byte face
+// without its terminator is read to the end of the field only.
+TEST(Canvas, FontFromALogicalFontRecord) {
+  LogicalFont lf{};
+  lf.height = -18;
+  lf.width = 7;
+  lf.escapement = 450;
+  lf.weight = FW_BOLD;
+  lf.italic = lf.underline = 1;
+  lf.charSet = EASTEUROPE_CHARSET;
+  std::strcpy(lf.faceName, "DejaVu Serif");
+  FontDescription f = platform::FontFromLogicalFont(lf);
+  EXPECT_EQ(f.face, "DejaVu Serif");
+  EXPECT_EQ(f.height, -18);
+  EXPECT_EQ(f.weight, FW_BOLD);
+  EXPECT_TRUE(f.italic);
+  EXPECT_TRUE(f.underline);
+  EXPECT_EQ(f.angle, 450);
+  EXPECT_EQ(f.charSet, EASTEUROPE_CHARSET);
+  EXPECT_EQ(f.widthPercent, 100);
+
+  LogicalFont plain{};
+  f = platform::FontFromLogicalFont(plain);
+  EXPECT_EQ(f.face, FontDescription{}.face);
+  EXPECT_EQ(f.weight, FW_NORMAL);
+  EXPECT_EQ(f.charSet, 0);  // ANSI, as the record asks
+
+  std::memset(plain.faceName, 'A', sizeof plain.faceName);
+  EXPECT_EQ(platform::FontFromLogicalFont(plain).face, std::string(32, 'A'));
 }
 
 TEST(Canvas, TextInUtf16AndBrokenUtf8) {
