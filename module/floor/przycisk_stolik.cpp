@@ -15,6 +15,7 @@
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/button_faces.h"
 #include "platform/canvas.h"
 
 namespace mesora {
@@ -74,12 +75,9 @@ void CutZeroCents(std::string* text) {
   if (text->size() > 3 && text->compare(text->size() - 3, 3, ",00") == 0) text->resize(text->size() - 3);
 }
 
-// The button font of the host (font 3) at a height, weight and width.
+// The button font specification at a height, weight and width.
 platform::FontDescription ButtonFont(int height, int weight, int widthPercent) {
-  platform::FontDescription font;
-  font.face = HostGetFont(3);
-  font.height = height;
-  font.weight = weight;
+  platform::FontDescription font = ButtonSpecFont(height, weight);
   font.widthPercent = widthPercent;
   return font;
 }

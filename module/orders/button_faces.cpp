@@ -6,6 +6,7 @@
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
+#include "module/inc/trace.h"
 
 namespace mesora {
 
@@ -36,6 +37,37 @@ platform::FontDescription LookFont(int kind, int height, int weight) {
   font.height = height;
   font.weight = weight;
   return font;
+}
+
+namespace {
+
+// The style word of the button font: its four bytes, low first, are the
+// character set, the output precision, the clip precision and the
+// quality; the weight code is the pitch and family byte.
+constexpr uint32_t kButtonFontStyle = 0xC00203EE;
+constexpr uint8_t kButtonFontPitch = 2;
+
+}  // namespace
+
+void InitButtonFontSpec(LogicalFont* spec) {
+  MESORA_TRACE(-6980001);
+  if (!spec) return;
+  *spec = LogicalFont{};
+  const char* face = HostGetFont(3);
+  if (face) std::memcpy(spec->faceName, face, strnlen(face, sizeof spec->faceName - 1));
+  spec->charSet = static_cast<uint8_t>(kButtonFontStyle);
+  spec->outPrecision = static_cast<uint8_t>(kButtonFontStyle >> 8);
+  spec->clipPrecision = static_cast<uint8_t>(kButtonFontStyle >> 16);
+  spec->quality = static_cast<uint8_t>(kButtonFontStyle >> 24);
+  spec->pitchAndFamily = kButtonFontPitch;
+}
+
+platform::FontDescription ButtonSpecFont(int height, int weight) {
+  LogicalFont spec;
+  InitButtonFontSpec(&spec);
+  spec.height = height;
+  spec.weight = weight;
+  return platform::FontFromLogicalFont(spec);
 }
 
 void FillButtonFace(platform::Canvas& dc, RECT* r, uint32_t colour, int state) {

@@ -71,10 +71,10 @@ class OvTowarButton : public OvCustomButton {
   uint32_t colour_ = 0xFFFFFFFFu;
 };
 
-// The five caption fonts all order buttons share: the host's button font
-// (kind 3; style word 0xC00203EE: Central European characters, and
-// weight code 2) at the screen's vertical scale. Made at the first paint
-// and kept until ResetOrderButtonFonts.
+// The five caption fonts all order buttons share: the button font
+// specification (InitButtonFontSpec: the host's font 3 with Central
+// European characters) at the screen's vertical scale. Made at the first
+// paint and kept until ResetOrderButtonFonts.
 struct OrderButtonFonts {
   platform::FontDescription lineOne, tableBox, bigAmount, timeLine, bottomLine;
 };

@@ -416,6 +416,7 @@ TEST(OrderButtonTexts, TheFiveCaptionFontsAreSharedUntilReset) {
     EXPECT_EQ(s.font->height, s.height);
     EXPECT_EQ(s.font->weight, s.weight);
     EXPECT_EQ(s.font->face, HostGetFont(3));
+    EXPECT_EQ(s.font->charSet, EASTEUROPE_CHARSET);
   }
   // A new scale is followed once the fonts are made again.
   const int scaleX = OvAdjustableProxy::ScreenScaleX(), scaleY = OvAdjustableProxy::ScreenScaleY();
