@@ -311,6 +311,12 @@ double CZamowienie::DiscountAll(int32_t value, int showMessages, int mode, const
   }
   double amount = value;
   if (showMessages && !HostInputMoney("Podaj kwotę rabatu"_mz, &amount)) return 0;
+  // A typed amount below zero would be a markup that no limit checks: the
+  // waiter's markups go through "Narzut całość".
+  if (showMessages && R2(amount) < -kZero) {
+    Warn("Kwota rabatu nie może być ujemna."_mz);
+    return 0;
+  }
   if (std::fabs(R2(amount)) < kZero) {
     ApplyPercent(*this, 0, setNumber);
     return 0;

@@ -156,6 +156,8 @@ TEST_F(Prices, AmountDiscountCommandSpreadsTheTypedAmountWithinTheWaitersRights)
        "Nie masz uprawnień do zmiany ceny\npo wydruku rachunku wstępnego."},
       {"after the pre-bill, not restricted", {30.00, 40.00}, 0, 100000, false, true, "type \"5\"\n", 5.00, ""},
       {"the input cancelled", {30.00, 40.00}, 5000, 100000, false, false, "key Esc\n", 3.50, ""},
+      {"a negative amount is no markup", {30.00, 40.00}, 5000, 100000, false, false, "type \"-10\"\n", 3.50,
+       "Kwota rabatu nie może być ujemna."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
