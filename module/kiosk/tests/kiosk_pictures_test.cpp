@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_screen.h"
+#include "module/inc/run_dialog.h"
 #include "platform/canvas.h"
 
 namespace mesora::test {
@@ -102,6 +106,49 @@ TEST_F(KioskPicturesTest, LanguageChoiceGivesTheIndexOrCancel) {
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
   EXPECT_EQ(ChooseLanguage(languages), -1);
+}
+
+// The self-service screens as their templates place them: every control
+// placed in the window (100 x 30 cells, counted from 0) ends inside it;
+// on 31968, whose places stay as they are, no two shown controls share a
+// cell (the backgrounds and panels lie under the buttons, the keyboard
+// on/off pair shows one at a time).
+class PlaceProbe : public WDialogBase {
+ public:
+  int HandleEvent(short, short eventCode) override {
+    if (eventCode != dialogs::kStart) return 0;
+    for (int id = 0; id <= 0xFFFF; ++id) {
+      HostPlacement p{};
+      if (HostGetControlPlacement(id, &p) < 0 || (HostControlState(id) & dialogs::kHidden)) continue;
+      if (p.x < 100 && p.y < 30) shown.push_back({id, p});
+    }
+    return 0;
+  }
+  std::vector<std::pair<int, HostPlacement>> shown;
+};
+
+TEST_F(KioskPicturesTest, SelfServiceTemplatesKeepTheirControlsInsideTheWindow) {
+  const std::set<int> under = {26034, 26024, 16385, 26022, 16642, 26023, 16643, 16974};
+  for (int id : {kKioskTemplate, kKioskUprightTemplate}) {
+    SCOPED_TRACE(id);
+    PlaceProbe probe;
+    std::vector<uint8_t> record(65536, 0);
+    RunDialogWithSlots(&probe, id, record.data(), 3);
+    ASSERT_GT(probe.shown.size(), 100u);
+    for (size_t i = 0; i < probe.shown.size(); ++i) {
+      const auto& [c, p] = probe.shown[i];
+      EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30)
+          << c << " at " << p.x << "," << p.y << " " << p.width << "x" << p.height;
+      if (id != kKioskTemplate || under.count(c) || p.width == 0) continue;
+      for (size_t j = i + 1; j < probe.shown.size(); ++j) {
+        const auto& [d, q] = probe.shown[j];
+        if (under.count(d) || q.width == 0 || (c == 17860 && d == 17861)) continue;
+        const bool overlap =
+            p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
+        EXPECT_FALSE(overlap) << c << " and " << d;
+      }
+    }
+  }
 }
 
 }  // namespace
