@@ -41,7 +41,8 @@ KioskLayout ComputeKioskLayout(const KioskLayoutInput& in) {
     for (int id : {kKioskGroupStrip, kKioskFirstGroupButton, kKioskGroupPageUp, kKioskGroupPageDown})
       out.controls.push_back({id, HostPlacement{}, true});
   } else {
-    const HostPlacement strip{1, out.productArea.y, out.productArea.x, static_cast<int16_t>(height)};
+    // The strip fills the window's left edge up to the product area.
+    const HostPlacement strip{0, out.productArea.y, out.productArea.x, static_cast<int16_t>(height)};
     stripTop = strip.y;
     out.controls.push_back({kKioskGroupStrip, strip, false});
     const int h = height;
@@ -62,7 +63,7 @@ KioskLayout ComputeKioskLayout(const KioskLayoutInput& in) {
     for (int i = 0; i <= kKioskLastGroupButton - kKioskFirstGroupButton; ++i) {
       if (i < count)
         out.controls.push_back({kKioskFirstGroupButton + i,
-                                HostPlacement{1, static_cast<int16_t>(strip.y + i * buttonHeight), 25,
+                                HostPlacement{0, static_cast<int16_t>(strip.y + i * buttonHeight), 25,
                                               static_cast<int16_t>(buttonHeight)},
                                 false});
       else
@@ -70,8 +71,8 @@ KioskLayout ComputeKioskLayout(const KioskLayoutInput& in) {
     }
     if (count < in.groups) {
       const int16_t y = static_cast<int16_t>(strip.y + count * buttonHeight);
-      out.controls.push_back({kKioskGroupPageUp, HostPlacement{1, y, 12, static_cast<int16_t>(u)}, false});
-      out.controls.push_back({kKioskGroupPageDown, HostPlacement{13, y, 13, static_cast<int16_t>(u)}, false});
+      out.controls.push_back({kKioskGroupPageUp, HostPlacement{0, y, 12, static_cast<int16_t>(u)}, false});
+      out.controls.push_back({kKioskGroupPageDown, HostPlacement{12, y, 13, static_cast<int16_t>(u)}, false});
     } else {
       out.controls.push_back({kKioskGroupPageUp, HostPlacement{}, true});
       out.controls.push_back({kKioskGroupPageDown, HostPlacement{}, true});

@@ -32,8 +32,6 @@ constexpr int kNormalFirst = 17734;
 constexpr int kWideExtra = 9;
 constexpr int kPageUp = 17775;
 constexpr int kPageDown = 17776;
-constexpr int kWideScrollX = 85;
-constexpr int kNormalScrollX = 39;
 
 }  // namespace
 
@@ -194,11 +192,12 @@ int LayOutProductButtons(ListaPrzyciskowa& products, int wide) {
     for (int k = 0; k < count && k < 16; ++k) place(first + k, ref[k % 4], k / 4);
     for (int i = 0; i < 6 && 16 + i < count; ++i) place(first + 16 + i, ref[i % 2], 4 + i / 2);
   }
-  // The page-scroll pair shares the width of one reference button.
+  // The page-scroll pair takes the place of one reference button: the
+  // last column in the wide grid, the first in the normal one.
   const HostPlacement& half = ref[wide ? 3 : 0];
   HostPlacement up{}, down{};
   if (HostGetControlPlacement(kPageUp, &up) >= 0 && HostGetControlPlacement(kPageDown, &down) >= 0) {
-    up.x = static_cast<int16_t>(wide ? kWideScrollX : kNormalScrollX);
+    up.x = half.x;
     up.width = static_cast<int16_t>(half.width / 2);
     down.x = static_cast<int16_t>(up.x + up.width);
     down.width = static_cast<int16_t>(half.width - up.width);

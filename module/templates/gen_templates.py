@@ -14,6 +14,9 @@ Source form (UTF-8; texts become Mazovia; '#' starts a comment outside texts):
     place 1 23                            fixed column and row (default 0 0)
     <kind> <id> <key> <x> <y> <w> <h> "<caption>" [options]
 
+Columns and rows count from 0: a window of 100 x 30 cells has columns 0-99
+and rows 0-29; a control placed there ends by column 100 and row 30.
+
 Control kinds and their type numbers: button 0, radio 1, check 2, label 3,
 area 4, field 5, dropdown 6, frame 7. The hot key <key> is 0 or '-' for
 none, a number (0x8600), a key name (F1-F12, Enter, Esc) or a quoted

@@ -59,21 +59,21 @@ TEST(AddingWalk, TheWaiterTapsProductsAddOnsAndASetOnTable5) {
                           "adding19-7-anulowane.png"})
     EXPECT_NE(PixelOf(pictures / png, 5, 5), COLORREF(0xFFFFFFFF)) << png;
   const auto added = pictures / "adding19-2-dodane.png";
-  EXPECT_NE(PixelOf(added, 440, 145), PixelOf(added, 655, 145)) << "a group and the current group";
-  EXPECT_NE(PixelOf(added, 100, 280), PixelOf(added, 100, 320)) << "the pizza's row and an empty one";
+  EXPECT_NE(PixelOf(added, 431, 125), PixelOf(added, 646, 125)) << "a group and the current group";
+  EXPECT_NE(PixelOf(added, 91, 240), PixelOf(added, 91, 280)) << "the pizza's row and an empty one";
   // The normal layout and the wide one: the products' page pair on the
   // left or in the last place of the grid; the symbol button (cyan) only
   // in the normal one.
   const auto normal = pictures / "adding19-3-ilosc.png", wide = pictures / "adding19-6-szeroki.png";
-  EXPECT_NE(PixelOf(normal, 400, 525), PixelOf(wide, 400, 525)) << "the page pair on the left";
-  EXPECT_NE(PixelOf(normal, 820, 525), PixelOf(wide, 820, 525)) << "the page pair in the last place";
-  EXPECT_NE(PixelOf(wide, 760, 400), PixelOf(normal, 760, 400)) << "no symbol button";
+  EXPECT_NE(PixelOf(normal, 391, 505), PixelOf(wide, 391, 505)) << "the page pair on the left";
+  EXPECT_NE(PixelOf(normal, 811, 505), PixelOf(wide, 811, 505)) << "the page pair in the last place";
+  EXPECT_NE(PixelOf(wide, 751, 380), PixelOf(normal, 751, 380)) << "no symbol button";
   // Reopened: the five rows of the list (the pizza's cheese folded in its
   // set, the Barszcz gone to the cancelled) carry text, the sixth none.
   const platform::Image again = platform::Image::LoadPng((pictures / "adding19-4-ponownie.png").string());
   auto rowHasText = [&](int row) {
-    for (int y = 92 + 40 * row; y < 121 + 40 * row; ++y)
-      for (int x = 75; x < 230; ++x)
+    for (int y = 52 + 40 * row; y < 81 + 40 * row; ++y)
+      for (int x = 66; x < 221; ++x)
         if (again.Width() > x && again.Height() > y && ((again.Pixel(x, y) >> 8) & 0xFF) < 0x60) return true;
     return false;
   };

@@ -94,10 +94,10 @@ TEST(Finish19Walk, Table5GetsItsPreBillThenIsClosedInCash) {
   // new order's none.
   const auto first = demo.Pictures() / "finish19-1-rachunek-wstepny.png";
   const auto second = demo.Pictures() / "finish19-2-nowe-zamowienie.png";
-  ASSERT_NE(PixelOf(first, 150, 95), COLORREF(0xFFFFFFFF));
-  EXPECT_EQ(PixelOf(first, 150, 95), PixelOf(first, 40, 95)) << "one row across its cells";
-  EXPECT_NE(PixelOf(first, 150, 95), PixelOf(second, 150, 95)) << "the new order has no line";
-  EXPECT_EQ(PixelOf(second, 150, 95), PixelOf(second, 150, 135)) << "empty rows alike";
+  ASSERT_NE(PixelOf(first, 141, 55), COLORREF(0xFFFFFFFF));
+  EXPECT_EQ(PixelOf(first, 141, 55), PixelOf(first, 31, 55)) << "one row across its cells";
+  EXPECT_NE(PixelOf(first, 141, 55), PixelOf(second, 141, 55)) << "the new order has no line";
+  EXPECT_EQ(PixelOf(second, 141, 55), PixelOf(second, 141, 95)) << "empty rows alike";
 }
 
 }  // namespace

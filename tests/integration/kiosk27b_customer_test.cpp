@@ -230,14 +230,14 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   const platform::Image variants = platform::Image::LoadPng((pictures / "kiosk27b-1-wariant.png").string());
   const platform::Image payNow = platform::Image::LoadPng((pictures / "kiosk27b-3-platnosc.png").string());
   ASSERT_TRUE(order.Width() > 800 && next.Width() > 200 && variants.Width() > 230 && payNow.Width() > 420);
-  EXPECT_GT(DarkPixels(order, 70, 90, 200, 120), 20) << "Sok pomarańczowy on row 1";
-  EXPECT_GT(DarkPixels(order, 70, 130, 200, 160), 20) << "Herbata on row 2";
-  EXPECT_EQ(DarkPixels(order, 70, 170, 200, 200), 0) << "row 3 empty";
-  EXPECT_EQ(DarkPixels(next, 70, 90, 200, 160), 0) << "the next customer's list is empty";
+  EXPECT_GT(DarkPixels(order, 70, 50, 200, 80), 20) << "Sok pomarańczowy on row 1";
+  EXPECT_GT(DarkPixels(order, 70, 90, 200, 120), 20) << "Herbata on row 2";
+  EXPECT_EQ(DarkPixels(order, 70, 130, 200, 160), 0) << "row 3 empty";
+  EXPECT_EQ(DarkPixels(next, 70, 50, 200, 120), 0) << "the next customer's list is empty";
   // The group Napoje lit among the others, the line just added marked.
-  EXPECT_NE(order.Pixel(800, 135), order.Pixel(510, 135));
-  EXPECT_EQ(order.Pixel(510, 135), order.Pixel(440, 135));
-  EXPECT_NE(order.Pixel(90, 135), order.Pixel(90, 95));
+  EXPECT_NE(order.Pixel(791, 115), order.Pixel(501, 115));
+  EXPECT_EQ(order.Pixel(501, 115), order.Pixel(431, 115));
+  EXPECT_NE(order.Pixel(90, 95), order.Pixel(90, 55));
   // Two variant buttons with their captions on the dialog's own colour.
   EXPECT_NE(variants.Pixel(20, 150), variants.Pixel(60, 120));
   EXPECT_GT(DarkPixels(variants, 150, 125, 230, 145), 20);

@@ -151,8 +151,8 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   // second beside it; the group buttons show Pizza's row selected one
   // place down, below Dodatki's.
   constexpr COLORREF kSelected = 0x88C0FF;
-  EXPECT_EQ(PixelOf(demo.Pictures() / "manager28-impreza.png", 420, 135), kSelected);
-  EXPECT_NE(PixelOf(demo.Pictures() / "manager28-impreza.png", 510, 135), kSelected);
+  EXPECT_EQ(PixelOf(demo.Pictures() / "manager28-impreza.png", 411, 115), kSelected);
+  EXPECT_NE(PixelOf(demo.Pictures() / "manager28-impreza.png", 501, 115), kSelected);
   EXPECT_EQ(PixelOf(demo.Pictures() / "manager28-32199.png", 265, 280), kSelected);
   EXPECT_NE(PixelOf(demo.Pictures() / "manager28-32199.png", 265, 225), kSelected);
 }

@@ -30,15 +30,15 @@ TEST(Symbol18Screens, SymbolButtonEntryAndTotalFunctionButtonsAndThePlansHint) {
   ASSERT_TRUE(demo.Make("tables"));
   const itest::CommandRun r = demo.Run("symbol18-screens.txt");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  // The symbol button (70,18 31x2 cells of the order window): cyan, the
+  // The symbol button (69,17 31x2 cells of the order window): cyan, the
   // typed "2*" on its left, the amount to pay on its right.
   const auto entry = demo.Pictures() / "symbol18-1-wpis.png", total = demo.Pictures() / "symbol18-2-suma.png";
-  EXPECT_TRUE(Cyan(PixelOf(entry, 760, 392)));
-  EXPECT_TRUE(Cyan(PixelOf(total, 660, 392)));
-  EXPECT_GT(DarkIn(entry, 632, 388, 700, 424), 30) << "2* on the left";
-  EXPECT_EQ(DarkIn(entry, 760, 388, 900, 424), 0);
-  EXPECT_EQ(DarkIn(total, 632, 388, 760, 424), 0);
-  EXPECT_GT(DarkIn(total, 800, 388, 900, 424), 30) << "12.00 on the right";
+  EXPECT_TRUE(Cyan(PixelOf(entry, 751, 372)));
+  EXPECT_TRUE(Cyan(PixelOf(total, 651, 372)));
+  EXPECT_GT(DarkIn(entry, 623, 368, 691, 404), 30) << "2* on the left";
+  EXPECT_EQ(DarkIn(entry, 751, 368, 891, 404), 0);
+  EXPECT_EQ(DarkIn(total, 623, 368, 751, 404), 0);
+  EXPECT_GT(DarkIn(total, 791, 368, 891, 404), 30) << "12.00 on the right";
   EXPECT_EQ(r.output.find("Operator ma zabronioną"), std::string::npos) << "the first press only shows the amount";
 
   // The working screen: the table change's hint in light letters at the

@@ -4,13 +4,19 @@
 // choice; a few pixels probed. Pictures go into the build folder.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/kiosk/kiosk_dialogs.h"
+#include "module/kiosk/kiosk_layout.h"
 #include "module/kiosk/kiosk_screen.h"
+#include "module/inc/run_dialog.h"
 #include "platform/canvas.h"
 
 namespace mesora::test {
@@ -102,6 +108,102 @@ TEST_F(KioskPicturesTest, LanguageChoiceGivesTheIndexOrCancel) {
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   ASSERT_EQ(HostTestSetDialogScript("click 20482\n"), 0);
   EXPECT_EQ(ChooseLanguage(languages), -1);
+}
+
+// The self-service screens as their templates place them: every control
+// placed in the window (100 x 30 cells, counted from 0) ends inside it;
+// on 31968, whose places stay as they are, no two shown controls share a
+// cell (the backgrounds and panels lie under the buttons, the keyboard
+// on/off pair shows one at a time).
+class PlaceProbe : public WDialogBase {
+ public:
+  int HandleEvent(short, short eventCode) override {
+    if (eventCode != dialogs::kStart) return 0;
+    if (screen) screen->LayoutSelfService();
+    for (int id = 0; id <= 0xFFFF; ++id) {
+      HostPlacement p{};
+      if (HostGetControlPlacement(id, &p) < 0 || (HostControlState(id) & dialogs::kHidden)) continue;
+      if (p.x < 100 && p.y < 30) shown.push_back({id, p});
+    }
+    return 0;
+  }
+  KioskScreen* screen = nullptr;  // lays out the upright screen at the start
+  std::vector<std::pair<int, HostPlacement>> shown;
+};
+
+bool Overlap(const HostPlacement& p, const HostPlacement& q) {
+  return p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
+}
+
+TEST_F(KioskPicturesTest, SelfServiceTemplatesKeepTheirControlsInsideTheWindow) {
+  const std::set<int> under = {26034, 26024, 16385, 26022, 16642, 26023, 16643, 16974};
+  for (int id : {kKioskTemplate, kKioskUprightTemplate}) {
+    SCOPED_TRACE(id);
+    PlaceProbe probe;
+    std::vector<uint8_t> record(65536, 0);
+    RunDialogWithSlots(&probe, id, record.data(), 3);
+    ASSERT_GT(probe.shown.size(), 100u);
+    for (size_t i = 0; i < probe.shown.size(); ++i) {
+      const auto& [c, p] = probe.shown[i];
+      EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30)
+          << c << " at " << p.x << "," << p.y << " " << p.width << "x" << p.height;
+      if (id != kKioskTemplate || under.count(c) || p.width == 0) continue;
+      for (size_t j = i + 1; j < probe.shown.size(); ++j) {
+        const auto& [d, q] = probe.shown[j];
+        if (under.count(d) || q.width == 0 || (c == 17860 && d == 17861)) continue;
+        EXPECT_FALSE(Overlap(p, q)) << c << " and " << d;
+      }
+    }
+  }
+}
+
+// The upright screen as its layout leaves it (5 x 5 products, more groups
+// than the strip holds): the strip and its paging from the window's left
+// edge up to the product grid, the lines list and its footer above them,
+// nothing placed there on the products or the groups.
+TEST_F(KioskPicturesTest, UprightLayoutPutsTheStripBesideTheProducts) {
+  CZamowienie2 w;
+  w.runMode = kWindowSelfService;
+  KioskScreen s(w);
+  s.config.options |= kKioskVerticalScreen;
+  s.config.buttonLayout = 24;
+  PlaceProbe probe;
+  probe.screen = &s;
+  std::vector<uint8_t> record(65536, 0);
+  ASSERT_EQ(HostTestSetDialogScript("png kiosk-31969-layout.png\n"), 0);
+  RunDialogWithSlots(&probe, kKioskUprightTemplate, record.data(), 3);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_FALSE(Picture("kiosk-31969-layout.png").Empty());
+  std::map<int, HostPlacement> at(probe.shown.begin(), probe.shown.end());
+  ASSERT_TRUE(at.count(kKioskProductArea) && at.count(kKioskGroupStrip) && at.count(kKioskLinesList));
+  const HostPlacement area = at[kKioskProductArea], strip = at[kKioskGroupStrip];
+  EXPECT_EQ(strip.x, 0);
+  EXPECT_EQ(strip.x + strip.width, area.x);
+  EXPECT_EQ(area.x + area.width, 100);
+  for (int id : {kKioskFirstGroupButton, kKioskGroupPageUp}) EXPECT_EQ(at[id].x, 0) << id;
+  EXPECT_EQ(at[kKioskGroupPageDown].x + at[kKioskGroupPageDown].width, area.x);
+  EXPECT_LE(at[kKioskLinesList].y + at[kKioskLinesList].height, strip.y);
+  ASSERT_TRUE(at.count(22530));
+  EXPECT_LE(at[22530].y + at[22530].height, strip.y) << "the footer above the strip";
+  // The products, groups and paging on the grid and the strip: inside the
+  // window, and nothing else shown shares their cells.
+  std::vector<int> placed;
+  for (int id = kKioskFirstProductButton; id <= kKioskLastGroupButton; ++id)
+    if (at.count(id)) placed.push_back(id);
+  placed.push_back(kKioskGroupPageUp);
+  placed.push_back(kKioskGroupPageDown);
+  EXPECT_EQ(placed.size(), 25u + 7 + 2);
+  const std::set<int> under = {26034, 26024, 16385, 26022, 16642, 26023, 16643, 16974};
+  for (int id : placed) {
+    const HostPlacement p = at[id];
+    EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30) << id;
+    for (const auto& [other, q] : probe.shown) {
+      // The lines list's cells below its new bottom are the list's own
+      // to hand over (its shown rows), not the template's.
+      if (other == id || under.count(other) || q.width == 0 || (other >= 17665 && other <= 17712)) continue;
+      EXPECT_FALSE(Overlap(p, q)) << id << " and " << other;
+    }
+  }
 }
 
 }  // namespace

@@ -91,7 +91,13 @@ TEST(KioskLayoutTest, GroupStripPagesWhenGroupsDoNotFit) {
   EXPECT_FALSE(m[kKioskGroupPageUp].hidden);
   EXPECT_EQ(m[kKioskGroupPageUp].place.y, m[kKioskGroupStrip].place.y + 21);
   EXPECT_EQ(m[kKioskGroupPageUp].place.width, 12);
-  EXPECT_EQ(m[kKioskGroupPageDown].place.x, 13);
+  EXPECT_EQ(m[kKioskGroupPageDown].place.x, 12);
+  // The strip, its buttons and the paging fill the columns left of the
+  // product area, from the window's edge.
+  const HostPlacement area = m[kKioskProductArea].place;
+  for (int id : {kKioskGroupStrip, kKioskFirstGroupButton, kKioskGroupPageUp}) EXPECT_EQ(m[id].place.x, 0) << id;
+  for (int id : {kKioskGroupStrip, kKioskFirstGroupButton, kKioskGroupPageDown})
+    EXPECT_EQ(m[id].place.x + m[id].place.width, area.x) << id;
   // The lines list ends 2 above the strip on an even row, at most 12 rows shown.
   EXPECT_EQ(m[kKioskLinesList].place.y + m[kKioskLinesList].place.height, 34);
   EXPECT_EQ(many.visibleRows, 12);

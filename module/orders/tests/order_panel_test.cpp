@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,7 @@ class LayoutProbe : public WDialogBase {
   struct Shown {
     int first = 0, count = 0;
     std::vector<std::pair<int, HostPlacement>> places;  // every visible button
+    std::vector<std::pair<int, HostPlacement>> window;  // every shown control placed in the window
   };
   LayoutProbe() : groups(this, 2, 17756, 19, 7, 17777, 17778, nullptr, nullptr), products(this, 3, 0, 17734, 22, 4) {
     products.SetScrollButtons(-1, 0, 17775, 17776, 0, 0, 0);
@@ -279,6 +281,12 @@ class LayoutProbe : public WDialogBase {
         if (!(HostControlState(id + i) & dialogs::kHidden) && HostGetControlPlacement(id + i, &p) >= 0)
           s.places.push_back({id + i, p});
       }
+    // The key buttons lie outside the window, right of it or below it.
+    for (int id = 0; id <= 0xFFFF; ++id) {
+      HostPlacement p{};
+      if (HostGetControlPlacement(id, &p) < 0 || (HostControlState(id) & dialogs::kHidden)) continue;
+      if (p.x < 100 && p.y < 30) s.window.push_back({id, p});
+    }
     return s;
   }
   ListaGrupTowarow groups;
@@ -313,14 +321,14 @@ TEST_F(PanelTest, TheProductButtonsSwitchBetweenTheWideAndTheNormalLayout) {
   EXPECT_EQ(probe.groups.ButtonCount(), 19);
   const HostPlacement* ref = probe.ref;
   ASSERT_GT(ref[1].height, 0);
-  // Wide: button 13 in column 1, row 3; the page pair at 85 in the width
-  // of the fourth reference.
+  // Wide: button 13 in column 1, row 3; the page pair in the place of the
+  // fourth reference.
   EXPECT_EQ(probe.wide13.x, ref[1].x);
   EXPECT_EQ(probe.wide13.y, ref[1].y + 3 * ref[1].height);
   EXPECT_EQ(probe.wide13.width, ref[1].width);
-  EXPECT_EQ(probe.wideUp.x, 85);
+  EXPECT_EQ(probe.wideUp.x, ref[3].x);
   EXPECT_EQ(probe.wideUp.width, ref[3].width / 2);
-  EXPECT_EQ(probe.wideDown.x, 85 + ref[3].width / 2);
+  EXPECT_EQ(probe.wideDown.x, ref[3].x + ref[3].width / 2);
   EXPECT_EQ(probe.wideDown.width, ref[3].width - ref[3].width / 2);
   // Normal: button 5 in column 1, row 1; button 17 the second of the two
   // columns below, on row 4.
@@ -328,7 +336,7 @@ TEST_F(PanelTest, TheProductButtonsSwitchBetweenTheWideAndTheNormalLayout) {
   EXPECT_EQ(probe.normal5.y, ref[1].y + ref[1].height);
   EXPECT_EQ(probe.normal17.x, ref[1].x);
   EXPECT_EQ(probe.normal17.y, ref[1].y + 4 * ref[1].height);
-  EXPECT_EQ(probe.normalUp.x, 39);
+  EXPECT_EQ(probe.normalUp.x, ref[0].x);
   EXPECT_EQ(probe.normalUp.width, ref[0].width / 2);
   // In both layouts every shown button lies inside the window (100 x 30
   // cells) and no two of them share a place: groups, products, the two
@@ -348,6 +356,46 @@ TEST_F(PanelTest, TheProductButtonsSwitchBetweenTheWideAndTheNormalLayout) {
       }
     }
   }
+  // The whole template in both layouts: every control placed in the window
+  // ends inside it, and no two shown ones share a cell. The backgrounds and
+  // panels lie under the buttons; the keyboard on/off pair shows one at a
+  // time; in the wide grid the window hides the symbol button and the
+  // keyboard's place.
+  const std::set<int> under = {26034, 26024, 16385, 26022, 16642, 26023, 16643};
+  for (const LayoutProbe::Shown* s : {&probe.wide, &probe.normal}) {
+    const bool isWide = s == &probe.wide;
+    ASSERT_GT(s->window.size(), 100u);
+    for (size_t i = 0; i < s->window.size(); ++i) {
+      const auto& [id, p] = s->window[i];
+      EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30)
+          << id << " at " << p.x << "," << p.y << " " << p.width << "x" << p.height;
+      if (under.count(id) || (isWide && (id == 17863 || id == 26036))) continue;
+      for (size_t j = i + 1; j < s->window.size(); ++j) {
+        const auto& [other, q] = s->window[j];
+        if (under.count(other) || (isWide && (other == 17863 || other == 26036))) continue;
+        if (id == 17860 && other == 17861) continue;
+        EXPECT_FALSE(Overlap(p, q)) << (isWide ? "wide " : "normal ") << id << " and " << other;
+      }
+    }
+  }
+  // The ordered-items list: header, twelve rows of three cells and footer
+  // stacked above the bar, the rows one under another.
+  auto at = [&](int id) {
+    for (const auto& [c, p] : probe.normal.window)
+      if (c == id) return p;
+    ADD_FAILURE() << id << " not shown";
+    return HostPlacement{};
+  };
+  const HostPlacement header = at(22529), footer = at(22530), bar = at(16651);
+  int y = header.y + header.height;
+  for (int row = 0; row < 12; ++row) {
+    const HostPlacement cell = at(17665 + 3 * row);
+    EXPECT_EQ(cell.y, y) << row;
+    y = cell.y + cell.height;
+  }
+  EXPECT_LE(y, footer.y);
+  EXPECT_LE(footer.y + footer.height, bar.y);
+  EXPECT_EQ(bar.y + bar.height, 30);
 }
 
 }  // namespace

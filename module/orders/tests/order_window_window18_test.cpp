@@ -317,7 +317,7 @@ TEST_F(Window18Test, TheWindowsClockShowsTheHostsTime) {
   HostTestReleaseClock(0);
   HostTestSetPictureFolder(nullptr);
   EXPECT_EQ(Failures(), "");
-  // Its face (cells 85-100 of rows 1-2) is light with dark digits.
+  // Its face (cells 84-99 of rows 0-1) is light with dark digits.
   const platform::Image shot = platform::LoadPicture((pictures / "clock.png").string());
   ASSERT_EQ(shot.Width(), 900);
   int face = 0, ink = 0;
