@@ -52,6 +52,12 @@ class __attribute__((visibility("default"))) NaglowkowaListaPrzyciskowa {
   int CurrentIndex() const { return current_; }
   // The first row shown (a multiple of the page length).
   int FirstShown() const { return first_; }
+  // Shows pages of `rows` rows (1 up to the rows the list was made with):
+  // the cells of the rows beyond are hidden, those up to it shown again,
+  // and the page with the current row is shown.
+  void SetVisibleRows(int rows);
+  // The rows of a page: those the list was made with unless set fewer.
+  int PageRows() const { return pageRows_; }
   // The next page shown stays where it is even when the current row is
   // not on it (HostKeepListPage).
   void KeepPage() { keepPage_ = true; }
@@ -81,6 +87,7 @@ class __attribute__((visibility("default"))) NaglowkowaListaPrzyciskowa {
   int eventSlot_;
   int columns_;
   int rows_;
+  int pageRows_;
   int firstCell_;
   int listControl_;
   int footer_ = 0;

@@ -37,6 +37,7 @@ NaglowkowaListaPrzyciskowa::NaglowkowaListaPrzyciskowa(WDialogBase* owner, int r
       eventSlot_(eventSlot),
       columns_(std::max(columns, 1)),
       rows_(std::max(rows, 1)),
+      pageRows_(rows_),
       firstCell_(firstCell),
       listControl_(listControl) {
   std::lock_guard lock(g_mutex);
@@ -77,7 +78,7 @@ void NaglowkowaListaPrzyciskowa::FillRow(int cellId, int /*row*/, int /*column*/
 
 void NaglowkowaListaPrzyciskowa::Show() {
   const int count = RowCount();
-  const int pageRows = rows_;
+  const int pageRows = pageRows_;
   for (int r = 0; r < pageRows; ++r) {
     const int row = first_ + r;
     std::string text;
@@ -122,12 +123,20 @@ void NaglowkowaListaPrzyciskowa::SetCurrent(int row) {
   if (listControl_) lodrik::HostSetControlValue(listControl_, current_);
   if (keepPage_) {
     keepPage_ = false;
-  } else if (current_ < first_ || current_ >= first_ + rows_) {
-    first_ = current_ / rows_ * rows_;
+  } else if (current_ < first_ || current_ >= first_ + pageRows_ || first_ % pageRows_ != 0) {
+    first_ = current_ / pageRows_ * pageRows_;
   }
   // The page never starts past the last row.
-  if (first_ >= count) first_ = count > 0 ? (count - 1) / rows_ * rows_ : 0;
+  if (first_ >= count) first_ = count > 0 ? (count - 1) / pageRows_ * pageRows_ : 0;
   Show();
+}
+
+void NaglowkowaListaPrzyciskowa::SetVisibleRows(int rows) {
+  pageRows_ = std::clamp(rows, 1, rows_);
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < columns_; ++c)
+      lodrik::HostSetControlFlag(firstCell_ + r * columns_ + c, dialogs::kHidden, r >= pageRows_ ? 1 : 0);
+  SetCurrent(-1);
 }
 
 short NaglowkowaListaPrzyciskowa::CreateCells(short controlId, short eventCode, int* handled) {
@@ -152,11 +161,11 @@ short NaglowkowaListaPrzyciskowa::CreateCells(short controlId, short eventCode, 
     return dialogs::kDefault;
   }
   const int count = RowCount();
-  const int lastFirst = count > 0 ? (count - 1) / rows_ * rows_ : 0;
+  const int lastFirst = count > 0 ? (count - 1) / pageRows_ * pageRows_ : 0;
   int to = -1;
   if (firstPage_ > 0 && id == firstPage_) to = 0;
-  else if (pageBack_ > 0 && id == pageBack_) to = std::max(first_ - rows_, 0);
-  else if (pageForward_ > 0 && id == pageForward_) to = std::min(first_ + rows_, lastFirst);
+  else if (pageBack_ > 0 && id == pageBack_) to = std::max(first_ - pageRows_, 0);
+  else if (pageForward_ > 0 && id == pageForward_) to = std::min(first_ + pageRows_, lastFirst);
   else if (lastPage_ > 0 && id == lastPage_) to = lastFirst;
   if (to < 0) return dialogs::kDefault;
   first_ = to;

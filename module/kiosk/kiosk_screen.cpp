@@ -22,6 +22,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/orders/ordered_items_list.h"
 #include "hostapi/trubek.h"
 #include "module/orders/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
@@ -263,6 +264,8 @@ int KioskScreen::LayoutSelfService() {
     p.y = static_cast<int16_t>(p.y + layout.listShift);
     HostSetControlPlacement(below, &p);
   }
+  // The lines list shows the rows its new height holds.
+  if (ListaZamowionych* lines = w.ItemsList(0)) lines->SetVisibleRows(std::max(1, layout.visibleRows));
   return 1;
 }
 

@@ -199,7 +199,7 @@ short ListaZamowionych::CreateCells(short controlId, short eventCode, int* handl
     return answer;
   }
   if (eventCode == dialogs::kCommand && IsCell(id)) {
-    const int row = HostGetVisibleRows(ListControl()) / Rows() * Rows() + (id - FirstCell()) / Columns();
+    const int row = HostGetVisibleRows(ListControl()) / PageRows() * PageRows() + (id - FirstCell()) / Columns();
     if (row >= RowCount()) {
       done = 1;
       return dialogs::kHandled;

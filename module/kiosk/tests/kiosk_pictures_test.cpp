@@ -14,6 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/kiosk/kiosk_dialogs.h"
+#include "module/orders/ordered_items_list.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/inc/run_dialog.h"
@@ -119,6 +120,10 @@ class PlaceProbe : public WDialogBase {
  public:
   int HandleEvent(short, short eventCode) override {
     if (eventCode != dialogs::kStart) return 0;
+    if (window) {
+      int handled = 0;
+      window->OfferToItemsList(this, 0, eventCode, &handled);
+    }
     if (screen) screen->LayoutSelfService();
     for (int id = 0; id <= 0xFFFF; ++id) {
       HostPlacement p{};
@@ -127,7 +132,8 @@ class PlaceProbe : public WDialogBase {
     }
     return 0;
   }
-  KioskScreen* screen = nullptr;  // lays out the upright screen at the start
+  KioskScreen* screen = nullptr;    // lays out the upright screen at the start
+  CZamowienie2* window = nullptr;  // its lines list is made at the start
   std::vector<std::pair<int, HostPlacement>> shown;
 };
 
@@ -169,6 +175,7 @@ TEST_F(KioskPicturesTest, UprightLayoutPutsTheStripBesideTheProducts) {
   s.config.buttonLayout = 24;
   PlaceProbe probe;
   probe.screen = &s;
+  probe.window = &w;
   std::vector<uint8_t> record(65536, 0);
   ASSERT_EQ(HostTestSetDialogScript("png kiosk-31969-layout.png\n"), 0);
   RunDialogWithSlots(&probe, kKioskUprightTemplate, record.data(), 3);
@@ -185,6 +192,15 @@ TEST_F(KioskPicturesTest, UprightLayoutPutsTheStripBesideTheProducts) {
   EXPECT_LE(at[kKioskLinesList].y + at[kKioskLinesList].height, strip.y);
   ASSERT_TRUE(at.count(22530));
   EXPECT_LE(at[22530].y + at[22530].height, strip.y) << "the footer above the strip";
+  // The lines list pages by the rows its new height holds; the cells of
+  // the rows below are hidden.
+  ASSERT_NE(w.ItemsList(0), nullptr);
+  const int rows = w.ItemsList(0)->PageRows();
+  EXPECT_EQ(rows, std::min(12, at[kKioskLinesList].height / 2));
+  EXPECT_LT(rows, 12);
+  const int columns = w.ItemsList(0)->Columns();
+  for (int cell = 17665; cell < 17665 + 12 * columns; ++cell)
+    EXPECT_EQ(at.count(cell), (cell - 17665) / columns < rows ? 1u : 0u) << cell;
   // The products, groups and paging on the grid and the strip: inside the
   // window, and nothing else shown shares their cells.
   std::vector<int> placed;
@@ -198,9 +214,7 @@ TEST_F(KioskPicturesTest, UprightLayoutPutsTheStripBesideTheProducts) {
     const HostPlacement p = at[id];
     EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= 100 && p.y + p.height <= 30) << id;
     for (const auto& [other, q] : probe.shown) {
-      // The lines list's cells below its new bottom are the list's own
-      // to hand over (its shown rows), not the template's.
-      if (other == id || under.count(other) || q.width == 0 || (other >= 17665 && other <= 17712)) continue;
+      if (other == id || under.count(other) || q.width == 0) continue;
       EXPECT_FALSE(Overlap(p, q)) << id << " and " << other;
     }
   }
