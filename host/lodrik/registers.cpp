@@ -638,8 +638,8 @@ void NoteOwnStamp(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return;
   std::vector<FileStanding>& stamps = t_ownStamps;
-  for (size_t i = 0; i < stamps.size(); ++i)
-    if (stamps[i].SameFile(st)) stamps.erase(stamps.begin() + ptrdiff_t(i));
+  stamps.erase(std::remove_if(stamps.begin(), stamps.end(), [&](const FileStanding& s) { return s.SameFile(st); }),
+               stamps.end());
   if (stamps.size() >= kOwnStampsKept) stamps.erase(stamps.begin());
   stamps.push_back(FileStanding::Of(st));
 }
