@@ -610,22 +610,94 @@ void MarkVerified(const std::string& path, int fd, int key, const timespec& at, 
     g_verified.erase(path);
 }
 
-// Runs a change of this process (the short lock held) and keeps a file
-// found verified before it found so after it. The file is stamped with
-// the fine clock's time, which a later write (stamped with the coarse
-// clock) does not give it again, so it counts as found at once; where the
-// stamp cannot be set, only from the next tick of the coarse clock on.
+// The records this thread wrote in place during one change of its own
+// (the short lock held), for the block it keeps of the file (RecordImage
+// below), or doubt: records that moved or a length that changed (append,
+// delete), a write that failed.
+struct OwnWrite {
+  bool active = false;
+  bool doubt = false;
+  std::vector<int32_t> physical;
+};
+thread_local OwnWrite t_ownWrite;
+
+void NoteOwnRecord(int32_t physical) {
+  if (t_ownWrite.active) t_ownWrite.physical.push_back(physical);
+}
+void NoteOwnDoubt() {
+  if (t_ownWrite.active) t_ownWrite.doubt = true;
+}
+
+// The standings this thread's own changes left, stamped with the fine
+// clock under the short lock (every writer holds it, so no write was in
+// flight then), one per file, the latest few.
+constexpr size_t kOwnStampsKept = 8;
+thread_local std::vector<FileStanding> t_ownStamps;
+
+void NoteOwnStamp(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  std::vector<FileStanding>& stamps = t_ownStamps;
+  stamps.erase(std::remove_if(stamps.begin(), stamps.end(), [&](const FileStanding& s) { return s.SameFile(st); }),
+               stamps.end());
+  if (stamps.size() >= kOwnStampsKept) stamps.erase(stamps.begin());
+  stamps.push_back(FileStanding::Of(st));
+}
+
+// Whether the file stands as a change of this thread's own left it.
+bool StampedHere(const struct stat& st) {
+  for (const FileStanding& s : t_ownStamps)
+    if (s.Same(st)) return true;
+  return false;
+}
+
+// Whether the thread keeps a block of the file that stands for it as it
+// is now (the short lock held, so no other writer is under way).
+bool ImageStands(const struct stat& st);
+// After a change of the thread's own (the short lock still held; `sound`
+// when it succeeded, without doubt, and the file was stamped): the block
+// takes the records written, as the file now holds them, the header and
+// the file's standing now; anything else drops it.
+void PatchImage(int fd, bool sound);
+
+template <class R>
+bool Succeeded(R result) {
+  return result > R(0);
+}
+
+// Runs a change of this process (the short lock held) and, when it wrote,
+// stamps the file with the fine clock's time, which a later write (stamped
+// with the coarse clock, or later) does not give it again: a file found
+// verified before counts as found after it at once, the thread's block of
+// the file takes the records written, and a write of another process
+// right after this one, within the same tick and of the same length, still
+// gives the file another standing. Where the stamp cannot be set, the
+// sums count as found only from the next tick of the coarse clock on and
+// the block is dropped.
 template <class Body>
 auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
   const bool verified = StillVerified(path, fd, key);
+  struct stat before {}, now {};
+  const bool known = fstat(fd, &before) == 0;
+  const bool kept = known && ImageStands(before);
+  OwnWrite& own = t_ownWrite;
+  own.active = true;
+  own.doubt = false;
+  own.physical.clear();
   auto result = body();
-  if (verified) {
+  own.active = false;
+  const bool wrote = !own.physical.empty() || own.doubt || !known || fstat(fd, &now) != 0 ||
+                     !FileStanding::Of(before).Same(now);
+  if (verified || wrote) {
     timespec fine{};
     clock_gettime(CLOCK_REALTIME, &fine);
     const timespec times[2] = {{0, UTIME_OMIT}, fine};
     timespec after = fine;
     if (++after.tv_nsec == 1000000000) after = {fine.tv_sec + 1, 0};
-    MarkVerified(path, fd, key, futimens(fd, times) == 0 ? after : CoarseNow());
+    const bool stamped = futimens(fd, times) == 0;
+    if (stamped) NoteOwnStamp(fd);
+    if (kept) PatchImage(fd, stamped && Succeeded(result) && !own.doubt);
+    if (verified) MarkVerified(path, fd, key, stamped ? after : CoarseNow());
   }
   return result;
 }
@@ -1382,7 +1454,14 @@ namespace {
 // clock's time (kImageSettle): a write of any process afterwards gives the
 // file a later time, and a write in flight when the file was last stamped
 // (the time is set as a write begins) has long landed. A file changed
-// more recently is read as it is, each time.
+// more recently is read as it is, each time, unless it stands as a change
+// of the thread's own left it: that change stamped it with the fine clock
+// under the short lock, when no write was in flight. A change in place of
+// the thread's own to a file whose block stood for it just before (looked
+// at under the short lock) patches the records written into the block and
+// gives it the standing the stamp left; an append, a delete, a failed
+// write or a stamp that could not be set drops the block, and so does any
+// other writer's change (another standing).
 constexpr int64_t kImageSettleNs = 1000000000;
 constexpr size_t kImageMostBytes = size_t(64) << 20;  // all blocks of a thread
 constexpr size_t kImagesKept = 4;
@@ -1407,6 +1486,13 @@ bool Settled(const timespec& mtime, const timespec& now) {
   return m + kImageSettleNs < n;
 }
 
+// The thread's block of the file fstat found (null when none).
+RecordImage* KeptImageOf(const struct stat& st) {
+  for (RecordImage& image : t_images.kept)
+    if (image.standing.SameFile(st)) return &image;
+  return nullptr;
+}
+
 // The block of the file as it stands now, null when the file is not to be
 // kept so (changed lately, or too large); h the header read for this call
 // (that of the block when the block is used again).
@@ -1415,9 +1501,7 @@ RecordImage* ImageFor(int fd, Header& h) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return nullptr;
   RecordImages& images = t_images;
-  RecordImage* same = nullptr;
-  for (RecordImage& image : images.kept)
-    if (image.standing.SameFile(st)) same = &image;
+  RecordImage* same = KeptImageOf(st);
   if (same && same->standing.Same(st) && same->header.recordSize == h.recordSize) {
     same->used = ++images.uses;
     h = same->header;
@@ -1427,7 +1511,7 @@ RecordImage* ImageFor(int fd, Header& h) {
     if (image) images.kept.erase(images.kept.begin() + (image - images.kept.data()));
     return nullptr;
   };
-  if (!Settled(st.st_mtim, now)) return drop(same);
+  if (!Settled(st.st_mtim, now) && !StampedHere(st)) return drop(same);
   // The header of exactly this standing: read between two looks at it.
   Header read;
   struct stat after {};
@@ -1459,6 +1543,50 @@ RecordImage* ImageFor(int fd, Header& h) {
   h = read;
   return &image;
 }
+
+}  // namespace
+
+namespace reg {
+namespace {
+
+bool ImageStands(const struct stat& st) {
+  const RecordImage* image = KeptImageOf(st);
+  return image && image->standing.Same(st);
+}
+
+void PatchImage(int fd, bool sound) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  RecordImage* image = KeptImageOf(st);
+  if (!image) return;
+  // An in-place write keeps the length, the record count and size; the
+  // records written are taken as the file holds them now (their current
+  // copies, verified), which is what a read of them would give.
+  Header now;
+  bool ok = sound && ReadHeader(fd, now) && now.recordSize == image->header.recordSize &&
+            now.recordCount == image->header.recordCount && st.st_size == image->standing.size;
+  for (size_t i = 0; ok && i < t_ownWrite.physical.size(); ++i) {
+    const int32_t n = t_ownWrite.physical[i];
+    const char* r = n >= 0 && n < now.recordCount ? ReadSlotRecord(fd, now.recordSize, n) : nullptr;
+    if (!r) {
+      ok = false;
+      break;
+    }
+    std::memcpy(image->records.data() + size_t(n) * size_t(now.recordSize), r, size_t(now.recordSize));
+    image->have[size_t(n)] = 1;
+  }
+  if (!ok) {
+    t_images.kept.erase(t_images.kept.begin() + (image - t_images.kept.data()));
+    return;
+  }
+  image->header = now;
+  image->standing = FileStanding::Of(st);
+}
+
+}  // namespace
+}  // namespace reg
+
+namespace {
 
 // The records of the check at open, while they still are the file's (h
 // then the header they go with), else null.
@@ -1546,12 +1674,21 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
   if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
   ChangeSums(after.sums, key, in, h.recordSize, 1);
   after.sums[0] = h.sums[0];
-  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) return WriteCopy(fd, next);
-  Change change;
-  change.WriteData(next.at, next.bytes.data(), next.bytes.size());
-  const std::vector<char> header = HeaderImage(after);
-  change.WriteData(0, header.data(), header.size());
-  return change.Commit(path, fd, lock.fd());
+  bool ok;
+  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) {
+    ok = WriteCopy(fd, next);
+  } else {
+    Change change;
+    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+    const std::vector<char> header = HeaderImage(after);
+    change.WriteData(0, header.data(), header.size());
+    ok = change.Commit(path, fd, lock.fd());
+  }
+  if (ok)
+    NoteOwnRecord(physical);
+  else
+    NoteOwnDoubt();
+  return ok;
 }
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
@@ -1806,6 +1943,7 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
   Change change;
   std::vector<char> stretch;
   std::vector<char> journalled;
+  std::vector<int32_t> put;  // the records written, told once all are
   for (size_t i = 0; i < physical.size();) {
     size_t run = 1;
     while (i + run < physical.size() && run < mostSlots && physical[i + run] == physical[i] + int32_t(run)) ++run;
@@ -1818,6 +1956,7 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
       char* bytes = stretch.data() + k * size_t(slot);
       if (!expectedAt(bytes, i + k)) continue;  // written back as it is
       if (written) written[i + k] = 1;
+      put.push_back(physical[i + k]);
       const char* record = records + (i + k) * size_t(size);
       uint32_t gen = 0;
       const int current = CurrentCopy(bytes, size, &gen);
@@ -1844,10 +1983,13 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     }
     i += run;
   }
-  if (change.Empty()) return true;
-  const std::vector<char> header = HeaderImage(after);
-  change.WriteData(0, header.data(), header.size());
-  return change.Commit(path, fd, lock.fd());
+  if (!change.Empty()) {
+    const std::vector<char> header = HeaderImage(after);
+    change.WriteData(0, header.data(), header.size());
+    if (!change.Commit(path, fd, lock.fd())) return false;
+  }
+  for (int32_t p : put) NoteOwnRecord(p);
+  return true;
 }
 
 }  // namespace
@@ -1926,6 +2068,7 @@ bool ReadListing(const std::string& path, int32_t count, uint32_t* crc, std::vec
 
 bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
                   int key, std::vector<int32_t>* index, const Header* read) {
+  NoteOwnDoubt();  // the length changes: a kept block of the file goes
   Header h;
   if (read)
     h = *read;  // read by the caller under the same lock
@@ -2087,6 +2230,7 @@ namespace {
 // index and locks change in one step. `entries` is the index as stored.
 bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t p, int key,
                   std::vector<int32_t>& entries) {
+  NoteOwnDoubt();  // a record moves: a kept block of the file goes
   const int32_t last = h.recordCount - 1;
   Change change;
   std::vector<char> gone(static_cast<size_t>(h.recordSize));

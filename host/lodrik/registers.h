@@ -64,11 +64,13 @@
 //   time when it was read: every later write stamps the file with that
 //   time or a later one. A key found through the index is confirmed
 //   against its record; only its absence relies on the stamp. (Stations
-//   on other machines need clocks that agree for that.) A change the
-//   process makes under the short lock to a file whose sums it had found
-//   right stamps the file with the fine clock's time, which no later
-//   write gives it again, so the sums stay found without reading the
-//   records again.
+//   on other machines need clocks that agree for that.) A record write,
+//   append or keyed change the process makes under the short lock (and
+//   any such call on a file whose sums it had found right) stamps the
+//   file with the fine clock's time, which no later write gives it again:
+//   the sums stay found without reading the records again, and another
+//   process's write right after it, within the same tick and of the same
+//   length, still gives the file another standing.
 // Many records per call: a chunked read (HostReadRegisterRecords) checks
 //   the file and its header once for the whole call, as one read by number
 //   does, and reads its slots in stretches; a chunked write
@@ -88,8 +90,15 @@
 //   the check, no write of the process came between, and for 100 ms), or
 //   a block of every record it has read of a file last changed more than a
 //   second before the block was begun (a write in flight when the file was
-//   stamped has long landed), used while the file stands exactly so. A
-//   thread keeps at most 64 MB of such blocks (4 files).
+//   stamped has long landed), or last changed by the thread itself (its
+//   stamp was set under the short lock, with no write in flight), used
+//   while the file stands exactly so. The thread's own write in place
+//   (za_fseek, HostWriteRegisterRecords(If), HostWriteRecordKeyed) to a
+//   file whose block stood for it just before, looked at under the short
+//   lock, takes the records written as the file now holds them into the
+//   block with the header and the standing after the stamp; an append, a
+//   delete, a failed write or a missing stamp drops it. A thread keeps at
+//   most 64 MB of such blocks (4 files).
 // A standing (HostRegisterStanding: device, inode, length, modification
 //   time) vouched for when the file was last changed before the coarse
 //   clock's time: any later write gives another one, so what a reader

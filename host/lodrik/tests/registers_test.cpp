@@ -779,6 +779,155 @@ TEST_F(Registers, TheRecordsOfTheCheckAtOpenServeOnlyWhileTheFileStandsSo) {
   }
 }
 
+// The station's own changes are seen by the next scan in place while the
+// thread keeps the register's records between scans: writes in place
+// (one slot copy, a journalled one that changes the sums, many at once,
+// by key, through another stream), then an append and a delete, each
+// checked against what chunked reads give and what was written.
+TEST_F(Registers, OwnChangesAreSeenByTheNextScanInPlace) {
+  RegisterDescriptor own;
+  constexpr int kCount = 200;
+  OpenSummed(own, kCount);
+  std::vector<int> numbers;
+  for (int n = 1; n <= kCount; ++n) numbers.push_back(n);
+  int32_t otherCount = 0;
+  FILE* other = HostOpenRegisterFile(1292, name_, &own, &otherCount);
+  ASSERT_NE(other, nullptr);
+  ChangedLongAgo(name_);
+  const auto seenNow = [&](const char* when) {
+    std::vector<int> expected = numbers;
+    expected.push_back(-2);
+    const int32_t past = int32_t(numbers.size()) + 1;
+    EXPECT_EQ(Seen(data_, nullptr, past, 64, &own, true), expected) << when << ", read";
+    EXPECT_EQ(Seen(data_, nullptr, past, 64, &own, false), expected) << when << ", in place";
+    EXPECT_EQ(Seen(data_, nullptr, past, 7, &own, false), expected) << when << ", in place again";
+  };
+  seenNow("before");  // the records are kept from here on
+  const auto put = [&](int32_t at, int number) {
+    numbers[size_t(at)] = number;
+    return MakeRec(number);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> change;
+  } changes[] = {
+      {"one slot copy, the sums as they were",
+       [&] {
+         Rec r = MakeRec(numbers[12]);
+         std::snprintf(r.text, sizeof r.text, "renamed");
+         return za_fseek(data_, 12, nullptr, &own, &r) == 1;
+       }},
+      {"a journalled write that changes the sums",
+       [&] {
+         const Rec r = put(30, 3000);
+         return za_fseek(data_, 30, nullptr, &own, &r) == 1;
+       }},
+      {"many at once",
+       [&] {
+         const int32_t at[] = {40, 41, 42, 150};
+         const Rec r[] = {put(40, 4000), put(41, 4100), put(42, 42), put(150, 15000)};
+         return HostWriteRegisterRecords(data_, nullptr, at, 4, &own, r) == 4;
+       }},
+      {"by key",
+       [&] {
+         const int32_t key = 100;
+         const Rec r = put(99, 10000);
+         return HostWriteRecordKeyed(data_, 3, 0, &key, 4, &own, &r, 0) == 1;
+       }},
+      {"through another stream",
+       [&] {
+         const Rec r = put(7, 700);
+         return za_fseek(other, 7, nullptr, &own, &r) == 1;
+       }},
+      {"an append",
+       [&] {
+         numbers.push_back(201);
+         Rec r = MakeRec(201);
+         return Nowy_rekord(data_, nullptr, nullptr, nullptr, nullptr, 1292, &own, &r, -2) == 0;
+       }},
+      {"a delete",
+       [&] {
+         numbers[5] = numbers.back();
+         numbers.pop_back();
+         return HostDeleteRegisterRecord(nullptr, 5, &own, nullptr, data_, nullptr, 0) == 1;
+       }},
+      {"a write after the delete",
+       [&] {
+         const Rec r = put(5, 555);
+         return za_fseek(data_, 5, nullptr, &own, &r) == 1;
+       }},
+  };
+  for (const auto& c : changes) {
+    ASSERT_TRUE(c.change()) << c.name;
+    seenNow(c.name);
+  }
+  const void* renamed = nullptr;
+  ASSERT_EQ(HostViewRegisterRecords(data_, nullptr, 12, 1, &own, &renamed), 1);
+  EXPECT_STREQ(static_cast<const Rec*>(renamed)->text, "renamed");
+  char report[512] = {};
+  EXPECT_EQ(HostTestCheckRegister(name_, 1292, report, sizeof report), 0) << report;
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+// Another station that writes right after this one's own write, within
+// the same tick of the clock files are stamped with and leaving the file
+// its length, is seen by the next scan in place.
+TEST_F(Registers, AnotherStationsWriteRightAfterAnOwnOneIsSeen) {
+  RegisterDescriptor own;
+  constexpr int kCount = 50;
+  OpenSummed(own, kCount);
+  ChangedLongAgo(name_);
+  std::vector<int> numbers;
+  for (int n = 1; n <= kCount; ++n) numbers.push_back(n);
+  ASSERT_EQ(Seen(data_, nullptr, kCount, 64, &own, false), numbers);
+  // The other station waits for a round number, writes record 7 with it
+  // and stamps the file as a system that stamps writes with the coarse
+  // clock does (the tick this write falls in), then answers.
+  int ask[2], done[2];
+  ASSERT_EQ(pipe(ask), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ask[1]);
+    close(done[0]);
+    HostTestSetComputerName("KASA2");
+    int32_t n = 0;
+    FILE* f = HostOpenRegisterFile(1292, name_, &own, &n);
+    int round = 0;
+    while (f && read(ask[0], &round, sizeof round) == sizeof round) {
+      const Rec r = MakeRec(7000 + round);
+      timespec tick{};
+      clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+      const timespec times[2] = {{0, UTIME_OMIT}, tick};
+      if (za_fseek(f, 7, nullptr, &own, &r) != 1 || futimens(fileno(f), times) != 0) _exit(1);
+      if (write(done[1], &round, sizeof round) != sizeof round) _exit(2);
+    }
+    _exit(f ? 0 : 3);
+  }
+  close(ask[0]);
+  close(done[1]);
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int32_t at : {5, 6}) {  // the second one into what the first scan kept
+      const Rec mine = MakeRec(at * 1000 + round);
+      ASSERT_EQ(za_fseek(data_, at, nullptr, &own, &mine), 1);
+      numbers[size_t(at)] = at * 1000 + round;
+      ASSERT_EQ(Seen(data_, nullptr, kCount, 64, &own, false), numbers) << "own write " << at;
+    }
+    int answer = 0;
+    ASSERT_EQ(write(ask[1], &round, sizeof round), ssize_t(sizeof round));
+    ASSERT_EQ(read(done[0], &answer, sizeof answer), ssize_t(sizeof answer));
+    numbers[7] = 7000 + round;
+    ASSERT_EQ(Seen(data_, nullptr, kCount, 64, &own, false), numbers) << "the other station's write";
+  }
+  close(ask[1]);
+  close(done[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Records written many at a time read back as written, again and again
 // (each write goes over the other copy), with the sums of the records
 // (some change them, some do not); a position outside the register stops
