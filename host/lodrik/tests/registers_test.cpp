@@ -468,6 +468,12 @@ TEST_F(Registers, ALockIsConfirmedAgainstTheRecordItNames) {
 }
 
 TEST_F(Registers, ACutDataFileKeepsItsWholeRecordsAndSumsAreRepairedAtOpen) {
+  // The register's summed fields are the process's: none at the start,
+  // none left for the tests after.
+  ASSERT_EQ(HostSetRegisterSumFields(1291, nullptr, 0), 1);
+  struct Forget {
+    ~Forget() { HostSetRegisterSumFields(1291, nullptr, 0); }
+  } forget;
   RegisterDescriptor own = desc_;
   own.registerId = 1291;
   data_ = HostOpenRegisterFile(1291, name_, &own, &count_);
