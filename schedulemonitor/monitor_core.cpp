@@ -155,6 +155,16 @@ bool ScheduleMonitor::Running() {
   return false;
 }
 
+pid_t ScheduleMonitor::SchedulePid() {
+  if (!Running()) return -1;
+  if (watchedPid_ >= 0) return watchedPid_;
+  // The started program may be handing the schedule over just now: the
+  // window is its child's as soon as the instance block names the child.
+  const int32_t handoff =
+      instance_ && instance_->Held() ? static_cast<InstanceData*>(instance_->Data())->handoffPid : 0;
+  return handoff > 0 ? handoff : started_;
+}
+
 void ScheduleMonitor::BeginTray(uint64_t nowMs) {
   SetIcon(kIconStopped);
   if (hooks_.setTip) hooks_.setTip(folder_ + " " + switches_.tipTail);
@@ -264,7 +274,7 @@ void ScheduleMonitor::Command(int command) {
       break;
     case kCmdShowWindow:
     case kCmdHideWindow: {
-      const pid_t pid = watchedPid_ >= 0 ? watchedPid_ : started_;
+      const pid_t pid = SchedulePid();
       if (pid > 0 && hooks_.showWindow) hooks_.showWindow(pid, command == kCmdShowWindow);
       break;
     }

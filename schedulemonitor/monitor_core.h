@@ -84,6 +84,9 @@ class ScheduleMonitor {
 
  private:
   void SetIcon(int icon);
+  // The process running the schedule now (the started program, or the one
+  // it handed the schedule to); -1 when none runs.
+  pid_t SchedulePid();
   std::string folder_;
   MonitorSwitches switches_;
   MonitorHooks hooks_;

@@ -1,5 +1,7 @@
 // Order identifiers drawn from the host's counter of order identifiers.
-#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -14,8 +16,27 @@ namespace {
 
 constexpr int kIdentCounter = 24;
 constexpr int kExtraDraws = 1000;
-// The last identifier handed out by this program.
-std::atomic<int> g_lastIdent{0};
+// The last identifier handed out by this program, for each data folder
+// whose counter it drew from: another data folder has a counter of its own.
+std::mutex g_lastMutex;
+std::map<std::u16string, int> g_lastIdent;
+
+std::u16string DataFolder() {
+  char16_t path[1024];
+  return HostBuildDataPath(path, static_cast<int>(sizeof path / sizeof path[0]), 0, "") < 0 ? std::u16string()
+                                                                                             : std::u16string(path);
+}
+
+int LastIdentOf(const std::u16string& folder) {
+  std::lock_guard lock(g_lastMutex);
+  const auto at = g_lastIdent.find(folder);
+  return at == g_lastIdent.end() ? 0 : at->second;
+}
+
+void KeepLastIdent(const std::u16string& folder, int ident) {
+  std::lock_guard lock(g_lastMutex);
+  g_lastIdent[folder] = ident;
+}
 
 }  // namespace
 
@@ -23,7 +44,8 @@ bool UnattendedMode() { return HandheldServiceCounter().load() != 0; }
 
 int NextIdentDok() {
   MESORA_TRACE(-3101);
-  const int last = g_lastIdent.load();
+  const std::u16string folder = DataFolder();
+  const int last = LastIdentOf(folder);
   int drawn = HostNextNumber(kIdentCounter);
   bool warned = false;
   for (int extra = 0; drawn > 0 && drawn <= last; ++extra) {
@@ -51,7 +73,7 @@ int NextIdentDok() {
     ModuleLogF("PC=%s: X NextIdentDok HostNextNumber(%d) - NIEUDANE", GetCachedComputerName(), kIdentCounter);
     return 0;
   }
-  g_lastIdent.store(drawn);
+  KeepLastIdent(folder, drawn);
   return drawn;
 }
 

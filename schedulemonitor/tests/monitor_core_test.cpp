@@ -71,8 +71,11 @@ class Monitor : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (auto which : {ScheduleEvent::Stop, ScheduleEvent::Pause, ScheduleEvent::Resume, ScheduleEvent::Close})
       ::sem_unlink(ScheduleEventName(program_, which).c_str());
-    ::unsetenv("ORVANTA_BLOCKS");
-    ::unsetenv("HARM_STANDIN_NOTES");
+    // The stand-in's knobs go with the test that set them: the programs
+    // other tests start read the same environment.
+    for (const char* knob : {"ORVANTA_BLOCKS", "HARM_STANDIN_NOTES", "HARM_STANDIN_HANDOFF", "HARM_STANDIN_TASK",
+                             "HARM_STANDIN_DEAF"})
+      ::unsetenv(knob);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fs::remove_all(dir_);
   }
@@ -88,16 +91,17 @@ class Monitor : public ::testing::Test {
     for (std::size_t at = notes.find(text); at != std::string::npos; at = notes.find(text, at + 1)) ++n;
     return n;
   }
-  // Waits until the notes hold the text (that many times).
+  // Waits until the notes hold the text (that many times), up to 20 s: a
+  // loaded machine can be slow to start the stand-in.
   bool NotesSay(const std::string& text, std::size_t times = 1) const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (Count(text) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
   }
   bool EndsWithin(ScheduleMonitor& m) const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (!m.Running()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -195,9 +199,23 @@ TEST_F(Monitor, TheBlockFileStopsTheScheduleAndItsEndStartsItAgain) {
 TEST_F(Monitor, AHandedOffScheduleIsWatchedAndTheExitStatusIsNoPid) {
   ::setenv("HARM_STANDIN_HANDOFF", "1", 1);
   ScheduleMonitor m = Make("", nullptr);
+  std::vector<pid_t> windowsOf;
+  MonitorHooks hooks;
+  hooks.showWindow = [&windowsOf](pid_t pid, bool) {
+    windowsOf.push_back(pid);
+    return true;
+  };
+  m.SetHooks(hooks);
   ASSERT_TRUE(m.StartScheduleProgram(true));
   ASSERT_TRUE(NotesSay("handed to "));
+  const std::string notes = Notes();
+  const pid_t child = std::atoi(notes.c_str() + notes.find("handed to ") + 10);
+  // Hiding the window at once, before anything noticed the handover,
+  // acts on the child's window, not on the program that is ending.
+  m.Command(kCmdHideWindow);
   ASSERT_TRUE(NotesSay("pid "));
+  m.Command(kCmdShowWindow);
+  EXPECT_EQ(windowsOf, (std::vector<pid_t>{child, child}));
   for (int i = 0; i < 200 && m.watchedPid() < 0; ++i) {
     m.Running();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

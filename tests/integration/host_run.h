@@ -28,11 +28,13 @@ inline CommandRun RunCommand(const std::string& command) {
 }
 
 // Runs the host program in a data folder of its own (also its working
-// folder), with `env` settings and the options given after `orvanta`.
-inline CommandRun RunHostIn(const std::string& folder, const std::string& environment, const std::string& options) {
+// folder), with `env` settings and the options given after `orvanta`; a
+// program still running after `limitSeconds` is ended.
+inline CommandRun RunHostIn(const std::string& folder, const std::string& environment, const std::string& options,
+                            int limitSeconds = 60) {
   return RunCommand("cd '" + folder + "' && env " + environment + " ORVANTA_DATA='" + folder +
-                    "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" + MESORA_SOURCE_DIR +
-                    "/cmake/lsan.supp timeout 60 '" + MESORA_BIN_DIR + "/orvanta' " + options + " 2>&1");
+                    "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" + MESORA_SOURCE_DIR + "/cmake/lsan.supp timeout " +
+                    std::to_string(limitSeconds) + " '" + MESORA_BIN_DIR + "/orvanta' " + options + " 2>&1");
 }
 
 }  // namespace itest

@@ -28,8 +28,11 @@ using testsupport::WindowNamed;
 
 using HostRun = itest::CommandRun;
 
+// The host of a window test lives as long as the test may wait for its
+// windows on a loaded machine (several waits of up to a minute each); the
+// test itself ends it.
 HostRun RunHost(const std::string& folder, const std::string& environment, const std::string& options) {
-  return itest::RunHostIn(folder, environment, options);
+  return itest::RunHostIn(folder, environment, options, 300);
 }
 
 class WindowHostTest : public ::testing::Test {

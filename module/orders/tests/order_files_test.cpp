@@ -300,6 +300,25 @@ TEST_F(OrderFiles, IdentifiersRiseAndACounterLeftBehindGivesNone) {
   EXPECT_GT(NextIdentDok(), c);
 }
 
+// The last identifier is remembered for the data folder that gave it: a
+// program moved to another folder draws from that folder's counter with no
+// warning, and back in the first one the memory of its numbers is kept.
+TEST_F(OrderFiles, AnotherDataFolderDrawsFromItsOwnCounter) {
+  const int first = NextIdentDok();
+  ASSERT_GT(first, 5000);
+  char pattern[] = "/tmp/mesora-orders-other-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  HostTestSetDataFolder(pattern);
+  const int other = NextIdentDok();
+  HostTestSetDataFolder(folder_.c_str());
+  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(other, 1);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  HostTestSetCounter(24, first - 1);
+  EXPECT_GT(NextIdentDok(), first);
+  EXPECT_EQ(HostTestBoxCount(0), 1) << "a counter behind this folder's last number is still noticed";
+}
+
 // The faults of the order store, mended: the line writer opens once, the
 // header's retry question is the timed three-answer box, and a failed
 // close of the register is a failed header write.
