@@ -1,6 +1,8 @@
 // The shift report X and Z.
 #include "module/reports/shift_report.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/counters.h"
 #include "module/core/kelner.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
@@ -78,11 +81,28 @@ struct TakenBills {
   }
 };
 
-// Reads the open register in list order straight into `taken`, keeping
-// the bills `keep(bill, position)` takes, under the progress bar: false
-// when the user cancelled it (a failed read ends the scan as its end).
-template <typename Keep>
-bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Keep keep) {
+// Has the pages of [from, from + size) made present and writable at once:
+// a block of a million bills read into fresh memory otherwise takes a
+// page fault per page (a hint: where it fails the pages come one by one).
+void PrepareToFill(void* from, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + size) & ~(kPage - 1);
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)size;
+#endif
+}
+
+// Reads the open register in list order into `taken`, under the progress
+// bar: the records are seen where the host holds them, those
+// `wanted(bill)` takes (a test of the record alone) are copied, and of
+// those the bills `keep(bill, position)` takes are kept. False when the
+// user cancelled (a failed read ends the scan as its end).
+template <typename Wanted, typename Keep>
+bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Wanted wanted, Keep keep) {
   constexpr int kChunk = 1024;
   taken.Clear();
   try {
@@ -92,30 +112,54 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
     taken.positions.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
   } catch (const std::bad_alloc&) {
   }
-  ClosedBillReader reader(bills, 1);
-  for (;;) {
+  if (!bills.closedData) return true;
+  const void* seen[kChunk];
+  size_t prepared = 0;  // the records whose pages are made present
+  for (int first = 0; first < bills.closedCount;) {
+    const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, first,
+                                                 std::min(kChunk, bills.closedCount - first),
+                                                 CRachunki::ClosedDescriptor(), seen);
+    if (read <= 0) {
+      // Past the file's end the register was cut short meanwhile: the end.
+      if (read < 0)
+        ModuleLogStepF("ReadTakenBills", false, "HostViewRegisterRecords(%d,'%s')", first,
+                       HostFileNameText(HostGetOpenFileName(bills.closedData)));
+      return true;
+    }
+    progress.Step(first, bills.closedCount);
+    if (progress.Cancelled()) return false;
+    // The wanted records are copied before anything else is asked of the
+    // host (the records seen are the host's until the next call).
     const size_t at = taken.records.size();
-    taken.records.resize(at + kChunk);
-    const int first = reader.Position() + 1;
-    const int read = reader.NextInto(&taken.records[at], kChunk);
-    if (read > 0) {
-      progress.Step(first, bills.closedCount);
-      if (progress.Cancelled()) {
-        taken.records.resize(at);
-        return false;
-      }
+    const ClosedBillRecord* block = taken.records.data();
+    taken.records.resize(at + size_t(read));
+    if (taken.records.data() != block) prepared = 0;
+    if (at + size_t(read) > prepared) {
+      const size_t from = std::max(at, prepared);
+      PrepareToFill(&taken.records[from], (at + size_t(read) - from) * sizeof(ClosedBillRecord));
+      prepared = at + size_t(read);
+    }
+    size_t copied = at;
+    for (int i = 0; i < read; ++i) {
+      const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[i]);
+      if (!wanted(b)) continue;
+      std::memcpy(&taken.records[copied++], &b, sizeof b);
+      taken.positions.push_back(first + i);
     }
     size_t kept = at;
-    for (int i = 0; i < read; ++i) {
-      const ClosedBillRecord& b = taken.records[at + size_t(i)];
-      if (!keep(b, first + i)) continue;
-      if (kept != at + size_t(i)) taken.records[kept] = b;
-      taken.positions.push_back(first + i);
+    for (size_t j = at; j < copied; ++j) {
+      if (!keep(taken.records[j], taken.positions[j])) continue;
+      if (kept != j) {
+        taken.records[kept] = taken.records[j];
+        taken.positions[kept] = taken.positions[j];
+      }
       ++kept;
     }
     taken.records.resize(kept);
-    if (read == 0) return true;
+    taken.positions.resize(kept);
+    first += read;
   }
+  return true;
 }
 
 // Marks the bills a Z took as reported in that shift, a stretch of
@@ -373,8 +417,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   TakenBills taken;
   auto gather = [&] {
     sums = std::make_unique<ShiftSums>(options);
-    return ReadTakenBills(bills, taken, progress, [&](const ClosedBillRecord& b, int) {
-      if (!OfCurrentShift(b)) return false;
+    return ReadTakenBills(bills, taken, progress, OfCurrentShift, [&](const ClosedBillRecord& b, int) {
       if (!ofStation(b)) {
         ++sums->otherStations;
         return false;
