@@ -243,7 +243,7 @@ struct ShiftSums {
       }
       AccumulateClosedBill(&totals[it->second], b);
     }
-    sections->AddBill(b, nullptr, false);
+    if (sections->NeedsOrders()) sections->AddBill(b, nullptr, false);
     if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
       AddTextAmount(internalIssues, b);
     if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
