@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/lodrik.h"
@@ -755,6 +756,21 @@ void ChangeSums(double* sums, int key, const void* record, int32_t recordSize, i
     AddToSums(s, key, static_cast<const char*>(record), recordSize, sign);
   }
   std::copy(s.begin(), s.end(), sums);
+}
+
+// The bytes of the summed fields of a register's records (offset and
+// width of each that fits the record length).
+std::vector<std::pair<int32_t, int32_t>> SummedBytes(int key, int32_t recordSize) {
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  std::lock_guard lock(g_stateMutex);
+  auto it = g_sumFields.find(key);
+  if (it == g_sumFields.end()) return spans;
+  for (const int32_t field : it->second) {
+    const int32_t offset = field & 0xFFFFFF, kind = field >> 24;
+    const int32_t width = kind == hostapi::kSumInt16 ? 2 : kind == hostapi::kSumInt32 ? 4 : 8;
+    if (offset + width <= recordSize) spans.emplace_back(offset, width);
+  }
+  return spans;
 }
 
 size_t SummedFieldCount(int key) {
@@ -1918,11 +1934,10 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
                      const char* expected = nullptr, uint8_t* written = nullptr) {
   const int32_t size = h.recordSize;
   const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
-  // Whether the slot's current record (read into `bytes`) is the expected one.
-  auto expectedAt = [&](const char* bytes, size_t i) {
+  // Whether the slot's current record (read into `bytes`; its copy is
+  // `current`, -1 for none) is the expected one.
+  auto expectedAt = [&](const char* bytes, int current, size_t i) {
     if (!expected) return true;
-    uint32_t gen = 0;
-    const int current = CurrentCopy(bytes, size, &gen);
     return current >= 0 && std::memcmp(bytes + current * copySize, expected + i * size_t(size), size_t(size)) == 0;
   };
   if (written) std::memset(written, 0, physical.size());
@@ -1931,7 +1946,8 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     for (size_t i = 0; i < physical.size(); ++i) {
       if (expected) {
         if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(size, physical[i]))) return false;
-        if (!expectedAt(bytes.data(), i)) continue;
+        uint32_t gen = 0;
+        if (!expectedAt(bytes.data(), CurrentCopy(bytes.data(), size, &gen), i)) continue;
       }
       if (!WriteLocked(lock, path, fd, h, physical[i], records + i * size_t(size), key)) return false;
       if (written) written[i] = 1;
@@ -1939,6 +1955,7 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     return true;
   }
   const size_t mostSlots = std::max<size_t>(1, size_t(kMostReadAhead / slot));
+  const std::vector<std::pair<int32_t, int32_t>> summed = SummedBytes(key, size);
   Header after = h;
   Change change;
   std::vector<char> stretch;
@@ -1954,19 +1971,28 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     bool anyJournalled = false;
     for (size_t k = 0; k < run; ++k) {
       char* bytes = stretch.data() + k * size_t(slot);
-      if (!expectedAt(bytes, i + k)) continue;  // written back as it is
+      uint32_t gen = 0;
+      const int current = CurrentCopy(bytes, size, &gen);
+      if (!expectedAt(bytes, current, i + k)) continue;  // written back as it is
       if (written) written[i + k] = 1;
       put.push_back(physical[i + k]);
       const char* record = records + (i + k) * size_t(size);
-      uint32_t gen = 0;
-      const int current = CurrentCopy(bytes, size, &gen);
-      const Header before = after;
-      if (current >= 0) ChangeSums(after.sums, key, bytes + current * copySize, size, -1);
-      ChangeSums(after.sums, key, record, size, 1);
-      after.sums[0] = h.sums[0];
+      // A record whose summed fields keep their bytes leaves the sums as
+      // they are.
+      bool sumsChange = current < 0;
+      for (size_t f = 0; f < summed.size() && !sumsChange; ++f)
+        sumsChange = std::memcmp(bytes + current * copySize + summed[f].first, record + summed[f].first,
+                                 size_t(summed[f].second)) != 0;
+      if (sumsChange) {
+        const Header before = after;
+        if (current >= 0) ChangeSums(after.sums, key, bytes + current * copySize, size, -1);
+        ChangeSums(after.sums, key, record, size, 1);
+        after.sums[0] = h.sums[0];
+        sumsChange = current < 0 || !SameSums(before.sums, after.sums);
+      }
       const int target = current == 0 ? 1 : 0;
       FillCopy(bytes + target * copySize, record, size, gen + 1 == 0 ? 1 : gen + 1);
-      if (current < 0 || !SameSums(before.sums, after.sums)) {
+      if (sumsChange) {
         change.WriteData(at + off_t(k) * slot + target * copySize, bytes + target * copySize, size_t(copySize));
         journalled[k] = 1;
         anyJournalled = true;

@@ -1,6 +1,8 @@
 // The shift report X and Z.
 #include "module/reports/shift_report.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/counters.h"
 #include "module/core/kelner.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
@@ -76,28 +79,30 @@ struct TakenBills {
     decltype(records)().swap(records);
     std::vector<int32_t>().swap(positions);
   }
-  // Keeps the bills `keep` answers true for, in place.
-  template <typename Keep>
-  void Filter(Keep keep) {
-    size_t kept = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (!keep(records[i], positions[i])) continue;
-      if (kept != i) {
-        records[kept] = records[i];
-        positions[kept] = positions[i];
-      }
-      ++kept;
-    }
-    records.resize(kept);
-    positions.resize(kept);
-  }
 };
 
-// Reads the open register in list order straight into `taken`, keeping
-// the bills `keep(bill, position)` takes, under the progress bar: false
-// when the user cancelled it (a failed read ends the scan as its end).
-template <typename Keep>
-bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Keep keep) {
+// Has the pages of [from, from + size) made present and writable at once:
+// a block of a million bills read into fresh memory otherwise takes a
+// page fault per page (a hint: where it fails the pages come one by one).
+void PrepareToFill(void* from, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + size) & ~(kPage - 1);
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)size;
+#endif
+}
+
+// Reads the open register in list order into `taken`, under the progress
+// bar: the records are seen where the host holds them, those
+// `wanted(bill)` takes (a test of the record alone) are copied, and of
+// those the bills `keep(bill, position)` takes are kept. False when the
+// user cancelled (a failed read ends the scan as its end).
+template <typename Wanted, typename Keep>
+bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Wanted wanted, Keep keep) {
   constexpr int kChunk = 1024;
   taken.Clear();
   try {
@@ -107,30 +112,54 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
     taken.positions.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
   } catch (const std::bad_alloc&) {
   }
-  ClosedBillReader reader(bills, 1);
-  for (;;) {
+  if (!bills.closedData) return true;
+  const void* seen[kChunk];
+  size_t prepared = 0;  // the records whose pages are made present
+  for (int first = 0; first < bills.closedCount;) {
+    const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, first,
+                                                 std::min(kChunk, bills.closedCount - first),
+                                                 CRachunki::ClosedDescriptor(), seen);
+    if (read <= 0) {
+      // Past the file's end the register was cut short meanwhile: the end.
+      if (read < 0)
+        ModuleLogStepF("ReadTakenBills", false, "HostViewRegisterRecords(%d,'%s')", first,
+                       HostFileNameText(HostGetOpenFileName(bills.closedData)));
+      return true;
+    }
+    progress.Step(first, bills.closedCount);
+    if (progress.Cancelled()) return false;
+    // The wanted records are copied before anything else is asked of the
+    // host (the records seen are the host's until the next call).
     const size_t at = taken.records.size();
-    taken.records.resize(at + kChunk);
-    const int first = reader.Position() + 1;
-    const int read = reader.NextInto(&taken.records[at], kChunk);
-    if (read > 0) {
-      progress.Step(first, bills.closedCount);
-      if (progress.Cancelled()) {
-        taken.records.resize(at);
-        return false;
-      }
+    const ClosedBillRecord* block = taken.records.data();
+    taken.records.resize(at + size_t(read));
+    if (taken.records.data() != block) prepared = 0;
+    if (at + size_t(read) > prepared) {
+      const size_t from = std::max(at, prepared);
+      PrepareToFill(&taken.records[from], (at + size_t(read) - from) * sizeof(ClosedBillRecord));
+      prepared = at + size_t(read);
+    }
+    size_t copied = at;
+    for (int i = 0; i < read; ++i) {
+      const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[i]);
+      if (!wanted(b)) continue;
+      std::memcpy(&taken.records[copied++], &b, sizeof b);
+      taken.positions.push_back(first + i);
     }
     size_t kept = at;
-    for (int i = 0; i < read; ++i) {
-      const ClosedBillRecord& b = taken.records[at + size_t(i)];
-      if (!keep(b, first + i)) continue;
-      if (kept != at + size_t(i)) taken.records[kept] = b;
-      taken.positions.push_back(first + i);
+    for (size_t j = at; j < copied; ++j) {
+      if (!keep(taken.records[j], taken.positions[j])) continue;
+      if (kept != j) {
+        taken.records[kept] = taken.records[j];
+        taken.positions[kept] = taken.positions[j];
+      }
       ++kept;
     }
     taken.records.resize(kept);
-    if (read == 0) return true;
+    taken.positions.resize(kept);
+    first += read;
   }
+  return true;
 }
 
 // Marks the bills a Z took as reported in that shift, a stretch of
@@ -190,6 +219,45 @@ void AddTextAmount(std::vector<TextAmountRow>& rows, const ClosedBillRecord& b) 
   row.text[sizeof row.text - 1] = 0;
   rows.push_back(row);
 }
+
+// What the report sums over the shift's bills of this station: the
+// totals (element 0 the whole shift, then one per operator in order of
+// first appearance), sections, delivery tally, internal issues and cash
+// in/out, bills per waiter, and how many bills of other stations were left.
+struct ShiftSums {
+  explicit ShiftSums(int options)
+      : options(options), sections(std::make_unique<SalesSections>(static_cast<int16_t>(options),
+                                                                    (options & kShiftByOperator) != 0)) {}
+  void Add(const ClosedBillRecord& b) {
+    AccumulateClosedBill(&totals[0], b);
+    if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
+    if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
+      deliveryCount[b.WynosSposobDostawy] += 1000;
+      deliveryValue[b.WynosSposobDostawy] += b.Wartosc;
+    }
+    if ((options & kShiftByOperator) && b.RodzajDok != kClosedKindOpeningCash) {
+      auto [it, added] = operatorAt.try_emplace(b.NrOperatoraRozliczenia, totals.size());
+      if (added) {
+        totals.emplace_back();
+        totals.back().operatorNo = b.NrOperatoraRozliczenia;
+      }
+      AccumulateClosedBill(&totals[it->second], b);
+    }
+    if (sections->NeedsOrders()) sections->AddBill(b, nullptr, false);
+    if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
+      AddTextAmount(internalIssues, b);
+    if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
+  }
+
+  int options;
+  std::vector<ReportTotals> totals = std::vector<ReportTotals>(1);
+  std::unordered_map<int, size_t> operatorAt;
+  std::unique_ptr<SalesSections> sections;
+  double deliveryCount[4] = {}, deliveryValue[4] = {};
+  std::vector<TextAmountRow> internalIssues, cashInOut;
+  int perWaiter[kWaiterSlots] = {};
+  int otherStations = 0;
+};
 
 // The rows under their title: per operator of the list (its name and sum
 // first) or all together.
@@ -342,25 +410,31 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   ProgressHolder progress;
   bool aborted = false;
 
-  // First pass: what is left unfiscalised, and which waiters have bills;
-  // the shift's bills are kept for the second pass, which reads the
-  // register again only when it changed after this pass began.
-  ReportTotals scratch;
-  int perWaiter[kWaiterSlots] = {};
+  // One pass gathers the report's sums and keeps the shift's bills; it is
+  // made again after the questions only when the register changed after
+  // it began.
+  std::unique_ptr<ShiftSums> sums;
   TakenBills taken;
+  auto gather = [&] {
+    sums = std::make_unique<ShiftSums>(options);
+    return ReadTakenBills(bills, taken, progress, OfCurrentShift, [&](const ClosedBillRecord& b, int) {
+      if (!ofStation(b)) {
+        ++sums->otherStations;
+        return false;
+      }
+      sums->Add(b);
+      return true;
+    });
+  };
   int64_t before[4] = {}, after[4] = {};
   const bool standing = HostRegisterStanding(bills.closedData, before) == 1;
-  aborted = !ReadTakenBills(bills, taken, progress, [&](const ClosedBillRecord& b, int) {
-    if (!OfCurrentShift(b)) return false;
-    if (!ofStation(b)) return true;
-    AccumulateClosedBill(&scratch, b);
-    if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
-    return true;
-  });
-  if (!aborted && !IsZeroAmount(scratch.unfiscalisedAmount)) {
+  aborted = !gather();
+  // A report cancelled in its first pass shows no sums.
+  if (aborted) sums = std::make_unique<ShiftSums>(options);
+  if (!aborted && !IsZeroAmount(sums->totals[0].unfiscalisedAmount)) {
     char text[160];
     std::snprintf(text, sizeof text, "Są rachunki niezafiskalizowane na kwotę: %.2f\nKontynuować?"_mz,
-                  scratch.unfiscalisedAmount / 10000.0);
+                  sums->totals[0].unfiscalisedAmount / 10000.0);
     if (ReportMessage(archiveMode, text, 0x26006) != kYes) return 0;
   }
   if (!aborted) {
@@ -371,7 +445,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
       bool missing = false;
       CKelner operators;
       for (int w = 0; w < kWaiterSlots; ++w) {
-        if (perWaiter[w] == 0 || settings.WaiterReportDone(nullptr, w)) continue;
+        if (sums->perWaiter[w] == 0 || settings.WaiterReportDone(nullptr, w)) continue;
         missing = true;
         WaiterRecord r{};
         if (operators.FindOperatorByNumber(&r, w) <= 0) continue;
@@ -386,56 +460,24 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     }
   }
 
-  // Second pass: the report's sums. Nothing is changed yet: a Z marks its
-  // bills only once its report is stored.
-  std::vector<ReportTotals> totals(1);
-  std::unordered_map<int, size_t> operatorAt;
-  SalesSections sections(static_cast<int16_t>(options), (options & kShiftByOperator) != 0);
-  double deliveryCount[4] = {}, deliveryValue[4] = {};
-  std::vector<TextAmountRow> internalIssues, cashInOut;
-  int otherStations = 0;
-  auto add = [&](const ClosedBillRecord& b, int) {
-    if (!OfCurrentShift(b)) return false;
-    if (!ofStation(b)) {
-      ++otherStations;
-      return false;
-    }
-    AccumulateClosedBill(&totals[0], b);
-    if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
-      deliveryCount[b.WynosSposobDostawy] += 1000;
-      deliveryValue[b.WynosSposobDostawy] += b.Wartosc;
-    }
-    if ((options & kShiftByOperator) && b.RodzajDok != kClosedKindOpeningCash) {
-      auto [it, added] = operatorAt.try_emplace(b.NrOperatoraRozliczenia, totals.size());
-      if (added) {
-        totals.emplace_back();
-        totals.back().operatorNo = b.NrOperatoraRozliczenia;
-      }
-      AccumulateClosedBill(&totals[it->second], b);
-    }
-    sections.AddBill(b, nullptr, false);
-    if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
-      AddTextAmount(internalIssues, b);
-    if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
-    return true;
-  };
+  // Nothing is changed yet: a Z marks its bills only once its report is
+  // stored.
   if (!aborted) {
     const bool unchanged = standing && HostRegisterStanding(bills.closedData, after) == 1 &&
                            std::memcmp(before, after, sizeof before) == 0 && HostCountRegisterRecords(bills.closedData) == bills.closedCount;
-    if (unchanged)
-      taken.Filter(add);
-    else
-      aborted = !ReadTakenBills(bills, taken, progress, add);
+    if (!unchanged) aborted = !gather();
   }
+  std::vector<ReportTotals>& totals = sums->totals;
+  const SalesSections& sections = *sums->sections;
   bills.ZamknijPlikRachunkowZakonczonych();
   progress.Close();
   if (!aborted && taken.records.empty()) {
     char text[320];
-    if (otherStations)
+    if (sums->otherStations)
       std::snprintf(text, sizeof text,
                     "Nie ma rachunków dotyczących tego stanowiska.\nIlość rachunków dla pozostałych stanowisk: "
                     "%d\nNie są one uwzględnione w raporcie zmiany.\nCzy mimo to wykonać raport?"_mz,
-                    otherStations);
+                    sums->otherStations);
     else
       std::snprintf(text, sizeof text, "Raport zmiany wykonany lub nie ma nowych rachunków\nCzy mimo to wykonać raport?"_mz);
     if (ReportMessage(archiveMode, text, 0x16006) != kYes) return 0;
@@ -466,9 +508,11 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     return 0;
   sections.Print(lines, totals);
   CKelner operators;
-  PrintTextAmounts(lines, "RW typu zużycie (bez strat i surowców)"_mz, internalIssues, options & kShiftByOperator,
+  PrintTextAmounts(lines, "RW typu zużycie (bez strat i surowców)"_mz, sums->internalIssues, options & kShiftByOperator,
                    operators);
-  PrintTextAmounts(lines, "KP/KW", cashInOut, options & kShiftByOperator, operators);
+  PrintTextAmounts(lines, "KP/KW", sums->cashInOut, options & kShiftByOperator, operators);
+  const double* deliveryCount = sums->deliveryCount;
+  const double* deliveryValue = sums->deliveryValue;
   if (!IsZeroAmount(deliveryValue[0] + deliveryValue[1] + deliveryValue[2] + deliveryValue[3])) {
     lines.AddLine(nullptr);
     lines.AddLine("Sprzedaż wg sposobów dostawy"_mz);
