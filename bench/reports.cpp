@@ -174,6 +174,32 @@ void BM_Floor_ShiftZWholeRegister(benchmark::State& state) {
   ReadClosedFiles(state);
 }
 BENCHMARK(BM_Floor_ShiftZWholeRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same bytes the Z over every bill moves: the data file read and
+// written back in place in 2 MB stretches (records in place are not
+// synced, so neither is this), the index read.
+void BM_Floor_ShiftZWholeRegisterRewrite(benchmark::State& state) {
+  FillClosed("reports-shift-z-all", kClosed, kClosed);
+  constexpr size_t kStretch = size_t(2) << 20;
+  std::vector<char> buffer(kStretch);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = ::open(ClosedFile().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    bytes = 0;
+    for (off_t at = 0;; at += off_t(kStretch)) {
+      const ssize_t n = ::pread(fd, buffer.data(), kStretch, at);
+      if (n < 0) std::abort();
+      if (n == 0) break;
+      if (::pwrite(fd, buffer.data(), size_t(n), at) != n) std::abort();
+      bytes += n;
+    }
+    ::close(fd);
+    bytes += bench::ReadWhole(ClosedFile() + ".IDX", buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.counters["file_bytes"] = double(bytes);
+}
+BENCHMARK(BM_Floor_ShiftZWholeRegisterRewrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A year of bills: each of a day of 2025, already in a shift report, with
 // an order file of three lines (three of 40 groups, three of 5,000
