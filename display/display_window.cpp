@@ -186,6 +186,9 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
   if (interactive) s.menu = BuildMenu(&s);
 #ifdef REKLAMA_TRAY
   AppIndicator* tray = nullptr;
+  // The session bus made before the indicator: the indicator's own
+  // asynchronous look-up then finds it made.
+  GDBusConnection* bus = s.menu ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
   if (s.menu) {
     tray = app_indicator_new("orvanta-reklama", "video-display", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(tray, "Orvanta - Ekran reklamowy");
@@ -202,6 +205,7 @@ int RunDisplayWindow(DisplayRun& run, const DisplayOptions& options, const Place
   *finalPlace = {x, y, place.w, place.h};
 #ifdef REKLAMA_TRAY
   if (tray) g_object_unref(tray);
+  if (bus) g_object_unref(bus);
 #endif
   if (s.about) gtk_widget_destroy(s.about);
   if (s.menu) {
