@@ -196,7 +196,7 @@ TEST_F(ShiftReport, ABillChangedBeforeTheMarksGoesToTheNextZ) {
     const bool left = c.nextTotal != 0;
     EXPECT_EQ(after[0].FlagiRaportu & 0x02, 0x02);
     EXPECT_EQ(after[1].FlagiRaportu & 0x02, left ? 0 : 0x02);
-    EXPECT_EQ(after[1].Wartosc, (left ? c.nextTotal : 45) * kZl);
+    EXPECT_EQ(double{after[1].Wartosc}, (left ? c.nextTotal : 45) * kZl);
     EXPECT_EQ(after[2].FlagiRaportu & 0x02, 0x02);
     EXPECT_EQ(+after[2].NrRaportuZmiany, shift);
     if (!left) continue;
