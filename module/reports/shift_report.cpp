@@ -1,15 +1,15 @@
 // The shift report X and Z.
 #include "module/reports/shift_report.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,54 +47,32 @@ constexpr int kWaiterSlots = 200;
 constexpr int kShiftCloseLock = 64300;
 constexpr int kYes = 20489;
 
+void (*beforeMarking)() = nullptr;
+
 
 bool OfCurrentShift(const ClosedBillRecord& b) {
   return !(b.FlagiRaportu & 0x02) && (b.IdentDok != 0 || (b.StatusZam & kCashRecordFlag));
 }
 
-// A vector's elements left as they are when it grows (read into at once).
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
+// A fingerprint of a bill's bytes: the Z marks a bill only where it still
+// reads as its pass read it.
+uint64_t BillFingerprint(const ClosedBillRecord& b) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(&b), sizeof b));
+}
 
-// The bills a pass took, in list order: each once, as it was read, with
-// its list position; the second pass and the Z's marks use them.
+// The bills a pass took, in list order: each once, by its list position
+// and the fingerprint of its bytes as the pass read it; the Z's marks
+// use them.
 struct TakenBills {
-  std::vector<ClosedBillRecord, UninitialisedAllocator<ClosedBillRecord>> records;
   std::vector<int32_t> positions;
+  std::vector<uint64_t> fingerprints;
 
   void Clear() {
-    decltype(records)().swap(records);
     std::vector<int32_t>().swap(positions);
+    std::vector<uint64_t>().swap(fingerprints);
   }
+  bool Empty() const { return positions.empty(); }
 };
-
-// Has the pages of [from, from + size) made present and writable at once:
-// a block of a million bills read into fresh memory otherwise takes a
-// page fault per page (a hint: where it fails the pages come one by one).
-void PrepareToFill(void* from, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr uintptr_t kPage = 4096;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + size) & ~(kPage - 1);
-  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-  (void)from;
-  (void)size;
-#endif
-}
 
 // Reads the open register in list order into `taken`, under the progress
 // bar: the records are seen where the host holds them, those
@@ -106,15 +84,14 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
   constexpr int kChunk = 1024;
   taken.Clear();
   try {
-    // Room for every bill up front: the pages are only touched as bills
-    // are kept, and the kept ones are never moved to a larger block.
-    taken.records.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
-    taken.positions.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)) + kChunk);
+    taken.positions.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)));
+    taken.fingerprints.reserve(static_cast<size_t>(std::max(bills.closedCount, 0)));
   } catch (const std::bad_alloc&) {
   }
   if (!bills.closedData) return true;
   const void* seen[kChunk];
-  size_t prepared = 0;  // the records whose pages are made present
+  std::vector<ClosedBillRecord> chunk(kChunk);
+  int32_t at[kChunk];
   for (int first = 0; first < bills.closedCount;) {
     const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, first,
                                                  std::min(kChunk, bills.closedCount - first),
@@ -130,59 +107,76 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
     if (progress.Cancelled()) return false;
     // The wanted records are copied before anything else is asked of the
     // host (the records seen are the host's until the next call).
-    const size_t at = taken.records.size();
-    const ClosedBillRecord* block = taken.records.data();
-    taken.records.resize(at + size_t(read));
-    if (taken.records.data() != block) prepared = 0;
-    if (at + size_t(read) > prepared) {
-      const size_t from = std::max(at, prepared);
-      PrepareToFill(&taken.records[from], (at + size_t(read) - from) * sizeof(ClosedBillRecord));
-      prepared = at + size_t(read);
-    }
-    size_t copied = at;
+    int copied = 0;
     for (int i = 0; i < read; ++i) {
       const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[i]);
       if (!wanted(b)) continue;
-      std::memcpy(&taken.records[copied++], &b, sizeof b);
-      taken.positions.push_back(first + i);
+      std::memcpy(&chunk[size_t(copied)], &b, sizeof b);
+      at[copied++] = first + i;
     }
-    size_t kept = at;
-    for (size_t j = at; j < copied; ++j) {
-      if (!keep(taken.records[j], taken.positions[j])) continue;
-      if (kept != j) {
-        taken.records[kept] = taken.records[j];
-        taken.positions[kept] = taken.positions[j];
-      }
-      ++kept;
+    for (int j = 0; j < copied; ++j) {
+      const ClosedBillRecord& b = chunk[size_t(j)];
+      if (!keep(b, at[j])) continue;
+      taken.positions.push_back(at[j]);
+      taken.fingerprints.push_back(BillFingerprint(b));
     }
-    taken.records.resize(kept);
-    taken.positions.resize(kept);
     first += read;
   }
   return true;
 }
 
 // Marks the bills a Z took as reported in that shift, a stretch of
-// neighbouring records per host call: each only where it still stands as
-// the pass read it (checked by the host under the register's lock); a
-// record that moved or changed meanwhile stays for the next shift. Stops
-// at a failed write.
-void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift) {
+// neighbouring records per host call: each read again, and marked only
+// where it still reads as the pass read it and the slot still holds what
+// was just read (checked by the host under the register's lock); a record
+// that moved or changed meanwhile stays for the next shift. When the
+// register still has the standing `passStanding` and `passCount` records
+// it had before the pass began, every record reads as the pass read it and
+// only the host's check is made. Stops at a failed read or write.
+void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, const int64_t* passStanding,
+                    int32_t passCount) {
   constexpr size_t kBatch = 2048;
-  std::vector<ClosedBillRecord> marked;
+  std::vector<ClosedBillRecord> current(kBatch), marked(kBatch);
+  std::vector<int32_t> positions(kBatch);
   std::vector<uint8_t> written(kBatch);
-  const size_t count = taken.records.size();
+  const void* seen[kBatch];
+  const size_t count = taken.positions.size();
+  int64_t now[4] = {};
+  const bool unchanged = passStanding && HostRegisterStanding(bills.closedData, now) == 1 &&
+                         std::memcmp(now, passStanding, sizeof now) == 0 &&
+                         HostCountRegisterRecords(bills.closedData) == passCount;
   for (size_t from = 0; from < count; from += kBatch) {
     const size_t n = std::min(kBatch, count - from);
-    marked.assign(taken.records.begin() + std::ptrdiff_t(from), taken.records.begin() + std::ptrdiff_t(from + n));
-    for (ClosedBillRecord& m : marked) {
-      m.FlagiRaportu = static_cast<uint8_t>(m.FlagiRaportu | 0x02);
-      m.NrRaportuZmiany = shift;
+    size_t same = 0;
+    // Runs of neighbouring positions are seen with one host call each.
+    for (size_t i = from; i < from + n;) {
+      size_t run = 1;
+      while (i + run < from + n && taken.positions[i + run] == taken.positions[i] + int32_t(run)) ++run;
+      const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, taken.positions[i],
+                                                   int32_t(run), CRachunki::ClosedDescriptor(), seen);
+      if (read <= 0) {
+        ModuleLogStepF("MarkTakenBills", false, "HostViewRegisterRecords(%d,'%s')", taken.positions[i],
+                       HostFileNameText(HostGetOpenFileName(bills.closedData)));
+        return;
+      }
+      for (int32_t k = 0; k < read; ++k) {
+        const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[k]);
+        if (!unchanged && BillFingerprint(b) != taken.fingerprints[i + size_t(k)]) continue;
+        std::memcpy(&current[same], &b, sizeof b);
+        positions[same++] = taken.positions[i + size_t(k)];
+      }
+      i += size_t(read);
     }
-    if (HostWriteRegisterRecordsIf(bills.closedData, bills.closedIndexTable, &taken.positions[from], int32_t(n),
-                                   CRachunki::ClosedDescriptor(), &taken.records[from], marked.data(),
-                                   written.data()) != int32_t(n))
-      break;
+    if (same == 0) continue;
+    for (size_t k = 0; k < same; ++k) {
+      marked[k] = current[k];
+      marked[k].FlagiRaportu = static_cast<uint8_t>(marked[k].FlagiRaportu | 0x02);
+      marked[k].NrRaportuZmiany = shift;
+    }
+    if (HostWriteRegisterRecordsIf(bills.closedData, bills.closedIndexTable, positions.data(), int32_t(same),
+                                   CRachunki::ClosedDescriptor(), current.data(), marked.data(),
+                                   written.data()) != int32_t(same))
+      return;
   }
 }
 
@@ -333,6 +327,8 @@ void PrintOperatorsWorkTime(ReportLineBuffer& lines, CKelner& operators) {
 
 }  // namespace
 
+void SetShiftZBeforeMarkingHook(void (*hook)()) { beforeMarking = hook; }
+
 int ListOpenBills(ReportLineBuffer* lines, int operatorNo, int archiveMode) {
   MESORA_TRACE(-643701);
   CRachunki bills;
@@ -428,6 +424,9 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   };
   int64_t before[4] = {}, after[4] = {};
   const bool standing = HostRegisterStanding(bills.closedData, before) == 1;
+  // The standing and length the last pass began at (in `before`).
+  bool passStanding = standing;
+  const int32_t passCount = bills.closedCount;
   aborted = !gather();
   // A report cancelled in its first pass shows no sums.
   if (aborted) sums = std::make_unique<ShiftSums>(options);
@@ -465,13 +464,17 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   if (!aborted) {
     const bool unchanged = standing && HostRegisterStanding(bills.closedData, after) == 1 &&
                            std::memcmp(before, after, sizeof before) == 0 && HostCountRegisterRecords(bills.closedData) == bills.closedCount;
-    if (!unchanged) aborted = !gather();
+    if (!unchanged) {
+      passStanding = HostRegisterStanding(bills.closedData, before) == 1 &&
+                     HostCountRegisterRecords(bills.closedData) == bills.closedCount;
+      aborted = !gather();
+    }
   }
   std::vector<ReportTotals>& totals = sums->totals;
   const SalesSections& sections = *sums->sections;
   bills.ZamknijPlikRachunkowZakonczonych();
   progress.Close();
-  if (!aborted && taken.records.empty()) {
+  if (!aborted && taken.Empty()) {
     char text[320];
     if (sums->otherStations)
       std::snprintf(text, sizeof text,
@@ -578,9 +581,10 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     return 0;
   }
   {
+    if (beforeMarking) beforeMarking();
     CRachunki marking;
     if (marking.OtworzPlikRachunkowZakonczonych() == 0) {
-      MarkTakenBills(marking, taken, shift);
+      MarkTakenBills(marking, taken, shift, passStanding ? before : nullptr, passCount);
       marking.ZamknijPlikRachunkowZakonczonych();
     }
   }

@@ -29,4 +29,8 @@ int ListOpenBills(ReportLineBuffer* lines, int operatorNo, int archiveMode);
 // 2 the closed bills could not be opened.
 int PrintShiftReport(const WaiterRecord* op, int zReport, int archiveMode, int16_t shiftOptions);
 
+// Tests only: a call a Z makes once its report is stored, right before it
+// marks its bills (nullptr: none).
+void SetShiftZBeforeMarkingHook(void (*hook)());
+
 }  // namespace mesora

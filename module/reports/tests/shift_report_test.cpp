@@ -151,5 +151,63 @@ TEST_F(ShiftReport, QuestionsBeforeTheReport) {
   }
 }
 
+// A bill changed after the Z's pass read it, before its marks, keeps its
+// change and stays unmarked for the next Z; the report sums it as read.
+TEST_F(ShiftReport, ABillChangedBeforeTheMarksGoesToTheNextZ) {
+  struct Case {
+    const char* what;
+    void (*meanwhile)();
+    double nextTotal;  // of the next Z; 0: nothing left
+  };
+  const Case cases[] = {
+      {"written again unchanged", [] { ASSERT_EQ(CRachunki().ChangeClosedBill(2, [](ClosedBillRecord&) {}), 0); }, 0},
+      {"value changed",
+       [] {
+         ASSERT_EQ(CRachunki().ChangeClosedBill(2,
+                                                [](ClosedBillRecord& b) {
+                                                  b.Wartosc = 50 * kZl;
+                                                  b.Gotowka = 50 * kZl;
+                                                }),
+                   0);
+       },
+       50},
+  };
+  struct NoHook {
+    ~NoHook() { SetShiftZBeforeMarkingHook(nullptr); }
+  } noHook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    AddBill(1, 80, 0x4000);
+    AddBill(2, 45, 0x4000);
+    AddBill(3, 20, 0x4000);
+    const int shift = Shift();
+    const WaiterRecord w = Waiter();
+    SetShiftZBeforeMarkingHook(c.meanwhile);
+    ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+    SetShiftZBeforeMarkingHook(nullptr);
+    char line[64];
+    std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, 145.0);
+    EXPECT_NE(Report().find(line), std::string::npos) << Report();
+    EXPECT_EQ(Shift(), shift + 1);
+    const std::vector<ClosedBillRecord> after = Stored();
+    ASSERT_EQ(after.size(), 3u);
+    const bool left = c.nextTotal != 0;
+    EXPECT_EQ(after[0].FlagiRaportu & 0x02, 0x02);
+    EXPECT_EQ(after[1].FlagiRaportu & 0x02, left ? 0 : 0x02);
+    EXPECT_EQ(double{after[1].Wartosc}, (left ? c.nextTotal : 45) * kZl);
+    EXPECT_EQ(after[2].FlagiRaportu & 0x02, 0x02);
+    EXPECT_EQ(+after[2].NrRaportuZmiany, shift);
+    if (!left) continue;
+    ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+    std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, c.nextTotal);
+    EXPECT_NE(Report().find(line), std::string::npos) << Report();
+    const ClosedBillRecord next = Stored()[1];
+    EXPECT_EQ(next.FlagiRaportu & 0x02, 0x02);
+    EXPECT_EQ(+next.NrRaportuZmiany, shift + 1);
+  }
+}
+
 }  // namespace
 }  // namespace mesora
