@@ -75,9 +75,9 @@ void CutZeroCents(std::string* text) {
   if (text->size() > 3 && text->compare(text->size() - 3, 3, ",00") == 0) text->resize(text->size() - 3);
 }
 
-// The button font specification at a height, weight and width.
+// The buttons' logical font at a height, weight and width.
 platform::FontDescription ButtonFont(int height, int weight, int widthPercent) {
-  platform::FontDescription font = ButtonSpecFont(height, weight);
+  platform::FontDescription font = ButtonLogicalFont(height, weight);
   font.widthPercent = widthPercent;
   return font;
 }

@@ -49,25 +49,25 @@ constexpr uint8_t kButtonFontPitch = 2;
 
 }  // namespace
 
-void InitButtonFontSpec(LogicalFont* spec) {
+void InitButtonLogicalFont(LogicalFont* font) {
   MESORA_TRACE(-6980001);
-  if (!spec) return;
-  *spec = LogicalFont{};
+  if (!font) return;
+  *font = LogicalFont{};
   const char* face = HostGetFont(3);
-  if (face) std::memcpy(spec->faceName, face, strnlen(face, sizeof spec->faceName - 1));
-  spec->charSet = static_cast<uint8_t>(kButtonFontStyle);
-  spec->outPrecision = static_cast<uint8_t>(kButtonFontStyle >> 8);
-  spec->clipPrecision = static_cast<uint8_t>(kButtonFontStyle >> 16);
-  spec->quality = static_cast<uint8_t>(kButtonFontStyle >> 24);
-  spec->pitchAndFamily = kButtonFontPitch;
+  if (face) std::memcpy(font->faceName, face, strnlen(face, sizeof font->faceName - 1));
+  font->charSet = static_cast<uint8_t>(kButtonFontStyle);
+  font->outPrecision = static_cast<uint8_t>(kButtonFontStyle >> 8);
+  font->clipPrecision = static_cast<uint8_t>(kButtonFontStyle >> 16);
+  font->quality = static_cast<uint8_t>(kButtonFontStyle >> 24);
+  font->pitchAndFamily = kButtonFontPitch;
 }
 
-platform::FontDescription ButtonSpecFont(int height, int weight) {
-  LogicalFont spec;
-  InitButtonFontSpec(&spec);
-  spec.height = height;
-  spec.weight = weight;
-  return platform::FontFromLogicalFont(spec);
+platform::FontDescription ButtonLogicalFont(int height, int weight) {
+  LogicalFont font;
+  InitButtonLogicalFont(&font);
+  font.height = height;
+  font.weight = weight;
+  return platform::FontFromLogicalFont(font);
 }
 
 void FillButtonFace(platform::Canvas& dc, RECT* r, uint32_t colour, int state) {

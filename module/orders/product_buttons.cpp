@@ -195,7 +195,7 @@ SharedFonts& OrderFonts() {
 
 platform::FontDescription OrderFont(int size, int weight) {
   const int scale = OvAdjustableProxy::ScreenScaleY();
-  return ButtonSpecFont(std::max(1, (size * scale + 500) / 1000), weight);
+  return ButtonLogicalFont(std::max(1, (size * scale + 500) / 1000), weight);
 }
 
 }  // namespace

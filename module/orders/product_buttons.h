@@ -71,8 +71,8 @@ class OvTowarButton : public OvCustomButton {
   uint32_t colour_ = 0xFFFFFFFFu;
 };
 
-// The five caption fonts all order buttons share: the button font
-// specification (InitButtonFontSpec: the host's font 3 with Central
+// The five caption fonts all order buttons share: the buttons' logical
+// font (InitButtonLogicalFont: the host's font 3 with Central
 // European characters) at the screen's vertical scale. Made at the first
 // paint and kept until ResetOrderButtonFonts.
 struct OrderButtonFonts {

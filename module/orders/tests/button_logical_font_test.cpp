@@ -1,5 +1,5 @@
-// The button font specification of the order and table buttons: the bytes
-// of the logical font it fills and the fonts made from it.
+// The order and table buttons' logical font: its bytes as filled and the
+// fonts made from it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,16 +14,16 @@ namespace {
 
 using namespace mesora;
 
-TEST(ButtonFontSpec, FillsTheLogicalFontByteForByte) {
-  LogicalFont spec;
-  std::memset(&spec, 0xAB, sizeof spec);  // what was there is cleared
-  InitButtonFontSpec(&spec);
-  unsigned char bytes[sizeof spec];
-  std::memcpy(bytes, &spec, sizeof spec);
+TEST(ButtonLogicalFont, FillsTheLogicalFontByteForByte) {
+  LogicalFont font;
+  std::memset(&font, 0xAB, sizeof font);  // what was there is cleared
+  InitButtonLogicalFont(&font);
+  unsigned char bytes[sizeof font];
+  std::memcpy(bytes, &font, sizeof font);
 
   const std::string face = HostGetFont(3);
   ASSERT_FALSE(face.empty());
-  ASSERT_LT(face.size(), sizeof spec.faceName);
+  ASSERT_LT(face.size(), sizeof font.faceName);
   unsigned char expected[60] = {};
   expected[23] = 0xEE;  // character set 238, Central European
   expected[24] = 3;     // output precision
@@ -38,10 +38,10 @@ TEST(ButtonFontSpec, FillsTheLogicalFontByteForByte) {
   for (int i = 3; i >= 0; --i) style = style << 8 | bytes[23 + i];
   EXPECT_EQ(style, 0xC00203EEu);
 
-  InitButtonFontSpec(nullptr);  // no record, nothing written
+  InitButtonLogicalFont(nullptr);  // no record, nothing written
 }
 
-TEST(ButtonFontSpec, FontsMadeFromItKeepTheFaceAndCharacterSet) {
+TEST(ButtonLogicalFont, FontsMadeFromItKeepTheFaceAndCharacterSet) {
   const struct {
     int height, weight;
     int heightOut, weightOut;
@@ -53,7 +53,7 @@ TEST(ButtonFontSpec, FontsMadeFromItKeepTheFaceAndCharacterSet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.height) + "/" + std::to_string(c.weight));
-    const platform::FontDescription f = ButtonSpecFont(c.height, c.weight);
+    const platform::FontDescription f = ButtonLogicalFont(c.height, c.weight);
     EXPECT_EQ(f.face, HostGetFont(3));
     EXPECT_EQ(f.height, c.heightOut);
     EXPECT_EQ(f.weight, c.weightOut);
