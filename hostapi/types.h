@@ -62,6 +62,13 @@ using HostListCommandHandlerFn = int (*)(int listId);
 using HostMenuHandlerFn = int (*)(int parameter);
 // One name of a folder listing (HostListDataFolder): non-zero ends it.
 using HostFolderEntryFn = int (*)(void* context, const char* name);
+// One record of an update in place (HostUpdateRegisterRecords): given the
+// i-th position's current record (null when the slot holds none whole),
+// puts the record to write into `out` and answers 1, or answers 0 to leave
+// the slot as it is; `unchanged` tells that the register still stands as
+// the caller read it. Called under the register's short lock: it makes no
+// register call of its own.
+using HostRecordUpdateFn = int (*)(void* context, int32_t i, const void* current, void* out, int unchanged);
 
 // One entry of the module's menu tables, which the host shows under its
 // main-menu entry of the module and whose handlers it calls (a native

@@ -121,12 +121,18 @@ std::vector<char> EmptyFileImage(int32_t recordSize) {
   return bytes;
 }
 
-// One copy of a record: the bytes, the generation, the CRC of both.
-void FillCopy(char* out, const void* record, int32_t size, uint32_t generation) {
-  std::memcpy(out, record, static_cast<size_t>(size));
+// Ends a copy whose record bytes stand at `out`: the generation, the CRC
+// of both.
+void SealCopy(char* out, int32_t size, uint32_t generation) {
   std::memcpy(out + size, &generation, 4);
   uint32_t crc = Crc32(out, static_cast<size_t>(size) + 4);
   std::memcpy(out + size + 4, &crc, 4);
+}
+
+// One copy of a record: the bytes, the generation, the CRC of both.
+void FillCopy(char* out, const void* record, int32_t size, uint32_t generation) {
+  std::memcpy(out, record, static_cast<size_t>(size));
+  SealCopy(out, size, generation);
 }
 
 bool CopyValid(const char* copy, int32_t size, uint32_t* generation) {
@@ -1927,29 +1933,24 @@ namespace {
 // one journalled change. Runs of neighbouring slots are read and written
 // as one stretch: the current copies are written back with the bytes they
 // have, so a write torn anywhere leaves each slot its current copy or
-// the new one. With `expected`, a record is written only where the slot's
-// current record has exactly those bytes (written[i] tells which were).
+// the new one. produce(i, current, out) puts the i-th record into `out`
+// (recordSize bytes) and answers whether it is written; `current` is the
+// slot's current record, null when neither copy is whole (written[i]
+// tells which were written).
+template <class Produce>
 bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h,
-                     const std::vector<int32_t>& physical, const char* records, int key,
-                     const char* expected = nullptr, uint8_t* written = nullptr) {
+                     const std::vector<int32_t>& physical, int key, Produce produce, uint8_t* written) {
   const int32_t size = h.recordSize;
   const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
-  // Whether the slot's current record (read into `bytes`; its copy is
-  // `current`, -1 for none) is the expected one.
-  auto expectedAt = [&](const char* bytes, int current, size_t i) {
-    if (!expected) return true;
-    return current >= 0 && std::memcmp(bytes + current * copySize, expected + i * size_t(size), size_t(size)) == 0;
-  };
   if (written) std::memset(written, 0, physical.size());
   if (TornWriteRequested()) {
-    std::vector<char> bytes(static_cast<size_t>(slot));
+    std::vector<char> bytes(static_cast<size_t>(slot)), record(static_cast<size_t>(size));
     for (size_t i = 0; i < physical.size(); ++i) {
-      if (expected) {
-        if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(size, physical[i]))) return false;
-        uint32_t gen = 0;
-        if (!expectedAt(bytes.data(), CurrentCopy(bytes.data(), size, &gen), i)) continue;
-      }
-      if (!WriteLocked(lock, path, fd, h, physical[i], records + i * size_t(size), key)) return false;
+      if (!PreadAll(fd, bytes.data(), bytes.size(), SlotOffset(size, physical[i]))) return false;
+      uint32_t gen = 0;
+      const int current = CurrentCopy(bytes.data(), size, &gen);
+      if (!produce(i, current >= 0 ? bytes.data() + current * copySize : nullptr, record.data())) continue;
+      if (!WriteLocked(lock, path, fd, h, physical[i], record.data(), key)) return false;
       if (written) written[i] = 1;
     }
     return true;
@@ -1973,27 +1974,28 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
       char* bytes = stretch.data() + k * size_t(slot);
       uint32_t gen = 0;
       const int current = CurrentCopy(bytes, size, &gen);
-      if (!expectedAt(bytes, current, i + k)) continue;  // written back as it is
+      // The new copy goes over the older one (or a broken one).
+      const int target = current == 0 ? 1 : 0;
+      char* record = bytes + target * copySize;
+      const char* now = current >= 0 ? bytes + current * copySize : nullptr;
+      if (!produce(i + k, now, record)) continue;  // written back as it is
       if (written) written[i + k] = 1;
       put.push_back(physical[i + k]);
-      const char* record = records + (i + k) * size_t(size);
       // A record whose summed fields keep their bytes leaves the sums as
       // they are.
       bool sumsChange = current < 0;
       for (size_t f = 0; f < summed.size() && !sumsChange; ++f)
-        sumsChange = std::memcmp(bytes + current * copySize + summed[f].first, record + summed[f].first,
-                                 size_t(summed[f].second)) != 0;
+        sumsChange = std::memcmp(now + summed[f].first, record + summed[f].first, size_t(summed[f].second)) != 0;
       if (sumsChange) {
         const Header before = after;
-        if (current >= 0) ChangeSums(after.sums, key, bytes + current * copySize, size, -1);
+        if (current >= 0) ChangeSums(after.sums, key, now, size, -1);
         ChangeSums(after.sums, key, record, size, 1);
         after.sums[0] = h.sums[0];
         sumsChange = current < 0 || !SameSums(before.sums, after.sums);
       }
-      const int target = current == 0 ? 1 : 0;
-      FillCopy(bytes + target * copySize, record, size, gen + 1 == 0 ? 1 : gen + 1);
+      SealCopy(record, size, gen + 1 == 0 ? 1 : gen + 1);
       if (sumsChange) {
-        change.WriteData(at + off_t(k) * slot + target * copySize, bytes + target * copySize, size_t(copySize));
+        change.WriteData(at + off_t(k) * slot + target * copySize, record, size_t(copySize));
         journalled[k] = 1;
         anyJournalled = true;
       }
@@ -2022,27 +2024,58 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
 
 namespace {
 
-int32_t WriteRecordsAt(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
-                       RegisterDescriptor* descriptor, const void* records, const void* expected, uint8_t* written) {
-  if (!file || !positions || !records || count < 0 || InjectedFailure(6)) return -1;
+// The positions' physical numbers in the register as it stands under the
+// lock (those up to the first outside it).
+std::vector<int32_t> PhysicalOf(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                const Header& h) {
+  std::vector<int32_t> physical;
+  physical.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t p = Physical(file, positions[i], indexTable, h);
+    if (p < 0) break;
+    physical.push_back(p);
+  }
+  return physical;
+}
+
+// Writes at list positions under one short lock: body(fd, header, write)
+// calls write(produce) (see WriteManyLocked) and answers whether it
+// succeeded; the call answers how many positions were looked at.
+template <class Body>
+int32_t WriteAtPositions(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                         RegisterDescriptor* descriptor, uint8_t* written, Body body) {
+  if (!file || !positions || count < 0 || InjectedFailure(6)) return -1;
   if (written) std::memset(written, 0, size_t(count));
   if (count == 0) return 0;
   return WriteUnderShortLock(
       file, descriptor, 0, [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) {
-        std::vector<int32_t> physical;
-        physical.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-          const int32_t p = Physical(file, positions[i], indexTable, h);
-          if (p < 0) break;
-          physical.push_back(p);
-        }
+        const std::vector<int32_t> physical = PhysicalOf(file, indexTable, positions, count, h);
         if (physical.empty()) return 0;
-        const bool ok = KeepingVerified(path, fd, key, [&] {
-          return WriteManyLocked(lock, path, fd, h, physical, static_cast<const char*>(records), key,
-                                 static_cast<const char*>(expected), written);
-        });
-        return ok ? static_cast<int32_t>(physical.size()) : -1;
+        const auto write = [&](auto produce) {
+          return KeepingVerified(path, fd, key,
+                                 [&] { return WriteManyLocked(lock, path, fd, h, physical, key, produce, written); });
+        };
+        return body(fd, h, write) ? static_cast<int32_t>(physical.size()) : -1;
       });
+}
+
+int32_t WriteRecordsAt(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                       RegisterDescriptor* descriptor, const void* records, const void* expected, uint8_t* written) {
+  if (!records) return -1;
+  return WriteAtPositions(file, indexTable, positions, count, descriptor, written,
+                          [&](int, const Header& h, const auto& write) {
+                            const size_t size = size_t(h.recordSize);
+                            const char* in = static_cast<const char*>(records);
+                            const char* want = static_cast<const char*>(expected);
+                            // With `expected`, a record is written only where
+                            // the slot's current record has exactly those bytes.
+                            return write([&](size_t i, const char* current, char* out) {
+                              if (want && (!current || std::memcmp(current, want + i * size, size) != 0))
+                                return false;
+                              std::memcpy(out, in + i * size, size);
+                              return true;
+                            });
+                          });
 }
 
 }  // namespace
@@ -2057,6 +2090,42 @@ int32_t HostWriteRegisterRecordsIf(FILE* file, const int32_t* indexTable, const 
                                    uint8_t* written) {
   if (!expected) return -1;
   return WriteRecordsAt(file, indexTable, positions, count, descriptor, records, expected, written);
+}
+
+int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                  RegisterDescriptor* descriptor, int64_t* standing, HostRecordUpdateFn update,
+                                  void* context, uint8_t* written) {
+  if (!update) return -1;
+  return WriteAtPositions(
+      file, indexTable, positions, count, descriptor, written, [&](int fd, const Header& h, const auto& write) {
+        // No writer can be under way: the file standing as the caller read
+        // it (or as this thread's last change in the chain left it) holds
+        // every record as it was read.
+        struct stat st {};
+        const bool known = fstat(fd, &st) == 0;
+        const bool unchanged = standing && known && standing[0] == int64_t(st.st_dev) &&
+                               standing[1] == int64_t(st.st_ino) && standing[2] == int64_t(st.st_size) &&
+                               standing[3] == int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        const size_t size = size_t(h.recordSize);
+        thread_local std::vector<char> scratch;
+        scratch.resize(size);
+        // The update's record goes into the slot only when it is written.
+        const bool ok = write([&](size_t i, const char* current, char* out) {
+          if (update(context, int32_t(i), current, scratch.data(), unchanged ? 1 : 0) != 1) return false;
+          std::memcpy(out, scratch.data(), size);
+          return true;
+        });
+        if (standing) {
+          struct stat now {};
+          const bool still = unchanged && ok && fstat(fd, &now) == 0 &&
+                             (FileStanding::Of(st).Same(now) || StampedHere(now));
+          standing[0] = still ? int64_t(now.st_dev) : -1;
+          standing[1] = still ? int64_t(now.st_ino) : -1;
+          standing[2] = still ? int64_t(now.st_size) : -1;
+          standing[3] = still ? int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec : -1;
+        }
+        return ok;
+      });
 }
 
 namespace {

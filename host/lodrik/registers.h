@@ -82,6 +82,12 @@
 //   The conditional form (HostWriteRegisterRecordsIf) compares each slot's
 //   current record, read in that stretch, with the caller's expected one
 //   and leaves a slot that differs as it is.
+//   The update (HostUpdateRegisterRecords) has the caller make each
+//   record to write from the slot's current record read in that stretch,
+//   told whether the file still stands as the caller read it (or as the
+//   calls of its chain left it: each hands on the standing it left), so
+//   a read, the caller's decision and the write are one step under the
+//   lock.
 // Records seen in place (HostViewRegisterRecords) are pointers to the
 //   current copies, verified, valid until the thread's next register call:
 //   into the stretch read ahead (as many per call as it holds), or into

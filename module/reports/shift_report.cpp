@@ -126,57 +126,48 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
 }
 
 // Marks the bills a Z took as reported in that shift, a stretch of
-// neighbouring records per host call: each read again, and marked only
-// where it still reads as the pass read it and the slot still holds what
-// was just read (checked by the host under the register's lock); a record
-// that moved or changed meanwhile stays for the next shift. When the
-// register still has the standing `passStanding` and `passCount` records
-// it had before the pass began, every record reads as the pass read it and
-// only the host's check is made. Stops at a failed read or write.
-void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, const int64_t* passStanding,
-                    int32_t passCount) {
+// neighbouring records per host call, each from the record the slot holds
+// then (under the register's lock): a bill is marked only where it still
+// reads as the pass read it, so a record that moved or changed meanwhile
+// stays for the next shift. While the register still stands as it did
+// before the pass began (`passStanding`, vouched for by the host), and as
+// only these marks changed it since, every record reads as the pass read
+// it and no fingerprint is worked out. Stops at a failed write.
+struct MarkContext {
+  const uint64_t* fingerprints = nullptr;
+  int16_t shift = 0;
+};
+
+int MarkTakenBill(void* context, int32_t i, const void* current, void* out, int unchanged) {
+  const MarkContext& c = *static_cast<const MarkContext*>(context);
+  if (!current) return 0;
+  ClosedBillRecord b;
+  std::memcpy(&b, current, sizeof b);
+  if (!unchanged && BillFingerprint(b) != c.fingerprints[i]) return 0;
+  b.FlagiRaportu = static_cast<uint8_t>(b.FlagiRaportu | 0x02);
+  b.NrRaportuZmiany = c.shift;
+  std::memcpy(out, &b, sizeof b);
+  return 1;
+}
+
+void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, const int64_t* passStanding) {
   constexpr size_t kBatch = 2048;
-  std::vector<ClosedBillRecord> current(kBatch), marked(kBatch);
-  std::vector<int32_t> positions(kBatch);
   std::vector<uint8_t> written(kBatch);
-  const void* seen[kBatch];
   const size_t count = taken.positions.size();
-  int64_t now[4] = {};
-  const bool unchanged = passStanding && HostRegisterStanding(bills.closedData, now) == 1 &&
-                         std::memcmp(now, passStanding, sizeof now) == 0 &&
-                         HostCountRegisterRecords(bills.closedData) == passCount;
+  int64_t standing[4] = {-1, -1, -1, -1};
+  if (passStanding) std::memcpy(standing, passStanding, sizeof standing);
+  MarkContext context;
+  context.shift = shift;
   for (size_t from = 0; from < count; from += kBatch) {
-    const size_t n = std::min(kBatch, count - from);
-    size_t same = 0;
-    // Runs of neighbouring positions are seen with one host call each.
-    for (size_t i = from; i < from + n;) {
-      size_t run = 1;
-      while (i + run < from + n && taken.positions[i + run] == taken.positions[i] + int32_t(run)) ++run;
-      const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, taken.positions[i],
-                                                   int32_t(run), CRachunki::ClosedDescriptor(), seen);
-      if (read <= 0) {
-        ModuleLogStepF("MarkTakenBills", false, "HostViewRegisterRecords(%d,'%s')", taken.positions[i],
-                       HostFileNameText(HostGetOpenFileName(bills.closedData)));
-        return;
-      }
-      for (int32_t k = 0; k < read; ++k) {
-        const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[k]);
-        if (!unchanged && BillFingerprint(b) != taken.fingerprints[i + size_t(k)]) continue;
-        std::memcpy(&current[same], &b, sizeof b);
-        positions[same++] = taken.positions[i + size_t(k)];
-      }
-      i += size_t(read);
-    }
-    if (same == 0) continue;
-    for (size_t k = 0; k < same; ++k) {
-      marked[k] = current[k];
-      marked[k].FlagiRaportu = static_cast<uint8_t>(marked[k].FlagiRaportu | 0x02);
-      marked[k].NrRaportuZmiany = shift;
-    }
-    if (HostWriteRegisterRecordsIf(bills.closedData, bills.closedIndexTable, positions.data(), int32_t(same),
-                                   CRachunki::ClosedDescriptor(), current.data(), marked.data(),
-                                   written.data()) != int32_t(same))
+    const int32_t n = int32_t(std::min(kBatch, count - from));
+    context.fingerprints = taken.fingerprints.data() + from;
+    if (HostUpdateRegisterRecords(bills.closedData, bills.closedIndexTable, taken.positions.data() + from, n,
+                                  CRachunki::ClosedDescriptor(), standing, MarkTakenBill, &context,
+                                  written.data()) != n) {
+      ModuleLogStepF("MarkTakenBills", false, "HostUpdateRegisterRecords(%d,'%s')", taken.positions[from],
+                     HostFileNameText(HostGetOpenFileName(bills.closedData)));
       return;
+    }
   }
 }
 
@@ -424,9 +415,9 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   };
   int64_t before[4] = {}, after[4] = {};
   const bool standing = HostRegisterStanding(bills.closedData, before) == 1;
-  // The standing and length the last pass began at (in `before`).
+  // Whether the host vouched for the standing the last pass began at (in
+  // `before`).
   bool passStanding = standing;
-  const int32_t passCount = bills.closedCount;
   aborted = !gather();
   // A report cancelled in its first pass shows no sums.
   if (aborted) sums = std::make_unique<ShiftSums>(options);
@@ -584,7 +575,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     if (beforeMarking) beforeMarking();
     CRachunki marking;
     if (marking.OtworzPlikRachunkowZakonczonych() == 0) {
-      MarkTakenBills(marking, taken, shift, passStanding ? before : nullptr, passCount);
+      MarkTakenBills(marking, taken, shift, passStanding ? before : nullptr);
       marking.ZamknijPlikRachunkowZakonczonych();
     }
   }

@@ -1031,6 +1031,92 @@ TEST_F(Registers, RecordsWrittenOnlyWhereTheyStillHoldWhatWasRead) {
   EXPECT_EQ(HostWriteRegisterRecordsIf(data_, table_, past, 1, &desc_, nullptr, read.data(), written), -1);
 }
 
+// An update in place is made from what each slot holds under the lock; it
+// is told the register still stands as the caller read it while nothing
+// but the updates of the chain changed it, and not after another stream's
+// write. The sums follow a record whose summed field changes.
+struct UpdateLog {
+  std::vector<int> numbers;  // the current records the update was given
+  std::vector<int> unchanged;
+  int leave = -1;  // the position (in the call) left as it is
+};
+int UpdateRecord(void* context, int32_t i, const void* current, void* out, int unchanged) {
+  UpdateLog& log = *static_cast<UpdateLog*>(context);
+  Rec r{};
+  std::memcpy(&r, current, sizeof r);
+  log.numbers.push_back(r.number);
+  log.unchanged.push_back(unchanged);
+  if (i == log.leave) return 0;
+  std::snprintf(r.text, sizeof r.text, "upd %d", r.number);
+  if (r.number == 4) r.number = 40;  // a summed field
+  std::memcpy(out, &r, sizeof r);
+  return 1;
+}
+
+TEST_F(Registers, RecordsUpdatedFromWhatTheSlotsHold) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 1), 1);
+  Open();
+  for (int n = 1; n <= 12; ++n) Append(n);
+  ChangedLongAgo(name_);
+  int64_t standing[4] = {};
+  ASSERT_EQ(HostRegisterStanding(data_, standing), 1);
+  const auto text = [&](int32_t p) {
+    Rec r{};
+    return od_fseek(data_, p, table_, &desc_, &r) == 1 ? std::string(r.text) : std::string("?");
+  };
+  struct Call {
+    std::vector<int32_t> positions;
+    int leave;
+    bool otherWritesFirst;  // another stream rewrites the first position
+    std::vector<int> numbers, unchanged;
+    std::vector<uint8_t> written;
+    bool chainGoesOn;
+  };
+  const Call calls[] = {
+      {{2, 3, 4}, 0, false, {3, 4, 5}, {1, 1, 1}, {0, 1, 1}, true},
+      {{5, 6}, -1, false, {6, 7}, {1, 1}, {1, 1}, true},  // the chain's second call
+      {{8, 9}, -1, true, {109, 10}, {0, 0}, {1, 1}, false},
+      {{10}, -1, false, {11}, {0}, {1}, false},  // the chain ended above
+  };
+  int32_t otherCount = 0;
+  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &otherCount);
+  ASSERT_NE(other, nullptr);
+  for (const Call& c : calls) {
+    SCOPED_TRACE("from position " + std::to_string(c.positions[0]));
+    if (c.otherWritesFirst) {
+      const Rec changed = MakeRec(109);
+      ASSERT_EQ(za_fseek(other, c.positions[0], nullptr, &desc_, &changed), 1);
+    }
+    UpdateLog log;
+    log.leave = c.leave;
+    std::vector<uint8_t> written(c.positions.size(), 9);
+    ASSERT_EQ(HostUpdateRegisterRecords(data_, table_, c.positions.data(), int32_t(c.positions.size()), &desc_,
+                                        standing, UpdateRecord, &log, written.data()),
+              int32_t(c.positions.size()));
+    EXPECT_EQ(log.numbers, c.numbers);
+    EXPECT_EQ(log.unchanged, c.unchanged);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(standing[0] != -1, c.chainGoesOn);
+    for (size_t i = 0; i < c.positions.size(); ++i)
+      EXPECT_EQ(text(c.positions[i]), c.written[i] ? "upd " + std::to_string(c.numbers[i])
+                                                   : "rec " + std::to_string(c.numbers[i]));
+  }
+  HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+  Rec r{};
+  ASSERT_EQ(od_fseek(data_, 3, table_, &desc_, &r), 1);
+  EXPECT_EQ(r.number, 40);
+  char report[512] = {};
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  // Without a standing nothing is vouched for; past the end stops before
+  // it; no update, no write.
+  UpdateLog log;
+  const int32_t past[] = {11, 12};
+  EXPECT_EQ(HostUpdateRegisterRecords(data_, table_, past, 2, &desc_, nullptr, UpdateRecord, &log, nullptr), 1);
+  EXPECT_EQ(log.unchanged, std::vector<int>{0});
+  EXPECT_EQ(HostUpdateRegisterRecords(data_, table_, past, 1, &desc_, nullptr, nullptr, &log, nullptr), -1);
+}
+
 TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
   Open();
   for (int n = 1; n <= 5; ++n) Append(n);

@@ -92,8 +92,10 @@ TEST_F(KitchenSend, EachPrinterGetsItsLines) {
   ASSERT_EQ(Print(lines, &printed), 0);
   EXPECT_EQ(printed, 0x3);
   EXPECT_EQ(a.Received(1), "Zupa 2;Stek 2;+Ser 1;");
-  for (int i = 0; i < 100 && b.All().size() < 24; ++i) usleep(10000);
-  EXPECT_NE(b.All().find("Piwo 1;Stek 2;S:Mniej -2 ;"), std::string::npos) << b.All();
+  // The pty's bytes may come in more than one read: waited for whole.
+  const std::string ticket = "Piwo 1;Stek 2;S:Mniej -2 ;";
+  for (int i = 0; i < 300 && b.All().find(ticket) == std::string::npos; ++i) usleep(10000);
+  EXPECT_NE(b.All().find(ticket), std::string::npos) << b.All();
   EXPECT_EQ(c.Connections(), 0);
   EXPECT_EQ(PrintedOn(lines[2]), 0x3);
   EXPECT_EQ(PrintedOn(lines[0]), 0x1);
