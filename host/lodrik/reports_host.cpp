@@ -38,13 +38,23 @@ int HostSortRecords(FILE* dataFile, int32_t* indexTable, int32_t first, int32_t 
   if (!reg::ReadHeader(fileno(dataFile), h) || h.recordSize != recordSize) return -1;
   std::vector<Keyed> rows;
   rows.reserve(static_cast<size_t>(end - first));
-  std::vector<char> record(static_cast<size_t>(recordSize) + 1, 0);
+  // Runs of neighbouring records are read a stretch per call.
+  constexpr int32_t kRun = 1024;
+  std::vector<char> records(static_cast<size_t>(recordSize) * kRun + 1, 0);
+  int32_t runFirst = 0, runCount = 0;
   for (int32_t i = first; i < end; ++i) {
     const int32_t physical = indexTable[i] - 1;
     if (physical < 0 || physical >= h.recordCount) return -1;
-    if (od_fseek(dataFile, physical, nullptr, nullptr, record.data()) != 1) return -1;
+    if (physical < runFirst || physical >= runFirst + runCount) {
+      int32_t run = 1;
+      while (run < kRun && i + run < end && indexTable[i + run] - 1 == physical + run) ++run;
+      if (HostReadRegisterRecords(dataFile, nullptr, physical, run, nullptr, records.data()) != run) return -1;
+      runFirst = physical;
+      runCount = run;
+    }
+    const char* record = records.data() + size_t(physical - runFirst) * size_t(recordSize);
     Keyed k{indexTable[i], {}, 0};
-    const char* key = record.data() + keyOffset;
+    const char* key = record + keyOffset;
     if (keyType == 0) {
       k.text.assign(key, strnlen(key, static_cast<size_t>(keySize)));
     } else if (keyType == 1) {

@@ -135,6 +135,11 @@ TEST_F(ReportLines, SortableRunsSortedApart) {
     std::string stored;
     for (int i = 0; again.ReadLine(i) == 0; ++i) stored += (i ? " " : "") + std::string(again.Current().text);
     EXPECT_EQ(stored, c.order);
+    // Sorted again from that order, its records are no longer in file order.
+    ASSERT_EQ(again.SortMarkedRuns(kSortByText), 0);
+    std::string resorted;
+    for (int i = 0; again.ReadLine(i) == 0; ++i) resorted += (i ? " " : "") + std::string(again.Current().text);
+    EXPECT_EQ(resorted, cases[0].order);
   }
 }
 
