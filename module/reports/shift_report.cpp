@@ -444,7 +444,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
         text += next;
       }
       if (missing) {
-        text += "\nCzy mimo to wydrukować raport zmiany?";
+        text += "\nCzy mimo to wydrukować raport zmiany?"_mz;
         if (ReportMessage(archiveMode, text.c_str(), 0x26006) != kYes) return 0;
       }
     }

@@ -13,6 +13,16 @@
 //                                             not yet settled with their driver
 //   mesora_walks_seed FOLDER printer PORT     printer 1 prints reports to
 //                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER reportcom N      printer 2 prints reports on
+//                                             the serial port COMN
+//   mesora_walks_seed FOLDER declare          an operator declares his cash
+//                                             before work
+//   mesora_walks_seed FOLDER openz            Anna may make her waiter Z
+//                                             and the manager the shift Z
+//                                             while bills are open
+//   mesora_walks_seed FOLDER annabill         Anna's closed bill of the
+//                                             shift: #0031 on table 5,
+//                                             80.00 = 50.00 cash + 30.00 card
 //   mesora_walks_seed FOLDER kitchen PORT     printers 1 and 2 print kitchen
 //                                             tickets to 127.0.0.1:PORT
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
@@ -63,6 +73,7 @@
 #include "module/kitchen/printers.h"
 #include "module/orders/order_window.h"
 #include "module/orders/zamowienie2.h"
+#include "module/reports/reports_menu.h"
 #include "platform/canvas.h"
 
 namespace {
@@ -185,6 +196,54 @@ bool TcpPrinter(const char* port, int printer, uint16_t roles, const char* name)
 
 bool ReportPrinter(const char* port) { return TcpPrinter(port, 0, kRoleReport, "Raporty"); }
 
+// A second report printer, on a serial port.
+bool SerialReportPrinter(const char* com) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 255) return false;
+  LocalPrinterRecord r{};
+  r.model = 10;
+  r.roles = static_cast<uint16_t>(kPrinterActive | kRoleReport);
+  r.options = kPrinterKeptLocally;
+  r.serialPort = static_cast<decltype(r.serialPort)>(number);
+  std::snprintf(r.name, sizeof r.name, "%s", "Raporty 2");
+  return SaveLocalPrinterSettings(&r, 1, nullptr) == 0;
+}
+
+bool ZWhileBillsAreOpen() {
+  return ChangeOperator(1,
+                        [](WaiterRecord& r) {
+                          r.rights[kReportRightsWord] &= static_cast<uint16_t>(
+                              ~(kRightNoWaiterZWhileStationOpen | kRightNoOwnWaiterZWhileOwnOpen));
+                        }) &&
+         ChangeOperator(kManager, [](WaiterRecord& r) {
+           r.rights[kReportRightsWord] &= static_cast<uint16_t>(~kRightNoShiftZWhileStationOpen);
+         });
+}
+
+bool AnnasClosedBill() {
+  ClosedBillRecord b{};
+  b.IdentDok = 131;
+  b.RodzajDok = 1;
+  b.NrZamowienia = 31;
+  b.Wartosc = 800000;
+  b.Gotowka = 500000;
+  b.Karta = 300000;
+  b.StatusZam = 0x4000;
+  b.NrOperatora = 1;
+  b.NrOperatoraRozliczenia = 1;
+  b.NrSali = 1;
+  b.NrStolika = 5;
+  CRachunki bills;
+  return bills.AppendClosedBillRecord(b) == 0;
+}
+
+bool CashDeclaredBeforeWork() {
+  COpcjeOgolne o;
+  o.Load();
+  o.Data().global.numberingFlags = static_cast<uint16_t>(o.Data().global.numberingFlags | kCashDeclarationRequired);
+  return o.Save() == 0;
+}
+
 // The kitchen and the pizza oven print on the one listener.
 bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
@@ -305,6 +364,10 @@ int main(int argc, char** argv) {
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
+    else if (word == "reportcom" && i + 1 < argc) done = SerialReportPrinter(argv[++i]);
+    else if (word == "declare") done = CashDeclaredBeforeWork();
+    else if (word == "openz") done = ZWhileBillsAreOpen();
+    else if (word == "annabill") done = AnnasClosedBill();
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
