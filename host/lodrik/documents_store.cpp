@@ -684,9 +684,14 @@ int HostChooseRwDestination(void* destination) {
 
 const char* HostPaymentFormName(int form) {
   static thread_local std::string keep;
+  // The forms as the host names them until they are renamed.
+  static const std::map<int, std::string> kDefaults = {
+      {1, ConvertText(trubek::kUtf8, trubek::kMazovia, "Gotówka")}, {2, "Przelew"}, {3, "Czek"}, {12, "Karta"},
+      {13, "Bon"}};
   std::lock_guard lock(g_mutex);
   auto it = g_formNames.find(form);
   if (it != g_formNames.end()) keep = it->second;
+  else if (auto d = kDefaults.find(form); d != kDefaults.end()) keep = d->second;
   else if (form >= 5 && form <= 7) keep = "Inne " + std::to_string(form - 4);
   else return nullptr;
   return keep.c_str();

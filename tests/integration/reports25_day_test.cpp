@@ -63,6 +63,9 @@ TEST(ReportsDay, ShiftStartWaiterZShiftZAndAReprintReachBothPrinters) {
   EXPECT_NE(At(z, "Ogolem                          80.00\n"), std::string::npos) << z;
   EXPECT_NE(At(z, "Gotowka stan poczatkowy        200.00\n"), std::string::npos) << z;
   EXPECT_NE(At(z, "Gotowka stan                   250.00\n"), std::string::npos) << z;
+  // Under the host's names of the payment forms.
+  EXPECT_NE(At(z, "Gotowka                   1     50.00\n"), std::string::npos) << z;
+  EXPECT_NE(At(z, "Karta                     1     30.00\n"), std::string::npos) << z;
   // The archive's print is the Z as it was printed.
   EXPECT_EQ(printed.substr(again), z);
 
