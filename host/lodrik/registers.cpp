@@ -2356,6 +2356,109 @@ bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const 
 
 }  // namespace
 
+namespace {
+
+// Deletes the records at the physical numbers `gone` (distinct, in the
+// register) and appends `carried` (none when null), the short lock held,
+// in one step: each hole takes a kept record from the end, and the moved
+// records, the carried record's slot, header (count, sums), length, index
+// and locks change together. `entries` is the index as stored; it becomes
+// the index as written.
+bool PurgeLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, std::vector<int32_t> gone,
+                 const char* carried, int key, std::vector<int32_t>& entries) {
+  NoteOwnDoubt();  // records move: a kept block of the file goes
+  const int32_t size = h.recordSize;
+  std::sort(gone.begin(), gone.end());
+  std::vector<uint8_t> isGone(size_t(h.recordCount), 0);
+  for (int32_t p : gone) isGone[size_t(p)] = 1;
+  Change change;
+  Header after = h;
+  std::vector<char> record(static_cast<size_t>(size));
+  for (int32_t p : gone) {
+    if (!ReadSlot(fd, size, p, record.data())) return false;
+    ChangeSums(after.sums, key, record.data(), size, -1);
+  }
+  // Where each kept record ends up (its physical number + 1).
+  std::vector<int32_t> moved(size_t(h.recordCount), 0);
+  for (int32_t n = 0; n < h.recordCount; ++n) moved[size_t(n)] = isGone[size_t(n)] ? 0 : n + 1;
+  int32_t last = h.recordCount - 1;
+  for (int32_t p : gone) {
+    while (last > p && isGone[size_t(last)]) --last;
+    if (last <= p) {
+      // At or past the kept records' end: the hole goes with the length.
+      PlanDeleteRecordLocks(lock, p, p, change);
+      continue;
+    }
+    if (!ReadSlot(fd, size, last, record.data())) return false;
+    NextCopy next;
+    if (!PlanSlotWrite(fd, size, p, record.data(), next, nullptr)) return false;
+    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+    PlanDeleteRecordLocks(lock, p, last, change);
+    moved[size_t(last)] = p + 1;
+    isGone[size_t(last)] = 1;
+    --last;
+  }
+  int32_t count = h.recordCount - int32_t(gone.size());
+  int32_t out = 0;
+  for (int32_t e : entries) {
+    const int32_t now = e >= 1 && e <= h.recordCount ? moved[size_t(e - 1)] : 0;
+    if (now) entries[size_t(out++)] = now;
+  }
+  entries.resize(size_t(out));
+  if (carried) {
+    const std::vector<char> slot = FreshSlot(size, carried);
+    change.WriteData(SlotOffset(size, count), slot.data(), slot.size());
+    ChangeSums(after.sums, key, carried, size, 1);
+    PlanDropRecordLocks(lock, count, count + 1, change);
+    entries.push_back(++count);
+  }
+  after.recordCount = count;
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  change.Truncate(SlotOffset(size, count));
+  change.Index(entries);
+  return change.Commit(path, fd, lock.fd());
+}
+
+}  // namespace
+
+int32_t HostPurgeRegisterRecords(int32_t** indexTable, const int32_t* positions, int32_t count,
+                                 const void* expected, const void* carried, RegisterDescriptor* descriptor,
+                                 int32_t* recordCount, FILE* dataFile) {
+  if (!dataFile || count < 0 || (count > 0 && (!positions || !expected)) || InjectedFailure(3)) return -1;
+  if (count == 0 && !carried) return 0;
+  return WriteUnderShortLock(
+      dataFile, descriptor, -1,
+      [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) -> int32_t {
+        std::vector<int32_t> entries = ReadIndexEntries(path);
+        RepairIndex(entries, h.recordCount);
+        // Each position through the caller's table (else the stored
+        // index), its record still the one the caller read: else nothing
+        // is changed.
+        const bool table = indexTable && *indexTable && recordCount;
+        const int32_t listed = table ? *recordCount : int32_t(entries.size());
+        std::vector<int32_t> gone;
+        std::vector<uint8_t> taken(size_t(h.recordCount), 0);
+        std::vector<char> record(static_cast<size_t>(h.recordSize));
+        for (int32_t i = 0; i < count; ++i) {
+          const int32_t at = positions[i];
+          if (at < 0 || at >= listed) return -2;
+          const int32_t p = (table ? (*indexTable)[at] : entries[size_t(at)]) - 1;
+          if (p < 0 || p >= h.recordCount || taken[size_t(p)]) return -2;
+          if (!ReadSlot(fd, h.recordSize, p, record.data())) return -1;
+          if (std::memcmp(record.data(), static_cast<const char*>(expected) + size_t(i) * size_t(h.recordSize),
+                          size_t(h.recordSize)) != 0)
+            return -2;
+          taken[size_t(p)] = 1;
+          gone.push_back(p);
+        }
+        const char* in = carried ? static_cast<const char*>(RecordOf(descriptor, carried)) : nullptr;
+        if (!PurgeLocked(lock, path, fd, h, gone, in, key, entries)) return -1;
+        HandOutTable(indexTable, recordCount, entries);
+        return count;
+      });
+}
+
 int32_t HostCountRegisterRecords(FILE* dataFile) {
   Header h;
   if (!dataFile || !ReadHeader(fileno(dataFile), h)) return -1;

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
@@ -60,37 +62,42 @@ int PurgeOldClosedBills(int mode) {
   }
   const int all = bills.closedCount;
   int lacking = 0, deleted = 0;
-  double carried = 0;
-  char lastDate[9] = {};
-  {
-    ProgressHolder progress;
-    for (int n = 0; n < bills.closedCount;) {
-      progress.Step(deleted + n, all);
-      if (progress.Cancelled() || bills.OdczytajRekordRachunkuZakonczonego(n) != 0) break;
-      const ClosedBillRecord b = *CRachunki::ClosedCurrent();
-      const bool empty = b.IdentDok == 0 && !(b.StatusZam & kCashRecord);
-      if (mode != kPurgeAskDate && !(b.FlagiRaportu & kInShiftReport) && !empty) {
-        ++lacking;
-        ++n;
-        continue;
-      }
-      if (b.DataZamkniecia[0] && HostCompareDates(b.DataZamkniecia, limit) > 0) {
-        ++n;
-        continue;
-      }
-      if (bills.DeleteClosedBillRecord(n) != 0) break;
-      ++deleted;
-      carried += (b.StatusZam & kCashRecord) ? b.Wartosc : b.Gotowka - b.Reszta;
-      if (b.DataZamkniecia[0]) PutText(lastDate, b.DataZamkniecia);
-      if (b.IdentDok) {
-        char name[260] = {};
-        if (BuildRegisterFileName(GASTRO_ZAMOWIENIE, b.IdentDok, name)) HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, b.IdentDok);
+  // The bills to go are found first; then they go and the cash they held
+  // comes back as one record already counted in a shift report, in one
+  // step of the register (a failure or a stop leaves every bill and the
+  // balance as they were). Bills changed meanwhile by another station make
+  // the search start again.
+  std::vector<int32_t> positions;
+  std::vector<ClosedBillRecord> records;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    positions.clear();
+    records.clear();
+    lacking = 0;
+    double carried = 0;
+    char lastDate[9] = {};
+    bool stopped = false;
+    {
+      ProgressHolder progress;
+      for (int n = 0; n < bills.closedCount; ++n) {
+        progress.Step(n, all);
+        if (progress.Cancelled() || bills.OdczytajRekordRachunkuZakonczonego(n) != 0) {
+          stopped = true;
+          break;
+        }
+        const ClosedBillRecord b = *CRachunki::ClosedCurrent();
+        const bool empty = b.IdentDok == 0 && !(b.StatusZam & kCashRecord);
+        if (mode != kPurgeAskDate && !(b.FlagiRaportu & kInShiftReport) && !empty) {
+          ++lacking;
+          continue;
+        }
+        if (b.DataZamkniecia[0] && HostCompareDates(b.DataZamkniecia, limit) > 0) continue;
+        positions.push_back(n);
+        records.push_back(b);
+        carried += (b.StatusZam & kCashRecord) ? b.Wartosc : b.Gotowka - b.Reszta;
+        if (b.DataZamkniecia[0]) PutText(lastDate, b.DataZamkniecia);
       }
     }
-  }
-  // The cash of the bills taken out stays in the balance as one record
-  // already counted in a shift report.
-  if (!IsZeroAmount(carried)) {
+    if (stopped || positions.empty()) break;
     ClosedBillRecord r{};
     r.Wartosc = carried;
     r.StatusZam = kCashRecord;
@@ -100,8 +107,24 @@ int PurgeOldClosedBills(int mode) {
     HostCurrentTime(r.GodzZamowienia);
     PutText(r.DataZamkniecia, lastDate);
     PutText(r.Opis, "usunięte stare zam."_mz);
-    if (bills.AppendClosedBillRecord(r) != 0)
+    const int32_t done = HostPurgeRegisterRecords(&bills.closedIndexTable, positions.data(),
+                                                  static_cast<int32_t>(positions.size()), records.data(),
+                                                  IsZeroAmount(carried) ? nullptr : &r, CRachunki::ClosedDescriptor(),
+                                                  &bills.closedCount, bills.closedData);
+    if (done == -2) continue;
+    if (done < 0) {
+      ModuleLogStepF("PurgeOldClosedBills", false, "HostPurgeRegisterRecords(%d)", static_cast<int>(positions.size()));
       ShowMessageBox("Uwaga", "Błąd zapisania informacji o wpłacie/wypłacie"_mz, 0x3C008);
+      break;
+    }
+    deleted = done;
+    // Their order files go once the bills are gone.
+    for (const ClosedBillRecord& b : records) {
+      if (!b.IdentDok) continue;
+      char name[260] = {};
+      if (BuildRegisterFileName(GASTRO_ZAMOWIENIE, b.IdentDok, name)) HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, b.IdentDok);
+    }
+    break;
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   if (mode == kPurgeAskDate)

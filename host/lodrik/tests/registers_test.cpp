@@ -1117,6 +1117,71 @@ TEST_F(Registers, RecordsUpdatedFromWhatTheSlotsHold) {
   EXPECT_EQ(HostUpdateRegisterRecords(data_, table_, past, 1, &desc_, nullptr, nullptr, &log, nullptr), -1);
 }
 
+// Records taken out with one carried in, in one step: the holes take the
+// records from the end, the sums, index and the caller's table follow;
+// a record no longer as read, a position named twice or outside the list,
+// or a failure changes nothing.
+TEST_F(Registers, RecordsPurgedWithOneCarriedInOneStep) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 1), 1);
+  Open();
+  for (int n = 1; n <= 8; ++n) Append(n);
+  const auto numbers = [&] {
+    std::vector<int> out;
+    for (int32_t i = 0; i < count_; ++i) out.push_back(ReadNumber(i, table_));
+    return out;
+  };
+  const auto read = [&](std::vector<int32_t> positions) {
+    std::vector<Rec> out;
+    for (int32_t p : positions) out.push_back(MakeRec(ReadNumber(p, table_)));
+    return out;
+  };
+  const Rec carried = MakeRec(100);
+  const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8};
+  struct Refused {
+    const char* what;
+    std::vector<int32_t> positions;
+    int changed;  // the position whose expected record is changed, -1 none
+    int injected;
+    int32_t answer;
+  };
+  const Refused refused[] = {
+      {"a record changed since it was read", {1, 4}, 4, 0, -2},
+      {"a position twice", {1, 1}, -1, 0, -2},
+      {"a position outside the list", {1, 8}, -1, 0, -2},
+      {"a failure", {1, 4}, -1, 3, -1},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    std::vector<Rec> expected = read(c.positions);
+    for (size_t i = 0; i < c.positions.size(); ++i)
+      if (c.positions[i] == c.changed) expected[i].amount += 1;
+    if (c.injected) HostTestInjectFailures(c.injected, 1);
+    EXPECT_EQ(HostPurgeRegisterRecords(&table_, c.positions.data(), int32_t(c.positions.size()), expected.data(),
+                                       &carried, &desc_, &count_, data_),
+              c.answer);
+    HostTestInjectFailures(c.injected, 0);
+    EXPECT_EQ(numbers(), all);
+  }
+  // The first, the fourth and the last two go (5 and 6 fill their slots);
+  // the list keeps its order.
+  const std::vector<int32_t> positions = {0, 3, 6, 7};
+  const std::vector<Rec> expected = read(positions);
+  ASSERT_EQ(HostPurgeRegisterRecords(&table_, positions.data(), 4, expected.data(), &carried, &desc_, &count_, data_), 4);
+  EXPECT_EQ(numbers(), (std::vector<int>{2, 3, 5, 6, 100}));
+  char report[512] = {};
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+  // The register opened again lists the same; none carried: only gone.
+  CloseAll();
+  Open();
+  EXPECT_EQ(numbers(), (std::vector<int>{2, 3, 5, 6, 100}));
+  const int32_t first[] = {0};
+  const std::vector<Rec> two = read({0});
+  ASSERT_EQ(HostPurgeRegisterRecords(&table_, first, 1, two.data(), nullptr, &desc_, &count_, data_), 1);
+  EXPECT_EQ(numbers(), (std::vector<int>{3, 5, 6, 100}));
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+}
+
 TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
   Open();
   for (int n = 1; n <= 5; ++n) Append(n);

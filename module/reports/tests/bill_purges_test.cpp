@@ -3,6 +3,8 @@
 // register too small to purge.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +85,24 @@ TEST_F(BillPurges, TheManagerChoosesTheDateAndTheCashIsCarried) {
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(PurgeOldClosedBills(kPurgeAskDate), -1);
   EXPECT_EQ(Stored().size(), 2u);
+}
+
+// The bills go with their cash carried in one step: when it fails, every
+// bill stays (and with it the balance), their order files too.
+TEST_F(BillPurges, AFailedPurgeLeavesEveryBillAndItsCash) {
+  Store({Bill(1, "26.01.10", true, 50, 5), Bill(2, "26.01.20", true, 30), Bill(3, "26.03.01", true, 70)});
+  const std::vector<ClosedBillRecord> before = Stored();
+  ASSERT_EQ(HostTestSetDialogScript("set 0x4016 \"26.02.01\"\nkey F12\n"), 0);
+  HostTestInjectFailures(3, 1);
+  EXPECT_EQ(PurgeOldClosedBills(kPurgeAskDate), 0);
+  HostTestInjectFailures(3, 0);
+  const std::vector<ClosedBillRecord> left = Stored();
+  ASSERT_EQ(left.size(), before.size());
+  for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(std::memcmp(&left[i], &before[i], sizeof left[i]), 0) << i;
+  EXPECT_TRUE(OrderFileThere(1));
+  EXPECT_TRUE(OrderFileThere(2));
+  EXPECT_NE(Boxes().find("Błąd zapisania informacji o wpłacie/wypłacie"), std::string::npos) << Boxes();
+  EXPECT_NE(Boxes().find("Ilość usuniętych zapisów: 0"), std::string::npos) << Boxes();
 }
 
 TEST_F(BillPurges, AfterAShiftOnlyReportedBillsGoAndSmallRegistersStay) {

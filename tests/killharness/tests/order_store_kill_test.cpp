@@ -394,3 +394,56 @@ TEST_F(KilledStoreOperations, BillsWrittenWhereUnchangedReadAsBeforeOrAsWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Bills taken out and their cash carried in by one record (as the purge of
+// old bills does): after a kill anywhere the register holds every bill as
+// before, or exactly the bills kept and the carried one, its sums right.
+TEST_F(KilledStoreOperations, BillsPurgedWithTheirCashCarriedAllOrNothing) {
+  char name[260] = {};
+  std::vector<OrderHeaderRecord> before;
+  ASSERT_NO_FATAL_FAILURE(AddEightBills(name, before));
+  const std::vector<int32_t> positions = {1, 3, 7};
+  std::vector<OrderHeaderRecord> expected, after;
+  for (int32_t p : positions) expected.push_back(before[size_t(p)]);
+  OrderHeaderRecord carried{};
+  carried.Wartosc = 20000.0 + 40000.0 + 80000.0;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (i != 1 && i != 3 && i != 7) after.push_back(before[i]);
+  after.push_back(carried);
+  harness_->Snapshot();
+  auto op = [&] {
+    CRachunki b;
+    if (b.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
+    const int32_t n = HostPurgeRegisterRecords(&b.openIndexTable, positions.data(), int32_t(positions.size()),
+                                               expected.data(), &carried, CRachunki::Descriptor(), &b.openCount,
+                                               b.openData);
+    return n == int32_t(positions.size()) ? 0 : 1;
+  };
+  auto check = [&] {
+    Problems p;
+    // Read as a program started now reads it (a journal left is applied).
+    const std::vector<OrderHeaderRecord> now = StoredBills();
+    char report[4096] = {};
+    if (HostTestCheckRegister(name, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
+    const auto same = [&](const std::vector<OrderHeaderRecord>& want) {
+      if (now.size() != want.size()) return false;
+      for (size_t i = 0; i < now.size(); ++i)
+        if (std::memcmp(&now[i], &want[i], sizeof now[i]) != 0) return false;
+      return true;
+    };
+    if (!same(before) && !same(after)) p.push_back("bills neither as before nor as purged: " + std::to_string(now.size()));
+    return p;
+  };
+  Problems problems;
+  const int points = killharness::KillAtEveryPoint(*harness_, op, check, problems);
+  EXPECT_GT(points, 1);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+  harness_->Restore();
+  ASSERT_EQ(op(), 0);
+  EXPECT_TRUE(check().empty());
+  EXPECT_EQ(StoredBills().size(), after.size());
+}
+
+}  // namespace
