@@ -311,6 +311,15 @@ struct FileStanding {
   bool Same(const struct stat& st) const { return SameFile(st) && size == st.st_size && SameTime(mtime, st.st_mtim); }
 };
 
+// The four values a caller keeps of a standing (HostRegisterStanding):
+// device, inode, length, modification time in nanoseconds.
+void PutStanding(const struct stat& st, int64_t* standing) {
+  standing[0] = int64_t(st.st_dev);
+  standing[1] = int64_t(st.st_ino);
+  standing[2] = int64_t(st.st_size);
+  standing[3] = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 // The records as the check at open last found them, for the scan that
 // follows the open at once (a chooser opens the register, checks it, and
 // scans it): the current copy of every record, verified, with the file's
@@ -2102,10 +2111,10 @@ int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const i
         // it (or as this thread's last change in the chain left it) holds
         // every record as it was read.
         struct stat st {};
+        int64_t was[4] = {};
         const bool known = fstat(fd, &st) == 0;
-        const bool unchanged = standing && known && standing[0] == int64_t(st.st_dev) &&
-                               standing[1] == int64_t(st.st_ino) && standing[2] == int64_t(st.st_size) &&
-                               standing[3] == int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (known) PutStanding(st, was);
+        const bool unchanged = standing && known && std::memcmp(standing, was, sizeof was) == 0;
         const size_t size = size_t(h.recordSize);
         thread_local std::vector<char> scratch;
         scratch.resize(size);
@@ -2119,10 +2128,10 @@ int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const i
           struct stat now {};
           const bool still = unchanged && ok && fstat(fd, &now) == 0 &&
                              (FileStanding::Of(st).Same(now) || StampedHere(now));
-          standing[0] = still ? int64_t(now.st_dev) : -1;
-          standing[1] = still ? int64_t(now.st_ino) : -1;
-          standing[2] = still ? int64_t(now.st_size) : -1;
-          standing[3] = still ? int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec : -1;
+          if (still)
+            PutStanding(now, standing);
+          else
+            std::fill(standing, standing + 4, int64_t(-1));
         }
         return ok;
       });
@@ -2359,25 +2368,23 @@ bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const 
 namespace {
 
 // Deletes the records at the physical numbers `gone` (distinct, in the
-// register) and appends `carried` (none when null), the short lock held,
+// register; `goneRecords` their records as they stand, one after another)
+// and appends `carried` (none when null), the short lock held,
 // in one step: each hole takes a kept record from the end, and the moved
 // records, the carried record's slot, header (count, sums), length, index
 // and locks change together. `entries` is the index as stored; it becomes
 // the index as written.
 bool PurgeLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, std::vector<int32_t> gone,
-                 const char* carried, int key, std::vector<int32_t>& entries) {
+                 const char* goneRecords, const char* carried, int key, std::vector<int32_t>& entries) {
   NoteOwnDoubt();  // records move: a kept block of the file goes
   const int32_t size = h.recordSize;
+  Change change;
+  Header after = h;
+  for (size_t i = 0; i < gone.size(); ++i) ChangeSums(after.sums, key, goneRecords + i * size_t(size), size, -1);
   std::sort(gone.begin(), gone.end());
   std::vector<uint8_t> isGone(size_t(h.recordCount), 0);
   for (int32_t p : gone) isGone[size_t(p)] = 1;
-  Change change;
-  Header after = h;
   std::vector<char> record(static_cast<size_t>(size));
-  for (int32_t p : gone) {
-    if (!ReadSlot(fd, size, p, record.data())) return false;
-    ChangeSums(after.sums, key, record.data(), size, -1);
-  }
   // Where each kept record ends up (its physical number + 1).
   std::vector<int32_t> moved(size_t(h.recordCount), 0);
   for (int32_t n = 0; n < h.recordCount; ++n) moved[size_t(n)] = isGone[size_t(n)] ? 0 : n + 1;
@@ -2453,7 +2460,7 @@ int32_t HostPurgeRegisterRecords(int32_t** indexTable, const int32_t* positions,
           gone.push_back(p);
         }
         const char* in = carried ? static_cast<const char*>(RecordOf(descriptor, carried)) : nullptr;
-        if (!PurgeLocked(lock, path, fd, h, gone, in, key, entries)) return -1;
+        if (!PurgeLocked(lock, path, fd, h, gone, static_cast<const char*>(expected), in, key, entries)) return -1;
         HandOutTable(indexTable, recordCount, entries);
         return count;
       });
@@ -2698,10 +2705,7 @@ int HostRegisterStanding(FILE* file, int64_t* standing) {
   const timespec now = CoarseNow();
   struct stat st {};
   if (fstat(fileno(file), &st) != 0) return -1;
-  standing[0] = int64_t(st.st_dev);
-  standing[1] = int64_t(st.st_ino);
-  standing[2] = int64_t(st.st_size);
-  standing[3] = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  PutStanding(st, standing);
   return Before(st.st_mtim, now) ? 1 : 0;
 }
 

@@ -88,6 +88,9 @@
 //   calls of its chain left it: each hands on the standing it left), so
 //   a read, the caller's decision and the write are one step under the
 //   lock.
+//   A purge (HostPurgeRegisterRecords) deletes records the caller read,
+//   still as read, and appends one carried record as one journalled
+//   change: moved records, header, length, index and locks together.
 // Records seen in place (HostViewRegisterRecords) are pointers to the
 //   current copies, verified, valid until the thread's next register call:
 //   into the stretch read ahead (as many per call as it holds), or into

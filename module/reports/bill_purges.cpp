@@ -40,7 +40,11 @@ void LimitDate(int mode, char (&limit)[9]) {
   if (HostCompareDates(earliest, limit) > 0) PutText(limit, earliest);
 }
 
+void (*beforeRemoving)() = nullptr;
+
 }  // namespace
+
+void SetPurgeBeforeRemovingHook(void (*hook)()) { beforeRemoving = hook; }
 
 int PurgeOldClosedBills(int mode) {
   MESORA_TRACE(-644301);
@@ -98,6 +102,7 @@ int PurgeOldClosedBills(int mode) {
       }
     }
     if (stopped || positions.empty()) break;
+    if (beforeRemoving) beforeRemoving();
     ClosedBillRecord r{};
     r.Wartosc = carried;
     r.StatusZam = kCashRecord;
@@ -111,7 +116,15 @@ int PurgeOldClosedBills(int mode) {
                                                   static_cast<int32_t>(positions.size()), records.data(),
                                                   IsZeroAmount(carried) ? nullptr : &r, CRachunki::ClosedDescriptor(),
                                                   &bills.closedCount, bills.closedData);
-    if (done == -2) continue;
+    if (done == -2) {
+      // Searched again in the register as it stands now.
+      bills.ZamknijPlikRachunkowZakonczonych();
+      if (bills.OtworzPlikRachunkowZakonczonych() != 0) {
+        ShowMessageBox("Uwaga", "Błąd otwarcia rachunków zakończonych"_mz, 0x3C008);
+        return -1;
+      }
+      continue;
+    }
     if (done < 0) {
       ModuleLogStepF("PurgeOldClosedBills", false, "HostPurgeRegisterRecords(%d)", static_cast<int>(positions.size()));
       ShowMessageBox("Uwaga", "Błąd zapisania informacji o wpłacie/wypłacie"_mz, 0x3C008);

@@ -16,6 +16,10 @@ inline constexpr int kPurgeAfterShiftZ = 2;   // as 1, with the later limit of t
 // the date was not given.
 int PurgeOldClosedBills(int mode);
 
+// Tests only: a call the purge makes once it has found the bills to go,
+// right before they go (nullptr: none).
+void SetPurgeBeforeRemovingHook(void (*hook)());
+
 // Deletes the open-bill records that only keep a dish state (0x8000) and
 // the empty ones: 0.
 int PurgeFinishedOpenBills();

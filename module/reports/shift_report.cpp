@@ -152,7 +152,6 @@ int MarkTakenBill(void* context, int32_t i, const void* current, void* out, int 
 
 void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, const int64_t* passStanding) {
   constexpr size_t kBatch = 2048;
-  std::vector<uint8_t> written(kBatch);
   const size_t count = taken.positions.size();
   int64_t standing[4] = {-1, -1, -1, -1};
   if (passStanding) std::memcpy(standing, passStanding, sizeof standing);
@@ -163,7 +162,7 @@ void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, co
     context.fingerprints = taken.fingerprints.data() + from;
     if (HostUpdateRegisterRecords(bills.closedData, bills.closedIndexTable, taken.positions.data() + from, n,
                                   CRachunki::ClosedDescriptor(), standing, MarkTakenBill, &context,
-                                  written.data()) != n) {
+                                  nullptr) != n) {
       ModuleLogStepF("MarkTakenBills", false, "HostUpdateRegisterRecords(%d,'%s')", taken.positions[from],
                      HostFileNameText(HostGetOpenFileName(bills.closedData)));
       return;

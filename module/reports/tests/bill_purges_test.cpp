@@ -105,6 +105,35 @@ TEST_F(BillPurges, AFailedPurgeLeavesEveryBillAndItsCash) {
   EXPECT_NE(Boxes().find("Ilość usuniętych zapisów: 0"), std::string::npos) << Boxes();
 }
 
+// Another station takes a bill out (its last record moves into the hole)
+// between the search and the purge: nothing is taken on the old list; the
+// search is made again on the register as it stands, and the right bills
+// go with the right cash.
+TEST_F(BillPurges, ABillTakenOutMeanwhileMakesTheSearchStartAgain) {
+  Store({Bill(1, "26.01.10", true, 10), Bill(2, "26.01.20", true, 20), Bill(3, "26.03.01", true, 70),
+         Bill(4, "26.01.25", true, 40)});
+  struct Once {
+    static void TakeOutTheFirst() {
+      SetPurgeBeforeRemovingHook(nullptr);
+      CRachunki other;
+      ASSERT_EQ(other.OtworzPlikRachunkowZakonczonych(), 0);
+      ASSERT_EQ(other.DeleteClosedBillRecord(0), 0);
+      other.ZamknijPlikRachunkowZakonczonych();
+    }
+  };
+  struct NoHook {
+    ~NoHook() { SetPurgeBeforeRemovingHook(nullptr); }
+  } noHook;
+  SetPurgeBeforeRemovingHook(&Once::TakeOutTheFirst);
+  ASSERT_EQ(HostTestSetDialogScript("set 0x4016 \"26.02.01\"\nkey F12\n"), 0);
+  EXPECT_EQ(PurgeOldClosedBills(kPurgeAskDate), 2);
+  const std::vector<ClosedBillRecord> left = Stored();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(+left[0].IdentDok, 3);
+  EXPECT_EQ(+left[1].IdentDok, 0);
+  EXPECT_DOUBLE_EQ(+left[1].Wartosc, 60 * kZl) << "bills 2 and 4";
+}
+
 TEST_F(BillPurges, AfterAShiftOnlyReportedBillsGoAndSmallRegistersStay) {
   std::vector<ClosedBillRecord> records(999, Bill(0, "20.01.01", false, 0));  // empty records: they may go
   records[0] = Bill(1, "20.01.01", false, 10);  // not in a shift report yet

@@ -179,19 +179,28 @@ bool UnsettledDeliveries() {
   return true;
 }
 
-// A printer of the station on 127.0.0.1:PORT with the roles given.
-bool TcpPrinter(const char* port, int printer, uint16_t roles, const char* name) {
-  const int number = std::atoi(port);
-  if (number <= 0 || number > 65535) return false;
+// Printer `printer` of the station with the roles and name given, its
+// connection set by `connect`.
+template <class Connect>
+bool StationPrinter(int printer, uint16_t roles, const char* name, Connect connect) {
   LocalPrinterRecord r{};
   r.model = 10;
   r.roles = static_cast<uint16_t>(kPrinterActive | roles);
   r.options = kPrinterKeptLocally;
-  r.polishStandard = roles == kRoleKitchen ? 1 : 0;
-  std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
-  r.tcpPort = static_cast<int16_t>(number);
   std::snprintf(r.name, sizeof r.name, "%s", name);
+  connect(r);
   return SaveLocalPrinterSettings(&r, printer, nullptr) == 0;
+}
+
+// A printer of the station on 127.0.0.1:PORT with the roles given.
+bool TcpPrinter(const char* port, int printer, uint16_t roles, const char* name) {
+  const int number = std::atoi(port);
+  if (number <= 0 || number > 65535) return false;
+  return StationPrinter(printer, roles, name, [&](LocalPrinterRecord& r) {
+    r.polishStandard = roles == kRoleKitchen ? 1 : 0;
+    std::snprintf(r.tcpAddress, sizeof r.tcpAddress, "%s", "127.0.0.1");
+    r.tcpPort = static_cast<int16_t>(number);
+  });
 }
 
 bool ReportPrinter(const char* port) { return TcpPrinter(port, 0, kRoleReport, "Raporty"); }
@@ -200,13 +209,9 @@ bool ReportPrinter(const char* port) { return TcpPrinter(port, 0, kRoleReport, "
 bool SerialReportPrinter(const char* com) {
   const int number = std::atoi(com);
   if (number <= 0 || number > 255) return false;
-  LocalPrinterRecord r{};
-  r.model = 10;
-  r.roles = static_cast<uint16_t>(kPrinterActive | kRoleReport);
-  r.options = kPrinterKeptLocally;
-  r.serialPort = static_cast<decltype(r.serialPort)>(number);
-  std::snprintf(r.name, sizeof r.name, "%s", "Raporty 2");
-  return SaveLocalPrinterSettings(&r, 1, nullptr) == 0;
+  return StationPrinter(1, kRoleReport, "Raporty 2", [&](LocalPrinterRecord& r) {
+    r.serialPort = static_cast<decltype(r.serialPort)>(number);
+  });
 }
 
 bool ZWhileBillsAreOpen() {
