@@ -109,10 +109,10 @@ TEST_F(ListWindow, TheScriptMovesTheRowAndThePaintedListShowsIt) {
   const std::string out = std::string(MESORA_BIN_DIR) + "/..";
   HostTestSetPictureFolder(out.c_str());
   EXPECT_EQ(RunZones("choose 18176 2\nexpect-text 18176 \"3\\r3\\rStrefa 3\\r0.00\\r0.00\\r\"\n"
-                     "key 0x4800\nexpect-value 18176 1\npng lists23-zones.png\nkey Esc\n"),
+                     "key 0x4800\nexpect-value 18176 1\npng lists-zones.png\nkey Esc\n"),
             3);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
-  const platform::Image p = platform::Image::LoadPng(out + "/lists23-zones.png");
+  const platform::Image p = platform::Image::LoadPng(out + "/lists-zones.png");
   ASSERT_FALSE(p.Empty());
   // The second row (the current one) on the marked background, the others on white.
   const int rowTop = 26 + 2 * 20;  // the title bar, the list's top row, the header

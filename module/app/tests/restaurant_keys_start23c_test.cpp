@@ -138,12 +138,12 @@ TEST_F(StartScreenKeys, AWorkButtonShowsItsPictureWhenTheFileIsThere) {
   HostTestSetPictureFolder(out.c_str());
   CRestauracja screen;
   screen.SetCurrentOperator(1);
-  ASSERT_EQ(HostTestSetDialogScript("png start23c-pictures.png\nend 0x5002\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("png start-functions-pictures.png\nend 0x5002\n"), 0);
   EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_EQ(screen.PictureButtonCount(), 1);
   EXPECT_TRUE(screen.ClockShown());
-  const platform::Image p = platform::Image::LoadPng(out + "/start23c-pictures.png");
+  const platform::Image p = platform::Image::LoadPng(out + "/start-functions-pictures.png");
   ASSERT_FALSE(p.Empty());
   auto shows = [&](int x, int y, int w, int h, COLORREF colour) {
     const int top = p.Height() - 30 * 20;

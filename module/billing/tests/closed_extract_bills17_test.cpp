@@ -115,10 +115,10 @@ TEST_F(ExtractWindow, ThePeriodDialogIsPainted) {
   using mesora::hoteltest::Pictures;
   using mesora::hoteltest::ScriptText;
   HostTestSetPictureFolder(Pictures().string().c_str());
-  EXPECT_EQ(RunF4(ScriptText("bills17-extract.txt")), 1);
+  EXPECT_EQ(RunF4(ScriptText("closed-bills-extract.txt")), 1);
   HostTestSetPictureFolder(nullptr);
   EXPECT_EQ(HostTestDialogFailures(0), std::string());
-  const platform::Image image = platform::Image::LoadPng((Pictures() / "bills17-31926.png").string());
+  const platform::Image image = platform::Image::LoadPng((Pictures() / "closed-bills-31926.png").string());
   ASSERT_GT(image.Width(), 0);
   EXPECT_EQ(image.Width(), 540) << "60 cells";
   EXPECT_EQ(image.Pixel(5, 5), RGB(44, 82, 130)) << "the title bar";

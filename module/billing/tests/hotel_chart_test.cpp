@@ -189,12 +189,12 @@ TEST_F(ChartOnMariaDb, TheChosenPersonIsChargedEveryItemOnceAndTheBillKeepsAccou
   Mesora2Chart chart;
   EXPECT_EQ(Send(chart, bill,
                  {Item("Żurek 'ruskie'"_mz, 1000, 18.5 * 10000), Item("Kawa \"duża\""_mz, 2000, 9.99 * 10000)},
-                 Pad() + ScriptText("hotelnet29-chart.txt")),
+                 Pad() + ScriptText("hotel-web-chart.txt")),
             0)
       << HostTestDialogFailures(0);
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  ExpectHighlightedRow("hotelnet29-31960.png", 1);
+  ExpectHighlightedRow("hotel-web-31960.png", 1);
   EXPECT_EQ(Charges(2), "Żurek 'ruskie'|1|18.5|5|2|5501|1\nKawa \"duża\"|2|9.99|5|2|5501|1\n");
   EXPECT_EQ(Charges(1), "") << "the other person is not charged";
   EXPECT_EQ(+bill.IdRezerwacjiHotel, account_ + 2);

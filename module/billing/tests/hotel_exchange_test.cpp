@@ -297,7 +297,7 @@ TEST_F(HotelScreens, TheScriptPaintsEveryHotelScreen) {
            "<meldunek>\n<pokoj>101</pokoj>\n<kontrahent>Jan Kowalski</kontrahent>\n<goscie>2</goscie>\n</meldunek>\n");
   SetSetting("Hotel", "2," + exchange);
   ASSERT_EQ(HostTestFixClockAt("26.03.10", "12:00:00"), 0);
-  const std::string script = ReadAll(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/hotel29-screens.txt");
+  const std::string script = ReadAll(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/hotel-screens.txt");
   ASSERT_FALSE(script.empty());
   HostTestSetPictureFolder(pictures.string().c_str());
   ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);

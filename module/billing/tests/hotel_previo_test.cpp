@@ -264,11 +264,11 @@ TEST_F(PrevioService, ABillIsPostedToTheChosenGuest) {
   bill.IdRezerwacjiHotel = 31;
   // The chooser lists the five guests; the fifth is chosen.
   HostTestSetPictureFolder(Pictures().string().c_str());
-  EXPECT_EQ(Send(bill, {Item("Żurek"_mz, 1000, 18.5 * 10000)}, ScriptText("hotelnet29-previo-guests.txt").c_str()), 0)
+  EXPECT_EQ(Send(bill, {Item("Żurek"_mz, 1000, 18.5 * 10000)}, ScriptText("hotel-web-previo-guests.txt").c_str()), 0)
       << HostTestDialogFailures(0) << ::testing::PrintToString(BoxTexts());
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  ExpectHighlightedRow("hotelnet29-31976.png", 4);
+  ExpectHighlightedRow("hotel-web-31976.png", 4);
   ASSERT_EQ(peer_->Requests().size(), 2u);
   const json get = Request(0), post = Request(1);
   EXPECT_EQ(get["method"], "GET");
@@ -329,11 +329,11 @@ TEST_F(PrevioService, ChoosingARoomListsTheReservationsByRoomWithFourGuests) {
   int16_t room = 0;
   int32_t reservation = 0;
   HostTestSetPictureFolder(Pictures().string().c_str());
-  HostTestSetDialogScript(ScriptText("hotelnet29-previo-rooms.txt").c_str());
+  HostTestSetDialogScript(ScriptText("hotel-web-previo-rooms.txt").c_str());
   ASSERT_EQ(previo.ChooseReservation(&room, &reservation, config_), 0) << HostTestDialogFailures(0);
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  ExpectHighlightedRow("hotelnet29-31975.png", 1);
+  ExpectHighlightedRow("hotel-web-31975.png", 1);
   EXPECT_EQ(room, 12) << "rows by room: 3, 12 (A12), 12 (12B)";
   EXPECT_EQ(reservation, 31);
   EXPECT_TRUE(previo.reservations.empty()) << "the rows are freed";
@@ -443,13 +443,13 @@ TEST_F(RoomadminService, TheExtraChargeAndItsAnswers) {
 
   peer_->Answer(200, "{}");
   HostTestSetPictureFolder(Pictures().string().c_str());
-  HostTestSetDialogScript(ScriptText("hotelnet29-roomadmin.txt").c_str());
+  HostTestSetDialogScript(ScriptText("hotel-web-roomadmin.txt").c_str());
   EXPECT_EQ(SendToRoomadmin(&bill), 0) << HostTestDialogFailures(0);
   HostTestSetPictureFolder(nullptr);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   {
     // The two fields are painted white with the texts typed in them.
-    const platform::Image image = platform::Image::LoadPng((Pictures() / "hotelnet29-31967.png").string());
+    const platform::Image image = platform::Image::LoadPng((Pictures() / "hotel-web-31967.png").string());
     ASSERT_GT(image.Width(), 0);
     for (const int top : {88, 148}) {
       EXPECT_EQ(image.Pixel(450, top + 8), RGB(255, 255, 255)) << top;

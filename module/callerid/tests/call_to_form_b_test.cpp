@@ -1,6 +1,6 @@
 // A call from the line to the delivery form: the modem on a pty reports
 // the caller, the form takes him with "Poprzedni telefon" and the walk of
-// demo/scripts/delivery31b-call.txt fills the order (its screens painted,
+// demo/scripts/delivery-call.txt fills the order (its screens painted,
 // a few pixels probed).
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST_F(CallToForm, TheCallersOrderIsFilledFromTheLastCall) {
   const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
   std::filesystem::create_directories(pictures);
   HostTestSetPictureFolder(pictures.string().c_str());
-  ASSERT_EQ(HostTestSetDialogScript(Script("delivery31b-call.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(Script("delivery-call.txt").c_str()), 0);
   int32_t customer = 0;
   int16_t driver = 0, zone = 0, payment = 0;
   OrderHeaderRecord h{};
@@ -116,7 +116,7 @@ TEST_F(CallToForm, TheCallersOrderIsFilledFromTheLastCall) {
   }
   EXPECT_EQ(FieldText(stored.address).rfind("Akacjowa", 0), 0u);
   EXPECT_EQ(+stored.zone, 2);
-  for (const char* name : {"delivery31b-call-form.png", "delivery31b-call-saved.png"}) {
+  for (const char* name : {"delivery-call-call-form.png", "delivery-call-call-saved.png"}) {
     const platform::Image image = platform::Image::LoadPng((pictures / name).string());
     ASSERT_GT(image.Width(), 0) << name;
     EXPECT_EQ(image.Pixel(22, 26 + 20 * 20 + 10), RGB(255, 255, 224)) << name;  // the form's background

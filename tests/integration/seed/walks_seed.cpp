@@ -37,7 +37,7 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
-//   mesora_walks_seed FOLDER hall21 YY.MM.DD  hall 1 dressed: a green
+//   mesora_walks_seed FOLDER hall YY.MM.DD  hall 1 dressed: a green
 //                                             background, three decor
 //                                             elements (the third turned
 //                                             30 degrees), tables 3 and 4;
@@ -377,7 +377,7 @@ int main(int argc, char** argv) {
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
     else if (word == "returns") done = AnnaTakesReturns();
-    else if (word == "hall21" && i + 1 < argc) done = DressedHall(argv[++i]);
+    else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
