@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo_copy.h"
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "tests/support/tcp_sink.h"
 #include "tools/fiscal-sim/fiscal_sim.h"
