@@ -122,7 +122,7 @@ class ChartOnMariaDb : public test::DataFolderTest {
     std::string why;
     server_ = testsupport::TestMariaDb(&why);
     if (!server_) GTEST_SKIP() << why;
-    const std::string schema = std::string(MESORA_SOURCE_DIR) + "/module/billing/tests/data/chart_schema.sql";
+    const std::string schema = std::string(MESORA_SOURCE_DIR) + "/module/hotels/tests/data/chart_schema.sql";
     ASSERT_EQ(AdminSql(*server_, "source " + schema), 0);
     room_ = 1 + static_cast<int>(getpid() % 9000);
     account_ = static_cast<int>(getpid()) * 10;

@@ -160,7 +160,7 @@ TEST_F(HotelClosingKills, ChartIsChargedOnceAndThePersonIsAskedAfterACutCharge) 
   std::string why;
   const testsupport::MariaDbServer* server = testsupport::TestMariaDb(&why);
   if (!server) GTEST_SKIP() << why;
-  const std::string schema = std::string(MESORA_SOURCE_DIR) + "/module/billing/tests/data/chart_schema.sql";
+  const std::string schema = std::string(MESORA_SOURCE_DIR) + "/module/hotels/tests/data/chart_schema.sql";
   ASSERT_EQ(testsupport::AdminSql(*server, "source " + schema), 0);
   const int room = 1 + static_cast<int>(getpid() % 9000), account = static_cast<int>(getpid()) * 10 + 5;
   const auto sql = [&](const std::string& text, std::string* out = nullptr) {

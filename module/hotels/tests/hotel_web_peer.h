@@ -28,7 +28,7 @@ class HotelWebPeer {
     folder_ = pattern;
     if (!MakeCertificate("ca") || !MakeCertificate("foreign")) return;
     const std::string served = foreignCertificate ? "foreign" : "ca";
-    const std::string script = std::string(MESORA_SOURCE_DIR) + "/module/billing/tests/data/hotel_web_peer.py";
+    const std::string script = std::string(MESORA_SOURCE_DIR) + "/module/hotels/tests/data/hotel_web_peer.py";
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
