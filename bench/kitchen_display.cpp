@@ -14,7 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
-#include "module/kitchen/kitchen_display.h"
+#include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen/kuchnia.h"
 
 namespace {

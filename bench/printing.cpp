@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/kitchen/print_template.h"
-#include "module/kitchen/printer_models.h"
+#include "module/printing/print_template.h"
+#include "module/printing/printer_models.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "module/billing/rachunek.h"
 #include "module/billing/rachunki.h"
 #include "module/core/binding.h"
-#include "module/core/login.h"
+#include "module/login/login.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -27,7 +27,7 @@
 #include "module/orders/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 #include "module/operators/card_kiosk.h"
 #include "module/orders/product_panel.h"
 

@@ -13,7 +13,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/inc/order_records.h"
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"

@@ -6,7 +6,7 @@
 #include "hostapi/host_slots.h"
 #include "platform/types.h"
 #include "hostapi/mazovia.h"
-#include "module/core/login_reader.h"
+#include "module/login/login_reader.h"
 #include "module/core/messages.h"
 #include "module/core/log.h"
 #include "module/core/opcje.h"

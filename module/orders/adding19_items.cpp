@@ -14,7 +14,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_preview.h"
+#include "module/printing/print_preview.h"
 #include "module/orders/add_ons_chooser.h"
 #include "module/orders/item_info.h"
 #include "module/orders/order_window.h"

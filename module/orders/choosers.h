@@ -1,7 +1,7 @@
 #pragma once
 // The order window's button-list choosers: the course and defined-discount
 // chooser (OvSelectCzesci) and the package chooser (OvSelectBarkod).
-#include "module/core/choice_lists.h"
+#include "module/screen/choice_lists.h"
 
 namespace mesora {
 

@@ -10,7 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
-#include "module/core/authorise.h"
+#include "module/login/authorise.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/messages.h"
 #include "module/core/register_scan.h"

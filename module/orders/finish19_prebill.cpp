@@ -9,7 +9,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/user_programs.h"
 #include "module/orders/zamowienie2.h"

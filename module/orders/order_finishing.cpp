@@ -13,7 +13,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/messages.h"
 #include "module/inc/money.h"

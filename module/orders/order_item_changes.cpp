@@ -9,7 +9,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/authorise.h"
+#include "module/login/authorise.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"

@@ -16,7 +16,7 @@
 #include "module/core/messages.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/cash_documents.h"
+#include "module/billing/cash_documents.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_document.h"
 #include "module/orders/order_input.h"

@@ -13,7 +13,7 @@
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
-#include "module/core/login_logout.h"
+#include "module/login/login_logout.h"
 #include "module/orders/choosers.h"
 #include "module/orders/order_captions.h"
 #include "module/orders/order_commands.h"

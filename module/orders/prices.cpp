@@ -7,8 +7,8 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/authorise.h"
-#include "module/core/kelner.h"
+#include "module/login/authorise.h"
+#include "module/operators/kelner.h"
 #include "module/core/messages.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "hostapi/host_slots.h"
-#include "module/core/custom_background.h"
+#include "module/screen/custom_background.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"

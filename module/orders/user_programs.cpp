@@ -23,7 +23,7 @@
 #include "hostapi/button_list_dialog.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/choice_lists.h"
+#include "module/screen/choice_lists.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/settings_store.h"

@@ -1,4 +1,4 @@
-#include "module/kitchen/print_documents.h"
+#include "module/printing/print_documents.h"
 #include "module/orders/zamowienie2.h"
 
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
-#include "module/core/screen_object.h"
+#include "module/screen/screen_object.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"

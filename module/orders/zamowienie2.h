@@ -11,7 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/window_widgets.h"
 #include "module/inc/host_edge.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/orders/button_bars.h"
 #include "module/orders/defined_discounts.h"

@@ -1,6 +1,6 @@
 // The host's services behind the start screen and the bill lists: the
 // sales-document views, the period dialog, the calculator and the screen
-// reset. Headless they are noted for the tests (HostTestStart23cLog); the
+// reset. Headless they are noted for the tests (HostTestStartServicesLog); the
 // period dialog answers from a queue. Also the options stores' injected
 // write failures.
 #include <array>
@@ -93,7 +93,7 @@ int HostScreenReset(int x, int y, int option, int a, int b, int c, int d, int e)
   return 0;
 }
 
-const char* HostTestStart23cLog(int clear) {
+const char* HostTestStartServicesLog(int clear) {
   std::lock_guard lock(g_mutex);
   static thread_local std::string copy;
   copy = g_log;

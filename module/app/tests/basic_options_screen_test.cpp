@@ -12,7 +12,7 @@
 #include "module/app/basic_options.h"
 #include "module/app/menu_handlers.h"
 #include "module/app/start.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/app/tests/scripted_screen_fixture.h"
 #include "platform/canvas.h"
 

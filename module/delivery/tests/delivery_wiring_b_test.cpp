@@ -7,7 +7,7 @@
 
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunek.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/delivery_form.h"
 #include "module/delivery/delivery_registers.h"

@@ -13,7 +13,7 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/floor/reservations_list.h"

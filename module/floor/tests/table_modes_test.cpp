@@ -11,7 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/migration.h"
 #include "module/core/opcje.h"
 #include "module/floor/main_view.h"

@@ -16,14 +16,14 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/binding.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printers.h"
-#include "module/kitchen/tests/peers.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printers.h"
+#include "module/printing/tests/printer_peers.h"
 
 namespace mesora::test {
 namespace {

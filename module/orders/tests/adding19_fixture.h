@@ -14,7 +14,7 @@
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"

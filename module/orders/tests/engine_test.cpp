@@ -9,7 +9,7 @@
 #include "demo/product_world.h"
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/screen_object.h"
+#include "module/screen/screen_object.h"
 #include "module/core/settings_store.h"
 #include "module/orders/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"

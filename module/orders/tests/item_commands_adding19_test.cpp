@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/kitchen/tests/peers.h"
+#include "module/printing/tests/printer_peers.h"
 #include "module/orders/item_info.h"
 #include "module/orders/tests/adding19_fixture.h"
 

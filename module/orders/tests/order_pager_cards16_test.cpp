@@ -11,7 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "module/kitchen/pager.h"
-#include "module/kitchen/tests/peers.h"
+#include "module/printing/tests/printer_peers.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/zamowienie2.h"

@@ -11,7 +11,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/orders/button_bars.h"
 #include "module/orders/group_buttons.h"
 #include "module/orders/order_window.h"

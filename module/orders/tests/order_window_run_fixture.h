@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/floor/stoliki.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_fixture.h"

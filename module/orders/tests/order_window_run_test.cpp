@@ -8,10 +8,10 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
-#include "module/core/login_logout.h"
+#include "module/login/login_logout.h"
 #include "module/orders/order_commands.h"
 #include "module/orders/order_window.h"
 #include "module/orders/tests/order_window_run_fixture.h"

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printer_record.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printer_record.h"
+#include "module/printing/printers.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/orders/tests/finishing_fixture.h"
 #include "module/orders/user_programs.h"

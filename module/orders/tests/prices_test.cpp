@@ -15,7 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/authorise.h"
+#include "module/login/authorise.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/na_wynos.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/orders/order_line_lists.h"
 #include "module/orders/split.h"

@@ -13,7 +13,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/floor/stoliki.h"
 #include "module/orders/order_window.h"
 #include "module/orders/order_commands.h"
