@@ -29,7 +29,7 @@ struct TerminalAnswer {
 };
 TerminalAnswer ParseTerminalAnswer(const std::string& line);
 
-// Notes a line in the log of the reports' host functions (HostTestReports2Log).
+// Notes a line in the log of the reports' host functions (HostTestReportServicesLog).
 void NoteReportsCall(const std::string& line);
 
 // One line of a fiscal receipt: name, quantity (thousandths), unit price

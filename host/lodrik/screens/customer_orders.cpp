@@ -2,7 +2,7 @@
 // customer orders of register 801 (headers in "MMMu801.UNR", each order's
 // items in a file of its own), a fiscal receipt printed from sales lines,
 // key names and the key bar of a list window. What was asked is noted for
-// the tests (HostTestReports2Log).
+// the tests (HostTestReportServicesLog).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -136,7 +136,7 @@ int HostTestPutCustomerOrder(const void* header, const void* lines, int count) {
   return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, orders, 0, &headerRecord, header, 0) == 0 ? 0 : -1;
 }
 
-const char* HostTestReports2Log(int clear) {
+const char* HostTestReportServicesLog(int clear) {
   static thread_local std::string copy;
   std::lock_guard lock(g_mutex);
   copy = clear ? std::exchange(g_log, std::string()) : g_log;

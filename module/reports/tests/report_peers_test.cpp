@@ -21,7 +21,7 @@
 #include "module/reports/report_browse.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/reports_menu.h"
-#include "module/reports/tests/report_peers_b.h"
+#include "module/reports/tests/report_peers.h"
 #include "module/reports/tests/reports_fixture.h"
 
 namespace mesora {
@@ -84,7 +84,7 @@ TEST_F(ReportPeers, FiscalAndTerminalReportsReachTheirPeers) {
   EXPECT_EQ(terminal_.Reports()[0].count, 1);
   EXPECT_EQ(terminal_.Reports()[0].total, 2500);
   EXPECT_EQ(terminal_.Reports()[1].count, 0);
-  const std::string log = HostTestReports2Log(1);
+  const std::string log = HostTestReportServicesLog(1);
   EXPECT_TRUE(Has(log, "daily-report 1 1 0 0\n")) << log;
   EXPECT_TRUE(Has(log, "terminal-report 0 1 1 2500\nterminal-report 0 2 0 0\n")) << log;
 
@@ -156,7 +156,7 @@ class ReportArchiveLines : public test::ReportsFolder {
  protected:
   void SetUp() override {
     ReportsFolder::SetUp();
-    HostTestReports2Log(1);
+    HostTestReportServicesLog(1);
     HostTestListLog(1);
   }
   void TearDown() override {
@@ -199,7 +199,7 @@ TEST_F(ReportArchiveLines, NestedListPrintOnSystemPrinterAndPreview) {
   EXPECT_EQ(Press(0x4000, r, &reload), 1);
   EXPECT_EQ(reload, 1);
   EXPECT_EQ(std::string(HostTestListLog(1)), "prepare\npost -5\npost 2009\nbrowse-file 1864 " + file + " 1275\n");
-  EXPECT_EQ(std::string(HostTestReports2Log(1)), "keybar 1275 F1|F4|F3|F2\n");
+  EXPECT_EQ(std::string(HostTestReportServicesLog(1)), "keybar 1275 F1|F4|F3|F2\n");
   EXPECT_EQ(Boxes(), "");
 
   // A report whose lines are gone: nothing nested, the list goes on as it was.

@@ -16,8 +16,8 @@
 #include "module/inc/text_field.h"
 #include "module/orders/zamowienie.h"
 #include "module/reports/manager_tools.h"
-#include "module/reports/tests/report_peers_b.h"
-#include "module/reports/tests/stored_receipts_b.h"
+#include "module/reports/tests/report_peers.h"
+#include "module/reports/tests/stored_receipts.h"
 
 namespace mesora {
 namespace {

@@ -19,7 +19,7 @@ class ReportPeersFolder : public ReportsFolder {
   static constexpr int kFiscalCom = 61;
   void SetUp() override {
     ReportsFolder::SetUp();
-    HostTestReports2Log(1);
+    HostTestReportServicesLog(1);
     printer_ = std::make_unique<fiscalsim::Simulator>((folder_ / "fiscal-memory").string());
     ASSERT_TRUE(printer_->StartPty());
     ASSERT_TRUE(terminal_.Start());
