@@ -56,7 +56,7 @@ std::string TodayUtc(long long* at1840) {
 }
 
 // One walk over the dressed hall for the tests of its pictures.
-class Hall21Plan : public ::testing::Test {
+class HallPlan : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     demo_ = new DemoCopy("mesora-hall-plan-");
@@ -81,7 +81,7 @@ class Hall21Plan : public ::testing::Test {
   static inline itest::CommandRun run_{};
 };
 
-TEST_F(Hall21Plan, ScriptPaintsBackgroundDecorAndTablesInTheirStatesWithNoticesBlinking) {
+TEST_F(HallPlan, ScriptPaintsBackgroundDecorAndTablesInTheirStatesWithNoticesBlinking) {
   const auto a = Picture("hall-plan-a.png");
   const auto b = Picture("hall-plan-b.png");
   const auto at = [](const itest::fs::path& png, POINT p) { return PixelOf(png, p.x, p.y); };
@@ -131,7 +131,7 @@ int DarkPixels(const platform::Image& p, int left, int right, int top, int botto
   return n;
 }
 
-TEST_F(Hall21Plan, TheBottomRowsCaptionsEndInsideTheScreen) {
+TEST_F(HallPlan, TheBottomRowsCaptionsEndInsideTheScreen) {
   const platform::Image a = platform::Image::LoadPng(Picture("hall-plan-a.png").string());
   // 30 rows under the title; the bottom row takes the last four.
   ASSERT_EQ(a.Height(), kTitle + 30 * kCellH);
@@ -147,7 +147,7 @@ TEST_F(Hall21Plan, TheBottomRowsCaptionsEndInsideTheScreen) {
   }
 }
 
-TEST(Hall21Scheme, TheSchemeChosenInTheOptionsIsStoredAndWornByTheWorkingScreensFirstButton) {
+TEST(HallScheme, TheSchemeChosenInTheOptionsIsStoredAndWornByTheWorkingScreensFirstButton) {
   DemoCopy demo("mesora-hall-scheme-");
   ASSERT_TRUE(demo.Make("manager tables"));
   const itest::CommandRun run = demo.Run("hall-colour-scheme.txt");

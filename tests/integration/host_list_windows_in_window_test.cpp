@@ -39,7 +39,7 @@ bool FolderHolds(const std::filesystem::path& folder, const std::string& text) {
   return false;
 }
 
-TEST(Lists23Window, AListsEditFormOpensInAWindowAndItsRecordIsStored) {
+TEST(HostListWindowsInWindow, AListsEditFormOpensInAWindowAndItsRecordIsStored) {
   static std::string error;
   static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
   if (error == "Xvfb is not installed") GTEST_SKIP() << error;
@@ -81,7 +81,7 @@ TEST(Lists23Window, AListsEditFormOpensInAWindowAndItsRecordIsStored) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(Lists23Window, ATapOnAKeyBarButtonActsAsItsKey) {
+TEST(HostListWindowsInWindow, ATapOnAKeyBarButtonActsAsItsKey) {
   static std::string error;
   static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
   if (error == "Xvfb is not installed") GTEST_SKIP() << error;

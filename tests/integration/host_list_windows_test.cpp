@@ -33,7 +33,7 @@ bool CellsShow(const platform::Image& p, int x, int y, int w, int h, COLORREF co
   return false;
 }
 
-TEST(Lists23, TheListWindowsEditTheirRecordsInAFormAndPaintThemselves) {
+TEST(HostListWindows, TheListWindowsEditTheirRecordsInAFormAndPaintThemselves) {
   DemoCopy demo("mesora-lists-");
   ASSERT_TRUE(demo.Make("manager"));
   const itest::CommandRun r = demo.Run("host-list-windows.txt");
@@ -74,7 +74,7 @@ TEST(Lists23, TheListWindowsEditTheirRecordsInAFormAndPaintThemselves) {
     EXPECT_FALSE(picture(other).Empty()) << other;
 }
 
-TEST(Lists23, TheOptionsPagesShowOnePageAtATimeUnderTheirTabs) {
+TEST(HostListWindows, TheOptionsPagesShowOnePageAtATimeUnderTheirTabs) {
   const auto folder = std::filesystem::temp_directory_path() / ("mesora-lists-options-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r = itest::RunHostIn(folder.string(), "",

@@ -106,9 +106,9 @@ void RunWalk(bool window) {
   EXPECT_EQ(log.find("5555"), std::string::npos);
 }
 
-TEST(Cards20Editor, TheReaderTypesTheWaitersCardIntoTheEditorHeadless) { RunWalk(false); }
+TEST(OperatorCardEditor, TheReaderTypesTheWaitersCardIntoTheEditorHeadless) { RunWalk(false); }
 
-TEST(Cards20Editor, TheReaderTypesTheWaitersCardIntoTheEditorInAWindow) {
+TEST(OperatorCardEditor, TheReaderTypesTheWaitersCardIntoTheEditorInAWindow) {
   std::string error;
   static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
   if (display.empty()) GTEST_SKIP() << error;

@@ -57,7 +57,7 @@ class FiscalPrinterProgram {
   pid_t pid_ = -1;
 };
 
-TEST(Finish19Walk, Table5GetsItsPreBillThenIsClosedInCash) {
+TEST(OrderFinishingWalk, Table5GetsItsPreBillThenIsClosedInCash) {
   DemoCopy demo("mesora-finishing-");
   ASSERT_TRUE(demo.MakeUnseeded());
   const std::string data = demo.Data();

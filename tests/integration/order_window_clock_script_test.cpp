@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Window18Script, TheWindowsClockAndKitchenPreview) {
+TEST(OrderWindowClockScript, TheWindowsClockAndKitchenPreview) {
   itest::DemoCopy demo("mesora-order-clock-");
   ASSERT_TRUE(demo.MakeUnseeded());
   const itest::CommandRun r = demo.Run("order-window-clock-and-preview.txt");

@@ -25,7 +25,7 @@ int DarkIn(const itest::fs::path& png, int left, int top, int right, int bottom)
   return n;
 }
 
-TEST(Symbol18Screens, SymbolButtonEntryAndTotalFunctionButtonsAndThePlansHint) {
+TEST(SymbolButtonScreens, SymbolButtonEntryAndTotalFunctionButtonsAndThePlansHint) {
   DemoCopy demo("mesora-symbol-screens-");
   ASSERT_TRUE(demo.Make("tables"));
   const itest::CommandRun r = demo.Run("symbol-button-screens.txt");

@@ -23,7 +23,7 @@ constexpr int kTable7X = 485, kTable7Y = 160;
 
 bool Reddish(COLORREF c) { return (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; }
 
-TEST(Symbol18Stations, AnOrderOpenedOnOneStationShowsOnTheOthersTenthTickAndItsReadyMarkBlinks) {
+TEST(SymbolButtonStations, AnOrderOpenedOnOneStationShowsOnTheOthersTenthTickAndItsReadyMarkBlinks) {
   DemoCopy demo("mesora-symbol-stations-");
   ASSERT_TRUE(demo.Make("tables"));
   // Hall 1's background: a green picture, stretched over the plan.
