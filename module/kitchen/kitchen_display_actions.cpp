@@ -24,7 +24,7 @@
 #include "module/kitchen/kitchen_display_ids.h"
 #include "module/kitchen/pager.h"
 #include "module/kitchen/print_jobs.h"
-#include "module/orders/order_window.h"
+#include "module/orders/ready_display.h"
 #include "module/orders/zamowienie.h"
 
 namespace mesora {

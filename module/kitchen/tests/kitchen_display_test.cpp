@@ -34,7 +34,7 @@
 #include "module/kitchen/tests/kitchen_display_fixture.h"
 #include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/peers.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "platform/udp.h"
 
 namespace mesora {
