@@ -416,7 +416,7 @@ int SplitOrder(const Tap& t) {
     return kTableRedraw;
   }
   if (!HasBill(t)) return NoBill(t);
-  if (SplitOrder(t.table, t.hall, v->operatorIndex, Catalogue(v)) != 0) return kTableRefused;
+  if (SplitTableOrder(t.table, t.hall, v->operatorIndex, Catalogue(v)) != 0) return kTableRefused;
   return Close(v);
 }
 

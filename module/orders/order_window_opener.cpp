@@ -26,7 +26,7 @@ int OpenOrderWindow(int table, int hall, short* op, int mode, int offerNew, int 
                 : kNoOrderWindow;
 }
 
-int SplitOrder(int table, int hall, int operatorIndex, void* context) {
+int SplitTableOrder(int table, int hall, int operatorIndex, void* context) {
   MESORA_TRACE(-6906);
   OrderWindowOpener* window = Installed();
   return window ? window->SplitOrder(table, hall, operatorIndex, context) : kNoOrderWindow;

@@ -28,6 +28,6 @@ OrderWindowOpener* InstalledOrderWindowOpener();
 // without one.
 int OpenOrderWindow(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
                     CTowaryGastro* catalogue, int bill);
-int SplitOrder(int table, int hall, int operatorIndex, void* context);
+int SplitTableOrder(int table, int hall, int operatorIndex, void* context);
 
 }  // namespace mesora

@@ -138,7 +138,7 @@ TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
   EXPECT_EQ(InstalledSelfServiceKiosk(), nullptr);
   short op = 0;
   EXPECT_EQ(OpenOrderWindow(5, 1, &op, 0, 0, 0, 3, nullptr, 0), kNoOrderWindow);
-  EXPECT_EQ(SplitOrder(5, 1, 0, nullptr), kNoOrderWindow);
+  EXPECT_EQ(SplitTableOrder(5, 1, 0, nullptr), kNoOrderWindow);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
