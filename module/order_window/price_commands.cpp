@@ -254,6 +254,4 @@ int CZamowienie2::SetListDiscountPercent(int mode) {
   return 0;
 }
 
-// ---- Discounts over the whole order ----
-
 }  // namespace mesora

@@ -18,7 +18,6 @@ namespace mesora {
 namespace {
 
 constexpr int kProductRegister = 49;
-constexpr uint16_t kNoMerge = kItemAddOn | kItemSetComponent | kItemSetMain | kItemCourseSeparator;
 
 // Sale options of the order screen (the "OpcjeOgolne" order options).
 constexpr uint16_t kAskPriceAll = 0x0004;

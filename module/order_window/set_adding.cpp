@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kSlots = 100;
 constexpr int kLastNumber = 32767;
-constexpr uint16_t kMainOrComponent = kItemSetMain | kItemSetComponent;
 
 // Order options: "Ostrzegaj o braku na stanie podczas sprzedaży".
 constexpr uint16_t kWarnStock = 0x0020;
@@ -33,8 +32,6 @@ constexpr uint16_t kNoMerging = 0x0020;
 constexpr uint16_t kKitchenAtOnce = 0x0100;
 
 OrderItemRecord* CurrentLine() { return static_cast<OrderItemRecord*>(CurrentRecordOf(1270)); }
-
-bool IsComponentOnly(const OrderItemRecord& l) { return (l.Status & kMainOrComponent) == kItemSetComponent; }
 
 // The current line record as it was, put back however the caller leaves.
 class CurrentLineKeeper {
@@ -84,14 +81,6 @@ void SayNoNumbers() {
                  0x3C008);
 }
 
-// The set's lines of one list: every one (main and components) or the
-// components only.
-template <typename F>
-void ForSetLines(OrderItemRecord* lines, int count, int setNumber, F f) {
-  for (int i = 0; lines && i < count; ++i)
-    if (lines[i].NrZestawu == setNumber && (lines[i].Status & kMainOrComponent)) f(lines[i]);
-}
-
 }  // namespace
 
 ImmediateKitchenSendFn& ImmediateKitchenSend() {
@@ -124,8 +113,6 @@ int SetPriceFromExtras(OrderItemRecord* main, OrderItemRecord* lines, int count,
   }
   return 0;
 }
-
-// ---- Set pricing of the order ----
 
 // ---- Sets entering the order window's current list ----
 

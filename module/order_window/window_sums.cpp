@@ -26,15 +26,11 @@ struct Lists {
 
 }  // namespace
 
-// ---- the order object ----
-
 namespace {
 
 enum class Check { kApprove, kBill, kKitchen };
 
 }  // namespace
-
-// ---- the order window ----
 
 double CZamowienie2::OrderValueTotal(OrderItemRecord* const* lineLists, const int* lineCounts, short net, int clamp) {
   MESORA_TRACE(-3629);

@@ -1,6 +1,5 @@
-// Lines entering an order: item numbering, merging of a repeated product,
-// the stock check, the line built from a product, and the quantity and
-// amount limits of an order.
+// Lines entering an order: item numbering and merging of a repeated
+// product.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +17,7 @@
 namespace mesora {
 namespace {
 
-constexpr int kProductRegister = 49;
 constexpr uint16_t kNoMerge = kItemAddOn | kItemSetComponent | kItemSetMain | kItemCourseSeparator;
-
-// Sale options of the order screen (the "OpcjeOgolne" order options).
-constexpr uint16_t kAskPriceAll = 0x0004;
-constexpr uint16_t kAskPriceByHand = 0x0008;
-constexpr uint16_t kAskPriceZero = 0x0080;
-constexpr uint16_t kRefuseZeroPrice = 0x0100;
 
 short HighestItemNumber(const OrderItemRecord* list, int count) {
   short highest = 0;

@@ -14,19 +14,8 @@ namespace {
 
 constexpr uint16_t kWeightToConfirm = 0x1000;
 
-template <class T, size_t N>
-void PutAt(void* record, size_t offset, const T (&value)[N]) {
-  std::memcpy(static_cast<char*>(record) + offset, value, sizeof value);
-}
-template <class T>
-void PutAt(void* record, size_t offset, T value) {
-  std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
-}
-void PutTextAt(void* record, size_t offset, const char* text, size_t width) {
-  const size_t n = strnlen(text, width - 1);
-  std::memcpy(static_cast<char*>(record) + offset, text, n);
-  static_cast<char*>(record)[offset + n] = 0;
-}
+using document_fields::PutAt;
+using document_fields::PutTextAt;
 
 template <size_t N, size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {

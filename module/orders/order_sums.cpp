@@ -15,17 +15,6 @@
 #include "module/orders/zamowienie.h"
 
 namespace mesora {
-namespace {
-
-struct Lists {
-  OrderItemRecord* const* ls;
-  const int* cs;
-  int Count(int l) const { return ls[l] ? cs[l] : 0; }
-};
-
-}  // namespace
-
-// ---- the order object ----
 
 int CZamowienie::CountNonEmptyLists() {
   MESORA_TRACE(-3620);
@@ -144,7 +133,5 @@ int CZamowienie::CheckAddOnsBeforeKitchen(int show) {
   MESORA_TRACE(-3628);
   return Readiness(*this, Check::kKitchen, show);
 }
-
-// ---- the order window ----
 
 }  // namespace mesora

@@ -72,12 +72,6 @@ void ShowPreBillRefusal() {
   Warn("Nie masz uprawnień do zmiany ceny\npo wydruku rachunku wstępnego."_mz);
 }
 
-// ---- Price levels ----
-
-// ---- One line's price ----
-
-// ---- Discounts and markups of the window ----
-
 // ---- Discounts over the whole order ----
 
 double CZamowienie::DiscountAll(int32_t value, int showMessages, int mode, const WaiterRecord* op, int addToExisting,

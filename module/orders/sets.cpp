@@ -20,66 +20,7 @@
 namespace mesora {
 namespace {
 
-constexpr int kSlots = 100;
-constexpr int kLastNumber = 32767;
-constexpr uint16_t kMainOrComponent = kItemSetMain | kItemSetComponent;
-
-// Order options: "Ostrzegaj o braku na stanie podczas sprzedaży".
-constexpr uint16_t kWarnStock = 0x0020;
-// Other options: "Nie sumuj podobnych pozycji", "Drukuj w kuchni
-// natychmiast po zmianie pozycji zamówienia".
-constexpr uint16_t kNoMerging = 0x0020;
-constexpr uint16_t kKitchenAtOnce = 0x0100;
-
 double ToGrosz(double money) { return HostRoundMoney(money / 10000.0, 100) * 10000.0; }
-
-bool IsComponentOnly(const OrderItemRecord& l) { return (l.Status & kMainOrComponent) == kItemSetComponent; }
-
-// The current line record as it was, put back however the caller leaves.
-class CurrentLineKeeper {
- public:
-  explicit CurrentLineKeeper(OrderItemRecord* line) : line_(line) {
-    if (line_) saved_ = *line_;
-  }
-  ~CurrentLineKeeper() {
-    if (line_) *line_ = saved_;
-  }
-  CurrentLineKeeper(const CurrentLineKeeper&) = delete;
-  CurrentLineKeeper& operator=(const CurrentLineKeeper&) = delete;
-  const OrderItemRecord& Saved() const { return saved_; }
-
- private:
-  OrderItemRecord* line_;
-  OrderItemRecord saved_{};
-};
-
-// The current list as it was before a set began to enter it; Restore()
-// takes every line of the set out again (merged quantities included).
-class ListSnapshot {
- public:
-  ListSnapshot(CZamowienie& order, int list) : order_(order), list_(list) {
-    count_ = order.counts[list];
-    if (count_ > 0 && order.lists[list]) lines_.assign(order.lists[list], order.lists[list] + count_);
-  }
-  void Restore() {
-    if (count_ > 0) std::memcpy(order_.lists[list_], lines_.data(), lines_.size() * sizeof(OrderItemRecord));
-    order_.counts[list_] = count_;
-  }
-
- private:
-  CZamowienie& order_;
-  int list_;
-  int count_ = 0;
-  std::vector<OrderItemRecord> lines_;
-};
-
-// The set's lines of one list: every one (main and components) or the
-// components only.
-template <typename F>
-void ForSetLines(OrderItemRecord* lines, int count, int setNumber, F f) {
-  for (int i = 0; lines && i < count; ++i)
-    if (lines[i].NrZestawu == setNumber && (lines[i].Status & kMainOrComponent)) f(lines[i]);
-}
 
 }  // namespace
 
@@ -197,7 +138,5 @@ void CZamowienie::PriceSetByComponents(const OrderItemRecord* main, int discount
     RecalcOrderItem(&l, 1);
   });
 }
-
-// ---- Sets entering the order window's current list ----
 
 }  // namespace mesora

@@ -40,4 +40,15 @@ inline constexpr uint16_t kSlotLeftOut = 0x0001;     // not taken, unless also k
 inline constexpr uint16_t kSlotDeselected = 0x0020;  // taken at quantity 0, cancelled
 inline constexpr uint16_t kSlotTaken = 0x8000;
 
+// The main line and the components of a set.
+inline constexpr uint16_t kMainOrComponent = kItemSetMain | kItemSetComponent;
+// A set's component, not its main line.
+inline bool IsComponentOnly(const OrderItemRecord& l) { return (l.Status & kMainOrComponent) == kItemSetComponent; }
+// The set's lines of one list (main and components), each given to f.
+template <typename F>
+void ForSetLines(OrderItemRecord* lines, int count, int setNumber, F f) {
+  for (int i = 0; lines && i < count; ++i)
+    if (lines[i].NrZestawu == setNumber && (lines[i].Status & kMainOrComponent)) f(lines[i]);
+}
+
 }  // namespace mesora
