@@ -9,7 +9,7 @@
 
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace {
 

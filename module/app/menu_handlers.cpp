@@ -9,7 +9,7 @@
 #include "module/core/opcje.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "module/products/product_catalogue.h"
 
 namespace mesora {

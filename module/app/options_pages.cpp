@@ -20,7 +20,7 @@
 #include "module/core/time_charges.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_commands.h"
+#include "module/buttons/order_commands.h"
 
 namespace mesora {
 

@@ -27,7 +27,7 @@
 #include "module/inc/trace.h"
 #include "module/kiosk/web_orders.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "module/products/product_catalogue.h"
 #include "module/products/towary.h"
 #include "module/reports/manager_tools.h"

@@ -35,6 +35,7 @@
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/order_window_kiosk.h"
 #include "module/kiosk/self_service_dialog.h"
 #include "module/kiosk/web_orders.h"
 #include "module/printing/config_files.h"
@@ -44,8 +45,9 @@
 #include "module/kitchen/pager.h"
 #include "module/printing/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/product_buttons.h"
-#include "module/orders/order_window.h"
+#include "module/buttons/product_buttons.h"
+#include "module/order_window/order_window.h"
+#include "module/order_window/order_window_entries.h"
 #include "module/products/happy_hours.h"
 #include "module/products/towary.h"
 #include "module/reports/reports_menu.h"
@@ -400,6 +402,10 @@ int ModuleStart() {
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
+    // The floor's table modes open the order window, and the window the
+    // self-service kiosk, each above the one that calls it.
+    SetOrderWindowOpener(&TheOrderWindowEntries());
+    SetSelfServiceKiosk(&TheOrderWindowKiosk());
     // The dialog templates.
     HostSetTemplateBlock(GetDialogTemplateBlock());
     // The descriptors the host's lists use (1279 is not among them).
@@ -511,6 +517,8 @@ int ModuleStop() {
     RemoveCatalogueHooks();
     RemoveRecordMigration();
     SetOperatorTableAssignments(nullptr);
+    SetOrderWindowOpener(nullptr);
+    SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();
   }
   return 0;

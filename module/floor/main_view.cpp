@@ -19,9 +19,9 @@
 #include "module/floor/table_modes.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/button_bars.h"
-#include "module/orders/order_captions.h"
-#include "module/orders/order_commands.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_captions.h"
+#include "module/buttons/order_commands.h"
 
 namespace mesora {
 namespace {

@@ -14,7 +14,7 @@
 #include "module/floor/main_view.h"
 #include "module/floor/table_modes.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_captions.h"
+#include "module/buttons/order_captions.h"
 
 namespace mesora {
 namespace {

@@ -15,7 +15,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/kitchen_display/kitchen_terminal.h"
-#include "module/orders/product_buttons.h"
+#include "module/buttons/product_buttons.h"
 #include "module/operators/screen_services.h"
 
 namespace mesora {

@@ -22,14 +22,14 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/orders/ordered_items_list.h"
+#include "module/order_window/ordered_items_list.h"
 #include "hostapi/trubek.h"
-#include "module/orders/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/printing/print_jobs.h"
 #include "module/operators/card_kiosk.h"
-#include "module/orders/product_panel.h"
+#include "module/order_window/product_panel.h"
 
 namespace mesora {
 namespace {

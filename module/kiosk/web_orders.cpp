@@ -18,7 +18,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/order_line.h"
 #include "module/products/product_catalogue.h"

@@ -24,7 +24,7 @@
 #include "module/kitchen_display/kitchen_display_ids.h"
 #include "module/kitchen/pager.h"
 #include "module/printing/print_jobs.h"
-#include "module/orders/order_window.h"
+#include "module/orders/ready_display.h"
 #include "module/orders/zamowienie.h"
 
 namespace mesora {

@@ -11,7 +11,7 @@
 #include "module/core/log.h"
 #include "module/core/opcje.h"
 #include "module/floor/hall_choosers.h"
-#include "module/orders/bar_editor.h"
+#include "module/buttons/bar_editor.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"

@@ -12,7 +12,7 @@
 #include "module/screen/screen_object.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/button_faces.h"
+#include "module/buttons/button_faces.h"
 
 namespace mesora {
 namespace {

@@ -16,7 +16,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 #include "module/operators/operator_list.h"
-#include "module/orders/order_captions.h"
+#include "module/buttons/order_captions.h"
 #include "module/reports/open_bills_report.h"
 #include "module/reports/bill_purges.h"
 #include "module/reports/drivers_report.h"

@@ -13,7 +13,7 @@
 #include "module/delivery/delivery_registers.h"
 #include "module/delivery/tests/delivery_fixture.h"
 #include "module/inc/order_records.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace mesora::test {
 namespace {

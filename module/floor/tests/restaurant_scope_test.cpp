@@ -10,7 +10,7 @@
 #include "module/screen/screen_object.h"
 #include "module/core/settings_store.h"
 #include "module/floor/restaurant_entry.h"
-#include "module/orders/product_buttons.h"
+#include "module/buttons/product_buttons.h"
 
 namespace {
 

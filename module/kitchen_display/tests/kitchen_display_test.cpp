@@ -34,7 +34,7 @@
 #include "module/kitchen_display/tests/kitchen_display_fixture.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 #include "module/printing/tests/printer_peers.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "platform/udp.h"
 
 namespace mesora {

@@ -16,7 +16,7 @@
 #include "module/operators/tests/operators_fixture.h"
 #include "module/login/tests/reader_peer.h"
 #include "module/operators/operator_list.h"
-#include "module/orders/button_bars.h"
+#include "module/buttons/button_bars.h"
 #include "module/templates/templates.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "module/core/settings_store.h"
 #include "module/delivery/na_wynos.h"
 #include "module/orders/card_discounts.h"
-#include "module/orders/order_commands.h"
-#include "module/orders/zamowienie2.h"
+#include "module/buttons/order_commands.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/templates/templates.h"
 

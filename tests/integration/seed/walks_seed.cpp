@@ -71,8 +71,8 @@
 #include "module/inc/table_button_state.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
-#include "module/orders/order_window.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/order_window.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/reports/reports_menu.h"
 #include "platform/canvas.h"
 
