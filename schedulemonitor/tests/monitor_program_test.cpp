@@ -98,7 +98,7 @@ class MonitorProgram : public ::testing::Test {
   pid_t monitor_ = -1;
 };
 
-TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
+TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndKoniecActsOnlyWithoutAMonitor) {
   EXPECT_EQ(Run({"-CZEKAJ=1441"}), -1);
   monitor_ = Start({"-x"});
   ASSERT_TRUE(Await("pid ", 1));
@@ -109,9 +109,18 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   ASSERT_TRUE(Await("stop", 1));
   fs::remove(dir_ / "program" / "_pd_.blk");
   ASSERT_TRUE(Await("pid ", 2)) << "started again once the block is gone";
-  // "-KONIEC" from another process reaches the running schedule; its end
-  // ends the monitor.
+  // "-KONIEC" beside the running monitor is a second monitor: it ends at
+  // once and the schedule goes on.
   EXPECT_EQ(Run({"-KONIEC"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(Count("stop"), 1u) << "the schedule was not stopped";
+  EXPECT_EQ(::waitpid(monitor_, nullptr, WNOHANG), 0) << "the monitor still runs";
+  // The close event ends the monitor, which stops the schedule first.
+  const std::string folder = (dir_ / "program").string();
+  sem_t* close = OpenScheduleEvent(folder, ScheduleEvent::Close);
+  ASSERT_NE(close, SEM_FAILED);
+  SetScheduleEvent(close);
+  ::sem_close(close);
   ASSERT_TRUE(Await("stop", 2));
   int status = -1;
   for (int i = 0; i < 500 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
@@ -119,6 +128,15 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   ASSERT_TRUE(WIFEXITED(status)) << "the monitor ended";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   monitor_ = -1;
+  // Without a monitor "-KONIEC" sets the stop event for a schedule that
+  // runs on its own.
+  sem_t* stop = OpenScheduleEvent(folder, ScheduleEvent::Stop);
+  ASSERT_NE(stop, SEM_FAILED);
+  while (::sem_trywait(stop) == 0) {
+  }
+  EXPECT_EQ(Run({"-KONIEC"}), 0);
+  EXPECT_EQ(::sem_trywait(stop), 0) << "the stop event was set";
+  ::sem_close(stop);
   EXPECT_TRUE(fs::exists(dir_ / "LOGS" / "Cadwick1.LOG")) << "its log in the working folder";
 }
 
