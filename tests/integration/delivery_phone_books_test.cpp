@@ -2,8 +2,9 @@
 // set in its caller-ID configuration: the host program runs the script
 // demo/scripts/delivery-phone-books.txt on the demo restaurant while a modem
 // peer on a pseudo-terminal reports the call. The text book names the
-// caller, the directory database (SQLite through ODBC) the number typed
-// after; the street list shows its search highlighted.
+// last caller, the directory database (SQLite through ODBC) the one before
+// (taken from the day's call list); the street list shows its search
+// highlighted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -97,7 +98,7 @@ TEST(DeliveryPhoneBooks, ANewCallerIsFoundInTheBooksTheStationConfigured) {
   const itest::CommandRun r = itest::RunCommand(
       "cd '" + data.string() + "' && env ORVANTA_DATA='" + data.string() + "' ORVANTA_CLOCK=" + clock +
       " ODBCSYSINI='" MESORA_BIN_DIR "/../odbc' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR
-      "/cmake/lsan.supp python3 '" MESORA_SOURCE_DIR "/demo/modem-line.py' --number +48227654321 -- timeout 60 '"
+      "/cmake/lsan.supp python3 '" MESORA_SOURCE_DIR "/demo/modem-line.py' --number +48223334455 --number +48227654321 -- timeout 60 '"
       MESORA_BIN_DIR "/orvanta' --headless --script '" MESORA_SOURCE_DIR
       "/demo/scripts/delivery-phone-books.txt' --pictures '" + pictures + "' 2>&1");
   // Every expectation of the script held (a failed one ends with 4).
@@ -107,6 +108,11 @@ TEST(DeliveryPhoneBooks, ANewCallerIsFoundInTheBooksTheStationConfigured) {
   const std::string ini = ReadText(data / "Lodrik.INI");
   EXPECT_NE(ini.find("Param=1,ksiazki\\t01s.txt,ksiazki\\baza.db"), std::string::npos) << ini;
   EXPECT_TRUE(fs::exists(books / "t30s.inx"));
+  // Both calls came from the modem into the day's log.
+  std::string calls;
+  for (const auto& day : fs::directory_iterator(data / "LOGS" / "TELEFONY")) calls += ReadText(day.path());
+  EXPECT_NE(calls.find("\t223334455\t"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("\t227654321\t"), std::string::npos) << calls;
 
   for (const char* png : {"delivery-phone-books-settings.png", "delivery-phone-book-caller.png",
                           "delivery-phone-database-caller.png", "delivery-street-list-highlight.png",
