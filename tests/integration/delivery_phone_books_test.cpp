@@ -69,8 +69,13 @@ TEST(DeliveryPhoneBooks, ANewCallerIsFoundInTheBooksTheStationConfigured) {
   fs::remove_all(top);
   fs::create_directories(top);
   const fs::path data = top / "data";
-  const std::string pictures = (top / "pictures").string();
+  // The pictures stay in the build's picture folder, to be looked at.
+  const std::string pictures = std::string(MESORA_BIN_DIR) + "/pictures";
   fs::create_directories(pictures);
+  for (const char* png : {"delivery-phone-books-settings.png", "delivery-phone-book-caller.png",
+                          "delivery-phone-database-caller.png", "delivery-street-list-highlight.png",
+                          "delivery-street-list-plain.png"})
+    fs::remove(fs::path(pictures) / png);
   itest::CommandRun made = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
                                              "/demo/make-demo-data.sh' '" + data.string() + "' 2>&1");
   ASSERT_EQ(made.exitCode, 0) << made.output;
