@@ -130,33 +130,76 @@ TEST_F(Sender, APeerThatNeverReadsTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-TEST_F(Sender, FiscalModelsWrapTheirLines) {
+TEST_F(Sender, FiscalModelsPrintOnTheFiscalPrinter) {
+  FiscalPeer fiscal;
+  ASSERT_TRUE(fiscal.Started());
   LocalPrinterRecord r = Printer(0, 37, 0);  // width 40
   r.serialPort = 1;
   Store(0, r);
   PtyPrinter pty([](const std::string&) { return std::string(); });
   HostTestSetComDevice(1, pty.Path().c_str());
-  ASSERT_EQ(Send(0, std::string(90, 'a') + "\n@K" + std::string(50, 'k') + "\n"), 0);
+  ASSERT_EQ(Send(0, std::string(90, 'a') + "\n@K" + std::string(50, 'k') + "\n"), 0) << HostFiscalLastError();
   const std::string expected = "file 37 40 0 0 0:" + std::string(40, 'a') + "\n" + std::string(40, 'a') + "\n" +
                                std::string(10, 'a') + "\n@K" + std::string(50, 'k') + "\n;";
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), expected);
+  using Lines = std::vector<std::string>;
+  // The "@K" line is handed on whole; the fiscal printer's own lines are 40 wide.
+  ASSERT_EQ(fiscal.Printouts().size(), 1u);
+  EXPECT_EQ(fiscal.Printouts()[0], (Lines{"N 40 0 0 0", std::string(40, 'a'), std::string(40, 'a'),
+                                          std::string(10, 'a'), "@K" + std::string(38, 'k'), std::string(12, 'k')}));
+  EXPECT_EQ(pty.All(), "") << "the kitchen printer's own port takes nothing";
 
-  // Model 11: three lines a record, a last record ends the table.
+  // Model 11: three lines a record, a last record ends the table; the lines
+  // print as one print-out.
   r.model = 11;
   Store(0, r);
   ASSERT_EQ(Send(0, "a\nb\nc\nd\n"), 0);
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "records:a\rb\rc\r|d\r;");
+  ASSERT_EQ(fiscal.Printouts().size(), 2u);
+  EXPECT_EQ(fiscal.Printouts()[1], (Lines{"N 1 100 0 0", "a", "b", "c", "d"}));
 
   // Model 40 pads its lines to the width; nothing is left beside the spool file.
   r.model = 40;
   Store(0, r);
   ASSERT_EQ(Send(0, "x\n"), 0);
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "file 40 40 2 0 0:x" + std::string(39, ' ') + "\n;");
+  ASSERT_EQ(fiscal.Printouts().size(), 3u);
+  EXPECT_EQ(fiscal.Printouts()[2], (Lines{"N 40 2 0 0", "x" + std::string(39, ' ')}));
   int left = 0;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "SPOOL")) left += e.is_regular_file();
   EXPECT_EQ(left, 0);
   CDrukarki holder;
   EXPECT_EQ(WyslijDoDrukarek(holder, 0, nullptr, 1), 1) << "a fiscal printer has no file to take";
+}
+
+// A fiscal model without a fiscal printer, or one that refuses the text:
+// the print-out fails, and the closing notice says so.
+TEST_F(Sender, FiscalModelsFailWithoutAWorkingFiscalPrinter) {
+  LocalPrinterRecord r = Printer(0, 11, 0);
+  r.serialPort = 1;
+  r.pause = 1;
+  std::strcpy(r.name, "bar");
+  Store(0, r);
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  for (int model : {11, 28, 12, 40}) {
+    SCOPED_TRACE(model);
+    r.model = static_cast<int16_t>(model);
+    Store(0, r);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(Send(0, "Pizza 1\n"), 1) << "no fiscal printer";
+    ASSERT_EQ(HostTestBoxCount(0), 1);
+    EXPECT_EQ(std::string(HostTestBoxText(0, 1)), "Błąd wydruku na drukarce kuchennej bar");
+  }
+  FiscalPeer fiscal;
+  ASSERT_TRUE(fiscal.Started());
+  fiscal.Sim().SetPaperOut(true);
+  r.model = 11;
+  Store(0, r);
+  EXPECT_EQ(Send(0, "Pizza 1\n"), 1) << "paper out";
+  fiscal.Sim().SetPaperOut(false);
+  EXPECT_EQ(Send(0, "Pizza 1\n"), 0);
+  EXPECT_EQ(pty.All(), "");
 }
 
 // A pty printer answering each status request with the next byte queued.
