@@ -301,10 +301,17 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     if (failed) ModuleLogF("WyslijDoDrukarek- błąd wydruku na drukarce systemowej %s"_mz, queue);
   }
   if (!failed && direct && initPending) {
-    // Every direct printer takes its initialisation bytes, TCP and LAN ones too.
-    if (PrinterReadyCheck(&r, silent) != 0 || HostDevicePortWrite(layout.initBlock, layout.initLength) != 0) {
-      failed = true;
-    } else {
+    // A printer on a COM port takes its initialisation bytes one by one
+    // after its ready check; TCP/IP and LAN printers are sent nothing, and
+    // the bytes count as sent.
+    if (kind == 0 && r.serialPort > 0) {
+      if (PrinterReadyCheck(&r, silent) != 0) failed = true;
+      for (int i = 0; i < layout.initLength && !failed; ++i) {
+        if (HostDevicePortWriteByte(layout.initBlock[i]) != 0) failed = true;
+        HostProgressSetPosition(i + 1);
+      }
+    }
+    if (!failed) {
       layout.initSent = 1;
       MarkPrinterInitSent(printer, 1);
     }

@@ -92,10 +92,25 @@ TEST_F(Sender, CopiesInitialisationAndPortions) {
   r.tcpPort = static_cast<int16_t>(sink.Port());
   r.copies = 1;
   Store(0, r);
-  Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n");
+  Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n[Drukarka2]\nL0=1B40\n");
   ASSERT_EQ(Send(0, "ABC"), 0);
   ASSERT_EQ(Send(0, "D"), 0);
-  EXPECT_EQ(sink.Received(10), "\x1b@ABCABCDD") << "init bytes once per loaded layout; copies 1 sends twice";
+  EXPECT_EQ(sink.Received(8), "ABCABCDD") << "a TCP/IP printer takes no init bytes; copies 1 sends twice";
+  CDrukarki cached;
+  ASSERT_EQ(cached.LoadKitchenPrinter(&cached.Layout(), 0, nullptr), 0);
+  EXPECT_EQ(cached.Layout().initSent, 1) << "they count as sent";
+
+  // A COM printer: byte by byte, once per loaded layout.
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  LocalPrinterRecord com = Printer(2, 10, 0);
+  com.serialPort = 1;
+  Store(2, com);
+  HostTestDevicePortLog(1);
+  ASSERT_EQ(Send(2, "ABC"), 0);
+  ASSERT_EQ(Send(2, "D"), 0);
+  for (int i = 0; i < 300 && pty.All().size() < 6; ++i) usleep(10000);
+  EXPECT_EQ(pty.All(), "\x1b@ABCD");
 
   // A LAN printer with portions: the question after 1,024 and 2,048 bytes.
   TcpSink lan;
@@ -295,10 +310,10 @@ TEST_F(Sender, DefaultsOfAModel) {
   LocalPrinterRecord r = Printer(2, 0, 0);
   CDrukarki holder;
   holder.Local() = r;
-  TcpSink sink;
-  holder.Local().serialPort = 0;
-  std::strcpy(holder.Local().tcpAddress, "127.0.0.1");
-  holder.Local().tcpPort = static_cast<int16_t>(sink.Port());
+  // On a COM port (a TCP/IP printer is sent no initialisation bytes).
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  holder.Local().serialPort = 1;
   ASSERT_EQ(holder.SetPrinterDefaults(16, 2), 0);
   ClearLocalPrinterCache();
   ClearKitchenPrinterCache();
@@ -311,7 +326,8 @@ TEST_F(Sender, DefaultsOfAModel) {
   holder.Local() = back;
   ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 2, nullptr), 0);
   EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "bixolon");
-  EXPECT_EQ(sink.Received(4), "\x1b@\x1b%") << "the downloadable characters went to the printer";
+  for (int i = 0; i < 300 && pty.All().size() < 4; ++i) usleep(10000);
+  EXPECT_EQ(pty.All(), "\x1b@\x1b%") << "the downloadable characters went to the printer";
 
   // A section missing from "DrukDef.ini": the connection defaults stay, the error is told.
   HostTestClearBoxes(0);
