@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/delivery/na_wynos.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/kitchen_send.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/tests/kitchen_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
+#include "module/operators/kelner.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/tests/printer_folder_fixture.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
