@@ -368,6 +368,7 @@ TEST_F(Sender, SystemPrintersAreCupsQueues) {
   std::string got;
   for (int i = 0; i < 100 && got.size() < 6; ++i) got = raw.Received(6);
   EXPECT_EQ(got, "\x1b@A\x1b\x6d" "B") << "the bytes arrive unchanged, escapes too";
+  EXPECT_EQ(raw.Connections(), 1) << "the initialisation bytes open the print-out's own document";
 
   r = Printer(1, 10, 1);
   std::strcpy(r.windowsPrinter, "biuro");
