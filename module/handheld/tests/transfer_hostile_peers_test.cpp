@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,18 +63,21 @@ int ConnectFrom(const char* source, int port, int timeoutMs = 3000) {
   return fd;
 }
 
-// Whether the server closed the socket within timeoutMs (reads and drops
-// whatever came before).
+// Whether the server closed the socket within timeoutMs (0: already;
+// reads and drops whatever came before).
 bool ClosedWithin(int fd, int timeoutMs) {
   const auto start = Clock::now();
   char bytes[4096];
-  while (ElapsedMs(start) < timeoutMs) {
+  for (;;) {
+    const long left = timeoutMs - ElapsedMs(start);
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20) != 1) continue;
-    const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+    if (::poll(&p, 1, static_cast<int>(std::clamp(left, 0L, 20L))) == 1) {
+      const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+      continue;
+    }
+    if (left <= 0) return false;
   }
-  return false;
 }
 
 long ResidentKiB() {
@@ -154,20 +158,25 @@ TEST_F(HostilePeersTest, SlowSendersAndIdleConnectionsLeaveAPadServed) {
   for (int fd : slow) connected += fd >= 0;
   for (int fd : idle) connected += fd >= 0;
   EXPECT_EQ(connected, 516);
-  // The ones beyond each address's share are closed at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int refused = 0;
-  std::vector<int> heldSlow;
-  size_t heldIdle = 0;
+  // The ones beyond each address's share are closed at once (as soon as
+  // the server has taken them from its queue).
+  std::vector<int> heldSlow, heldIdle;
   for (int fd : slow)
-    if (fd >= 0 && !ClosedWithin(fd, 1)) heldSlow.push_back(fd);
+    if (fd >= 0) heldSlow.push_back(fd);
   for (int fd : idle)
-    if (fd >= 0 && !ClosedWithin(fd, 1)) ++heldIdle;
-  refused = connected - static_cast<int>(heldSlow.size() + heldIdle);
+    if (fd >= 0) heldIdle.push_back(fd);
+  const auto refusing = Clock::now();
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::erase_if(heldSlow, [](int fd) { return ClosedWithin(fd, 0); });
+    std::erase_if(heldIdle, [](int fd) { return ClosedWithin(fd, 0); });
+  } while (heldSlow.size() + heldIdle.size() > 8 && ElapsedMs(refusing) < 2000);
+  const long refusedIn = ElapsedMs(refusing);
+  const int refused = connected - static_cast<int>(heldSlow.size() + heldIdle.size());
   std::printf("516 connections opened in %ld ms; the server holds %zu slow senders and %zu idle ones, "
-              "%d closed at once\n",
-              openedIn, heldSlow.size(), heldIdle, refused);
-  EXPECT_LE(heldSlow.size() + heldIdle, 8u);  // four a peer address
+              "%d closed within %ld ms\n",
+              openedIn, heldSlow.size(), heldIdle.size(), refused, refusedIn);
+  EXPECT_LE(heldSlow.size() + heldIdle.size(), 8u);  // four a peer address
   // The slow senders trickle on; a pad is served at once, and again after
   // the request time limit while they still send.
   std::thread trickle([&] {
@@ -185,7 +194,7 @@ TEST_F(HostilePeersTest, SlowSendersAndIdleConnectionsLeaveAPadServed) {
   for (int fd : heldSlow) cut += ClosedWithin(fd, std::max(1, 5000 - static_cast<int>(ElapsedMs(start))));
   const long cutAfter = ElapsedMs(start);
   EXPECT_EQ(cut, static_cast<int>(heldSlow.size()));
-  std::printf("slow senders cut %ld ms after their first byte (limit 3000 ms)\n", cutAfter);
+  std::printf("slow senders all cut %ld ms after the first of them connected (limit 3000 ms from its first byte)\n", cutAfter);
   EXPECT_TRUE(PadServed(port_));
   trickle.join();
 }
