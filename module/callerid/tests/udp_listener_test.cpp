@@ -234,6 +234,7 @@ TEST_F(UdpListener, AFloodFromARefusedSenderIsCountedNotLogged) {
   EXPECT_NE(refused[0].find("nadawca spoza listy - pominięto:"), std::string::npos) << refused[0];
   EXPECT_NE(refused[0].find("..."), std::string::npos);
   EXPECT_NE(refused[1].find("pominięto jeszcze "), std::string::npos) << refused[1];
+  std::printf("the log's count: %s\n", refused[1].c_str());
   EXPECT_EQ(LogLines().size(), 1u);  // no call from the flood
 
   // A minute later the sender is logged again, and the minute before it
