@@ -62,7 +62,7 @@ TEST(HandheldExit, AltQEndsTheProgramWhileAPadStallsInADownload) {
   const auto start = Clock::now();
   auto run = std::async(std::launch::async, [&] {
     return itest::RunHostIn(top.string(), "",
-                            "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/pads-exit-with-a-reader-stalled.txt'");
+                            "--headless --script '" MESORA_SOURCE_DIR "/demo/scripts/handheld-exit-with-a-pad-stalled.txt'");
   });
   // The pad: a download of the big file, a few hundred bytes read, then
   // nothing more.
