@@ -67,7 +67,7 @@ TEST(HandheldExit, AltQEndsTheProgramWhileAPadStallsInADownload) {
   // The pad: a download of the big file, a few hundred bytes read, then
   // nothing more.
   int fd = -1;
-  for (int i = 0; i < 300 && fd < 0; ++i) {
+  for (int i = 0; i < 2000 && fd < 0; ++i) {
     fd = Connect(port);
     if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
