@@ -24,7 +24,7 @@ TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
   DemoCopy demo("mesora-evening-");
   ASSERT_TRUE(demo.MakeUnseeded());
   const fs::path out = demo.Top() / "evening";
-  const itest::CommandRun r = itest::RunCommand("MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
+  const itest::CommandRun r = itest::RunCommand("LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR "/cmake/lsan.supp MESORA_BIN_DIR='" MESORA_BIN_DIR "' '" MESORA_SOURCE_DIR
                                                 "/demo/run-evening.sh' '" + demo.Data() + "' '" + out.string() +
                                                 "' 2>&1");
   ASSERT_EQ(r.exitCode, 0) << r.output;
