@@ -73,7 +73,10 @@ if [ "$mode" = "--window" ]; then
   kitchen=$!
   peers+=("$kitchen")
   status=0
-  (cd "$out/data" && python3 "$here/modem-line.py" -- "$host" --window "${@:4}") || status=$?
+  # The start screen opens first (unless the switches given name a script).
+  start=(--script "$here/scripts/restaurant-window.txt")
+  for a in "${@:4}"; do [ "$a" = "--script" ] && start=(); done
+  (cd "$out/data" && python3 "$here/modem-line.py" -- "$host" --window "${start[@]}" "${@:4}") || status=$?
   exit $status
 fi
 
