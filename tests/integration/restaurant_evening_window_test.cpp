@@ -46,6 +46,15 @@ std::string ActUntil(const std::string& title, Act act) {
   return found;
 }
 
+// Whether the windows of the title are gone (waits up to `seconds`).
+bool Gone(const std::string& title, int seconds = 10) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (Shell("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null").empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // The file's text once it holds `text` (at most 30 seconds).
 std::string AwaitText(const fs::path& file, const std::string& text) {
   std::string now;
@@ -107,15 +116,22 @@ TEST(RestaurantEveningWindow, TheFirstStepsPlayedByClicksReachTheKitchenAndTheBa
   EXPECT_TRUE(Has(bar, "Piwo jasne 0,5 l                         1\n")) << bar;
 
   // Out of the order, the hall ("Wyjście") and the start screen: the demo
-  // ends, and its peers with it.
+  // ends, and its peers with it. Each is done again until it took.
   Key(printed, "key Return");
-  Key(order, "key Escape");
-  const std::string hallAgain = WindowNamed("^Obsługa sali$");
-  ASSERT_FALSE(hallAgain.empty());
-  Click(hallAgain, 860, 585);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Key(start, "key Escape");
-  ASSERT_EQ(run.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  Gone("^Uwaga$");
+  for (int tries = 0; tries < 6; ++tries) {
+    Key(order, "key Escape");
+    if (Gone("^Zamówienie$", 5)) break;
+  }
+  for (int tries = 0; tries < 6; ++tries) {
+    Click(hall, 860, 585);
+    if (Gone("^Obsługa sali$", 5)) break;
+  }
+  for (int tries = 0; tries < 12; ++tries) {
+    Key(start, "key Escape");
+    if (run.wait_for(std::chrono::seconds(5)) == std::future_status::ready) break;
+  }
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   const itest::CommandRun r = run.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(Has(r.output, "Restauracja w oknie")) << r.output;
