@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_products.h"
-#include "module/billing/hotel_files.h"
-#include "module/billing/hotel_kwhotel.h"
+#include "module/hotels/hotel_files.h"
+#include "module/hotels/hotel_kwhotel.h"
 
 namespace {
 

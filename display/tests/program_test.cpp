@@ -210,7 +210,7 @@ TEST(DisplayProgram, KoniecEndsTheDisplay) {
 TEST(DisplayProgram, ScriptedShowPaintsSlidesAndOverlay) {
   const std::filesystem::path dir = TestFolder() / "script";
   std::filesystem::create_directories(dir);
-  const int status = RunReklama({"--pr2", "--script", std::string(MESORA_SOURCE_DIR) + "/demo/scripts/display32-slides.txt",
+  const int status = RunReklama({"--pr2", "--script", std::string(MESORA_SOURCE_DIR) + "/demo/scripts/customer-display-slides.txt",
                                  "--pictures", dir.string(), "/p",
                                  std::string(MESORA_SOURCE_DIR) + "/demo/display/reklama.ini", "/r", "400,300"});
   EXPECT_EQ(status, 0);
