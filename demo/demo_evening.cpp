@@ -6,11 +6,11 @@
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
-#include "module/kitchen/kitchen_options.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printer_record.h"
-#include "module/kitchen/printers.h"
+#include "module/kitchen_display/kitchen_options.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printer_record.h"
+#include "module/printing/printers.h"
 
 namespace demo {
 
