@@ -113,7 +113,7 @@ def main():
         ("ekran gościa: paragon, %d pozycje, suma %s zł" % (len(items), total), ["evening-goscie-paragon.png"], []),
         ("rachunek stolika 5: paragon %s zł (drukarka fiskalna: %s paragon), gotówka %s, karta %s (terminal: %s)"
          % (zl(fiscal.get("last-total", "?")), fiscal.get("receipts", "?"), cash, zl(charge[1]), charge[3]),
-         ["evening-07-rachunek.png", "evening-08-platnosc.png", "evening-09-stolik-wolny.png"], []),
+         ["evening-07-rachunek.png", "evening-08-platnosc.png", "evening-09-stolik-wolny.png"], ["paragony.txt"]),
         ("Rachunki zamknięte: #0012 stolika 5", ["evening-10-zamkniete.png"], []),
         ("raport kelnera Z (Anna): ogółem %s zł" % figure(waiterZ, "Ogolem"), ["evening-11-raport-kelnera.png"],
          ["rachunki-2.txt"]),

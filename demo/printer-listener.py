@@ -8,8 +8,11 @@ control sequences left out). Each print-out also goes to a file of its
 own, FOLDER/NAME-N.txt, N counting the connections from 1.
 
 Usage: printer-listener.py --folder FOLDER --ports FILE NAME...
+       printer-listener.py --decode BYTES TEXT
 The ports the system gave go into FILE, one line "NAME PORT" a printer,
-once every listener listens. Ends on SIGTERM or SIGINT.
+once every listener listens. Ends on SIGTERM or SIGINT. With --decode it
+only writes the readable text of a file of printer bytes (the fiscal
+printer's print-outs).
 """
 import argparse
 import os
@@ -93,10 +96,19 @@ class Printer:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--folder", required=True)
-    parser.add_argument("--ports", required=True)
-    parser.add_argument("names", nargs="+")
+    parser.add_argument("--decode", nargs=2, metavar=("BYTES", "TEXT"))
+    parser.add_argument("--folder")
+    parser.add_argument("--ports")
+    parser.add_argument("names", nargs="*")
     args = parser.parse_args()
+    if args.decode:
+        with open(args.decode[0], "rb") as f:
+            data = f.read()
+        with open(args.decode[1], "w", encoding="utf-8") as f:
+            f.write(readable(data))
+        return 0
+    if not args.folder or not args.ports or not args.names:
+        parser.error("--folder, --ports and the printers' names are needed")
     os.makedirs(args.folder, exist_ok=True)
     printers = [Printer(args.folder, n) for n in args.names]
     selector = selectors.DefaultSelector()

@@ -43,7 +43,8 @@ python3 "$here/printer-listener.py" --folder "$out/print" --ports "$out/ports" k
 peers+=($!)
 "$bin/terminal-fake" --address "$out/terminal" --journal "$out/terminal.journal" >"$out/terminal.log" 2>&1 &
 peers+=($!)
-"$bin/fiscal-sim" --memory "$out/fiscal.mem" --link "$out/fiscal.pty" >"$out/fiscal.log" 2>&1 &
+"$bin/fiscal-sim" --memory "$out/fiscal.mem" --link "$out/fiscal.pty" --printouts "$out/print/paragony.bin" \
+  >"$out/fiscal.log" 2>&1 &
 peers+=($!)
 for _ in $(seq 200); do
   [ -s "$out/ports" ] && [ -s "$out/terminal" ] && [ -e "$out/fiscal.pty" ] && break
@@ -96,6 +97,8 @@ if [ "$status" -ne 0 ] || [ "$kitchenStatus" -ne 1 ]; then
   exit 1
 fi
 
+# The fiscal printer's receipts as text.
+python3 "$here/printer-listener.py" --decode "$out/print/paragony.bin" "$out/print/paragony.txt"
 # The guests' display: the pre-bill's receipt as the sales program sends it.
 python3 "$here/evening-summary.py" --display-script "$out/display.txt" "$out"
 "$bin/reklama" --pr2 --script "$out/display.txt" --pictures "$out/pictures" /p "$here/display/reklama.ini" \

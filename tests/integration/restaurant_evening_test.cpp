@@ -69,6 +69,9 @@ TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
   EXPECT_TRUE(Has(fiscal, "receipts 1\n")) << fiscal;
   EXPECT_TRUE(Has(fiscal, "last-total 7000\n")) << fiscal;
   EXPECT_TRUE(Has(fiscal, "cash 3500\n")) << fiscal;
+  const std::string receipt = ReadText(out / "print" / "paragony.txt");
+  EXPECT_TRUE(Has(receipt, "R 1 7000\nRosół z makaronem 1000 x 1200 = 1200 D\n")) << receipt;
+  EXPECT_TRUE(Has(receipt, "Kotlet schabowy 1000 x 3200 = 3200 D\nPiwo jasne 0,5 l 1000 x 1200 = 1200 D\n")) << receipt;
   const std::string charges = ReadText(out / "terminal.journal");
   EXPECT_EQ(std::count(charges.begin(), charges.end(), '\n'), 1) << charges;
   EXPECT_TRUE(Has(charges, " 3500 0 APPROVED ")) << charges;
