@@ -3,11 +3,17 @@
 // sets and barcodes, and the "Gastro" settings that switch them on. With
 // --show it loads the folder's catalogue as the order screen does when it
 // opens, which writes what the catalogue holds to the module log.
+// With --evening it sets a made folder up for a whole evening (the
+// waiters' tables, the station's printers on 127.0.0.1 at the ports given,
+// the drinks routed to the bar, the kitchen terminal).
 //   mesora_make_demo FOLDER
 //   mesora_make_demo --show FOLDER
+//   mesora_make_demo --evening FOLDER KITCHEN-PORT BAR-PORT BILL-PORT
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "demo/demo_evening.h"
 #include "demo/demo_floor.h"
 #include "demo/demo_guests.h"
 #include "demo/product_world.h"
@@ -35,16 +41,9 @@ int ShowCatalogue(const char* folder) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--show") return ShowCatalogue(argv[2]);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mesora_make_demo [--show] FOLDER\n");
-    return 2;
-  }
-  HostTestSetDataFolder(argv[1]);
-  mesora::InstallRegisterTypeHook();
+// The menu; the drinks print on the printers given (none: 0).
+// The number of products, 0 when it could not be written.
+size_t WriteDemoMenu(uint16_t drinkPrinters) {
   mesora::IniFileCall(2, "Gastro", "Magazyny", "%s", "11");
 
   demo::ProductWorld w;
@@ -74,11 +73,11 @@ int main(int argc, char** argv) {
       {0, 10, 4, "Surówka z kapusty", 60000, 1, 1, nullptr},
       {0, 11, 4, "Sos czosnkowy", 30000, 2, 0, nullptr},
       {0, 12, 4, "Dodatkowy ser", 50000, 1, 2, nullptr},
-      {1, 1, 5, "Woda mineralna 0,5 l", 60000, 0, 0, "5900000000017"},
-      {1, 2, 5, "Sok pomarańczowy", 80000, 0, 0, "5900000000024"},
-      {1, 3, 5, "Kawa czarna", 90000, 0, 0, nullptr},
-      {1, 4, 5, "Herbata", 70000, 0, 0, nullptr},
-      {1, 5, 5, "Piwo jasne 0,5 l", 120000, 0, 0, "5900000000031"},
+      {1, 1, 5, "Woda mineralna 0,5 l", 60000, 0, drinkPrinters, "5900000000017"},
+      {1, 2, 5, "Sok pomarańczowy", 80000, 0, drinkPrinters, "5900000000024"},
+      {1, 3, 5, "Kawa czarna", 90000, 0, drinkPrinters, nullptr},
+      {1, 4, 5, "Herbata", 70000, 0, drinkPrinters, nullptr},
+      {1, 5, 5, "Piwo jasne 0,5 l", 120000, 0, drinkPrinters, "5900000000031"},
       {0, 13, 6, "Sernik", 150000, 0, 0, nullptr},
       {0, 14, 6, "Szarlotka z lodami", 160000, 0, 0, nullptr},
       {0, 15, 7, "Zestaw obiadowy", 0, 5, 1, nullptr},
@@ -114,11 +113,39 @@ int main(int argc, char** argv) {
   pizza.slots[0] = {0, 12, mesora::kComponentOptional, 1000};
   pizza.slots[1] = {0, 11, mesora::kComponentOptional, 1000};
   w.AddSet(pizza);
-  if (!w.Write()) {
+  return w.Write() ? sizeof items / sizeof items[0] : 0;
+}
+
+int SetUpEvening(char** argv) {
+  HostTestSetDataFolder(argv[2]);
+  mesora::InstallRegisterTypeHook();
+  if (WriteDemoMenu(demo::kBarPrinterBit) == 0 ||
+      !demo::WriteDemoEvening(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]))) {
+    std::fprintf(stderr, "mesora_make_demo: the evening could not be set up in %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("Demo evening set up: Anna tables 1 and 5, Bartek table 7, printers on 127.0.0.1:%s %s %s\n", argv[3],
+              argv[4], argv[5]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--show") return ShowCatalogue(argv[2]);
+  if (argc == 6 && std::string(argv[1]) == "--evening") return SetUpEvening(argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mesora_make_demo [--show] FOLDER | --evening FOLDER KITCHEN BAR BILL\n");
+    return 2;
+  }
+  HostTestSetDataFolder(argv[1]);
+  mesora::InstallRegisterTypeHook();
+  const size_t products = WriteDemoMenu(0);
+  if (products == 0) {
     std::fprintf(stderr, "mesora_make_demo: the menu could not be written into %s\n", argv[1]);
     return 1;
   }
-  std::printf("Demo menu written: %zu products, 7 groups, 2 warehouses\n", sizeof items / sizeof items[0]);
+  std::printf("Demo menu written: %zu products, 7 groups, 2 warehouses\n", products);
   if (!demo::WriteDemoFloor()) {
     std::fprintf(stderr, "mesora_make_demo: the waiters, tables and orders could not be written into %s\n", argv[1]);
     return 1;

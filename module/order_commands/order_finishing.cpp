@@ -312,16 +312,19 @@ int CZamowienie2::BillCommand(int command) {
   const int answer = SettleOrderBill(stoliki.currentHall, tableNumber, windowOperator.number, orderNumber, Ident_dok,
                                      CardInUse() ? &cardBlock : nullptr);
   lastFinishingCode = answer;
-  if (answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300 || answer == dialogs::kOk ||
-      answer == dialogs::kCancel) {
-    // The bill was left open: the order as the bill left it.
+  const bool closedByKey = answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300;
+  if (closedByKey || answer == dialogs::kOk || answer == dialogs::kCancel) {
+    // The order as the bill left it.
     if (OtworzPlikZamowienia(Ident_dok) == 0) {
       WczytajZamowienie();
       ZamknijPlikZamowienia();
     }
     itemsListChanged[0] = 1;
-    return dialogs::kShowData;
+    // Left without closing: the window stays on the order.
+    if (!closedByKey) return dialogs::kShowData;
   }
+  // The bill ends with its closing key only once it is closed: its header
+  // left the open orders and the window never writes it back there.
   return OrderDone(false);
 }
 

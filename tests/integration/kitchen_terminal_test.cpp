@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host_run.h"
@@ -38,6 +39,19 @@ TEST_F(KitchenTerminalRun, KitchenModeShowsTheDisplayInEachViewAndEndsWithIt) {
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(folder_ / "out" / png, ec), 1000u) << png << "\n" << r.output;
   }
+}
+
+// The kitchen program ends on its own when the cook leaves; what of its
+// script failed on the way is still told, and the run ends with 4.
+TEST_F(KitchenTerminalRun, AFailedStepOfTheKitchensScriptIsTold) {
+  const std::filesystem::path script = folder_ / "kitchen.txt";
+  std::ofstream(script) << "expect-text 0 \"Kuchnia\"\nclick 17409\n";
+  const itest::CommandRun r = itest::RunHostIn(folder_.string(), "", "--headless -wh=kuchnia --script '" +
+                                                                         script.string() + "'");
+  EXPECT_EQ(r.exitCode, 4) << r.output;
+  EXPECT_NE(r.output.find("line 1: expect-text 0: \"Mesora - KUCHNIA\" shown, \"Kuchnia\" expected"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST_F(KitchenTerminalRun, ScriptPaintsTheTerminalsOtherScreens) {

@@ -1,6 +1,6 @@
 // fiscal-sim: the fiscal printer simulator as a program. Prints the pty's
 // device path (or links it at --link), then serves until SIGTERM or SIGINT.
-//   fiscal-sim --memory FILE [--link PATH] [--paper-out] [--silent]
+//   fiscal-sim --memory FILE [--link PATH] [--printouts FILE] [--paper-out] [--silent]
 //              [--error-at-line N] [--die-after-lines N]
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string memory, link;
+  std::string memory, link, printouts;
   bool paperOut = false, silent = false;
   int errorAt = 0, dieAfter = 0;
   for (int i = 1; i < argc; ++i) {
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     const bool more = i + 1 < argc;
     if (a == "--memory" && more) memory = argv[++i];
     else if (a == "--link" && more) link = argv[++i];
+    else if (a == "--printouts" && more) printouts = argv[++i];
     else if (a == "--paper-out") paperOut = true;
     else if (a == "--silent") silent = true;
     else if (a == "--error-at-line" && more) errorAt = std::atoi(argv[++i]);
@@ -64,5 +65,18 @@ int main(int argc, char** argv) {
   while (!g_stop) ::pause();
   sim.Stop();
   if (!link.empty()) ::unlink(link.c_str());
+  // What it printed, one line a line, a blank line after each print-out.
+  if (!printouts.empty()) {
+    FILE* f = std::fopen(printouts.c_str(), "w");
+    if (!f) {
+      std::perror("fiscal-sim: printouts");
+      return 1;
+    }
+    for (const fiscalsim::Printout& p : sim.Printouts()) {
+      for (const std::string& line : p.lines) std::fprintf(f, "%s\n", line.c_str());
+      std::fputc('\n', f);
+    }
+    if (std::fclose(f) != 0) return 1;
+  }
   return 0;
 }

@@ -245,6 +245,12 @@ void HostExitProcess(int code) {
     g_lastExit = code;
     return;
   }
+  // A program a script drives and that ends on its own (the kitchen
+  // terminal) still tells what of the script failed, and ends as the host
+  // program does then.
+  const std::vector<std::string> failures = lodrik::DialogScriptFailures();
+  for (const std::string& f : failures) std::fprintf(stderr, "orvanta: %s\n", f.c_str());
+  if (!failures.empty()) code = 4;
   std::fflush(nullptr);
   std::_Exit(code & 0xFF);
 }

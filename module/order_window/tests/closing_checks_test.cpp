@@ -258,5 +258,26 @@ TEST_F(ClosingChecks, TheBillWithoutFiscalisationIsARequestASecondPressTakesBack
   EXPECT_EQ(w_->nonFiscalRequest, 0);
 }
 
+// The bill closed in its payment dialog (the rest in cash, "Paragon"):
+// the window closes over the finished order, which is open no more, and
+// leaving the window does not bring it back among the open orders.
+TEST_F(ClosingChecks, TheBillsReceiptClosesTheWindowOverTheFinishedOrder) {
+  HostTestScriptContractorChoice(0);
+  ASSERT_EQ(HostTestSetDialogScript("click 0x4117\nkey 0x4100\n"), 0);
+  const int receipts = main_->Counters().receipts;
+  EXPECT_EQ(Press(0x419C), dialogs::kEndAsOk);
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  EXPECT_EQ(main_->Counters().receipts, receipts + 1);
+  EXPECT_EQ(w_->finishedOrder, 1);
+  EXPECT_FALSE(StillOpen());
+  // Left without closing ("Wyjście"), the order stays open at the window.
+  NewWindow();
+  ASSERT_EQ(HostTestSetDialogScript("key 0x5001\n"), 0);
+  EXPECT_EQ(Press(0x419C), dialogs::kShowData);
+  EXPECT_EQ(w_->finishedOrder, 0);
+  EXPECT_TRUE(StillOpen());
+  EXPECT_EQ(main_->Counters().receipts, receipts + 1);
+}
+
 }  // namespace
 }  // namespace mesora::test

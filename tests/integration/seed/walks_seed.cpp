@@ -33,6 +33,9 @@
 //   mesora_walks_seed FOLDER operators        prints the operators stored, one a
 //                                             line: number, type, name and
 //                                             whether a card or PIN is set
+//   mesora_walks_seed FOLDER closed           prints the closed bills, one a
+//                                             line: order, table, waiter,
+//                                             value, cash and card
 //   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
 //                                             invoices to receipts to
 //                                             127.0.0.1:PORT
@@ -116,6 +119,21 @@ bool PrintOperators() {
     std::printf("Operator: %d %d %s %s\n", r->number, r->type, r->name, r->identifier[0] ? "karta" : "bez karty");
   }
   return true;
+}
+
+bool PrintClosedBills() {
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkowZakonczonych() != 0) return false;
+  bool read = true;
+  for (int n = 0; n < bills.closedCount && read; ++n) {
+    read = bills.OdczytajRekordRachunkuZakonczonego(n) == 0;
+    const ClosedBillRecord* r = CRachunki::ClosedCurrent();
+    if (read)
+      std::printf("Zamkniety: #%04d stolik %d operator %d %.2f gotowka %.2f karta %.2f\n", r->NrZamowienia,
+                  r->NrStolika, r->NrOperatora, r->Wartosc / 10000.0, r->Gotowka / 10000.0, r->Karta / 10000.0);
+  }
+  bills.ZamknijPlikRachunkowZakonczonych();
+  return read;
 }
 
 // The demo's waiters hold every prohibition of rights word 4.
@@ -390,6 +408,7 @@ int main(int argc, char** argv) {
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
+    else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
