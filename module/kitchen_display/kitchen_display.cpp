@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -237,49 +238,70 @@ int CKuchnia2::LoadRecords(int purge) {
   const uint16_t printers = options_.Block().printers;
   bool asked = false, purgeAnswer = false;
   int result = 0;
-  for (int n = 0;; ++n) {
-    if (ReadRecord(n) != 0) break;
-    KitchenItemRecord r;
-    std::memcpy(&r, Current(), sizeof r);
+  // Each record as read; false stops the load (memory ran out).
+  const auto take = [&](const KitchenItemRecord& r) -> bool {
     if (GrowRecords(recordCount_ + 1) != 0 || GrowMessages(messageCount_ + 1) != 0) {
       result = -1;
-      break;
+      return false;
     }
-    if (r.entryDate[0] && HostCompareDates(today, KitchenText(r.entryDate).c_str()) >= 2) {
-      if (purge && !asked) {
+    // A record's age matters only to the purge.
+    if (purge && r.entryDate[0] && HostCompareDates(today, KitchenText(r.entryDate).c_str()) >= 2) {
+      if (!asked) {
         asked = true;
         purgeAnswer = ShowMessageBox("uwaga",
                                      "Znaleziono zapisy dla kuchni nieobsłużone od ponad dwóch dni. Czy należy je "
                                      "usunąć?"_mz,
                                      0x2009) == 0x5009;
       }
-      if (purgeAnswer) continue;
+      if (purgeAnswer) return true;
     }
-    if ((r.printerMask & printers) == 0) continue;
+    if ((r.printerMask & printers) == 0) return true;
     if (r.itemFlags & 0x4000) {
       std::memcpy(&records_[recordCount_++], &r, sizeof r);
-      continue;
+      return true;
     }
     if (r.messageMark == 1) {
       TakeMessage(r);
-      continue;
+      return true;
     }
-    if (r.product == 0 && r.identDok == 0) continue;
+    if (r.product == 0 && r.identDok == 0) return true;
     if (r.quantity < 0) {
-      bool merged = false;
-      for (int i = 0; i < recordCount_ && !merged; ++i) {
+      for (int i = 0; i < recordCount_; ++i) {
         KitchenItemRecord& l = records_[i];
         if (l.identDok == r.identDok && l.itemNumber == r.itemNumber && l.course == r.course &&
             l.product == r.product && l.warehouse == r.warehouse && !(l.itemFlags & 0x4000)) {
           // Saturating: a damaged quantity never wraps into a big order.
           const int64_t sum = int64_t{l.quantity} + r.quantity;
           l.quantity = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-          merged = true;
+          return true;
         }
       }
-      if (merged) continue;
     }
     std::memcpy(&records_[recordCount_++], &r, sizeof r);
+    return true;
+  };
+  // The records many at a time (the host checks the file once per call);
+  // where a stretch cannot be read, one by one from there, so the load
+  // stops at the record that cannot be read as it always did.
+  constexpr int kBatch = 256;
+  const KitchenItemRecord* seen[kBatch];
+  // Copied out first: the records are taken while the purge question may
+  // make register calls, which end what the host lends.
+  std::vector<KitchenItemRecord> batch(kBatch);
+  bool going = true;
+  int n = 0;
+  while (going) {
+    const int have = ViewRecords(n, kBatch, seen);
+    if (have <= 0) break;
+    for (int i = 0; i < have; ++i) std::memcpy(&batch[size_t(i)], seen[i], sizeof(KitchenItemRecord));
+    for (int i = 0; i < have && going; ++i) going = take(batch[size_t(i)]);
+    n += have;
+  }
+  for (; going; ++n) {
+    if (ReadRecord(n) != 0) break;
+    KitchenItemRecord r;
+    std::memcpy(&r, Current(), sizeof r);
+    going = take(r);
   }
   if (purge) {
     if (purgeAnswer) {
