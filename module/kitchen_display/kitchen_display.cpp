@@ -179,6 +179,7 @@ CKuchnia2::CKuchnia2() {
 CKuchnia2::~CKuchnia2() {
   GuardedCallback([&] {
     std::free(records_);
+    std::free(sorted_);
     std::free(archive_);
     std::free(messages_);
     std::free(groups_);
@@ -194,7 +195,7 @@ void CKuchnia2::FreeRecords() {
 
 int CKuchnia2::GrowRecords(int need) {
   if (need <= recordCapacity_) return 0;
-  const int capacity = recordCapacity_ + kGrowStep;
+  const int capacity = recordCapacity_ + std::max(kGrowStep, recordCapacity_ / 2);
   void* p = std::realloc(records_, static_cast<size_t>(capacity) * sizeof(KitchenItemRecord));
   if (!p) return -1;
   records_ = static_cast<KitchenItemRecord*>(p);
@@ -232,7 +233,8 @@ void CKuchnia2::TakeMessage(const KitchenItemRecord& record) {
 
 int CKuchnia2::LoadRecords(int purge) {
   MESORA_TRACE(-41701);
-  FreeRecords();
+  // The block of the last load is filled again.
+  recordCount_ = 0;
   char today[9];
   HostTodayDate(today);
   const uint16_t printers = options_.Block().printers;
@@ -285,16 +287,20 @@ int CKuchnia2::LoadRecords(int purge) {
   // stops at the record that cannot be read as it always did.
   constexpr int kBatch = 256;
   const KitchenItemRecord* seen[kBatch];
-  // Copied out first: the records are taken while the purge question may
-  // make register calls, which end what the host lends.
-  std::vector<KitchenItemRecord> batch(kBatch);
+  // Copied out first when purging: the purge question may make register
+  // calls, which end what the host lends.
+  std::vector<KitchenItemRecord> batch(purge ? kBatch : 0);
   bool going = true;
   int n = 0;
   while (going) {
     const int have = ViewRecords(n, kBatch, seen);
     if (have <= 0) break;
-    for (int i = 0; i < have; ++i) std::memcpy(&batch[size_t(i)], seen[i], sizeof(KitchenItemRecord));
-    for (int i = 0; i < have && going; ++i) going = take(batch[size_t(i)]);
+    if (purge) {
+      for (int i = 0; i < have; ++i) std::memcpy(&batch[size_t(i)], seen[i], sizeof(KitchenItemRecord));
+      for (int i = 0; i < have && going; ++i) going = take(batch[size_t(i)]);
+    } else {
+      for (int i = 0; i < have && going; ++i) going = take(*seen[i]);
+    }
     n += have;
   }
   for (; going; ++n) {
@@ -420,10 +426,67 @@ int FormKitchenGroups(const KitchenItemRecord* records, int count, KitchenOrderG
   return *groupCount;
 }
 
+namespace {
+
+// The sort keys of a record of the display's order (order, course, line,
+// add-on, entry date and time), when its date and time are well formed.
+struct RecordKey {
+  int32_t identDok;
+  int16_t course, linePosition, addOn;
+  char moment[16];
+  int32_t at;
+};
+
+bool ShapedPrefix(const char* t, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? t[i] != separator : (t[i] < '0' || t[i] > '9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CKuchnia2::SortRecordsByKeys() {
+  std::vector<RecordKey> keys(static_cast<size_t>(recordCount_));
+  for (int i = 0; i < recordCount_; ++i) {
+    const KitchenItemRecord& r = records_[i];
+    if (!ShapedPrefix(r.entryDate, '.') || !ShapedPrefix(r.entryTime, ':')) return false;
+    RecordKey& k = keys[size_t(i)];
+    k.identDok = r.identDok;
+    k.course = r.course;
+    k.linePosition = r.linePosition;
+    k.addOn = r.addOn;
+    std::memcpy(k.moment, r.entryDate, 8);
+    std::memcpy(k.moment + 8, r.entryTime, 8);
+    k.at = i;
+  }
+  // The order CompareSort gives such records; stable, as the host's sort.
+  std::stable_sort(keys.begin(), keys.end(), [](const RecordKey& a, const RecordKey& b) {
+    if (a.identDok != b.identDok) return a.identDok < b.identDok;
+    if (a.course != b.course) return a.course < b.course;
+    if (a.linePosition != b.linePosition) return a.linePosition < b.linePosition;
+    if (a.addOn != b.addOn) return a.addOn < b.addOn;
+    return std::memcmp(a.moment, b.moment, sizeof a.moment) < 0;
+  });
+  if (sortedCapacity_ < recordCapacity_) {
+    void* p = std::realloc(sorted_, static_cast<size_t>(recordCapacity_) * sizeof(KitchenItemRecord));
+    if (!p) return false;
+    sorted_ = static_cast<KitchenItemRecord*>(p);
+    sortedCapacity_ = recordCapacity_;
+  }
+  for (int i = 0; i < recordCount_; ++i) std::memcpy(&sorted_[i], &records_[keys[size_t(i)].at], sizeof *sorted_);
+  std::swap(records_, sorted_);
+  std::swap(recordCapacity_, sortedCapacity_);
+  return true;
+}
+
 int CKuchnia2::GroupOrders() {
   MESORA_TRACE(-41702);
   sortKind_ = 1;
-  if (recordCount_ > 0) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
+  // Records of well-formed moments (nearly always) by their keys; the rest
+  // through the host's sort and the comparator.
+  if (recordCount_ > 0 && !SortRecordsByKeys()) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(records_, recordCount_, &groups_, &groupCount_, false) < 0) return -1;
   sortKind_ = 2;
   if (groupCount_ > 0) Sort(groups_, groupCount_, sizeof(KitchenOrderGroup));

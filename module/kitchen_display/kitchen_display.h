@@ -171,6 +171,9 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, p
   int GrowMessages(int need);
   void TakeMessage(const KitchenItemRecord& r);
   void FreeRecords();
+  // Sorts the records as CompareSort orders them, by keys taken once: false
+  // (nothing changed) when a record's moment is not well formed.
+  bool SortRecordsByKeys();
   const KitchenItemRecord* TileFirst(int t) const;
   int TileListRows(int t) const;
   int TileOfControl(int control) const;
@@ -240,6 +243,9 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, p
   KitchenItemRecord* records_ = nullptr;
   int32_t recordCount_ = 0;
   int32_t recordCapacity_ = 0;
+  // The block the records are put in order into (kept between reloads).
+  KitchenItemRecord* sorted_ = nullptr;
+  int32_t sortedCapacity_ = 0;
   KitchenItemRecord* archive_ = nullptr;
   int32_t archiveCount_ = 0;
   int32_t archiveCapacity_ = 0;
