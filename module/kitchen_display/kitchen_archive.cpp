@@ -55,9 +55,8 @@ class ArchiveWindow : public WDialogBase {
 
 int CKuchnia2::LoadArchive() {
   MESORA_TRACE(-41850);
-  std::free(archive_);
-  archive_ = nullptr;
-  archiveCount_ = archiveCapacity_ = 0;
+  // The block of the last view is filled again.
+  archiveCount_ = 0;
   const int count = archiveRegister_.RecordCount();
   const uint16_t printers = options_.Block().printers;
   const int from = std::max(0, count - kArchiveLimit);
@@ -72,13 +71,14 @@ int CKuchnia2::LoadArchive() {
   };
   const auto grow = [&]() -> bool {
     if (archiveCount_ < archiveCapacity_) return true;
-    void* p = std::realloc(archive_, static_cast<size_t>(archiveCapacity_ + 100) * sizeof(KitchenItemRecord));
+    void* p = std::realloc(archive_, static_cast<size_t>(archiveCapacity_ + std::max(100, archiveCapacity_ / 2)) *
+                                     sizeof(KitchenItemRecord));
     if (!p) {
       result = -1;
       return false;
     }
     archive_ = static_cast<KitchenItemRecord*>(p);
-    archiveCapacity_ += 100;
+    archiveCapacity_ += std::max(100, archiveCapacity_ / 2);
     return true;
   };
   // The records many at a time (the host checks the file once per call);
@@ -110,7 +110,9 @@ int CKuchnia2::LoadArchive() {
 int CKuchnia2::GroupArchive() {
   MESORA_TRACE(-41851);
   sortKind_ = 3;
-  if (archiveCount_ > 0) Sort(archive_, archiveCount_, sizeof(KitchenItemRecord));
+  if (archiveCount_ > 0 && !SortKitchenRecordsByKeys(archive_, archiveCount_, archiveCapacity_, archiveSorted_,
+                                                      archiveSortedCapacity_))
+    Sort(archive_, archiveCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(archive_, archiveCount_, &archiveGroups_, &archiveGroupCount_, true) < 0) return -1;
   sortKind_ = 4;
   if (archiveGroupCount_ > 0) Sort(archiveGroups_, archiveGroupCount_, sizeof(KitchenOrderGroup));

@@ -180,6 +180,7 @@ CKuchnia2::~CKuchnia2() {
   GuardedCallback([&] {
     std::free(records_);
     std::free(sorted_);
+    std::free(archiveSorted_);
     std::free(archive_);
     std::free(messages_);
     std::free(groups_);
@@ -447,10 +448,11 @@ bool ShapedPrefix(const char* t, char separator) {
 
 }  // namespace
 
-bool CKuchnia2::SortRecordsByKeys() {
-  std::vector<RecordKey> keys(static_cast<size_t>(recordCount_));
-  for (int i = 0; i < recordCount_; ++i) {
-    const KitchenItemRecord& r = records_[i];
+bool SortKitchenRecordsByKeys(KitchenItemRecord*& records, int count, int& capacity, KitchenItemRecord*& scratch,
+                               int& scratchCapacity) {
+  std::vector<RecordKey> keys(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const KitchenItemRecord& r = records[i];
     if (!ShapedPrefix(r.entryDate, '.') || !ShapedPrefix(r.entryTime, ':')) return false;
     RecordKey& k = keys[size_t(i)];
     k.identDok = r.identDok;
@@ -469,15 +471,15 @@ bool CKuchnia2::SortRecordsByKeys() {
     if (a.addOn != b.addOn) return a.addOn < b.addOn;
     return std::memcmp(a.moment, b.moment, sizeof a.moment) < 0;
   });
-  if (sortedCapacity_ < recordCapacity_) {
-    void* p = std::realloc(sorted_, static_cast<size_t>(recordCapacity_) * sizeof(KitchenItemRecord));
+  if (scratchCapacity < capacity) {
+    void* p = std::realloc(scratch, static_cast<size_t>(capacity) * sizeof(KitchenItemRecord));
     if (!p) return false;
-    sorted_ = static_cast<KitchenItemRecord*>(p);
-    sortedCapacity_ = recordCapacity_;
+    scratch = static_cast<KitchenItemRecord*>(p);
+    scratchCapacity = capacity;
   }
-  for (int i = 0; i < recordCount_; ++i) std::memcpy(&sorted_[i], &records_[keys[size_t(i)].at], sizeof *sorted_);
-  std::swap(records_, sorted_);
-  std::swap(recordCapacity_, sortedCapacity_);
+  for (int i = 0; i < count; ++i) std::memcpy(&scratch[i], &records[keys[size_t(i)].at], sizeof *scratch);
+  std::swap(records, scratch);
+  std::swap(capacity, scratchCapacity);
   return true;
 }
 
@@ -486,7 +488,8 @@ int CKuchnia2::GroupOrders() {
   sortKind_ = 1;
   // Records of well-formed moments (nearly always) by their keys; the rest
   // through the host's sort and the comparator.
-  if (recordCount_ > 0 && !SortRecordsByKeys()) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
+  if (recordCount_ > 0 &&
+      !SortKitchenRecordsByKeys(records_, recordCount_, recordCapacity_, sorted_, sortedCapacity_)) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(records_, recordCount_, &groups_, &groupCount_, false) < 0) return -1;
   sortKind_ = 2;
   if (groupCount_ > 0) Sort(groups_, groupCount_, sizeof(KitchenOrderGroup));
