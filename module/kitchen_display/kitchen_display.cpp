@@ -488,8 +488,8 @@ int CKuchnia2::GroupOrders() {
   sortKind_ = 1;
   // Records of well-formed moments (nearly always) by their keys; the rest
   // through the host's sort and the comparator.
-  if (recordCount_ > 0 &&
-      !SortKitchenRecordsByKeys(records_, recordCount_, recordCapacity_, sorted_, sortedCapacity_)) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
+  if (recordCount_ > 0 && !SortKitchenRecordsByKeys(records_, recordCount_, recordCapacity_, sorted_, sortedCapacity_))
+    Sort(records_, recordCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(records_, recordCount_, &groups_, &groupCount_, false) < 0) return -1;
   sortKind_ = 2;
   if (groupCount_ > 0) Sort(groups_, groupCount_, sizeof(KitchenOrderGroup));
