@@ -100,5 +100,12 @@ void BM_Floor_KitchenSend200(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSent * int64_t(sizeof(KitchenItemRecord)));
 }
 BENCHMARK(BM_Floor_KitchenSend200)->Unit(benchmark::kMillisecond);
+// Above 3x still (about 9x here): each line's record is one append of the
+// register, which survives a kill as one journalled change (the journal
+// written, the slot, the header with count and sums, the index entry and
+// its count and CRC, the journal emptied), against the floor's one write
+// per record. The profile is the file system's work for those writes;
+// fewer of them means one change for many lines, so a kill in the middle
+// of a send would leave none of its lines instead of those before it.
 
 }  // namespace

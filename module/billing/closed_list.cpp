@@ -3,10 +3,12 @@
 #include "module/billing/closed_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -44,16 +46,62 @@ constexpr int kCharacterButtons = 0x1000;
 
 bool IsZero(double v) { return std::fabs(v) < 0.00001; }
 
-// The search texts of a record, as the list shows them.
+// A stored text field (up to its first NUL) holds `text`.
+template <size_t N>
+bool FieldHas(const char (&field)[N], const char* text) {
+  return std::string_view(field, strnlen(field, N)).find(text) != std::string_view::npos;
+}
+
+// The search texts of a record, as the list shows them. Made without a
+// block or a formatting call per record: the shown date comes from the
+// host once per run of records of the same day (the register is in time
+// order), the order number and the value are written as "#%04d" and
+// "#%.2f" would write them.
 bool RecordHasText(const ClosedBillRecord& r, const char* text) {
-  char date[16] = {};
-  const std::string closed = FieldText(r.DataZamkniecia);
-  HostConvertDateText(date, closed.c_str());
-  if (std::strstr(date, text)) return true;
-  if (std::strstr(TextPrintf("#%04d", r.NrZamowienia).c_str(), text)) return true;
-  if (FieldText(r.NrDok).find(text) != std::string::npos) return true;
-  if (FieldText(r.NrDok2).find(text) != std::string::npos) return true;
-  return std::strstr(TextPrintf("#%.2f", r.Wartosc / 10000.0).c_str(), text) != nullptr;
+  thread_local bool dated = false;
+  thread_local char lastDate[sizeof r.DataZamkniecia + 1] = {};
+  thread_local char shownDate[16] = {};
+  char stored[sizeof r.DataZamkniecia + 1] = {};
+  std::memcpy(stored, r.DataZamkniecia, strnlen(r.DataZamkniecia, sizeof r.DataZamkniecia));
+  if (!dated || std::memcmp(stored, lastDate, sizeof stored) != 0) {
+    dated = true;
+    std::memset(shownDate, 0, sizeof shownDate);
+    HostConvertDateText(shownDate, stored);
+    std::memcpy(lastDate, stored, sizeof stored);
+  }
+  if (std::strstr(shownDate, text)) return true;
+  char order[16];
+  {
+    // "#%04d": at least four characters, the sign among them.
+    int v = r.NrZamowienia;
+    char digits[8];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    char* o = order;
+    *o++ = '#';
+    if (v < 0) *o++ = '-';
+    for (int pad = (v < 0 ? 3 : 4) - n; pad > 0; --pad) *o++ = '0';
+    while (n) *o++ = digits[--n];
+    *o = 0;
+  }
+  if (std::strstr(order, text)) return true;
+  if (FieldHas(r.NrDok, text)) return true;
+  if (FieldHas(r.NrDok2, text)) return true;
+  const double value = r.Wartosc / 10000.0;
+  char shown[400];
+  shown[0] = '#';
+  if (std::isfinite(value)) {
+    // As printf's "%.2f" in the C locale, which the program runs in.
+    const auto made = std::to_chars(shown + 1, shown + sizeof shown - 1, value, std::chars_format::fixed, 2);
+    *made.ptr = 0;
+  } else {
+    std::snprintf(shown + 1, sizeof shown - 1, "%.2f", value);
+  }
+  return std::strstr(shown, text) != nullptr;
 }
 
 // A stored text as one list cell: control characters (a "\r" would start
@@ -186,16 +234,34 @@ int CListaZamknietych::LoadList() {
   OpenRegisterFile(&file, GASTRO_RACHUNKI_ZAMKNIETE, name, descriptor, &count);
   if (!file.IsOpen()) return -4;
   try {
-    ClosedBillRecord r;
-    for (int32_t i = 0; i < count; ++i) {
-      // A record that cannot be read is passed over and counted: the
-      // records after it are still listed.
-      if (od_fseek(file.Get(), i, nullptr, descriptor, &r) <= 0) {
-        ++unreadable;
+    // Every record listed: the rows take their room once.
+    if (shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0)
+      rows.reserve(static_cast<size_t>(std::max(count, 0)));
+    // The records many at a time, seen in the host's memory (the file is
+    // checked once per call); a stretch that cannot be read is read one by
+    // one, so each record that cannot be read is passed over and counted
+    // and the records after it are still listed.
+    constexpr int32_t kBatch = 512;
+    const void* seen[kBatch];
+    for (int32_t i = 0; i < count;) {
+      const int32_t want = std::min(kBatch, count - i);
+      const int32_t have = HostViewRegisterRecords(file.Get(), nullptr, i, want, descriptor, seen);
+      if (have > 0) {
+        for (int32_t k = 0; k < have; ++k) {
+          const auto& r = *static_cast<const ClosedBillRecord*>(seen[k]);
+          if (Matches(r)) rows.push_back(r);  // the array grows geometrically
+        }
+        i += have;
         continue;
       }
-      if (!Matches(r)) continue;
-      rows.push_back(r);  // the array grows geometrically
+      ClosedBillRecord r;
+      for (const int32_t end = i + want; i < end; ++i) {
+        if (od_fseek(file.Get(), i, nullptr, descriptor, &r) <= 0) {
+          ++unreadable;
+          continue;
+        }
+        if (Matches(r)) rows.push_back(r);
+      }
     }
   } catch (const std::bad_alloc&) {
     rows.clear();

@@ -9,6 +9,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/registers.h"
 #include "hostapi/safefile.h"
 #include "module/core/log.h"
 #include "module/core/opcje.h"
@@ -269,6 +270,20 @@ int CKuchnia::ReadRecord(int n) {
   lastReadAt_ = n;
   std::memcpy(&lastRead_, Current(), sizeof lastRead_);
   return 0;
+}
+
+int CKuchnia::ViewRecords(int n, int count, const KitchenItemRecord** records) {
+  MESORA_TRACE(-41508);
+  if (!dataFile_ || n < 0 || count < 0) return -1;
+  if (n >= recordCount_) return 0;
+  count = std::min(count, recordCount_ - n);
+  const int32_t got = HostViewRegisterRecords(dataFile_, indexTable_, n, count, KitchenDescriptor(),
+                                              reinterpret_cast<const void**>(records));
+  if (got <= 0) return -1;
+  lastReadAt_ = n + got - 1;
+  std::memcpy(&lastRead_, records[got - 1], sizeof lastRead_);
+  std::memcpy(Current(), &lastRead_, sizeof lastRead_);
+  return got;
 }
 
 int CKuchnia::WriteRecord(int n) {

@@ -123,6 +123,12 @@ class CKuchnia {
   // 0 read into the current record, 1 n is not below the count, -1 not
   // open or the read failed.
   int ReadRecord(int n);
+  // Up to `count` records from position n on, seen in the host's memory
+  // (valid until the next register call), as ReadRecord would read them one
+  // by one: how many (the last of them then is the current record, as its
+  // read would leave it), 0 from the end on, -1 when not open or a record
+  // among them cannot be read.
+  int ViewRecords(int n, int count, const KitchenItemRecord** records);
   // Writes the current record over record n: 0, or -1 when not open, n out
   // of range, the write failed, or the record stored at n is no longer the
   // one last read there (it was changed or replaced meanwhile).

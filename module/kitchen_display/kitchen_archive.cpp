@@ -55,31 +55,53 @@ class ArchiveWindow : public WDialogBase {
 
 int CKuchnia2::LoadArchive() {
   MESORA_TRACE(-41850);
-  std::free(archive_);
-  archive_ = nullptr;
-  archiveCount_ = archiveCapacity_ = 0;
+  // The block of the last view is filled again.
+  archiveCount_ = 0;
   const int count = archiveRegister_.RecordCount();
   const uint16_t printers = options_.Block().printers;
   const int from = std::max(0, count - kArchiveLimit);
   HostProgressBegin("Archiwum"_mz, from, count);
   int result = 0;
-  for (int n = from; n < count; ++n) {
-    HostProgressSetPosition(n);
-    if (archiveCount_ == archiveCapacity_) {
-      void* p = std::realloc(archive_, static_cast<size_t>(archiveCapacity_ + 100) * sizeof(KitchenItemRecord));
-      if (!p) {
-        result = -1;
-        break;
-      }
-      archive_ = static_cast<KitchenItemRecord*>(p);
-      archiveCapacity_ += 100;
+  // Each record as read; false stops the load (memory ran out).
+  const auto take = [&](const KitchenItemRecord& r) -> bool {
+    if (!(r.printerMask & printers)) return true;
+    if (r.product == 0 && !(r.identDok != 0 && r.notes[0] == 0)) return true;
+    std::memcpy(&archive_[archiveCount_++], &r, sizeof r);
+    return true;
+  };
+  const auto grow = [&]() -> bool {
+    if (archiveCount_ < archiveCapacity_) return true;
+    void* p = std::realloc(archive_, static_cast<size_t>(archiveCapacity_ + std::max(100, archiveCapacity_ / 2)) *
+                                     sizeof(KitchenItemRecord));
+    if (!p) {
+      result = -1;
+      return false;
     }
-    if (archiveRegister_.ReadRecord(n) != 0) break;
+    archive_ = static_cast<KitchenItemRecord*>(p);
+    archiveCapacity_ += std::max(100, archiveCapacity_ / 2);
+    return true;
+  };
+  // The records many at a time (the host checks the file once per call);
+  // where a stretch cannot be read, one by one from there, so the view
+  // ends at the record that cannot be read as it always did.
+  constexpr int kBatch = 256;
+  const KitchenItemRecord* seen[kBatch];
+  bool going = true;
+  int n = from;
+  while (going && n < count) {
+    const int have = archiveRegister_.ViewRecords(n, std::min(kBatch, count - n), seen);
+    if (have <= 0) break;
+    for (int i = 0; i < have && going; ++i, ++n) {
+      HostProgressSetPosition(n);
+      going = grow() && take(*seen[i]);
+    }
+  }
+  for (; going && n < count; ++n) {
+    HostProgressSetPosition(n);
+    if (!grow() || archiveRegister_.ReadRecord(n) != 0) break;
     KitchenItemRecord r;
     std::memcpy(&r, CKuchnia::Current(), sizeof r);
-    if (!(r.printerMask & printers)) continue;
-    if (r.product == 0 && !(r.identDok != 0 && r.notes[0] == 0)) continue;
-    std::memcpy(&archive_[archiveCount_++], &r, sizeof r);
+    take(r);
   }
   HostProgressEnd(0);
   return result < 0 ? -1 : archiveCount_;
@@ -88,7 +110,9 @@ int CKuchnia2::LoadArchive() {
 int CKuchnia2::GroupArchive() {
   MESORA_TRACE(-41851);
   sortKind_ = 3;
-  if (archiveCount_ > 0) Sort(archive_, archiveCount_, sizeof(KitchenItemRecord));
+  if (archiveCount_ > 0 && !SortKitchenRecordsByKeys(archive_, archiveCount_, archiveCapacity_, archiveSorted_,
+                                                      archiveSortedCapacity_))
+    Sort(archive_, archiveCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(archive_, archiveCount_, &archiveGroups_, &archiveGroupCount_, true) < 0) return -1;
   sortKind_ = 4;
   if (archiveGroupCount_ > 0) Sort(archiveGroups_, archiveGroupCount_, sizeof(KitchenOrderGroup));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -178,6 +179,8 @@ CKuchnia2::CKuchnia2() {
 CKuchnia2::~CKuchnia2() {
   GuardedCallback([&] {
     std::free(records_);
+    std::free(sorted_);
+    std::free(archiveSorted_);
     std::free(archive_);
     std::free(messages_);
     std::free(groups_);
@@ -193,7 +196,7 @@ void CKuchnia2::FreeRecords() {
 
 int CKuchnia2::GrowRecords(int need) {
   if (need <= recordCapacity_) return 0;
-  const int capacity = recordCapacity_ + kGrowStep;
+  const int capacity = recordCapacity_ + std::max(kGrowStep, recordCapacity_ / 2);
   void* p = std::realloc(records_, static_cast<size_t>(capacity) * sizeof(KitchenItemRecord));
   if (!p) return -1;
   records_ = static_cast<KitchenItemRecord*>(p);
@@ -231,55 +234,81 @@ void CKuchnia2::TakeMessage(const KitchenItemRecord& record) {
 
 int CKuchnia2::LoadRecords(int purge) {
   MESORA_TRACE(-41701);
-  FreeRecords();
+  // The block of the last load is filled again.
+  recordCount_ = 0;
   char today[9];
   HostTodayDate(today);
   const uint16_t printers = options_.Block().printers;
   bool asked = false, purgeAnswer = false;
   int result = 0;
-  for (int n = 0;; ++n) {
-    if (ReadRecord(n) != 0) break;
-    KitchenItemRecord r;
-    std::memcpy(&r, Current(), sizeof r);
+  // Each record as read; false stops the load (memory ran out).
+  const auto take = [&](const KitchenItemRecord& r) -> bool {
     if (GrowRecords(recordCount_ + 1) != 0 || GrowMessages(messageCount_ + 1) != 0) {
       result = -1;
-      break;
+      return false;
     }
-    if (r.entryDate[0] && HostCompareDates(today, KitchenText(r.entryDate).c_str()) >= 2) {
-      if (purge && !asked) {
+    // A record's age matters only to the purge.
+    if (purge && r.entryDate[0] && HostCompareDates(today, KitchenText(r.entryDate).c_str()) >= 2) {
+      if (!asked) {
         asked = true;
         purgeAnswer = ShowMessageBox("uwaga",
                                      "Znaleziono zapisy dla kuchni nieobsłużone od ponad dwóch dni. Czy należy je "
                                      "usunąć?"_mz,
                                      0x2009) == 0x5009;
       }
-      if (purgeAnswer) continue;
+      if (purgeAnswer) return true;
     }
-    if ((r.printerMask & printers) == 0) continue;
+    if ((r.printerMask & printers) == 0) return true;
     if (r.itemFlags & 0x4000) {
       std::memcpy(&records_[recordCount_++], &r, sizeof r);
-      continue;
+      return true;
     }
     if (r.messageMark == 1) {
       TakeMessage(r);
-      continue;
+      return true;
     }
-    if (r.product == 0 && r.identDok == 0) continue;
+    if (r.product == 0 && r.identDok == 0) return true;
     if (r.quantity < 0) {
-      bool merged = false;
-      for (int i = 0; i < recordCount_ && !merged; ++i) {
+      for (int i = 0; i < recordCount_; ++i) {
         KitchenItemRecord& l = records_[i];
         if (l.identDok == r.identDok && l.itemNumber == r.itemNumber && l.course == r.course &&
             l.product == r.product && l.warehouse == r.warehouse && !(l.itemFlags & 0x4000)) {
           // Saturating: a damaged quantity never wraps into a big order.
           const int64_t sum = int64_t{l.quantity} + r.quantity;
           l.quantity = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-          merged = true;
+          return true;
         }
       }
-      if (merged) continue;
     }
     std::memcpy(&records_[recordCount_++], &r, sizeof r);
+    return true;
+  };
+  // The records many at a time (the host checks the file once per call);
+  // where a stretch cannot be read, one by one from there, so the load
+  // stops at the record that cannot be read as it always did.
+  constexpr int kBatch = 256;
+  const KitchenItemRecord* seen[kBatch];
+  // Copied out first when purging: the purge question may make register
+  // calls, which end what the host lends.
+  std::vector<KitchenItemRecord> batch(purge ? kBatch : 0);
+  bool going = true;
+  int n = 0;
+  while (going) {
+    const int have = ViewRecords(n, kBatch, seen);
+    if (have <= 0) break;
+    if (purge) {
+      for (int i = 0; i < have; ++i) std::memcpy(&batch[size_t(i)], seen[i], sizeof(KitchenItemRecord));
+      for (int i = 0; i < have && going; ++i) going = take(batch[size_t(i)]);
+    } else {
+      for (int i = 0; i < have && going; ++i) going = take(*seen[i]);
+    }
+    n += have;
+  }
+  for (; going; ++n) {
+    if (ReadRecord(n) != 0) break;
+    KitchenItemRecord r;
+    std::memcpy(&r, Current(), sizeof r);
+    going = take(r);
   }
   if (purge) {
     if (purgeAnswer) {
@@ -398,10 +427,69 @@ int FormKitchenGroups(const KitchenItemRecord* records, int count, KitchenOrderG
   return *groupCount;
 }
 
+namespace {
+
+// The sort keys of a record of the display's order (order, course, line,
+// add-on, entry date and time), when its date and time are well formed.
+struct RecordKey {
+  int32_t identDok;
+  int16_t course, linePosition, addOn;
+  char moment[16];
+  int32_t at;
+};
+
+bool ShapedPrefix(const char* t, char separator) {
+  for (int i = 0; i < 8; ++i) {
+    const bool sep = i == 2 || i == 5;
+    if (sep ? t[i] != separator : (t[i] < '0' || t[i] > '9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SortKitchenRecordsByKeys(KitchenItemRecord*& records, int count, int& capacity, KitchenItemRecord*& scratch,
+                               int& scratchCapacity) {
+  std::vector<RecordKey> keys(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const KitchenItemRecord& r = records[i];
+    if (!ShapedPrefix(r.entryDate, '.') || !ShapedPrefix(r.entryTime, ':')) return false;
+    RecordKey& k = keys[size_t(i)];
+    k.identDok = r.identDok;
+    k.course = r.course;
+    k.linePosition = r.linePosition;
+    k.addOn = r.addOn;
+    std::memcpy(k.moment, r.entryDate, 8);
+    std::memcpy(k.moment + 8, r.entryTime, 8);
+    k.at = i;
+  }
+  // The order CompareSort gives such records; stable, as the host's sort.
+  std::stable_sort(keys.begin(), keys.end(), [](const RecordKey& a, const RecordKey& b) {
+    if (a.identDok != b.identDok) return a.identDok < b.identDok;
+    if (a.course != b.course) return a.course < b.course;
+    if (a.linePosition != b.linePosition) return a.linePosition < b.linePosition;
+    if (a.addOn != b.addOn) return a.addOn < b.addOn;
+    return std::memcmp(a.moment, b.moment, sizeof a.moment) < 0;
+  });
+  if (scratchCapacity < capacity) {
+    void* p = std::realloc(scratch, static_cast<size_t>(capacity) * sizeof(KitchenItemRecord));
+    if (!p) return false;
+    scratch = static_cast<KitchenItemRecord*>(p);
+    scratchCapacity = capacity;
+  }
+  for (int i = 0; i < count; ++i) std::memcpy(&scratch[i], &records[keys[size_t(i)].at], sizeof *scratch);
+  std::swap(records, scratch);
+  std::swap(capacity, scratchCapacity);
+  return true;
+}
+
 int CKuchnia2::GroupOrders() {
   MESORA_TRACE(-41702);
   sortKind_ = 1;
-  if (recordCount_ > 0) Sort(records_, recordCount_, sizeof(KitchenItemRecord));
+  // Records of well-formed moments (nearly always) by their keys; the rest
+  // through the host's sort and the comparator.
+  if (recordCount_ > 0 && !SortKitchenRecordsByKeys(records_, recordCount_, recordCapacity_, sorted_, sortedCapacity_))
+    Sort(records_, recordCount_, sizeof(KitchenItemRecord));
   if (FormKitchenGroups(records_, recordCount_, &groups_, &groupCount_, false) < 0) return -1;
   sortKind_ = 2;
   if (groupCount_ > 0) Sort(groups_, groupCount_, sizeof(KitchenOrderGroup));

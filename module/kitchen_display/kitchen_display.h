@@ -50,6 +50,12 @@ char KitchenStyleByte(const KitchenItemRecord& r);
 // Groups sorted records into courses of orders (a new group where the order
 // or the course changes), dated by entry or, for the archive, by done time.
 // The number of groups, -1 when the array cannot grow.
+// Sorts records as the display's comparator orders them (order, course,
+// line, add-on, entry date and time), stably, by keys taken once, through
+// `scratch` (grown as needed; the two blocks are swapped): false, nothing
+// changed, when a record's entry moment is not well formed.
+bool SortKitchenRecordsByKeys(KitchenItemRecord*& records, int count, int& capacity, KitchenItemRecord*& scratch,
+                              int& scratchCapacity);
 int FormKitchenGroups(const KitchenItemRecord* records, int count, KitchenOrderGroup** groups, int* groupCount,
                       bool byDone);
 
@@ -240,9 +246,14 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, p
   KitchenItemRecord* records_ = nullptr;
   int32_t recordCount_ = 0;
   int32_t recordCapacity_ = 0;
+  // The block the records are put in order into (kept between reloads).
+  KitchenItemRecord* sorted_ = nullptr;
+  int32_t sortedCapacity_ = 0;
   KitchenItemRecord* archive_ = nullptr;
   int32_t archiveCount_ = 0;
   int32_t archiveCapacity_ = 0;
+  KitchenItemRecord* archiveSorted_ = nullptr;
+  int32_t archiveSortedCapacity_ = 0;
   KitchenItemRecord* messages_ = nullptr;
   int32_t messageCount_ = 0;
   int32_t messageCapacity_ = 0;

@@ -221,6 +221,48 @@ TEST_F(ClosedList, SearchFindsOrderNumbersAmountsAndNumbersOrReturnsToTheShift) 
   }
 }
 
+// The search finds an order number and an amount by the texts "#%04d" and
+// "#%.2f" give, whatever their sign, size or rounding, and the shown date
+// of every record of a run of one day.
+TEST_F(ClosedList, SearchTextsAreTheFormattedOnesAtTheEdges) {
+  const struct {
+    int number;
+    double stored;  // Wartosc as stored (ten-thousandths)
+  } bills[] = {{0, 0}, {-5, -125}, {-32768, 1e15}, {32767, 5}, {7, 15}, {8, 12345678.5}, {9, -0.4}};
+  std::vector<ClosedBillRecord> stored;
+  for (const auto& b : bills) {
+    ClosedBillRecord r = Bill(b.number, 0);
+    r.Wartosc = b.stored;
+    std::snprintf(r.NrDok, sizeof r.NrDok, "X");
+    stored.push_back(r);
+  }
+  ClosedBillRecord otherDay = Bill(100, 1);
+  std::strcpy(otherDay.DataZamkniecia, "26.12.20");
+  stored.push_back(otherDay);
+  Store(stored);
+  for (const auto& b : bills) {
+    char number[32], amount[400];
+    std::snprintf(number, sizeof number, "#%04d", static_cast<int16_t>(b.number));
+    std::snprintf(amount, sizeof amount, "#%.2f", b.stored / 10000.0);
+    for (const char* text : {static_cast<const char*>(number), static_cast<const char*>(amount)}) {
+      SCOPED_TRACE(text);
+      CListaZamknietych l;
+      l.shiftFilter = kShiftAll;
+      std::strcpy(l.data.search, text);
+      ASSERT_GE(l.LoadList(), 1);
+      bool found = false;
+      for (const ClosedBillRecord& r : l.rows) found = found || r.NrZamowienia == static_cast<int16_t>(b.number);
+      EXPECT_TRUE(found);
+    }
+  }
+  for (const char* day : {"2026.12.19", "2026.12.20"}) {
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    std::strcpy(l.data.search, day);
+    EXPECT_EQ(l.LoadList(), std::strcmp(day, "2026.12.20") == 0 ? 1 : 7) << day;
+  }
+}
+
 TEST_F(ClosedList, MarkingTwiceUnmarksAndOnlyManagersSeeTheSums) {
   Store({Bill(1, 80), Bill(2, 20)});
   for (int op : {1, 2}) {

@@ -61,6 +61,37 @@ TEST_F(KitchenDisplay, ThreeOrdersFillTheFirstThreeOfSixTilesOldestFirst) {
   EXPECT_EQ(d.PageStart(), 0);
 }
 
+// Records of well-formed moments are put in order by their keys; a record
+// whose moment is not well formed sends the load through the comparator:
+// both give the same order, ties kept in file order.
+TEST_F(KitchenDisplay, RecordsComeInTheSameOrderWhicheverWayTheyAreSorted) {
+  std::vector<KitchenItemRecord> items;
+  for (int i = 0; i < 60; ++i) {
+    char name[16], time[9];
+    std::snprintf(name, sizeof name, "D%02d", i);
+    std::snprintf(time, sizeof time, "12:%02d:00", (i * 7) % 5);
+    KitchenItemRecord r = Item(1 + (i * 13) % 4, 1 + i % 2, (i * 5) % 3, name, 1000, 1, i % 9 ? "26.12.19" : "26.12.18", time);
+    r.addOn = static_cast<int16_t>(i % 4 == 0 ? -1 : 0);
+    items.push_back(r);
+  }
+  for (const KitchenItemRecord& r : items) Append(r);
+  auto names = [](const CKuchnia2& d, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(d.Record(i).name);
+    return out;
+  };
+  CKuchnia2 byKeys;
+  LoadKitchenDisplay(byKeys, 0);
+  ASSERT_EQ(byKeys.RecordCountLoaded(), 60);
+  // An order of its own, last by its identifier, with a moment of another form.
+  Append(Item(999, 1, 0, "Inna", 1000, 1, "19 XII", "noon"));
+  CKuchnia2 byComparator;
+  LoadKitchenDisplay(byComparator, 0);
+  ASSERT_EQ(byComparator.RecordCountLoaded(), 61);
+  EXPECT_STREQ(byComparator.Record(60).name, "Inna");
+  EXPECT_EQ(names(byKeys, 60), names(byComparator, 60));
+}
+
 TEST_F(KitchenDisplay, TwoCoursesAreTwoTilesWithTheirCourseTexts) {
   Append(Item(10, 1, 0, "Zupa", 1000));
   Append(Item(10, 2, 1, "Schabowy", 1000));
