@@ -12,6 +12,7 @@
 #include "module/core/messages.h"
 #include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen/pager.h"
+#include "module/inc/list_paging.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 
@@ -23,6 +24,7 @@ constexpr int kList = 0x4001;
 constexpr int kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF5 = 0x3F00, kKeyF7 = 0x4100;
 constexpr int kPlus = 0x002B, kMinus = 0x002D;
 constexpr int kPagingKeys[] = {0x8400, 0x4900, 0x5100, 0x7600};
+constexpr int kLinesList = 0x4001;
 constexpr int kShowData = 0x1002;
 constexpr int kYes = 0x5009, kYesNo = 0x2009;
 constexpr size_t kHandedOutAt = 452;
@@ -215,7 +217,7 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
     for (int key : kPagingKeys)
-      if (id == key) return dialogs::kHandled;
+      if (id == key) return PageList(id) ? kLinesList : dialogs::kHandled;
     HostUpdateDialogData(&issueData, dialogs::kControlsToData);
     int l = 0, i = 0;
     const bool onLine = RowToLine(issueData.row, &l, &i) && !IsSeparator(lists[l][i]);
@@ -296,7 +298,7 @@ int CRachunek::HandleEvent4(short controlId, short eventCode) {
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
     for (int key : kPagingKeys)
-      if (id == key) return dialogs::kHandled;
+      if (id == key) return PageList(id) ? kLinesList : dialogs::kHandled;
     HostUpdateDialogData(&returnData, dialogs::kControlsToData);
     switch (id) {
       case kKeyF2: {

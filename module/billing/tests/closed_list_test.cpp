@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +314,55 @@ TEST_F(ClosedList, TheChosenRowIsTheAnswer) {
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
   EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
+}
+
+// The paging keys "|<", "<<", ">>", ">|" and End over 40 closed bills:
+// the cursor row after each press, the row buttons following it (the
+// last row is an invoice to receipts, which takes no return); then the
+// document preview over 30 positions.
+TEST_F(ClosedList, PagingMovesTheCursorFromTheFirstRowToTheLastAndBack) {
+  std::vector<ClosedBillRecord> bills;
+  for (int n = 1; n <= 39; ++n) bills.push_back(Bill(n, 10));
+  bills.push_back(Bill(40, 10, kClosedKindInvoiceToReceipts, 12));  // of the current shift
+  Store(bills);
+  constexpr int kPage = 16;
+  std::string script = "expect-value 0x4101 39\nclick 0x8400\nexpect-value 0x4101 0\nexpect-state 0x3D00 2 0\n";
+  for (int row = 0; row < 39;) {
+    row = std::min(39, row + kPage);
+    script += "click 0x5100\nexpect-value 0x4101 " + std::to_string(row) + "\n";
+  }
+  script += "expect-state 0x3D00 2 1\n";
+  for (int row = 39; row > 0;) {
+    row = std::max(0, row - kPage);
+    script += "click 0x4900\nexpect-value 0x4101 " + std::to_string(row) + "\n";
+  }
+  script += "expect-state 0x3D00 2 0\nclick 0x7600\nexpect-value 0x4101 39\nclick 0x8400\nkey 0x4F00\n"
+            "expect-value 0x4101 39\nclick 0x5001\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), 0) << "the invoice row has no order";
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->NrZamowienia, 40);
+  EXPECT_EQ(Failures(), "");
+
+  hostdoc::SalesLine line{};
+  std::strcpy(line.name, "Zupa");
+  line.quantity = 1000;
+  line.value = 15 * kZl;
+  CPokazDokSprzedazyZawartosc preview(0, 811);
+  preview.positions.assign(30, line);
+  constexpr int kPreviewPage = 11;
+  script = "click 0x7600\nexpect-value 0x4001 29\nclick 0x8400\nexpect-value 0x4001 0\n";
+  for (int row = 0; row < 29;) {
+    row = std::min(29, row + kPreviewPage);
+    script += "click 0x5100\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+  }
+  for (int row = 29; row > 0;) {
+    row = std::max(0, row - kPreviewPage);
+    script += "click 0x4900\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+  }
+  script += "key Esc\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  preview.Run();
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(ClosedList, TheSearchTextGrowsFromTheCharacterButtonsUpToForty) {
