@@ -292,6 +292,7 @@ bool CRaportZmianyOkresowyDialog::Valid(const ReportRangeRecord* bound) {
            !RangeEndsBeforeItStarts(record->dateFrom, record->timeFrom, record->dateTo, record->timeTo),
        "Koniec zakresu dat jest wcześniejszy od początku"_mz},
       {kRangeGroupsKey, !groups || AnyGroupTaken(groups), "Nie wybrano żadnej grupy towarów"_mz},
+      {kRangeCategoriesKey, !CategorySetEmpty(categoryMarks), "Nie wybrano żadnej kategorii towarów"_mz},
   };
   for (const Check& c : checks) {
     if (c.ok) continue;
@@ -310,6 +311,19 @@ void ChooseReportGroups(const std::function<bool(int group)>& flip) {
     ShowMessageBoxF("Uwaga", taken ? "Grupa %d w raporcie"_mz : "Grupa %d pominięta w raporcie"_mz, 0x2001, group);
   }
   HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+bool CategorySetEmpty(int markSet) {
+  MESORA_TRACE(-643018);
+  if (markSet <= 0) return false;
+  HostSelectMarks(markSet, 0);
+  HostLoadMarks();
+  const uint8_t* marks = HostMarkBitmap();
+  if (!marks) return false;
+  constexpr int kMarkBytes = 8192;
+  for (int i = 0; i < kMarkBytes; ++i)
+    if (marks[i]) return false;
+  return true;
 }
 
 bool AnyGroupTaken(const uint8_t* groups) {

@@ -124,6 +124,9 @@ inline constexpr int kRangeCategoriesKey = 0x3F00; // F5 the categories
 // user is told which. `flip` turns the group over and answers whether it
 // is now taken.
 void ChooseReportGroups(const std::function<bool(int group)>& flip);
+// Whether the category mark set is stored and marks no category (a set
+// never stored takes every category). Selects and loads that set.
+bool CategorySetEmpty(int markSet);
 // Whether a group filter takes any group at all.
 bool AnyGroupTaken(const uint8_t* groups);
 // Whether the moment date to + time to lies before date from + time from
