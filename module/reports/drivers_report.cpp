@@ -248,7 +248,9 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
   std::unordered_map<uint64_t, size_t> productAt, groupAt;
   StoredOrderLists order;
   int taken = 0;
-  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     if (!(bill.StatusZam & kDeliveryBill)) return;
     if (HostCompareDateTimeRange(bill.DataZamkniecia, bill.GodzZamkniecia, fromDate, fromTime, toDate, toTime) != 0)
       return;
@@ -291,8 +293,10 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
       if (o & kDriversProducts) add(products, productAt, driver, line.Identyfikator, line.NrMag, line);
       if (o & kDriversGroups) add(groups, groupAt, driver, line.Grupa, 0, line);
     });
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   if (taken == 0) {
     NoReportData(archiveMode);
     return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
 #include "module/core/log.h"
@@ -43,8 +44,8 @@ bool LineFileExists(int number) {
 
 }  // namespace
 
-const char* ReportKindName(int kind) {
-  static const char* const kNames[] = {"",
+namespace {
+const char* const kReportKindNames[] = {"",
                                        "Kelner X",
                                        "Kelner storna",
                                        "Zmiany X",
@@ -56,7 +57,15 @@ const char* ReportKindName(int kind) {
                                        "Kierowcy",
                                        "Logowanie",
                                        "Czas pracy"};
-  return kind >= 1 && kind <= 11 ? kNames[kind] : "";
+}  // namespace
+
+const char* ReportKindName(int kind) { return kind >= 1 && kind <= 11 ? kReportKindNames[kind] : ""; }
+
+uint16_t ReportKindsColumnFormat() {
+  MESORA_TRACE(-643118);
+  static const ListFormatRecord kinds{2, 11, 1, &kReportKindNames[1]};
+  static const uint16_t format = HostRegisterColumnFormat(&kinds);
+  return format;
 }
 
 ReportLineBuffer::ReportLineBuffer() {

@@ -67,6 +67,9 @@ enum ReportKind : int16_t {
 };
 // The archive's name of a kind ("" for none).
 const char* ReportKindName(int kind);
+// The column format that shows a report kind by its name (the archive's
+// list), registered with the host on first use.
+uint16_t ReportKindsColumnFormat();
 
 // Modes of SortMarkedRuns.
 inline constexpr int kSortByText = 0;

@@ -18,6 +18,7 @@
 #include "module/billing/closed_preview.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 #include "platform/canvas.h"
@@ -261,6 +262,39 @@ TEST_F(ClosedList, RowTexts) {
   EXPECT_EQ(second.substr(0, 8), "\x01" "2\xAE\r\x02\x01\r2") << "no order number for an invoice to receipts";
   EXPECT_NE(second.find("\r\r1\r\x02G\r"), std::string::npos) << "and no value";
   EXPECT_STREQ(l.HandleEvent12(2), "");
+}
+
+// The name of every document kind, as the browser's rows show it and as
+// the closed-bills register's own list format gives it.
+TEST_F(ClosedList, EveryDocumentKindHasItsName) {
+  const char* const names[] = {"",         "Paragon",    "Faktura",     "RW",
+                               "WZ",       "Fakt.par.",  "Zwrot",       "KP/KW",
+                               "RW Hotel", "Stan Pocz.", "RW surowiec", "RW fak.ogólna"_mz};
+  InitOrdersListGlobals();
+  std::vector<ClosedBillRecord> bills;
+  for (int16_t kind = 0; kind < 12; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string want = names[kind];
+    char out[64] = {};
+    HostFormatFieldValue(out, 0, &kind, kClosedKindFormat);
+    EXPECT_EQ(std::string(out), want) << "the browser's";
+    char listed[64] = {};
+    HostFormatColumnValue(OrdersListFormatIds().documentKinds, kind, listed, sizeof listed);
+    EXPECT_EQ(std::string(listed), want) << "the register list's";
+    ClosedBillRecord b = Bill(kind + 1, 10, kind, 12);
+    b.RodzajDok2 = kind == 0 ? kClosedKindInvoice : kClosedKindNone;  // a row of kind 0 carries a document
+    bills.push_back(b);
+  }
+  Store(bills);
+  CListaZamknietych l;
+  ASSERT_EQ(l.LoadList(), 12);
+  for (int row = 1; row < 12; ++row) {
+    SCOPED_TRACE(row);
+    const std::string text = l.HandleEvent12(static_cast<int16_t>(row));
+    const char colour = row == 1 ? '\x03' : '\x04';
+    EXPECT_NE(text.find(std::string(1, colour) + names[l.rows[row].RodzajDok] + "\r"), std::string::npos)
+        << text;
+  }
 }
 
 TEST_F(ClosedList, ButtonStatesPerKind) {

@@ -263,3 +263,24 @@ TEST(ReportTimeText, AddSeconds) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// The archive's list names each report kind (the column format of its
+// kind column); a kind outside the table has no name.
+TEST(ReportKinds, TheArchiveListNamesEveryKind) {
+  const char* const names[] = {"",           "Kelner X",         "Kelner storna",    "Zmiany X",
+                               "Zmiany Z",   "Rachunki otwarte", "Zmiany okresowy",  "Kelnera okresowy",
+                               "Stoliki",    "Kierowcy",         "Logowanie",        "Czas pracy"};
+  for (int kind = 0; kind < 13; ++kind) {
+    SCOPED_TRACE(kind);
+    char out[64] = {};
+    HostFormatColumnValue(ReportKindsColumnFormat(), kind, out, sizeof out);
+    EXPECT_STREQ(out, kind < 12 ? names[kind] : "");
+    EXPECT_STREQ(ReportKindName(kind), kind < 12 ? names[kind] : "");
+  }
+}
+
+}  // namespace
+}  // namespace mesora
