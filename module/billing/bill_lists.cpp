@@ -32,6 +32,12 @@ constexpr size_t kHandedOutAt = 452;
 constexpr int kFormButtons[4] = {0x410C, 0x410E, 0x4110, 0x4112};
 constexpr int kFormAmounts[4] = {0x4103, 0x4105, 0x4107, 0x4109};
 
+// The second currency's name as the host gives it ("" when it has none).
+const char* SecondCurrencyName() {
+  const char* name = HostCurrencyName();
+  return name ? name : "";
+}
+
 bool IsSetComponent(const OrderItemRecord& l) { return (l.Status & 0x300) == 0x100; }
 bool IsSeparator(const OrderItemRecord& l) { return (l.Status & 0x4000) != 0; }
 
@@ -115,7 +121,8 @@ const char* CRachunek::HandleEvent22(int row) {
     const double discount = LinesDiscount();
     if (IsNoAmount(discount) && currencyRate <= 0) return "";
     std::snprintf(text, sizeof text, "%s: %.2f\r%.2f %s\r", discount > 0 ? "Rabat" : "Narzut",
-                  std::fabs(discount) / 10000.0, currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0, "");
+                  std::fabs(discount) / 10000.0, currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0,
+                  SecondCurrencyName());
     rowText = text;
     return rowText.c_str();
   }
@@ -139,7 +146,7 @@ const char* CRachunek::HandleEvent23(int row) {
   MESORA_TRACE(-5256);
   char text[512];
   if (row == -2) {
-    std::snprintf(text, sizeof text, "Zwrot: %.2f (%s:%.2f)\r", LinesValue() / 10000.0, "",
+    std::snprintf(text, sizeof text, "Zwrot: %.2f (%s:%.2f)\r", LinesValue() / 10000.0, SecondCurrencyName(),
                   currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0);
     rowText = text;
     return rowText.c_str();

@@ -173,3 +173,27 @@ TEST_F(BillListPaging, EachListPagesFromTheFirstRowToTheLastAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mesora;
+
+// The list headers name the second currency the host gives: the issue
+// and correction lists' "Narzut"/"Rabat" line and the returns' "Zwrot".
+TEST_F(BillListPaging, TheHeadersNameTheSecondCurrency) {
+  const int ident = HostNextNumber(24);
+  StoreLines(ident, {Line("Zupa", 5, 2000, 100000)});
+  OrderHeaderRecord h{};
+  h.IdentDok = ident;
+  h.Wartosc = 200000;
+  AppendHeader(h);
+  HostTestSetCurrencyName("EUR");
+  CRachunek r;
+  ASSERT_EQ(r.LoadBill(ident), 0);
+  r.currencyRate = 4;
+  EXPECT_STREQ(r.HandleEvent22(-2), "Narzut: 0.00\r5.00 EUR\r");
+  EXPECT_STREQ(r.HandleEvent23(-2), "Zwrot: 20.00 (EUR:5.00)\r");
+  HostTestSetCurrencyName(nullptr);
+}
+
+}  // namespace
