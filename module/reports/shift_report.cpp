@@ -482,7 +482,9 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     return 0;
   }
   const bool closing = z && !aborted;
-  PrintHeader(lines, closing, station, shift, settings);
+  // A Z stopped during a pass is still a Z, titled and archived as one; it
+  // only does not close the shift.
+  PrintHeader(lines, z, station, shift, settings);
   for (size_t k = 0; k < totals.size(); ++k) {
     if (k > 0) {
       char text[96], name[41];
@@ -539,7 +541,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     if (options & kShiftStockUpdate) UpdateStockLevels(shiftStart, 0);
   };
   if (!closing) {
-    FinishReport(lines, kReportShiftX, printedBy, printedBy, archiveMode);
+    FinishReport(lines, z ? kReportShiftZ : kReportShiftX, printedBy, printedBy, archiveMode);
     updateStock();
     return 0;
   }
