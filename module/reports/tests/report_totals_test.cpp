@@ -28,7 +28,7 @@ std::string V(const char* text, double zl) {
 }
 std::string Q(const char* text, int count) {
   char out[80];
-  std::snprintf(out, sizeof out, "%-31.31s%6d", text, count);
+  std::snprintf(out, sizeof out, "%-31.31s%6.0d", text, count);  // a count of 0 is blanks
   return out;
 }
 std::string QV(const char* text, const char* count, double zl) {
