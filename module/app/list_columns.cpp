@@ -13,6 +13,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/delivery/na_wynos.h"
 #include "module/delivery/streets.h"
+#include "module/reports/report_lines.h"
 #include "module/floor/hall_elements.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/discount_definition.h"
@@ -449,6 +450,7 @@ void InstallListColumns() {
       {1269, 9, f.orderStatus},    {1273, 16, f.orderStatus},   {1273, 5, f.documentKinds},
       {1273, 7, f.documentKinds},  {1271, 2, f.operatorTypes},  {1270, 10, f.lineFlags},
       {1280, 14, f.lineFlags},     {1274, 7, f.kitchenStates},  {1286, 1, f.discountKinds},
+      {1276, 3, ReportKindsColumnFormat()},
   };
   for (const auto& c : compound) SetColumnFormat(c.registerId, c.column, c.format);
   for (const FieldTable& t : kTables)

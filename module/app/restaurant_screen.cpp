@@ -281,7 +281,7 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
       return refresh();
     case kRsManager:
       if (rec.type == kOperatorManager) {
-        ShowManagerDialog(current_);
+        ShowManagerDialog(rec.number);
         catalogue_.reset();
       } else {
         ShowMessageBox("Uwaga"_mz, "Funkcja dostępna wyłącznie dla menedżera"_mz, 0x3c008);

@@ -12,6 +12,7 @@
 #include "module/core/messages.h"
 #include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen/pager.h"
+#include "module/inc/list_paging.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 
@@ -23,12 +24,19 @@ constexpr int kList = 0x4001;
 constexpr int kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF5 = 0x3F00, kKeyF7 = 0x4100;
 constexpr int kPlus = 0x002B, kMinus = 0x002D;
 constexpr int kPagingKeys[] = {0x8400, 0x4900, 0x5100, 0x7600};
+constexpr int kLinesList = 0x4001;
 constexpr int kShowData = 0x1002;
 constexpr int kYes = 0x5009, kYesNo = 0x2009;
 constexpr size_t kHandedOutAt = 452;
 // The correction's form buttons and their amounts (hidden at first).
 constexpr int kFormButtons[4] = {0x410C, 0x410E, 0x4110, 0x4112};
 constexpr int kFormAmounts[4] = {0x4103, 0x4105, 0x4107, 0x4109};
+
+// The second currency's name as the host gives it ("" when it has none).
+const char* SecondCurrencyName() {
+  const char* name = HostCurrencyName();
+  return name ? name : "";
+}
 
 bool IsSetComponent(const OrderItemRecord& l) { return (l.Status & 0x300) == 0x100; }
 bool IsSeparator(const OrderItemRecord& l) { return (l.Status & 0x4000) != 0; }
@@ -113,7 +121,8 @@ const char* CRachunek::HandleEvent22(int row) {
     const double discount = LinesDiscount();
     if (IsNoAmount(discount) && currencyRate <= 0) return "";
     std::snprintf(text, sizeof text, "%s: %.2f\r%.2f %s\r", discount > 0 ? "Rabat" : "Narzut",
-                  std::fabs(discount) / 10000.0, currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0, "");
+                  std::fabs(discount) / 10000.0, currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0,
+                  SecondCurrencyName());
     rowText = text;
     return rowText.c_str();
   }
@@ -137,7 +146,7 @@ const char* CRachunek::HandleEvent23(int row) {
   MESORA_TRACE(-5256);
   char text[512];
   if (row == -2) {
-    std::snprintf(text, sizeof text, "Zwrot: %.2f (%s:%.2f)\r", LinesValue() / 10000.0, "",
+    std::snprintf(text, sizeof text, "Zwrot: %.2f (%s:%.2f)\r", LinesValue() / 10000.0, SecondCurrencyName(),
                   currencyRate > 0 ? LinesValue() / currencyRate / 10000.0 : 0.0);
     rowText = text;
     return rowText.c_str();
@@ -215,7 +224,7 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
     for (int key : kPagingKeys)
-      if (id == key) return dialogs::kHandled;
+      if (id == key) return PageList(id) ? kLinesList : dialogs::kHandled;
     HostUpdateDialogData(&issueData, dialogs::kControlsToData);
     int l = 0, i = 0;
     const bool onLine = RowToLine(issueData.row, &l, &i) && !IsSeparator(lists[l][i]);
@@ -296,7 +305,7 @@ int CRachunek::HandleEvent4(short controlId, short eventCode) {
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
     for (int key : kPagingKeys)
-      if (id == key) return dialogs::kHandled;
+      if (id == key) return PageList(id) ? kLinesList : dialogs::kHandled;
     HostUpdateDialogData(&returnData, dialogs::kControlsToData);
     switch (id) {
       case kKeyF2: {

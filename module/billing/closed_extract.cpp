@@ -47,6 +47,7 @@ int RunExtractRangeDialog(ReportRangeRecord* range, uint8_t* groups) {
   CRaportZmianyOkresowyDialog dialog;
   dialog.extractRange = range;
   dialog.groups = groups;
+  dialog.categoryMarks = kExtractCategoryMarks;
   struct Thunk {
     HostThunk* t;
     ~Thunk() {

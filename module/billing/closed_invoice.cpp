@@ -19,6 +19,7 @@
 #include "module/core/messages.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
+#include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/printing/print_documents.h"
 #include "module/orders/zamowienie.h"
@@ -40,6 +41,15 @@ constexpr uint16_t kAlwaysGeneralInvoice = 0x01, kAskGeneralInvoice = 0x02;
 constexpr uint16_t kKeepOffGeneral = 0x10;  // a product's flag: its lines keep their own text
 
 void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
+
+// A notice without buttons shown while the receipts register is read,
+// closed when the reading ends.
+struct ReadingNotice {
+  explicit ReadingNotice(const char* text) { ShowMessageBox("uwaga", text, 0x200); }
+  ~ReadingNotice() { GuardedCallback([] { HostCloseMessageWindow(); }); }
+  ReadingNotice(const ReadingNotice&) = delete;
+  ReadingNotice& operator=(const ReadingNotice&) = delete;
+};
 
 // The receipt of a mark in the receipts register: its physical record, -1
 // none.
@@ -82,6 +92,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
   // 1. The receipts: each must be stored; one invoiced already is asked
   // about, and the blocking right stops it.
   {
+    ReadingNotice notice("Sprawdzanie paragonów do wystawienia faktury"_mz);
     ReceiptRegister receipts;
     if (!receipts.Open()) {
       Warn("Nie można otworzyć rejestru paragonów."_mz);
@@ -238,6 +249,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
   // 7. The receipts name their invoice; a receipt left unlinked is said.
   int unlinked = 0;
   {
+    ReadingNotice notice("Przeglądanie rejestru paragonów"_mz);
     ReceiptRegister receipts;
     const bool open = receipts.Open();
     for (const MarkedDocument& m : chosen) {

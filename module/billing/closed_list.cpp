@@ -20,6 +20,7 @@
 #include "module/core/register_files.h"
 #include "module/core/registers.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/list_paging.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -36,8 +37,7 @@ constexpr int kTitle = 0x460A;
 constexpr int kShiftBack = 0x2D, kShiftOn = 0x2B;
 constexpr int kMark = 0x4000, kInvoice = 0x4100, kReturn = 0x3D00, kContents = 0x4200;
 constexpr int kPrintGeneral = 0x4300, kPrint = 0x4400, kFiscalise = 0x8500;
-constexpr int kDel = 0x5300, kBackspace = 8, kEnd = 0x4F00;
-constexpr int kPagingKeys[] = {0x8400, 0x4900, 0x5100, 0x7600, kEnd};
+constexpr int kDel = 0x5300, kBackspace = 8;
 constexpr int kShowData = 0x1002;
 constexpr int kRowButtons[] = {kReturn, kMark, kInvoice, kPrintGeneral, kPrint, kFiscalise, kContents};
 constexpr size_t kSearchMax = 40;
@@ -457,8 +457,7 @@ int CListaZamknietych::HandleEvent(short controlId, short eventCode) {
     }
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
-    for (int key : kPagingKeys)
-      if (id == key) return kList;
+    if (PageList(id)) return kList;
     const bool any = !rows.empty();
     auto shown = [&] {
       UpdateButtons(data.cursor);

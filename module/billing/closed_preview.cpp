@@ -10,6 +10,7 @@
 #include "module/billing/closed_list.h"
 #include "module/billing/documents.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/list_paging.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -68,7 +69,7 @@ int CPokazDokSprzedazyZawartosc::HandleEvent(short controlId, short eventCode) {
     if (eventCode != dialogs::kCommand) return dialogs::kDefault;
     const int id = static_cast<unsigned short>(controlId);
     for (int key : kPagingKeys)
-      if (id == key) return 0x4001;
+      if (id == key) return PageList(id) ? 0x4001 : dialogs::kHandled;
     return id == 0x460A ? dialogs::kHandled : dialogs::kDefault;
   });
 }

@@ -840,6 +840,40 @@ int ZakonczZamowienieParagonFiskalizujDrukuj(int fiscalise, int ignored, int pri
   return answer;
 }
 
+int PrintPreBill(OrderHeaderRecord* bill, int identDok, char* result, int /*handheld*/) {
+  MESORA_TRACE(-5307);
+  const auto say = [&](const char* text) {
+    if (result) std::snprintf(result, 256, "%s", text);
+  };
+  CRachunek r;
+  if (identDok < 1 || !PrepareFinishing(r, identDok, bill, nullptr)) {
+    say("Błąd - nie wydrukowano rachunku wstępnego"_mz);
+    return 1;
+  }
+  *CRachunki::Current() = r.bill;
+  PrintOrder print;
+  for (int l = 0; l < 4; ++l) {
+    print.lists[l] = r.lists[l];
+    print.counts[l] = r.lists[l] ? r.counts[l] : 0;
+  }
+  print.hall = r.bill.NrSali;
+  print.table = r.bill.NrStolika;
+  print.operatorNumber = r.bill.NrOperatora;
+  print.orderNumber = r.bill.NrZamowienia;
+  print.description = r.bill.Opis;
+  print.bill = &r.bill;
+  if (PrintBill(print, 1) != 0) {
+    say("Błąd - nie wydrukowano rachunku wstępnego"_mz);
+    return 1;
+  }
+  r.bill.StatusZam |= kOrderPreBill;
+  *CRachunki::Current() = r.bill;
+  r.ZapiszNaglowekZamowieniaWOtwartych(0, 1);
+  if (bill) *bill = r.bill;
+  say("OK");
+  return 0;
+}
+
 int FinishOrderFromBillRecord(int, int, int, int, int, int, int identDok, const void* customerCard,
                               OrderHeaderRecord* bill) {
   MESORA_TRACE(-5304);

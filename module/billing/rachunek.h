@@ -251,6 +251,10 @@ int FinishOrderFromBillRecord(int, int, int table, int hall, int waiter, int ord
 // non-fiscal. 0 when the result text (256 bytes, may be null) starts with
 // "OK", 1 otherwise.
 int FinishOrderForRemote(OrderHeaderRecord* bill, int identDok, char* result, int, int remote, int mode);
+// The pre-bill of a handheld's order: printed on the bill printers, then
+// the open bill carries the pre-bill flag and its order number. 0 printed
+// (result "OK"), 1 not printed (result the error; nothing stored).
+int PrintPreBill(OrderHeaderRecord* bill, int identDok, char* result, int printer);
 
 // The bill charged to a hotel stay once, through its closing journal
 // (which it begins as the closing by the RW after a hotel charge): send

@@ -488,8 +488,14 @@ int Booking::CarryOutCommand() {
     return Finish(3);
   }
   if (StartsWith(kom_, "RACHUNEK")) {
-    const PrintOrder print = ForPrinting();
-    PrintBill(print, 1);
+    // A pre-bill not printed is said to the handheld and sets nothing: the
+    // order stays booked as it came.
+    char message[256] = {};
+    if (PrintPreBill(&header_, ident_, message, handheld_) != 0) {
+      Say("#%04d %s"_mz, header_.NrZamowienia, message);
+      Answer(message, &header_);
+      return changes_;
+    }
     Say("%s", "Wydrukowano rachunek wstępny"_mz);
   }
   ExportOpenOrders(directory_, ident_, handheld_, log_, 0);

@@ -216,7 +216,7 @@ int CHotelDialog::HandleEvent3(short controlId, short eventCode) {
   if (eventCode != dialogs::kCommand || controlId == dialogs::kOk || controlId == dialogs::kCancel)
     return dialogs::kDefault;
   HostPushKey(controlId);
-  return 16385;
+  return kChooserList;
 }
 
 int CHotelDialog::GetBillReservation(HotelReservationRecord* out, OrderHeaderRecord* bill, int noLimitCheck) {

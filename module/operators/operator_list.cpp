@@ -256,6 +256,7 @@ int ShowOperatorList(CKelner& operators, int listMode) {
   ListWindow window(operators, listMode);
   const int templateId = (listMode & 2) ? kOperatorListManaged : kOperatorListPointed;
   const int end = RunDialogWithSlots(&window, templateId, &window.current, 2);
+  if (end == kListNoOperator) return -2;
   if (end == kListExit || end == dialogs::kCancel || end < 0) return -1;
   return window.current;
 }

@@ -731,14 +731,15 @@ void InitOrdersListGlobals() {
   MESORA_TRACE(-3143);
   static const char* const kStatusLetters[] = {"K", "W", "D", "P", "", "M", "R", "G", "S", "N"};
   static const char* const kOperatorTypes[] = {"Operator", "Menedżer"_mz, "Kierowca", "Oper.lokal", "Kucharz"};
-  static const char* const kDocumentKinds[] = {"",   "Paragon",   "Faktura", "RW",
-                                               "WZ", "Fakt.par.", "Zwrot",   "KP/KW"};
+  static const char* const kDocumentKinds[] = {"",         "Paragon",    "Faktura",     "RW",
+                                               "WZ",       "Fakt.par.",  "Zwrot",       "KP/KW",
+                                               "RW Hotel", "Stan Pocz.", "RW surowiec", "RW fak.ogólna"_mz};
   static const char* const kLineLetters[] = {"K", "B", "D", "P", "C", "W", "+", "A", "Z", "G"};
   static const char* const kKitchenStates[] = {"Realizowane", "Gotowe"};
   static const char* const kDiscountKinds[] = {"Procentowy", "Kwotowy"};
   static const ColumnFormatRecord records[] = {
       // Operator types and discount kinds count from 1 (0: none).
-      {1, 10, 0, kStatusLetters}, {2, 5, 1, kOperatorTypes}, {2, 8, 0, kDocumentKinds},
+      {1, 10, 0, kStatusLetters}, {2, 5, 1, kOperatorTypes}, {2, 12, 0, kDocumentKinds},
       {1, 10, 0, kLineLetters},   {2, 2, 1, kKitchenStates}, {2, 2, 1, kDiscountKinds},
   };
   g_formats.orderStatus = HostRegisterColumnFormat(&records[0]);

@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
+#include "module/core/messages.h"
 #include "module/core/settings_store.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"
@@ -140,6 +141,16 @@ bool WholeMonthOf(const char* date, char (&from)[9], char (&to)[9]) {
 
 int CRapKierDialog::HandleEvent(short controlId, short eventCode) {
   return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
+    // F4: the groups the "** Grupy **" section shows; the dialog stays.
+    if (eventCode == dialogs::kCommand && controlId == kRangeGroupsKey) {
+      ChooseReportGroups([this](int group) {
+        record.groups[group] = record.groups[group] ? 0 : 1;
+        return record.groups[group] != 0;
+      });
+      return dialogs::kHandled;
+    }
+    // OK: the window must be dates and times in order.
+    if (eventCode == dialogs::kClosing && controlId == dialogs::kOk) return ValidRange() ? dialogs::kDefault : dialogs::kHandled;
     if (eventCode != dialogs::kCommand || (controlId != kWholeMonthButton && controlId != kWholeDayButton))
       return dialogs::kDefault;
     HostUpdateDialogData(&record, dialogs::kControlsToData);
@@ -160,6 +171,35 @@ int CRapKierDialog::HandleEvent(short controlId, short eventCode) {
     HostSetControlFlag(0, dialogs::kRepaint, 1);
     return dialogs::kShowData;
   });
+}
+
+// The texts typed must be dates and times, the window must not end
+// before it starts, and a breakdown by groups needs a group to show: a
+// wrong one is named and the dialog stays.
+bool CRapKierDialog::ValidRange() {
+  MESORA_TRACE(-643704);
+  DriversRangeRecord typed = record;
+  HostUpdateDialogData(&typed, dialogs::kControlsToData);
+  bool anyGroup = false;
+  for (int16_t g : typed.groups) anyGroup = anyGroup || g != 0;
+  const struct {
+    bool ok;
+    const char* what;
+  } checks[] = {
+      {IsRangeDate(typed.dateFrom), "Niepoprawna data początkowa (RR.MM.DD)"_mz},
+      {IsRangeDate(typed.dateTo), "Niepoprawna data końcowa (RR.MM.DD)"_mz},
+      {IsRangeTime(typed.timeFrom), "Niepoprawna godzina początkowa (GG:MM:SS)"_mz},
+      {IsRangeTime(typed.timeTo), "Niepoprawna godzina końcowa (GG:MM:SS)"_mz},
+      {!RangeEndsBeforeItStarts(typed.dateFrom, typed.timeFrom, typed.dateTo, typed.timeTo),
+       "Koniec zakresu dat jest wcześniejszy od początku"_mz},
+      {!(typed.options & kDriversGroups) || anyGroup, "Nie wybrano żadnej grupy towarów"_mz},
+  };
+  for (const auto& c : checks) {
+    if (c.ok) continue;
+    ShowMessageBox("Uwaga", c.what, 0x3C008);
+    return false;
+  }
+  return true;
 }
 
 int RunDriversRangeDialog(DriversRangeRecord* record) {
@@ -208,7 +248,9 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
   std::unordered_map<uint64_t, size_t> productAt, groupAt;
   StoredOrderLists order;
   int taken = 0;
-  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     if (!(bill.StatusZam & kDeliveryBill)) return;
     if (HostCompareDateTimeRange(bill.DataZamkniecia, bill.GodzZamkniecia, fromDate, fromTime, toDate, toTime) != 0)
       return;
@@ -251,8 +293,10 @@ int RunDriversReport(const DriversRangeRecord& record, int16_t printedBy, int ar
       if (o & kDriversProducts) add(products, productAt, driver, line.Identyfikator, line.NrMag, line);
       if (o & kDriversGroups) add(groups, groupAt, driver, line.Grupa, 0, line);
     });
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   if (taken == 0) {
     NoReportData(archiveMode);
     return 1;

@@ -45,6 +45,9 @@ class CRapKierDialog : public WDialogBase {
  public:
   DriversRangeRecord record{};
   int HandleEvent(short controlId, short eventCode) override;
+
+ private:
+  bool ValidRange();
 };
 
 // Reads the two settings, runs 31895 and, on OK, stores them: its answer.

@@ -55,7 +55,9 @@ int RunPeriodicShiftReport(const ReportRangeRecord& range, const uint8_t* groups
   SalesSections sections(o, byOperator);
   ReportRangeRecord covered{};
   int taken = 0;
-  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     if (!ClosedBillInRange(bill, range, &covered, o)) return;
     if ((o & kPeriodicWithoutRw) && (bill.RodzajDok == kClosedKindRw || bill.RodzajDok == kClosedKindRwRawMaterial))
       return;
@@ -70,8 +72,10 @@ int RunPeriodicShiftReport(const ReportRangeRecord& range, const uint8_t* groups
     }
     sections.AddBill(bill, groups, true);
     ++taken;
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   if (taken == 0 &&
       ReportMessage(archiveMode, "Brak danych do wydrukowania\nCzy mimo to wykonać raport?"_mz, 0x16006) != 20489)
     return 1;

@@ -42,7 +42,9 @@ int RunPeriodicWaiterReport(const ReportRangeRecord& range, int16_t operatorNo, 
   auto tallies = std::make_unique<SalesTallies>();
   std::vector<ClosedBillRecord> own, period;
   ReportRangeRecord covered{};
-  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     const bool ofOperator = operatorNo == 0 || bill.NrOperatoraRozliczenia == operatorNo;
     // The voids are looked for on every bill of the period, whoever
     // settled it; the covered period is that of the operator's bills.
@@ -53,8 +55,10 @@ int RunPeriodicWaiterReport(const ReportRangeRecord& range, int16_t operatorNo, 
     AccumulateClosedBill(&totals, bill);
     if (readOrders && bill.IdentDok) tallies->AddOrder(bill.IdentDok, byPrinter, byProduct);
     own.push_back(bill);
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   if (own.empty()) {
     NoReportData(archiveMode);
     return 1;

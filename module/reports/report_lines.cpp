@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/list_fields.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
 #include "module/core/log.h"
@@ -43,8 +44,8 @@ bool LineFileExists(int number) {
 
 }  // namespace
 
-const char* ReportKindName(int kind) {
-  static const char* const kNames[] = {"",
+namespace {
+const char* const kReportKindNames[] = {"",
                                        "Kelner X",
                                        "Kelner storna",
                                        "Zmiany X",
@@ -56,7 +57,15 @@ const char* ReportKindName(int kind) {
                                        "Kierowcy",
                                        "Logowanie",
                                        "Czas pracy"};
-  return kind >= 1 && kind <= 11 ? kNames[kind] : "";
+}  // namespace
+
+const char* ReportKindName(int kind) { return kind >= 1 && kind <= 11 ? kReportKindNames[kind] : ""; }
+
+uint16_t ReportKindsColumnFormat() {
+  MESORA_TRACE(-643118);
+  static const ListFormatRecord kinds{2, 11, 1, &kReportKindNames[1]};
+  static const uint16_t format = HostRegisterColumnFormat(&kinds);
+  return format;
 }
 
 ReportLineBuffer::ReportLineBuffer() {
@@ -320,40 +329,12 @@ int ReportLineBuffer::SortMarkedRuns(int mode) {
 }
 
 std::string FormatReportQuantity(int32_t thousandths) {
-  const int64_t q = thousandths;
-  const int64_t magnitude = q < 0 ? -q : q;
-  const char* sign = q < 0 ? "-" : "";
+  // Four significant digits ("%.4g"); a quantity that would need the
+  // exponent form (10,000 and more) is shown whole instead.
+  const double q = thousandths / 1000.0;
   char out[64];
-  if (magnitude % 1000 == 0) {
-    std::snprintf(out, sizeof out, "%s%lld", sign, static_cast<long long>(magnitude / 1000));
-    return out;
-  }
-  // The fewest decimals that show the quantity exactly, fewer when six
-  // characters cannot hold them (rounded half up, in whole thousandths).
-  for (int decimals = 3; decimals >= 0; --decimals) {
-    int64_t scale = 1;
-    for (int d = decimals; d < 3; ++d) scale *= 10;
-    const int64_t rounded = (magnitude + scale / 2) / scale;  // in units of 10^-decimals
-    int64_t unit = 1;
-    for (int d = 0; d < decimals; ++d) unit *= 10;
-    if (decimals > 0) {
-      int64_t fraction = rounded % unit;
-      int shown = decimals;
-      while (shown > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --shown;
-      }
-      if (shown == 0) {
-        std::snprintf(out, sizeof out, "%s%lld", sign, static_cast<long long>(rounded / unit));
-      } else {
-        std::snprintf(out, sizeof out, "%s%lld.%0*lld", sign, static_cast<long long>(rounded / unit), shown,
-                      static_cast<long long>(fraction));
-      }
-    } else {
-      std::snprintf(out, sizeof out, "%s%lld", sign, static_cast<long long>(rounded));
-    }
-    if (std::strlen(out) <= 6 || decimals == 0) return out;
-  }
+  std::snprintf(out, sizeof out, "%.4g", q);
+  if (std::strchr(out, 'e')) std::snprintf(out, sizeof out, "%.0f", q);
   return out;
 }
 
@@ -368,7 +349,8 @@ std::string FormatReportLine(const ReportLineRecord& line, int width) {
                     FormatReportQuantity(line.quantity).c_str(), line.value / 10000.0);
       break;
     case kLineQuantity:
-      std::snprintf(out, sizeof out, "%-*.*s%6ld", width - 6, width - 6, text, static_cast<long>(line.quantity / 1000));
+      // "%6.0ld": a count of 0 shows as blanks.
+      std::snprintf(out, sizeof out, "%-*.*s%6.0ld", width - 6, width - 6, text, static_cast<long>(line.quantity / 1000));
       break;
     case kLineValue:
       std::snprintf(out, sizeof out, "%-*.*s%11.2f", width - 11, width - 11, text, line.value / 10000.0);

@@ -67,6 +67,9 @@ enum ReportKind : int16_t {
 };
 // The archive's name of a kind ("" for none).
 const char* ReportKindName(int kind);
+// The column format that shows a report kind by its name (the archive's
+// list), registered with the host on first use.
+uint16_t ReportKindsColumnFormat();
 
 // Modes of SortMarkedRuns.
 inline constexpr int kSortByText = 0;
@@ -161,8 +164,8 @@ std::string ReportTextPath();
 
 // One line of the report text as it is written (without the "\n").
 std::string FormatReportLine(const ReportLineRecord& line, int width);
-// A quantity in thousandths in at most six characters: whole numbers
-// plainly, fractions with the decimals they need (rounded to fit).
+// A quantity in thousandths as the reports show it: four significant
+// digits, never the exponent form (large quantities whole).
 std::string FormatReportQuantity(int32_t thousandths);
 
 // Characters per line of the print-outs of a kind (printer role bits):

@@ -287,6 +287,12 @@ bool CRaportZmianyOkresowyDialog::Valid(const ReportRangeRecord* bound) {
       {kRangeTimeTo, IsRangeTime(record->timeTo), "Niepoprawna godzina końcowa (GG:MM:SS)"_mz},
       {kRangeShiftFrom, record->kind != kRangeByShifts || record->shiftFrom <= record->shiftTo,
        "Numer początkowy zmiany jest większy od końcowego"_mz},
+      {kRangeDateTo,
+       record->kind == kRangeByShifts ||
+           !RangeEndsBeforeItStarts(record->dateFrom, record->timeFrom, record->dateTo, record->timeTo),
+       "Koniec zakresu dat jest wcześniejszy od początku"_mz},
+      {kRangeGroupsKey, !groups || AnyGroupTaken(groups), "Nie wybrano żadnej grupy towarów"_mz},
+      {kRangeCategoriesKey, !CategorySetEmpty(categoryMarks), "Nie wybrano żadnej kategorii towarów"_mz},
   };
   for (const Check& c : checks) {
     if (c.ok) continue;
@@ -296,19 +302,52 @@ bool CRaportZmianyOkresowyDialog::Valid(const ReportRangeRecord* bound) {
   return true;
 }
 
-// Each group chosen in the host's group chooser changes sides (taken or
-// left out) until the chooser is closed; the user is told which.
-void CRaportZmianyOkresowyDialog::ChooseGroups() {
-  MESORA_TRACE(-643015);
-  if (!groups) return;
+void ChooseReportGroups(const std::function<bool(int group)>& flip) {
+  MESORA_TRACE(-643017);
   for (;;) {
     const int group = HostChooseProductGroup(0, -1);
     if (group < 0 || group >= kReportGroupCount) break;
-    groups[group] = groups[group] ? 0 : 1;
-    ShowMessageBoxF("Uwaga", groups[group] ? "Grupa %d w raporcie"_mz : "Grupa %d pominięta w raporcie"_mz, 0x2001,
-                    group);
+    const bool taken = flip(group);
+    ShowMessageBoxF("Uwaga", taken ? "Grupa %d w raporcie"_mz : "Grupa %d pominięta w raporcie"_mz, 0x2001, group);
   }
   HostSetControlFlag(0, dialogs::kRepaint, 1);
+}
+
+bool CategorySetEmpty(int markSet) {
+  MESORA_TRACE(-643018);
+  if (markSet <= 0) return false;
+  HostSelectMarks(markSet, 0);
+  HostLoadMarks();
+  const uint8_t* marks = HostMarkBitmap();
+  if (!marks) return false;
+  constexpr int kMarkBytes = 8192;
+  for (int i = 0; i < kMarkBytes; ++i)
+    if (marks[i]) return false;
+  return true;
+}
+
+bool AnyGroupTaken(const uint8_t* groups) {
+  for (int g = 0; g < kReportGroupCount; ++g)
+    if (groups[g]) return true;
+  return false;
+}
+
+bool RangeEndsBeforeItStarts(const char* dateFrom, const char* timeFrom, const char* dateTo, const char* timeTo) {
+  if (!dateFrom[0] || !dateTo[0]) return false;
+  // RR.MM.DD and GG:MM:SS compare as texts.
+  const int days = std::strcmp(dateTo, dateFrom);
+  if (days != 0) return days < 0;
+  if (!timeFrom[0] || !timeTo[0]) return false;
+  return std::strcmp(timeTo, timeFrom) < 0;
+}
+
+void CRaportZmianyOkresowyDialog::ChooseGroups() {
+  MESORA_TRACE(-643015);
+  if (!groups) return;
+  ChooseReportGroups([this](int group) {
+    groups[group] = groups[group] ? 0 : 1;
+    return groups[group] != 0;
+  });
 }
 
 // The categories are the host's mark set, edited in its mark control and

@@ -6,6 +6,7 @@
 // period dialogs (31857 shift, 31861 waiter, 31926 the closed-bill extract).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "hostapi/dialogs.h"
@@ -117,6 +118,20 @@ inline constexpr int kRangeShiftTo = 0x4109;
 inline constexpr int kRangeFirstOption = 0x4110;  // the check boxes, one id each in bit order
 inline constexpr int kRangeGroupsKey = 0x3E00;     // F4 the product groups
 inline constexpr int kRangeCategoriesKey = 0x3F00; // F5 the categories
+
+// F4 of the report dialogs: each group chosen in the host's group chooser
+// changes sides (taken or left out) until the chooser is closed; the
+// user is told which. `flip` turns the group over and answers whether it
+// is now taken.
+void ChooseReportGroups(const std::function<bool(int group)>& flip);
+// Whether the category mark set is stored and marks no category (a set
+// never stored takes every category). Selects and loads that set.
+bool CategorySetEmpty(int markSet);
+// Whether a group filter takes any group at all.
+bool AnyGroupTaken(const uint8_t* groups);
+// Whether the moment date to + time to lies before date from + time from
+// (both dates given; an empty time is the day's start or end).
+bool RangeEndsBeforeItStarts(const char* dateFrom, const char* timeFrom, const char* dateTo, const char* timeTo);
 
 // The event object of the period dialogs: slot 1 serves 31857 and 31861,
 // slot 3 serves 31926 (the closed-bill extract), each on its own record.

@@ -85,7 +85,8 @@ int SalesSections::SortMode() const {
   return (options_ & kSectionSortValue) ? kSortByValue : (options_ & kSectionSortQuantity) ? kSortByQuantity : kSortByText;
 }
 
-void SalesSections::Print(ReportLineBuffer& lines, const std::vector<ReportTotals>& totals) const {
+void SalesSections::Print(ReportLineBuffer& lines, const std::vector<ReportTotals>& totals,
+                          const std::function<void()>& beforeDiscounts) const {
   MESORA_TRACE(-643602);
   const int16_t o = options_;
   const bool byOperator = byOperator_;
@@ -120,6 +121,7 @@ void SalesSections::Print(ReportLineBuffer& lines, const std::vector<ReportTotal
     PrintProductLines(&lines, *tallies, (o & kSectionGroups) != 0, sortable);
     lines.AddLine("");
   }
+  if (beforeDiscounts) beforeDiscounts();
   if ((o & kSectionDiscounts) && !discounts.Rows().empty()) {
     lines.AddLine("");
     title("Rabaty procentowe");
@@ -159,7 +161,7 @@ void SalesSections::Print(ReportLineBuffer& lines, const std::vector<ReportTotal
           lines.AddLine(text);
           any = true;
         }
-        lines.AddLine(r.name, r.quantity, r.value, kLineBoth);
+        lines.AddLine(r.name, r.quantity, r.value, priceLevelsSortable_ ? sortable : kLineBoth);
         sum += r.value;
       }
       if (!any) continue;

@@ -3,6 +3,7 @@
 // printers, products, percentage discounts and price levels, built from the
 // order lines of the bills taken, with the same option bits in both.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -81,7 +82,12 @@ class SalesSections {
   int AddBill(const ClosedBillRecord& bill, const uint8_t* groups, bool useCategories);
   // The sections the options ask for; operators are the per-operator
   // totals (element 0 the whole report).
-  void Print(ReportLineBuffer& lines, const std::vector<ReportTotals>& operators) const;
+  // `beforeDiscounts` adds what the report shows between the products and
+  // the discounts (the shift report's internal issues and cash in/out).
+  void Print(ReportLineBuffer& lines, const std::vector<ReportTotals>& operators,
+             const std::function<void()>& beforeDiscounts = nullptr) const;
+  // The price levels' rows take part in the sorting (the shift report's).
+  void SetPriceLevelsSortable(bool sortable) { priceLevelsSortable_ = sortable; }
   // The sort mode the options ask for.
   int SortMode() const;
   bool NeedsOrders() const { return (options_ & kSectionsReadingOrders) != 0; }
@@ -92,6 +98,7 @@ class SalesSections {
   int16_t options_;
   bool byOperator_;
   bool filtered_ = false;
+  bool priceLevelsSortable_ = false;
   std::unique_ptr<SalesTallies> tallies_;
   DiscountRateList discounts_;
   PriceLevelList prices_;

@@ -22,9 +22,11 @@ namespace {
 
 // Kinds that are never fiscalised, and returns (which refund and do not
 // sell): neither adds to what is left unfiscalised.
+// The internal issues are never fiscalised; a return not fiscalised counts
+// as one that should have been.
 bool NeverFiscalised(int kind) {
   return kind == kClosedKindRw || kind == kClosedKindRwHotel || kind == kClosedKindRwRawMaterial ||
-         kind == kClosedKindRwGeneralInvoice || kind == kClosedKindReturn;
+         kind == kClosedKindRwGeneralInvoice;
 }
 
 constexpr uint32_t kCashRecordFlag = 0x2000;

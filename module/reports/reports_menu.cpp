@@ -185,6 +185,7 @@ void CRaportyKelnerskie::RefreshCaption() {
 int CRaportyKelnerskie::ChooseOperatorNumber() {
   CKelner list;
   const int index = ShowOperatorList(list, 0);
+  if (index == -2) return 0;  // "BEZ OPERATORA": all operators
   if (index < 0) return -1;
   return list.GetOperatorNumber(index + 1);
 }
@@ -227,6 +228,9 @@ int CRaportyKelnerskie::HandleEvent(short controlId, short eventCode) {
       LogerSetInput(typed_);
       WaiterRecord op;
       CurrentOperatorRecord(&op);
+      // An identifier read whole names its operator; the next character
+      // typed starts the next identifier.
+      if (selected > 0) typed_[0] = 0;
       RefreshCaption();
       return UpdateReportButtons(controlId, eventCode, &op) ? dialogs::kShowData : dialogs::kHandled;
     }

@@ -211,7 +211,9 @@ void AddTextAmount(std::vector<TextAmountRow>& rows, const ClosedBillRecord& b) 
 struct ShiftSums {
   explicit ShiftSums(int options)
       : options(options), sections(std::make_unique<SalesSections>(static_cast<int16_t>(options),
-                                                                    (options & kShiftByOperator) != 0)) {}
+                                                                    (options & kShiftByOperator) != 0)) {
+    sections->SetPriceLevelsSortable(true);  // the shift report sorts its price levels' rows too
+  }
   void Add(const ClosedBillRecord& b) {
     AccumulateClosedBill(&totals[0], b);
     if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
@@ -482,7 +484,9 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     return 0;
   }
   const bool closing = z && !aborted;
-  PrintHeader(lines, closing, station, shift, settings);
+  // A Z stopped during a pass is still a Z, titled and archived as one; it
+  // only does not close the shift.
+  PrintHeader(lines, z, station, shift, settings);
   for (size_t k = 0; k < totals.size(); ++k) {
     if (k > 0) {
       char text[96], name[41];
@@ -499,11 +503,14 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   if ((options & kShiftVoids) &&
       (ListVoidsOnOpenBills(&lines, 0, archiveMode) < 0 || ListVoidsOnClosedBills(&lines, 0, archiveMode, 0) < 0))
     return 0;
-  sections.Print(lines, totals);
   CKelner operators;
-  PrintTextAmounts(lines, "RW typu zużycie (bez strat i surowców)"_mz, sums->internalIssues, options & kShiftByOperator,
-                   operators);
-  PrintTextAmounts(lines, "KP/KW", sums->cashInOut, options & kShiftByOperator, operators);
+  // The internal issues and cash in/out come after the products, before
+  // the discounts and price levels.
+  sections.Print(lines, totals, [&] {
+    PrintTextAmounts(lines, "RW typu zużycie (bez strat i surowców)"_mz, sums->internalIssues,
+                     options & kShiftByOperator, operators);
+    PrintTextAmounts(lines, "KP/KW", sums->cashInOut, options & kShiftByOperator, operators);
+  });
   const double* deliveryCount = sums->deliveryCount;
   const double* deliveryValue = sums->deliveryValue;
   if (!IsZeroAmount(deliveryValue[0] + deliveryValue[1] + deliveryValue[2] + deliveryValue[3])) {
@@ -539,7 +546,7 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
     if (options & kShiftStockUpdate) UpdateStockLevels(shiftStart, 0);
   };
   if (!closing) {
-    FinishReport(lines, kReportShiftX, printedBy, printedBy, archiveMode);
+    FinishReport(lines, z ? kReportShiftZ : kReportShiftX, printedBy, printedBy, archiveMode);
     updateStock();
     return 0;
   }

@@ -156,7 +156,9 @@ int RunTablesReport(const TablesRangeRecord& record, int16_t printedBy, int arch
   StoredOrderLists order;
   ReportRangeRecord covered{};
   int taken = 0;
-  ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& bill) {
     if (!ClosedBillInRange(bill, record.range, &covered, o)) return;
     ++taken;
     AccumulateTableBill(&tables[0], bill);
@@ -187,8 +189,10 @@ int RunTablesReport(const TablesRangeRecord& record, int16_t printedBy, int arch
       products[p->second].quantity += line.Ilosc;
       products[p->second].value += line.WartoscBrutto;
     });
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   if (taken == 0) {
     NoReportData(archiveMode);
     return 1;

@@ -154,7 +154,9 @@ int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptio
   ReportTotals totals;
   auto tallies = std::make_unique<SalesTallies>();
   std::vector<ClosedBillRecord> own;
-  ScanClosedBills(bills, [&](const ClosedBillRecord& b) {
+  // A cancel on the progress bar ends the report: nothing is written.
+  ProgressHolder progress;
+  const bool whole = ScanClosedBills(bills, [&](const ClosedBillRecord& b) {
     if ((b.FlagiRaportu & 0x02) || !(b.IdentDok != 0 || (b.StatusZam & kCashRecordFlag)) ||
         b.NrOperatoraRozliczenia != operatorNo)
       return;
@@ -162,8 +164,10 @@ int PrintWaiterReport(int operatorNo, int archiveMode, int z, int16_t shiftOptio
     own.push_back(b);
     if (b.IdentDok && (options & (kWaiterGroups | kWaiterPrinters | kWaiterProducts)))
       tallies->AddOrder(b.IdentDok, (options & kWaiterPrinters) != 0, (options & kWaiterProducts) != 0);
-  });
+  }, &progress);
   bills.ZamknijPlikRachunkowZakonczonych();
+  progress.Close();
+  if (!whole) return 1;
   PrintTotalsBlock(&lines, &totals);
   if (options & kWaiterBills) ListBillsByPaymentForm(&lines, own, false);
   PrintWaiterSales(&lines, *tallies, options & kWaiterGroups, options & kWaiterPrinters, options & kWaiterProducts);

@@ -25,6 +25,7 @@ std::deque<KeyedAnswer> g_keyed;
 std::vector<ShownBox> g_boxes;
 
 constexpr int kOk = 0x5001, kCancel = 0x5002;
+constexpr int kNoticeStyle = 0x200;  // a window without buttons, closed by its caller
 
 bool IsQuestion(int style) {
   const int kind = style & 0xF;
@@ -81,7 +82,14 @@ int ShowBox(const char* caption, const std::string& text, int style, int timeout
   box.style = style;
   box.timeoutMs = timeoutMs;
   bool queued = false;
-  {
+  // A notice without buttons (style 0x200) stays shown while its caller
+  // works and is closed by it (HostCloseMessageWindow): nobody answers it.
+  const bool notice = (style & kNoticeStyle) != 0;
+  if (notice) {
+    box.answer = kOk;
+    queued = true;
+  }
+  if (!notice) {
     std::lock_guard lock(g_mutex);
     // An answer kept for this box's text comes before the plain queue.
     const auto keyed = std::find_if(g_keyed.begin(), g_keyed.end(),

@@ -52,6 +52,12 @@ bool RunRawScriptStep(const ScriptStep& step);
 // the keyboard gives them (a carriage return or line feed is Enter).
 // Nothing happens when no dialog runs.
 void PostTypedKeys(const std::string& mazovia);
+// A list key (Home 0x4700, End 0x4F00, PgUp 0x4900, PgDn 0x5100, Up
+// 0x4800, Down 0x5000) put into the keyboard input while a dialog runs:
+// its loop moves the cursor of the list with the focus (else of its first
+// list) before the next script step or window input. False (nothing
+// done) for any other key or when no dialog runs.
+bool PostListKey(int key);
 // The steps of walks over several screens and stations (walk_steps.cpp):
 // group, signal, wait and event; true when the step was one of them.
 bool RunWalkScriptStep(const ScriptStep& step);

@@ -67,6 +67,7 @@ std::atomic<int> g_running{0};
 std::mutex g_typedMutex;
 std::condition_variable g_typedPosted;
 std::string g_typedKeys;
+std::vector<int> g_listKeys;  // list keys put into the keyboard input
 std::mutex g_mutex;  // the script, failures, journal and the last record
 std::deque<ScriptStep> g_script;
 std::vector<std::string> g_failures;
@@ -443,6 +444,7 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
       if (g_running.fetch_sub(1) == 1) {
         std::lock_guard lock(g_typedMutex);
         g_typedKeys.clear();
+        g_listKeys.clear();
       }
     }
   } pop{d};
@@ -1048,13 +1050,55 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
 // return or line feed is Enter, a backspace takes a character back, any
 // other byte is a typed character (into the focused field, else the
 // control of that hot letter). False when none were waiting.
+bool IsListKey(int key) {
+  switch (key) {
+    case 0x4700: case 0x4800: case 0x4900: case 0x4F00: case 0x5000: case 0x5100:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A list key moves the cursor of the list with the focus, else of the
+// dialog's first shown list; the list reports its new row (event 4).
+void ApplyListKey(RunningDialog& d, int key) {
+  ControlState* list = nullptr;
+  if (d.focus >= 0 && d.IsList(d.controls[static_cast<std::size_t>(d.focus)]))
+    list = &d.controls[static_cast<std::size_t>(d.focus)];
+  for (std::size_t i = 0; !list && i < d.controls.size(); ++i)
+    if (d.IsList(d.controls[i]) && !(d.controls[i].state & dialogs::kHidden)) list = &d.controls[i];
+  if (!list) return;
+  const int count = d.RowCount(*list);
+  if (count <= 0) return;
+  const int page = ListPageRows(d, *list);
+  const int row = std::clamp(d.Value(*list), 0, count - 1);
+  int next = row;
+  switch (key) {
+    case 0x4700: next = 0; break;
+    case 0x4F00: next = count - 1; break;
+    case 0x4900: next = row - page; break;
+    case 0x5100: next = row + page; break;
+    case 0x4800: next = row - 1; break;
+    case 0x5000: next = row + 1; break;
+    default: break;
+  }
+  next = std::clamp(next, 0, count - 1);
+  d.SetValue(*list, next);
+  d.focus = static_cast<int>(list - d.controls.data());
+  ++d.repaints;
+  ApplyAnswer(d, d.Dispatch(static_cast<short>(list->source->id), dialogs::kSelect), dialogs::kSelect);
+}
+
 bool DeliverTypedKeys(RunningDialog& d) {
   std::string keys;
+  std::vector<int> listKeys;
   {
     std::lock_guard lock(g_typedMutex);
     keys.swap(g_typedKeys);
+    listKeys.swap(g_listKeys);
   }
-  if (keys.empty()) return false;
+  for (std::size_t i = 0; i < listKeys.size() && !d.ended; ++i) ApplyListKey(d, listKeys[i]);
+  if (keys.empty()) return !listKeys.empty();
   ScriptStep s;
   s.line = -1;
   for (std::size_t i = 0; i < keys.size() && !d.ended; ++i) {
@@ -1480,6 +1524,17 @@ void PostTypedKeys(const std::string& mazovia) {
   }
   g_typedPosted.notify_all();
   if (platform::WindowSystem* w = g_windows) w->Wake();
+}
+
+bool PostListKey(int key) {
+  if (!IsListKey(key) || g_running.load() == 0) return false;
+  {
+    std::lock_guard lock(g_typedMutex);
+    g_listKeys.push_back(key);
+  }
+  g_typedPosted.notify_all();
+  if (platform::WindowSystem* w = g_windows) w->Wake();
+  return true;
 }
 
 int HostTestPendingTypedKeys(int clear) {

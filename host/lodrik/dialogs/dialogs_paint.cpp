@@ -506,6 +506,12 @@ int ChoiceAt(RunningDialog& d, ControlState& c, int y) {
   return row < d.RowCount(c) ? row : -1;
 }
 
+int ListPageRows(RunningDialog& d, ControlState& c) {
+  const RECT r = d.Area(c);
+  const int header = HasHeader(ListColumns(c.caption)) ? kCellHeight : 0;
+  return std::max(1, (r.bottom - r.top - header) / kCellHeight);
+}
+
 platform::Image PaintDialog(RunningDialog& d) {
   const int width = std::max(1, d.place.width * kCellWidth);
   const int height = kTitleHeight + std::max(0, d.place.height * kCellHeight);

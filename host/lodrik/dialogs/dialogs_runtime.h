@@ -131,6 +131,8 @@ int ShownPageTab(const RunningDialog& dialog);
 // Whether a control is painted and takes the pointer: it is on the page
 // shown or on every page.
 bool ControlOnShownPage(const RunningDialog& dialog, const std::vector<int>& pages, std::size_t index);
+// The rows a list shows at once (a page of the paging keys).
+int ListPageRows(RunningDialog& dialog, ControlState& control);
 // Paints a dialog into a picture of its size.
 platform::Image PaintDialog(RunningDialog& dialog);
 // A row's text as a row button shows it: the renderer's codes (between

@@ -36,9 +36,9 @@ char VatLetter(int code) { return code == 33 ? 'A' : code == 18 ? 'B' : code == 
 // The names of the closed records' document kinds (UTF-8; the caller
 // converts them).
 const char* ClosedDocumentKindName(int kind) {
-  static const char* const kNames[] = {"",        "Paragon",       "Faktura",     "RW",
-                                       "WZ",      "Faktura do par.", "Zwrot",     "KP/KW",
-                                       "RW hotel", "Stan kasy",    "RW surowców", "RW fakt. ogól."};
+  static const char* const kNames[] = {"",         "Paragon",    "Faktura",     "RW",
+                                       "WZ",       "Fakt.par.",  "Zwrot",       "KP/KW",
+                                       "RW Hotel", "Stan Pocz.", "RW surowiec", "RW fak.ogólna"};
   return kind >= 0 && kind < static_cast<int>(sizeof kNames / sizeof kNames[0]) ? kNames[kind] : "?";
 }
 

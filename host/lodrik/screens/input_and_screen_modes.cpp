@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -55,8 +56,11 @@ int HostCustomBackground() { return 0; }
 
 void HostExitProgram(int code) { Note("exit", code); }
 
+// A list key goes to the running dialog's list, as the keyboard's own
+// would; any other character to the readers' keyboard input.
 int HostKeyboardReaderInput(int character, int) {
   Note("reader", character);
+  if (PostListKey(character)) return 0;
   HostTestQueueKey(character, 0);
   return 0;
 }

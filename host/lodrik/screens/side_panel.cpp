@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "platform/types.h"
 #include "hostapi/lodrik_exports.h"
 
@@ -50,6 +51,7 @@ int HostPushKey(int key) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X;", key & 0xFFFF);
   g_pushed += text;
+  PostListKey(key & 0xFFFF);  // a list key pages the running dialog's list
   return 0;
 }
 

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/restaurant_screen.h"
+#include "module/billing/rachunki.h"
+#include "module/core/register_catalogue.h"
+#include "module/reports/manager_tools.h"
 #include "module/core/counters.h"
 #include "module/operators/kelner.h"
 #include "module/app/tests/scripted_screen_fixture.h"
@@ -210,6 +214,59 @@ TEST_F(StartScreen, OperatorButtonLogsOutInAReaderModeAndRefusesAFunctionToAWait
   ASSERT_EQ(HostTestBoxCount(0), 1);
   EXPECT_STREQ(HostTestBoxText(0, 1), "Funkcja dostępna wyłącznie dla menedżera");
   EXPECT_EQ(screen.CurrentOperator(), 0);
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+PartyEvent g_readyParty;
+bool ChooseReadyParty(PartyEvent* out) {
+  *out = g_readyParty;
+  return true;
+}
+bool StoreStatus(int32_t, int16_t) { return true; }
+const PartySource kReadyParty{&ChooseReadyParty, &StoreStatus};
+
+// "Funkcja menadżera" works for the operator's number, not his place in
+// the list: the manager, number 7 but second in the list, realises a
+// party and the open bill is his.
+TEST_F(StartScreen, TheManagerToolsWorkForTheOperatorsNumber) {
+  WaiterRecord waiter = Operator(kOperatorWaiter, "Anna", 0xFFFF);
+  waiter.number = 1;
+  WaiterRecord manager = Operator(kOperatorManager, "Szef", 0xFFFF);
+  manager.number = 7;
+  CKelner operators;
+  ASSERT_EQ(operators.SaveOperator(&waiter), 0);
+  ASSERT_EQ(operators.SaveOperator(&manager), 0);
+  g_readyParty = PartyEvent{};
+  g_readyParty.id = 4711;
+  g_readyParty.status = kPartyReady;
+  std::strcpy(g_readyParty.name, "Wesele");
+  SetPartySource(&kReadyParty);
+  CRestauracja screen;
+  screen.SetCurrentOperator(2);
+  HostTestQueueAnswer(0x5009);  // "Czy chcesz realizować tą imprezę?"
+  HostTestQueueNumberPad(12);
+  ASSERT_EQ(HostTestSetDialogScript("click 34304\nkey F6\nkey Esc\nend 0x5002\n"), 0);
+  RunRestaurantScreen(&screen);
+  SetPartySource(nullptr);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  std::vector<OrderHeaderRecord> open;
+  CRachunki bills;
+  ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  bills.ForEachOpenBill(
+      [](const OrderHeaderRecord* bill, void* data) {
+        static_cast<std::vector<OrderHeaderRecord>*>(data)->push_back(*bill);
+        return 1;
+      },
+      &open);
+  bills.ZamknijPlikRachunkow();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(+open[0].IdWydarzenia, 4711);
+  EXPECT_EQ(+open[0].NrOperatora, 7);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // (UDP on 127.0.0.1) and "Przywołaj" on the pager (a pty at 9600 8N1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "module/billing/rachunek.h"
 #include "module/core/settings_store.h"
@@ -117,6 +119,81 @@ TEST_F(IssueListCalls, PagerWithoutSettingsIsSaidAndTheListStays) {
   EXPECT_EQ(HostTestDialogFailures(0), std::string());
   ASSERT_EQ(HostTestBoxCount(0), 1);
   EXPECT_NE(BoxText(0).find("Nie jest ustawiony typ"), std::string::npos) << BoxText(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The paging buttons of the three lists over a bill of 40 lines: first
+// page, page down to the last row page by page, last page, page up back
+// to the first; the cursor row after each press.
+using namespace mesora;
+
+class BillListPaging : public mesora::test::OrderDialogTest {};
+
+TEST_F(BillListPaging, EachListPagesFromTheFirstRowToTheLastAndBack) {
+  const int ident = HostNextNumber(24);
+  std::vector<OrderItemRecord> lines;
+  for (int n = 1; n <= 40; ++n) lines.push_back(Line(("Danie " + std::to_string(n)).c_str(), 5, 1000, 100000));
+  StoreLines(ident, lines);
+  OrderHeaderRecord h{};
+  h.IdentDok = ident;
+  h.NrZamowienia = 12;
+  h.Wartosc = 4000000;
+  AppendHeader(h);
+  const struct {
+    const char* name;
+    int page;  // rows the list shows at once
+    int (CRachunek::*run)();
+  } dialogs[] = {
+      {"31934 issue", 14, &CRachunek::RunIssueDialog},
+      {"31865 correction", 12, &CRachunek::RunPaymentCorrectionDialog},
+      {"31884 returns", 12, &CRachunek::RunReturnDialog},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    std::string script = "click 0x7600\nexpect-value 0x4001 39\nclick 0x8400\nexpect-value 0x4001 0\n";
+    for (int row = 0; row < 39;) {
+      row = std::min(39, row + d.page);
+      script += "click 0x5100\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+    }
+    script += "click 0x5100\nexpect-value 0x4001 39\n";
+    for (int row = 39; row > 0;) {
+      row = std::max(0, row - d.page);
+      script += "click 0x4900\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+    }
+    script += "click 0x4900\nexpect-value 0x4001 0\nclick 0x5001\n";
+    CRachunek r;
+    ASSERT_EQ(r.LoadBill(ident), 0);
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ((r.*d.run)(), 0x5001);
+    EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+// The list headers name the second currency the host gives: the issue
+// and correction lists' "Narzut"/"Rabat" line and the returns' "Zwrot".
+TEST_F(BillListPaging, TheHeadersNameTheSecondCurrency) {
+  const int ident = HostNextNumber(24);
+  StoreLines(ident, {Line("Zupa", 5, 2000, 100000)});
+  OrderHeaderRecord h{};
+  h.IdentDok = ident;
+  h.Wartosc = 200000;
+  AppendHeader(h);
+  HostTestSetCurrencyName("EUR");
+  CRachunek r;
+  ASSERT_EQ(r.LoadBill(ident), 0);
+  r.currencyRate = 4;
+  EXPECT_STREQ(r.HandleEvent22(-2), "Narzut: 0.00\r5.00 EUR\r");
+  EXPECT_STREQ(r.HandleEvent23(-2), "Zwrot: 20.00 (EUR:5.00)\r");
+  HostTestSetCurrencyName(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "module/billing/closed_preview.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
+#include "module/orders/id_dok_zamowienia.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 #include "platform/canvas.h"
@@ -304,6 +306,39 @@ TEST_F(ClosedList, RowTexts) {
   EXPECT_STREQ(l.HandleEvent12(2), "");
 }
 
+// The name of every document kind, as the browser's rows show it and as
+// the closed-bills register's own list format gives it.
+TEST_F(ClosedList, EveryDocumentKindHasItsName) {
+  const char* const names[] = {"",         "Paragon",    "Faktura",     "RW",
+                               "WZ",       "Fakt.par.",  "Zwrot",       "KP/KW",
+                               "RW Hotel", "Stan Pocz.", "RW surowiec", "RW fak.ogólna"_mz};
+  InitOrdersListGlobals();
+  std::vector<ClosedBillRecord> bills;
+  for (int16_t kind = 0; kind < 12; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string want = names[kind];
+    char out[64] = {};
+    HostFormatFieldValue(out, 0, &kind, kClosedKindFormat);
+    EXPECT_EQ(std::string(out), want) << "the browser's";
+    char listed[64] = {};
+    HostFormatColumnValue(OrdersListFormatIds().documentKinds, kind, listed, sizeof listed);
+    EXPECT_EQ(std::string(listed), want) << "the register list's";
+    ClosedBillRecord b = Bill(kind + 1, 10, kind, 12);
+    b.RodzajDok2 = kind == 0 ? kClosedKindInvoice : kClosedKindNone;  // a row of kind 0 carries a document
+    bills.push_back(b);
+  }
+  Store(bills);
+  CListaZamknietych l;
+  ASSERT_EQ(l.LoadList(), 12);
+  for (int row = 1; row < 12; ++row) {
+    SCOPED_TRACE(row);
+    const std::string text = l.HandleEvent12(static_cast<int16_t>(row));
+    const char colour = row == 1 ? '\x03' : '\x04';
+    EXPECT_NE(text.find(std::string(1, colour) + names[l.rows[row].RodzajDok] + "\r"), std::string::npos)
+        << text;
+  }
+}
+
 TEST_F(ClosedList, ButtonStatesPerKind) {
   // Bits: Zwrot, Zaznacz, Faktura, Drukuj ogólny, Drukuj, Fiskalizuj (1 disabled); Zawartość never.
   const struct {
@@ -355,6 +390,55 @@ TEST_F(ClosedList, TheChosenRowIsTheAnswer) {
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
   EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
+}
+
+// The paging keys "|<", "<<", ">>", ">|" and End over 40 closed bills:
+// the cursor row after each press, the row buttons following it (the
+// last row is an invoice to receipts, which takes no return); then the
+// document preview over 30 positions.
+TEST_F(ClosedList, PagingMovesTheCursorFromTheFirstRowToTheLastAndBack) {
+  std::vector<ClosedBillRecord> bills;
+  for (int n = 1; n <= 39; ++n) bills.push_back(Bill(n, 10));
+  bills.push_back(Bill(40, 10, kClosedKindInvoiceToReceipts, 12));  // of the current shift
+  Store(bills);
+  constexpr int kPage = 16;
+  std::string script = "expect-value 0x4101 39\nclick 0x8400\nexpect-value 0x4101 0\nexpect-state 0x3D00 2 0\n";
+  for (int row = 0; row < 39;) {
+    row = std::min(39, row + kPage);
+    script += "click 0x5100\nexpect-value 0x4101 " + std::to_string(row) + "\n";
+  }
+  script += "expect-state 0x3D00 2 1\n";
+  for (int row = 39; row > 0;) {
+    row = std::max(0, row - kPage);
+    script += "click 0x4900\nexpect-value 0x4101 " + std::to_string(row) + "\n";
+  }
+  script += "expect-state 0x3D00 2 0\nclick 0x7600\nexpect-value 0x4101 39\nclick 0x8400\nkey 0x4F00\n"
+            "expect-value 0x4101 39\nclick 0x5001\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), 0) << "the invoice row has no order";
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->NrZamowienia, 40);
+  EXPECT_EQ(Failures(), "");
+
+  hostdoc::SalesLine line{};
+  std::strcpy(line.name, "Zupa");
+  line.quantity = 1000;
+  line.value = 15 * kZl;
+  CPokazDokSprzedazyZawartosc preview(0, 811);
+  preview.positions.assign(30, line);
+  constexpr int kPreviewPage = 11;
+  script = "click 0x7600\nexpect-value 0x4001 29\nclick 0x8400\nexpect-value 0x4001 0\n";
+  for (int row = 0; row < 29;) {
+    row = std::min(29, row + kPreviewPage);
+    script += "click 0x5100\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+  }
+  for (int row = 29; row > 0;) {
+    row = std::max(0, row - kPreviewPage);
+    script += "click 0x4900\nexpect-value 0x4001 " + std::to_string(row) + "\n";
+  }
+  script += "key Esc\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  preview.Run();
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(ClosedList, TheSearchTextGrowsFromTheCharacterButtonsUpToForty) {

@@ -229,3 +229,56 @@ TEST_F(Booking, ANewCustomerComesFromAPhone) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+using Booking = test::BookingTest;
+
+// "RACHUNEK": the pre-bill on printer 1 (the bill role). Printed: the
+// answer is the open orders, the bill carries the pre-bill flag and its
+// number. Not printed (nobody listens): the handheld hears "Błąd - nie
+// wydrukowano rachunku wstępnego" and the bill carries no flag.
+TEST_F(Booking, APreBillSaysWhetherItPrintedAndOnlyAPrintedOneIsMarked) {
+  TcpSink bills;
+  const struct {
+    const char* what;
+    int port;
+    bool printed;
+  } cases[] = {
+      {"printer dead", kitchentest::DeadPort(), false},
+      {"printer listening", bills.Port(), true},
+  };
+  {
+    // Printer 1 prints the bill's lines under its own header.
+    std::string ini = kitchentest::KitchenTemplatesIni();
+    const std::string section = "[Drukarka1]\n";
+    ini.insert(ini.find(section) + section.size(),
+               "NaglowekRach=\"RACHUNEK $[Stolik]$/$[NrZam]$\\n\"\nPozycjeRach=\"$[Nazwa]$;\"\n"
+               "StopkaRach=\"\\nRAZEM $[Ogolem,0,0]$\\n\"\n");
+    std::ofstream(folder_ / "DrukKuch.ini", std::ios::binary) << ini;
+  }
+  int ident = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLocalPrinterCache();
+    kitchentest::TcpKitchenPrinter(1, c.port, kPrinterActive | kRoleBill);
+    Book(Order("RACHUNEK", {"1"}, ident));
+    const auto open = StoredHeaders();
+    ASSERT_EQ(open.size(), 1u);
+    ident = open[0].IdentDok;
+    EXPECT_EQ((open[0].StatusZam & kOrderPreBill) != 0, c.printed);
+    const std::string answer = Answer(ident);
+    if (c.printed) {
+      EXPECT_EQ(answer.find("Błąd"_mz), std::string::npos) << answer;
+      EXPECT_NE(open[0].NrZamowienia, 0);
+      for (int i = 0; i < 200 && bills.Received().find("RAZEM") == std::string::npos; ++i) usleep(10000);
+      EXPECT_NE(bills.Received().find("RACHUNEK 2/"), std::string::npos) << bills.Received();
+    } else {
+      EXPECT_EQ(answer, "Błąd - nie wydrukowano rachunku wstępnego"_mz);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mesora

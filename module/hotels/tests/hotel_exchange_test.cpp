@@ -294,7 +294,8 @@ TEST_F(HotelScreens, TheScriptPaintsEveryHotelScreen) {
            "101;Jan Kowalski;501;11;2026-03-01;2026-03-20 10:00;3;1;100.00;60.00\n"
            "12B;Firma XYZ;502;12;2026-03-01 14:00;2026-03-15 11:00\n");
   WriteAll(exchange + "/Meldunki.xml",
-           "<meldunek>\n<pokoj>101</pokoj>\n<kontrahent>Jan Kowalski</kontrahent>\n<goscie>2</goscie>\n</meldunek>\n");
+           "<meldunek>\n<pokoj>101</pokoj>\n<kontrahent>Jan Kowalski</kontrahent>\n<goscie>2</goscie>\n</meldunek>\n"
+           "<meldunek>\n<pokoj>102</pokoj>\n<kontrahent>Anna Nowak</kontrahent>\n<goscie>1</goscie>\n</meldunek>\n");
   SetSetting("Hotel", "2," + exchange);
   ASSERT_EQ(HostTestFixClockAt("26.03.10", "12:00:00"), 0);
   const std::string script = ReadAll(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/hotel-screens.txt");

@@ -13,7 +13,9 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
+#include "module/core/settings_store.h"
 #include "module/reports/drivers_report.h"
+#include "module/reports/report_range.h"
 #include "module/reports/tests/reports_fixture.h"
 
 namespace mesora {
@@ -119,6 +121,66 @@ TEST_F(DriversReport, AGroupSwitchedOffIsNotListed) {
   char line[64];
   std::snprintf(line, sizeof line, "%-26s%11.2f", "Wartość ogółem"_mz, 30.0);
   EXPECT_EQ(Count(r, line), 1u) << r;
+}
+
+// F4 "Grupy" moves the groups chosen in the host's group chooser out of
+// (and back into) the "** Grupy **" section; the dialog stays open, OK
+// stores the groups and the report leaves the group switched off out.
+TEST_F(DriversReport, F4ChoosesTheGroupsAndTheDialogStays) {
+  Add({1, 3, 0x100, 20, 0, 0, 0, "10:00:00", 1});
+  Add({2, 3, 0x100, 10, 0, 0, 0, "10:30:00", 2});
+  HostTestClearBoxes(0);
+  HostTestQueueGroupChoice(-2);
+  for (int g : {2, 4, 4}) HostTestQueueGroupChoice(g);
+  ASSERT_EQ(HostTestSetDialogScript("click 16759\nclick 0x4114\nkey F4\nexpect-text 0 \"Wprowadź zakres dat\"\n"
+                                    "key F12\n"),
+            0);
+  PrintDriversReport(0, 1);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(Boxes(), "Grupa 2 pominięta w raporcie\nGrupa 4 pominięta w raporcie\nGrupa 4 w raporcie\n");
+  const std::string r = Report();
+  EXPECT_EQ(Count(r, "Grupa   1"), 1u) << r;
+  EXPECT_EQ(Count(r, "Grupa   2"), 0u) << r;
+  uint8_t stored[kReportGroupCount];
+  ASSERT_TRUE(ReadGroupFilter(kDriversGroupsKey, stored));
+  EXPECT_EQ(stored[2], 0);
+  EXPECT_EQ(stored[4], 1);
+}
+
+// A window that ends before it starts, or a breakdown by groups with no
+// group left, is named; the dialog stays and a cancel stores nothing.
+TEST_F(DriversReport, AWindowEndingBeforeItStartsOrNoGroupIsRefused) {
+  const struct {
+    const char* what;
+    std::string steps;
+    const char* box;
+  } cases[] = {
+      {"dates reversed", "set 0x4016 \"26.12.20\"\nset 0x4017 \"26.12.19\"\n",
+       "Koniec zakresu dat jest wcześniejszy od początku"},
+      {"times reversed", "set 0x4016 \"26.12.20\"\nset 0x4017 \"26.12.20\"\nset 0x4105 \"12:00:00\"\n"
+                         "set 0x4107 \"11:00:00\"\n",
+       "Koniec zakresu dat jest wcześniejszy od początku"},
+      {"no group", "click 0x4114\n", "Nie wybrano żadnej grupy towarów"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestClearBoxes(0);
+    HostTestQueueGroupChoice(-2);
+    // Every group out of the report for the last case.
+    if (std::string(c.what) == "no group") {
+      uint8_t none[kReportGroupCount] = {};
+      StoreGroupFilter(kDriversGroupsKey, none);
+    }
+    IniFileCall(2, "Gastro", kDriversReportKey, "%s", "0,,,,");
+    DriversRangeRecord r{};
+    ASSERT_EQ(HostTestSetDialogScript((c.steps + "key F12\nexpect-text 0 \"Wprowadź zakres dat\"\nkey Esc\n").c_str()), 0);
+    EXPECT_EQ(RunDriversRangeDialog(&r), dialogs::kCancel);
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_NE(Boxes().find(c.box), std::string::npos) << Boxes();
+    char text[160] = {};
+    IniFileCall(1, "Gastro", kDriversReportKey, "%*[^\n]", static_cast<int>(sizeof text), text);
+    EXPECT_STREQ(text, "0,,,,") << "nothing stored";
+  }
 }
 
 TEST_F(DriversReport, WholeDayAndWholeMonthButtons) {

@@ -46,14 +46,19 @@ TEST_F(ReportLines, LinesAsTheReportFileShowsThem) {
       {"Ogółem"_mz, 0, 12345000, kLineValue, Pad("Ogółem"_mz, 26) + "    1234.50"},
       {"Kawa", 1500, 60000, kLineBoth, Pad("Kawa", 21) + "   1.5      6.00"},
       {"Kawa", 1500, 0, kLineQuantity, Pad("Kawa", 31) + "     1"},
-      {"Herbata", 12345, 123456, kLineBoth, Pad("Herbata", 21) + "12.345     12.35"},
+      // "%6.4g": four significant digits.
+      {"Herbata", 12345, 123456, kLineBoth, Pad("Herbata", 21) + " 12.35     12.35"},
       {"Woda", -2000, -100000, kLineBoth, Pad("Woda", 21) + "    -2    -10.00"},
-      {"Sok", 123456, 10000, kLineBoth, Pad("Sok", 21) + "123.46      1.00"},
+      {"Sok", 123456, 10000, kLineBoth, Pad("Sok", 21) + " 123.5      1.00"},
       {"%d%s 50% rabatu", 0, 10000, kLineValue, Pad("%d%s 50% rabatu", 26) + "       1.00"},
       {nullptr, 0, 0, 0, dashes},
       {"", 0, 0, 0, std::string(37, ' ')},
       {"Bardzo długa nazwa produktu, która nie mieści się w wierszu raportu"_mz, 0, 0, 0,
        "Bardzo długa nazwa produktu, która ni"_mz},
+      // Never the exponent form: 12,345.6 shown whole.
+      {"Mąka"_mz, 12345600, 10000, kLineBoth, Pad("Mąka"_mz, 21) + " 12346      1.00"},
+      // "%6.0ld": a count of 0 is blanks.
+      {"Puste", 0, 0, kLineQuantity, Pad("Puste", 31) + "      "},
   };
   ReportLineBuffer b;
   ASSERT_EQ(b.Clear(), 0);
@@ -258,6 +263,27 @@ TEST(ReportTimeText, AddSeconds) {
     std::strcpy(t, c.time);
     EXPECT_EQ(AddSecondsToTimeText(t, sizeof t, c.seconds), c.days);
     EXPECT_STREQ(t, c.after);
+  }
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// The archive's list names each report kind (the column format of its
+// kind column); a kind outside the table has no name.
+TEST(ReportKinds, TheArchiveListNamesEveryKind) {
+  const char* const names[] = {"",           "Kelner X",         "Kelner storna",    "Zmiany X",
+                               "Zmiany Z",   "Rachunki otwarte", "Zmiany okresowy",  "Kelnera okresowy",
+                               "Stoliki",    "Kierowcy",         "Logowanie",        "Czas pracy"};
+  for (int kind = 0; kind < 13; ++kind) {
+    SCOPED_TRACE(kind);
+    char out[64] = {};
+    HostFormatColumnValue(ReportKindsColumnFormat(), kind, out, sizeof out);
+    EXPECT_STREQ(out, kind < 12 ? names[kind] : "");
+    EXPECT_STREQ(ReportKindName(kind), kind < 12 ? names[kind] : "");
   }
 }
 

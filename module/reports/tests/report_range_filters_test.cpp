@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -23,6 +24,10 @@ TEST_F(ReportsFolder, PeriodDialogGroupAndCategoryFilters) {
   r.options = kRangeCurrentShift;
   uint8_t groups[kReportGroupCount];
   std::memset(groups, 1, sizeof groups);
+  // Category 3 is the one marked.
+  std::vector<uint8_t> marks(8192, 0);
+  marks[0] = 1u << 3;
+  ASSERT_EQ(HostWriteMarkSet(506, marks.data()), 0);
   // Group 5 out, group 7 out, group 5 back in; then the chooser is closed.
   HostTestQueueGroupChoice(-2);
   for (int g : {5, 7, 5}) HostTestQueueGroupChoice(g);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
@@ -192,6 +193,10 @@ class PeriodDialog : public ReportsFolder {
 
 TEST_F(PeriodDialog, SwitchingTheKindClearsTheOtherFields) {
   ReportRangeRecord r = Range(0, "26.01.01", "08:00:00", "26.01.31", "", 4, 5, 0x3);
+  // F5 keeps the categories marked (category 1): a set of none is refused.
+  std::vector<uint8_t> marks(8192, 0);
+  marks[0] = 0x2;
+  ASSERT_EQ(HostWriteMarkSet(506, marks.data()), 0);
   // At the start the shift numbers of a period by dates are cleared and
   // disabled; by numbers the dates and times are, and back again.
   ASSERT_EQ(HostTestSetDialogScript("expect-text 0x4016 \"26.01.01\"\n"

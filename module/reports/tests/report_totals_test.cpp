@@ -28,7 +28,7 @@ std::string V(const char* text, double zl) {
 }
 std::string Q(const char* text, int count) {
   char out[80];
-  std::snprintf(out, sizeof out, "%-31.31s%6d", text, count);
+  std::snprintf(out, sizeof out, "%-31.31s%6.0d", text, count);  // a count of 0 is blanks
   return out;
 }
 std::string QV(const char* text, const char* count, double zl) {
@@ -132,8 +132,9 @@ TEST_F(Totals, FixtureDayBlock) {
   PrintTotalsBlock(&b, &t);
   const std::vector<std::string> expected = {
       V("Ogółem"_mz, 275.50),
-      // The invoice and the unfiscalised receipt; the return is no sale.
-      V("W tym nie zafiskalizowano", 165.50),
+      // The invoice, the unfiscalised receipt and the return (not
+      // fiscalised either): only the internal issues never are.
+      V("W tym nie zafiskalizowano", 145.50),
       V("W tym zwroty", -20.00),
       T(""),
       V("Gotówka stan początkowy"_mz, 200.00),
@@ -203,6 +204,7 @@ TEST_F(Totals, KindsAndEdges) {
   ClosedBillRecord hotel = Bill(kClosedKindRwHotel, 70);
   hotel.Przelew = 70 * kZl;
   ClosedBillRecord openingPositive = Bill(kClosedKindOpeningCash, 150, 0x2000);
+  ClosedBillRecord unfiscalisedReturn = Bill(kClosedKindReturn, -20);
   ClosedBillRecord voids = Bill(kClosedKindReceipt, 20, 0x4000);
   voids.IloscStorn = 2;
   voids.WartoscStorn = 7 * kZl;  // the bytes after the int16 count never join it
@@ -211,6 +213,7 @@ TEST_F(Totals, KindsAndEdges) {
       {"an RW's card counts as card", rwCard, &ReportTotals::card, 30 * kZl, 1},
       {"an RW's cash is RW cash", rwCard, &ReportTotals::rwCash, 10 * kZl, 1},
       {"an RW is never unfiscalised", rwCard, &ReportTotals::unfiscalisedAmount, 0, 1},
+      {"a return not fiscalised is", unfiscalisedReturn, &ReportTotals::unfiscalisedAmount, -20 * kZl, 0},
       {"a hotel RW's room charge", hotel, &ReportTotals::hotelRwAmount, 70 * kZl, 1},
       {"opening cash stored positive", openingPositive, &ReportTotals::openingCash, 150 * kZl, 0},
       {"opening cash is no total", openingPositive, &ReportTotals::totalAmount, 0, 0},

@@ -204,6 +204,51 @@ TEST_F(ReportsMenu, TypedCharactersAndOperatorRows) {
   EXPECT_STREQ(reinterpret_cast<const char*>(window.HandleEvent30(IndexOf(1), 0)), "   1 Ewa");
 }
 
+// With PIN login the identifiers typed one after the other each name
+// their operator: "1111" Ewa, then "9999" the manager (the first does not
+// pile up before the second); an unknown one leaves nobody selected and
+// every report disabled.
+TEST_F(ReportsMenu, EachTypedIdentifierNamesItsOperator) {
+  // Ewa may not make the periodic shift report (16647), the manager may;
+  // both the periodic waiter report (16648).
+  Operators(0xFFFF & ~0x20, 0xFFFF);
+  {
+    CKelner operators;
+    for (auto [number, code] : {std::pair{1, "1111"}, std::pair{9, "9999"}}) {
+      WaiterRecord w{};
+      ASSERT_GT(operators.FindOperatorByNumber(&w, number), 0);
+      PutText(w.identifier, code);
+      ASSERT_EQ(operators.SaveOperator(&w), 0);
+    }
+  }
+  COpcjeOgolne options;
+  options.Load();
+  options.Data().login.loginMode = 1;
+  ASSERT_EQ(options.Save(), 0);
+  COpcjeOgolne::ForgetLoaded();
+  ASSERT_EQ(HostTestSetDialogScript("type \"1111\"\nexpect-state 16647 2 1\nexpect-state 16648 2 0\n"
+                                    "type \"9999\"\nexpect-state 16647 2 0\n"
+                                    "type \"1111\"\nexpect-state 16647 2 1\nexpect-state 16648 2 0\n"
+                                    "type \"5555\"\nexpect-state 16648 2 1\nclick 17409\n"),
+            0);
+  RunReportsMenu(0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  options.Data().login.loginMode = 0;
+  ASSERT_EQ(options.Save(), 0);
+  COpcjeOgolne::ForgetLoaded();
+}
+
+// "BEZ OPERATORA" of the operator list is operator 0, all operators: the
+// periodic waiter report goes on to its period for all.
+TEST_F(ReportsMenu, NoOperatorOfTheListMeansAllOperators) {
+  Operators(0xFFFF);
+  ASSERT_EQ(HostTestSetDialogScript("click 16648\nclick 17715\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\n"
+                                    "key Esc\nclick 17409\n"),
+            0);
+  RunReportsMenu(IndexOf(9));
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+}
+
 TEST_F(ReportsMenu, ArchiveShiftZAsksWhileBillsAreOpen) {
   Operators(0);
   SetShiftOpen(0);

@@ -11,6 +11,8 @@
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/reports/shift_report.h"
@@ -143,6 +145,51 @@ TEST_F(ShiftReportOptions, StockUpdateAfterTheReportFromTheShiftsStart) {
   for (int kind : {811, 24, 805, 118, 121})
     expected += "HostRecountStock(" + std::to_string(kind) + ",\"" + start + "\",0xE0001);";
   EXPECT_EQ(std::string(HostTestManagerCalls(1)), expected);
+}
+
+// The blocks' order: the internal issues and cash in/out after the
+// products and before the discounts and the price levels.
+TEST_F(ShiftReportOptions, InternalIssuesAndCashComeBeforeDiscountsAndPriceLevels) {
+  {
+    // The receipt (the first bill) carries a discount.
+    CRachunki bills;
+    ASSERT_EQ(bills.OtworzPlikRachunkowZakonczonych(), 0);
+    ASSERT_EQ(bills.OdczytajRekordRachunkuZakonczonego(0), 0);
+    ASSERT_EQ(+CRachunki::ClosedCurrent()->IdentDok, 1);
+    CRachunki::ClosedCurrent()->KwotaRabatu = 8 * kZl;
+    ASSERT_EQ(bills.WriteClosedBillRecord(0), 0);
+    bills.ZamknijPlikRachunkowZakonczonych();
+  }
+  OrderItemRecord lines[2]{};
+  PutText(lines[0].Nazwa, "Zupa");
+  lines[0].Identyfikator = 5;
+  lines[0].Ilosc = 1000;
+  lines[0].NrCeny = 1;
+  lines[0].Rabat = 10000;
+  lines[0].WartoscBezRabatu = 80 * kZl;
+  lines[0].WartoscBrutto = 72 * kZl;
+  PutText(lines[1].Nazwa, "Kawa");
+  lines[1].Identyfikator = 6;
+  lines[1].Ilosc = 1000;
+  lines[1].NrCeny = 1;
+  lines[1].WartoscBrutto = lines[1].WartoscBezRabatu = 8 * kZl;
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_ZAMOWIENIE, 1, name);
+  ASSERT_EQ(HostWriteRegisterFile(name, ModuleDescriptor(1270), lines, 2), 1);
+  ASSERT_EQ(IniFileCall(2, "Gastro", "RaportZmiany", "%d", 0x40 | 0x100 | 0x200 | 0x800), 0);
+  WaiterRecord w{};
+  w.number = 1;
+  w.type = kOperatorWaiter;
+  ASSERT_EQ(PrintShiftReport(&w, 0, 1, 0), 0);
+  const std::string text = Lines();
+  const size_t rw = text.find("RW typu"), kp = text.find("KP/KW"), discounts = text.find("Rabaty procentowe"),
+               prices = text.find("Poziomy cenowe");
+  ASSERT_NE(rw, std::string::npos) << text;
+  ASSERT_NE(discounts, std::string::npos) << text;
+  ASSERT_NE(prices, std::string::npos) << text;
+  EXPECT_LT(rw, kp) << text;
+  EXPECT_LT(kp, discounts) << text;
+  EXPECT_LT(discounts, prices) << text;
 }
 
 }  // namespace

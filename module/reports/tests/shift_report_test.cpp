@@ -117,6 +117,24 @@ TEST_F(ShiftReport, AZWhoseReportCannotBeStoredChangesNothing) {
   EXPECT_TRUE(ArchiveRecords().empty());
 }
 
+// A Z stopped on the progress bar is an incomplete Z: titled and archived
+// as a Z, ending with the abort line; the shift stays open and its number.
+TEST_F(ShiftReport, AZStoppedOnTheProgressBarIsAnIncompleteZ) {
+  AddBill(1, 80, 0x4000);
+  const int shift = Shift();
+  const WaiterRecord w = Waiter();
+  HostTestCancelProgressAt(0);
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  HostTestCancelProgressAt(-1);
+  const std::string z = Report();
+  EXPECT_NE(z.find("***RAPORT ZMIANY Z***"), std::string::npos) << z;
+  EXPECT_NE(z.find("Przerwano ESC - Raport niepełny"_mz), std::string::npos) << z;
+  EXPECT_EQ(Shift(), shift);
+  const std::vector<ReportArchiveRecord> archived = ArchiveRecords();
+  ASSERT_EQ(archived.size(), 1u);
+  EXPECT_EQ(+archived[0].kind, kReportShiftZ);
+}
+
 TEST_F(ShiftReport, QuestionsBeforeTheReport) {
   struct Case {
     const char* what;
