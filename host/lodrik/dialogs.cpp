@@ -530,11 +530,23 @@ int KeyCode(const std::string& name, bool* ok) {
   static const struct {
     const char* name;
     int code;
-  } kKeys[] = {{"Enter", 0x0D}, {"Esc", 0x1B}, {"Tab", 0x09}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00},
-               {"F4", 0x3E00},  {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300},
-               {"F10", 0x4400}, {"F11", 0x8500}, {"F12", 0x8600}};
+  } kKeys[] = {{"Enter", 0x0D}, {"Esc", 0x1B},     {"Tab", 0x09},     {"Backspace", 0x08}, {"Home", 0x4700},
+               {"Up", 0x4800},  {"PgUp", 0x4900},  {"Left", 0x4B00},  {"Right", 0x4D00},   {"End", 0x4F00},
+               {"Down", 0x5000}, {"PgDn", 0x5100}, {"Ins", 0x5200},   {"Del", 0x5300}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
+  // F1..F12, also with Shift+, Ctrl+ or Alt+ before them.
+  static const struct {
+    const char* prefix;
+    int first, eleventh;
+  } kFunctionKeys[] = {{"F", 0x3B00, 0x8500}, {"Shift+F", 0x5400, 0x8700}, {"Ctrl+F", 0x5E00, 0x8900}, {"Alt+F", 0x6800, 0x8B00}};
+  for (const auto& f : kFunctionKeys) {
+    const std::size_t n = std::strlen(f.prefix);
+    if (name.size() <= n || name.compare(0, n, f.prefix) != 0) continue;
+    const int k = std::atoi(name.c_str() + n);
+    if (k < 1 || k > 12 || std::to_string(k) != name.substr(n)) continue;
+    return k <= 10 ? f.first + (k - 1) * 0x100 : f.eleventh + (k - 11) * 0x100;
+  }
   int v = 0;
   if (ScriptNumber(name, &v)) return v;
   *ok = false;
@@ -943,6 +955,19 @@ void Erase(RunningDialog& d, const ScriptStep& s) {
   ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
 }
 
+// Backspace: in a focused input field the procedure sees it as a typed
+// key first and, when it leaves it, the field loses its last character;
+// elsewhere it is the key 0x08 as the script's "key 8" gives it (the order
+// window cancels its last line with it).
+void Backspace(RunningDialog& d, const ScriptStep& s) {
+  const bool inField =
+      d.focus >= 0 && d.controls[static_cast<std::size_t>(d.focus)].source->type == templates::kInputField;
+  if (!inField) return PressKey(d, 0x08);
+  const int answer = d.Dispatch(0x08, dialogs::kTypedKey);
+  if (answer != dialogs::kDefault) return ApplyAnswer(d, answer, dialogs::kTypedKey);
+  Erase(d, s);
+}
+
 // A second pointer (another station's touch overlay on this screen): each
 // button's press goes to the control under it. The left button is the
 // finger: a button object sees its press, the moves with it held and its
@@ -1017,7 +1042,7 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
       break;
     case platform::WindowEvent::Kind::kKey:
       if (e.key == 0x08) {
-        Erase(d, s);
+        Backspace(d, s);
       } else {
         PressKey(d, e.key);
       }
@@ -1062,7 +1087,7 @@ bool DeliverTypedKeys(RunningDialog& d) {
     if (k == '\r' || k == '\n')
       PressKey(d, 0x0D);
     else if (k == '\b')
-      Erase(d, s);
+      Backspace(d, s);
     else
       PressLetter(d, s, std::string(1, k));
   }

@@ -88,6 +88,9 @@ inline constexpr int kKeyboardTemplate = 6;
 inline constexpr int kChooserTemplate = 7;
 inline constexpr int kEntryTemplate = 8;
 
+// The dot each character of a secret (a PIN, a password field) shows as:
+// the bullet of the module code page.
+inline constexpr char kSecretDot = '\xF9';
 // How the host runs a template of its own.
 struct HostDialogOptions {
   bool scripted = true;     // false: only the user answers it (a window's message box)
