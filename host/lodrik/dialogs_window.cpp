@@ -212,6 +212,9 @@ std::string ChooseFileInWindow(platform::FileChoice::Kind kind, const char* titl
       if (kind == platform::FileChoice::Kind::kSave) c.name = at.filename().string();
     }
   }
+  // Without a folder of its own it starts in the working folder (not in
+  // the chooser's recent files).
+  if (c.folder.empty()) c.folder = fs::current_path(ec).string();
   for (std::size_t from = 0; from <= patterns.size();) {
     std::size_t end = patterns.find(';', from);
     if (end == std::string::npos) end = patterns.size();
@@ -223,7 +226,7 @@ std::string ChooseFileInWindow(platform::FileChoice::Kind kind, const char* titl
     if (p.empty()) continue;
     if (p.find_first_of("*?") == std::string::npos) {
       if (p[0] == '.') {
-        p.insert(0, "*");  // ".wav": the files of that ending
+        p = std::string("*") + p;  // ".wav": the files of that ending
       } else {
         if (kind == platform::FileChoice::Kind::kSave) c.name = Utf8(p);  // a name offered
         continue;
