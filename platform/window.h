@@ -49,15 +49,21 @@ struct WindowOptions {
 class Window {
  public:
   virtual ~Window() = default;
-  // Shows the picture (the window takes the picture's size unless it is
-  // full screen).
+  // Shows the picture (the window takes the picture's size, scaled, unless
+  // it is full screen).
   virtual void Show(const Image& picture) = 0;
-  // What the display shows of the window now (empty when it cannot be read).
+  // What the display shows of the window's picture now, at the size it is
+  // shown (empty when it cannot be read).
   virtual Image Grab() = 0;
   // The window's place on the screen (frame excluded).
   virtual RECT Placement() = 0;
   // The native id (the X window), 0 before it is mapped.
   virtual uint64_t NativeId() = 0;
+  // How much the picture is scaled on the screen (1: as painted). A
+  // full-screen window scales its picture to fill the monitor; any other
+  // window is scaled down when its picture would not fit on the monitor.
+  // Events come in pixels of the picture all the same.
+  virtual double Scale() { return 1; }
 };
 
 // What lies under a point of the screen: the native id of the top-level

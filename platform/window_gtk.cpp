@@ -156,6 +156,7 @@ class GtkWin final : public Window {
   Image Grab() override;
   RECT Placement() override;
   uint64_t NativeId() override;
+  double Scale() override { return scale_; }
   GtkWindow* Widget() const { return window_; }
   bool Tool() const { return options_.tool; }
   // A second pointer's event at a screen point, on the window system's thread.
@@ -171,6 +172,11 @@ class GtkWin final : public Window {
   void Press(double x, double y);
   // Where the picture lies in the drawing area (centred when full screen).
   void Offset(int* x, int* y) const;
+  // How much the picture is scaled on the screen: a full-screen picture
+  // fills its monitor (one within a tenth of it stays as painted), any
+  // other is made smaller when it would not fit on the monitor.
+  double ScaleFor(int width, int height) const;
+  int Scaled(int pixels) const { return static_cast<int>(pixels * scale_ + 0.5); }
   void Flush();
 
   GtkSystem* system_;
@@ -179,6 +185,7 @@ class GtkWin final : public Window {
   GtkWindow* window_ = nullptr;
   GtkWidget* area_ = nullptr;
   Image picture_;
+  double scale_ = 1;
   int shown_ = 0, drawn_ = 0;
 };
 
@@ -316,9 +323,14 @@ GtkWin::GtkWin(GtkSystem* system, const WindowOptions& options, WindowEventHandl
     gtk_window_move(window_, m.left, m.top);
     gtk_window_fullscreen(window_);
   } else {
-    gtk_widget_set_size_request(area_, options.width, options.height);
-    const int x = options.x >= 0 ? options.x : std::max(0, (RectWidth(m) - options.width) / 2);
-    const int y = options.y >= 0 ? options.y : std::max(0, (RectHeight(m) - options.height) / 2);
+    // Never larger than the monitor, and inside it wherever it was asked for.
+    scale_ = ScaleFor(options.width, options.height);
+    const int width = Scaled(options.width), height = Scaled(options.height);
+    gtk_widget_set_size_request(area_, width, height);
+    int x = options.x >= 0 ? options.x : (RectWidth(m) - width) / 2;
+    int y = options.y >= 0 ? options.y : (RectHeight(m) - height) / 2;
+    x = std::max(0, std::min(x, static_cast<int>(RectWidth(m)) - width));
+    y = std::max(0, std::min(y, static_cast<int>(RectHeight(m)) - height));
     gtk_window_move(window_, m.left + x, m.top + y);
   }
   if (options.onTop) gtk_window_set_keep_above(window_, TRUE);
@@ -352,15 +364,26 @@ GtkWin::~GtkWin() {
 void GtkWin::Offset(int* x, int* y) const {
   *x = *y = 0;
   if (!options_.fullScreen || picture_.Empty()) return;
-  *x = std::max(0, (gtk_widget_get_allocated_width(area_) - picture_.Width()) / 2);
-  *y = std::max(0, (gtk_widget_get_allocated_height(area_) - picture_.Height()) / 2);
+  *x = std::max(0, (gtk_widget_get_allocated_width(area_) - Scaled(picture_.Width())) / 2);
+  *y = std::max(0, (gtk_widget_get_allocated_height(area_) - Scaled(picture_.Height())) / 2);
+}
+
+double GtkWin::ScaleFor(int width, int height) const {
+  const RECT& m = options_.monitor;
+  if (width <= 0 || height <= 0 || IsRectEmpty(m)) return 1;
+  const double fit = std::min(static_cast<double>(RectWidth(m)) / width, static_cast<double>(RectHeight(m)) / height);
+  if (options_.fullScreen) return fit >= 1 && fit < 1.1 ? 1 : fit;
+  return std::min(1.0, fit);
 }
 
 void GtkWin::Show(const Image& picture) {
   const bool resized = picture_.Empty() || picture_.Width() != picture.Width() || picture_.Height() != picture.Height();
   picture_ = picture.Clone();
   ++shown_;
-  if (resized && !options_.fullScreen) gtk_widget_set_size_request(area_, picture.Width(), picture.Height());
+  if (resized) {
+    scale_ = ScaleFor(picture.Width(), picture.Height());
+    if (!options_.fullScreen) gtk_widget_set_size_request(area_, Scaled(picture.Width()), Scaled(picture.Height()));
+  }
   gtk_widget_queue_draw(area_);
 }
 
@@ -371,7 +394,10 @@ gboolean GtkWin::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
   if (!w->picture_.Empty()) {
     int x, y;
     w->Offset(&x, &y);
-    cairo_set_source_surface(cr, w->picture_.Surface(), x, y);
+    cairo_translate(cr, x, y);
+    if (w->scale_ != 1) cairo_scale(cr, w->scale_, w->scale_);
+    cairo_set_source_surface(cr, w->picture_.Surface(), 0, 0);
+    if (w->scale_ != 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
   }
   (void)widget;
@@ -389,8 +415,8 @@ void GtkWin::Press(double x, double y) {
   Offset(&ox, &oy);
   WindowEvent ev;
   ev.kind = WindowEvent::Kind::kPress;
-  ev.x = static_cast<int>(x) - ox;
-  ev.y = static_cast<int>(y) - oy;
+  ev.x = static_cast<int>((x - ox) / scale_);
+  ev.y = static_cast<int>((y - oy) / scale_);
   Emit(ev);
 }
 
@@ -400,8 +426,8 @@ void GtkWin::PointerAtScreen(WindowEvent e) {
   int originX = 0, originY = 0, ox = 0, oy = 0;
   gdk_window_get_origin(gw, &originX, &originY);
   Offset(&ox, &oy);
-  e.x -= originX + ox;
-  e.y -= originY + oy;
+  e.x = static_cast<int>((e.x - originX - ox) / scale_);
+  e.y = static_cast<int>((e.y - originY - oy) / scale_);
   Emit(e);
 }
 
@@ -461,7 +487,7 @@ Image GtkWin::Grab() {
   if (!gw || picture_.Empty()) return Image();
   int ox, oy;
   Offset(&ox, &oy);
-  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, ox, oy, picture_.Width(), picture_.Height());
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, ox, oy, Scaled(picture_.Width()), Scaled(picture_.Height()));
   if (!pb) return Image();
   const int width = gdk_pixbuf_get_width(pb), height = gdk_pixbuf_get_height(pb);
   const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);

@@ -853,6 +853,19 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (path.empty()) return Fail(s, "png: a file name inside the picture folder is needed");
     std::string error;
     if (!PaintDialog(d).WritePng(path, &error)) Fail(s, "png: " + error);
+  } else if (v == "window-png") {
+    // What the dialog's window shows on the screen, and a failure when any
+    // of it lies outside the program's monitor.
+    const std::string path = SafePicturePath(s.args.empty() ? std::string() : s.args[0]);
+    if (path.empty()) return Fail(s, "window-png: a file name inside the picture folder is needed");
+    if (!d.window) return Fail(s, "window-png: the dialog has no window");
+    const RECT placed = d.window->Placement();
+    const RECT monitor = ProgramMonitor(*g_windows);
+    if (placed.left < monitor.left || placed.top < monitor.top || placed.right > monitor.right || placed.bottom > monitor.bottom)
+      Fail(s, Format("window-png: the window (%d,%d)-(%d,%d) lies outside the screen (%d,%d)-(%d,%d)", placed.left, placed.top,
+                     placed.right, placed.bottom, monitor.left, monitor.top, monitor.right, monitor.bottom));
+    std::string error;
+    if (!d.window->Grab().WritePng(path, &error)) Fail(s, "window-png: " + error);
   } else if (v == "end") {
     int code = 0;
     if (s.args.empty()) return Fail(s, "end: a code is missing");
@@ -915,7 +928,9 @@ int ChooseFromPopup(RunningDialog& d, ControlState& c) {
     const RECT parent = d.window->Placement();
     const RECT monitor = ProgramMonitor(*g_windows);
     const RECT area = d.Area(c);
-    o.at = POINT{parent.left - monitor.left + area.left, parent.top - monitor.top + area.bottom};
+    const double scale = d.window->Scale();
+    o.at = POINT{parent.left - monitor.left + static_cast<int>(area.left * scale),
+                 parent.top - monitor.top + static_cast<int>(area.bottom * scale)};
   }
   const int answer = RunDialogTemplate(list, nullptr, nullptr, o);
   return answer >= kPopupFirstRow && answer < kPopupFirstRow + static_cast<int>(options.size()) ? answer - kPopupFirstRow
@@ -1164,8 +1179,9 @@ void OpenWindow(RunningDialog& d) {
     o.y = d.place.y * kCellHeight;
   }
   o.modal = g_stack.size() > 1;
-  // The program's first window covers its monitor in a full-screen run mode.
-  o.fullScreen = g_stack.size() == 1 && FullScreenRunMode();
+  // The program's first screen covers its monitor in a full-screen run
+  // mode (a message box of the host before it stays a box).
+  o.fullScreen = g_stack.size() == 1 && FullScreenRunMode() && !HostOwnTemplate(d.source->id);
   RunningDialog* self = &d;
   d.window = g_windows->Open(o, [self](const platform::WindowEvent& e) { WindowInput(*self, e); });
   d.window->Show(picture);
@@ -1177,9 +1193,33 @@ void Refresh(RunningDialog& d) {
   d.window->Show(PaintDialog(d));
 }
 
+// The dialog waiting for input, for a program that drives the windows
+// from outside (ORVANTA_WINDOW_STATE names the file): one line "<template
+// id> <native window id> <scale> <title>" written anew, whole, each time
+// another dialog (or the same with another title) starts waiting. A test
+// acts on a window only once it is there and waiting.
+void ReportWaitingDialog(RunningDialog& d) {
+  static const char* file = std::getenv("ORVANTA_WINDOW_STATE");
+  if (!file || !*file || !d.window) return;
+  static std::string last;
+  const uint64_t id = d.window->NativeId();
+  if (!id) return;
+  const std::string line = Format("%d %llu %.4f %s\n", d.source->id, static_cast<unsigned long long>(id), d.window->Scale(),
+                                  ToUtf8(d.title).c_str());
+  if (line == last) return;
+  last = line;
+  d.window->Placement();  // once its picture is on the display
+  const std::string aside = std::string(file) + ".tmp";
+  if (FILE* f = std::fopen(aside.c_str(), "w")) {
+    const bool written = std::fputs(line.c_str(), f) >= 0;
+    if (std::fclose(f) == 0 && written) std::rename(aside.c_str(), file);
+  }
+}
+
 // Waits in the window system's loop for input or for the next timer (the
 // dialog timer and the auto-close time, on the host's clock).
 void WaitForInput(RunningDialog& d) {
+  ReportWaitingDialog(d);
   int64_t next = INT64_MAX;
   if (d.timerPeriod > 0) next = d.nextTickMs;
   if (d.autoClose && d.autoClose->AutoCloseDeadline() > 0) next = std::min(next, d.autoClose->AutoCloseDeadline());
