@@ -79,7 +79,7 @@ BENCHMARK(BM_MoveBill)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The floor of a move: the open bill appended, written once in place (the
 // mark), the closed record appended, the open bill deleted.
-void BM_MoveBillFloor(benchmark::State& state) {
+void BM_Floor_MoveBill(benchmark::State& state) {
   Fill("move-floor", kOpen, kClosed);
   int ident = 2000000;
   const std::string open = FileOf(GASTRO_RACHUNKI), closed = FileOf(GASTRO_RACHUNKI_ZAMKNIETE);
@@ -99,9 +99,10 @@ void BM_MoveBillFloor(benchmark::State& state) {
   }
   std::fclose(f);
 }
-BENCHMARK(BM_MoveBillFloor)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Floor_MoveBill)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_LoadOpenBills(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_OpenBillsRead");
   Fill("load", kOpen, 0);
   CRachunki bills;
   if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) std::abort();
@@ -112,6 +113,7 @@ void BM_LoadOpenBills(benchmark::State& state) {
 BENCHMARK(BM_LoadOpenBills)->Unit(benchmark::kMillisecond);
 
 void BM_ForEachOpenBill(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_OpenBillsRead");
   Fill("walk", kOpen, 0);
   CRachunki bills;
   if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) std::abort();
@@ -125,6 +127,7 @@ BENCHMARK(BM_ForEachOpenBill)->Unit(benchmark::kMillisecond);
 
 // A refresh after another station changed one bill in place.
 void BM_RefreshHallBills(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_OpenBillsRead");
   Fill("refresh", kOpen, 0);
   CRachunki bills, other;
   if (other.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) std::abort();
@@ -136,13 +139,13 @@ void BM_RefreshHallBills(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshHallBills)->Unit(benchmark::kMillisecond);
 
-void BM_OpenBillsReadFloor(benchmark::State& state) {
+void BM_Floor_OpenBillsRead(benchmark::State& state) {
   Fill("read-floor", kOpen, 0);
   const std::string open = FileOf(GASTRO_RACHUNKI);
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(open, buffer));
 }
-BENCHMARK(BM_OpenBillsReadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_OpenBillsRead)->Unit(benchmark::kMillisecond);
 
 void BM_SetClosedBillFiscalised(benchmark::State& state) {
   Fill("fiscal", 0, kClosed);
@@ -156,7 +159,7 @@ BENCHMARK(BM_SetClosedBillFiscalised)->Unit(benchmark::kMillisecond);
 
 // The floor: the closed register opened, one record read and written back
 // in place by its number.
-void BM_SetClosedBillFiscalisedFloor(benchmark::State& state) {
+void BM_Floor_SetClosedBillFiscalised(benchmark::State& state) {
   Fill("fiscal-floor", 0, kClosed);
   const std::string closed = FileOf(GASTRO_RACHUNKI_ZAMKNIETE);
   int i = 0;
@@ -171,7 +174,7 @@ void BM_SetClosedBillFiscalisedFloor(benchmark::State& state) {
     std::fclose(f);
   }
 }
-BENCHMARK(BM_SetClosedBillFiscalisedFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_SetClosedBillFiscalised)->Unit(benchmark::kMillisecond);
 
 // The rebuild over 100,000 known identifiers (none lost): the list
 // collected, sorted and walked beside the candidates.
@@ -186,12 +189,12 @@ void BM_RebuildLostBills(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildLostBills)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ClosedReadFloor(benchmark::State& state) {
+void BM_Floor_RebuildLostBills(benchmark::State& state) {
   Fill("closed-floor", 0, kClosed);
   const std::string closed = FileOf(GASTRO_RACHUNKI_ZAMKNIETE);
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(closed, buffer));
 }
-BENCHMARK(BM_ClosedReadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_RebuildLostBills)->Unit(benchmark::kMillisecond);
 
 }  // namespace

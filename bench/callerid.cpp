@@ -41,11 +41,11 @@ void BM_LoadCallLog(benchmark::State& state) {
 BENCHMARK(BM_LoadCallLog)->Unit(benchmark::kMillisecond);
 
 // The floor: the log's file read whole.
-void BM_RawRead(benchmark::State& state) {
+void BM_Floor_LoadCallLog(benchmark::State& state) {
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Log(), buffer));
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
 }
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_LoadCallLog)->Unit(benchmark::kMillisecond);
 
 }  // namespace

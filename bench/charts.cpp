@@ -60,7 +60,7 @@ void BM_Chart100000Values(benchmark::State& state) {
 }
 
 // The same bytes as the launcher's file, written aside and renamed.
-void Floor_Chart100000Values(benchmark::State& state) {
+void BM_Floor_Chart100000Values(benchmark::State& state) {
   Chart& c = TheChart();
   const std::string file = c.folder + "/WYKRES_01.wykres";
   std::string bytes;
@@ -89,4 +89,4 @@ void Floor_Chart100000Values(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Chart100000Values)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Floor_Chart100000Values)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor_Chart100000Values)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -73,10 +73,19 @@ void Load(benchmark::State& state, int shift, const char* search) {
   state.counters["rows"] = rows;
 }
 
-void BM_LoadCurrentShift(benchmark::State& state) { Load(state, kShiftCurrent, ""); }
-void BM_LoadAllShifts(benchmark::State& state) { Load(state, kShiftAll, ""); }
-void BM_LoadSearch(benchmark::State& state) { Load(state, kShiftAll, "#0012"); }
-void BM_ReadFloor(benchmark::State& state) {
+void BM_ClosedBillsCurrentShift(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ClosedBillsRead");
+  Load(state, kShiftCurrent, "");
+}
+void BM_ClosedBillsAllShifts(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ClosedBillsRead");
+  Load(state, kShiftAll, "");
+}
+void BM_ClosedBillsSearch(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ClosedBillsRead");
+  Load(state, kShiftAll, "#0012");
+}
+void BM_Floor_ClosedBillsRead(benchmark::State& state) {
   Fill(static_cast<int>(state.range(0)));
   const std::string file = ClosedFile();
   std::vector<char> buffer;
@@ -84,10 +93,10 @@ void BM_ReadFloor(benchmark::State& state) {
 }
 
 #define CLOSED_SIZES RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_LoadCurrentShift)->CLOSED_SIZES;
-BENCHMARK(BM_LoadAllShifts)->CLOSED_SIZES;
-BENCHMARK(BM_LoadSearch)->CLOSED_SIZES;
-BENCHMARK(BM_ReadFloor)->CLOSED_SIZES;
+BENCHMARK(BM_ClosedBillsCurrentShift)->CLOSED_SIZES;
+BENCHMARK(BM_ClosedBillsAllShifts)->CLOSED_SIZES;
+BENCHMARK(BM_ClosedBillsSearch)->CLOSED_SIZES;
+BENCHMARK(BM_Floor_ClosedBillsRead)->CLOSED_SIZES;
 
 }  // namespace
 
@@ -137,7 +146,7 @@ std::string ExtractFile() {
   return name;
 }
 
-void BM_Extract(benchmark::State& state) {
+void BM_ClosedExtract(benchmark::State& state) {
   Fill(static_cast<int>(state.range(0)));
   HostSetTemplateBlock(GetDialogTemplateBlock());
   const std::string file = ExtractFile();
@@ -146,7 +155,7 @@ void BM_Extract(benchmark::State& state) {
   state.counters["lines"] = written;
 }
 
-void BM_ExtractFloor(benchmark::State& state) {
+void BM_Floor_ClosedExtract(benchmark::State& state) {
   const int bills = static_cast<int>(state.range(0));
   Fill(bills);
   std::vector<char> buffer;
@@ -163,7 +172,7 @@ void BM_ExtractFloor(benchmark::State& state) {
 
 // Each order file is made by the host's whole-file writer (written aside,
 // synced, renamed), which bounds the sizes that can be prepared here.
-BENCHMARK(BM_Extract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractFloor)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosedExtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ClosedExtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace extract

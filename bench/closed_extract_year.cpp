@@ -126,7 +126,7 @@ void BM_ExtractYear(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bench::FileSize(file));
 }
 
-void BM_ExtractYearFloor(benchmark::State& state) {
+void BM_Floor_ExtractYear(benchmark::State& state) {
   const int bills = static_cast<int>(state.range(0));
   const int records = RecordsFor(bills);
   Fill(bills);
@@ -157,6 +157,6 @@ void BM_ExtractYearFloor(benchmark::State& state) {
 // The floor after the extract at each size, so that it writes what the
 // extract left. A year is 300,000 bills.
 BENCHMARK(BM_ExtractYear)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExtractYearFloor)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ExtractYear)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,7 +37,7 @@ const std::string& Register() {
   return path;
 }
 
-void BM_LoadSortFind(benchmark::State& state) {
+void BM_CustomerCardsLoadSortFind(benchmark::State& state) {
   Register();
   for (auto _ : state) {
     mesora::CustomerCardList list;
@@ -47,14 +47,14 @@ void BM_LoadSortFind(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Register()));
 }
-BENCHMARK(BM_LoadSortFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerCardsLoadSortFind)->Unit(benchmark::kMillisecond);
 
 // The floor: the register's file read whole.
-void BM_RawRead(benchmark::State& state) {
+void BM_Floor_CustomerCardsLoadSortFind(benchmark::State& state) {
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Register(), buffer));
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Register()));
 }
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_CustomerCardsLoadSortFind)->Unit(benchmark::kMillisecond);
 
 }  // namespace

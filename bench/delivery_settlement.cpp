@@ -83,7 +83,7 @@ BENCHMARK(BM_MarkClosedBillsSettled)->Unit(benchmark::kMillisecond);
 
 // The floor: the register read once, then the settled records' bytes
 // written back at their places.
-void BM_ReadAndWriteFloor(benchmark::State& state) {
+void BM_Floor_MarkClosedBillsSettled(benchmark::State& state) {
   const std::string& file = Closed();
   const int64_t size = bench::FileSize(file);
   std::vector<char> whole(static_cast<size_t>(size));
@@ -104,6 +104,6 @@ void BM_ReadAndWriteFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_ReadAndWriteFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_MarkClosedBillsSettled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

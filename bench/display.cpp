@@ -57,7 +57,7 @@ void BM_Background12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_Background12MP)->Unit(benchmark::kMillisecond);
 
-void BM_Floor_PixbufDecodeAndScale(benchmark::State& state) {
+void BM_Floor_Background12MP(benchmark::State& state) {
   const Files& f = TheFiles();
   for (auto _ : state) {
     GdkPixbuf* pb = gdk_pixbuf_new_from_file_at_scale(f.jpeg.c_str(), 1920, 1440, FALSE, nullptr);
@@ -67,7 +67,7 @@ void BM_Floor_PixbufDecodeAndScale(benchmark::State& state) {
     g_object_unref(pb);
   }
 }
-BENCHMARK(BM_Floor_PixbufDecodeAndScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Background12MP)->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {
   const Files& f = TheFiles();
@@ -80,11 +80,11 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
-void BM_Floor_WindowPictureCopy(benchmark::State& state) {
+void BM_Floor_Frame(benchmark::State& state) {
   platform::Image window(1920, 1080);
   for (auto _ : state) benchmark::DoNotOptimize(window.Clone().Width());
 }
-BENCHMARK(BM_Floor_WindowPictureCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Frame)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandFaultySlides(benchmark::State& state) {
   const Files& f = TheFiles();
@@ -96,7 +96,7 @@ void BM_ThousandFaultySlides(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandFaultySlides)->Unit(benchmark::kMillisecond);
 
-void BM_Floor_RawRead(benchmark::State& state) {
+void BM_Floor_ThousandFaultySlides(benchmark::State& state) {
   const Files& f = TheFiles();
   for (auto _ : state) {
     std::ifstream in(f.faulty, std::ios::binary);
@@ -105,6 +105,6 @@ void BM_Floor_RawRead(benchmark::State& state) {
     benchmark::DoNotOptimize(all.str().size());
   }
 }
-BENCHMARK(BM_Floor_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ThousandFaultySlides)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,7 +82,7 @@ void BM_DragStepRender(benchmark::State& state) {
 BENCHMARK(BM_DragStepRender)->Unit(benchmark::kMillisecond);
 
 // The floor: the finished plan copied once into a picture of its size.
-void BM_PlanCopyFloor(benchmark::State& state) {
+void BM_Floor_DragStepRender(benchmark::State& state) {
   Hall& h = TheHall();
   platform::Image target(kWidth, kHeight);
   for (auto _ : state) {
@@ -92,6 +92,6 @@ void BM_PlanCopyFloor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlanCopyFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DragStepRender)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -87,7 +87,7 @@ void BM_PadUploadAndDownload1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_PadUploadAndDownload1MiB)->Unit(benchmark::kMillisecond);
 
-void BM_RawFileAndSocket1MiB(benchmark::State& state) {
+void BM_Floor_PadUploadAndDownload1MiB(benchmark::State& state) {
   const std::string file = bench::UseFolder("handheld_raw") + "/raw.bin";
   const std::string payload(kBytes, 'p');
   for (auto _ : state) {
@@ -106,6 +106,6 @@ void BM_RawFileAndSocket1MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kBytes));
 }
-BENCHMARK(BM_RawFileAndSocket1MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_PadUploadAndDownload1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

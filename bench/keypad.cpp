@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "module/orders/keypad_search.h"
+#include "module/order_window/keypad_search.h"
 #include "module/products/product_catalogue.h"
 
 namespace {
@@ -35,6 +35,7 @@ mesora::CTowaryGastro& Catalogue() {
 
 // Keystrokes of "Cola": each one goes on from the last.
 void BM_KeypadNarrowing(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_KeypadNameScan");
   mesora::KeypadSearch search(&Catalogue());
   const char* keys[] = {"2", "26", "265", "2652"};
   for (auto _ : state) {
@@ -48,6 +49,7 @@ BENCHMARK(BM_KeypadNarrowing)->Unit(benchmark::kMillisecond);
 
 // Keystrokes that start anew each time: every list is built again.
 void BM_KeypadRebuilding(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_KeypadNameScan");
   mesora::KeypadSearch search(&Catalogue());
   const char* keys[] = {"2", "3", "7", "5"};
   for (auto _ : state) {
@@ -59,7 +61,7 @@ void BM_KeypadRebuilding(benchmark::State& state) {
 BENCHMARK(BM_KeypadRebuilding)->Unit(benchmark::kMillisecond);
 
 // The floor: one prefix comparison of every product's name per keystroke.
-void BM_PlainNameScan(benchmark::State& state) {
+void BM_Floor_KeypadNameScan(benchmark::State& state) {
   mesora::CTowaryGastro& c = Catalogue();
   const char* keys[] = {"C", "Co", "Col", "Cola"};
   for (auto _ : state) {
@@ -75,6 +77,6 @@ void BM_PlainNameScan(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 4);
 }
-BENCHMARK(BM_PlainNameScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_KeypadNameScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,7 +80,7 @@ void BM_KitchenSend200(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenSend200)->Unit(benchmark::kMillisecond);
 
-void BM_KitchenFloorRawAppend(benchmark::State& state) {
+void BM_Floor_KitchenSend200(benchmark::State& state) {
   // The same 200 records' bytes appended one by one to a plain file of
   // 10,000 records.
   const std::string folder = bench::UseFolder("kitchen-floor");
@@ -99,6 +99,6 @@ void BM_KitchenFloorRawAppend(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kSent * int64_t(sizeof(KitchenItemRecord)));
 }
-BENCHMARK(BM_KitchenFloorRawAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_KitchenSend200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
-#include "module/kitchen/kitchen_display.h"
+#include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen/kuchnia.h"
 
 namespace {
@@ -88,10 +88,11 @@ void BM_KitchenDisplayReload(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenDisplayReload)->Unit(benchmark::kMillisecond);
 
-void BM_KitchenDisplayFloorRawRead(benchmark::State& state) { RawRead(state, "display-floor", kRecords); }
-BENCHMARK(BM_KitchenDisplayFloorRawRead)->Unit(benchmark::kMillisecond);
+void BM_Floor_KitchenDisplayReload(benchmark::State& state) { RawRead(state, "display-floor", kRecords); }
+BENCHMARK(BM_Floor_KitchenDisplayReload)->Unit(benchmark::kMillisecond);
 
 void BM_KitchenDisplayConfirmCourse(benchmark::State& state) {
+  state.SetLabel("no floor: a confirm rewrites a few records in place, each a write of its own; no floor of the same writes is measured yet");
   bench::UseFolder("display-confirm");
   const std::vector<KitchenItemRecord> records = Records(kRecords);
   for (auto _ : state) {
@@ -120,7 +121,7 @@ void BM_KitchenArchive100k(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenArchive100k)->Unit(benchmark::kMillisecond);
 
-void BM_KitchenArchiveFloorRawRead(benchmark::State& state) { RawRead(state, "archive-floor", kArchiveShown); }
-BENCHMARK(BM_KitchenArchiveFloorRawRead)->Unit(benchmark::kMillisecond);
+void BM_Floor_KitchenArchive100k(benchmark::State& state) { RawRead(state, "archive-floor", kArchiveShown); }
+BENCHMARK(BM_Floor_KitchenArchive100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

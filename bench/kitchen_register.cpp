@@ -65,7 +65,7 @@ void BM_KitchenArchiveOneCourse(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenArchiveOneCourse)->Unit(benchmark::kMillisecond);
 
-void BM_KitchenArchiveFloorRawRead(benchmark::State& state) {
+void BM_Floor_KitchenArchiveOneCourse(benchmark::State& state) {
   const std::string folder = bench::UseFolder("kitchen-archive-floor");
   const std::string path = folder + "/raw.dat";
   const std::vector<KitchenItemRecord> held = Records();
@@ -83,6 +83,6 @@ void BM_KitchenArchiveFloorRawRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kRecords * int64_t(sizeof(KitchenItemRecord)));
 }
-BENCHMARK(BM_KitchenArchiveFloorRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_KitchenArchiveOneCourse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -85,7 +85,7 @@ void BM_WebKitchenOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_WebKitchenOrder)->Unit(benchmark::kMillisecond);
 
-void BM_RawBoundInserts(benchmark::State& state) {
+void BM_Floor_WebKitchenOrder(benchmark::State& state) {
   const std::string db = Database();
   platform::odbc::Connection c;
   c.Open(platform::odbc::ConnectionString({{"DRIVER", "MySQL ODBC 5.1 Driver"},
@@ -109,6 +109,6 @@ void BM_RawBoundInserts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_RawBoundInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_WebKitchenOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void BM_ItemRowTexts(benchmark::State& state) {
 BENCHMARK(BM_ItemRowTexts)->Unit(benchmark::kMicrosecond);
 
 // The floor: each line's quantity, name with note and value formatted.
-void BM_FormatLinesFloor(benchmark::State& state) {
+void BM_Floor_ItemRowTexts(benchmark::State& state) {
   Order& order = TheOrder();
   char buffer[512];
   for (auto _ : state) {
@@ -80,6 +80,6 @@ void BM_FormatLinesFloor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_FormatLinesFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_ItemRowTexts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -308,7 +308,10 @@ void BM_ChooseOpenOrderChangedElsewhere(benchmark::State& state) { Choose(state,
 BENCHMARK(BM_ChooseOpenOrderChangedElsewhere)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // Bounded: once quadratic in the bills loaded, a few runs are enough.
-void BM_ChooseOverTheWholeHall(benchmark::State& state) { Choose(state, true); }
+void BM_ChooseOverTheWholeHall(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ChooseOpenOrder,BM_ChooseOpenOrder");
+  Choose(state, true);
+}
 BENCHMARK(BM_ChooseOverTheWholeHall)->Arg(5000)->Arg(50000)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 // The floor of a choice: the whole bills register file read in large

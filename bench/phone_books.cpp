@@ -39,7 +39,7 @@ const std::string& Folder() {
   return folder;
 }
 
-void BM_BuildIndex(benchmark::State& state) {
+void BM_PhoneBookIndex(benchmark::State& state) {
   const std::string f = Folder();
   for (auto _ : state) {
     std::filesystem::remove(f + "t30s.inx");
@@ -47,17 +47,17 @@ void BM_BuildIndex(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bench::FileSize(f + "t30s.txt"));
 }
-BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhoneBookIndex)->Unit(benchmark::kMillisecond);
 
 // The floor of the build: the book read once.
-void BM_ReadBook(benchmark::State& state) {
+void BM_Floor_PhoneBookIndex(benchmark::State& state) {
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Folder() + "t30s.txt", buffer));
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Folder() + "t30s.txt"));
 }
-BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_PhoneBookIndex)->Unit(benchmark::kMillisecond);
 
-void BM_Search(benchmark::State& state) {
+void BM_PhoneBookSearch(benchmark::State& state) {
   const std::string index = Folder() + "t30s.inx";
   if (!std::filesystem::exists(index)) mesora::BuildPhoneBookIndex("", Folder().c_str(), "t30s", kLength, 102);
   int i = 0;
@@ -68,10 +68,10 @@ void BM_Search(benchmark::State& state) {
     if (mesora::SearchPhoneBookIndex(key, index.c_str(), &e) < 0) std::abort();
   }
 }
-BENCHMARK(BM_Search)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhoneBookSearch)->Unit(benchmark::kMicrosecond);
 
 // The floor of a search: opening the index and 18 reads of one entry.
-void BM_SearchReads(benchmark::State& state) {
+void BM_Floor_PhoneBookSearch(benchmark::State& state) {
   const std::string index = Folder() + "t30s.inx";
   if (!std::filesystem::exists(index)) mesora::BuildPhoneBookIndex("", Folder().c_str(), "t30s", kLength, 102);
   for (auto _ : state) {
@@ -81,6 +81,6 @@ void BM_SearchReads(benchmark::State& state) {
     ::close(fd);
   }
 }
-BENCHMARK(BM_SearchReads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_PhoneBookSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

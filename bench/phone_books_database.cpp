@@ -77,6 +77,7 @@ constexpr const char* kNumber = "0271007919";
 constexpr const char* kKey = "(27) 1007919";
 
 void BM_DatabaseLookup(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_DatabaseLookup,BM_SqliteSelects");
   const std::string& db = Database();
   char name[mesora::kBookNameSize], town[mesora::kBookPlaceSize], street[mesora::kBookPlaceSize];
   char message[mesora::kBookMessageSize];
@@ -88,6 +89,7 @@ BENCHMARK(BM_DatabaseLookup)->Unit(benchmark::kMillisecond);
 
 // The same SELECTs in SQLite itself, the database opened for each lookup.
 void BM_SqliteSelects(benchmark::State& state) {
+  state.SetLabel("no floor: the lookup's SELECTs in SQLite alone, a reference for BM_DatabaseLookup");
   const std::string& path = Database();
   const std::string tel = std::string("TEL ") + kKey, tfx = std::string("TFX ") + kKey;
   for (auto _ : state) {
@@ -115,12 +117,12 @@ void BM_SqliteSelects(benchmark::State& state) {
 BENCHMARK(BM_SqliteSelects)->Unit(benchmark::kMillisecond);
 
 // The floor: the same bytes, the database file read once.
-void BM_ReadDatabaseFile(benchmark::State& state) {
+void BM_Floor_DatabaseLookup(benchmark::State& state) {
   const std::string& path = Database();
   std::vector<char> buffer;
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(path, buffer));
   state.SetBytesProcessed(state.iterations() * bench::FileSize(path));
 }
-BENCHMARK(BM_ReadDatabaseFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DatabaseLookup)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/kitchen/print_template.h"
-#include "module/kitchen/printer_models.h"
+#include "module/printing/print_template.h"
+#include "module/printing/printer_models.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_BillThroughTemplates);
 
-void BM_BillFloorPlainWrite(benchmark::State& state) {
+void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);
   mesora::PrintContextRecord c{};
@@ -84,7 +84,7 @@ void BM_BillFloorPlainWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
   std::fclose(f);
 }
-BENCHMARK(BM_BillFloorPlainWrite);
+BENCHMARK(BM_Floor_BillThroughTemplates);
 
 // A TCP peer that reads and drops everything.
 class Drain {
@@ -132,7 +132,7 @@ void BM_TcpPrinterOneByteChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpPrinterOneByteChunks);
 
-void BM_TcpFloorOneWrite(benchmark::State& state) {
+void BM_Floor_TcpPrinterOneByteChunks(benchmark::State& state) {
   Drain drain;
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -150,7 +150,7 @@ void BM_TcpFloorOneWrite(benchmark::State& state) {
   ::close(fd);
   state.SetBytesProcessed(state.iterations() * kTcpBytes);
 }
-BENCHMARK(BM_TcpFloorOneWrite);
+BENCHMARK(BM_Floor_TcpPrinterOneByteChunks);
 
 std::vector<uint8_t> PrintOut() {
   // Text with a control code every 40 bytes, as a print-out has.
@@ -176,7 +176,7 @@ void BM_StripControlCodes(benchmark::State& state) {
 }
 BENCHMARK(BM_StripControlCodes);
 
-void BM_StripFloorOneScan(benchmark::State& state) {
+void BM_Floor_StripControlCodes(benchmark::State& state) {
   // The same copy and one pass that moves every byte once.
   const auto source = PrintOut();
   std::vector<uint8_t> work;
@@ -192,6 +192,6 @@ void BM_StripFloorOneScan(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
 }
-BENCHMARK(BM_StripFloorOneScan);
+BENCHMARK(BM_Floor_StripControlCodes);
 
 }  // namespace

@@ -83,6 +83,7 @@ void BM_Floor_LoadCatalogue(benchmark::State& state) {
 BENCHMARK(BM_Floor_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
 void BM_BarcodeLookup(benchmark::State& state) {
+  state.SetLabel("no floor: a lookup in memory, no bytes moved");
   MakeWorld();
   static mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};
   if (cat.NeedsLoading() && cat.LoadCatalogue(0) != 0) state.SkipWithError("load failed");

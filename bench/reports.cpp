@@ -20,7 +20,7 @@
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/core/settings_store.h"
@@ -167,17 +167,20 @@ void BM_Floor_ShiftZ(benchmark::State& state) {
 BENCHMARK(BM_Floor_ShiftZ)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every bill of the register is the shift's: the Z marks them all.
-void BM_ShiftZWholeRegister(benchmark::State& state) { ShiftZ(state, "reports-shift-z-all", kClosed); }
+void BM_ShiftZWholeRegister(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ShiftZWholeRegister,BM_Floor_ShiftZWholeRegisterRead");
+  ShiftZ(state, "reports-shift-z-all", kClosed);
+}
 BENCHMARK(BM_ShiftZWholeRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
-void BM_Floor_ShiftZWholeRegister(benchmark::State& state) {
+void BM_Floor_ShiftZWholeRegisterRead(benchmark::State& state) {
   FillClosed("reports-shift-z-all", kClosed, kClosed);
   ReadClosedFiles(state);
 }
-BENCHMARK(BM_Floor_ShiftZWholeRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Floor_ShiftZWholeRegisterRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same bytes the Z over every bill moves: the data file read and
 // written back in place in 2 MB stretches (records in place are not
 // synced, so neither is this), the index read.
-void BM_Floor_ShiftZWholeRegisterRewrite(benchmark::State& state) {
+void BM_Floor_ShiftZWholeRegister(benchmark::State& state) {
   FillClosed("reports-shift-z-all", kClosed, kClosed);
   constexpr size_t kStretch = size_t(2) << 20;
   std::vector<char> buffer(kStretch);
@@ -199,7 +202,7 @@ void BM_Floor_ShiftZWholeRegisterRewrite(benchmark::State& state) {
   }
   state.counters["file_bytes"] = double(bytes);
 }
-BENCHMARK(BM_Floor_ShiftZWholeRegisterRewrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Floor_ShiftZWholeRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A year of bills: each of a day of 2025, already in a shift report, with
 // an order file of three lines (three of 40 groups, three of 5,000
@@ -317,7 +320,7 @@ BENCHMARK(BM_ReportLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same bytes with the same durability: the 277-byte line records
 // written aside, synced and renamed in, their index of record numbers, and
 // the report text written aside and renamed.
-void BM_ReportLinesFloor(benchmark::State& state) {
+void BM_Floor_ReportLines(benchmark::State& state) {
   const std::string folder = bench::UseFolder("reports-lines-floor");
   char line[64];
   auto replace = [&](const std::string& name, const void* bytes, size_t size, bool sync) {
@@ -345,6 +348,6 @@ void BM_ReportLinesFloor(benchmark::State& state) {
     replace("rap.txt", text.data(), text.size(), false);
   }
 }
-BENCHMARK(BM_ReportLinesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Floor_ReportLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

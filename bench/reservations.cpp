@@ -64,13 +64,23 @@ void Load(benchmark::State& state, int dateMode, int table, const char* text) {
   state.counters["rows"] = rows;
 }
 
-void BM_LoadEveryDate(benchmark::State& state) { Load(state, 0, -1, ""); }
-void BM_LoadTodayOfATable(benchmark::State& state) { Load(state, 1, 6, ""); }
-void BM_LoadTypedNumber(benchmark::State& state) { Load(state, 0, -1, "#0012"); }
+void BM_ReservationsEveryDate(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ReservationsRead");
+  Load(state, 0, -1, "");
+}
+void BM_ReservationsTodayOfATable(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ReservationsRead");
+  Load(state, 1, 6, "");
+}
+void BM_ReservationsTypedNumber(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ReservationsRead");
+  Load(state, 0, -1, "#0012");
+}
 
 // 100 marked reservations take a status (alternately confirmed and new, so
 // every round writes them).
-void BM_StatusOfMarked(benchmark::State& state) {
+void BM_ReservationsStatusOfMarked(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_ReservationsRead");
   Fill(static_cast<int>(state.range(0)));
   int16_t status = kReservationConfirmed;
   for (auto _ : state) {
@@ -81,7 +91,7 @@ void BM_StatusOfMarked(benchmark::State& state) {
   }
 }
 
-void BM_ReadFloor(benchmark::State& state) {
+void BM_Floor_ReservationsRead(benchmark::State& state) {
   Fill(static_cast<int>(state.range(0)));
   const std::string file = ReservationsFileName();
   std::vector<char> buffer;
@@ -89,10 +99,10 @@ void BM_ReadFloor(benchmark::State& state) {
 }
 
 #define RESERVATION_SIZES Arg(20000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_LoadEveryDate)->RESERVATION_SIZES;
-BENCHMARK(BM_LoadTodayOfATable)->RESERVATION_SIZES;
-BENCHMARK(BM_LoadTypedNumber)->RESERVATION_SIZES;
-BENCHMARK(BM_StatusOfMarked)->RESERVATION_SIZES;
-BENCHMARK(BM_ReadFloor)->RESERVATION_SIZES;
+BENCHMARK(BM_ReservationsEveryDate)->RESERVATION_SIZES;
+BENCHMARK(BM_ReservationsTodayOfATable)->RESERVATION_SIZES;
+BENCHMARK(BM_ReservationsTypedNumber)->RESERVATION_SIZES;
+BENCHMARK(BM_ReservationsStatusOfMarked)->RESERVATION_SIZES;
+BENCHMARK(BM_Floor_ReservationsRead)->RESERVATION_SIZES;
 
 }  // namespace

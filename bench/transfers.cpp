@@ -94,7 +94,7 @@ void BM_FtpUpload100MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void Floor_FtpUpload100MB(benchmark::State& state) {
+void BM_Floor_FtpUpload100MB(benchmark::State& state) {
   Peers& p = ThePeers();
   const std::string url = "ftp://raport:tajne@127.0.0.1:" + std::to_string(p.ftpPort) + "/up/curl.bin";
   for (auto _ : state)
@@ -116,7 +116,7 @@ void BM_FtpDownload100MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void Floor_FtpDownload100MB(benchmark::State& state) {
+void BM_Floor_FtpDownload100MB(benchmark::State& state) {
   Peers& p = ThePeers();
   const std::string url = "ftp://raport:tajne@127.0.0.1:" + std::to_string(p.ftpPort) + "/in/duzy.bin";
   for (auto _ : state)
@@ -135,7 +135,7 @@ void BM_HttpDownload100MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void Floor_HttpDownload100MB(benchmark::State& state) {
+void BM_Floor_HttpDownload100MB(benchmark::State& state) {
   Peers& p = ThePeers();
   const std::string url = "http://127.0.0.1:" + std::to_string(p.httpPort) + "/in/duzy.bin";
   for (auto _ : state)
@@ -147,8 +147,8 @@ void Floor_HttpDownload100MB(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FtpUpload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Floor_FtpUpload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Floor_FtpUpload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FtpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Floor_FtpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Floor_FtpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_HttpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Floor_HttpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Floor_HttpDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -4,7 +4,7 @@
 # target gets the source root itself, so a module source that names
 # "host/..." finds nothing to include, however its targets link.
 #
-# mesora_layer_root(<name> [DIRS <top folders>...] [FILES <top-relative headers>...])
+# mesora_layer_root(<name> [DIRS <top-relative folders>...] [FILES <top-relative headers>...])
 # makes ${CMAKE_BINARY_DIR}/layers/<name> and sets MESORA_LAYER_<name> to it.
 function(mesora_layer_root name)
   cmake_parse_arguments(L "" "" "DIRS;FILES" ${ARGN})
@@ -12,6 +12,8 @@ function(mesora_layer_root name)
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root})
   foreach(dir ${L_DIRS})
+    get_filename_component(parent ${root}/${dir} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
   endforeach()
   foreach(header ${L_FILES})

@@ -8,12 +8,12 @@
 
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
-#include "module/orders/order_window.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/order_window.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace demo {
 

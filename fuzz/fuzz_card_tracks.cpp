@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "module/core/kelner.h"
-#include "module/core/login.h"
+#include "module/operators/kelner.h"
+#include "module/login/login.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

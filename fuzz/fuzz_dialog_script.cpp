@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_data_folder.h"
-#include "host/lodrik/dialog_host.h"
-#include "host/lodrik/lodrik.h"
-#include "host/lodrik/templates.h"
+#include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "module/templates/templates.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/lodrik/fiscal_frame.h"
+#include "host/lodrik/devices/fiscal_frame.h"
 #include "tools/fiscal-sim/fiscal_sim.h"
 
 using lodrik::fiscal::AnswerReader;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_data_folder.h"
-#include "module/billing/hotel_files.h"
-#include "module/billing/hotel_kwhotel.h"
+#include "module/hotels/hotel_files.h"
+#include "module/hotels/hotel_kwhotel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDataFolder("kwhotel");

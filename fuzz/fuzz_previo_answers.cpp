@@ -11,7 +11,7 @@
 
 #include "fuzz_data_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/hotel_previo.h"
+#include "module/hotels/hotel_previo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = FuzzDataFolder("previo-answers");

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/kitchen/print_context.h"
-#include "module/kitchen/print_template.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/print_context.h"
+#include "module/printing/print_template.h"
+#include "module/printing/printers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "fuzz_data_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/kitchen/printer_export.h"
-#include "module/kitchen/printer_record.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/printer_export.h"
+#include "module/printing/printer_record.h"
+#include "module/printing/printers.h"
 
 namespace {
 

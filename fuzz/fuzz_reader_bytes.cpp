@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "fuzz_data_folder.h"
-#include "module/core/login_programming.h"
-#include "module/core/login_protocols.h"
-#include "module/core/login_reader.h"
+#include "module/login/login_programming.h"
+#include "module/login/login_protocols.h"
+#include "module/login/login_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDataFolder("reader_bytes");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/lodrik/fiscal_shared.h"
+#include "host/lodrik/devices/fiscal_shared.h"
 #include "tools/terminal-fake/terminal_fake.h"
 
 using lodrik::fiscal::TerminalAnswer;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz_data_folder.h"
-#include "module/orders/user_programs.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/user_programs.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_data_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/templates/templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

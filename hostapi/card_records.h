@@ -1,5 +1,5 @@
 #pragma once
-// The records of the host's card service (hostapi/ordinals/order_window2.def):
+// The records of the host's card service (hostapi/ordinals/cards.def):
 // the card record of a customer's card (host register 221), the state
 // prepared before every card operation and the card parameters (host
 // register 44). Texts in the module's code page, zero-ended.

@@ -1,5 +1,5 @@
 #pragma once
-// The records of the host's own hotel module (hostapi/ordinals/bills.def):
+// The records of the host's own hotel module (hostapi/ordinals/hotels.def):
 // a guest's stay and one charge to it. Fields the module reads or fills are
 // named; the rest is the host's.
 #include <cstddef>

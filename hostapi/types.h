@@ -109,7 +109,7 @@ struct HostIcon;
 // A picture of the host's picture cache (order_bars.def).
 struct HostPicture;
 // The picture-table object over a table of command entries and the
-// host's colour scheme record (hostapi/look_scheme.h; scheme21.def).
+// host's colour scheme record (hostapi/look_scheme.h; widgets.def).
 struct HostPictureTable;
 struct LookScheme;
 namespace platform {

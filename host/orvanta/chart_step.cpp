@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 #include "hostapi/trubek.h"
 #include "hostapi/types.h"
 #include "platform/library.h"

@@ -7,7 +7,7 @@
 // with the values separated by blanks and the labels by '|'; "-" stands for
 // no title, no values or no labels. Texts are UTF-8 (given to the launcher
 // in the module code page).
-#include "host/lodrik/dialog_host.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 
 namespace orvanta {
 

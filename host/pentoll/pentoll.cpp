@@ -1,6 +1,6 @@
 // The host's loader library: it exports, as data under ordinal 30008, the
 // connector handle through which plug-ins resolve host functions by ordinal.
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 #include "platform/library.h"
 
 #include "hostapi/pentoll.h"

@@ -2,7 +2,7 @@
 // The basic options screen's operator tools: copying rights, tables and
 // settings from another operator.
 #include "hostapi/dialogs.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace mesora {
 

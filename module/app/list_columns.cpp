@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/billing/closed_extract.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/list_columns.h"
 #include "module/core/register_catalogue.h"
 #include "module/delivery/na_wynos.h"

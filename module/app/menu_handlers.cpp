@@ -4,12 +4,12 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
-#include "module/core/login_reader.h"
+#include "module/operators/kelner.h"
+#include "module/login/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_window.h"
+#include "module/order_window/order_window.h"
 #include "module/products/product_catalogue.h"
 
 namespace mesora {

@@ -11,16 +11,16 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/look_font.h"
 #include "hostapi/mazovia.h"
-#include "module/core/login.h"
-#include "module/core/login_programming.h"
-#include "module/core/login_reader.h"
+#include "module/login/login.h"
+#include "module/login/login_programming.h"
+#include "module/login/login_reader.h"
 #include "module/core/messages.h"
-#include "module/core/screen_state_guard.h"
+#include "module/screen/screen_state_guard.h"
 #include "module/core/settings_store.h"
 #include "module/core/time_charges.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_commands.h"
+#include "module/buttons/order_commands.h"
 
 namespace mesora {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 
 class WDialogBase;

@@ -17,15 +17,15 @@
 #include "module/app/options_pages.h"
 #include "module/callerid/config_dialog.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/screen_state_guard.h"
-#include "module/core/icon_lists.h"
-#include "module/core/kelner.h"
+#include "module/screen/screen_state_guard.h"
+#include "module/screen/icon_lists.h"
+#include "module/operators/kelner.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/settlement.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
@@ -35,17 +35,19 @@
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/order_window_kiosk.h"
 #include "module/kiosk/self_service_dialog.h"
 #include "module/kiosk/web_orders.h"
-#include "module/kitchen/config_files.h"
-#include "module/kitchen/kitchen_options.h"
-#include "module/kitchen/kitchen_terminal.h"
+#include "module/printing/config_files.h"
+#include "module/kitchen_display/kitchen_options.h"
+#include "module/kitchen_display/kitchen_terminal.h"
 #include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/pager.h"
-#include "module/kitchen/printer_dialog.h"
+#include "module/printing/printer_dialog.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/product_buttons.h"
-#include "module/orders/order_window.h"
+#include "module/buttons/product_buttons.h"
+#include "module/order_window/order_window.h"
+#include "module/order_window/order_window_entries.h"
 #include "module/products/happy_hours.h"
 #include "module/products/towary.h"
 #include "module/reports/reports_menu.h"
@@ -400,6 +402,10 @@ int ModuleStart() {
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
+    // The floor's table modes open the order window, and the window the
+    // self-service kiosk, each above the one that calls it.
+    SetOrderWindowOpener(&TheOrderWindowEntries());
+    SetSelfServiceKiosk(&TheOrderWindowKiosk());
     // The dialog templates.
     HostSetTemplateBlock(GetDialogTemplateBlock());
     // The descriptors the host's lists use (1279 is not among them).
@@ -511,6 +517,8 @@ int ModuleStop() {
     RemoveCatalogueHooks();
     RemoveRecordMigration();
     SetOperatorTableAssignments(nullptr);
+    SetOrderWindowOpener(nullptr);
+    SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();
   }
   return 0;

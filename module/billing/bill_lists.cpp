@@ -10,7 +10,7 @@
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/kitchen/kitchen_display.h"
+#include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen/pager.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"

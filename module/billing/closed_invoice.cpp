@@ -20,7 +20,7 @@
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_documents.h"
+#include "module/printing/print_documents.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/product_catalogue.h"
 

@@ -17,7 +17,7 @@
 #include "module/billing/document_fields.h"
 #include "module/billing/documents.h"
 #include "module/billing/fiscal_receipt.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -27,8 +27,8 @@
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_documents.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_documents.h"
+#include "module/printing/print_jobs.h"
 
 namespace mesora {
 

@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 

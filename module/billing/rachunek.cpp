@@ -1,7 +1,7 @@
 // The bill and its payment dialog.
 #include "module/billing/rachunek.h"
 
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 
 #include <cctype>
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include "hostapi/dialogs.h"
 #include "module/billing/bill_payment.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/orders/zamowienie.h"
 
 struct TransactionRecord;

@@ -11,7 +11,7 @@
 #include "module/callerid/device_notices.h"
 #include "module/callerid/serial_modem.h"
 #include "module/core/messages.h"
-#include "module/core/screen_state_guard.h"
+#include "module/screen/screen_state_guard.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"

@@ -18,7 +18,7 @@
 #include "module/core/byte_texts.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/core/login_reader.h"
+#include "module/login/login_reader.h"
 #include "module/core/udp.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,6 @@ ListenerState& Listener() {
 
 constexpr int kStepMs = 100;
 constexpr int kStopWaitMs = 500;
-
-bool Private(uint32_t host) {
-  const uint8_t a = static_cast<uint8_t>(host >> 24), b = static_cast<uint8_t>(host >> 16);
-  return a == 127 || a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
-         (a == 169 && b == 254);
-}
 
 void UDPPoling(volatile int32_t* control) {
   MESORA_TRACE(-931080);
@@ -92,17 +85,7 @@ void UDPPoling(volatile int32_t* control) {
 }  // namespace
 
 bool AcceptedCallSender(uint32_t address, const std::string& accepted) {
-  const uint32_t host = ntohl(address);
-  std::istringstream list(accepted);
-  std::string entry;
-  bool any = false;
-  const std::string dotted = platform::FormatIPv4(address);
-  while (list >> entry) {
-    any = true;
-    if (entry == "*") return true;
-    if (entry.back() == '.' ? dotted.rfind(entry, 0) == 0 : dotted == entry) return true;
-  }
-  return !any && Private(host);
+  return platform::AcceptedSender(address, accepted);
 }
 
 int UdpListenerPort() { return Listener().port.load(); }

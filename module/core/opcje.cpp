@@ -1,6 +1,5 @@
 #include "module/core/opcje.h"
 
-#include "module/core/login_reader.h"
 #include <strings.h>
 #include <time.h>
 
@@ -17,7 +16,6 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/login_reader.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/inc/trace.h"
@@ -146,6 +144,21 @@ void ProductButtonLookRows(LookConfigRow rows[3]) {
   rows[0] = {"Przycisk produktu: nazwa produktu", "CzcionkaZamTowar", ",10b,85%,#000080", {}};
   rows[1] = {"Przycisk produktu: symbol/PLU/kod", "CzcionkaZamSymbol", ",9n,85%,#800000", {}};
   rows[2] = {"Przycisk produktu: cena produktu", "CzcionkaZamCena", ",9n,85%,#800000", {}};
+}
+
+LogerLineParams LoadLogerParams() {
+  MESORA_TRACE(-112404);
+  int v[6] = {};
+  if ((IniFileCall(1, "Loger", "Param", "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) & 0xFFFF) != 0)
+    for (int& x : v) x = 0;
+  auto clamp = [](int x) { return static_cast<int16_t>(x < 0 ? 0 : x > 32767 ? 32767 : x); };
+  return {clamp(v[0]), clamp(v[1]), clamp(v[2]), clamp(v[3]), clamp(v[4]), clamp(v[5])};
+}
+
+int SaveLogerParams(const LogerLineParams& p) {
+  MESORA_TRACE(-112405);
+  return IniFileCall(2, "Loger", "Param", "%d,%d,%d,%d,%d,%d", p.port, p.speedIndex, p.dataBits, p.parity, p.stopBits,
+                     p.adapter);
 }
 
 COpcjeOgolne::COpcjeOgolne() {

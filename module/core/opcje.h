@@ -261,6 +261,15 @@ class CKonfigWygladu {
 // The three rows of the product buttons' fonts (a fresh copy each call).
 void ProductButtonLookRows(LookConfigRow rows[3]);
 
+// The authorisation reader's line, section "Loger", key "Param": port,
+// speed index, data bits, parity, stop bits and the 1-Wire adapter choice
+// (0 serial, 1 USB-serial, 2 parallel, 3 USB). Missing: all 0.
+struct LogerLineParams {
+  int16_t port, speedIndex, dataBits, parity, stopBits, adapter;
+};
+LogerLineParams LoadLogerParams();
+int SaveLogerParams(const LogerLineParams& params);
+
 // The login modes of the operators (0-13) and their captions.
 inline constexpr int kLoginModeCount = 14;
 const char* LoginModeCaption(int mode);

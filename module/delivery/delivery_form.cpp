@@ -10,9 +10,9 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/custom_background.h"
-#include "module/core/kelner.h"
-#include "module/core/dialog_screen.h"
+#include "module/screen/custom_background.h"
+#include "module/operators/kelner.h"
+#include "module/screen/dialog_screen.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"

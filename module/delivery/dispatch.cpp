@@ -23,7 +23,7 @@
 #include "module/inc/order_records.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 #include "module/orders/zamowienie.h"
 #include "module/reports/report_lines.h"
 

@@ -5,7 +5,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/choice_lists.h"
+#include "module/screen/choice_lists.h"
 #include "module/core/messages.h"
 #include "module/floor/hall_view.h"
 #include "module/inc/host_edge.h"

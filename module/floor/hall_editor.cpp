@@ -11,7 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
-#include "module/core/custom_background.h"
+#include "module/screen/custom_background.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/floor/hall_choosers.h"

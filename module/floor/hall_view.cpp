@@ -13,7 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
-#include "module/core/custom_background.h"
+#include "module/screen/custom_background.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"

@@ -11,17 +11,17 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "hostapi/window_widgets.h"
-#include "module/core/login.h"
-#include "module/core/login_logout.h"
-#include "module/core/login_reader.h"
+#include "module/login/login.h"
+#include "module/login/login_logout.h"
+#include "module/login/login_reader.h"
 #include "module/core/messages.h"
 #include "module/floor/hall_choosers.h"
 #include "module/floor/table_modes.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/button_bars.h"
-#include "module/orders/order_captions.h"
-#include "module/orders/order_commands.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_captions.h"
+#include "module/buttons/order_commands.h"
 
 namespace mesora {
 namespace {

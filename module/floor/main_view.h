@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/floor/hall_view.h"
 #include "module/floor/rezerwacje.h"

@@ -6,15 +6,15 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/choice_lists.h"
-#include "module/core/login.h"
-#include "module/core/login_logout.h"
-#include "module/core/login_reader.h"
+#include "module/screen/choice_lists.h"
+#include "module/login/login.h"
+#include "module/login/login_logout.h"
+#include "module/login/login_reader.h"
 #include "module/core/messages.h"
 #include "module/floor/main_view.h"
 #include "module/floor/table_modes.h"
 #include "module/inc/trace.h"
-#include "module/orders/order_captions.h"
+#include "module/buttons/order_captions.h"
 
 namespace mesora {
 namespace {

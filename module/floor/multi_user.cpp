@@ -9,7 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostapi/dialogs.h"
-#include "module/core/screens.h"
+#include "module/screen/screens.h"
 #include "module/floor/raw_mouse.h"
 #include "platform/raw_input.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The floor's side of the operators' table assignments (register 1861).
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace mesora {
 

@@ -15,7 +15,7 @@
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/orders/button_faces.h"
+#include "module/buttons/button_faces.h"
 #include "platform/canvas.h"
 
 namespace mesora {

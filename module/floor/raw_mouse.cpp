@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "hostapi/host_slots.h"
-#include "module/core/runmode.h"
-#include "module/core/screens.h"
+#include "module/screen/runmode.h"
+#include "module/screen/screens.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hostapi/dialogs.h"
-#include "module/core/choice_lists.h"
-#include "module/core/kelner.h"
+#include "module/screen/choice_lists.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/inc/reservation_record.h"
 

@@ -15,22 +15,21 @@
 #include "module/billing/closed_list.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
-#include "module/core/login.h"
+#include "module/login/login.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
 #include "module/floor/main_view.h"
 #include "module/floor/reservations_list.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/cash_documents.h"
+#include "module/billing/cash_documents.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/phrase_dictionary.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 #include "module/operators/operator_list.h"
 #include "module/operators/screen_services.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/order_window.h"
-#include "module/orders/split.h"
+#include "module/orders/order_window_opener.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/product_catalogue.h"
 #include "module/reports/shift_start.h"
@@ -179,7 +178,7 @@ int OrderModes(const Tap& t, int mode) {
   if (ReportDone(t) || !CashDeclaredBeforeWork(t)) return dialogs::kHandled;
   if (!HasTableRights(t)) return NoRights();
   const short before = t.v->operatorIndex;
-  PokazOknoZamowienia(t.table, t.hall, &t.v->operatorIndex, mode, 0, 0, kKindTableOrTakeaway, Catalogue(t.v), 0);
+  OpenOrderWindow(t.table, t.hall, &t.v->operatorIndex, mode, 0, 0, kKindTableOrTakeaway, Catalogue(t.v), 0);
   t.v->loginPrompted = 0;
   TakeOverOperator(t.v, before);
   return Close(t.v);
@@ -417,7 +416,7 @@ int SplitOrder(const Tap& t) {
     return kTableRedraw;
   }
   if (!HasBill(t)) return NoBill(t);
-  if (PodzialZamowienia(t.table, t.hall, v->operatorIndex, Catalogue(v)) != 0) return kTableRefused;
+  if (SplitTableOrder(t.table, t.hall, v->operatorIndex, Catalogue(v)) != 0) return kTableRefused;
   return Close(v);
 }
 
@@ -716,7 +715,7 @@ int HandleViewCommand(CGlowneOkno* v, int controlId) {
     case 16650: {
       if (RefusedAfterReport(v)) return dialogs::kHandled;
       const short before = v->operatorIndex;
-      PokazOknoZamowienia(-1, v->currentHall, &v->operatorIndex, 0, 0, 1, kKindTableOrTakeaway, Catalogue(v), 0);
+      OpenOrderWindow(-1, v->currentHall, &v->operatorIndex, 0, 0, 1, kKindTableOrTakeaway, Catalogue(v), 0);
       TakeOverOperator(v, before);
       v->RefreshHall(v->viewHall, 0, 0);
       return dialogs::kHandled;

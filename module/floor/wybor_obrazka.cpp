@@ -7,7 +7,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
-#include "module/orders/group_buttons.h"
+#include "module/buttons/group_buttons.h"
 
 namespace mesora {
 

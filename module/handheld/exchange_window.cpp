@@ -12,7 +12,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/handheld/handheld_log.h"
 #include "module/handheld/booked_files.h"
 #include "module/handheld/exchange_dir.h"

@@ -7,7 +7,7 @@
 
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/floor/przycisk_stolik.h"
 #include "module/floor/stoliki.h"
 #include "module/handheld/exchange_dir.h"

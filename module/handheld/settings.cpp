@@ -8,7 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
-#include "module/core/screen_state_guard.h"
+#include "module/screen/screen_state_guard.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/inc/host_edge.h"

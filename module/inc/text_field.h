@@ -40,4 +40,13 @@ inline std::string TextPrintf(const char* format, ...) {
   return buffer;
 }
 
+// Takes the blanks off both ends of the text.
+inline void TrimBlanks(char* s) {
+  char* p = s;
+  while (*p == ' ') ++p;
+  std::memmove(s, p, std::strlen(p) + 1);
+  size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
+}
+
 }  // namespace mesora

@@ -10,7 +10,7 @@
 
 #include "module/kiosk/kiosk_turn.h"
 #include "module/kiosk/self_service_config.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace mesora {
 

@@ -6,8 +6,8 @@
 #include "module/core/opcje.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printers.h"
 
 namespace mesora {
 

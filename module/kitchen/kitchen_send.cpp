@@ -10,9 +10,9 @@
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_routing.h"
-#include "module/kitchen/print_sender.h"
-#include "module/kitchen/print_template.h"
+#include "module/printing/print_routing.h"
+#include "module/printing/print_sender.h"
+#include "module/printing/print_template.h"
 
 namespace mesora {
 

@@ -2,7 +2,7 @@
 // Kitchen tickets: which of an order's lines go to which kitchen printer,
 // one ticket per printer rendered from its kitchen templates, previewed,
 // journalled and sent; the printers that printed are reported back.
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 
 namespace mesora {
 

@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
@@ -16,7 +16,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/kitchen_terminal.h"
+#include "module/kitchen_display/kitchen_terminal.h"
 #include "module/kitchen/kuchnia_web.h"
 
 namespace mesora {

@@ -19,7 +19,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia_web.h"
-#include "module/kitchen/print_routing.h"
+#include "module/printing/print_routing.h"
 #include "module/orders/zamowienie.h"
 
 namespace mesora {

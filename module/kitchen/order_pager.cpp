@@ -3,7 +3,7 @@
 #include "hostapi/dialogs.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/pager.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace mesora {
 

@@ -17,10 +17,10 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/print_routing.h"
-#include "module/kitchen/print_sender.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/print_routing.h"
+#include "module/printing/print_sender.h"
+#include "module/printing/printers.h"
 #include "module/kitchen/text_entry.h"
 
 namespace mesora {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace mesora {
 

@@ -3,7 +3,7 @@
 // file (section "[Kelner]", the module's 8-bit texts). The identifier and
 // the handheld PIN are secrets: they are never written, so an imported
 // operator gets his card or PIN at the new place.
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace mesora {
 

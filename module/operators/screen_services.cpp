@@ -9,10 +9,10 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/messages.h"
-#include "module/core/screen_object.h"
+#include "module/screen/screen_object.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/orders/button_faces.h"
+#include "module/buttons/button_faces.h"
 
 namespace mesora {
 namespace {

@@ -1,5 +1,5 @@
-// The order written into its bill's header and handed to the host as a
-// temporary sales document.
+// The order written into its bill's header and read back from it, and its
+// lines as the lines of the host's temporary sales document.
 #include "module/orders/order_document.h"
 
 #include <cstdio>
@@ -7,25 +7,21 @@
 
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
-#include "module/orders/zamowienie2.h"
+#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {
 
 constexpr uint16_t kWeightToConfirm = 0x1000;
 
-template <class T, size_t N>
-void PutAt(void* record, size_t offset, const T (&value)[N]) {
-  std::memcpy(static_cast<char*>(record) + offset, value, sizeof value);
-}
-template <class T>
-void PutAt(void* record, size_t offset, T value) {
-  std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
-}
-void PutTextAt(void* record, size_t offset, const char* text, size_t width) {
-  const size_t n = strnlen(text, width - 1);
-  std::memcpy(static_cast<char*>(record) + offset, text, n);
-  static_cast<char*>(record)[offset + n] = 0;
+using document_fields::PutAt;
+using document_fields::PutTextAt;
+
+template <size_t N, size_t M>
+void CopyText(char (&to)[N], const char (&from)[M]) {
+  constexpr size_t n = (N < M ? N : M) - 1;
+  std::memcpy(to, from, n);
+  to[n] = 0;
 }
 
 }  // namespace
@@ -74,72 +70,35 @@ void CZamowienie::CopyToHeader() const {
   if (OrderHeaderRecord* h = CRachunki::Current()) CopyToHeader(h);
 }
 
-void CZamowienie2::PassOrderToHost(int lineOrMode, int operatorNumber, const int* lineCounts, int list,
-                                   int32_t extra) {
-  MESORA_TRACE(-31248);
-  RegisterDescriptor* headerDescriptor = HostGetRegisterDescriptor(44);
-  RegisterDescriptor* lineDescriptor = HostGetRegisterDescriptor(45);
-  if (!headerDescriptor || !lineDescriptor) return;
-  const int* cs = lineCounts ? lineCounts : counts;
-  const int mode = lineOrMode < 0 ? -lineOrMode : 0;
-  int total = 0;
-  for (int l = 0; l < 3; ++l) total += cs[l];
-  if (total == 0) {
-    HostPassOrderDocument(4, nullptr, 0, nullptr, 0, nullptr);
-    return;
-  }
-  static char header[kDocumentHeaderSize];
-  static char spare[kDocumentLineSize];
-  std::memset(header, 0, sizeof header);
-  std::memset(spare, 0, sizeof spare);
-  void* lines = nullptr;
-  int32_t loaded = 0;
-  if (HostLoadTableRecords(&lines, total + 1, &loaded, 0, lineDescriptor, nullptr) != 1 || !lines) return;
-  char today[16] = {}, now[16] = {};
-  HostTodayDate(today);
-  HostCurrentTime(now);
-  PutAt(header, 219, static_cast<int16_t>(2));
-  PutTextAt(header, 221, today, 9);
-  PutTextAt(header, 230, today, 9);
-  int hh = 0, mm = 0;
-  std::sscanf(now, "%d:%d", &hh, &mm);
-  const int minute = hh * 60 + mm;
-  PutAt(header, 544, static_cast<int16_t>(minute == 0 ? 1 : minute));
-  char waiter[8];
-  std::snprintf(waiter, sizeof waiter, "%d", operatorNumber % 10000);
-  PutTextAt(header, 539, waiter, 5);
-
-  int added = 0, chosen = -1;
-  char* at = static_cast<char*>(lines);
-  for (int l = 0; l < 3; ++l)
-    for (int i = 0; i < cs[l]; ++i) {
-      char* docLine = at + static_cast<size_t>(added) * kDocumentLineSize;
-      OrderItemToDocumentLine(docLine, &lists[l][i], 0);
-      if (lists[l][i].Status & kWeightToConfirm) {
-        // Not weighed yet: it counts nothing in the document.
-        PutAt(docLine, kDocumentLineQuantityOffset, static_cast<int32_t>(0));
-        PutAt(docLine, kDocumentLinePriceOffset, 0.0);
-        PutAt(docLine, 204, 0.0);
-        PutAt(docLine, 338, 0.0);
-      }
-      PutAt(docLine, 513, static_cast<int16_t>(added + 1));
-      if (HostAddDocumentItem(0, docLine, header, 1) == 0) {
-        if (l == list && i == lineOrMode) {
-          chosen = added;
-          std::memcpy(spare, docLine, sizeof spare);
-          PutAt(spare, kDocumentLineExtraOffset, extra);
-        }
-        ++added;
-      }
-    }
-  if (chosen >= 0) HostAddDocumentItem(0, spare, header, 1);
-  if (added > 0) {
-    HostEndDocumentItems(header);
-    HostCompleteDocument(lines, added, header, 0, 0);
-    HostFinishDocument(header, 0, lines, added);
-    HostPassOrderDocument(mode, lines, chosen, header, added, chosen >= 0 ? spare : nullptr);
-  }
-  HostFreeTableRecords(lines);
+void CZamowienie::LoadHeaderFields() {
+  MESORA_TRACE(-6230);
+  const OrderHeaderRecord& h = *CRachunki::Current();
+  stoliki.currentHall = h.NrSali;
+  tableNumber = h.NrStolika;
+  stoliki.operatorNumber = h.NrOperatora;
+  orderNumber = h.NrZamowienia;
+  Ident_dok = h.IdentDok;
+  status = h.StatusZam;
+  driverNumber = h.NrKierowcy;
+  zoneNumber = h.NrStrefy;
+  guestCount = h.IloscOsob;
+  paymentMethod = h.SposobPlatnosci;
+  CopyText(opis, h.Opis);
+  contractorId = h.IdentKon;
+  amountLimit = h.LimitKwoty;
+  hotelReservationId = h.IdRezerwacjiHotel;
+  eventId = h.IdWydarzenia;
+  CopyText(takeawaySymbol, h.WynosSymbol);
+  CopyText(takeawayName, h.WynosNazwa);
+  CopyText(takeawayAddress, h.WynosAdres);
+  CopyText(takeawayInfo, h.WynosInfo);
+  CopyText(takeawayTaxId, h.WynosNip);
+  CopyText(takeawayTime, h.WynosGodz);
+  CopyText(takeawayDay, h.WynosDzien);
+  takeawayDeliveryMethod = h.WynosSposobDostawy;
+  hasDeliveryData = h.DaneDostawy;
+  serviceAmount = h.KwotaSerwisu;
+  paidWithPoints = h.ZaplaconoPunktami;
 }
 
 }  // namespace mesora

@@ -1,6 +1,9 @@
 #pragma once
 // The host's sales document made from an order: its sizes and the document
 // line of an order line.
+#include <cstddef>
+#include <cstring>
+
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -19,5 +22,23 @@ inline constexpr int kDocumentLinePriceOffset = 150;
 // Where the spare line handed to the host with an order carries the
 // caller's extra value (i32).
 inline constexpr int kDocumentLineExtraOffset = 479;
+
+// Fields of the host's document records, written at their offsets: a
+// value, an array, or a text cut to width - 1 bytes and ended with a zero.
+namespace document_fields {
+template <class T, size_t N>
+inline void PutAt(void* record, size_t offset, const T (&value)[N]) {
+  std::memcpy(static_cast<char*>(record) + offset, value, sizeof value);
+}
+template <class T>
+inline void PutAt(void* record, size_t offset, T value) {
+  std::memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
+}
+inline void PutTextAt(void* record, size_t offset, const char* text, size_t width) {
+  const size_t n = strnlen(text, width - 1);
+  std::memcpy(static_cast<char*>(record) + offset, text, n);
+  static_cast<char*>(record)[offset + n] = 0;
+}
+}  // namespace document_fields
 
 }  // namespace mesora

@@ -11,7 +11,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_send.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_preview.h"
+#include "module/printing/print_preview.h"
 #include "module/orders/zamowienie.h"
 
 namespace mesora {

@@ -10,7 +10,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/dialog_screen.h"
+#include "module/screen/dialog_screen.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"

@@ -10,7 +10,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/text_entry.h"
-#include "module/orders/group_buttons.h"
+#include "module/buttons/group_buttons.h"
 #include "module/products/groups.h"
 
 namespace mesora {

@@ -6,7 +6,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/screen_state_guard.h"
+#include "module/screen/screen_state_guard.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"

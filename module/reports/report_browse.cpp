@@ -12,7 +12,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/print_jobs.h"
+#include "module/printing/print_jobs.h"
 #include "module/reports/report_lines.h"
 
 namespace mesora {

@@ -18,8 +18,8 @@
 #include "module/inc/text_field.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/printer_models.h"
-#include "module/kitchen/printers.h"
+#include "module/printing/printer_models.h"
+#include "module/printing/printers.h"
 
 namespace mesora {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "hostapi/dialogs.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 
 namespace mesora {

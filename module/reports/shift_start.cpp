@@ -10,7 +10,7 @@
 #include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/cash_documents.h"
+#include "module/billing/cash_documents.h"
 #include "module/reports/report_common.h"
 #include "module/reports/report_lines.h"
 

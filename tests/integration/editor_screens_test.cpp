@@ -14,7 +14,7 @@ TEST(EditorScreens, ScriptPaintsTheHallEditorsScreens) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r = itest::RunHostIn(folder.string(), "",
                                                "--headless --script '" MESORA_SOURCE_DIR
-                                               "/demo/scripts/editor22-screens.txt' --pictures '" +
+                                               "/demo/scripts/hall-editor-screens.txt' --pictures '" +
                                                    (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* png : {"template-32202.png", "template-32203.png", "template-32176.png", "template-32173.png",

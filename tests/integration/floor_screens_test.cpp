@@ -14,7 +14,7 @@ TEST(FloorScreens, ScriptPaintsTheHallScreens) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r = itest::RunHostIn(folder.string(), "",
                                                "--headless --script '" MESORA_SOURCE_DIR
-                                               "/demo/scripts/floor21-screens.txt' --pictures '" +
+                                               "/demo/scripts/hall-screens.txt' --pictures '" +
                                                    (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* png : {"template-32200.png", "template-32201.png", "template-32181.png"}) {

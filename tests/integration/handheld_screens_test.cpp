@@ -18,9 +18,9 @@ TEST(HandheldScreensRun, ScriptPaintsTheSettingsAndTheExchangeWindow) {
   const itest::CommandRun r =
       itest::RunHostIn(folder.string(), "",
                        std::string("--headless --script '") + MESORA_SOURCE_DIR +
-                           "/demo/scripts/pads30a-screens.txt' --pictures '" + (folder / "out").string() + "'");
+                           "/demo/scripts/handheld-screens.txt' --pictures '" + (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* png : {"pads30a-31888.png", "pads30a-31898.png", "pads30a-31890.png"}) {
+  for (const char* png : {"handheld-exchange-31888.png", "handheld-exchange-31898.png", "handheld-exchange-31890.png"}) {
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(folder / "out" / png, ec), 1000u) << png << "\n" << r.output;
   }

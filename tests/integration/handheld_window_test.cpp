@@ -32,13 +32,13 @@ TEST(HandheldWindow, TheExchangeShowsItsWindowAndEscInItEndsIt) {
   std::ofstream(top / "data" / "Lodrik.INI", std::ios::binary) << "[Mobilizator]\nPort=0\n";
   auto run = std::async(std::launch::async, [&] {
     return itest::RunHostIn((top / "data").string(), "",
-                            "--window --script '" MESORA_SOURCE_DIR "/demo/scripts/pads30b-window.txt' --pictures '" +
+                            "--window --script '" MESORA_SOURCE_DIR "/demo/scripts/handheld-progress-window.txt' --pictures '" +
                                 (top / "out").string() + "'");
   });
   const std::string window = testsupport::WindowNamed("^Mesora - komunikacja$");
   ASSERT_FALSE(window.empty()) << "no exchange window";
   // The picture of the lines, then Esc in the window ends the exchange.
-  const fs::path picture = top / "out" / "pads30b-exchange.png";
+  const fs::path picture = top / "out" / "handheld-window-exchange.png";
   for (int i = 0; i < 3000 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
   ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);

@@ -17,7 +17,7 @@ TEST(KioskScreensRun, ScriptPaintsEveryKioskScreen) {
   const itest::CommandRun r =
       itest::RunHostIn(folder.string(), "",
                        std::string("--headless --script '") + MESORA_SOURCE_DIR +
-                           "/demo/scripts/kiosk27-screens.txt' --pictures '" + (folder / "out").string() + "'");
+                           "/demo/scripts/kiosk-screens.txt' --pictures '" + (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* png : {"kiosk-31970-opcje.png", "kiosk-31970-specjalne.png", "kiosk-31971.png", "kiosk-31972.png",
                           "kiosk-31973.png", "kiosk-31977.png", "kiosk-31968.png", "kiosk-31969.png"}) {

@@ -17,10 +17,10 @@ TEST(KitchenWebScreens, ScriptPaintsTheConfigurationForBothServers) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r =
       itest::RunHostIn(folder.string(), "", "--headless --script '" + std::string(MESORA_SOURCE_DIR) +
-                                                "/demo/scripts/webkitchen26-config.txt' --pictures '" +
+                                                "/demo/scripts/web-kitchen-configuration.txt' --pictures '" +
                                                 (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* png : {"webkitchen26-31953-own.png", "webkitchen26-31953-demo.png"}) {
+  for (const char* png : {"web-kitchen-31953-own.png", "web-kitchen-31953-demo.png"}) {
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(folder / "out" / png, ec), 1000u) << png << "\n" << r.output;
   }

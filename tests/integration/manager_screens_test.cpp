@@ -14,7 +14,7 @@ TEST(ManagerScreens, ScriptPaintsTheManagersScreens) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r = itest::RunHostIn(folder.string(), "",
                                                "--headless --script '" MESORA_SOURCE_DIR
-                                               "/demo/scripts/manager25-screens.txt' --pictures '" +
+                                               "/demo/scripts/manager-tools-screens.txt' --pictures '" +
                                                    (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* png : {"template-31915.png", "template-31916.png", "template-31918.png", "template-31919.png"}) {

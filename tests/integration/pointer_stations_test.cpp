@@ -45,9 +45,9 @@ TEST(SharedStations, EachScreenPairsItsOwnOverlayAndKeepsIt) {
                             "--script " + scripts + script + " --pictures '" + (folder / "pictures").string() +
                                 "' -wh=mesoramulti:" + std::to_string(screen));
   };
-  const itest::CommandRun second = run("floor22b-screen2.txt", 2);
+  const itest::CommandRun second = run("shared-computer-screen2.txt", 2);
   EXPECT_EQ(second.exitCode, 0) << second.output;
-  const itest::CommandRun first = run("floor22b-screen1.txt", 1);
+  const itest::CommandRun first = run("shared-computer-screen1.txt", 1);
   EXPECT_EQ(first.exitCode, 0) << first.output;
   const std::string ini = ReadFile(folder / "Lodrik.INI");
   EXPECT_EQ(IniValue(ini, "Wskaznik_Ekran_1", "Urzadzenie"), "/dev/input/event30{Nakładka ekranu 1}") << ini;
@@ -55,9 +55,9 @@ TEST(SharedStations, EachScreenPairsItsOwnOverlayAndKeepsIt) {
   // Relative devices: no calibration is kept.
   EXPECT_EQ(IniValue(ini, "Wskaznik_Ekran_1", "WspolrzedneBezwzgledne"), "0") << ini;
   EXPECT_EQ(IniValue(ini, "Wskaznik_Ekran_2", "Kaliber"), "") << ini;
-  const itest::CommandRun again = run("floor22b-screen1-again.txt", 1);
+  const itest::CommandRun again = run("shared-computer-screen1-again.txt", 1);
   EXPECT_EQ(again.exitCode, 0) << again.output;
-  EXPECT_TRUE(fs::exists(folder / "pictures" / "floor22b-screen2-test.png"));
+  EXPECT_TRUE(fs::exists(folder / "pictures" / "shared-computer-screen2-test.png"));
   fs::remove_all(folder);
 }
 

@@ -15,7 +15,7 @@ TEST(ProductScreensRun, ScriptPaintsEveryProductScreen) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r =
       itest::RunHostIn(folder.string(), "", std::string("--headless --script '") + MESORA_SOURCE_DIR +
-                                                "/demo/scripts/products28-screens.txt' --pictures '" +
+                                                "/demo/scripts/product-screens.txt' --pictures '" +
                                                 (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* png : {"template-31840.png", "template-31853.png", "template-31878.png", "template-31885.png",

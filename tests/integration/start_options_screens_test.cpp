@@ -17,7 +17,7 @@ TEST(StartOptionsScreens, ScriptPaintsTheOptionsScreens) {
   std::filesystem::create_directories(folder / "out");
   const itest::CommandRun r = itest::RunHostIn(folder.string(), "",
                                                "--headless --script '" MESORA_SOURCE_DIR
-                                               "/demo/scripts/start23b-screens.txt' --pictures '" +
+                                               "/demo/scripts/basic-options-screens.txt' --pictures '" +
                                                    (folder / "out").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   for (const char* id : {"31832", "31837", "31920", "31928", "31917", "31937", "31847", "31894", "31891", "31886",

@@ -8,7 +8,7 @@
 // Adding an operation: write it as a function that runs in the child
 // (answers 0 when it completed), a check of the folder afterwards (the
 // shared invariants plus "as before or after"), and call KillAtEveryPoint.
-// Adding step points to new file code: see host/lodrik/step_points.h.
+// Adding step points to new file code: see host/lodrik/core/step_points.h.
 #include <sys/types.h>
 
 #include <functional>

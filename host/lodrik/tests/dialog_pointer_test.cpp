@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/lodrik/dialog_host.h"
-#include "host/lodrik/lodrik.h"
-#include "host/lodrik/templates.h"
+#include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "host/lodrik/tests/dialogs_fixture_block.h"
 #include "hostapi/buttons.h"
 #include "hostapi/dialogs.h"

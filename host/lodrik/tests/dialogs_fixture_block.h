@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/lodrik/templates.h"
+#include "host/lodrik/dialogs/templates.h"
 
 namespace lodrik::test {
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/lodrik/clock.h"
-#include "host/lodrik/dialog_host.h"
-#include "host/lodrik/lodrik.h"
-#include "host/lodrik/templates.h"
+#include "host/lodrik/core/clock.h"
+#include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "hostapi/control_object.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"

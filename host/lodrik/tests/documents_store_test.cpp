@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/tests/store_fixture.h"
 #include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"

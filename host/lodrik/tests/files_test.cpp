@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/lodrik/clock.h"
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/clock.h"
+#include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
 

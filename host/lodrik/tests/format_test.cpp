@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/lodrik/store.h"
+#include "host/lodrik/files/store.h"
 #include "host/lodrik/tests/store_fixture.h"
 #include "host/lodrik/tests/host_calls.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "host/lodrik/clock.h"
-#include "host/lodrik/dialog_host.h"
-#include "host/lodrik/host_windows.h"
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/clock.h"
+#include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/host_windows.h"
+#include "host/lodrik/core/lodrik.h"
 
 namespace {
 

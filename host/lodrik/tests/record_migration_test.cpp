@@ -12,7 +12,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 
 namespace {
 

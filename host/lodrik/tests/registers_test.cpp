@@ -21,8 +21,8 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "host/lodrik/lodrik.h"
-#include "host/lodrik/registers.h"
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/registers/registers.h"
 
 // The test calls the host through the same typed wrappers as a plug-in,
 // its slots filled from the host core's exports.

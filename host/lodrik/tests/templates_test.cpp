@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lodrik/templates.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "hostapi/mazovia.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "host/lodrik/lodrik.h"
+#include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/tests/fiscal_calls.h"
 #include "hostapi/trubek.h"
 #include "hostapi/fiscal_records.h"

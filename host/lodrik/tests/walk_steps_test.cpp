@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "host/lodrik/dialog_host.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/event_records.h"
 #include "hostapi/lodrik_exports.h"
 #include "store_fixture.h"

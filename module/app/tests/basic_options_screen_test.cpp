@@ -12,7 +12,8 @@
 #include "module/app/basic_options.h"
 #include "module/app/menu_handlers.h"
 #include "module/app/start.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
+#include "module/kiosk/tests/installed_kiosk.h"
 #include "module/app/tests/scripted_screen_fixture.h"
 #include "platform/canvas.h"
 
@@ -108,6 +109,7 @@ TEST_F(BasicOptionsScreen, CustomersKeyboardAndColourSchemeGoToTheHost) {
 }
 
 TEST_F(BasicOptionsScreen, MenuEntriesOpenWhatTheyName) {
+  const test::InstalledKiosk kiosk;
   const struct {
     const char* caption;
     const char* list;     // the list window run ("" none)

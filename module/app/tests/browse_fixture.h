@@ -13,7 +13,7 @@
 #include "module/app/browse_callbacks.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/operators/tests/operators_fixture.h"
 
 namespace mesora::test {
 

@@ -16,7 +16,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/options_pages.h"
-#include "module/core/login_reader.h"
+#include "module/login/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/app/tests/scripted_screen_fixture.h"

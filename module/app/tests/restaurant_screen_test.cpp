@@ -12,7 +12,7 @@
 #include "hostapi/mazovia.h"
 #include "module/app/restaurant_screen.h"
 #include "module/core/counters.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/app/tests/scripted_screen_fixture.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"

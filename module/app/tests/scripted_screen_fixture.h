@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/operators/tests/operators_fixture.h"
 #include "module/templates/templates.h"
 
 namespace mesora::test {

@@ -14,17 +14,19 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/binding.h"
-#include "module/core/icon_lists.h"
-#include "module/core/kelner.h"
+#include "module/screen/icon_lists.h"
+#include "module/operators/kelner.h"
 #include "module/core/plugin.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/plugin_fixture.h"
 #include "module/floor/operator_tables.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/app/start.h"
 #include "module/app/tests/scripted_screen_fixture.h"
-#include "module/orders/product_buttons.h"
+#include "module/buttons/product_buttons.h"
+#include "module/kiosk/order_window_kiosk.h"
+#include "module/order_window/order_window_entries.h"
 
 namespace mesora {
 namespace {
@@ -121,6 +123,22 @@ TEST_F(ModuleStart, DeletedOperatorsReachTheFloorsTableListsWhileTheModuleRuns) 
   EXPECT_EQ(InstalledOperatorTableAssignments(), &TheFloorOperatorTables());
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(InstalledOperatorTableAssignments(), nullptr);
+}
+
+// The floor opens the order window, and the window the kiosk, through what
+// the start installs; after the stop neither reaches the layer above.
+TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
+  ASSERT_EQ(InstalledOrderWindowOpener(), nullptr);
+  ASSERT_EQ(InstalledSelfServiceKiosk(), nullptr);
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(InstalledOrderWindowOpener(), &TheOrderWindowEntries());
+  EXPECT_EQ(InstalledSelfServiceKiosk(), &TheOrderWindowKiosk());
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(InstalledOrderWindowOpener(), nullptr);
+  EXPECT_EQ(InstalledSelfServiceKiosk(), nullptr);
+  short op = 0;
+  EXPECT_EQ(OpenOrderWindow(5, 1, &op, 0, 0, 0, 3, nullptr, 0), kNoOrderWindow);
+  EXPECT_EQ(SplitTableOrder(5, 1, 0, nullptr), kNoOrderWindow);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {

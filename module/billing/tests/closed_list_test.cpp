@@ -361,9 +361,9 @@ TEST_F(ClosedList, TheScreensArePainted) {
   std::filesystem::create_directories(pictures);
   HostTestSetPictureFolder(pictures.string().c_str());
   Store({Bill(11, 30), Bill(12, 80), Bill(13, 12.5)});
-  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-browser.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed-bills-browser.txt").c_str()), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
-  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-manager.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed-bills-browser-manager.txt").c_str()), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 2), -1);
   hostdoc::SalesLine line{};
   std::strcpy(line.name, "Zupa");
@@ -371,7 +371,7 @@ TEST_F(ClosedList, TheScreensArePainted) {
   line.value = 15 * kZl;
   CPokazDokSprzedazyZawartosc preview(0, 811);
   preview.positions = {line, line};
-  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed24-preview.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("closed-bills-invoice-preview.txt").c_str()), 0);
   preview.Run();
   HostTestSetPictureFolder(nullptr);
   EXPECT_EQ(Failures(), "");

@@ -12,10 +12,10 @@
 #include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/billing/tests/fiscal_fixture.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace mesora::test {
 

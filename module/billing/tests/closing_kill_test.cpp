@@ -11,7 +11,7 @@
 
 #include "hostapi/document_records.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "tests/killharness/killharness.h"

@@ -10,7 +10,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
-#include "module/billing/hotel.h"
+#include "module/hotels/hotel.h"
 #include "module/core/settings_store.h"
 #include "module/templates/templates.h"
 #include "hostapi/hotel_records.h"

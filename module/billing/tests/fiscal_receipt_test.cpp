@@ -7,7 +7,7 @@
 
 #include "module/billing/fiscal_receipt.h"
 #include "module/billing/tests/fiscal_fixture.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 
 namespace {
 

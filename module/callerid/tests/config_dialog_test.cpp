@@ -39,7 +39,7 @@ TEST_F(ConfigDialog, TheScreensArePainted) {
   std::filesystem::create_directories(pictures);
   HostTestSetPictureFolder(pictures.string().c_str());
   WriteLog("2026.12.19\t10:01:00\t221234567\t\tJan Kowalski\t\n2026.12.19\t10:12:00\t600100200\t\t\t\n");
-  ASSERT_EQ(HostTestSetDialogScript(ScriptText("callerid31-configuration.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("callerid-configuration.txt").c_str()), 0);
   CKonfiguracjaCallerID dialog;
   EXPECT_EQ(dialog.RunConfiguration(), 0);
   HostTestSetPictureFolder(nullptr);

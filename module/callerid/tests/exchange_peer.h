@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "module/core/tests/reader_peer.h"
+#include "module/login/tests/reader_peer.h"
 
 namespace mesora::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "module/core/tests/reader_peer.h"
+#include "module/login/tests/reader_peer.h"
 
 namespace mesora::test {
 

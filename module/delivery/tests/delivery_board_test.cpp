@@ -226,7 +226,7 @@ TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
   const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
   std::filesystem::create_directories(pictures);
   HostTestSetPictureFolder(pictures.string().c_str());
-  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/board28-screens.txt");
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/delivery-board-screens.txt");
   std::stringstream script;
   script << in.rdbuf();
   ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
@@ -240,9 +240,9 @@ TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
     int x, y;
     COLORREF colour;
   } probes[] = {
-      {"board28-32192.png", 30, 5, RGB(44, 82, 130)},  // the title bar
-      {"board28-32192.png", 30, 110, RGB(222, 226, 232)},  // the first order button
-      {"board28-31877.png", 30, 5, RGB(44, 82, 130)},
+      {"delivery-board-32192.png", 30, 5, RGB(44, 82, 130)},  // the title bar
+      {"delivery-board-32192.png", 30, 110, RGB(222, 226, 232)},  // the first order button
+      {"delivery-board-31877.png", 30, 5, RGB(44, 82, 130)},
   };
   for (const auto& p : probes) {
     SCOPED_TRACE(p.name);

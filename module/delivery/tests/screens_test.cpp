@@ -1,4 +1,4 @@
-// The delivery screens painted from demo/scripts/delivery31-screens.txt,
+// The delivery screens painted from demo/scripts/delivery-screens.txt,
 // with a few pixels probed.
 #include <filesystem>
 #include <fstream>
@@ -47,7 +47,7 @@ TEST_F(Screens, TheDeliveryScreensArePainted) {
   ASSERT_EQ(HostWriteRegisterFile(kon, &desc, &d, 1), 1);
   ASSERT_EQ(HostWriteKeyValue(kPhoneIndexTable, 15, kPhoneKey, nullptr, "602000000"), 0);
 
-  ASSERT_EQ(HostTestSetDialogScript(ScriptText("delivery31-screens.txt").c_str()), 0);
+  ASSERT_EQ(HostTestSetDialogScript(ScriptText("delivery-screens.txt").c_str()), 0);
   int32_t customer = 0;
   int16_t driver = 0, zone = 0, payment = 0;
   OrderHeaderRecord h{};

@@ -94,7 +94,7 @@ class HallEditor : public test::FloorTest {
 TEST_F(HallEditor, DragTurnAndPaintTheSelectedElement) {
   test::StoreElements({test::ElementRecord(1, 1, 1, "box.png")});
   // The box covers plan pixels 346..445 x 160..259 (centre 396, 210).
-  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/editor22-editor.txt");
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/demo/scripts/hall-editor-decor.txt");
   const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(script.empty());
   ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
@@ -104,7 +104,7 @@ TEST_F(HallEditor, DragTurnAndPaintTheSelectedElement) {
   ASSERT_EQ(e.size(), 1u);
   // 10000 x 428 / 792 - 10000 x 348 / 792, each truncated.
   EXPECT_EQ(std::vector<int>({e[0].x, e[0].y, e[0].rotation}), std::vector<int>({6011, 5000, 45000}));
-  const platform::Image png = platform::Image::LoadPng((pictures_ / "editor22-turned.png").string());
+  const platform::Image png = platform::Image::LoadPng((pictures_ / "hall-editor-turned.png").string());
   ASSERT_FALSE(png.Empty());
   // The centre is now (476, 210); turned by 45° the box's left-top and
   // right-bottom corners lie 70 pixels left and right of it, its

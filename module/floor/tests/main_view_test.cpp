@@ -13,7 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/login_reader.h"
+#include "module/login/login_reader.h"
 #include "module/floor/main_view.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/rezerwacje.h"

@@ -287,14 +287,14 @@ TEST_F(MultiUserTest, PaintedPairingScreenShowsTheCalibration) {
   HostTestSetPictureFolder(pictures.string().c_str());
   ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
   host.touchOnShow = true;
-  std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "multi22-pairing.txt");
+  std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "touch-overlay-pairing.txt");
   std::stringstream script;
   script << in.rdbuf();
   ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
   EXPECT_EQ(StartMultiUserStations(0), 16420);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  const platform::Image start = platform::Image::LoadPng((pictures / "multi22-32177.png").string());
-  const platform::Image calibrating = platform::Image::LoadPng((pictures / "multi22-32177-kalibracja.png").string());
+  const platform::Image start = platform::Image::LoadPng((pictures / "touch-pairing-32177.png").string());
+  const platform::Image calibrating = platform::Image::LoadPng((pictures / "touch-pairing-32177-kalibracja.png").string());
   ASSERT_FALSE(start.Empty());
   ASSERT_EQ(start.Width(), calibrating.Width());
   ASSERT_EQ(start.Height(), calibrating.Height());

@@ -13,7 +13,7 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/floor/reservations_list.h"
@@ -314,15 +314,15 @@ TEST_F(ReservationsList, OkGivesTheRowsNumberAndCancelGivesMinusOne) {
 TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRowsAndTheChooserCancelsThem) {
   Store({{1, "26.12.19", "12:00", "13:00", 1, 5}, {2, "26.12.20", "13:00", "14:00", 1, 5},
          {3, "26.12.21", "14:00", "15:00", 1, 6}});
-  std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "tables22-reservations.txt");
+  std::ifstream in(fs::path(MESORA_SOURCE_DIR) / "demo" / "scripts" / "reservations-list.txt");
   std::stringstream script;
   script << in.rdbuf();
   ASSERT_FALSE(script.str().empty());
   ASSERT_EQ(HostTestSetDialogScript(script.str().c_str()), 0);
   EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), -1);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
-  const platform::Image plain = platform::Image::LoadPng((pictures_ / "tables22-31946.png").string());
-  const platform::Image marked = platform::Image::LoadPng((pictures_ / "tables22-31946-marks.png").string());
+  const platform::Image plain = platform::Image::LoadPng((pictures_ / "reservations-31946.png").string());
+  const platform::Image marked = platform::Image::LoadPng((pictures_ / "reservations-31946-marks.png").string());
   ASSERT_FALSE(plain.Empty());
   ASSERT_FALSE(marked.Empty());
   ASSERT_EQ(plain.Width(), marked.Width());
@@ -343,7 +343,7 @@ TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRowsAndTheChooserCancelsThe
   std::vector<int> statuses;
   for (const auto& r : All()) statuses.push_back(r.status);
   EXPECT_EQ(statuses, (std::vector<int>{4, 4, 1}));
-  EXPECT_FALSE(platform::Image::LoadPng((pictures_ / "tables22-31949.png").string()).Empty());
+  EXPECT_FALSE(platform::Image::LoadPng((pictures_ / "reservations-31949.png").string()).Empty());
 }
 
 }  // namespace

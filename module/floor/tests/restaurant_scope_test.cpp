@@ -6,11 +6,11 @@
 #include "floor_fixture.h"
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
-#include "module/core/icon_lists.h"
-#include "module/core/screen_object.h"
+#include "module/screen/icon_lists.h"
+#include "module/screen/screen_object.h"
 #include "module/core/settings_store.h"
 #include "module/floor/restaurant_entry.h"
-#include "module/orders/product_buttons.h"
+#include "module/buttons/product_buttons.h"
 
 namespace {
 

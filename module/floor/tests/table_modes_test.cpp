@@ -11,7 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/migration.h"
 #include "module/core/opcje.h"
 #include "module/floor/main_view.h"
@@ -20,6 +20,7 @@
 #include "module/floor/stoliki.h"
 #include "module/floor/table_modes.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/order_window_opener.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace mesora::test {
@@ -448,6 +449,29 @@ TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   EXPECT_EQ(+lines[2].NrTowaru, 0);
   EXPECT_EQ(+lines[2].NrZestawu, 4);
 }
+
+// The order and split modes open the order window, above the floor,
+// through the opener the start installs: the tapped table and hall reach it.
+TEST_F(TableModes, OrderAndSplitTapsOpenTheInstalledOrderWindow) {
+  struct RecordedOpener : OrderWindowOpener {
+    std::vector<std::string> calls;
+    int OpenOrderWindow(int table, int hall, short*, int mode, int, int, int, CTowaryGastro*, int) override {
+      calls.push_back("open " + std::to_string(table) + "/" + std::to_string(hall) + " mode " + std::to_string(mode));
+      return 0;
+    }
+    int SplitOrder(int table, int hall, int, void*) override {
+      calls.push_back("split " + std::to_string(table) + "/" + std::to_string(hall));
+      return 1;
+    }
+  } opener;
+  StoreOrder(1101, 5, 1, {{1, 0}});
+  OrderWindowOpener* before = SetOrderWindowOpener(&opener);
+  CGlowneOkno view;
+  EXPECT_EQ(Run(view, "click 16642\nclick 17665\nclick 16648\nclick 17665\n"), "");
+  SetOrderWindowOpener(before);
+  EXPECT_EQ(opener.calls, (std::vector<std::string>{"open 5/1 mode 1", "split 5/1"}));
+}
+
 
 }  // namespace
 }  // namespace mesora::test

@@ -18,7 +18,7 @@
 
 #include "transfer_fixture.h"
 #include "hostapi/mazovia.h"
-#include "module/core/runmode.h"
+#include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/handheld/exchange_window.h"
 #include "module/handheld/handheld_log.h"

@@ -10,7 +10,7 @@
 
 #include "demo/product_world.h"
 #include "hostapi/buttons.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/floor/przycisk_stolik.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/table_records.h"

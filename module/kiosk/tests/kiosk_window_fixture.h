@@ -1,7 +1,7 @@
 #pragma once
 // The kiosk's order window as the tests of its turn take it: run mode 17,
 // table 2 of hall 1, order number 12, operator 1 with every right.
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 
 namespace mesora::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/kiosk/tests/web_peer.h"
 #include "module/kiosk/web_orders.h"
 #include "module/orders/tests/order_fixture.h"

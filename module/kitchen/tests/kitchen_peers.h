@@ -18,10 +18,10 @@
 #include "module/core/register_catalogue.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printer_record.h"
-#include "module/kitchen/printers.h"
-#include "module/kitchen/tests/peers.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printer_record.h"
+#include "module/printing/printers.h"
+#include "module/printing/tests/printer_peers.h"
 
 namespace mesora::kitchentest {
 

@@ -22,7 +22,7 @@
 #include "module/kitchen/disabled_printers.h"
 #include "module/kitchen/kitchen_send.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/printing/tests/printer_folder_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 
 namespace mesora {

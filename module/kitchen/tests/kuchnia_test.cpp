@@ -19,7 +19,7 @@
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/kuchnia_web.h"
-#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/printing/tests/printer_folder_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "tests/killharness/killharness.h"
 

@@ -12,8 +12,8 @@
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/pager.h"
-#include "module/kitchen/tests/kitchen_fixture.h"
-#include "module/kitchen/tests/peers.h"
+#include "module/printing/tests/printer_folder_fixture.h"
+#include "module/printing/tests/printer_peers.h"
 
 namespace mesora {
 namespace {

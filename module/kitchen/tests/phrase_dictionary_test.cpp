@@ -12,8 +12,8 @@
 #include "module/core/register_catalogue.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/phrase_dictionary.h"
-#include "module/kitchen/print_preview.h"
-#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/printing/print_preview.h"
+#include "module/printing/tests/printer_folder_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 
 namespace mesora {

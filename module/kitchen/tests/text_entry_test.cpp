@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "module/kitchen/tests/kitchen_fixture.h"
+#include "module/printing/tests/printer_folder_fixture.h"
 #include "module/kitchen/text_entry.h"
 #include "module/templates/templates.h"
 

@@ -11,7 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "module/billing/rachunki.h"
 #include "module/core/settings_store.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/operators/tests/operators_fixture.h"
 #include "module/operators/card_kiosk.h"
 #include "module/templates/templates.h"
 

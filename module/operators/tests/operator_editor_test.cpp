@@ -9,7 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/operators/tests/operators_fixture.h"
 #include "module/operators/operator_editor.h"
 
 namespace {

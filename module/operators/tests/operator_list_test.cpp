@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/core/tests/operators_fixture.h"
+#include "module/operators/tests/operators_fixture.h"
 #include "module/operators/operator_list.h"
 #include "module/templates/templates.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "hostapi/host_slots.h"
-#include "module/kitchen/printer_record.h"
+#include "module/printing/printer_record.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/orders/tests/order_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/orders/order_document.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/orders/tests/order_lines_fixture.h"
 
 namespace mesora::test {

@@ -19,9 +19,9 @@
 #include "module/core/log.h"
 #include "module/inc/order_records.h"
 #include "module/core/register_files.h"
-#include "module/orders/button_bars.h"
+#include "module/buttons/button_bars.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/orders/order_commands.h"
+#include "module/buttons/order_commands.h"
 #include "module/orders/zamowienie.h"
 #include "module/templates/templates.h"
 

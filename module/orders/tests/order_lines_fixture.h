@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace mesora::test {

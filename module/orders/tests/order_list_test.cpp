@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/templates/templates.h"

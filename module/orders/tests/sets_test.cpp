@@ -16,7 +16,8 @@
 #include "module/inc/growable_array.h"
 #include "module/orders/sets.h"
 #include "module/orders/tests/order_fixture.h"
-#include "module/orders/zamowienie2.h"
+#include "module/order_window/zamowienie2.h"
+#include "module/order_window/window_sets.h"
 #include "module/templates/templates.h"
 
 namespace {

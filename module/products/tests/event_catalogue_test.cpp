@@ -244,14 +244,14 @@ TEST_F(EventCatalogue, TheChooserAndTheDetailsArePainted) {
   CImprezaMesoraDialog events;
   ASSERT_EQ(events.LoadEvents(0), 0);
   {
-    PaintedScript script("events28-screens.txt");
+    PaintedScript script("events-screens.txt");
     ASSERT_TRUE(script.Ready());
     EXPECT_EQ(events.ChooseEvent(0), 0);
   }
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   ExpectPixels({
-      {"events28-31935.png", 30, 5, RGB(44, 82, 130)},
-      {"events28-31936.png", 30, 5, RGB(44, 82, 130)},
+      {"events-31935.png", 30, 5, RGB(44, 82, 130)},
+      {"events-31936.png", 30, 5, RGB(44, 82, 130)},
   });
 }
 

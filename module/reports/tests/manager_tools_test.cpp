@@ -19,7 +19,7 @@
 #include "module/inc/text_field.h"
 #include "module/reports/manager_tools.h"
 #include "module/reports/tests/reports_fixture.h"
-#include "module/reports/tests/stored_receipts_b.h"
+#include "module/reports/tests/stored_receipts.h"
 
 namespace mesora {
 namespace {

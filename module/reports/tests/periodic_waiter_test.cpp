@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"

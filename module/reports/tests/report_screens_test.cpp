@@ -11,7 +11,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/inc/text_field.h"
 #include "module/reports/manager_tools.h"
 #include "module/reports/report_range.h"

@@ -37,7 +37,7 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
-//   mesora_walks_seed FOLDER hall21 YY.MM.DD  hall 1 dressed: a green
+//   mesora_walks_seed FOLDER hall YY.MM.DD  hall 1 dressed: a green
 //                                             background, three decor
 //                                             elements (the third turned
 //                                             30 degrees), tables 3 and 4;
@@ -58,7 +58,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
 #include "module/billing/rachunki.h"
-#include "module/core/kelner.h"
+#include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
@@ -69,10 +69,10 @@
 #include "module/floor/rezerwacje.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/table_button_state.h"
-#include "module/kitchen/print_jobs.h"
-#include "module/kitchen/printers.h"
-#include "module/orders/order_window.h"
-#include "module/orders/zamowienie2.h"
+#include "module/printing/print_jobs.h"
+#include "module/printing/printers.h"
+#include "module/order_window/order_window.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/reports/reports_menu.h"
 #include "platform/canvas.h"
 
@@ -377,7 +377,7 @@ int main(int argc, char** argv) {
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
     else if (word == "returns") done = AnnaTakesReturns();
-    else if (word == "hall21" && i + 1 < argc) done = DressedHall(argv[++i]);
+    else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);

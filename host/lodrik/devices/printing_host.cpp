@@ -1,0 +1,307 @@
+// The host's printing helpers: escape text, template fields, plain letters.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <cstring>
+#include <string>
+
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/files/store.h"
+#include "hostapi/codepage_tables.h"
+#include "hostapi/lodrik_exports.h"
+
+namespace lodrik {
+
+namespace {
+
+int Nibble(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The value shaped by the parameter text between the name and the end; a
+// width is taken at most as the buffer's size (the result is cut to it).
+std::string Shape(const std::string& value, const std::string& parameters, size_t limit) {
+  if (parameters.empty() || parameters[0] != ',') return value;
+  const char* p = parameters.c_str() + 1;
+  char* end = nullptr;
+  const long width = std::strtol(p, &end, 10);
+  long alignment = 0;
+  if (end && *end == ',') alignment = std::strtol(end + 1, nullptr, 10);
+  if (width <= 0) return value;
+  const size_t w = std::min(static_cast<size_t>(width), limit);
+  if (value.size() >= w) return value.substr(0, w);
+  const size_t pad = w - value.size();
+  if (alignment == 1) return std::string(pad, ' ') + value;
+  if (alignment == 2) return std::string(pad / 2, ' ') + value + std::string(pad - pad / 2, ' ');
+  return value + std::string(pad, ' ');
+}
+
+}  // namespace
+
+int HostResolveEscapes(char* text) {
+  if (!text) return 0;
+  char* out = text;
+  for (const char* p = text; *p;) {
+    if (p[0] == '\\' && p[1] == 'n') {
+      *out++ = '\n';
+      p += 2;
+    } else if (p[0] == '\\' && p[1] == 'x' && Nibble(p[2]) >= 0 && Nibble(p[3]) >= 0) {
+      *out++ = static_cast<char>(Nibble(p[2]) * 16 + Nibble(p[3]));
+      p += 4;
+    } else {
+      *out++ = *p++;
+    }
+  }
+  const int length = static_cast<int>(out - text);
+  *out = 0;
+  return length;
+}
+
+int HostFillTemplateField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size) {
+  if (!buffer || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0) return 0;
+  const std::string text(buffer, strnlen(buffer, static_cast<size_t>(size)));
+  const std::string start(fieldStart), end(fieldEnd), v(value ? value : "");
+  std::string out;
+  int filled = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t found = text.find(start, at);
+    if (found == std::string::npos) break;
+    const size_t after = found + start.size();
+    const size_t close = text.find(end, after);
+    // The name goes on: another field with this beginning.
+    if (close == std::string::npos || (after < text.size() && IsNameChar(text[after]))) {
+      out.append(text, at, after - at);
+      at = after;
+      continue;
+    }
+    std::string parameters = text.substr(after, close - after);
+    if (parameters.find("$[") != std::string::npos) {  // not one field: an end of another
+      out.append(text, at, after - at);
+      at = after;
+      continue;
+    }
+    out.append(text, at, found - at);
+    out += Shape(v, parameters, static_cast<size_t>(size));
+    at = close + end.size();
+    ++filled;
+  }
+  out.append(text, at, std::string::npos);
+  const bool cut = out.size() >= static_cast<size_t>(size);
+  const size_t n = cut ? static_cast<size_t>(size) - 1 : out.size();
+  std::memcpy(buffer, out.data(), n);
+  buffer[n] = 0;
+  return cut ? -1 : filled;
+}
+
+int HostPlainLetter(int character, int, int) {
+  const int c = character & 0xFF;
+  if (c < 0x80) return c;
+  static const char16_t kBase[][2] = {
+      {u'ą', u'a'}, {u'ć', u'c'}, {u'ę', u'e'}, {u'ł', u'l'}, {u'ń', u'n'}, {u'ó', u'o'}, {u'ś', u's'},
+      {u'ź', u'z'}, {u'ż', u'z'}, {u'Ą', u'A'}, {u'Ć', u'C'}, {u'Ę', u'E'}, {u'Ł', u'L'}, {u'Ń', u'N'},
+      {u'Ó', u'O'}, {u'Ś', u'S'}, {u'Ź', u'Z'}, {u'Ż', u'Z'},
+  };
+  const char16_t u = codepages::kMazovia[c - 0x80];
+  for (const auto& pair : kBase)
+    if (pair[0] == u) return pair[1];
+  return c;
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+
+const char* ClosedDocumentKindName(int kind);  // document_fiscalising.cpp
+int EventFieldText(char* out, const void* value, int format);  // events_host.cpp
+
+double HostCurrencyRate() {
+  const char* rate = std::getenv("ORVANTA_CURRENCY_RATE");
+  return rate ? std::strtod(rate, nullptr) : 0.0;
+}
+
+int HostFormatFieldValue(char* out, int, const void* value, int format) {
+  if (!out) return -1;
+  out[0] = 0;
+  if (format == 153 && value) {
+    // Format 153: an open order's status word, one letter a flag as the
+    // status dialog marks them.
+    static const char kLetters[] = "PGK!iRFDWQXSZVFCE";
+    uint32_t flags;
+    std::memcpy(&flags, value, 4);
+    int n = 0;
+    for (int bit = 0; bit < 17; ++bit)
+      if (flags & (1u << bit)) out[n++] = kLetters[bit];
+    out[n] = 0;
+    return n;
+  }
+  if ((format == 205 || format == 207) && value) return EventFieldText(out, value, format);
+  if (format == 103 && value) {
+    // Format 103: a product category's name. The stand-in host keeps no
+    // names of its own for the categories: each is named by its number.
+    int16_t category;
+    std::memcpy(&category, value, 2);
+    return std::snprintf(out, 32, "Kategoria %d", category);
+  }
+  if (format == 227 && value) {
+    // Value table 227 ("stan"): a reservation's status.
+    static const char* const kStates[] = {"", "nowa", "potwierdzona", "zrealizowana", "anulowana"};
+    int16_t state;
+    std::memcpy(&state, value, 2);
+    const std::string text = state >= 1 && state <= 4 ? std::string(kStates[state]) : std::to_string(state);
+    std::snprintf(out, 64, "%s", text.c_str());
+    return static_cast<int>(text.size());
+  }
+  if (format == 83 && value) {
+    // Format 83: the VAT rate text of a VAT code.
+    int16_t code;
+    std::memcpy(&code, value, 2);
+    if (code == 8) {
+      std::strcpy(out, "zw");
+    } else if (code >= 0 && code <= 3) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.2f", HostVatRate(code));
+      std::string text = rate;
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+      std::strcpy(out, text.c_str());
+    }
+    return static_cast<int>(std::strlen(out));
+  }
+  if ((format != 151 && format != 152) || !value) return -1;
+  int16_t word;
+  std::memcpy(&word, value, 2);
+  // Format 152: the document kind of a closed record.
+  std::string text = format == 152 ? ClosedDocumentKindName(word) : "";
+  auto add = [&](const char* form) {
+    if (!text.empty()) text += ", ";
+    text += form;
+  };
+  const int low = format == 152 ? 0 : word & 0x1F;
+  if (format == 152) word = 0;
+  static const struct { int form; const char* name; } kForms[] = {
+      {1, "Gotówka"}, {2, "Przelew"}, {12, "Karta"}, {13, "Bon"}};
+  for (const auto& f : kForms)
+    if (low == f.form) add(f.name);
+  if (word & 0x20) add("Gotówka");
+  if (word & 0x40) add("Karta");
+  if (word & 0x80) add("Bon");
+  if (word & 0x100) add("Czek");
+  if (word & 0x400) add("Przelew");
+  // The module's code page.
+  char converted[256];
+  const int n = HostConvertCodePage(6, 1, text.c_str(), -1, converted, sizeof converted);
+  std::strcpy(out, n >= 0 ? converted : text.c_str());
+  return static_cast<int>(std::strlen(out));
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+
+namespace {
+std::mutex g_fiscalMutex;
+std::string g_fiscalLog;
+}  // namespace
+
+int HostFiscalPrintTextFile(int model, const char* path, int width, int a, int b, int c) {
+  auto text = path ? ReadWholeFile(path) : std::nullopt;
+  if (!text) return -1;
+  {
+    std::lock_guard lock(g_fiscalMutex);
+    g_fiscalLog += Format("file %d %d %d %d %d:", model, width, a, b, c) + *text + ";";
+  }
+  // With a fiscal printer configured the text is printed on it.
+  if (HostFiscalPrinterDefined(0)) return HostFiscalPrintText(0, path, width, a, b, c);
+  return 0;
+}
+
+int HostFiscalPrintTextRecords(const void* records, int, int) {
+  if (!records) return -1;
+  std::string lines;
+  for (const char* r = static_cast<const char*>(records);; r += 125) {
+    int32_t mark;
+    std::memcpy(&mark, r, 4);
+    if (mark == -1) break;
+    if (!lines.empty()) lines += "|";
+    lines.append(r + 4, strnlen(r + 4, 121));
+  }
+  std::lock_guard lock(g_fiscalMutex);
+  g_fiscalLog += "records:" + lines + ";";
+  return 0;
+}
+
+const char* HostTestFiscalLog(int clear) {
+  std::lock_guard lock(g_fiscalMutex);
+  static thread_local std::string copy;
+  copy = g_fiscalLog;
+  if (clear) g_fiscalLog.clear();
+  return copy.c_str();
+}
+
+}  // namespace lodrik
+
+namespace lodrik {
+
+namespace {
+std::string g_company = "Restauracja";
+bool g_hasCompany = true;
+bool g_failFiscalCash = false;
+}  // namespace
+
+int HostFiscalCashInOut(const void* record) {
+  if (!record) return -1;
+  std::lock_guard lock(g_fiscalMutex);
+  if (g_failFiscalCash) {
+    g_failFiscalCash = false;
+    return -1;
+  }
+  int32_t out;
+  double amount;
+  char text[52] = {};
+  std::memcpy(&out, record, 4);
+  std::memcpy(&amount, static_cast<const char*>(record) + 4, 8);
+  std::memcpy(text, static_cast<const char*>(record) + 21, 51);
+  g_fiscalLog += Format("cash %s %.2f %s;", out ? "out" : "in", amount / 10000.0, text);
+  return 0;
+}
+
+const char* HostCompanyHeaderText(int width) {
+  static thread_local std::string laid;
+  if (!g_hasCompany) return nullptr;
+  laid.clear();
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 30;
+  std::string line;
+  for (char c : g_company + "\n") {
+    if (c == '\n' || line.size() == w) {
+      laid += line + "\n";
+      line.clear();
+      if (c == '\n') continue;
+    }
+    line += c;
+  }
+  if (!laid.empty()) laid.pop_back();
+  return laid.c_str();
+}
+
+void HostTestSetCompanyHeader(const char* text) {
+  g_hasCompany = text != nullptr;
+  g_company = text ? text : "";
+}
+
+void HostTestFailFiscalCash(int fail) {
+  std::lock_guard lock(g_fiscalMutex);
+  g_failFiscalCash = fail != 0;
+}
+
+}  // namespace lodrik

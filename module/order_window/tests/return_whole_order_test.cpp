@@ -1,0 +1,179 @@
+// "Zwrot całości": the return document, the negated lines, the closed bill
+// of the return, the order gone from the open bills, and the print-out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostapi/mazovia.h"
+#include "module/billing/tests/documents_fixture.h"
+#include "module/inc/closed_bill_record.h"
+#include "module/order_window/zamowienie2.h"
+
+namespace mesora {
+namespace {
+
+struct PrintCall {
+  int calls = 0;
+  int32_t id = 0, key = 0;
+  int kind = 0, operatorNumber = 0;
+  OrderHeaderRecord header{};
+  int answer = 0;
+};
+PrintCall g_print;
+
+int RecordPrint(int32_t id, int32_t key, int kind, int operatorNumber, int32_t, const OrderHeaderRecord* header) {
+  ++g_print.calls;
+  g_print.id = id;
+  g_print.key = key;
+  g_print.kind = kind;
+  g_print.operatorNumber = operatorNumber;
+  std::memcpy(&g_print.header, header, sizeof *header);
+  return g_print.answer;
+}
+
+class ReturnWholeOrder : public test::DocumentFolderTest {
+ protected:
+  static constexpr int kNo = 0x5009 + 1;
+  static constexpr int kYes = 0x5009;
+  void SetUp() override {
+    DocumentFolderTest::SetUp();
+    g_print = PrintCall{};
+  }
+  static OrderItemRecord Goods(const char* name, int16_t product, int32_t quantity, double price) {
+    OrderItemRecord l = Line(name, product, quantity, price);
+    l.NrMag = 1;
+    l.Vat = 1;
+    std::strcpy(l.Jm, "szt.");
+    l.Status = kItemKitchen;
+    return l;
+  }
+  // A saved order of 2 x 10.00 and 1 x 5.00 (and a cancelled line).
+  void SavedOrder(CZamowienie2& w) {
+    w.tableNumber = 4;
+    w.orderNumber = 17;
+    OrderItemRecord cancelled = Goods("Woda", 5, 0, 30000);
+    cancelled.Status |= kItemCancelled;
+    cancelled.IloscStorno = 1000;
+    Put(w, 0, {Goods("Zupa", 3, 2000, 100000), Goods("Kawa", 4, 1000, 50000)});
+    Put(w, 3, {cancelled});
+    ASSERT_EQ(w.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(w.Ident_dok, 0);
+    w.printReturn = &RecordPrint;
+  }
+  static bool OpenBillOf(const std::vector<OrderHeaderRecord>& headers, int ident) {
+    for (const OrderHeaderRecord& h : headers)
+      if (h.IdentDok == ident) return true;
+    return false;
+  }
+};
+
+TEST_F(ReturnWholeOrder, NegatesTheLinesAndRecordsAClosedBill) {
+  CZamowienie2 w;
+  SavedOrder(w);
+  const int ident = w.Ident_dok;
+  std::strcpy(w.takeawayName, "Jan Kowalski");
+  std::memset(w.takeawayInfo, 'i', sizeof w.takeawayInfo);  // unterminated: cut and ended
+  ASSERT_TRUE(OpenBillOf(StoredHeaders(), ident));
+  HostTestQueueAnswer(kYes);
+  const std::string reason(80, 'r');
+  EXPECT_EQ(w.ReturnWholeOrder(9, reason.c_str()), 0);
+
+  EXPECT_EQ(+w.lists[0][0].Ilosc, -2000);
+  EXPECT_EQ(+w.lists[0][1].Ilosc, -1000);
+  EXPECT_EQ(+w.lists[3][0].Ilosc, 0) << "the cancelled list is negated too";
+  EXPECT_DOUBLE_EQ(w.lists[0][0].WartoscBrutto, -200000.0);
+
+  ClosedBillRecord c{};
+  ASSERT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  ASSERT_EQ(w.OtworzPlikRachunkowZakonczonych(), 0);
+  ASSERT_EQ(w.OdczytajRekordRachunkuZakonczonego(0), 0);
+  std::memcpy(&c, CRachunki::ClosedCurrent(), sizeof c);
+  EXPECT_EQ(+w.closedCount, 1);
+  w.ZamknijPlikRachunkowZakonczonych();
+  EXPECT_DOUBLE_EQ(c.Wartosc, -250000.0);
+  EXPECT_DOUBLE_EQ(c.Gotowka, -250000.0);
+  EXPECT_EQ(+c.RodzajDok, 6);
+  EXPECT_EQ(+c.NrZamowienia, 17);
+  EXPECT_EQ(+c.NrStolika, 4);
+  EXPECT_EQ(+c.NrOperatora, 9);
+  EXPECT_EQ(+c.NrOperatoraRozliczenia, 9);
+  EXPECT_EQ(std::string(c.Opis), std::string(20, 'r'));
+  EXPECT_NE(c.NrDok[0], 0);
+  EXPECT_NE(+c.IdentDok, 0);
+  EXPECT_EQ(+c.IdDokumentu, +c.IdentDok);
+
+  // The order is gone: no open bill, no order file, nothing to return again.
+  EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
+  EXPECT_FALSE(std::filesystem::exists(OrderFile(ident)));
+  EXPECT_EQ(w.Ident_dok, 0);
+  for (int i = 0; i < 2; ++i) EXPECT_LT(+w.lists[0][i].Ilosc, 0);
+  EXPECT_EQ(w.ReturnWholeOrder(9, ""), 1) << "the negated lines give nothing to return";
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+
+  ASSERT_EQ(g_print.calls, 1);
+  EXPECT_EQ(g_print.kind, 69);
+  EXPECT_EQ(g_print.id, +c.IdentDok);
+  EXPECT_EQ(g_print.key, +c.KluczDokumentu);
+  EXPECT_EQ(g_print.operatorNumber, 9);
+  EXPECT_STREQ(g_print.header.WynosNazwa, "Jan Kowalski");
+  EXPECT_EQ(std::string(g_print.header.WynosInfo), std::string(60, 'i'));
+}
+
+TEST_F(ReturnWholeOrder, NoKeepsTheReturnUnprintedAndPrintFailuresAreSaid) {
+  {
+    CZamowienie2 w;
+    SavedOrder(w);
+    HostTestQueueAnswer(kNo);
+    EXPECT_EQ(w.ReturnWholeOrder(1, ""), 0);
+    EXPECT_EQ(g_print.calls, 0);
+    EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1) << "stored all the same";
+  }
+  CZamowienie2 w;
+  SavedOrder(w);
+  g_print.answer = 1;
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(kYes);
+  EXPECT_EQ(w.ReturnWholeOrder(1, ""), 0);
+  EXPECT_EQ(g_print.calls, 1);
+  ASSERT_EQ(HostTestBoxCount(0), 2);
+  EXPECT_EQ(BoxText(1), "Błąd wydruku zwrotu.");
+}
+
+TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
+  // No return document (5,000 lines are too many): the order is as it was.
+  {
+    CZamowienie2 w;
+    SavedOrder(w);
+    const int ident = w.Ident_dok;
+    std::vector<OrderItemRecord> many(5001, Goods("Chleb", 6, 1000, 10000));
+    Put(w, 1, many);
+    EXPECT_EQ(w.ReturnWholeOrder(1, ""), 1);
+    EXPECT_EQ(w.Ident_dok, ident);
+    EXPECT_EQ(+w.lists[0][0].Ilosc, 2000);
+    EXPECT_TRUE(OpenBillOf(StoredHeaders(), ident));
+    EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 0);
+  }
+  // The closed bills cannot be written: said, answered as a failure, and
+  // the order still cannot be billed again.
+  CZamowienie2 w;
+  SavedOrder(w);
+  const int ident = w.Ident_dok;
+  char closedName[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, closedName);
+  std::filesystem::create_directories(closedName);
+  HostTestClearBoxes(0);
+  HostTestQueueAnswer(0x5001);
+  HostTestQueueAnswer(kNo);
+  EXPECT_EQ(w.ReturnWholeOrder(1, ""), 2);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_NE(BoxText(0).find("nie zapisano go\nw rejestrze rachunków zamkniętych"), std::string::npos) << BoxText(0);
+  EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  EXPECT_NE(ModuleLog().find("dopisanie zwrotu"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mesora

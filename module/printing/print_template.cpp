@@ -1,0 +1,621 @@
+#include "module/printing/print_template.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "module/core/log.h"
+#include "module/core/registers.h"
+#include "module/inc/money.h"
+#include "module/inc/trace.h"
+#include "module/products/groups.h"
+
+namespace mesora {
+
+namespace {
+
+constexpr size_t kWorkSize = 2048;
+
+const PrintFieldName kFields[] = {
+    {"Spacja", "Puste (spacje)"_mz},
+    {"Nazwa", "Nazwa"},
+    {"Symbol", "Symbol"},
+    {"Ilosc", "Ilość zamówienia"_mz},
+    {"PopIlosc", "Ilość poprzednia"_mz},
+    {"Roznica", "Ilość przyrost"_mz},
+    {"Cena", "Cena sprzedaży brutto"_mz},
+    {"Wartosc", "Wartość pozycji brutto"_mz},
+    {"Jm", "Jednostka miary"},
+    {"PTU", "Stawka VAT"},
+    {"Mag", "Magazyn"},
+    {"Data", "Bieżąca data"_mz},
+    {"Godz", "Bieżąca godzina"_mz},
+    {"NrZam", "Nr zamówienia"_mz},
+    {"Kelner", "Nazwa operatora"},
+    {"NrKelner", "Nr operatora"},
+    {"Sala", "Nr sali"},
+    {"Stolik", "Nr stolika"},
+    {"WartDomawiana", "Wartość przyrostu pozycji"_mz},
+    {"Uwagi", "Uwagi"},
+    {"Ogolem", "Kwota ogółem"_mz},
+    {"Kurs", "Kurs Euro"},
+    {"CenEuro", "Cena w Euro"},
+    {"WartEuro", "Wartość w Euro"_mz},
+    {"OgEuro", "Kwota ogółem w Euro"_mz},
+    {"Klient", "Nazwisko klienta"},
+    {"Adres", "Adres klienta"},
+    {"Tel", "Telefon(symbol) kienta"},
+    {"OdbiorcaUwagi", "Uwagi dotyczące klienta"_mz},
+    {"Kierowca", "Nr kierowcy"},
+    {"OpisStolika", "Opis stolika"},
+    {"NaWynos", "Napis **NA WYNOS** (dla wynosu)"},
+    {"Minuty", "Opóźnienie (w minutach)"_mz},
+    {"MinCzas", "Opóźnienie (jako godzina)"_mz},
+    {"IlWDaniu", "Cała ilość danego produktu w daniu"_mz},
+    {"OpisZamowienia", "Uwagi do zamówienia"_mz},
+    {"NrGrupy", "Nr grupy"},
+    {"GrupaNazwa", "Nazwa Grupy"},
+    {"NrCeny", "Nr ceny"},
+    {"CenBezRabat", "Cena bez rabatu"},
+    {"WartBezRabat", "Wartość bez rabatu"_mz},
+    {"RabatProcent", "Procent rabatu"},
+    {"RabatWartosc", "Wartość rabatu"_mz},
+    {"RabatOgolem", "Rabat ogółem na dokumencie"_mz},
+    {"Danie", "Nr dania"},
+    {"Mnoznik", "Mnoznik"},
+    {"Strefa", "Nr strefy dostaw 'do domu'"},
+    {"Platnosc", "Rodzaj płatności deklarowanej"_mz},
+    {"Pokoj", "Nr pokoju dla kredytu hotelowego"},
+    {"IlOsob", "Ilość osób siedzących przy stoliku"_mz},
+    {"StrefaCena", "Cena dla strefy dostaw 'do domu'"},
+    {"StrefaNazwa", "Nazwa strefy dostaw 'do domu'"},
+    {"StartData", "Data przyjęcia zamówienia"_mz},
+    {"StartGodz", "Godzina przyjęcia zamówienia"_mz},
+    {"DrukarkaNazwa", "Nazwa drukarki zamówień"_mz},
+    {"DrukarkiKtore", "Drukarki, na których drukowano"_mz},
+    {"NrZamDuzy", "Nr zamówienia DUŻY - literami"_mz},
+    {"NrZamDuz2", "Nr zamówienia DUŻY - liniami typ 1"_mz},
+    {"NrZamDuz3", "Nr zamówienia DUŻY - liniami typ 2"_mz},
+    {"NrZamDuz4", "Nr zamówienia DUŻY - semigrafiką"_mz},
+    {"Storno", "Ilość storno"_mz},
+    {"NazwaKomputera", "Nazwa komputera"},
+    {"NrStanowiska", "Numer stanowiska"},
+    {"RazemWzrostKuch", "Przyrost wszystkich drukowanych pozycji"},
+    {"RamkaVAT", "Ramka z podziałem na stawki VAT"_mz},
+    {"NaGodz", "Godzina na którą ma być dostawa"_mz},
+    {"NaDzien", "Dzień na który ma być dostawa"_mz},
+    {"Napiwek", "Kwota napiwku"},
+    {"ZNapiwkiem", "Ogółem wraz z napiwkiem"_mz},
+    {"SposobDostawy", "Napis DOSTAWA DO DOMU/ODBIOR WŁASNY/NA MIEJSCU"_mz},
+    {"PlatnWykonana", "Jakim sposobem zapłacono"_mz},
+    {"Internetowe", "Napis **INTERNETOWE** (dla zam. internetowych)"},
+};
+constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
+static_assert(kFieldCount == 72);
+
+// The work texts of one expansion.
+struct Work {
+  const PrintContextRecord* context;
+  const LocalPrinterRecord* printer;
+  CGrupyTowaroweDlaGastro* groups;
+  std::string takeaway, delayTime, printerList;
+};
+
+std::string F(const char* format, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, format, v);
+  return b;
+}
+std::string D(const char* format, int v) {
+  char b[32];
+  std::snprintf(b, sizeof b, format, v);
+  return b;
+}
+std::string T(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+#define TEXT(field) T(c.field, sizeof c.field)
+
+int LowestLevelNumber(int mask) {
+  for (int i = 0; i < 10; ++i)
+    if (mask & (1 << i)) return i + 1;
+  return 1;
+}
+
+std::string PaymentText(int word) {
+  char out[256] = {};
+  int16_t w = static_cast<int16_t>(word);
+  HostFormatFieldValue(out, 0, &w, 151);
+  return T(out, sizeof out);
+}
+
+// The value text of a field of the vocabulary (index into kFields).
+std::string FieldValue(int field, const Work& w) {
+  const PrintContextRecord& c = *w.context;
+  switch (field) {
+    case 0: return "";
+    case 1: return TEXT(name);
+    case 2: return TEXT(symbol);
+    case 3: return F("%g", c.quantity);
+    case 4: return F("%g", c.previousQuantity);
+    case 5: return F("%g", c.increase);
+    case 6: return F("%.2f", c.price);
+    case 7: return F("%.2f", c.value);
+    case 8: return TEXT(unit);
+    case 9: return F("%.2f", c.vatRate);
+    case 10: return D("%d", c.warehouse);
+    case 11: return TEXT(date);
+    case 12: return TEXT(time);
+    case 13: return D("%04d", c.orderNumber);
+    case 14: return TEXT(operatorName);
+    case 15: return D("%d", c.operatorNumber);
+    case 16: return D("%d", c.hall);
+    case 17: return D("%d", c.table);
+    case 18: return F("%.2f", c.increaseValue);
+    case 19: return TEXT(notes);
+    case 20: return F("%.2f", c.orderTotal);
+    case 21: return F("%.4f", c.exchangeRate / 10000.0);
+    case 22: return F("%.2f", c.priceInCurrency);
+    case 23: return F("%.2f", c.valueInCurrency);
+    case 24: return F("%.2f", c.totalInCurrency);
+    case 25: return TEXT(customerName);
+    case 26: return TEXT(customerAddress);
+    case 27: return TEXT(customerPhone);
+    case 28: return TEXT(customerNotes);
+    case 29: return D("%d", c.driver);
+    case 30: return TEXT(tableDescription);
+    case 31: return w.takeaway;
+    case 32: return D("%d", c.delayMinutes);
+    case 33: return w.delayTime;
+    case 34: return F("%g", c.quantityInList / 1000.0);
+    case 35: return TEXT(orderDescription);
+    case 36: return D("%d", c.group);
+    case 37: {
+      const char* name = w.groups && c.group >= 0 && c.group <= 450 ? w.groups->GroupName(c.group) : nullptr;
+      return name ? std::string(name) : std::string();
+    }
+    case 38: return D("%d", LowestLevelNumber(c.priceLevelMask));
+    case 39: return F("%.2f", c.listPrice);
+    case 40: return F("%.2f", c.listValue);
+    case 41: return F("%g", c.discountPercent);
+    case 42: return F("%.2f", c.discountValue);
+    case 43: return F("%.2f", c.totalDiscount);
+    case 44: {
+      char b[32];
+      if (c.subCourse) std::snprintf(b, sizeof b, "%d/%d", c.course, c.subCourse + 1);
+      else std::snprintf(b, sizeof b, "%d", c.course);
+      return b;
+    }
+    case 45: return c.multiplier ? F("%.3f", c.multiplier / 1000.0) : std::string();
+    case 46: return D("%d", c.zone);
+    case 47: return PaymentText(c.declaredPayment);
+    case 48: return D("%d", c.room);
+    case 49: return D("%d", c.guests);
+    case 50: return F("%.2f", c.zonePrice);
+    case 51: return TEXT(zoneName);
+    case 52: return TEXT(startDate);
+    case 53: return TEXT(startTime);
+    case 54: return w.printer ? T(w.printer->name, sizeof w.printer->name) : std::string();
+    case 55: return w.printerList;
+    case 56: case 57: case 58: case 59: {
+      const int style = field - 56;
+      char number[16];
+      std::snprintf(number, sizeof number, "%4d", c.orderNumber);
+      return BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512);
+    }
+    case 60: return F("%g", std::fabs(c.cancelledQuantity));
+    case 61: return GetCachedComputerName() ? std::string(GetCachedComputerName()) : std::string();
+    case 62: return D("%d", HostBaseStationNumber());
+    case 63: return F("%.2f", c.ticketIncreaseTotal);
+    case 64: return VatFrameText(c.vat, 512);
+    case 65: return TEXT(deliveryHour);
+    case 66: return TEXT(deliveryDay);
+    case 67: return F("%.2f", c.tip);
+    case 68: return F("%.2f", c.orderTotal + c.tip);
+    case 69:
+      return c.deliveryKind == 1   ? std::string("DOSTAWA DO DOMU")
+             : c.deliveryKind == 2 ? std::string("ODBIÓR WŁASNY"_mz)
+             : c.deliveryKind == 3 ? std::string("NA MIEJSCU")
+                                   : std::string();
+    case 70: return PaymentText(c.executedPayment);
+    case 71: return c.orderFlags & 0x10 ? std::string("**INTERNETOWE**") : std::string();
+    default: return "";
+  }
+}
+
+int FindField(const std::string& name) {
+  for (int i = 0; i < kFieldCount; ++i)
+    if (name == kFields[i].name) return i;
+  return -1;
+}
+
+// Copies the current line into the context.
+void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int index, int lineCount) {
+  OrderItemRecord l;
+  std::memcpy(&l, &lines[index], sizeof l);
+  std::memcpy(c->name, l.Nazwa, 120);
+  c->name[120] = 0;
+  std::memcpy(c->unit, l.Jm, 5);
+  c->unit[5] = 0;
+  std::memcpy(c->symbol, l.Symbol, 16);
+  c->symbol[16] = 0;
+  c->quantity = l.Ilosc / 1000.0;
+  c->price = l.CenaBrutto / 10000.0;
+  c->value = l.WartoscBrutto / 10000.0;
+  c->vatRate = HostVatRate(l.Vat);
+  c->warehouse = l.NrMag;
+  c->group = l.Grupa;
+  c->previousQuantity = l.IloscKuchnia / 1000.0;
+  c->increase = c->quantity - c->previousQuantity;
+  c->cancelledQuantity = l.IloscStorno / 1000.0;
+  c->course = l.NrDania;
+  if (l.NrOperatora) c->operatorNumber = l.NrOperatora;
+  if (l.NrZamowienia) c->orderNumber = l.NrZamowienia;
+  c->increaseValue = c->increase * c->price;
+  std::memcpy(c->notes, l.Uwagi, 40);
+  c->notes[40] = 0;
+  c->exchangeRate = HostCurrencyRate();
+  const double rate = c->exchangeRate;
+  auto convert = [rate](double amount) { return rate > kZero ? amount * 10000.0 / rate : 0.0; };
+  c->priceInCurrency = convert(c->price);
+  c->valueInCurrency = convert(c->value);
+  c->totalInCurrency = convert(c->orderTotal);
+  c->delayMinutes = static_cast<int16_t>(l.MinutaWpisu);
+  c->priceLevelMask = static_cast<int16_t>(l.NrCeny);
+  c->listPrice = l.CenaBezRabatu / 10000.0;
+  c->listValue = l.WartoscBezRabatu / 10000.0;
+  c->discountValue = (l.WartoscBezRabatu - l.WartoscBrutto) / 10000.0;
+  c->discountPercent = l.Rabat / 1000.0;
+  c->multiplier = l.Mnoznik;
+  c->printerMask = static_cast<int16_t>(l.Drukarki);
+  if (l.MinutaWpisu) {
+    int h = 0, m = 0, s = 0;
+    std::sscanf(l.Godz, "%d:%d:%d", &h, &m, &s);
+    const int at = ((h * 3600 + m * 60 + s + l.MinutaWpisu * 60) % 86400 + 86400) % 86400;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d", at / 3600, at / 60 % 60);
+    w->delayTime = b;
+  }
+  if (l.Data[0] && l.Godz[0]) {
+    std::memcpy(c->startDate, l.Data, 9);
+    c->startDate[9] = 0;
+    std::memcpy(c->startTime, l.Godz, 9);
+    c->startTime[8] = 0;
+  }
+  if (l.Status & 0x2000) w->takeaway = "**NA WYNOS**\n";
+  if (lineCount > 0) {
+    double sum = 0;
+    for (int i = 0; i < lineCount; ++i) {
+      OrderItemRecord o;
+      std::memcpy(&o, &lines[i], sizeof o);
+      if (o.NrMag == l.NrMag && o.Identyfikator == l.Identyfikator) sum += o.Ilosc;
+    }
+    c->quantityInList = sum;
+  }
+}
+
+// Appends an include's file: regular files only, as they are.
+void AppendInclude(std::string* out, const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    ModuleLogF("Wydruk: plik wstawiany \"%s\" nie jest plikiem do odczytu - pominięty"_mz, path.c_str());
+    return;
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    ModuleLogF("Wydruk: nie można otworzyć pliku wstawianego \"%s\""_mz, path.c_str());
+    return;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
+  std::fclose(f);
+}
+
+// Template text: in the printer's letters, then its escape text as bytes.
+std::string LiteralBytes(const std::string& text, const LocalPrinterRecord* printer) {
+  std::string converted = ConvertForPrinter(text, printer, false);
+  std::vector<char> buffer(converted.begin(), converted.end());
+  buffer.push_back(0);
+  const int n = HostResolveEscapes(buffer.data());
+  return std::string(buffer.data(), static_cast<size_t>(n > 0 ? n : 0));
+}
+
+bool IsPolishLetter(unsigned char c, int* index, bool* upper) {
+  // Mazovia: ą ć ę ł ń ó ś ź ż, then Ą Ć Ę Ł Ń Ó Ś Ź Ż.
+  static const unsigned char kLower[9] = {0x86, 0x8D, 0x91, 0x92, 0xA4, 0xA2, 0x9E, 0xA6, 0xA7};
+  static const unsigned char kUpper[9] = {0x8F, 0x95, 0x90, 0x9C, 0xA5, 0xA3, 0x98, 0xA0, 0xA1};
+  for (int i = 0; i < 9; ++i) {
+    if (c == kLower[i] || c == kUpper[i]) {
+      *index = i;
+      *upper = c == kUpper[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const PrintFieldName* PrintFieldNames(int* count) {
+  if (count) *count = kFieldCount;
+  return kFields;
+}
+
+std::string ConvertForPrinter(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
+  MESORA_TRACE(-41030);
+  const int standard = printer ? printer->polishStandard : 1;
+  std::string out;
+  if (standard == 0 || standard == 5 || standard == 6) {
+    for (unsigned char c : text) {
+      int index;
+      bool upper;
+      if (!IsPolishLetter(c, &index, &upper)) {
+        out += static_cast<char>(c);
+        continue;
+      }
+      if (standard == 6) {
+        const char* sequence = upper ? printer->upperSequences[index] : printer->lowerSequences[index];
+        std::string s(sequence, strnlen(sequence, 21));
+        if (resolveSequences) {
+          std::vector<char> b(s.begin(), s.end());
+          b.push_back(0);
+          s.assign(b.data(), static_cast<size_t>(HostResolveEscapes(b.data())));
+        }
+        out += s;
+        continue;
+      }
+      out += static_cast<char>(HostPlainLetter(c, 1, 0));
+      if (standard == 5) {
+        // ą ę Ą Ę take a comma, ł Ł a slash, ż a grave, Ż a dash, the others an acute.
+        const char mark = index == 0 || index == 2 ? ',' : index == 3 ? '/' : index == 8 ? (upper ? '-' : '`') : '\'';
+        out += '\b';
+        out += mark;
+      }
+    }
+    return out;
+  }
+  int target;
+  switch (standard) {
+    case 1: return text;
+    case 2: target = trubek::kLatin2; break;
+    case 3: target = trubek::kWindows1250; break;
+    case 4: target = trubek::kIso88592; break;
+    case 7: target = trubek::kUtf8; break;  // UTF-8 itself, not letter sequences
+    default: target = standard; break;
+  }
+  // Each letter of the module's code page converts alone: its bytes in the
+  // target are asked of the host once per code page.
+  struct Table {
+    int target = 0;
+    bool known = false;
+    std::string bytes[128];
+  };
+  static thread_local Table tables[4];
+  Table* t = nullptr;
+  for (Table& candidate : tables)
+    if (candidate.target == target || candidate.target == 0) {
+      t = &candidate;
+      break;
+    }
+  if (!t) t = &tables[0], *t = Table{};
+  if (t->target != target) {
+    t->target = target;
+    t->known = true;
+    for (int b = 0; b < 128 && t->known; ++b) {
+      const char in = static_cast<char>(0x80 + b);
+      char out[8] = {};
+      const int n = HostConvertCodePage(trubek::kMazovia, target, &in, 1, out, sizeof out);
+      if (n < 0) t->known = false;
+      else t->bytes[b].assign(out, static_cast<size_t>(n));
+    }
+  }
+  if (!t->known) return text;  // a code page the host does not know: the module's letters
+  for (unsigned char c : text) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else out += t->bytes[c - 0x80];
+  }
+  return out;
+}
+
+int ConvertForPrinter(char* out, const char* text, const LocalPrinterRecord* printer, int size) {
+  MESORA_TRACE(-41031);
+  if (!out || size <= 0) return 0;
+  const std::string s = ConvertForPrinter(std::string(text ? text : ""), printer, false);
+  const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
+  std::memcpy(out, s.data(), n);
+  out[n] = 0;
+  return static_cast<int>(n);
+}
+
+int WriteConvertedText(const char* text, const LocalPrinterRecord* printer, int length, FILE* file) {
+  MESORA_TRACE(-41032);
+  if (!file || !text) return -1;
+  const std::string s = ConvertForPrinter(std::string(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length)),
+                                          printer, true);
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file) != s.size()) return -1;
+  return static_cast<int>(s.size());
+}
+
+std::string ResolvedEscapeText(const char* text, size_t size) {
+  std::vector<char> b(text, text + strnlen(text, size));
+  b.push_back(0);
+  const int n = HostResolveEscapes(b.data());
+  return std::string(b.data(), static_cast<size_t>(n > 0 ? n : 0));
+}
+
+std::string BigNumberText(const char* number, char mark, int style, size_t size) {
+  MESORA_TRACE(-41033);
+  // Seven rows of nine characters per digit.
+  static const char* const kStyle0[10][7] = {
+      {"  /####\\ ", " ##    ##", " ##    ##", " ##    ##", " ##    ##", " ##    ##", "  \\####/ "},
+      {"      ###", "    ## ##", "  ##   ##", "       ##", "       ##", "       ##", "       ##"},
+      {"  /####\\ ", " ##    ##", "       ##", "     ##  ", "  ##     ", " ##      ", " ########"},
+      {"  /####\\ ", " ##    ##", "       ##", "    ###< ", "       ##", " ##    ##", "  \\####/ "},
+      {"     ####", "   ##  ##", " ##    ##", " ########", "       ##", "       ##", "       ##"},
+      {" ########", " ##      ", " ##      ", " ######\\ ", "       ##", " ##    ##", " \\####/  "},
+      {"  /##### ", " ##      ", " ##      ", " ######\\ ", " ##    ##", " ##    ##", "  \\####/ "},
+      {" ########", "       ##", "      ## ", "    ##   ", "   ##    ", "  ##     ", " ##      "},
+      {"  /####\\ ", " ##    ##", " ##    ##", "  >####< ", " ##    ##", " ##    ##", "  \\####/ "},
+      {"  /####\\ ", " ##    ##", " ##    ##", "  \\######", "       ##", "       ##", "  #####/ "},
+  };
+  static const char* const kStyle1[10][7] = {
+      {"   ____  ", "  /    \\ ", " |      |", " |      |", " |      |", " |      |", "  \\____/ "},
+      {"         ", "       /|", "     /  |", "   /    |", "        |", "        |", "        |"},
+      {"   ____  ", "  /    \\ ", " |      |", "       / ", "     /   ", "   /     ", " /_______"},
+      {"   ____  ", "  /    \\ ", "       / ", "     -<  ", "       \\ ", " |      |", "  \\____/ "},
+      {"         ", "     /  |", "    /   |", "   /    |", "  /_____|", "        |", "        |"},
+      {" ________", " |       ", " |_____  ", "       \\ ", "        |", "        |", "  \\____/ "},
+      {"   _____ ", "  /      ", " |_____  ", " |     \\ ", " |      |", " |      |", "  \\____/ "},
+      {" ________", "        /", "       / ", "     /   ", "    /    ", "   /     ", "  /      "},
+      {"   ____  ", "  /    \\ ", " |      |", "  >----< ", " |      |", " |      |", "  \\____/ "},
+      {"   ____  ", "  /    \\ ", " |      |", "  \\_____|", "        |", "        |", "   ____/ "},
+  };
+  static const char* const kStyle2[10][7] = {
+      {" /------\\", " |      |", " |      |", " |      |", " |      |", " |      |", " L------J"},
+      {"      --\\", "        |", "        |", "        |", "        |", "        |", "        ."},
+      {" /------\\", "        |", " /------J", " |       ", " |       ", " |       ", " L------J"},
+      {" /------\\", " |      |", "        |", "     ---<", "        |", " |      |", " L------J"},
+      {" |      |", " |      |", " |      |", " L------<", "        |", "        |", "        ."},
+      {" /-------", " |       ", " L------\\", "        |", "        |", "        |", " L------J"},
+      {" /------\\", " |       ", " >------\\", " |      |", " |      |", " |      |", " L------J"},
+      {" /------\\", "        /", "       / ", "      /  ", "     /   ", "    /    ", "   /     "},
+      {" /------\\", " |      |", " |      |", " >------<", " |      |", " |      |", " L------J"},
+      {" /------\\", " |      |", " |      |", " L------<", "        |", "        |", " L------J"},
+  };
+  const auto& table = style == 0 ? kStyle0 : style == 1 ? kStyle1 : kStyle2;
+  const std::string digits(number ? number : "", number ? strnlen(number, 4) : 0);
+  std::string out;
+  for (int row = 0; row < 7; ++row) {
+    std::string line;
+    for (char ch : digits) line += ch >= '0' && ch <= '9' ? table[ch - '0'][row] : "     ";
+    line += '\n';
+    if (out.size() + line.size() >= size) break;
+    out += line;
+  }
+  static const char kBoxFrom[] = "/-\\|LJ><.";
+  static const unsigned char kBoxTo[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC3, 0xB4, 0xC1};
+  for (char& ch : out) {
+    if (ch == '#') ch = mark;
+    if (style == 2) {
+      if (const char* at = std::strchr(kBoxFrom, ch); at && ch) ch = static_cast<char>(kBoxTo[at - kBoxFrom]);
+    } else if (style == 3 && ch != ' ' && ch != '\n') {
+      ch = mark;
+    }
+  }
+  return out;
+}
+
+std::string VatFrameText(const VatSlot* slots, size_t size) {
+  MESORA_TRACE(-41034);
+  const std::string rule = std::string(16, '-') + "\n";
+  std::string out = rule + "|PTU|Brutto    |\n" + rule;
+  for (int i = 0; i < 5; ++i) {
+    VatSlot s;
+    std::memcpy(&s, &slots[i], sizeof s);
+    if (s.code == 0) continue;
+    if (out.size() + 39 >= size) break;
+    char label[16], row[64];
+    if (s.code == -1) std::strcpy(label, "in.");
+    else if (s.code == 5) std::strcpy(label, "zw.");
+    else std::snprintf(label, sizeof label, "%g%%", HostVatRate(s.code));
+    std::snprintf(row, sizeof row, "|%-3.3s|%*.2f|\n", label, 10, s.amount / 10000.0);
+    out += row;
+  }
+  return out + rule;
+}
+
+int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
+                        const OrderItemRecord* lines, int index, const char* text, int lineCount,
+                        CGrupyTowaroweDlaGastro* groups) {
+  MESORA_TRACE(-41035);
+  if (!spool) return -1;
+  Work w{context, printer, groups, {}, {}, {}};
+  if (lines && index >= 0) TakeLine(context, &w, lines, index, lineCount);
+  for (int p = 0; p < 12; ++p)
+    if (context->printerMask & (1 << p)) w.printerList += std::to_string(p + 1) + ",";
+
+  const std::string source(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0);
+  std::string out, literal;
+  auto flushLiteral = [&] {
+    out += LiteralBytes(literal, printer);
+    literal.clear();
+  };
+  size_t at = 0;
+  while (at < source.size()) {
+    const size_t open = source.find("$[", at);
+    if (open == std::string::npos) {
+      literal.append(source, at, std::string::npos);
+      break;
+    }
+    literal.append(source, at, open - at);
+    const size_t close = source.find("]$", open + 2);
+    if (source.compare(open, 7, "$[Plik:") == 0) {
+      flushLiteral();
+      if (close == std::string::npos) break;  // the text from the include on is dropped
+      AppendInclude(&out, source.substr(open + 7, close - open - 7));
+      at = close + 2;
+      continue;
+    }
+    // The name runs to the parameters, a question mark or the end.
+    size_t nameEnd = open + 2;
+    while (nameEnd < source.size() && source[nameEnd] != ',' && source[nameEnd] != '?' && source[nameEnd] != ']' &&
+           source[nameEnd] != '$')
+      ++nameEnd;
+    const int field = close == std::string::npos ? -1 : FindField(source.substr(open + 2, nameEnd - open - 2));
+    if (field < 0) {  // not a field of ours: stays as written
+      literal += "$[";
+      at = open + 2;
+      continue;
+    }
+    flushLiteral();
+    char buffer[kWorkSize];
+    const size_t length = std::min(close + 2 - open, kWorkSize - 1);
+    std::memcpy(buffer, source.data() + open, length);
+    buffer[length] = 0;
+    const std::string value = FieldValue(field, w);
+    char start[64];
+    std::snprintf(start, sizeof start, "$[%s", kFields[field].name);
+    HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
+    out += ConvertForPrinter(std::string(buffer), printer, true);
+    at = close + 2;
+  }
+  flushLiteral();
+  if (out.empty()) return 0;
+  if (std::fwrite(out.data(), 1, out.size(), spool) != out.size()) return -1;
+  return static_cast<int>(out.size());
+}
+
+void FillPrintContextTotals(PrintContextRecord* c, const OrderItemRecord* const* lists, const int* counts,
+                            int listCount) {
+  MESORA_TRACE(-41036);
+  static const int kCodes[4] = {33, 18, 3, 5};
+  double total = 0, discount = 0;
+  VatSlot slots[5] = {};
+  for (int i = 0; i < 4; ++i) slots[i].code = kCodes[i];
+  slots[4].code = -1;
+  bool used[5] = {};
+  for (int l = 0; l < listCount; ++l) {
+    for (int i = 0; lists[l] && i < counts[l]; ++i) {
+      OrderItemRecord line;
+      std::memcpy(&line, &lists[l][i], sizeof line);
+      total += line.WartoscBrutto;
+      discount += line.WartoscBezRabatu - line.WartoscBrutto;
+      int slot = 4;
+      for (int k = 0; k < 4; ++k)
+        if (line.Vat == kCodes[k]) slot = k;
+      slots[slot].amount += line.WartoscBrutto;
+      used[slot] = true;
+    }
+  }
+  for (int i = 0; i < 5; ++i)
+    if (!used[i]) slots[i] = VatSlot{0, 0};
+  c->orderTotal = total / 10000.0;
+  c->totalDiscount = discount / 10000.0;
+  std::memcpy(c->vat, slots, sizeof slots);
+}
+
+}  // namespace mesora
