@@ -585,7 +585,7 @@ std::string Field(const uint8_t* record, std::size_t offset, std::size_t size) {
 }
 
 // The contractor list in a window: the account chosen, -1 when it was
-// closed (or there is no contractor).
+// closed, 0 when the register holds no contractor.
 int ChooseContractorInWindow(int preset, const char* caption) {
   ContractorRows list;
   int start = 0;
@@ -598,7 +598,7 @@ int ChooseContractorInWindow(int preset, const char* caption) {
                                       "\r" + Field(r.data(), offsetof(SalesHeader, customerName), sizeof(SalesHeader::customerName)) +
                                       "\r" + Field(r.data(), offsetof(SalesHeader, nip), sizeof(SalesHeader::nip)) + "\r"});
   }
-  if (list.rows.empty()) return -1;
+  if (list.rows.empty()) return 0;  // no contractor to choose: the document goes without one
   const std::string title =
       caption && *caption ? std::string(caption) : ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz kontrahenta");
   const int row = HostChooseListRow(title.c_str(), ConvertText(trubek::kUtf8, trubek::kMazovia, "l14Symbol\rl-1Nazwa\rl14NIP\r").c_str(),
@@ -610,6 +610,7 @@ int ChooseContractorInWindow(int preset, const char* caption) {
 
 int HostSelectContractor(int, int, int number, const char* caption, int) {
   int answer = -1;
+  bool answered = false;
   {
     std::lock_guard lock(g_mutex);
     // The host program's scripted answers (ORVANTA_CONTRACTORS: numbers
@@ -629,11 +630,12 @@ int HostSelectContractor(int, int, int number, const char* caption, int) {
     if (!g_contractorAnswers.empty()) {
       answer = g_contractorAnswers.front();
       g_contractorAnswers.pop_front();
+      answered = true;
     }
   }
   // Headless without a scripted answer the list is cancelled; in a window
   // a person chooses from the list.
-  if (answer <= 0 && DialogWindows()) answer = ChooseContractorInWindow(number, caption);
+  if (!answered && DialogWindows()) answer = ChooseContractorInWindow(number, caption);
   if (answer > 0) HostContractorNumberRef() = answer;
   return answer;
 }
