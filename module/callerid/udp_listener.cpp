@@ -18,6 +18,7 @@
 #include "module/core/byte_texts.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/refusal_tally.h"
 #include "module/core/udp.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
@@ -49,6 +50,7 @@ void UDPPoling(volatile int32_t* control) {
   ListenerState& s = Listener();
   CallRecord previous{};
   std::vector<char> buffer(65536 + 1);
+  RefusalTally refused("R[%s]: pominięto jeszcze %ld datagramów w ciągu minuty"_mz);
   platform::UdpSocket* socket = s.socket.get();
   while (control[0] > 0 && socket) {
     uint32_t from = 0;
@@ -61,15 +63,20 @@ void UDPPoling(volatile int32_t* control) {
     }
     if (n == 0) continue;  // a time-out or an empty datagram
     const std::string sender = platform::FormatIPv4(from);
+    const int64_t now = RefusalTally::NowMs();
+    refused.Flush(now, false);
     if (n > kMaxCallDatagram) {
-      ModuleLogF("R[%s]: odrzucono - %ld bajtów"_mz, sender.c_str(), n);
+      if (refused.Count(sender, now)) ModuleLogF("R[%s]: odrzucono - %ld bajtów"_mz, sender.c_str(), n);
       continue;
     }
     buffer[static_cast<size_t>(n)] = 0;
-    char printable[4200];
+    // A short escaped beginning of what came, never the whole datagram.
+    char printable[kLoggedDatagramBytes + 1];
     EscapeBytesForLog(buffer.data(), printable, static_cast<int>(n), sizeof printable);
     if (!AcceptedCallSender(from, s.accepted)) {
-      ModuleLogF("R[%s]: nadawca spoza listy - pominięto:%s"_mz, sender.c_str(), printable);
+      // Refused senders are counted: one line per sender and minute.
+      if (refused.Count(sender, now))
+        ModuleLogF("R[%s]: nadawca spoza listy - pominięto:%s"_mz, sender.c_str(), printable);
       continue;
     }
     ModuleLogF("R[%s]:%s", sender.c_str(), printable);
@@ -79,6 +86,7 @@ void UDPPoling(volatile int32_t* control) {
     if (std::memcmp(&call, &previous, sizeof call) != 0) HandleIncomingCall(&call);
     std::memcpy(&previous, &call, sizeof previous);
   }
+  refused.Flush(RefusalTally::NowMs(), true);
   if (socket) socket->Close();
 }
 
