@@ -29,6 +29,10 @@ inline constexpr int kTimedOut = -1000;
 int StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const ProcessOptions& options = {});
 
+// The path of a program: a name with a slash as it is, else the first
+// executable of that name on PATH; empty when there is none.
+std::string FindProgram(const std::string& name);
+
 // Collects the programs started without waiting that have ended (they are
 // also collected at every start).
 void ReapStartedProcesses();

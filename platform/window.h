@@ -26,7 +26,10 @@ struct WindowEvent {
   int x = 0, y = 0;   // kPress, kPointer*: pixels of the picture
   int button = 0;     // kPointerDown/Up: 1 left, 2 right, 3 middle
   uint32_t held = 0;  // kPointer*: the buttons held after the event (1 left, 2 right, 0x10 middle)
-  int key = 0;        // kKey: a PC keyboard word (Enter 0x0D, Esc 0x1B, Tab 0x09, F1 0x3B00 .. F12 0x8600)
+  // kKey: a PC keyboard word (Enter 0x0D, Esc 0x1B, Tab 0x09, Backspace 0x08,
+  // F1 0x3B00 .. F12 0x8600, Ctrl+F3 0x6000, arrows, Home, End, PgUp, PgDn,
+  // Ctrl+letter 0x01..0x1A, Alt+letter its scan code in the high byte)
+  int key = 0;
   std::string text;   // kText: one character, UTF-8
 };
 
@@ -38,20 +41,29 @@ struct WindowOptions {
   bool fullScreen = false;  // covers the monitor
   bool onTop = false;       // above other windows
   bool modal = false;       // over the window opened before it
+  // A tool beside the other windows (an on-screen keyboard): it never takes
+  // the keyboard focus from them, and a modal window does not block it.
+  bool tool = false;
 };
 
 class Window {
  public:
   virtual ~Window() = default;
-  // Shows the picture (the window takes the picture's size unless it is
-  // full screen).
+  // Shows the picture (the window takes the picture's size, scaled, unless
+  // it is full screen).
   virtual void Show(const Image& picture) = 0;
-  // What the display shows of the window now (empty when it cannot be read).
+  // What the display shows of the window's picture now, at the size it is
+  // shown (empty when it cannot be read).
   virtual Image Grab() = 0;
   // The window's place on the screen (frame excluded).
   virtual RECT Placement() = 0;
   // The native id (the X window), 0 before it is mapped.
   virtual uint64_t NativeId() = 0;
+  // How much the picture is scaled on the screen (1: as painted). A
+  // full-screen window scales its picture to fill the monitor; any other
+  // window is scaled down when its picture would not fit on the monitor.
+  // Events come in pixels of the picture all the same.
+  virtual double Scale() { return 1; }
 };
 
 // What lies under a point of the screen: the native id of the top-level
@@ -81,6 +93,18 @@ Image CursorPicture();
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
+// What a file chooser asks: a file to open, a name to save under, or a
+// folder.
+struct FileChoice {
+  enum class Kind { kOpen, kSave, kFolder };
+  Kind kind = Kind::kOpen;
+  std::string title;                  // UTF-8
+  std::string folder;                 // where it starts (empty: the working folder)
+  std::string name;                   // kSave: the name offered
+  std::vector<std::string> patterns;  // "*.txt": the files it shows (none: all)
+  std::string patternName;            // UTF-8, the name of the patterns' filter
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -109,6 +133,9 @@ class WindowSystem {
   virtual bool Activate(uint64_t window) { (void)window; return false; }
   // A cursor window, hidden (null when none can be made).
   virtual std::unique_ptr<CursorWindow> OpenCursorWindow() { return nullptr; }
+  // The window system's file chooser over this program's newest window:
+  // the path chosen, empty when it was cancelled (or there is none).
+  virtual std::string ChooseFile(const FileChoice& choice) { (void)choice; return {}; }
 };
 
 // The GTK 3 window system on the display named by DISPLAY (or

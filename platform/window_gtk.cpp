@@ -30,24 +30,61 @@
 namespace platform {
 namespace {
 
-int KeyWord(guint keyval) {
+// The PC keyboard word of a key with the modifiers held, as the keyboard
+// hands it over: function keys and the keys of the editing block as scan
+// codes in the high byte (their Shift, Ctrl and Alt forms their own
+// codes), Ctrl with a letter as the control character, Alt with a letter
+// or digit as its scan code; 0 for a key that types a character (or one
+// that has no word).
+int KeyWord(guint keyval, GdkModifierType state) {
+  const bool shift = (state & GDK_SHIFT_MASK) != 0;
+  const bool ctrl = (state & GDK_CONTROL_MASK) != 0;
+  const bool alt = (state & GDK_MOD1_MASK) != 0;
+  // F1..F10 and F11, F12: plain, Shift, Ctrl, Alt.
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
+    const int n = static_cast<int>(keyval - GDK_KEY_F1);
+    if (n < 10) {
+      const int base = alt ? 0x6800 : ctrl ? 0x5E00 : shift ? 0x5400 : 0x3B00;
+      return base + n * 0x100;
+    }
+    const int base = alt ? 0x8B00 : ctrl ? 0x8900 : shift ? 0x8700 : 0x8500;
+    return base + (n - 10) * 0x100;
+  }
+  struct Edit {
+    guint key, keypad;
+    int plain, withCtrl;
+  };
+  static const Edit kEdit[] = {
+      {GDK_KEY_Home, GDK_KEY_KP_Home, 0x4700, 0x7700},           {GDK_KEY_Up, GDK_KEY_KP_Up, 0x4800, 0x8D00},
+      {GDK_KEY_Page_Up, GDK_KEY_KP_Page_Up, 0x4900, 0x8400},     {GDK_KEY_Left, GDK_KEY_KP_Left, 0x4B00, 0x7300},
+      {GDK_KEY_Right, GDK_KEY_KP_Right, 0x4D00, 0x7400},         {GDK_KEY_End, GDK_KEY_KP_End, 0x4F00, 0x7500},
+      {GDK_KEY_Down, GDK_KEY_KP_Down, 0x5000, 0x9100},           {GDK_KEY_Page_Down, GDK_KEY_KP_Page_Down, 0x5100, 0x7600},
+      {GDK_KEY_Insert, GDK_KEY_KP_Insert, 0x5200, 0x9200},       {GDK_KEY_Delete, GDK_KEY_KP_Delete, 0x5300, 0x9300},
+  };
+  for (const Edit& e : kEdit)
+    if (keyval == e.key || keyval == e.keypad) return ctrl ? e.withCtrl : e.plain;
   switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: return 0x0D;
     case GDK_KEY_Escape: return 0x1B;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return 0x09;
+    case GDK_KEY_Tab: return shift ? 0x0F00 : 0x09;
+    case GDK_KEY_ISO_Left_Tab: return 0x0F00;
     case GDK_KEY_BackSpace: return 0x08;
-    case GDK_KEY_F11: return 0x8500;
-    case GDK_KEY_F12: return 0x8600;
-    // The keys of the host's lists: moving the row, inserting, deleting.
-    case GDK_KEY_Up: return 0x4800;
-    case GDK_KEY_Down: return 0x5000;
-    case GDK_KEY_Insert: return 0x5200;
-    case GDK_KEY_Delete: return 0x5300;
+    case GDK_KEY_KP_Begin: return 0x4C00;  // the middle key of the number pad without Num Lock
     default: break;
   }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F10) return 0x3B00 + static_cast<int>(keyval - GDK_KEY_F1) * 0x100;
+  if (!ctrl && !alt) return 0;
+  const guint lower = gdk_keyval_to_lower(keyval);
+  if (lower >= GDK_KEY_a && lower <= GDK_KEY_z) {
+    if (alt) {
+      static const unsigned char kScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                              0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+      return kScan[lower - GDK_KEY_a] << 8;
+    }
+    return static_cast<int>(lower - GDK_KEY_a) + 1;  // Ctrl+A 0x01 .. Ctrl+Z 0x1A
+  }
+  if (alt && keyval >= GDK_KEY_1 && keyval <= GDK_KEY_9) return 0x7800 + static_cast<int>(keyval - GDK_KEY_1) * 0x100;
+  if (alt && keyval == GDK_KEY_0) return 0x8100;
   return 0;
 }
 
@@ -119,7 +156,9 @@ class GtkWin final : public Window {
   Image Grab() override;
   RECT Placement() override;
   uint64_t NativeId() override;
+  double Scale() override { return scale_; }
   GtkWindow* Widget() const { return window_; }
+  bool Tool() const { return options_.tool; }
   // A second pointer's event at a screen point, on the window system's thread.
   void PointerAtScreen(WindowEvent e);
 
@@ -133,6 +172,11 @@ class GtkWin final : public Window {
   void Press(double x, double y);
   // Where the picture lies in the drawing area (centred when full screen).
   void Offset(int* x, int* y) const;
+  // How much the picture is scaled on the screen: a full-screen picture
+  // fills its monitor (one within a tenth of it stays as painted), any
+  // other is made smaller when it would not fit on the monitor.
+  double ScaleFor(int width, int height) const;
+  int Scaled(int pixels) const { return static_cast<int>(pixels * scale_ + 0.5); }
   void Flush();
 
   GtkSystem* system_;
@@ -141,6 +185,7 @@ class GtkWin final : public Window {
   GtkWindow* window_ = nullptr;
   GtkWidget* area_ = nullptr;
   Image picture_;
+  double scale_ = 1;
   int shown_ = 0, drawn_ = 0;
 };
 
@@ -165,7 +210,9 @@ class GtkSystem final : public WindowSystem {
   }
 
   std::unique_ptr<Window> Open(const WindowOptions& options, WindowEventHandler onEvent) override {
-    GtkWindow* over = options.modal && !open_.empty() ? open_.back()->Widget() : nullptr;
+    GtkWindow* over = nullptr;
+    for (auto it = open_.rbegin(); options.modal && it != open_.rend() && !over; ++it)
+      if (!(*it)->Tool()) over = (*it)->Widget();
     auto w = std::make_unique<GtkWin>(this, options, std::move(onEvent), over);
     open_.push_back(w.get());
     return w;
@@ -177,6 +224,21 @@ class GtkSystem final : public WindowSystem {
         open_.erase(it);
         break;
       }
+  }
+  // After a window went: the newest window left that takes the keyboard
+  // gets it back (no window manager may be there to hand it on).
+  void FocusNewest() {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (!(*it)->Tool()) {
+        if (gtk_widget_get_mapped(GTK_WIDGET((*it)->Widget()))) gtk_window_present((*it)->Widget());
+        return;
+      }
+  }
+  // Whether the window is the newest one that takes the keyboard.
+  bool Newest(const GtkWin* w) const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (!(*it)->Tool()) return *it == w;
+    return false;
   }
 
   void Wait(int timeoutMs) override {
@@ -207,6 +269,7 @@ class GtkSystem final : public WindowSystem {
     return shared_->order.empty() ? 0 : shared_->order.back();
   }
   std::unique_ptr<CursorWindow> OpenCursorWindow() override;
+  std::string ChooseFile(const FileChoice& choice) override;
 
   // Runs what is pending without waiting.
   static void Pending() {
@@ -235,9 +298,18 @@ GtkWin::GtkWin(GtkSystem* system, const WindowOptions& options, WindowEventHandl
   g_signal_connect(area_, "touch-event", G_CALLBACK(OnTouch), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-  if (over) {
+  if (over && !options.tool) {
     gtk_window_set_transient_for(window_, over);
     gtk_window_set_modal(window_, TRUE);
+  }
+  if (options.tool) {
+    // A group of its own: the grab of a modal window covers only its group.
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, window_);
+    g_object_unref(group);
+    gtk_window_set_accept_focus(window_, FALSE);
+    gtk_window_set_focus_on_map(window_, FALSE);
+    gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
   }
   RECT m = options.monitor;
   if (IsRectEmpty(m)) {
@@ -251,15 +323,20 @@ GtkWin::GtkWin(GtkSystem* system, const WindowOptions& options, WindowEventHandl
     gtk_window_move(window_, m.left, m.top);
     gtk_window_fullscreen(window_);
   } else {
-    gtk_widget_set_size_request(area_, options.width, options.height);
-    const int x = options.x >= 0 ? options.x : std::max(0, (RectWidth(m) - options.width) / 2);
-    const int y = options.y >= 0 ? options.y : std::max(0, (RectHeight(m) - options.height) / 2);
+    // Never larger than the monitor, and inside it wherever it was asked for.
+    scale_ = ScaleFor(options.width, options.height);
+    const int width = Scaled(options.width), height = Scaled(options.height);
+    gtk_widget_set_size_request(area_, width, height);
+    int x = options.x >= 0 ? options.x : (RectWidth(m) - width) / 2;
+    int y = options.y >= 0 ? options.y : (RectHeight(m) - height) / 2;
+    x = std::max(0, std::min(x, static_cast<int>(RectWidth(m)) - width));
+    y = std::max(0, std::min(y, static_cast<int>(RectHeight(m)) - height));
     gtk_window_move(window_, m.left + x, m.top + y);
   }
   if (options.onTop) gtk_window_set_keep_above(window_, TRUE);
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(area_);
-  gtk_window_present(window_);
+  if (!options.tool) gtk_window_present(window_);
   if (const uint64_t id = NativeId()) {
     std::lock_guard<std::mutex> g(system_->Share()->lock);
     system_->Share()->windows[id] = this;
@@ -276,24 +353,37 @@ GtkWin::~GtkWin() {
       it = it->second == this ? all.erase(it) : std::next(it);
     }
   }
+  const bool hadKeyboard = !options_.tool && system_->Newest(this);
   system_->Forget(this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
+  if (hadKeyboard) system_->FocusNewest();
   GtkSystem::Pending();
 }
 
 void GtkWin::Offset(int* x, int* y) const {
   *x = *y = 0;
   if (!options_.fullScreen || picture_.Empty()) return;
-  *x = std::max(0, (gtk_widget_get_allocated_width(area_) - picture_.Width()) / 2);
-  *y = std::max(0, (gtk_widget_get_allocated_height(area_) - picture_.Height()) / 2);
+  *x = std::max(0, (gtk_widget_get_allocated_width(area_) - Scaled(picture_.Width())) / 2);
+  *y = std::max(0, (gtk_widget_get_allocated_height(area_) - Scaled(picture_.Height())) / 2);
+}
+
+double GtkWin::ScaleFor(int width, int height) const {
+  const RECT& m = options_.monitor;
+  if (width <= 0 || height <= 0 || IsRectEmpty(m)) return 1;
+  const double fit = std::min(static_cast<double>(RectWidth(m)) / width, static_cast<double>(RectHeight(m)) / height);
+  if (options_.fullScreen) return fit >= 1 && fit < 1.1 ? 1 : fit;
+  return std::min(1.0, fit);
 }
 
 void GtkWin::Show(const Image& picture) {
   const bool resized = picture_.Empty() || picture_.Width() != picture.Width() || picture_.Height() != picture.Height();
   picture_ = picture.Clone();
   ++shown_;
-  if (resized && !options_.fullScreen) gtk_widget_set_size_request(area_, picture.Width(), picture.Height());
+  if (resized) {
+    scale_ = ScaleFor(picture.Width(), picture.Height());
+    if (!options_.fullScreen) gtk_widget_set_size_request(area_, Scaled(picture.Width()), Scaled(picture.Height()));
+  }
   gtk_widget_queue_draw(area_);
 }
 
@@ -304,7 +394,10 @@ gboolean GtkWin::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
   if (!w->picture_.Empty()) {
     int x, y;
     w->Offset(&x, &y);
-    cairo_set_source_surface(cr, w->picture_.Surface(), x, y);
+    cairo_translate(cr, x, y);
+    if (w->scale_ != 1) cairo_scale(cr, w->scale_, w->scale_);
+    cairo_set_source_surface(cr, w->picture_.Surface(), 0, 0);
+    if (w->scale_ != 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
   }
   (void)widget;
@@ -322,8 +415,8 @@ void GtkWin::Press(double x, double y) {
   Offset(&ox, &oy);
   WindowEvent ev;
   ev.kind = WindowEvent::Kind::kPress;
-  ev.x = static_cast<int>(x) - ox;
-  ev.y = static_cast<int>(y) - oy;
+  ev.x = static_cast<int>((x - ox) / scale_);
+  ev.y = static_cast<int>((y - oy) / scale_);
   Emit(ev);
 }
 
@@ -333,8 +426,8 @@ void GtkWin::PointerAtScreen(WindowEvent e) {
   int originX = 0, originY = 0, ox = 0, oy = 0;
   gdk_window_get_origin(gw, &originX, &originY);
   Offset(&ox, &oy);
-  e.x -= originX + ox;
-  e.y -= originY + oy;
+  e.x = static_cast<int>((e.x - originX - ox) / scale_);
+  e.y = static_cast<int>((e.y - originY - oy) / scale_);
   Emit(e);
 }
 
@@ -352,10 +445,13 @@ gboolean GtkWin::OnTouch(GtkWidget*, GdkEventTouch* e, gpointer self) {
 gboolean GtkWin::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
   auto* w = static_cast<GtkWin*>(self);
   WindowEvent ev;
-  if (const int word = KeyWord(e->keyval)) {
+  if (const int word = KeyWord(e->keyval, static_cast<GdkModifierType>(e->state))) {
     ev.kind = WindowEvent::Kind::kKey;
     ev.key = word;
   } else {
+    // Ctrl or Alt with a key that has no word of its own types nothing
+    // (AltGr, Mod5, types the Polish letters and stays a character).
+    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
     const gunichar ch = gdk_keyval_to_unicode(e->keyval);
     if (ch < 0x20 || ch == 0x7F) return FALSE;
     char utf8[8] = {};
@@ -391,7 +487,7 @@ Image GtkWin::Grab() {
   if (!gw || picture_.Empty()) return Image();
   int ox, oy;
   Offset(&ox, &oy);
-  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, ox, oy, picture_.Width(), picture_.Height());
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, ox, oy, Scaled(picture_.Width()), Scaled(picture_.Height()));
   if (!pb) return Image();
   const int width = gdk_pixbuf_get_width(pb), height = gdk_pixbuf_get_height(pb);
   const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
@@ -680,6 +776,52 @@ class GtkCursor final : public CursorWindow {
 };
 
 std::unique_ptr<CursorWindow> GtkSystem::OpenCursorWindow() { return std::make_unique<GtkCursor>(shared_); }
+
+// GTK's own file chooser, modal over the newest window that takes the
+// keyboard; it runs its own loop until a file is chosen or it is closed.
+std::string GtkSystem::ChooseFile(const FileChoice& choice) {
+  GtkWindow* over = nullptr;
+  for (auto it = open_.rbegin(); it != open_.rend() && !over; ++it)
+    if (!(*it)->Tool()) over = (*it)->Widget();
+  const GtkFileChooserAction action = choice.kind == FileChoice::Kind::kSave     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : choice.kind == FileChoice::Kind::kFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(choice.title.c_str(), over, action, "_Anuluj", GTK_RESPONSE_CANCEL,
+                                                  choice.kind == FileChoice::Kind::kSave ? "_Zapisz" : "_Wybierz",
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  if (choice.kind == FileChoice::Kind::kSave) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!choice.folder.empty()) gtk_file_chooser_set_current_folder(chooser, choice.folder.c_str());
+  if (choice.kind == FileChoice::Kind::kSave && !choice.name.empty()) gtk_file_chooser_set_current_name(chooser, choice.name.c_str());
+  if (!choice.patterns.empty() && choice.kind != FileChoice::Kind::kFolder) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    std::string patterns;
+    for (const std::string& p : choice.patterns) {
+      gtk_file_filter_add_pattern(filter, p.c_str());
+      patterns += (patterns.empty() ? "" : " ") + p;
+    }
+    const std::string name = choice.patternName.empty() ? patterns : choice.patternName + " (" + patterns + ")";
+    gtk_file_filter_set_name(filter, name.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_filter_set_name(all, "Wszystkie pliki");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, filter);
+  }
+  std::string chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* path = gtk_file_chooser_get_filename(chooser)) {
+      chosen = path;
+      g_free(path);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  FocusNewest();
+  Pending();
+  return chosen;
+}
 
 }  // namespace
 

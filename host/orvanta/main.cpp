@@ -66,7 +66,7 @@ void RunScriptTemplate(int templateId, int line) {
 }
 
 // A message box (`box "<caption>" "<text>" <style> [<ms>]`) or the number
-// pad (`numberpad "<prompt>" <maximum> <preset>`) run by the script, as the
+// pad (`numberpad "<prompt>" <maximum> <preset> [pin]`, pin: the PIN pad) run by the script, as the
 // host shows them in a window: the next steps drive and paint them.
 void RunScriptHostWindow(const lodrik::ScriptStep& step) {
   auto number = [&](std::size_t i) {
@@ -79,6 +79,10 @@ void RunScriptHostWindow(const lodrik::ScriptStep& step) {
     box.style = number(2);
     box.timeoutMs = number(3);
     std::printf("Orvanta: okno komunikatu (0x%X)\n", static_cast<unsigned>(lodrik::RunBoxWindow(box, true)));
+  } else if (step.args.size() > 3 && step.args[3] == "pin") {
+    // The PIN pad: its digits show as dots, and the PIN typed is not echoed.
+    const int64_t pin = lodrik::RunPinPadWindow(step.args[0], std::strtoll(step.args[1].c_str(), nullptr, 0), true);
+    std::printf("Orvanta: PIN %s\n", pin < 0 ? "anulowany" : "wprowadzony");
   } else {
     std::printf("Orvanta: klawiatura numeryczna (%d)\n", lodrik::RunNumberPadWindow(step.args[0], number(1), number(2), true));
   }

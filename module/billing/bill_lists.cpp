@@ -257,7 +257,7 @@ int CRachunek::HandleEvent3(short controlId, short eventCode) {
         for (int k = 0; k < 3; ++k)
           if (ReadyNumberDatagram(orderNumber) == 0) ++sent;
         if (sent == 0)
-          ModuleLogStepF("CRachunek::HandleEvent3", false, "numer zamówienia nr %d na ekranie", orderNumber);
+          ModuleLogStepF("CRachunek::HandleEvent3", false, "numer zamówienia nr %d na ekranie"_mz, orderNumber);
         return dialogs::kHandled;
       }
       case kKeyF4: {

@@ -177,7 +177,7 @@ bool ChangeIsMissing(const BillPaymentData& d) {
 void ChangeCaption(const BillPaymentData& d, char* out, size_t size) {
   MESORA_TRACE(-5409);
   if (ChangeIsMissing(d))
-    std::snprintf(out, size, "%.2f zł\n\x05Dopłata\x01"_mz, -d.change / 10000.0);
+    std::snprintf(out, size, "%.2f zł\n\x05" "Dopłata\x01"_mz, -d.change / 10000.0);
   else
     std::snprintf(out, size, "%.2f zł\n\x05Reszta\x01"_mz, d.change / 10000.0);
 }

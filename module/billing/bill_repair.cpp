@@ -303,7 +303,7 @@ void XSerwisoweOdtworzenieRachunkowOtwartych(void* owner) {
       for (const auto& file : std::filesystem::directory_iterator(entry.path(), inner)) {
         const int n = ParseOrderFileNumber(file.path().filename().string().c_str(), 'I', ".GAS");
         if (n > 0 && files.InsertSorted(static_cast<uint32_t>(n)) < 0) {
-          ModuleLogStepF(kRoutine, false, "wynotowanie rachunków w folderze miesiąca");
+          ModuleLogStepF(kRoutine, false, "wynotowanie rachunków w folderze miesiąca"_mz);
           return;
         }
       }
@@ -312,7 +312,7 @@ void XSerwisoweOdtworzenieRachunkowOtwartych(void* owner) {
     const int n = ParseOrderFileNumber(name.c_str(), 'I', ".GAS");
     if (n > 0 && files.InsertSorted(static_cast<uint32_t>(n)) < 0) return;
   }
-  ModuleLogStepF(kRoutine, '+', "ilość rachunków łącznie: %d", files.count());
+  ModuleLogStepF(kRoutine, '+', "ilość rachunków łącznie: %d"_mz, files.count());
 
   CRachunki bills;
   GrowArray closed(1024), open(1024);

@@ -145,7 +145,7 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
     return -2;
   }
   // Orders purged from the archive (or unreadable) have no lines to give.
-  if (unread > 0) ModuleLogStepF("PrintClosedBillsReport", false, "zamówienia %d rachunków nie odczytano", unread);
+  if (unread > 0) ModuleLogStepF("PrintClosedBillsReport", false, "zamówienia %d rachunków nie odczytano"_mz, unread);
   if (HostWriteRegisterHeader(extractFile, written) != 1) failed = true;
   if (failed) ShowMessageBox("Uwaga", "Błąd zapisu wyciągu z rachunków zamkniętych"_mz, 1);
   if (recordCount) *recordCount = failed ? 0 : written;
@@ -166,7 +166,7 @@ int BrowseClosedBillExtract(int code, int, int* recordCount, void**, void*, Regi
     PrintClosedBillsReport(dataFile, recordCount);
     // The list shows the register as the report left it.
     if (HostRereadRegister(dataFile, descriptor) != 0)
-      ModuleLogStepF("BrowseClosedBillExtract", false, "ponowny odczyt rejestru wyciągu");
+      ModuleLogStepF("BrowseClosedBillExtract", false, "ponowny odczyt rejestru wyciągu"_mz);
     HostUnlockFile(dataFile);
     return 0;
   });

@@ -259,7 +259,7 @@ int CListaZamknietych::IssueInvoiceToReceipts() {
       if (at < 0 || !receipts.Write(at, &r)) ++unlinked;
     }
   }
-  ModuleLogStepF("CListaZamknietych::IssueInvoiceToReceipts", unlinked == 0, "faktura %s do %d paragonów",
+  ModuleLogStepF("CListaZamknietych::IssueInvoiceToReceipts", unlinked == 0, "faktura %s do %d paragonów"_mz,
                  number.c_str(), static_cast<int>(chosen.size()));
   if (unlinked > 0)
     ShowMessageBoxF("Uwaga", "Faktura %s została wystawiona, ale %d paragonów\nnie ma przy sobie jej numeru."_mz,

@@ -269,7 +269,7 @@ int CListaZamknietych::LoadList() {
     return -3;
   }
   if (unreadable > 0)
-    ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów", unreadable, count);
+    ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów"_mz, unreadable, count);
   SortList();
   return static_cast<int>(rows.size());
 }

@@ -188,7 +188,7 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
   const bool recorded = newIdent != 0 && local.OtworzPlikRachunkowZakonczonych() == 0 &&
                         (local.AppendClosedBillRecord(r) == 0 ? (local.ZamknijPlikRachunkowZakonczonych(), true)
                                                               : (local.ZamknijPlikRachunkowZakonczonych(), false));
-  ModuleLogStepF("CListaZamknietych::PrintReturn", recorded, "zwrot %s rachunku zamówienia %d (%.2f)", numberText,
+  ModuleLogStepF("CListaZamknietych::PrintReturn", recorded, "zwrot %s rachunku zamówienia %d (%.2f)"_mz, numberText,
                  row.IdentDok, total / 10000.0);
   if (!recorded)
     ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,

@@ -115,7 +115,7 @@ PrintOrder ViewOf(CRachunek& r) {
 int TakeJournal(ClosingJournal& journal, int identDok, int key, const char* routine) {
   MESORA_TRACE(-5315);
   if (identDok < 1 || !journal.Load()) {
-    ModuleLogStepF(routine, false, "dziennik zamknięcia rachunku o Ident_dok=%d jest nieczytelny", identDok);
+    ModuleLogStepF(routine, false, "dziennik zamknięcia rachunku o Ident_dok=%d jest nieczytelny"_mz, identDok);
     return 0;
   }
   const int32_t begunKey = journal.Drawn(kDrawnKey);
@@ -308,18 +308,18 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   if (begunKey == 0) return notClosed;
   if (begunKey != key) {
     // A closing begun with another key goes on with its own key.
-    ModuleLogStepF(kRoutine, true, "wznowienie zamknięcia rachunku o Ident_dok=%d klawiszem 0x%X", identDok, begunKey);
+    ModuleLogStepF(kRoutine, true, "wznowienie zamknięcia rachunku o Ident_dok=%d klawiszem 0x%X"_mz, identDok, begunKey);
     key = begunKey;
   }
   // A bill closed already (by another station, or by a closing whose
   // journal is gone) is not closed again: nothing is charged or stored.
   if (!journal.Entry(kClosingMove) && FindClosedBill(identDok, nullptr) != -1) {
-    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest już zamknięty", identDok);
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest już zamknięty"_mz, identDok);
     if (!journal.Begun()) journal.Finish();
     return notClosed;
   }
   if (journal.DrawOnce(kDrawnKey, [&] { return key; }, true) != key) {
-    ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
     return notClosed;
   }
   const int answer = close(journal, key);
@@ -641,7 +641,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   int32_t fiscal = journal.Drawn(kDrawnFiscal);
   if (fiscal == 0) fiscal = DecideFiscal(journal, key == kCloseFiscalisedElsewhere || (due && ShouldFiscalise(local)));
   if (fiscal == 0) {
-    ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
     return kSalesNotOpened;
   }
   const bool markedFiscal = fiscal < 0;
@@ -673,7 +673,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
       TerminalResult result;
       const int charged = ChargeTerminalOnce(journal, *rec, result);
       if (charged != kTerminalApproved) {
-        ModuleLogStepF(kRoutine, false, "płatność terminalem rachunku o Ident_dok=%d (%d)", identDok, charged);
+        ModuleLogStepF(kRoutine, false, "płatność terminalem rachunku o Ident_dok=%d (%d)"_mz, identDok, charged);
         if (how.direct) {
           // The card part was not taken: the bill keeps no card amount.
           bill.Karta = 0;
@@ -963,7 +963,7 @@ int ResumeClosing(int identDok) {
           [&] { return named ? peer.SendBillToHotel(&r.bill, r.lists, r.counts, 0) : kHotelCancelled; },
           [&] { return peer.ChargedBefore(identDok); });
       if (charged != kHotelCharged) {
-        ModuleLogStepF(kRoutine, false, "obciążenie hotelu rachunkiem o Ident_dok=%d: %d", identDok, charged);
+        ModuleLogStepF(kRoutine, false, "obciążenie hotelu rachunkiem o Ident_dok=%d: %d"_mz, identDok, charged);
         ClosingJournal left(identDok);
         return left.Load() && !left.Stored() ? 0 : 1;
       }
@@ -974,7 +974,7 @@ int ResumeClosing(int identDok) {
     if (r.FindClosedBill(identDok, &closed) < 0 || key == 0) {
       // Nothing was moved and there is no bill to close: the journal of a
       // bill deleted meanwhile did no money step that could go on.
-      ModuleLogStepF(kRoutine, false, "brak rachunku o Ident_dok=%d do zamknięcia", identDok);
+      ModuleLogStepF(kRoutine, false, "brak rachunku o Ident_dok=%d do zamknięcia"_mz, identDok);
       return 1;
     }
     r.bill.IdentDok = identDok;
@@ -989,7 +989,7 @@ int ResumeClosing(int identDok) {
       std::memset(&r.billWaiter, 0, sizeof r.billWaiter);
   }
   const int answer = r.IssueFinalDocuments(key, identDok, 1);
-  ModuleLogStepF(kRoutine, answer != 1, "wznowione zamknięcie rachunku o Ident_dok=%d: %d", identDok, answer);
+  ModuleLogStepF(kRoutine, answer != 1, "wznowione zamknięcie rachunku o Ident_dok=%d: %d"_mz, identDok, answer);
   return answer == 1 ? 1 : 0;
 }
 
@@ -1007,7 +1007,7 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
   const int begunKey = TakeJournal(journal, identDok, kCloseRwAfterHotel, kRoutine);
   if (begunKey == 0) return kHotelFailed;
   if (begunKey != kCloseRwAfterHotel) {
-    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d ma rozpoczęte inne zamknięcie (0x%X)", identDok, begunKey);
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d ma rozpoczęte inne zamknięcie (0x%X)"_mz, identDok, begunKey);
     return kHotelFailed;
   }
   journal.DrawOnce(kDrawnKey, [] { return kCloseRwAfterHotel; }, true);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
@@ -66,7 +67,7 @@ ClosingClaim::ClosingClaim(int identDok) : identDok_(identDok) {
     return;
   }
   busy_ = claim == 0;
-  if (claim < 0) ModuleLogStepF("ClosingClaim", false, "zajęcie zamknięcia rachunku o Ident_dok=%d", identDok);
+  if (claim < 0) ModuleLogStepF("ClosingClaim", false, "zajęcie zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
 }
 
 ClosingClaim::~ClosingClaim() {

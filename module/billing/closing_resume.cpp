@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
@@ -33,7 +34,7 @@ int ResumeCutClosings() {
   for (const int ident : bills)
     if (ResumeClosing(ident) != 0) ++left;
   if (!bills.empty())
-    ModuleLogStepF("ResumeCutClosings", left == 0, "wznowione zamknięcia rachunków: %d, niedokończone: %d",
+    ModuleLogStepF("ResumeCutClosings", left == 0, "wznowione zamknięcia rachunków: %d, niedokończone: %d"_mz,
                    static_cast<int>(bills.size()), left);
   return left;
 }

@@ -64,12 +64,12 @@ int OpenSlots(const char* routine, int registerType, RegisterDescriptor* descrip
   SAFEFILE index;
   int32_t* table = nullptr;
   OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  ModuleLogStepF(routine, index.IsOpen(), "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  ModuleLogStepF(routine, index.IsOpen(), "otwarcie pliku indeksów do '%s'"_mz, HostFileNameText(name));
   if (!index.IsOpen()) {
     FILE* d = data.Detach();
     FILE* i = nullptr;
     const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
-    ModuleLogStepF(routine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    ModuleLogStepF(routine, closed == 0, "zamknięcie pliku indeksów i pliku '%s'"_mz, HostFileNameText(name));
     return 1;
   }
   *dataOut = data.Detach();
@@ -84,12 +84,12 @@ int OpenSlots(const char* routine, int registerType, RegisterDescriptor* descrip
 int ReadAtPosition(const char* routine, FILE* data, const int32_t* table, int32_t count, RegisterDescriptor* descriptor,
                    int n, bool nameInSeekLine) {
   if (!data) {
-    ModuleLogStepF(routine, false, "próba odczytu rekordu z nieotwartego pliku");
+    ModuleLogStepF(routine, false, "próba odczytu rekordu z nieotwartego pliku"_mz);
     return -1;
   }
   if (n < 0 || n >= count) {
-    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', routine,
-               "próbowano odczytać rekord", n, count, "NIE");
+    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE"_mz, GetCachedComputerName(), 'X', routine,
+               "próbowano odczytać rekord"_mz, n, count, "NIE");
     return 1;
   }
   if (od_fseek(data, n, table, descriptor, nullptr) != 1) {
@@ -185,12 +185,12 @@ int CRachunki::ZapiszRekordRachunku(int n) {
   MESORA_TRACE(-5108);
   static const char* const kRoutine = "CRachunki::ZapiszRekordRachunku";
   if (!openData) {
-    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku"_mz);
     return -1;
   }
   if (n < 0 || n >= openCount) {
-    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE", GetCachedComputerName(), 'X', kRoutine,
-               "próbowano zmodyfikować rekord", n, openCount, "NIE");
+    ModuleLogF("PC=%s: %c %s %s %d, choć ich liczba wynosi %d - %sUDANE"_mz, GetCachedComputerName(), 'X', kRoutine,
+               "próbowano zmodyfikować rekord"_mz, n, openCount, "NIE");
     return 1;
   }
   if (za_fseek(openData, n, openIndexTable, Descriptor(), nullptr) != 1) {
@@ -214,7 +214,7 @@ int CRachunki::UsunRekordRachunku(int identDok) {
   MESORA_TRACE(-5110);
   static const char* const kRoutine = "CRachunki::UsunRekordRachunku";
   if (identDok == 0 || !openData) {
-    ModuleLogStepF(kRoutine, false, "%s", identDok == 0 ? "ponieważ Ident_dok==0" : "próba usunięcia rekordu z nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "%s", identDok == 0 ? "ponieważ Ident_dok==0"_mz : "próba usunięcia rekordu z nieotwartego pliku"_mz);
     return 0;
   }
   int n = 0;
@@ -236,7 +236,7 @@ int CRachunki::UsunRekordRachunku(int identDok) {
                                             static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key,
                                             sizeof key, d);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
-             "usunięcie rekordu", n, file, deleted == 1 ? "" : "NIE");
+             "usunięcie rekordu"_mz, n, file, deleted == 1 ? "" : "NIE");
   // The register as it is now.
   const int32_t count = HostCountRegisterRecords(openData);
   if (count >= 0 && count <= openCount) {
@@ -249,7 +249,7 @@ int CRachunki::UsunRekordRachunku(int identDok) {
     return 1;
   }
   if (deleted != 1) return -1;
-  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'", file);
+  if (HostReadRegisterSums(d, openData) != 1) ModuleLogStepF(kRoutine, false, "odczyt sumy rekordów z pliku '%s'"_mz, file);
   return 0;
 }
 
@@ -288,7 +288,7 @@ int CRachunki::DeleteClosedBillRecord(int n) {
   const int deleted = HostDeleteRegisterRecord(closedIndexTable, n, ClosedDescriptor(), &closedCount, closedData,
                                                closedIndex, 1);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
-             "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+             "usunięcie rekordu"_mz, n, file.c_str(), deleted == 1 ? "" : "NIE");
   return deleted == 1 ? 0 : 1;
 }
 
@@ -371,13 +371,13 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   MESORA_TRACE(-5140);
   static const char* const kRoutine = "CRachunki::PrzeniesZamowienieDoZamknietych";
   if (identDok == 0) {
-    ModuleLogStepF(kRoutine, false, "ponieważ Ident_dok==0");
+    ModuleLogStepF(kRoutine, false, "ponieważ Ident_dok==0"_mz);
     return kMoveDone;
   }
   char text[256] = {};
   PutText(text, description);
   if (OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) {
-    ModuleLogStepF(kRoutine, false, "z powodu błędu w OtworzPlikRachunkow(GASTRO_RACHUNKI)");
+    ModuleLogStepF(kRoutine, false, "z powodu błędu w OtworzPlikRachunkow(GASTRO_RACHUNKI)"_mz);
     return kMoveOpenRegisterFailed;
   }
   const auto fail = [&](int answer, const char* format, int value) {
@@ -460,7 +460,7 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   int appended = 1;
   if (closedAt >= 0) {
     appended = 0;
-    ModuleLogStepF(kRoutine, '+', "rekord rachunku ZAKOŃCZONEGO o Ident_dok=%d już dopisany", identDok);
+    ModuleLogStepF(kRoutine, '+', "rekord rachunku ZAKOŃCZONEGO o Ident_dok=%d już dopisany"_mz, identDok);
   } else {
     bool marked = resumed;
     if (!marked) {
@@ -468,14 +468,14 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
       marked = HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &bill, 0) == 1;
     }
     if (marked) appended = AppendClosedBillRecord(closed);
-    ModuleLogStepF(kRoutine, appended == 0, "dopisanie rekordu do rachunków ZAKOŃCZONYCH o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, appended == 0, "dopisanie rekordu do rachunków ZAKOŃCZONYCH o Ident_dok=%d"_mz, identDok);
   }
   ZamknijPlikRachunkowZakonczonych();
   if (appended != 0) {
     releaseOwnLock();
     ZamknijPlikRachunkow();
     ModuleLogF("PC=%s: %c %s %s%d!!!", GetCachedComputerName(), 'X', kRoutine,
-               "PRAWDOPODOBIEŃSTWO ZDUPLIKOWANIA ZAMÓWIENIA o Ident_dok=", identDok);
+               "PRAWDOPODOBIEŃSTWO ZDUPLIKOWANIA ZAMÓWIENIA o Ident_dok="_mz, identDok);
     return kMoveAppendFailed;
   }
 
@@ -494,7 +494,7 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
     OrderHeaderRecord copy = bill;
     std::memset(reinterpret_cast<char*>(&copy) + kClosingMarkAt, 0, sizeof kClosingMark);
     const bool ok = there || AppendToRegister(GASTRO_RACHUNKI_NIEROZLICZONE, Descriptor(), &copy) == 0;
-    ModuleLogStepF(kRoutine, ok, "dopisanie rekordu do rachunków NIEROZLICZONYCH o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, ok, "dopisanie rekordu do rachunków NIEROZLICZONYCH o Ident_dok=%d"_mz, identDok);
   }
 
   bool done = false;
@@ -506,11 +506,11 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
     releaseOwnLock();
   } else {
     done = HostDeleteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor()) == 1;
-    ModuleLogStepF(kRoutine, done, "usunięcie rekordu z rejestru zamówień OTWARTYCH o Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, done, "usunięcie rekordu z rejestru zamówień OTWARTYCH o Ident_dok=%d"_mz, identDok);
     if (!done) releaseOwnLock();
   }
   if (ZamknijPlikRachunkow() != 0) {
-    ModuleLogStepF(kRoutine, false, "ZamknijPlikRachunkow() zakończone błędem dla Ident_dok=%d", identDok);
+    ModuleLogStepF(kRoutine, false, "ZamknijPlikRachunkow() zakończone błędem dla Ident_dok=%d"_mz, identDok);
     return kMoveOpenBillLeft;
   }
   return done ? kMoveDone : kMoveOpenBillLeft;
@@ -520,19 +520,19 @@ int CRachunki::UsunRekordRachunkuWgNrRekordu(int n) {
   MESORA_TRACE(-5141);
   static const char* const kRoutine = "CRachunki::UsunRekordRachunkuWgNrRekordu";
   if (!openData) {
-    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z nieotwartego pliku"_mz);
     return -1;
   }
   const std::string file = OpenFileText(openData);
   if (n < 0 || n >= openCount) {
-    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z pliku '%s' %d, który jest spoza zakresu [0,%d)",
+    ModuleLogStepF(kRoutine, false, "próba usunięcia rekordu z pliku '%s' %d, który jest spoza zakresu [0,%d)"_mz,
                    file.c_str(), n, openCount);
     return 1;
   }
   const int deleted =
       HostDeleteRegisterRecord(openIndexTable, n, Descriptor(), &openCount, openData, openIndex, 1);
   ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X', kRoutine,
-             "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+             "usunięcie rekordu"_mz, n, file.c_str(), deleted == 1 ? "" : "NIE");
   return deleted == 1 ? 0 : 1;
 }
 
@@ -549,7 +549,7 @@ int CRachunki::UsunRekordRachunkuWgStolikaSaliNrZamowienia(int identDok, int hal
     const int deleted = HostDeleteRecordKeyed(openData, openIndexTable ? openIndexTable[n] - 1 : n, kOpenKey, &key,
                                               sizeof key, Descriptor());
     ModuleLogF("PC=%s: %c %s %s %d z pliku '%s' - %sUDANE", GetCachedComputerName(), deleted == 1 ? '+' : 'X',
-               kRoutine, "usunięcie rekordu", n, file.c_str(), deleted == 1 ? "" : "NIE");
+               kRoutine, "usunięcie rekordu"_mz, n, file.c_str(), deleted == 1 ? "" : "NIE");
     ReadIndexAgain();
     return deleted == 1 ? 0 : -1;
   }
@@ -564,7 +564,7 @@ int CRachunki::WyszukajRekordRachunkuDlaPondrel(int* identDok, int handheldNo, i
   const int ident = identDok ? *identDok : 0;
   const bool byHandheld = handheldNo != 0 && handheldOrderId != 0;
   if (ident == 0 && !byHandheld) {
-    ModuleLogStepF(kRoutine, false, "ponieważ wszystkie identifikatory są zerowe");
+    ModuleLogStepF(kRoutine, false, "ponieważ wszystkie identifikatory są zerowe"_mz);
     return -1;
   }
   if (!openData) return -1;
@@ -600,7 +600,7 @@ int CRachunki::UstawStatusZeDanieNaStoliku(int identDok) {
   MESORA_TRACE(-5145);
   static const char* const kRoutine = "CRachunki::UstawStatusZeDanieNaStoliku";
   if (!openData) {
-    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku");
+    ModuleLogStepF(kRoutine, false, "próba zapisania rekordu do nieotwartego pliku"_mz);
     return 0;
   }
   const int r = ChangeBill(identDok, [](OrderHeaderRecord* h, const void*) {

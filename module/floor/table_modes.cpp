@@ -64,7 +64,7 @@ const TableModeInfo kModes[] = {
     {ModeSplit, 16648, "\x01" "c\x01Podział zamówienia"_mz, "Wskaż stolik z zamówieniem do podziału"_mz, 6},
     {ModeClosedBills, 16652, "\x01" "c\x01Rachunki zamknięte na stoliku"_mz,
      "Wskaż stolik do pokazania zakończonych rach."_mz, 10},
-    {ModeDelivered, 16653, "\x01" "c\x01Dostarczenie zamówienia na stolik"_mz,
+    {ModeDelivered, 16653, "\x01" "c\x01" "Dostarczenie zamówienia na stolik"_mz,
      "Wskaż stolik, na który zaniesiono danie"_mz, 11},
     {ModeLimit, 16654, "\x01" "c\x01Ustawienie limitu kwoty zamówienia"_mz, "Wskaż stolik w celu ustalenia limitu"_mz, 12},
     {ModePersons, 16655, "\x01" "c\x01Ustawienie ilości osób do zamówienia"_mz,
@@ -326,7 +326,7 @@ int JoinOrders(const Tap& t) {
     // A is still open: B takes back its own lines, so nothing is charged twice.
     for (int l = 0; l < kOrderLists; ++l) orderB.counts[l] = before[l];
     if (!WriteOrder(orderB, lockedB))
-      ModuleLogF("PC=%s: X JoinOrders zamówienie %d zawiera pozycje zamówienia %d - NIEUDANE", GetCachedComputerName(),
+      ModuleLogF("PC=%s: X JoinOrders zamówienie %d zawiera pozycje zamówienia %d - NIEUDANE"_mz, GetCachedComputerName(),
                  b, a);
     return fail("usunięcie zamówienia dołączanego");
   }

@@ -74,7 +74,7 @@ int CHotelDialog::ReadBiznesGuests() {
         if (static_cast<size_t>(count) == reservations.size()) reservations.resize(reservations.size() * 2 + 1);
         reservations[static_cast<size_t>(count++)] = entry;
       } else {
-        ModuleLogStepF("CHotelDialog::ReadBiznesGuests", false, "meldunek bez numeru pokoju pominięty");
+        ModuleLogStepF("CHotelDialog::ReadBiznesGuests", false, "meldunek bez numeru pokoju pominięty"_mz);
       }
       entry = HotelReservationRecord{};
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/password_scramble.h"
 #include "module/core/settings_store.h"
@@ -187,7 +188,7 @@ std::string ReadyHotelFolder(const HotelConfig& config, const char* routine) {
   MESORA_TRACE(-292906);
   const std::string folder = HotelFolderPath(config);
   if (folder.empty() || HostEnsureDirectory(config.folder) != 0) {
-    ModuleLogStepF(routine, false, "katalog wymiany \"%s\" niedostępny", config.folder);
+    ModuleLogStepF(routine, false, "katalog wymiany \"%s\" niedostępny"_mz, config.folder);
     return {};
   }
   return folder;

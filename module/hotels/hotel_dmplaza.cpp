@@ -120,7 +120,7 @@ int CHotelDialog::SendToDMPlaza(OrderHeaderRecord* bill, OrderItemRecord* const*
   }
   const bool testMode = test && FileExists(folder + "/test");
   if (!test && FileExists(folder + "/test"))
-    ModuleLogStep(kRoutine, false, "plik \"test\" pominięty: rachunek czeka na odpowiedź programu hotelowego");
+    ModuleLogStep(kRoutine, false, "plik \"test\" pominięty: rachunek czeka na odpowiedź programu hotelowego"_mz);
   if (interactive || test) {
     const int room = HostNumberPad("Podaj numer pokoju", 9999, 0, bill->NrPokoju);
     if (room < 1) return kHotelCancelled;
@@ -151,13 +151,13 @@ int CHotelDialog::SendToDMPlaza(OrderHeaderRecord* bill, OrderItemRecord* const*
     const std::string first = FirstLine(answer, &next);
     const std::string second = next < answer.size() ? FirstLine(answer.substr(next), nullptr) : std::string();
     if (first.size() <= kPersonLength) {
-      ModuleLogStepF(kRoutine, false, "odpowiedź bez numeru konta (%zu znaków)", first.size());
+      ModuleLogStepF(kRoutine, false, "odpowiedź bez numeru konta (%zu znaków)"_mz, first.size());
       return fail();
     }
     char* end = nullptr;
     account = std::strtol(first.c_str() + kPersonLength, &end, 10);
     if (end == first.c_str() + kPersonLength) {
-      ModuleLogStep(kRoutine, false, "odpowiedź bez numeru konta");
+      ModuleLogStep(kRoutine, false, "odpowiedź bez numeru konta"_mz);
       return fail();
     }
     for (const std::string* line : {&first, &second})

@@ -369,7 +369,7 @@ int CHotelDialog::ReadKWHotelReservations(std::string* path) {
       if (static_cast<size_t>(count) == reservations.size()) reservations.resize(reservations.size() * 2 + 1);
       reservations[static_cast<size_t>(count++)] = r;
     } else if (length > 0) {
-      ModuleLogStepF("CHotelDialog::ReadKWHotelReservations", false, "wiersz %d pominięty (%s)", number, why.c_str());
+      ModuleLogStepF("CHotelDialog::ReadKWHotelReservations", false, "wiersz %d pominięty (%s)"_mz, number, why.c_str());
     }
   }
   HostCloseTextReader(reader);
@@ -510,7 +510,7 @@ int CHotelDialog::SendToKWHotel(OrderHeaderRecord* bill, OrderItemRecord* const*
         const size_t at = static_cast<size_t>(steps.before), torn = text.size() - at;
         if (torn < lines.size() && lines.compare(0, torn, text, at, torn) == 0 &&
             ::truncate(transactions.c_str(), steps.before) != 0) {
-          ModuleLogLine(kRoutine, "obcięcie", transactions.c_str(), false);
+          ModuleLogLine(kRoutine, "obcięcie"_mz, transactions.c_str(), false);
           return kHotelFailed;
         }
       }
@@ -521,7 +521,7 @@ int CHotelDialog::SendToKWHotel(OrderHeaderRecord* bill, OrderItemRecord* const*
     const long long before = ::stat(transactions.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     steps = StepFile{kAppending, mark.head, mark.tail, lineCount, {}, before};
     if (!SaveSteps(bill->IdentDok, steps)) {
-      ModuleLogStep(kRoutine, false, "nie można zapisać stanu dopisania");
+      ModuleLogStep(kRoutine, false, "nie można zapisać stanu dopisania"_mz);
       return kHotelFailed;
     }
     if (!AppendWhole(transactions, lines)) {

@@ -38,9 +38,9 @@ const uint32_t kKitchenTilePalette[19] = {0xC8C834, 0xC8A0A0, 0x6464C8, 0x82A8FF
 namespace {
 
 constexpr int kGrowStep = 100;
-constexpr const char* kColumnLayouts[10] = {"p6Czas",  "l-1Nazwa",       "l10Symbol", "c6Ilo\x98\x8D",
+constexpr const char* kColumnLayouts[10] = {"p6Czas",  "l-1Nazwa",       "l10Symbol", "c6Ilość"_mz,
                                           "c6Il.wszyst.", "l5Jm.", "c3Status", "p6Na kiedy",
-                                          "p6Pozosta\x92o", "c6Masa"};
+                                          "p6Pozostało"_mz, "c6Masa"};
 
 struct ViewTable {
   int columns;

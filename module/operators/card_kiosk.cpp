@@ -128,7 +128,7 @@ bool CAutoryzacjaZKDialog::Run(int templateId) {
   MESORA_TRACE(-127006);
   shopping_ = false;
   endCode_ = RunDialogWithSlots(this, templateId, nullptr);
-  if (endCode_ == -1) ModuleLogF("Kiosk: ekran %d nie został otwarty", templateId);
+  if (endCode_ == -1) ModuleLogF("Kiosk: ekran %d nie został otwarty"_mz, templateId);
   return shopping_ && card_;
 }
 
@@ -158,7 +158,7 @@ void CAutoryzacjaZKDialog::ShowPin() {
 void CAutoryzacjaZKDialog::StoreUse(const CustomerCardRecord& card, bool stamp) {
   MESORA_TRACE(-127007);
   if (HostStoreCustomerCardUse(card.id, card.wrongPins * 1000, stamp ? card.stamped : "") != 0)
-    ModuleLogF("Kiosk: nie zapisano użycia karty %d", card.id);
+    ModuleLogF("Kiosk: nie zapisano użycia karty %d"_mz, card.id);
 }
 
 void CAutoryzacjaZKDialog::ReleaseCard() {
@@ -350,7 +350,7 @@ bool AuthoriseCustomerCard(char* out, int registrationAllowed, int, int) {
   CKelner operators;
   COpcjeOgolne settings;
   CustomerCardList cards;
-  if (!LoadCustomerCards(&cards)) ModuleLogF("Kiosk: rejestr kart nie został wczytany w całości");
+  if (!LoadCustomerCards(&cards)) ModuleLogF("Kiosk: rejestr kart nie został wczytany w całości"_mz);
   cards.Sort();
   LogerClearConfig();
   if (out) out[0] = 0;

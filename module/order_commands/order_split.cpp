@@ -116,7 +116,7 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
   if (window.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0) {
     // The moved lines are stored in the new order and still in the source:
     // nothing is lost, and the log tells which orders to look at.
-    ModuleLogF("PC=%s: X %s zamówienie %d zapisane, zamówienie %d bez zmian - NIEUDANE", GetCachedComputerName(),
+    ModuleLogF("PC=%s: X %s zamówienie %d zapisane, zamówienie %d bez zmian - NIEUDANE"_mz, GetCachedComputerName(),
                kSplitName, newIdent, source.IdentDok);
     return finish();
   }

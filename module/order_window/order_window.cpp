@@ -337,7 +337,7 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
 
 int MenuOrderOnTable(int /*parameter*/) {
   MESORA_TRACE(-63506);
-  const int pin = HostNumberPad("Podaj pin operatora"_mz, 2147483647, 0, 0);
+  const int pin = static_cast<int>(HostPinPad("Podaj pin operatora"_mz, 2147483647));
   if (pin < 0) return kOpenNothing;
   char code[16];
   std::snprintf(code, sizeof code, "%d", pin);

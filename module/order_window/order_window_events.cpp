@@ -524,7 +524,7 @@ int CZamowienie2::LogIn(int index) {
   MESORA_TRACE(-6243);
   if (index < 0) {
     // The PIN on the number pad; the code itself is never shown.
-    const int pin = HostNumberPad("Podaj pin operatora"_mz, 2147483647, 0, 0);
+    const int pin = static_cast<int>(HostPinPad("Podaj pin operatora"_mz, 2147483647));
     if (pin < 0) return dialogs::kHandled;
     char code[16];
     std::snprintf(code, sizeof code, "%d", pin);

@@ -666,7 +666,7 @@ int ZnajdzIdentZamowieniaWgNumeruZamowienia(int orderNumber) {
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
     ModuleLogF("PC=%s: %c %s Zamówienia o numerze #%04d nie odnaleziono w rejestrze %s."_mz, GetCachedComputerName(), 'X',
                kFindName, orderNumber, HostFileNameText(name));
-    ModuleLogF(" (nie znaleziono zamówienia o numerze #%04d)", orderNumber);
+    ModuleLogF(" (nie znaleziono zamówienia o numerze #%04d)"_mz, orderNumber);
     return -1;
   }
   ModuleLogF(" IDDOK=%d", c.found);

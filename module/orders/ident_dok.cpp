@@ -63,7 +63,7 @@ int NextIdentDok() {
     if (extra == kExtraDraws) {
       // A counter that stays behind would give a number already in use,
       // and two orders would share one file: no identifier at all.
-      ModuleLogF("PC=%s: X NextIdentDok licznik identyfikatorów (%d) nie przekroczył %d - NIEUDANE",
+      ModuleLogF("PC=%s: X NextIdentDok licznik identyfikatorów (%d) nie przekroczył %d - NIEUDANE"_mz,
                  GetCachedComputerName(), drawn, last);
       return 0;
     }

@@ -139,12 +139,12 @@ int CZamowienie::OpenOnce(const char* name) {
   SAFEFILE index;
   int32_t* table = nullptr;
   OpenIndexFile(name, &index, nullptr, count, &table, 0);
-  ModuleLogStepF(kOpenName, index.IsOpen() ? '+' : 'X', "otwarcie pliku indeksów do '%s'", HostFileNameText(name));
+  ModuleLogStepF(kOpenName, index.IsOpen() ? '+' : 'X', "otwarcie pliku indeksów do '%s'"_mz, HostFileNameText(name));
   if (!index.IsOpen()) {
     FILE* d = data.Detach();
     FILE* i = nullptr;
     const int closed = HostCloseRegisterFiles(1, &table, &d, &i);
-    ModuleLogStepF(kOpenName, closed == 0 ? '+' : 'X', "zamknięcie pliku indeksów i pliku '%s'", HostFileNameText(name));
+    ModuleLogStepF(kOpenName, closed == 0 ? '+' : 'X', "zamknięcie pliku indeksów i pliku '%s'"_mz, HostFileNameText(name));
     return 2;
   }
   dataFile = data.Detach();
@@ -157,7 +157,7 @@ int CZamowienie::OpenOnce(const char* name) {
 int CZamowienie::OtworzPlikZamowienia(int identDok) {
   MESORA_TRACE(-3114);
   if (identDok == 0) {
-    ModuleLogStepF(kOpenName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kOpenName, 'X', "ponieważ Ident_dok==0"_mz);
     return -1;
   }
   char name[260] = {};
@@ -198,7 +198,7 @@ int CZamowienie::ZamknijPlikZamowienia() {
   }
   const std::string name = HostFileNameText(dataFile ? HostGetOpenFileName(dataFile) : nullptr);
   const int r = HostCloseRegisterFiles(1, &indexTable, &dataFile, &indexFile);
-  ModuleLogStepF(kCloseName, r == 0 ? '+' : 'X', "zamknięcie '%s'", name.c_str());
+  ModuleLogStepF(kCloseName, r == 0 ? '+' : 'X', "zamknięcie '%s'"_mz, name.c_str());
   recordCount = 0;
   return r;
 }
@@ -237,7 +237,7 @@ bool ReadStoredOrder(int32_t identDok, StoredOrderLists& lists) {
 int CZamowienie::WczytajZamowienie() {
   MESORA_TRACE(-3116);
   if (Ident_dok == 0) {
-    ModuleLogStepF(kReadName, 'X', "odczyt (zerowy identyfikator zamówienia)");
+    ModuleLogStepF(kReadName, 'X', "odczyt (zerowy identyfikator zamówienia)"_mz);
     return -1;
   }
   bool openedHere = false;
@@ -265,7 +265,7 @@ int CZamowienie::WczytajZamowienie() {
         if (!lists[i]) ok = false;
       }
       if (!ok) {
-        ModuleLogStepF(kReadName, 'X', "alokacja tablicy dań");
+        ModuleLogStepF(kReadName, 'X', "alokacja tablicy dań"_mz);
         ErrorBox("Brak pamięci na tablicę dań. Proszę wyjść z\u00A0programu i uruchomić go ponownie."_mz);
       }
     }
@@ -328,7 +328,7 @@ void CZamowienie::MendHeaderTotals() {
   if (std::fabs(HostRegisterSum(d, kItemSumValue) - h->Wartosc) < 0.5 &&
       std::fabs(HostRegisterSum(d, kItemSumCancelledValue) - h->WartoscStorn) < 0.5)
     return;
-  ModuleLogStepF(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie", Ident_dok);
+  ModuleLogStepF(kReadName, '!', "nagłówek zamówienia %d nie zgadzał się z jego pozycjami: zapisany ponownie"_mz, Ident_dok);
   ZapiszNaglowekZamowieniaWOtwartych(0, 1);
 }
 
@@ -366,7 +366,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   if (Ident_dok != 0 && !contentsComplete_) {
     // The lists are what was left after a failed read: saving them would
     // replace (or, when empty, delete) the stored order.
-    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zawartość nie została w całości wczytana)", Ident_dok);
+    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zawartość nie została w całości wczytana)"_mz, Ident_dok);
     ErrorBox("Zamówienie #%d nie zostało w całości wczytane i nie zostanie zapisane.\nJego zapisana zawartość "
              "pozostaje bez zmian."_mz,
              Ident_dok);
@@ -377,7 +377,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     if (n == 0 && eventId == 0) return 0;
     const int id = NextIdentDok();
     if (id <= 0) {
-      ModuleLogStepF(kLinesName, 'X', "nadanie identyfikatora nowemu zamówieniu");
+      ModuleLogStepF(kLinesName, 'X', "nadanie identyfikatora nowemu zamówieniu"_mz);
       ErrorBox("Nie można nadać zamówieniu identyfikatora.\nZamówienie nie zostało zapisane. %s"_mz, kTryLater);
       return kSaveNoIdentifier;
     }
@@ -395,7 +395,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     h->IdentDok = id;
     if (dataFile || indexFile) {
       ZamknijPlikZamowienia();
-      ModuleLogStepF(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia");
+      ModuleLogStepF(kLinesName, '!', "przy zakładaniu nowego zamówienia napotkano otwarty plik innego zamówienia"_mz);
     }
     // The lines first, then the header: an order shows in the open bills
     // only once its lines are stored (a kill in between leaves an order
@@ -403,7 +403,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     // A new order that could not be stored leaves nothing on the disk; its
     // lines stay in the object, and a later save starts it again.
     auto notStored = [&](int code, const char* text) {
-      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE", GetCachedComputerName(), kLinesName, id);
+      ModuleLogF("PC=%s: X %s zapis nowego zamówienia #%d - NIEUDANE"_mz, GetCachedComputerName(), kLinesName, id);
       ErrorBox("%s\nZamówienie NIE ZOSTAŁO ZAPISANE (nie zapisano ani nagłówka, ani pozycji). %s"_mz, text, kTryLater);
       h->IdentDok = 0;
       return code;
@@ -429,7 +429,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     // with the station's other locks), so another station cannot close it
     // between this header and the next header write.
     if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
-      ModuleLogStepF(kLinesName, '!', "blokada nowego zamówienia %d", id);
+      ModuleLogStepF(kLinesName, '!', "blokada nowego zamówienia %d"_mz, id);
     Ident_dok = id;
     contentsComplete_ = true;
     recordCount = n;
@@ -456,7 +456,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     if (h->NrStolika > 0) std::snprintf(place, sizeof place, ",stół %d"_mz, h->NrStolika);
     if (h->NrSali > 0)
       std::snprintf(place + std::strlen(place), sizeof place - std::strlen(place), " na sali %d", h->NrSali);
-    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)");
+    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia do bazy (zapisana wcześniej zawartość zamówienia pozostała bez zmian)"_mz);
     char text[512];
     if (code == -100)  // the lines are stored; only the old file's close failed
       std::snprintf(text, sizeof text, "Błąd zamknięcia pliku zamówienia #%d%s.\nZmiany ZOSTAŁY ZAPISANE."_mz,
@@ -478,7 +478,7 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   MESORA_TRACE(-3118);
   if (!quiet) quiet = UnattendedMode() ? 1 : 0;
   if (Ident_dok == 0) {
-    ModuleLogStepF(kHeaderName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kHeaderName, 'X', "ponieważ Ident_dok==0"_mz);
     return 0;
   }
   OrderHeaderRecord* h = CRachunki::Current();
@@ -554,7 +554,7 @@ int CZamowienie::RewriteItemRecords(OrderItemRecord* const* ls, const int* cs, i
   if (!cs) cs = counts;
   if (identDok == 0) identDok = NextIdentDok();
   if (identDok <= 0) {
-    ModuleLogStepF(kRewriteName, 'X', "nadanie identyfikatora zamówieniu");
+    ModuleLogStepF(kRewriteName, 'X', "nadanie identyfikatora zamówieniu"_mz);
     ErrorBox("Nie można nadać zamówieniu identyfikatora.\nZamówienie nie zostało zapisane. %s"_mz, kTryLater);
     return 0;
   }
@@ -582,7 +582,7 @@ int CZamowienie::UsunPlikZamowienia() {
   MESORA_TRACE(-3120);
   char name[260] = {};
   if (Ident_dok == 0) {
-    ModuleLogStepF(kDeleteName, 'X', "ponieważ Ident_dok==0");
+    ModuleLogStepF(kDeleteName, 'X', "ponieważ Ident_dok==0"_mz);
     return 0;
   }
   BuildRegisterFileName(GASTRO_ZAMOWIENIE, Ident_dok, name);
@@ -602,7 +602,7 @@ int CZamowienie::UsunPlikZamowienia() {
   }
   ZamknijPlikZamowienia();
   const int deleted = HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, Ident_dok);
-  if (deleted < 0) ModuleLogStepF(kDeleteName, 'X', "usunięcie pliku '%s'", HostFileNameText(name));
+  if (deleted < 0) ModuleLogStepF(kDeleteName, 'X', "usunięcie pliku '%s'"_mz, HostFileNameText(name));
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/window_state.h"
 #include "../support/xvfb.h"
 #include "host_run.h"
 
@@ -85,48 +86,42 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves) {
-  auto host = std::async(std::launch::async, [&] { return RunHost(folder_.string(), "", "--window"); });
-  std::string desk;
-  for (int i = 0; i < 6 && desk.empty(); ++i) desk = WindowNamed("^Orvanta - Mesora$");
-  ASSERT_FALSE(desk.empty());
-  const std::string top = OpenedBy(desk, 0, "^ Mesora $");  // " ~M~esora ": the module's top menu
-  ASSERT_FALSE(top.empty());
+  // Each step waits until the host waits for input in the window it needs
+  // (the host tells which, ORVANTA_WINDOW_STATE); the menus are scaled to
+  // the screen when they are taller than it.
+  const std::string state = (folder_ / "window-state").string();
+  auto host = std::async(std::launch::async, [&] { return RunHost(folder_.string(), "ORVANTA_WINDOW_STATE='" + state + "'", "--window"); });
+  using testsupport::WaitForTitle;
+  // A button of the host's menu windows: one a row two cells high from row
+  // 1, under the 26-pixel title bar (20 pixels a row).
+  auto entry = [](const testsupport::WaitingDialog& menu, int n) { menu.Click(40, 66 + 40 * n); };
+  const auto desk = WaitForTitle(state, "Orvanta - Mesora");
+  ASSERT_TRUE(desk);
+  entry(*desk, 0);  // " ~M~esora ": the module's top menu
+  const auto top = WaitForTitle(state, " Mesora ");
+  ASSERT_TRUE(top);
   // "Konfi~g~uracja", after "~R~estauracja", three lists, the two events
   // entries and the reservations.
-  const std::string configuration = OpenedBy(top, 7, "^Konfiguracja$");
-  ASSERT_FALSE(configuration.empty());
+  entry(*top, 7);
+  const auto configuration = WaitForTitle(state, "Konfiguracja");
+  ASSERT_TRUE(configuration);
   // after the three options pages and eight further entries
-  const std::string happyHours = OpenedBy(configuration, 11, "^Rabaty czasowe Happy Hours$");
-  ASSERT_FALSE(happyHours.empty());
-  // A real X server on a loaded machine may take a press before the screen
-  // is laid out: the entry is tried again, at most three times.
-  // A press taken by another window may also have closed the list or left
-  // the definition's screen open: a retry closes what is left and opens
-  // the list again when it is gone.
-  bool saved = false;
-  std::string list = happyHours;
-  for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
-    if (attempt > 0) {
-      const std::string left = testsupport::WindowNamed("^Rabat Happy Hours nr", 1);
-      if (!left.empty()) CloseWithEscape(left);
-      list = testsupport::WindowNamed("^Rabaty czasowe Happy Hours$", 2);
-      if (list.empty()) list = OpenedBy(configuration, 11, "^Rabaty czasowe Happy Hours$");
-      ASSERT_FALSE(list.empty());
-    }
-    // "Rabat nr ~1~": the module's procedure names the definition in the title.
-    const std::string screen = OpenedBy(list, 0, "^Rabat Happy Hours nr 1$");
-    ASSERT_FALSE(screen.empty());
-    // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
-    Shell("xdotool windowfocus --sync " + screen + " mousemove --window " + screen + " 164 56 click 1");
-    Shell("xdotool windowfocus --sync " + screen + " type --delay 40 12:00");
-    Shell("xdotool windowfocus --sync " + screen + " key F12");
-    for (int i = 0; i < 300 && Shown("^Rabat Happy Hours nr"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    saved = ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00") != std::string::npos;
-    if (!saved) std::fprintf(stderr, "attempt %d: the time was not saved\n", attempt + 1);
-  }
-  EXPECT_TRUE(saved);
-  CloseWithEscape(desk);
+  entry(*configuration, 11);
+  const auto list = WaitForTitle(state, "Rabaty czasowe Happy Hours");
+  ASSERT_TRUE(list);
+  // "Rabat nr ~1~": the module's procedure names the definition in the title.
+  entry(*list, 0);
+  const auto screen = WaitForTitle(state, "Rabat Happy Hours nr 1");
+  ASSERT_TRUE(screen);
+  // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
+  screen->Click(164, 56);
+  screen->Type("12:00");
+  screen->Keys("F12");
+  // Saved, the list and the menus close: the main window waits again.
+  const auto back = WaitForTitle(state, "Orvanta - Mesora");
+  ASSERT_TRUE(back) << ReadFile(state);
+  EXPECT_NE(ReadFile(folder_ / "CONFIG" / "REC00183.CFG").find("12:00"), std::string::npos);
+  back->Keys("Escape");
   const HostRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("moduł Mesora zatrzymany (0)"), std::string::npos) << r.output;

@@ -66,6 +66,7 @@ inline std::string StartXvfb(const char* screen, std::string* error) {
   const std::string name = ":" + number;
   setenv("DISPLAY", name.c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in the tests
+  setenv("GSETTINGS_BACKEND", "memory", 1);  // GTK's choosers keep their settings in memory
   setenv("GTK_A11Y", "none", 1);
   std::atexit([] {
     if (server > 0) {

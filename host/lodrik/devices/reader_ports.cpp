@@ -16,7 +16,9 @@
 
 #include "host/lodrik/devices/com_devices.h"
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/lodrik_exports.h"
+#include "platform/process.h"
 #include "platform/serial.h"
 
 namespace lodrik {
@@ -162,9 +164,20 @@ int HostShowWaitWindow(const char* caption, const char* text) {
 void HostCloseWaitWindow(int) {}
 
 int HostOpenInBrowser(const char* address) {
-  std::lock_guard lock(g_mutex);
-  g_browser += std::string(address ? address : "") + ";";
-  return 0;
+  const std::string a = address ? address : "";
+  {
+    std::lock_guard lock(g_mutex);
+    g_browser += a + ";";
+  }
+  // In a window the address goes to the desktop's opener (ORVANTA_BROWSER,
+  // default xdg-open, looked up on PATH) as its one argument; headless it
+  // is only noted. An address that would read as an option is refused.
+  if (!DialogWindows()) return 0;
+  if (a.empty() || a[0] == '-') return -1;
+  const char* setting = std::getenv("ORVANTA_BROWSER");
+  const std::string program = platform::FindProgram(setting && *setting ? setting : "xdg-open");
+  if (program.empty()) return -1;
+  return platform::StartProcess(program, {program, a}) > 0 ? 0 : -1;
 }
 
 const char* HostTestBrowserLog(int clear) {
@@ -195,11 +208,26 @@ int HostDriverLibraryPath(const char* name, char* out, int size) {
   return 0;
 }
 
-int HostChooseFileMask(int, int, const char*, char* out, int size) {
-  std::lock_guard lock(g_mutex);
-  if (g_fileChoices.empty() || !out || size <= 0) return -1;
-  const auto choice = g_fileChoices.front();
-  g_fileChoices.pop_front();
+int HostChooseFileMask(int, int mode, const char* mask, char* out, int size) {
+  if (!out || size <= 0) return -1;
+  std::pair<bool, std::string> choice;
+  {
+    std::lock_guard lock(g_mutex);
+    if (!g_fileChoices.empty()) {
+      choice = g_fileChoices.front();
+      g_fileChoices.pop_front();
+    } else {
+      choice.first = false;
+      choice.second = "-";  // nothing queued
+    }
+  }
+  // Nothing queued: in a window a person chooses (mode 2 saves, the mask
+  // then the name offered); headless the chooser is cancelled.
+  if (!choice.first && choice.second == "-") {
+    choice.second = ChooseFileInWindow(mode == 2 ? platform::FileChoice::Kind::kSave : platform::FileChoice::Kind::kOpen,
+                                       mode == 2 ? "Zapisz jako" : "Otw\xA2rz", "", mask ? mask : "", "");
+    choice.first = !choice.second.empty();
+  }
   if (!choice.first || choice.second.size() >= static_cast<size_t>(size)) return -1;
   std::memcpy(out, choice.second.c_str(), choice.second.size() + 1);
   return 0;

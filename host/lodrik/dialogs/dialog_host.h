@@ -13,6 +13,7 @@
 
 #include "hostapi/dialogs.h"
 #include "platform/canvas.h"
+#include "platform/window.h"
 
 namespace platform {
 class WindowSystem;
@@ -106,6 +107,14 @@ platform::Image PaintTemplate(const DialogTemplate& dialog, const void* data);
 // window cancels the dialog.
 void SetDialogWindows(platform::WindowSystem* windows);
 platform::WindowSystem* DialogWindows();
+// The window system's file chooser for a host's chooser call (texts in
+// the module code page): a file to open or to save under, or with no
+// patterns asked for a folder; `start` a file or folder it starts at and
+// `patterns` the caller's masks ("*.txt", ".wav", "C:\\*.*", several split by
+// ';'); for a save, a name without wildcards in `patterns` is the name
+// offered. The path chosen, empty when it was cancelled or headless.
+std::string ChooseFileInWindow(platform::FileChoice::Kind kind, const char* titleMazovia, const std::string& start,
+                               const std::string& patterns, const char* patternNameMazovia);
 // What the running dialog's window shows, and where it is (empty headless).
 platform::Image GrabRunningDialogWindow();
 RECT RunningDialogWindowPlacement();

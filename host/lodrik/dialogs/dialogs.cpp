@@ -532,11 +532,23 @@ int KeyCode(const std::string& name, bool* ok) {
   static const struct {
     const char* name;
     int code;
-  } kKeys[] = {{"Enter", 0x0D}, {"Esc", 0x1B}, {"Tab", 0x09}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00},
-               {"F4", 0x3E00},  {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300},
-               {"F10", 0x4400}, {"F11", 0x8500}, {"F12", 0x8600}};
+  } kKeys[] = {{"Enter", 0x0D}, {"Esc", 0x1B},     {"Tab", 0x09},     {"Backspace", 0x08}, {"Home", 0x4700},
+               {"Up", 0x4800},  {"PgUp", 0x4900},  {"Left", 0x4B00},  {"Right", 0x4D00},   {"End", 0x4F00},
+               {"Down", 0x5000}, {"PgDn", 0x5100}, {"Ins", 0x5200},   {"Del", 0x5300}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
+  // F1..F12, also with Shift+, Ctrl+ or Alt+ before them.
+  static const struct {
+    const char* prefix;
+    int first, eleventh;
+  } kFunctionKeys[] = {{"F", 0x3B00, 0x8500}, {"Shift+F", 0x5400, 0x8700}, {"Ctrl+F", 0x5E00, 0x8900}, {"Alt+F", 0x6800, 0x8B00}};
+  for (const auto& f : kFunctionKeys) {
+    const std::size_t n = std::strlen(f.prefix);
+    if (name.size() <= n || name.compare(0, n, f.prefix) != 0) continue;
+    const int k = std::atoi(name.c_str() + n);
+    if (k < 1 || k > 12 || std::to_string(k) != name.substr(n)) continue;
+    return k <= 10 ? f.first + (k - 1) * 0x100 : f.eleventh + (k - 11) * 0x100;
+  }
   int v = 0;
   if (ScriptNumber(name, &v)) return v;
   *ok = false;
@@ -843,6 +855,19 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     if (path.empty()) return Fail(s, "png: a file name inside the picture folder is needed");
     std::string error;
     if (!PaintDialog(d).WritePng(path, &error)) Fail(s, "png: " + error);
+  } else if (v == "window-png") {
+    // What the dialog's window shows on the screen, and a failure when any
+    // of it lies outside the program's monitor.
+    const std::string path = SafePicturePath(s.args.empty() ? std::string() : s.args[0]);
+    if (path.empty()) return Fail(s, "window-png: a file name inside the picture folder is needed");
+    if (!d.window) return Fail(s, "window-png: the dialog has no window");
+    const RECT placed = d.window->Placement();
+    const RECT monitor = ProgramMonitor(*g_windows);
+    if (placed.left < monitor.left || placed.top < monitor.top || placed.right > monitor.right || placed.bottom > monitor.bottom)
+      Fail(s, Format("window-png: the window (%d,%d)-(%d,%d) lies outside the screen (%d,%d)-(%d,%d)", placed.left, placed.top,
+                     placed.right, placed.bottom, monitor.left, monitor.top, monitor.right, monitor.bottom));
+    std::string error;
+    if (!d.window->Grab().WritePng(path, &error)) Fail(s, "window-png: " + error);
   } else if (v == "end") {
     int code = 0;
     if (s.args.empty()) return Fail(s, "end: a code is missing");
@@ -905,7 +930,9 @@ int ChooseFromPopup(RunningDialog& d, ControlState& c) {
     const RECT parent = d.window->Placement();
     const RECT monitor = ProgramMonitor(*g_windows);
     const RECT area = d.Area(c);
-    o.at = POINT{parent.left - monitor.left + area.left, parent.top - monitor.top + area.bottom};
+    const double scale = d.window->Scale();
+    o.at = POINT{parent.left - monitor.left + static_cast<int>(area.left * scale),
+                 parent.top - monitor.top + static_cast<int>(area.bottom * scale)};
   }
   const int answer = RunDialogTemplate(list, nullptr, nullptr, o);
   return answer >= kPopupFirstRow && answer < kPopupFirstRow + static_cast<int>(options.size()) ? answer - kPopupFirstRow
@@ -943,6 +970,19 @@ void Erase(RunningDialog& d, const ScriptStep& s) {
   text.pop_back();
   if (!PutText(d, c, text, true)) return Fail(s, "a field refused its text");
   ApplyAnswer(d, d.Dispatch(static_cast<short>(c.source->id), dialogs::kChange), dialogs::kChange);
+}
+
+// Backspace: in a focused input field the procedure sees it as a typed
+// key first and, when it leaves it, the field loses its last character;
+// elsewhere it is the key 0x08 as the script's "key 8" gives it (the order
+// window cancels its last line with it).
+void Backspace(RunningDialog& d, const ScriptStep& s) {
+  const bool inField =
+      d.focus >= 0 && d.controls[static_cast<std::size_t>(d.focus)].source->type == templates::kInputField;
+  if (!inField) return PressKey(d, 0x08);
+  const int answer = d.Dispatch(0x08, dialogs::kTypedKey);
+  if (answer != dialogs::kDefault) return ApplyAnswer(d, answer, dialogs::kTypedKey);
+  Erase(d, s);
 }
 
 // A second pointer (another station's touch overlay on this screen): each
@@ -1019,7 +1059,7 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
       break;
     case platform::WindowEvent::Kind::kKey:
       if (e.key == 0x08) {
-        Erase(d, s);
+        Backspace(d, s);
       } else {
         PressKey(d, e.key);
       }
@@ -1106,7 +1146,7 @@ bool DeliverTypedKeys(RunningDialog& d) {
     if (k == '\r' || k == '\n')
       PressKey(d, 0x0D);
     else if (k == '\b')
-      Erase(d, s);
+      Backspace(d, s);
     else
       PressLetter(d, s, std::string(1, k));
   }
@@ -1183,8 +1223,9 @@ void OpenWindow(RunningDialog& d) {
     o.y = d.place.y * kCellHeight;
   }
   o.modal = g_stack.size() > 1;
-  // The program's first window covers its monitor in a full-screen run mode.
-  o.fullScreen = g_stack.size() == 1 && FullScreenRunMode();
+  // The program's first screen covers its monitor in a full-screen run
+  // mode (a message box of the host before it stays a box).
+  o.fullScreen = g_stack.size() == 1 && FullScreenRunMode() && !HostOwnTemplate(d.source->id);
   RunningDialog* self = &d;
   d.window = g_windows->Open(o, [self](const platform::WindowEvent& e) { WindowInput(*self, e); });
   d.window->Show(picture);
@@ -1196,9 +1237,33 @@ void Refresh(RunningDialog& d) {
   d.window->Show(PaintDialog(d));
 }
 
+// The dialog waiting for input, for a program that drives the windows
+// from outside (ORVANTA_WINDOW_STATE names the file): one line "<template
+// id> <native window id> <scale> <title>" written anew, whole, each time
+// another dialog (or the same with another title) starts waiting. A test
+// acts on a window only once it is there and waiting.
+void ReportWaitingDialog(RunningDialog& d) {
+  static const char* file = std::getenv("ORVANTA_WINDOW_STATE");
+  if (!file || !*file || !d.window) return;
+  static std::string last;
+  const uint64_t id = d.window->NativeId();
+  if (!id) return;
+  const std::string line = Format("%d %llu %.4f %s\n", d.source->id, static_cast<unsigned long long>(id), d.window->Scale(),
+                                  ToUtf8(d.title).c_str());
+  if (line == last) return;
+  last = line;
+  d.window->Placement();  // once its picture is on the display
+  const std::string aside = std::string(file) + ".tmp";
+  if (FILE* f = std::fopen(aside.c_str(), "w")) {
+    const bool written = std::fputs(line.c_str(), f) >= 0;
+    if (std::fclose(f) == 0 && written) std::rename(aside.c_str(), file);
+  }
+}
+
 // Waits in the window system's loop for input or for the next timer (the
 // dialog timer and the auto-close time, on the host's clock).
 void WaitForInput(RunningDialog& d) {
+  ReportWaitingDialog(d);
   int64_t next = INT64_MAX;
   if (d.timerPeriod > 0) next = d.nextTickMs;
   if (d.autoClose && d.autoClose->AutoCloseDeadline() > 0) next = std::min(next, d.autoClose->AutoCloseDeadline());

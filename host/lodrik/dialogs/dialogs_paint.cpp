@@ -387,7 +387,7 @@ void PaintField(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r,
   const bool number = c.source->format && c.source->format->IsNumber();
   std::string shown = d.ShownText(c);
   if (c.source->format && !number && (c.source->format->flags & templates::kMaskedFieldFlag))
-    shown.assign(shown.size(), '*');
+    shown.assign(shown.size(), kSecretDot);
   RECT inside{r.left + 1, r.top, r.right - 1, r.bottom};
   if (shown.empty() && !c.caption.empty()) {
     DrawPlain(cv, inside, c.caption, Align::kLeft, kGreyInk);

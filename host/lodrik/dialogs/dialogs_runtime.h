@@ -87,7 +87,13 @@ inline constexpr int kProgressTemplate = 5;
 inline constexpr int kKeyboardTemplate = 6;
 inline constexpr int kChooserTemplate = 7;
 inline constexpr int kEntryTemplate = 8;
+// Whether a template id is one of the host's own small windows (boxes,
+// pads, lists, forms; not the main window).
+inline bool HostOwnTemplate(int id) { return id >= kBoxTemplate && id <= kEntryTemplate; }
 
+// The dot each character of a secret (a PIN, a password field) shows as:
+// the bullet of the module code page.
+inline constexpr char kSecretDot = '\xF9';
 // How the host runs a template of its own.
 struct HostDialogOptions {
   bool scripted = true;     // false: only the user answers it (a window's message box)

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/lodrik/dialogs/dialog_host.h"
@@ -190,6 +192,50 @@ DialogTemplate MakeDeskTemplate() {
 }
 
 }  // namespace
+
+std::string ChooseFileInWindow(platform::FileChoice::Kind kind, const char* titleMazovia, const std::string& start,
+                               const std::string& patterns, const char* patternNameMazovia) {
+  platform::WindowSystem* windows = DialogWindows();
+  if (!windows) return {};
+  platform::FileChoice c;
+  c.kind = kind;
+  c.title = Utf8(titleMazovia ? titleMazovia : "");
+  c.patternName = Utf8(patternNameMazovia ? patternNameMazovia : "");
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!start.empty()) {
+    const fs::path at(start);
+    if (fs::is_directory(at, ec)) {
+      c.folder = at.string();
+    } else {
+      if (at.has_parent_path() && fs::is_directory(at.parent_path(), ec)) c.folder = at.parent_path().string();
+      if (kind == platform::FileChoice::Kind::kSave) c.name = at.filename().string();
+    }
+  }
+  // Without a folder of its own it starts in the working folder (not in
+  // the chooser's recent files).
+  if (c.folder.empty()) c.folder = fs::current_path(ec).string();
+  for (std::size_t from = 0; from <= patterns.size();) {
+    std::size_t end = patterns.find(';', from);
+    if (end == std::string::npos) end = patterns.size();
+    std::string p = patterns.substr(from, end - from);
+    from = end + 1;
+    // A Windows folder in front of a mask ("C:\\*.*") means nothing here.
+    const std::size_t slash = p.find_last_of("\\/");
+    if (slash != std::string::npos) p.erase(0, slash + 1);
+    if (p.empty()) continue;
+    if (p.find_first_of("*?") == std::string::npos) {
+      if (p[0] == '.') {
+        p = std::string("*") + p;  // ".wav": the files of that ending
+      } else {
+        if (kind == platform::FileChoice::Kind::kSave) c.name = Utf8(p);  // a name offered
+        continue;
+      }
+    }
+    if (p != "*.*" && p != "*") c.patterns.push_back(Utf8(p));
+  }
+  return windows->ChooseFile(c);
+}
 
 RECT ProgramMonitor(platform::WindowSystem& windows) {
   std::vector<RECT> screens;

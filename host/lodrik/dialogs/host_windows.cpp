@@ -83,12 +83,23 @@ constexpr int kPadDigit = 0x4200, kPadClear = 0x4210, kPadShown = 0x4211;
 struct PadState {
   std::string text;
   bool fresh = true;  // the first digit replaces the preset
-  int maximum = 0;
+  int64_t maximum = 0;
+  std::size_t digits = 9;  // the most digits it takes
+  bool hidden = false;     // a secret (a PIN): each digit shows as a dot
   int autoCloseMs = 0;     // closes by itself after this long without a key
   int64_t deadlineMs = 0;  // when it closes (0: never)
   bool autoClosed = false;
 };
 PadState* g_pad = nullptr;
+
+// What the pad's display shows (module code page): the digits, or for a
+// secret one dot a digit.
+std::string PadShown(const PadState& pad) {
+  if (!pad.hidden) return pad.text;
+  std::string dots;
+  for (std::size_t i = 0; i < pad.text.size(); ++i) dots += kSecretDot;
+  return dots;
+}
 
 void ArmPadAutoClose(PadState& pad) {
   if (pad.autoCloseMs <= 0) return;
@@ -109,7 +120,7 @@ int PadProcedure(short control, short event) {
   if (id >= kPadDigit && id < kPadDigit + 10) {
     std::string next = (g_pad->fresh ? std::string() : g_pad->text) + static_cast<char>('0' + id - kPadDigit);
     if (next.size() > 1 && next[0] == '0') next.erase(0, 1);
-    if (next.size() <= 9 && (g_pad->maximum <= 0 || std::atoi(next.c_str()) <= g_pad->maximum)) {
+    if (next.size() <= g_pad->digits && (g_pad->maximum <= 0 || std::atoll(next.c_str()) <= g_pad->maximum)) {
       g_pad->text = next;
       g_pad->fresh = false;
     }
@@ -119,7 +130,7 @@ int PadProcedure(short control, short event) {
   } else {
     return dialogs::kDefault;
   }
-  HostSetControlText(kPadShown, g_pad->text.c_str());
+  HostSetControlText(kPadShown, PadShown(*g_pad).c_str());
   return dialogs::kHandled;
 }
 
@@ -154,12 +165,15 @@ struct SideWindow {
   std::unique_ptr<RunningDialog> dialog;
   std::unique_ptr<platform::Window> window;
 
-  // atBottom: along the monitor's lower edge (else in its middle).
-  void Open(platform::WindowSystem& windows, bool atBottom, platform::WindowEventHandler onEvent) {
+  // atBottom: along the monitor's lower edge (else in its middle). A tool
+  // (the on-screen keyboard) never takes the keyboard focus and is not
+  // blocked by the dialogs' modal windows.
+  void Open(platform::WindowSystem& windows, bool atBottom, platform::WindowEventHandler onEvent, bool tool = false) {
     dialog = MakeDialog(source, nullptr);
     const platform::Image picture = PaintDialog(*dialog);
     platform::WindowOptions options;
     options.onTop = true;
+    options.tool = tool;
     options.title = ConvertText(trubek::kMazovia, trubek::kUtf8, source.title);
     options.width = picture.Width();
     options.height = picture.Height();
@@ -292,21 +306,35 @@ int RunBoxWindow(const ShownBox& box, bool scripted) {
   return answer;
 }
 
-int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted, int autoCloseMs) {
-  PadState state;
-  state.maximum = maximum;
-  state.autoCloseMs = autoCloseMs > 0 ? autoCloseMs : 0;
+namespace {
+int64_t RunPad(PadState& state, const std::string& promptUtf8, int64_t preset, bool scripted) {
   if (preset > 0) state.text = std::to_string(preset);
   PadState* outer = g_pad;
   g_pad = &state;
-  const DialogTemplate t = PadTemplate(promptUtf8, state.text);
+  const DialogTemplate t = PadTemplate(promptUtf8, PadShown(state));
   HostDialogOptions o;
   o.scripted = scripted;
   const int answer = RunDialogTemplate(t, nullptr, &PadProcedure, o);
   g_pad = outer;
   if (state.autoClosed) return -2;
   if (answer != dialogs::kOk) return -1;
-  return state.text.empty() ? preset : std::atoi(state.text.c_str());
+  return state.text.empty() ? preset : std::atoll(state.text.c_str());
+}
+}  // namespace
+
+int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted, int autoCloseMs) {
+  PadState state;
+  state.maximum = maximum;
+  state.autoCloseMs = autoCloseMs > 0 ? autoCloseMs : 0;
+  return static_cast<int>(RunPad(state, promptUtf8, preset, scripted));
+}
+
+int64_t RunPinPadWindow(const std::string& promptUtf8, int64_t maximum, bool scripted) {
+  PadState state;
+  state.maximum = maximum;
+  state.digits = 18;
+  state.hidden = true;
+  return RunPad(state, promptUtf8, 0, scripted);
 }
 
 void ProgressWindowBegin(const std::string& titleUtf8, int from, int to) {
@@ -360,7 +388,7 @@ void ScreenKeyboardWindow(bool show) {
   }
   if (g_keyboard.window) return;
   g_keyboard.source = KeyboardTemplate();
-  g_keyboard.Open(*windows, true, &KeyboardInput);
+  g_keyboard.Open(*windows, true, &KeyboardInput, true);
 }
 
 bool ScreenKeyboardWindowShown() { return g_keyboard.window != nullptr; }

@@ -6,6 +6,7 @@
 // appear as windows a person answers. A script can run the box and the
 // number pad headless too (the host program's `box` and `numberpad`
 // lines), which is how their pictures are made.
+#include <cstdint>
 #include <string>
 
 #include "host/lodrik/core/lodrik.h"
@@ -25,6 +26,10 @@ int RunBoxWindow(const ShownBox& box, bool scripted = false);
 // for that long (each key starts the time again).
 int RunNumberPadWindow(const std::string& promptUtf8, int maximum, int preset, bool scripted = false,
                        int autoCloseMs = 0);
+// The PIN pad: the number pad whose display shows a dot for each digit
+// typed (the digits are never shown); the PIN taken with OK (0 when
+// nothing was typed), -1 when cancelled.
+int64_t RunPinPadWindow(const std::string& promptUtf8, int64_t maximum, bool scripted = false);
 
 // The progress window (with a window system only; nothing headless): shown
 // by Begin, moved by Position, closed by End. Cancelled says whether the

@@ -194,7 +194,7 @@ int HostShowReportFile(const char* path, const char* title, const char* columns)
 }
 
 // The PIN pad: its own queue first, then the number pad's queue; in a
-// window a person types it (the window's pad holds 32-bit numbers).
+// window a person types it and sees a dot for each digit.
 int64_t HostPinPad(const char* prompt, int64_t maximum) {
   std::unique_lock lock(g_mutex);
   ++g_padCount;
@@ -209,7 +209,7 @@ int64_t HostPinPad(const char* prompt, int64_t maximum) {
   } else if (DialogWindows()) {
     const std::string shown = g_report[3];
     lock.unlock();
-    answer = RunNumberPadWindow(shown, maximum > 2147483647 ? 2147483647 : static_cast<int>(maximum), 0);
+    answer = RunPinPadWindow(shown, maximum);
   }
   if (answer < 0) return -1;
   if (maximum > 0 && answer > maximum) answer = maximum;

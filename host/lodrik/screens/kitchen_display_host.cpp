@@ -299,16 +299,22 @@ void HostTestQueueChosenFile(const char* path) {
 
 int HostChooseFile(const char* title, const char* current, const char* filter, const char* filterName, char* out,
                    int outSize) {
-  (void)title;
-  (void)current;
-  (void)filter;
-  (void)filterName;
   std::string chosen;
+  bool queued = false;
   {
     std::lock_guard lock(g_mutex);
-    if (g_chosenFiles.empty()) return 0;
-    chosen = g_chosenFiles.front();
-    g_chosenFiles.pop_front();
+    if (!g_chosenFiles.empty()) {
+      chosen = g_chosenFiles.front();
+      g_chosenFiles.pop_front();
+      queued = true;
+    }
+  }
+  // Nothing queued: in a window a person chooses (no filter asks for a
+  // folder); headless the chooser is cancelled.
+  if (!queued) {
+    const std::string patterns = filter ? filter : "";
+    chosen = ChooseFileInWindow(patterns.empty() ? platform::FileChoice::Kind::kFolder : platform::FileChoice::Kind::kOpen,
+                                title, current ? current : "", patterns, filterName);
   }
   if (chosen.empty() || !out || outSize <= 0) return 0;
   std::snprintf(out, static_cast<std::size_t>(outSize), "%s", chosen.c_str());

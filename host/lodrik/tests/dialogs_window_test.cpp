@@ -4,8 +4,11 @@
 // shows, the window manager's close cancels the dialog, and a program's
 // window opens on the monitor of its screen number.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/register_descriptor.h"
 #include "platform/window.h"
 #include "tests/support/xvfb.h"
 
@@ -340,6 +344,247 @@ TEST_F(DialogWindowTest, ProgressWindowCancelledByItsButton) {
   });
   EXPECT_LT(reached, 1000);
   EXPECT_EQ(cancelled, 0);  // ended: nothing left to cancel
+}
+
+// The commands a procedure was given, in order (Esc ends the dialog).
+std::vector<int> g_commands;
+int CommandsProcedure(short control, short event) {
+  if (event != dialogs::kCommand) return dialogs::kDefault;
+  const int id = static_cast<uint16_t>(control);
+  if (id == 0x1B) return dialogs::kDefault;
+  g_commands.push_back(id);
+  return dialogs::kHandled;
+}
+
+TEST_F(DialogWindowTest, KeysReachTheProcedureAsTheScriptsKeysDo) {
+  // Backspace with no field focused, Ctrl, Alt and Shift with function
+  // keys, Ctrl and Alt with letters, the editing block and the number pad
+  // without Num Lock: each its PC keyboard word.
+  const struct {
+    const char* xdotool;
+    const char* script;
+    int word;
+  } keys[] = {
+      {"BackSpace", "Backspace", 0x08},   {"ctrl+F3", "Ctrl+F3", 0x6000}, {"ctrl+F2", "Ctrl+F2", 0x5F00},
+      {"ctrl+F4", "Ctrl+F4", 0x6100},     {"shift+F1", "Shift+F1", 0x5400}, {"alt+F12", "Alt+F12", 0x8C00},
+      {"F2", "F2", 0x3C00},               {"ctrl+v", "0x16", 0x16},       {"alt+q", "0x1000", 0x1000},
+      {"Home", "Home", 0x4700},           {"End", "End", 0x4F00},         {"Prior", "PgUp", 0x4900},
+      {"Next", "PgDn", 0x5100},           {"ctrl+Next", "0x7600", 0x7600}, {"Left", "Left", 0x4B00},
+      {"KP_Home", "Home", 0x4700},        {"KP_Down", "Down", 0x5000},    {"KP_Enter", "Enter", 0x0D},
+  };
+  std::string script, typed;
+  std::vector<int> words;
+  for (const auto& k : keys) {
+    script += std::string("key ") + k.script + "\n";
+    typed += std::string(" ") + k.xdotool;
+    words.push_back(k.word);
+  }
+  // Headless: the script's keys.
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(script + "key Esc\n", &error);
+  ASSERT_TRUE(steps) << error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  g_commands.clear();
+  std::vector<uint8_t> record(64, 0);
+  EXPECT_EQ(lodrik::RunTemplate(40101, record.data(), &CommandsProcedure), dialogs::kCancel);
+  EXPECT_TRUE(lodrik::DialogScriptFailures().empty());
+  EXPECT_EQ(g_commands, words);
+
+  // In a window: the same keys typed.
+  g_commands.clear();
+  const int result = RunWithUser(40101, &CommandsProcedure, "Podrzędne", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + typed + " Escape");
+  }, &record);
+  EXPECT_EQ(result, dialogs::kCancel);
+  EXPECT_EQ(g_commands, words);
+}
+
+TEST_F(DialogWindowTest, BackspaceInAFieldTakesItsLastCharacter) {
+  // The field of 40101 at cells 2..22 of row 1.
+  std::vector<uint8_t> record;
+  g_commands.clear();
+  RunWithUser(40101, &CommandsProcedure, "Podrzędne", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 38 56 click 1");
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 abc");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 BackSpace Escape");
+  }, &record);
+  EXPECT_STREQ(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), "ab");
+  EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), 0x08), 0);
+}
+
+// Runs 40101 over the window of 40100 (as a payment dialog over the order
+// window): 40100's first tick opens it and then ends 40100; 40101's
+// record as it was left.
+std::vector<uint8_t> g_overRecord;
+int OverProcedure(short, short event) {
+  if (event == dialogs::kStart) lodrik::HostSetDialogTimer(50);
+  if (event != dialogs::kTick) return dialogs::kDefault;
+  lodrik::HostSetDialogTimer(0);
+  std::vector<uint8_t> record(64, 0);
+  lodrik::RunTemplate(40101, record.data(), &KeyboardProcedure);
+  g_overRecord = lodrik::LastDialogRecord();
+  return dialogs::kEndAsOk;
+}
+
+TEST_F(DialogWindowTest, ScreenKeyboardTypesIntoADialogOverAnotherAndLeavesItTheFocus) {
+  // The field of 40101 at cells 2..22 of row 1; the keyboard's "A" at
+  // cell 7 of row 5; after the keyboard's key the dialog still takes keys.
+  std::vector<uint8_t> record;
+  g_overRecord.clear();
+  RunWithUser(40100, &OverProcedure, "Podrzędne", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 38 56 click 1");
+    const std::string keyboard = WindowNamed("Klawiatura ekranowa");
+    ASSERT_FALSE(keyboard.empty());
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    Shell("xdotool mousemove --window " + keyboard + " 85 146 click 1");
+    // The keyboard took no focus: typed keys still reach the dialog.
+    Shell("xdotool key --delay 30 b");
+    Shell("xdotool key --delay 30 Escape");
+  }, &record);
+  g_overRecord.push_back(0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_overRecord.data())), "AAb");
+  EXPECT_FALSE(lodrik::ScreenKeyboardWindowShown());
+}
+
+TEST_F(DialogWindowTest, PinPadShowsADotForEachDigit) {
+  // Headless, as the pictures are made: the display (0x4211) shows dots,
+  // the PIN comes back whole.
+  std::string error;
+  auto steps = lodrik::ParseDialogScript("click 16897\nclick 16897\nclick 16898\nclick 16897\n"
+                                         "expect-text 16913 \"∙∙∙∙\"\npng pin-pad.png\nclick 20481\n", &error);
+  ASSERT_TRUE(steps) << error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  const std::string folder = std::filesystem::temp_directory_path() / ("pin-pad-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  lodrik::SetPictureFolder(folder);
+  EXPECT_EQ(lodrik::RunPinPadWindow("Podaj pin operatora", 9999999999LL, true), 1121);
+  EXPECT_TRUE(lodrik::DialogScriptFailures().empty()) << lodrik::DialogScriptFailures().front();
+  EXPECT_GT(std::filesystem::file_size(folder + "/pin-pad.png"), 500u);
+  lodrik::SetPictureFolder(".");
+  std::filesystem::remove_all(folder);
+
+  // In a window: typed digits, a PIN longer than the number pad's 32 bits.
+  const int64_t pin = static_cast<int64_t>(WithUser("Podaj pin", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 1111");
+    Shell("xdotool windowfocus --sync " + w + " key Return");
+  }, [] { return static_cast<int>(lodrik::HostPinPad("Podaj pin operatora"_mz, 9999999999LL)); }));
+  EXPECT_EQ(pin, 1111);
+}
+
+// A data folder of its own for the host's registers, and back.
+struct DataFolder {
+  std::filesystem::path folder, before, iniBefore;
+  DataFolder() {
+    folder = std::filesystem::temp_directory_path() /
+             ("dialogs-window-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    before = lodrik::Settings().dataFolder;
+    iniBefore = lodrik::Settings().iniFolder;
+    lodrik::Settings().dataFolder = folder.string();
+    lodrik::Settings().iniFolder = folder.string();
+  }
+  ~DataFolder() {
+    lodrik::Settings().dataFolder = before.string();
+    lodrik::Settings().iniFolder = iniBefore.string();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+TEST_F(DialogWindowTest, ContractorListChoosesAContractorInAWindow) {
+  DataFolder data;
+  // Three contractors (symbol +36, name +53, account +1532).
+  std::vector<uint8_t> all;
+  const struct {
+    int32_t account;
+    const char* symbol;
+    const char* name;
+  } contractors[] = {{7, "ALFA", "Alfa sp. z o.o."}, {12, "BETA", "Beta i syn"}, {31, "GAMMA", "Gamma S.A."}};
+  for (const auto& c : contractors) {
+    std::vector<uint8_t> r(2048, 0);
+    std::strcpy(reinterpret_cast<char*>(r.data()) + 36, c.symbol);
+    std::strcpy(reinterpret_cast<char*>(r.data()) + 53, c.name);
+    std::memcpy(r.data() + 1532, &c.account, 4);
+    all.insert(all.end(), r.begin(), r.end());
+  }
+  char path[260] = {};
+  ASSERT_NE(lodrik::HostBuildRegisterFileName(35, path, "MMM", ".UNR", 'u'), nullptr);
+  RegisterDescriptor d;
+  d.recordSize = 2048;
+  ASSERT_EQ(lodrik::HostWriteRegisterFile(path, &d, all.data(), 3), 1);
+  // Headless without a scripted answer the list is cancelled.
+  EXPECT_EQ(lodrik::HostSelectContractor(0, 0, 0, nullptr, 0), -1);
+  // In a window the list starts at the contractor given (12); a tap on the
+  // third row (the list from row 1, under its header row) and OK.
+  const int chosen = WithUser("Wybierz kontrahenta", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 100 116 click 1");
+    Shell("xdotool windowfocus --sync " + w + " key Return");
+  }, [] { return lodrik::HostSelectContractor(0, 0, 12, nullptr, 0); });
+  EXPECT_EQ(chosen, 31);
+  // Esc closes the list with nothing chosen.
+  const int closed = WithUser("Wybierz kontrahenta", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [] { return lodrik::HostSelectContractor(0, 0, 0, nullptr, 0); });
+  EXPECT_EQ(closed, -1);
+}
+
+TEST_F(DialogWindowTest, FileChooserOpensInTheCallersFolderWithItsMask) {
+  DataFolder data;
+  std::ofstream(data.folder / "kelner.txt") << "[Kelner]\n";
+  std::ofstream(data.folder / "inny.wav") << "RIFF";
+  // Headless nothing queued: cancelled.
+  char out[512] = {};
+  EXPECT_EQ(lodrik::HostChooseFileMask(57, 1, "*.txt", out, sizeof out), -1);
+  // GTK's chooser over the caller's folder, showing "*.txt": the name
+  // typed into its location line picks it.
+  const std::string current = (data.folder / "stary.txt").string();
+  const int opened = WithUser("Otw", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 100 ctrl+l type --delay 40 kelner.txt");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 200 Return");
+  }, [&] {
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(data.folder);
+    const int r = lodrik::HostChooseFileMask(57, 1, "*.txt", out, sizeof out);
+    std::filesystem::current_path(here);
+    return r;
+  });
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(std::string(out), (data.folder / "kelner.txt").string());
+  // The kitchen's chooser starts in the folder of its current file.
+  char saved[512] = {};
+  const int saving = WithUser("Wybierz", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 100 ctrl+l type --delay 40 inny.wav");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 200 Return");
+  }, [&] { return lodrik::HostChooseFile("Wybierz d\x8Dwi\x91k", current.c_str(), "*.wav", "", saved, sizeof saved); });
+  EXPECT_EQ(saving, 1);
+  EXPECT_EQ(std::string(saved), (data.folder / "inny.wav").string());
+}
+
+TEST_F(DialogWindowTest, BrowserGetsTheAddressAsItsOneArgument) {
+  DataFolder data;
+  const std::filesystem::path opener = data.folder / "opener.sh", seen = data.folder / "seen.txt";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << seen.string() << "'\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  setenv("ORVANTA_BROWSER", opener.c_str(), 1);
+  lodrik::HostTestBrowserLog(1);
+  // Headless it is only noted.
+  EXPECT_EQ(lodrik::HostOpenInBrowser("https://example.invalid/a"), 0);
+  EXPECT_FALSE(std::filesystem::exists(seen));
+  lodrik::SetDialogWindows(TestDisplay::Get().windows.get());
+  const std::string address = "https://example.invalid/sterowniki?a=1&b=$(touch x);c d";
+  EXPECT_EQ(lodrik::HostOpenInBrowser(address.c_str()), 0);
+  EXPECT_EQ(lodrik::HostOpenInBrowser("--help"), -1);
+  lodrik::SetDialogWindows(nullptr);
+  unsetenv("ORVANTA_BROWSER");
+  std::string got;
+  for (int i = 0; i < 100 && got.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(seen);
+    got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(got, "1|" + address + "|");
+  EXPECT_FALSE(std::filesystem::exists(data.folder / "x"));
+  EXPECT_EQ(std::string(lodrik::HostTestBrowserLog(1)), "https://example.invalid/a;" + address + ";--help;");
 }
 
 }  // namespace

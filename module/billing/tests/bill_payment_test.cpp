@@ -38,7 +38,7 @@ TEST(BillPaymentTaps, CardThenCashOffAndOnAgain) {
   ASSERT_TRUE(p.TapForm(kPaymentCash, false, ""));
   EXPECT_DOUBLE_EQ(+p.data.cash, 0);
   EXPECT_TRUE(ChangeIsMissing(p.data));
-  EXPECT_EQ(Change(p), "70.00 zł\n\x05Dopłata\x01"_mz);
+  EXPECT_EQ(Change(p), "70.00 zł\n\x05" "Dopłata\x01"_mz);
   ASSERT_TRUE(p.TapForm(kPaymentCash, true, ""));
   EXPECT_DOUBLE_EQ(+p.data.cash, 70 * kZl);
   EXPECT_EQ(Change(p), "0.00 zł\n\x05Reszta\x01"_mz);

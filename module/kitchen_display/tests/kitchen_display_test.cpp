@@ -182,7 +182,7 @@ TEST_F(KitchenDisplay, ViewGridsAndColumnHeaders) {
     const KitchenViewGrid g = KitchenGridOfView(v);
     EXPECT_EQ(g.columns * g.rows, tiles[v]) << v;
   }
-  EXPECT_EQ(KitchenColumnHeader(74), "l-1Nazwa\rc6Ilo\x98\x8D\rc3Status\r");
+  EXPECT_EQ(KitchenColumnHeader(74), "l-1Nazwa\rc6Ilość\rc3Status\r"_mz);
   EXPECT_EQ(KitchenColumnHeader(0x201), "p6Czas\rc6Masa\r");
 }
 
