@@ -361,12 +361,16 @@ int TransferOrder(const Tap& t) {
   int answer = 0;
   const int order = ChooseBillToChange(t, "Wskaż rachunek transferowany"_mz, &bill, &answer);
   if (order <= 0) return answer;
+  // -1 cancelled, -2 "BEZ OPERATORA": the order then belongs to nobody.
   const int chosen = ShowOperatorList(v->operators, 1);
-  const int receiver = chosen >= 0 ? v->operators.GetOperatorNumber(chosen + 1) : 0;
-  if (receiver <= 0) {
-    // An order always has a waiter: "no operator" takes nobody's order.
+  if (chosen == -1) {
     v->UnlockBillRecords();
-    if (chosen != -1) ShowMessageBox("Uwaga"_mz, "Wybierz kelnera przejmującego zamówienie."_mz, 0x3C008);
+    return kTableRefused;
+  }
+  const int receiver = chosen >= 0 ? v->operators.GetOperatorNumber(chosen + 1) : 0;
+  if (chosen >= 0 && receiver <= 0) {
+    v->UnlockBillRecords();
+    ShowMessageBox("Uwaga"_mz, "Wybierz kelnera przejmującego zamówienie."_mz, 0x3C008);
     return kTableRefused;
   }
   if (v->waiter.rights[2] & kRightTransferConsent) {

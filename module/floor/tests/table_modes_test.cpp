@@ -471,6 +471,21 @@ TEST_F(TableModes, EveryModesOrderListShowsItsOwnTitle) {
   EXPECT_NE(Stored(1303), nullptr);
 }
 
+// "BEZ OPERATORA" in the operators' list hands the order to nobody; the
+// list's exit keeps it where it was.
+TEST_F(TableModes, ATransferToNoOperatorLeavesTheOrderWithoutAWaiter) {
+  StoreOrder(1401, 5, 1, {{1, 0}});
+  CGlowneOkno kept;
+  EXPECT_EQ(Run(kept, "click 16645\nclick 17665\nclick 17409\n" + Caption(4)), "");
+  ASSERT_NE(Stored(1401), nullptr);
+  EXPECT_EQ(+Stored(1401)->NrOperatora, 1);
+  CGlowneOkno view;
+  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nexpect-state 17715 0x800 0\nclick 17715\n" + Caption(1)), "");
+  ASSERT_NE(Stored(1401), nullptr);
+  EXPECT_EQ(+Stored(1401)->NrOperatora, 0);
+  EXPECT_TRUE(FreeForOthers(1401));
+}
+
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   OrderItemRecord lines[3] = {};
   lines[0].NrTowaru = 1, lines[0].NrZestawu = 0;
