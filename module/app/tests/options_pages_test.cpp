@@ -119,12 +119,12 @@ TEST_F(OptionsPages, TheRangeKeysEditTheWarehousesGroupsAndSuperGroups) {
   Run(kGlobalPage, "click 16655\nexpect-text 0 \"Zakres grup\"\nchoose 17920 12\nclick 20481\nclick 20481\n");
   COpcjeOgolne fresh;
   const OptionsData& d = fresh.Data();
-  EXPECT_EQ(d.warehouses[4], turned(before.warehouses[4]));
-  EXPECT_EQ(d.warehouses[5], before.warehouses[5]);
+  EXPECT_EQ(+d.warehouses[4], turned(before.warehouses[4]));
+  EXPECT_EQ(+d.warehouses[5], +before.warehouses[5]);
   EXPECT_EQ(std::vector<int>({d.groups[7], d.groups[8], d.groups[9]}),
             std::vector<int>({turned(before.groups[7]), turned(before.groups[8]), before.groups[9] ? 1 : 0}));
-  EXPECT_EQ(d.superGroups[3][12], turned(before.superGroups[3][12])) << "Nadgrupa 3";
-  EXPECT_EQ(d.superGroups[2][12], before.superGroups[2][12]);
+  EXPECT_EQ(+d.superGroups[3][12], turned(before.superGroups[3][12])) << "Nadgrupa 3";
+  EXPECT_EQ(+d.superGroups[2][12], +before.superGroups[2][12]);
 }
 
 TEST_F(OptionsPages, CancelAndAnUnchangedOkLeaveEveryStoreAlone) {
