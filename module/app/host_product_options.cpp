@@ -71,6 +71,7 @@ int StoreOptionRecord(ProductOptionRecord record) {
     return -1;
   }
   options.Sort();
+  record.flags = static_cast<uint16_t>(record.flags & kStoredProductFlags);
   if (const ProductOptionRecord* found = options.Find(record.warehouse, record.productId)) {
     record.marker = 0;
     const int written = za_fseek(options.DataFile(), found->marker, options.IndexTable(), options.Descriptor(), &record);

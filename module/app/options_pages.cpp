@@ -264,10 +264,12 @@ int COpcjeOgolneDialog::LocalEvent(int controlId, int eventCode) {
       return dialogs::kDefault;
     case kWarehouseRange:
       HostBindFlagList(kWarehouseRange, d_.warehouses, 100);
+      HostChooseBoundFlags(kWarehouseRange);
       HostSetControlFlag(0, dialogs::kRepaint, 1);
       return dialogs::kHandled;
     case kGroupRange:
       HostBindFlagList(kGroupRange, d_.groups, 450);
+      HostChooseBoundFlags(kGroupRange);
       HostSetControlFlag(0, dialogs::kRepaint, 1);
       return dialogs::kHandled;
     case kProduction:
@@ -657,6 +659,7 @@ int COpcjeOgolneDialog::GlobalEvent(int controlId, int eventCode) {
   }
   if (controlId >= kSuperGroup0 && controlId < kSuperGroup0 + 10) {
     HostBindFlagList(controlId, d_.superGroups[controlId - kSuperGroup0], 450);
+    HostChooseBoundFlags(controlId);
     HostSetControlFlag(0, dialogs::kRepaint, 1);
     return dialogs::kHandled;
   }

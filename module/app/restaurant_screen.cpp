@@ -100,6 +100,7 @@ void RestaurantButtonStates(const WaiterRecord* rec, int current, int loaded, bo
 
 CRestauracja::CRestauracja() {
   MESORA_TRACE(-23101);
+  watchDog_.Init();
   listRows_ = LoadedCount() + 1;
 }
 
@@ -237,7 +238,8 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
   short op = current_;
   switch (controlId) {
     case kRsFastFood:
-      PokazOknoZamowienia(0, 0, &op, 0, 1, 1, 3, catalogue(), 0);
+      // No table, hall 0.
+      PokazOknoZamowienia(-1, 0, &op, 0, 1, 1, 3, catalogue(), 0);
       current_ = op;
       firstPass_ = 0;
       return refresh();
@@ -249,14 +251,15 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
       const int kind = controlId == kRsOpenBills ? 1 : 2;
       int r;
       do {
-        r = PokazOknoZamowienia(0, 0, &op, 0, 0, 1, kind, catalogue(), 0);
+        // No table or hall: every table's and every hall's orders.
+        r = PokazOknoZamowienia(-1, -1, &op, 0, 0, 1, kind, catalogue(), 0);
       } while (controlId == kRsOpenBills && (r == 0 || r == 4 || r == 5) && (rec.rights[0] >> 5 & 1));
       current_ = op;
       return refresh();
     }
     case kRsDriverSettlement:
     case kRsDeliveryAddresses:
-      PokazOknoZamowienia(0, 0, &op, 0, 0, 1, controlId == kRsDriverSettlement ? 4 : 22, catalogue(), 0);
+      PokazOknoZamowienia(-1, -1, &op, 0, 0, 1, controlId == kRsDriverSettlement ? 4 : 22, catalogue(), 0);
       current_ = op;
       return refresh();
     case kRsWebOrders:
@@ -305,8 +308,21 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
     case kRsFindByItemCode:
       return FindOpenOrder(controlId == kRsFindByNumber);
     case kRsClock:
+      watchDog_.Activate(1);
+      catalogue_.reset();
+      return dialogs::kHandled;
     case kRsTitle:
       catalogue_.reset();
+      return dialogs::kHandled;
+    case kRsPaste: {
+      char text[256] = {};
+      if (HostClipboardText(text, sizeof text) > 0) HostTypeText(text);
+      return dialogs::kHandled;
+    }
+    // The login keys did their work above; the screen stays whether the
+    // operator changed or not.
+    case kRsOperator:
+    case kRsPin:
       return dialogs::kHandled;
     default:
       return dialogs::kDefault;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hostapi/window_widgets.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 
@@ -40,6 +41,7 @@ enum RestaurantControl : int {
   kRsCalculator = 0x5F00,
   kRsFindByNumber = 0x6000,
   kRsFindByItemCode = 0x6100,
+  kRsPaste = 22,  // Ctrl+V
 };
 
 class CRestauracja : public CKelner {
@@ -91,6 +93,7 @@ class CRestauracja : public CKelner {
   int showDecoded_ = 0;
   bool buttonsShown_ = false;
   bool clockShown_ = false;
+  GdiWatchDog watchDog_;
   int pictures_ = 0;
   char row_[64] = {};
 };

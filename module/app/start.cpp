@@ -180,13 +180,13 @@ const HostMenuItem kTopMenu[] = {{"~R~estauracja", HostEdge<&MenuRestauracja>, 0
                                  MESORA_LIST("Arc~h~iwum raportów"_mz, 1865),
                                  MESORA_LIST("Raport rach~u~nków zamkniętych"_mz, 1871),
                                  {"~K~uchnia", HostEdge<&RunKitchenTerminal>, 0, 28090, nullptr},
+                                 {"R~e~jestr zamówień kuchennych"_mz, HostEdge<&MenuHostList, -1>, 1863, 25011, nullptr},
+                                 {"~A~rchiwum zamówień kuchennych"_mz, HostEdge<&MenuHostList, -1>, 1870, 25042, nullptr},
                                  {"~B~onowniki - obsługa"_mz, HostEdge<&MenuHandheldExchange>, 0, 28180, nullptr},
-                                 {"R~e~jestr zamówień kuchennych"_mz, &MenuHostList, 1863, 25011, nullptr},
-                                 {"~A~rchiwum zamówień kuchennych"_mz, &MenuHostList, 1870, 25042, nullptr},
                                  {"Przywoływacz dla klientów"_mz, HostEdge<&MenuCustomerPager>, 0, 28202, nullptr},
                                  {"~S~amoobsługa"_mz, HostEdge<&MenuSamoobsluga>, 2, 28236, nullptr},
                                  {"~S~tolik - zamówienie"_mz, HostEdge<&MenuOrderOnTable>, 0, 0, nullptr},
-                                 {"~Z~amówienia internetowe"_mz, HostEdge<&MenuInternetOrders>, 0, 0, nullptr},
+                                 {"~Z~amówienia internetowe"_mz, HostEdge<&MenuInternetOrders>, 0, 28228, nullptr},
                                  {}};
 #undef MESORA_LIST
 

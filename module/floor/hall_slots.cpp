@@ -191,13 +191,25 @@ OvStolikButton* OvWidokStolikow::HitTestTable(POINT point) {
     point.y += planButton->Rect().top;
   }
   auto inside = [&](const OvStolikButton* b) {
-    const RECT& r = b->Rect();
+    const RECT r = TableArea(b);
     return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
   };
   if (selectedTable && inside(selectedTable)) return selectedTable;
   for (OvStolikButton* b : tableButtons)
     if (b && b->tableNumber >= 0 && inside(b)) return b;
   return nullptr;
+}
+
+RECT OvWidokStolikow::TableArea(const OvStolikButton* table) const {
+  if (!planButton) return table->Rect();
+  const RECT plan = planButton->Rect();
+  const int width = plan.right - plan.left, height = plan.bottom - plan.top;
+  if (width <= 0 || height <= 0) return table->Rect();
+  ControlPlace p{};
+  table->GetGeometry(&p);
+  auto x = [&](int column) { return plan.left + static_cast<decltype(RECT::left)>((column - kPlanLeft) * width / kPlanColumns); };
+  auto y = [&](int row) { return plan.top + static_cast<decltype(RECT::left)>((row - kPlanTop) * height / kPlanRows); };
+  return RECT{x(p.x), y(p.y), x(p.x + p.w), y(p.y + p.h)};
 }
 
 int OvWidokStolikow::SlotOfTable(int tableNumber) {
@@ -273,7 +285,7 @@ void OvWidokStolikow::DrawTables(platform::Canvas& dc) {
   MESORA_TRACE(-610914);
   for (OvStolikButton* b : tableButtons) {
     if (!b || b->seats < 0) continue;
-    const RECT r = b->Rect();
+    const RECT r = TableArea(b);
     b->OvCustomStatic::Paint(dc, r);
   }
 }

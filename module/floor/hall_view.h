@@ -160,6 +160,10 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   void ValidateTableGeometry();
   void SelectTable(OvStolikButton* table);
   OvStolikButton* HitTestTable(POINT point);
+  // Where the table stands now, in the dialog's pixels: its own place on
+  // the plan (a moved table is there before the host paints its control
+  // again), or the rectangle of its last paint while the plan has none.
+  RECT TableArea(const OvStolikButton* table) const;
   int SlotOfTable(int tableNumber);
   int NextFreeTableNumber();
   int AddTable(int appearanceCode);

@@ -97,6 +97,7 @@ CGlowneOkno::CGlowneOkno() {
   MESORA_TRACE(-610201);
   options.Load();
   operatorRows = static_cast<int16_t>(operators.LoadedCount() + 1);
+  watchDog.Init();
 }
 
 CGlowneOkno::~CGlowneOkno() {
@@ -442,6 +443,9 @@ int CGlowneOkno::HandleEvent(short controlId, short eventCode) {
     case 27:
       return HostRunMode() != 0 ? dialogs::kHandled : dialogs::kDefault;
     case kClockControl:
+      watchDog.Activate(1);
+      return dialogs::kHandled;
+    case kPinKey:
       return dialogs::kHandled;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hostapi/window_widgets.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
@@ -23,6 +24,7 @@ inline constexpr int kHintText = 17417;
 inline constexpr int kLoginKey = 17415;
 inline constexpr int kOperatorChoice = 16673;
 inline constexpr int kClockControl = 17856;
+inline constexpr int kPinKey = 16674;
 inline constexpr int kPlanHint = 26024;
 
 class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje {
@@ -90,6 +92,7 @@ class CGlowneOkno : public OvWidokStolikow, public CRachunki, public CRezerwacje
 
   COpcjeOgolne options;
   CKelner operators;
+  GdiWatchDog watchDog;
   int16_t operatorIndex = 0;  // the dialog's record: 1-based position, 0 nobody
   int32_t tappedTable = -1;
   int32_t viewHall = 1;

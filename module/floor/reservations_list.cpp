@@ -16,6 +16,8 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "module/screen/custom_background.h"
+#include "module/screen/dialog_screen.h"
 
 namespace mesora {
 namespace {
@@ -491,6 +493,15 @@ int CListaRezerwacji::HandleEvent(short controlId, short eventCode) {
 int CListaRezerwacji::Event(short controlId, short eventCode) {
   MESORA_TRACE(-611510);
   if (eventCode == dialogs::kStart) {
+    // The keys' pictures, the background and, on a touch station, the
+    // on-screen keyboard for the search text.
+    static constexpr int kKeyPictures[][3] = {{0x8400, 28047, 28049}, {0x4900, 28022, 28029}, {0x5100, 28023, 28028},
+                                              {0x7600, 28048, 28050}, {'-', 17066, -1},        {'+', 17066, -1},
+                                              {0x5001, 16647, 28059}};
+    for (const auto& k : kKeyPictures) HostSetControlIcon(k[0], k[1], k[2], 0, nullptr);
+    if (HostScreenKeyboardVisible()) HostSetScreenKeyboardColor(0xE0FFFF);
+    OvCustomBackground::Create(kReservationsBackground, 0xE0FFFF);
+    PrepareDialogScreen(2);
     if (Count() == 0) HostSetControlsFlag(dialogs::kDisabled, 1, kReservationMark, kReservationStatus, -1);
     return dialogs::kDefault;
   }

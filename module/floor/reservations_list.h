@@ -25,6 +25,7 @@ inline constexpr int kReservationStatusTemplate = 31949;
 inline constexpr int kReservationsList = 16641;
 inline constexpr int kReservationsFilter = 16642;
 inline constexpr int kReservationsHeader = 22529;
+inline constexpr int kReservationsBackground = 26034;
 inline constexpr int kReservationAdd = 16640;
 inline constexpr int kReservationSearch = 16647;
 inline constexpr int kReservationMark = 0x4000;

@@ -125,8 +125,9 @@ bool ReportDone(const Tap& t) {
 // may go on.
 bool CashDeclaredBeforeWork(const Tap& t) { return DeclareCashBeforeWork(t.v->options, t.waiter); }
 
-OrderChoiceCriteria Choice(int table, int hall, int lock, int kind, int waiter) {
+OrderChoiceCriteria Choice(int table, int hall, const char* title, int lock, int kind, int waiter) {
   OrderChoiceCriteria c;
+  c.title = title;
   c.table = table;
   c.hall = hall;
   c.lock = lock;
@@ -197,7 +198,7 @@ int FirstOfTwoTaps(const Tap& t) {
 int MoveOrder(const Tap& t) {
   CGlowneOkno* v = t.v;
   if (!HasTableRights(t)) return NoRights();
-  const int order = ChooseOpenOrder(Choice(v->sourceTable, v->sourceHall, 1, kKindTableOrTakeaway, t.waiter));
+  const int order = ChooseOpenOrder(Choice(v->sourceTable, v->sourceHall, "Wskaż rachunek przenoszony"_mz, 1, kKindTableOrTakeaway, t.waiter));
   if (order <= 0) return kTableRefused;
   const OrderHeaderRecord bill = *CRachunki::Current();
   if (!MayTouch(t, bill, kRightMoveOthers)) return kTableRefused;
@@ -264,12 +265,12 @@ int JoinOrders(const Tap& t) {
   if (ShowMessageBoxF("Uwaga"_mz, "Czy dołączyć rachunek ze stolika %d\ndo stolika %d?"_mz, 0x16006, v->sourceTable,
                       t.table) != kAnswerYes)
     return kTableRefused;
-  const int a = ChooseOpenOrder(Choice(v->sourceTable, v->sourceHall, 0, kKindTableOrTakeaway, t.waiter));
+  const int a = ChooseOpenOrder(Choice(v->sourceTable, v->sourceHall, "Wskaż rachunek dołączany"_mz, 0, kKindTableOrTakeaway, t.waiter));
   if (a <= 0) return kTableRefused;
   const OrderHeaderRecord billA = *CRachunki::Current();
   if (billA.IdWydarzenia != 0) return JoinRefusal("Nie można łączyć zamówienia typu 'impreza'"_mz);
   if (!MayTouch(t, billA, kRightJoinOthersAway)) return kTableRefused;
-  const int b = ChooseOpenOrder(Choice(t.table, t.hall, 0, kKindTableOrTakeaway, t.waiter));
+  const int b = ChooseOpenOrder(Choice(t.table, t.hall, "Wskaż rachunek docelowy"_mz, 0, kKindTableOrTakeaway, t.waiter));
   if (b <= 0) return kTableRefused;
   const OrderHeaderRecord billB = *CRachunki::Current();
   if (a == b) return JoinRefusal("Nie można przesuwać lub łączyć\ntego samego rachunku"_mz);
@@ -337,7 +338,7 @@ int JoinOrders(const Tap& t) {
 // The table's rights, a bill on it, and the chosen order (locked for this
 // station) that the waiter may act on: its identifier, with its header in
 // *bill; otherwise 0 and the tap's answer in *answer.
-int ChooseBillToChange(const Tap& t, OrderHeaderRecord* bill, int* answer) {
+int ChooseBillToChange(const Tap& t, const char* title, OrderHeaderRecord* bill, int* answer) {
   *answer = kTableRefused;
   if (!HasTableRights(t)) {
     NoRights();
@@ -347,7 +348,7 @@ int ChooseBillToChange(const Tap& t, OrderHeaderRecord* bill, int* answer) {
     NoBill(t);
     return 0;
   }
-  const int order = ChooseOpenOrder(Choice(t.table, t.hall, 1, kKindTableOrTakeaway, t.waiter));
+  const int order = ChooseOpenOrder(Choice(t.table, t.hall, title, 1, kKindTableOrTakeaway, t.waiter));
   if (order <= 0) return 0;
   *bill = *CRachunki::Current();
   if (!MayTouch(t, *bill, kRightActOnOthers)) return 0;
@@ -358,14 +359,18 @@ int TransferOrder(const Tap& t) {
   CGlowneOkno* v = t.v;
   OrderHeaderRecord bill{};
   int answer = 0;
-  const int order = ChooseBillToChange(t, &bill, &answer);
+  const int order = ChooseBillToChange(t, "Wskaż rachunek transferowany"_mz, &bill, &answer);
   if (order <= 0) return answer;
+  // -1 cancelled, -2 "BEZ OPERATORA": the order then belongs to nobody.
   const int chosen = ShowOperatorList(v->operators, 1);
-  const int receiver = chosen >= 0 ? v->operators.GetOperatorNumber(chosen + 1) : 0;
-  if (receiver <= 0) {
-    // An order always has a waiter: "no operator" takes nobody's order.
+  if (chosen == -1) {
     v->UnlockBillRecords();
-    if (chosen != -1) ShowMessageBox("Uwaga"_mz, "Wybierz kelnera przejmującego zamówienie."_mz, 0x3C008);
+    return kTableRefused;
+  }
+  const int receiver = chosen >= 0 ? v->operators.GetOperatorNumber(chosen + 1) : 0;
+  if (chosen >= 0 && receiver <= 0) {
+    v->UnlockBillRecords();
+    ShowMessageBox("Uwaga"_mz, "Wybierz kelnera przejmującego zamówienie."_mz, 0x3C008);
     return kTableRefused;
   }
   if (v->waiter.rights[2] & kRightTransferConsent) {
@@ -439,8 +444,9 @@ int DishCarried(const Tap& t) {
   if (!HasTableRights(t)) return NoRights();
   const int acknowledged = v->AcknowledgeReservationNotice(t.hall, t.table, v->notices);
   if (acknowledged <= 0 && !HasBill(t)) return NoBill(t);
-  int order = ChooseOpenOrder(Choice(t.table, t.hall, 1, kKindReady, t.waiter));
-  if (order == 0) order = ChooseOpenOrder(Choice(t.table, t.hall, 1, kKindTableOrTakeaway, t.waiter));
+  const char* title = "Wskaż rachunek dostarczony na stolik"_mz;
+  int order = ChooseOpenOrder(Choice(t.table, t.hall, title, 1, kKindReady, t.waiter));
+  if (order == 0) order = ChooseOpenOrder(Choice(t.table, t.hall, title, 1, kKindTableOrTakeaway, t.waiter));
   if (order <= 0) return kTableRefused;
   const OrderHeaderRecord bill = *CRachunki::Current();
   if (!MayTouch(t, bill, kRightActOnOthers)) return kTableRefused;
@@ -460,7 +466,7 @@ int DishCarried(const Tap& t) {
 
 // Modes 10 and 11: one field of the chosen bill, asked for and stored.
 struct BillField {
-  const char* prompt;   // the order list's prompt (unused by the list)
+  const char* prompt;   // the order list's title
   const char* failure;  // the bill could not be found again
   // Asks for the new value from the bill's: false when cancelled.
   bool (*ask)(const OrderHeaderRecord& bill, double* value);
@@ -503,7 +509,7 @@ int SetBillField(const Tap& t, const BillField& field) {
   CGlowneOkno* v = t.v;
   OrderHeaderRecord chosen{};
   int answer = 0;
-  const int order = ChooseBillToChange(t, &chosen, &answer);
+  const int order = ChooseBillToChange(t, field.prompt, &chosen, &answer);
   if (order <= 0) return answer;
   double value = 0;
   if (!field.ask(chosen, &value)) {
@@ -525,7 +531,7 @@ int AssignCustomer(const Tap& t) {
   CGlowneOkno* v = t.v;
   OrderHeaderRecord chosen{};
   int answer = 0;
-  const int order = ChooseBillToChange(t, &chosen, &answer);
+  const int order = ChooseBillToChange(t, "Wskaż rachunek w celu przypisania klienta"_mz, &chosen, &answer);
   if (order <= 0) return answer;
   static const char* const kFailure = "Błąd - nie przypisano klienta do rachunku!"_mz;
   OrderHeaderRecord bill{};
@@ -570,7 +576,7 @@ int RemoveFinished(const Tap& t) {
   if (!HasTableRights(t)) return NoRights();
   const int acknowledged = v->AcknowledgeReservationNotice(t.hall, t.table, v->notices);
   if (acknowledged <= 0 && !HasBill(t)) return NoBill(t);
-  const int order = ChooseOpenOrder(Choice(t.table, t.hall, 1, kKindFinished, t.waiter));
+  const int order = ChooseOpenOrder(Choice(t.table, t.hall, "Wskaż rachunek zakończony"_mz, 1, kKindFinished, t.waiter));
   if (order <= 0) {
     DefaultMode(v);
     return kTableRedraw;

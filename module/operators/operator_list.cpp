@@ -88,6 +88,8 @@ class ListWindow : public WDialogBase {
         HostSetControlColor(kListEdit, 0xC880C05C);
         Panels();
       }
+      // "No operator" only where the list offers it.
+      HostSetControlFlag(kListNoOperator, dialogs::kHidden, (listMode_ & 1) ? 0 : 1);
       return dialogs::kDefault;
     }
     if (event == dialogs::kSelect && id == kListControl) {
@@ -95,9 +97,25 @@ class ListWindow : public WDialogBase {
       if (!Managed()) return dialogs::kEndAsOk;
       return Chosen(current);
     }
+    // A long press on a row of the managed list: a delete as a tap, else a
+    // copy of that operator when the user says so.
+    if (event == dialogs::kHold && id == kListControl && Managed()) {
+      current = static_cast<int16_t>(HostGetControlSelection(kListControl));
+      if (mode_ & kModeDelete) return Chosen(current);
+      if (ShowMessageBox("Uwaga"_mz, "Czy skopiować wskazanego operatora?"_mz, 0x10006) != 0x5009)
+        return dialogs::kHandled;
+      const auto before = mode_;
+      mode_ = kModeCopy;
+      const int answer = Chosen(current);
+      mode_ = before;
+      return answer;
+    }
     if (event != dialogs::kCommand) return dialogs::kDefault;
     switch (id) {
       case kListExit: HostEndDialog(kListExit); return dialogs::kHandled;
+      case kListNoOperator:
+        if (listMode_ & 1) HostEndDialog(kListNoOperator);
+        return dialogs::kHandled;
       case kListCopy:
         if (!(mode_ & kModeCopy)) mode_ = kModeCopy;
         Panels();
@@ -258,6 +276,7 @@ int ShowOperatorList(CKelner& operators, int listMode) {
   const int end = RunDialogWithSlots(&window, templateId, &window.current, 2);
   if (end == kListNoOperator) return -2;
   if (end == kListExit || end == dialogs::kCancel || end < 0) return -1;
+  if (end == kListNoOperator) return -2;
   return window.current;
 }
 

@@ -17,7 +17,7 @@ inline constexpr int kOperatorEditor = 32184;
 // Controls of the list and the editor.
 inline constexpr int kListControl = 16385;
 inline constexpr int kListExit = 17409;
-inline constexpr int kListNoOperator = 17715;  // "BEZ OPERATORA": answered -2
+inline constexpr int kListNoOperator = 17715;
 inline constexpr int kListAdd = 17419, kListCopy = 17421, kListEdit = 17416, kListDelete = 17420;
 inline constexpr int kListCopyPanel = 26023, kListDeletePanel = 26021;
 inline constexpr int kEditorType = 16645;

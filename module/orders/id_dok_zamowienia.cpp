@@ -59,6 +59,12 @@ class OrdersListWindow : public WDialogBase {
  public:
   explicit OrdersListWindow(CIdDokZamowienia& list) : list_(list) {}
   intptr_t HandleSlot(int slot, short a, short b) override {
+    if (slot == dialogs::kEventSlot && b == dialogs::kStart && list_.title) {
+      return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
+        HostSetControlText(0, list_.title);
+        return dialogs::kDefault;
+      });
+    }
     if (slot != 2) return WDialogBase::HandleSlot(slot, a, b);
     return GuardedCallback<intptr_t>(0, [&]() -> intptr_t {
       if (a == -1) return list_.RowCount();
@@ -608,6 +614,7 @@ int ChooseOpenOrder(const OrderChoiceCriteria& criteria) {
     kind |= kKindOwnWaiter;
   CIdDokZamowienia list;
   list.maxMarks = (kind & kKindUnsettled) ? 100 : criteria.maxMarks;
+  list.title = criteria.title;
   return list.SelectOrder(criteria.table, criteria.hall, criteria.passThrough, criteria.lock, criteria.displayFlags,
                           kind, criteria.waiter);
 }

@@ -37,6 +37,8 @@ struct OrderChoiceCriteria {
   int kindFlags = 0;
   int waiter = 0;
   int maxMarks = 0;
+  // The list's title (the template's own when null), in the module's code page.
+  const char* title = nullptr;
 };
 
 // Where the scan stands: the open register file, the physical record and
@@ -111,6 +113,7 @@ class CIdDokZamowienia {
   int sortByWaiter = 0;
   int sortMode = 0;
   int waiter = 0;
+  const char* title = nullptr;  // the list window's title, null for the template's
   BufferedRegisterFile registerFile;
   // Criteria of the load under way.
   int critTable = -1, critHall = -1, critKind = 0, critWaiter = 0, critType = 0;

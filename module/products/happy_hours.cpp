@@ -191,6 +191,7 @@ int CHappyDialog::Event(short controlId, short eventCode) {
   if (eventCode != dialogs::kCommand) return dialogs::kDefault;
   if (controlId == kGroupsButton) {
     HostBindFlagList(kGroupsButton, reinterpret_cast<uint16_t*>(groupFlags_[current_]), 450);
+    HostChooseBoundFlags(kGroupsButton);
     HostSetControlFlag(0, dialogs::kRepaint, 1);
     return dialogs::kHandled;
   }

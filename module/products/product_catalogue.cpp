@@ -191,7 +191,7 @@ int CTowaryGastro::ProductTotal() const {
 }
 
 void ApplyProductOptions(ProductEntry* e, const ProductOptionRecord& o) {
-  e->flags = o.flags;
+  e->flags = static_cast<uint16_t>(o.flags & kStoredProductFlags);
   e->printers = o.printers;
   e->type = o.type;
   e->availability = o.availability;

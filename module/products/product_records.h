@@ -71,6 +71,12 @@ enum ProductFlag : uint16_t {
   kSinglePortionAddOn = 0x2000,
   kEventReorderCopy = 0x4000,
 };
+// The flags the options register keeps; the others (printers attached,
+// loaded for the dialog, discounts locked by the host's frozen price, an
+// event's copy) are worked out at every load and never stored.
+inline constexpr uint16_t kStoredProductFlags = kSoldByWeight | kPriceByHand | kNoGeneralDescription | kQuantityLocked |
+                                                kAddOnsMandatory | kWeightConfirmation | kPizzaSet | kScaleAutoRead |
+                                                kOncePerOrder | kAskComponents | kSinglePortionAddOn;
 
 // Add-on types are 1, 2, 3 and 7-16; set types 4, 5, 6, 17, 18 and 19.
 constexpr bool IsAddOnType(int type) { return type == 1 || type == 2 || type == 3 || (type >= 7 && type <= 16); }

@@ -102,7 +102,7 @@ int CTowary::SaveChangedOptions() {
       ProductOptionRecord r{};
       r.warehouse = e.warehouse;
       r.productId = e.productId;
-      r.flags = e.flags;
+      r.flags = static_cast<uint16_t>(e.flags & kStoredProductFlags);
       r.printers = e.printers;
       r.type = e.type;
       r.availability = e.availability;

@@ -184,7 +184,7 @@ void CRaportyKelnerskie::RefreshCaption() {
 
 int CRaportyKelnerskie::ChooseOperatorNumber() {
   CKelner list;
-  const int index = ShowOperatorList(list, 0);
+  const int index = ShowOperatorList(list, 1);  // with its "BEZ OPERATORA"
   if (index == -2) return 0;  // "BEZ OPERATORA": all operators
   if (index < 0) return -1;
   return list.GetOperatorNumber(index + 1);

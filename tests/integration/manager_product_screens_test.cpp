@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo_copy.h"
 
@@ -91,6 +94,32 @@ class PrinterSink {
   std::string received_;
 };
 
+// The option flags of every record of the restaurant's product options
+// (register 1866, 36-byte records: the flags at byte 6), each slot's
+// current copy (the one of the newer generation).
+std::vector<uint16_t> StoredOptionFlags(const fs::path& data) {
+  std::vector<uint16_t> flags;
+  for (const auto& f : fs::directory_iterator(data)) {
+    std::string name = f.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name != "MMMU1866.UNR") continue;
+    const std::string file = ReadText(f.path());
+    constexpr size_t kHeader = 512, kRecord = 36, kCopy = kRecord + 8;
+    for (size_t slot = kHeader; slot + 2 * kCopy <= file.size(); slot += 2 * kCopy) {
+      uint32_t gen[2];
+      std::memcpy(&gen[0], file.data() + slot + kRecord, 4);
+      std::memcpy(&gen[1], file.data() + slot + kCopy + kRecord, 4);
+      const size_t copy = slot + (gen[1] > gen[0] ? kCopy : 0);
+      int16_t product = 0;
+      uint16_t value = 0;
+      std::memcpy(&product, file.data() + copy + 4, 2);
+      std::memcpy(&value, file.data() + copy + 6, 2);
+      if (product != 0) flags.push_back(value);
+    }
+  }
+  return flags;
+}
+
 TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   DemoCopy demo("mesora-manager-products-");
   // The station's user program: it keeps each order it was given, sets the
@@ -128,6 +157,11 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   const std::string printed = printer.WaitFor("podpis");
   for (const char* line : {"** ROZLICZENIE **", " 1 0021 ", " 2 0022 ", " 3 0023 ", "Razem:     90.50", "podpis"})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  // The products' saves stored only the flags the register keeps: no
+  // printers-attached, loaded-for-the-dialog or discounts-locked bits.
+  const std::vector<uint16_t> stored = StoredOptionFlags(demo.Data());
+  EXPECT_FALSE(stored.empty());
+  for (uint16_t f : stored) EXPECT_EQ(f & 0xC403, 0) << std::hex << f;
   // Pizza's picture is stored for its group.
   EXPECT_NE(ReadText(fs::path(demo.Data()) / "GRUPY" / "GRUPY.INI").find("3=pizza.png"), std::string::npos);
   // The program got table 5's order with one soup, then, run again, the

@@ -118,7 +118,7 @@ TEST(WaiterScript, TheDemoWaiterServesTable5ChargesARoomAndTakesAPhonedOrder) {
   EXPECT_EQ(anna.zone, 2);
 
   for (const char* png : {"waiter-1-stolik-5.png", "waiter-2-zalogowany.png", "waiter-3-szukanie.png",
-                          "waiter-4-ponownie.png", "waiter-5-start.png", "waiter-6-sala.png", "waiter-7-rachunek.png",
+                          "waiter-4-ponownie.png", "waiter-5-start.png", "waiter-6-sala.png", "waiter-6-otwarte-rachunki.png", "waiter-7-rachunek.png",
                           "waiter-8-pokoj.png", "waiter-9-dostawa.png", "waiter-10-spis.png",
                           "waiter-11-zapisany.png"})
     EXPECT_GT(fs::file_size(fs::path(pictures) / png), 1000u) << png;

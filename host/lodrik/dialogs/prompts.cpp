@@ -7,11 +7,13 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/flag_chooser.h"
 #include "host/lodrik/dialogs/host_windows.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
@@ -29,6 +31,8 @@ int g_inputs = 0;
 std::string g_rows;
 
 std::string g_bindings;
+// The flag lists bound to controls: the flags and their count.
+std::map<int, std::pair<uint16_t*, int>> g_bound;
 
 std::deque<int> g_padAnswers;
 std::deque<int64_t> g_pinAnswers;
@@ -153,7 +157,24 @@ int HostBindFlagList(int control, uint16_t* flags, int count) {
   std::lock_guard lock(g_mutex);
   if (control != 0 && (!flags || count <= 0)) return -1;
   g_bindings += std::to_string(control) + ":" + std::to_string(control ? count : 0) + ";";
+  if (control == 0) {
+    g_bound.clear();
+  } else {
+    g_bound[control] = {flags, count};
+  }
   return 0;
+}
+
+int HostChooseBoundFlags(int control) {
+  std::pair<uint16_t*, int> bound{nullptr, 0};
+  {
+    std::lock_guard lock(g_mutex);
+    const auto found = g_bound.find(control);
+    if (found == g_bound.end()) return 0;
+    bound = found->second;
+  }
+  return ChooseFlagsInPlace(bound.second <= 100 ? "Zakres magazynów" : "Zakres grup", bound.first, bound.second) ? 1
+                                                                                                              : 0;
 }
 
 int HostNumberPad(const char* prompt, int maximum, int templateId, int preset) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/dialogs/flag_chooser.h"
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/goods/product_writes.h"
 
@@ -220,6 +221,8 @@ int HostWriteMarkSet(int markSet, const uint8_t* bitmap) {
 }
 
 namespace {
+// The categories the mark control offers.
+constexpr int kChosenCategories = 100;
 std::mutex g_markControlMutex;
 int g_controlSet = -1;
 std::vector<uint8_t> g_controlBitmap(kMarkBitmapSize, 0);
@@ -232,15 +235,36 @@ int HostSelectMarkSet(int markSet) {
 }
 
 int HostMarkControl(int controlId, int action) {
-  std::lock_guard lock(g_markControlMutex);
+  std::unique_lock lock(g_markControlMutex);
   if (g_controlSet < 0) return -1;
   switch (action) {
     case -2:  // load the chosen set into the control
       std::fill(g_controlBitmap.begin(), g_controlBitmap.end(), 0);
       HostReadWriteConfigRecord(-1, kMarkSetRecordBase + g_controlSet, g_controlBitmap.data(), kMarkBitmapSize);
       return 0;
-    case 1:  // the user edits the marks (headless: nothing changes)
+    case 1: {  // the user edits the marks: categories 0-99 (bit 32768 + category)
+      std::vector<std::string> names;
+      std::vector<bool> on;
+      for (int c = 0; c < kChosenCategories; ++c) {
+        names.push_back("Kategoria " + std::to_string(c));
+        const int bit = 32768 + c;
+        on.push_back((g_controlBitmap[size_t(bit / 8)] >> (bit % 8)) & 1);
+      }
+      // The chooser runs dialogs: the lock is not held meanwhile.
+      lock.unlock();
+      const bool chosen = RunFlagChooser("Kategorie", names, on);
+      lock.lock();
+      if (!chosen) return 0;
+      for (int c = 0; c < kChosenCategories; ++c) {
+        const int bit = 32768 + c;
+        const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+        if (on[size_t(c)])
+          g_controlBitmap[size_t(bit / 8)] |= mask;
+        else
+          g_controlBitmap[size_t(bit / 8)] &= static_cast<uint8_t>(~mask);
+      }
       return 0;
+    }
     case 2:  // store the control's marks into the set
       return HostReadWriteConfigRecord(1, kMarkSetRecordBase + g_controlSet, g_controlBitmap.data(),
                                        kMarkBitmapSize) > 0

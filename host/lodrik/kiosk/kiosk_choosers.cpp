@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/flag_chooser.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -46,9 +47,12 @@ constexpr int kCategoryBytes = 8192;
 
 int HostChooseFlags(int kind, uint16_t* flags, int count) {
   Note("flags " + std::to_string(kind) + " " + std::to_string(count));
+  if (!flags || count <= 0) return 0;
   const auto a = NextChooserAnswer();
+  // Without a queued answer the person (or the script) chooses.
+  if (!a) return ChooseFlagsInPlace(kind == 0 ? "Magazyny" : "Grupy", flags, count) ? 1 : 0;
   std::vector<int> chosen;
-  if (!flags || count <= 0 || !a || !ParseIndexList(*a, count, &chosen)) return 0;
+  if (!ParseIndexList(*a, count, &chosen)) return 0;
   // The flags may lie unaligned in a packed record: written bytewise.
   auto* bytes = reinterpret_cast<unsigned char*>(flags);
   std::memset(bytes, 0, sizeof(uint16_t) * static_cast<std::size_t>(count));

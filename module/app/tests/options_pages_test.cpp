@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -99,6 +100,31 @@ TEST_F(OptionsPages, AChangeOnEachPageIsStoredAndReadBack) {
   Run(kLoginPage, "expect-value 16385 " + std::to_string(RowOf(12)) + "\nclick 20481\n");
   COpcjeOgolne again;
   EXPECT_EQ(again.GetLoginMode(), 12);
+}
+
+// The range keys open the host's flag chooser on their lists: a row
+// chosen turns its entry over, OK keeps it, Cancel keeps nothing.
+TEST_F(OptionsPages, TheRangeKeysEditTheWarehousesGroupsAndSuperGroups) {
+  OptionsData before;
+  {
+    COpcjeOgolne stored;
+    before = stored.Data();
+  }
+  COpcjeOgolne::ForgetLoaded();
+  auto turned = [](int v) { return v ? 0 : 1; };
+  Run(kLocalPage,
+      "click 16642\nexpect-text 0 \"Zakres magazynów\"\nchoose 17920 4\nclick 20481\n"
+      "click 16643\nexpect-text 0 \"Zakres grup\"\nchoose 17920 7\nchoose 17920 8\nclick 20481\n"
+      "click 16643\nchoose 17920 9\nclick 20482\nclick 20481\n");
+  Run(kGlobalPage, "click 16655\nexpect-text 0 \"Zakres grup\"\nchoose 17920 12\nclick 20481\nclick 20481\n");
+  COpcjeOgolne fresh;
+  const OptionsData& d = fresh.Data();
+  EXPECT_EQ(+d.warehouses[4], turned(before.warehouses[4]));
+  EXPECT_EQ(+d.warehouses[5], +before.warehouses[5]);
+  EXPECT_EQ(std::vector<int>({d.groups[7], d.groups[8], d.groups[9]}),
+            std::vector<int>({turned(before.groups[7]), turned(before.groups[8]), before.groups[9] ? 1 : 0}));
+  EXPECT_EQ(+d.superGroups[3][12], turned(before.superGroups[3][12])) << "Nadgrupa 3";
+  EXPECT_EQ(+d.superGroups[2][12], +before.superGroups[2][12]);
 }
 
 TEST_F(OptionsPages, CancelAndAnUnchangedOkLeaveEveryStoreAlone) {

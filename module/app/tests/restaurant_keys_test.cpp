@@ -102,6 +102,37 @@ TEST_F(StartScreenKeys, EachOrderKeyOpensTheListOfItsKind) {
   }
 }
 
+// The keys that leave the operator as he is keep the screen: "OPERATOR"
+// with the operator choice cancelled, "PIN", Ctrl+V (the clipboard typed
+// into the screen) and the clock (which switches the drawing-object
+// watchdog on).
+TEST_F(StartScreenKeys, KeysThatChangeNoOperatorKeepTheScreen) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    int watchdogActivations;
+  } cases[] = {
+      {"OPERATOR, the choice cancelled", "click 17415\nend 0x5002\n", 0},
+      {"OPERATOR, the same operator chosen", "click 17415\nclick 16643\n", 0},
+      {"PIN", "click 16674\n", 0},
+      {"Ctrl+V", "click 22\n", 0},
+      {"the clock", "click 17856\n", 1},
+  };
+  HostTestSetClipboardText("x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRestauracja screen;
+    screen.SetCurrentOperator(1);
+    const int before = HostTestWidgetCounts(2);
+    const std::string script = std::string(c.steps) + "expect-text 0 \"Mesora - Restauracja\"\nend 0x5002\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_EQ(HostTestWidgetCounts(2) - before, c.watchdogActivations);
+  }
+  HostTestSetClipboardText(nullptr);
+}
+
 TEST_F(StartScreenKeys, TheCalculatorIsTheHostsAndTheScreenResetFollowsTheClose) {
   struct Case {
     const char* name;

@@ -140,6 +140,40 @@ TEST_F(HallEditor, APressOnTheEmptyPlanInsertsAPictureOrATable) {
   EXPECT_EQ(std::vector<int>({t.appearance, t.seats, t.x, t.y}), std::vector<int>({1, 5, 62, 4}));
 }
 
+// A table moved step by step stands, after every step, once on the plan:
+// at its new place, with nothing left where it stood before.
+TEST_F(HallEditor, ATableMovedStepByStepIsPaintedOnceAtItsNewPlace) {
+  TableRecord t = Table(1, 1, 1, 2, 4);
+  t.x = 10;
+  t.y = 5;
+  t.width = 8;
+  t.height = 3;
+  test::StoreTables({t});
+  // The table covers plan pixels 90..161 x 100..159; a press selects it,
+  // then two steps right (28186), painted after each.
+  RunEditor("press 17427 120 130\nrelease 17427 120 130\nclick 28186\npng hall-editor-step-1.png\n"
+            "click 28186\npng hall-editor-step-2.png\n");
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    const platform::Image png =
+        platform::Image::LoadPng((pictures_ / ("hall-editor-step-" + std::to_string(step) + ".png")).string());
+    ASSERT_FALSE(png.Empty());
+    auto at = [&](int x, int y) { return png.Pixel(kPlanLeftPx + x, kPlanTopPx + y); };
+    const int left = 90 + 9 * step, right = 162 + 9 * step;
+    // Left of the table's new place the plan is bare; its new right edge
+    // has the table's face.
+    for (int x = 88; x < left - 2; x += 3) EXPECT_EQ(at(x, 130), kPlanGrey) << x;
+    EXPECT_NE(at(right - 4, 130), kPlanGrey);
+    EXPECT_EQ(at(right + 3, 130), kPlanGrey);
+  }
+  CStoliki s;
+  ASSERT_EQ(s.Open(1), 1);
+  TableRecord stored = Table(1, 1, 0);
+  s.FindRecord(&stored);
+  s.Close();
+  EXPECT_EQ(+stored.x, 12);
+}
+
 TEST_F(HallEditor, NumbersAreCheckedBeforeATableIsRenumbered) {
   // Table 11 has no slot on the plan, yet its number is taken.
   test::StoreTables({Table(1, 5, 1), Table(1, 7, 2), Table(2, 8, 1), Table(1, 11, 78)});

@@ -294,6 +294,29 @@ TEST_F(ReservationsList, TheEndTimeOfAnEmptyEndIsAnHourLaterAcrossMidnight) {
   EXPECT_STREQ(form.endTime, "00:30");
 }
 
+// On a touch station with the on-screen keyboard the list shows the
+// keyboard under its keys, so a search text can be typed without a
+// keyboard; elsewhere it shows none.
+TEST_F(ReservationsList, ATouchStationGetsTheKeyboardUnderTheList) {
+  Store({{8, "26.12.19", "12:00", "13:00", 1, 5}});
+  for (int touch : {0, 1}) {
+    SCOPED_TRACE(touch);
+    HostElementPanelLock() = 1;
+    HostTouchScreenFlag() = touch;
+    HostScreenKeyboardOption() = 1;
+    HostTestScreenCalls(1);
+    ASSERT_EQ(HostTestSetDialogScript(touch ? "png reservations-31946-keyboard.png\nend 20482\n" : "end 20482\n"), 0);
+    EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), -1);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    // The keyboard's place: the left and bottom of control 26036 (cells
+    // 42..99 x 23..30 under a title of 26 pixels).
+    EXPECT_EQ(std::string(HostTestScreenCalls(1)), touch ? "Layout(2,5);PlaceAt(378,646);Show(1);" : "");
+  }
+  HostElementPanelLock() = 0;
+  HostTouchScreenFlag() = 0;
+  HostScreenKeyboardOption() = 0;
+}
+
 TEST_F(ReservationsList, OkGivesTheRowsNumberAndCancelGivesMinusOne) {
   Store({{8, "26.12.19", "12:00", "13:00", 1, 5}, {9, "26.12.19", "14:00", "15:00", 1, 5}});
   struct Case {

@@ -437,6 +437,55 @@ TEST_F(TableModes, ATransferHandsTheOrderToTheWaiterChosen) {
   EXPECT_TRUE(FreeForOthers(1201));
 }
 
+// With two orders on a table each mode's order list says which of them
+// it wants.
+TEST_F(TableModes, EveryModesOrderListShowsItsOwnTitle) {
+  StoreOrder(1301, 5, 1, {{1, 0}});
+  StoreOrder(1302, 5, 1, {{1, 0}});
+  StoreOrder(1303, 6, 1, {{1, 0}});
+  StoreOrder(1304, 6, 1, {{1, 0}});
+  auto title = [](const char* t) { return std::string("expect-text 0 \"") + t + "\"\n"; };
+  const struct {
+    const char* what;
+    std::string script;
+  } kCases[] = {
+      {"move", "click 16643\nclick 17665\nclick 17666\n" + title("Wskaż rachunek przenoszony") + "end 0x5002\n"},
+      {"join", "click 16644\nclick 17665\nclick 17666\n" + title("Wskaż rachunek dołączany") +
+                   "choose 16640 0\nend 20481\n" + title("Wskaż rachunek docelowy") + "end 0x5002\n"},
+      {"transfer", "click 16645\nclick 17665\n" + title("Wskaż rachunek transferowany") + "end 0x5002\n"},
+      {"delivered", "click 16653\nclick 17665\n" + title("Wskaż rachunek dostarczony na stolik") + "end 0x5002\n"},
+      {"limit", "click 16654\nclick 17665\n" + title("Wskaż rachunek w celu ustalenia limitu") + "end 0x5002\n"},
+      {"persons", "click 16655\nclick 17665\n" + title("Wskaż rachunek w celu ustalenia ilości osób") + "end 0x5002\n"},
+      {"customer", "click 16656\nclick 17665\n" + title("Wskaż rachunek w celu przypisania klienta") + "end 0x5002\n"},
+  };
+  for (const auto& c : kCases) {
+    if (std::string(c.what) == "join") HostTestQueueAnswer(0x5009);  // the join's question
+    CGlowneOkno view;
+    EXPECT_EQ(Run(view, c.script), "") << c.what;
+    HostTestClearBoxes(0);
+    CRachunki bills;
+    bills.UnlockBillRecords();
+  }
+  ASSERT_NE(Stored(1301), nullptr);
+  EXPECT_EQ(+Stored(1301)->NrStolika, 5) << "every list was left without a choice";
+  EXPECT_NE(Stored(1303), nullptr);
+}
+
+// "BEZ OPERATORA" in the operators' list hands the order to nobody; the
+// list's exit keeps it where it was.
+TEST_F(TableModes, ATransferToNoOperatorLeavesTheOrderWithoutAWaiter) {
+  StoreOrder(1401, 5, 1, {{1, 0}});
+  CGlowneOkno kept;
+  EXPECT_EQ(Run(kept, "click 16645\nclick 17665\nclick 17409\n" + Caption(4)), "");
+  ASSERT_NE(Stored(1401), nullptr);
+  EXPECT_EQ(+Stored(1401)->NrOperatora, 1);
+  CGlowneOkno view;
+  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nexpect-state 17715 0x800 0\nclick 17715\n" + Caption(1)), "");
+  ASSERT_NE(Stored(1401), nullptr);
+  EXPECT_EQ(+Stored(1401)->NrOperatora, 0);
+  EXPECT_TRUE(FreeForOthers(1401));
+}
+
 TEST_F(TableModes, JoinedLinesKeepUnnumberedItemsAndSetsAtZero) {
   OrderItemRecord lines[3] = {};
   lines[0].NrTowaru = 1, lines[0].NrZestawu = 0;

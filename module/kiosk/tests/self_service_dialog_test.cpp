@@ -69,14 +69,17 @@ TEST_F(SelfServiceChoosersTest, ChoicesOfEveryChooserAreKeptByOk) {
 }
 
 TEST_F(SelfServiceChoosersTest, CancelledChoosersChangeNothing) {
+  // The warehouses' and the groups' choosers are the host's dialog:
+  // cancelled by its key.
   HostTestSetDialogScript(
       "click 16713\n"
-      "click 16687\n"
-      "click 16673\n"
+      "click 16687\nclick 20482\n"
+      "click 16673\nclick 20482\n"
       "click 16794\n"
       "click 16792\n"
       "end 20481\n");
   ASSERT_EQ(RunSelfServiceConfiguration(), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
   SelfServiceConfig r;
   SelfServiceTexts texts;
   ASSERT_EQ(ReadWriteSelfServiceConfig(-1, &r, &texts), 0);

@@ -80,6 +80,19 @@ TEST_F(OperatorList, AddCopyAndDeleteOnTheManagedList) {
     EXPECT_GT(std::filesystem::file_size(pictures_ / name), 1000u) << name;
 }
 
+// A long press on a row asks whether to copy that operator: yes copies it
+// (the copy edited), no leaves the list as it was.
+TEST_F(OperatorList, ALongPressCopiesTheOperatorWhenAsked) {
+  ASSERT_EQ(HostTestSetDialogScript("answer 0x500A \"Czy skopiować wskazanego operatora?\"\nhold 16385\n"
+                                    "answer 0x5009 \"Czy skopiować wskazanego operatora?\"\nhold 16385\n"
+                                    "set 16639 \"Szef 2\"\nclick 20481\nclick 17409\n"),
+            0);
+  CKelner k;
+  EXPECT_EQ(ShowOperatorList(k, 2), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Szef", "Szef 2"}));
+}
+
 TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
   ASSERT_EQ(HostTestSetDialogScript("png 32191.png\nchoose 16385 0\n"), 0);
   CKelner k;

@@ -99,6 +99,22 @@ TEST_F(ProductsTest, ProductOfTypeThreeIsAnAddOnAndAnArticle) {
   EXPECT_STREQ(cat.FindProduct(1, 0)->name, "Ros\xa2\x92") << "first letter capital, Mazovia ó";
 }
 
+// A stored record that still carries working flags (printers attached,
+// loaded for the dialog, discounts locked by a frozen price) loses them
+// at its next load; its stored flags stay.
+TEST_F(ProductsTest, WorkingFlagsOfAStoredRecordAreDroppedAtLoad) {
+  demo::ProductWorld w = Menu();
+  ProductOptionRecord soup = demo::Option(0, 1, 0);
+  soup.flags = kLoadedForDialog | kHasPrinters | kDiscountsLocked | kSoldByWeight | kOncePerOrder;
+  w.AddOption(soup);
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  const ProductEntry* found = cat.FindProduct(1, 0);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->flags, kSoldByWeight | kOncePerOrder);
+}
+
 TEST_F(ProductsTest, GroupNumbersAreFiledUnderTheirRemainder) {
   demo::ProductWorld w = Menu();
   w.AddProduct(P(1, 2, -25, "dziwna"));

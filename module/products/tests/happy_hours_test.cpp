@@ -192,6 +192,31 @@ TEST_F(ProductsTest, EditDialogSavesAllFiveOnOkAndNoneOnCancel) {
   HostTestSetDialogScript(nullptr);
 }
 
+// "Grupy..." and "Kategorie..." open the host's choosers: the groups and
+// the category marks chosen are stored with the definition.
+TEST_F(ProductsTest, TheGroupsAndCategoriesOfADefinitionAreChosen) {
+  StoreDefinitions({Definition("10:00:00", "11:00:00", 1, 1000)});
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  ASSERT_EQ(HostTestSetDialogScript("click 16757\nexpect-text 0 \"Zakres grup\"\nchoose 17920 3\nclick 20481\n"
+                                    "click 16758\nexpect-text 0 \"Kategorie\"\nchoose 17920 2\nclick 20481\n"
+                                    "click 20481\n"),
+            0);
+  {
+    CHappyDialog happy;
+    happy.SetCurrent(0);
+    EXPECT_EQ(happy.Run(), 0);
+  }
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CHappyDialog saved;
+  // A definition without groups covers every group: group 3 was turned off.
+  EXPECT_EQ(saved.GroupFlags(0)[3], 0);
+  EXPECT_EQ(saved.GroupFlags(0)[4], 1);
+  saved.LoadProductMaps();
+  EXPECT_EQ(saved.CategoryExcluded(2, 0), 1);
+  EXPECT_EQ(saved.CategoryExcluded(3, 0), 0);
+  HostTestSetDialogScript(nullptr);
+}
+
 TEST(GroupBits, PackAndUnpack) {
   short flags[450] = {};
   flags[0] = flags[9] = flags[449] = 1;

@@ -28,10 +28,11 @@ TEST_F(ReportsFolder, PeriodDialogGroupAndCategoryFilters) {
   std::vector<uint8_t> marks(8192, 0);
   marks[0] = 1u << 3;
   ASSERT_EQ(HostWriteMarkSet(506, marks.data()), 0);
-  // Group 5 out, group 7 out, group 5 back in; then the chooser is closed.
+  // Group 5 out, group 7 out, group 5 back in; then the chooser is closed;
+  // the categories' chooser is left as it was.
   HostTestQueueGroupChoice(-2);
   for (int g : {5, 7, 5}) HostTestQueueGroupChoice(g);
-  ASSERT_EQ(HostTestSetDialogScript("key F4\nkey F5\nclick 0x4113\nkey F12\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("key F4\nkey F5\nclick 20482\nclick 0x4113\nkey F12\n"), 0);
   EXPECT_EQ(RunPeriodicShiftRangeDialog(&r, groups), dialogs::kOk);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_EQ(groups[5], 1);

@@ -208,7 +208,7 @@ TEST_F(PeriodDialog, SwitchingTheKindClearsTheOtherFields) {
                                     "expect-state 0x4016 2 1\nexpect-state 0x4107 2 1\nexpect-state 0x4109 2 0\n"
                                     "set 0x4108 \"10\"\nset 0x4109 \"12\"\n"
                                     "click 0x4113\n"
-                                    "key F4\nkey F5\n"
+                                    "key F4\nkey F5\nclick 20482\n"
                                     "key F12\n"),
             0);
   EXPECT_EQ(RunPeriodicShiftRangeDialog(&r), dialogs::kOk);
