@@ -108,9 +108,10 @@ TEST_F(ExtractWindow, F4FillsTheListWithTheLinesOfTheMarkedCategories) {
   // A cancelled period leaves the register empty, and the list shows that.
   EXPECT_EQ(RunF4("key Esc\n"), 0);
   EXPECT_TRUE(Names().empty());
-  // F5 "Kategorie" opens the host's mark control on the extract's set (the
-  // marks stay as they are) and the dialog stays; then OK fills the list.
-  EXPECT_EQ(RunF4("key F5\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nclick 20481\n"), 1);
+  // F5 "Kategorie" opens the host's chooser of the extract's categories
+  // (cancelled: the marks stay as they are) and the dialog stays; then OK
+  // fills the list.
+  EXPECT_EQ(RunF4("key F5\nexpect-text 0 \"Kategorie\"\nkey Esc\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nclick 20481\n"), 1);
   EXPECT_EQ(HostTestDialogFailures(0), std::string());
   EXPECT_EQ(Names(), std::vector<std::string>{"Piwo"});
   // A set that marks no category is refused by OK: the dialog stays, and
