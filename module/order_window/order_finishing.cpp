@@ -312,17 +312,34 @@ int CZamowienie2::BillCommand(int command) {
   const int answer = SettleOrderBill(stoliki.currentHall, tableNumber, windowOperator.number, orderNumber, Ident_dok,
                                      CardInUse() ? &cardBlock : nullptr);
   lastFinishingCode = answer;
-  if (answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300 || answer == dialogs::kOk ||
-      answer == dialogs::kCancel) {
-    // The bill was left open: the order as the bill left it.
+  TakeBackBillValues();
+  // A closing key of the payment dialog (WZ, receipt, invoice, RW): the
+  // order as the bill left it is read, then the window is done with it
+  // (the closed bill is never written back to the open orders). OK and
+  // Cancel left the bill open: the order as the bill left it, and the
+  // window stays on it.
+  const bool closingKey = answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300;
+  if (closingKey || answer == dialogs::kOk || answer == dialogs::kCancel) {
     if (OtworzPlikZamowienia(Ident_dok) == 0) {
       WczytajZamowienie();
       ZamknijPlikZamowienia();
     }
     itemsListChanged[0] = 1;
-    return dialogs::kShowData;
+    if (!closingKey) return dialogs::kShowData;
   }
   return OrderDone(false);
+}
+
+void CZamowienie2::TakeBackBillValues() {
+  const OrderHeaderRecord& h = *CRachunki::Current();
+  if (Ident_dok == 0 || h.IdentDok != Ident_dok) return;
+  guestCount = h.IloscOsob;
+  serviceAmount = h.KwotaSerwisu;
+  hotelReservationId = h.IdRezerwacjiHotel;
+  amountLimit = h.LimitKwoty;
+  contractorId = h.IdentKon;
+  takeawayDeliveryMethod = h.WynosSposobDostawy;
+  std::memcpy(takeawayTaxId, h.WynosNip, sizeof takeawayTaxId);
 }
 
 int CZamowienie2::QuickClose(int command) {

@@ -661,6 +661,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The forms the card in use forbids (0x1 cash, 0x2 card, 0x4 voucher,
   // 0x8 transfer).
   uint8_t CardForbiddenForms() const;
+  // After the bill: the values the payment dialog may have changed in the
+  // order's header (guests, service, hotel reservation and its limit, the
+  // customer and the NIP, the delivery method) taken back into the window.
+  void TakeBackBillValues();
   int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
   int lastFinishingCode = 0;  // the last bill function's answer
   int finishedOrder = 0;      // the window closes over its finished order
