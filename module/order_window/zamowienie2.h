@@ -676,6 +676,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // order's header (guests, service, hotel reservation and its limit, the
   // customer and the NIP, the delivery method) taken back into the window.
   void TakeBackBillValues();
+  // 0x4191: the order charged to a hotel stay (chosen when the order has
+  // none), once, after the waiter's yes; the hotel slip printed and the
+  // transfer set to the value. 0 charged, 1 not (said where the hotel
+  // program says so).
+  int HotelClose(OrderHeaderRecord* h, double value);
   int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
   int lastFinishingCode = 0;  // the last bill function's answer
   int finishedOrder = 0;      // the window closes over its finished order
