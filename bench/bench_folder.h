@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,17 @@ inline int64_t ReadWhole(const std::string& path, std::vector<char>& buffer) {
   }
   ::close(fd);
   return total;
+}
+
+// Writes bytes beside path, syncs them and renames them over it: the floor
+// of a file the program replaces whole.
+inline void ReplaceWhole(const std::string& path, const std::string& bytes) {
+  const std::string aside = path + ".aside";
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+    std::abort();
+  ::close(fd);
+  if (std::rename(aside.c_str(), path.c_str()) != 0) std::abort();
 }
 
 }  // namespace bench

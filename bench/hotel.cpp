@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_products.h"
 #include "module/hotels/hotel_files.h"
@@ -48,12 +49,20 @@ void BM_KWHotelProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_KWHotelProducts)->Unit(benchmark::kMillisecond);
 
-// The floor: the same bytes written whole by a plain write.
+// The floor: the product world's files read whole (what the catalogue's
+// load reads) and the same text written aside, synced and renamed.
 void BM_Floor_KWHotelProducts(benchmark::State& state) {
   MakeWorld();
   const std::string text = mesora::KWHotelProductsText();
-  const std::string path = bench::Root() + "/hotel/Towary-plain.txt";
-  for (auto _ : state) std::ofstream(path, std::ios::binary) << text;
+  const std::string path = bench::Root() + "/hotel/Towary-floor.txt";
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(bench::Root() + "/hotel"))
+    if (e.is_regular_file() && e.path().filename().string().rfind("MMM", 0) == 0) files.push_back(e.path().string());
+  std::vector<char> buffer;
+  for (auto _ : state) {
+    for (const std::string& f : files) bench::ReadWhole(f, buffer);
+    bench::ReplaceWhole(path, text);
+  }
   state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_Floor_KWHotelProducts)->Unit(benchmark::kMillisecond);
@@ -71,14 +80,15 @@ void BM_KWHotelRewrite(benchmark::State& state) {
 }
 BENCHMARK(BM_KWHotelRewrite)->Unit(benchmark::kMillisecond);
 
-// The floor: the file read and written back as it is.
+// The floor: the file read and written back as it is, aside, synced and
+// renamed, as the rewrite does.
 void BM_Floor_KWHotelRewrite(benchmark::State& state) {
   MakeWorld();
   const std::string path = bench::Root() + "/hotel/Rezerwacje.txt", copy = path + ".copy";
   for (auto _ : state) {
     std::string old;
     if (!mesora::ReadWholeFile(path, &old)) state.SkipWithError("read failed");
-    std::ofstream(copy, std::ios::binary) << old;
+    bench::ReplaceWhole(copy, old);
   }
 }
 BENCHMARK(BM_Floor_KWHotelRewrite)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,8 @@ std::string OneLine(const char* text) {
   return line;
 }
 
+// Collects the file's text and hands it to the host a block at a time, so
+// a chart of many values costs a few writes, not one call per line.
 class RequestWriter {
  public:
   explicit RequestWriter(FILE* file) : file_(file) {}
@@ -49,16 +52,36 @@ class RequestWriter {
   void Key(const char* key) { Put(key); }
   void EndSection() { Put("\r\n"); }
   void Put(const char* text) {
-    if (ok_ && HostPutText(text, file_) < 0) ok_ = false;
+    text_ += text;
+    if (text_.size() >= kBlock) Flush();
   }
-  template <class V>
-  void Line(const char* format, V value) {
-    if (ok_ && HostPrintToFile(file_, format, value) <= 0) ok_ = false;
+  void Line(const char* text) {
+    Put(text);
+    Put("\r\n");
+  }
+  void Line(int value) { Line(std::to_string(value).c_str()); }
+  // A value as "%f" writes it in the "C" locale: fixed, six decimals.
+  void Value(double value) {
+    char number[400];
+    const auto r = std::to_chars(number, number + sizeof number - 1, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) {
+      Fail();
+      return;
+    }
+    *r.ptr = '\0';
+    Line(number);
   }
   void Fail() { ok_ = false; }
+  bool Flush() {
+    if (ok_ && !text_.empty() && HostPutText(text_.c_str(), file_) < 0) ok_ = false;
+    text_.clear();
+    return ok_;
+  }
 
  private:
+  static constexpr size_t kBlock = 64 * 1024;
   FILE* file_;
+  std::string text_;
   bool ok_ = true;
 };
 
@@ -73,10 +96,10 @@ void WriteSections(RequestWriter& w, const char* title, int count, const double*
   w.Put("1.00\r\n");
   w.EndSection();
   w.Key("^program.chart.title=\r\n");
-  if (title) w.Line("%s\r\n", OneLine(title).c_str());
+  if (title) w.Line(OneLine(title).c_str());
   w.EndSection();
   w.Key("^program.chart.count=\r\n");
-  w.Line("%d\r\n", count);
+  w.Line(count);
   w.EndSection();
   w.Key("^program.chart.data=\r\n");
   if (values) {
@@ -84,19 +107,19 @@ void WriteSections(RequestWriter& w, const char* title, int count, const double*
     // A value the viewer cannot read is no chart.
     for (int i = 0; i < count && w.ok(); ++i) {
       if (!std::isfinite(values[i])) w.Fail();
-      w.Line("%f\r\n", values[i]);
+      w.Value(values[i]);
     }
   }
   w.EndSection();
   w.Key("^program.chart.labelaxis.count=\r\n");
-  w.Line("%d\r\n", count);
+  w.Line(count);
   w.EndSection();
   w.Key("^program.chart.labelaxis.names=\r\n");
   if (labels) {
     if (count < 0) w.Fail();
     for (int i = 0; i < count && w.ok(); ++i) {
       if (!labels[i]) w.Fail();
-      else w.Line("%s\r\n", OneLine(labels[i]).c_str());
+      else w.Line(OneLine(labels[i]).c_str());
     }
   }
 }
@@ -140,6 +163,7 @@ int ShowChart(const char* title, int count, const double* values, const char* co
   }
   RequestWriter writer(file);
   WriteSections(writer, title, count, values, labels);
+  writer.Flush();
   const bool closed = HostCloseFile(file) == 0;
   if (!writer.ok() || !closed || std::rename(asideUtf8.c_str(), target.c_str()) != 0) {
     std::remove(asideUtf8.c_str());

@@ -7,9 +7,10 @@ command the program sends (ended by a carriage return) with "OK". The
 telephone line rings once the program listens: with the first command the
 program sends, before its answer, the modem reports RING and the caller's
 number ("+CLIP:"), so the call is in the station's log before the
-program's switching on of the modem ends.
+program's switching on of the modem ends. Several --number options ring
+one call each, with the program's first commands in turn.
 
-Usage: modem-line.py [--com N] [--number NUMBER] [--log FILE] -- PROGRAM ARGS...
+Usage: modem-line.py [--com N] [--number NUMBER]... [--log FILE] -- PROGRAM ARGS...
 The exit code is the program's; the commands the modem took are listed on
 standard error (and in FILE when given).
 """
@@ -26,14 +27,15 @@ import tty
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--com", type=int, default=2)
-    parser.add_argument("--number", default="+48221234567")
+    parser.add_argument("--number", action="append")
     parser.add_argument("--log")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     program = args.program[1:] if args.program[:1] == ["--"] else args.program
     if not program:
         parser.error("no program to run")
-    if not (1 <= args.com <= 255) or not args.number.lstrip("+").isdigit():
+    numbers = args.number or ["+48221234567"]
+    if not (1 <= args.com <= 255) or not all(n.lstrip("+").isdigit() for n in numbers):
         parser.error("COM 1-255 and a number of digits")
 
     master, slave = pty.openpty()
@@ -45,7 +47,7 @@ def main():
 
     commands = []
     pending = b""
-    rang = False
+    calls = list(numbers)
     while child.poll() is None:
         ready, _, _ = select.select([master], [], [], 0.2)
         if not ready:
@@ -60,9 +62,8 @@ def main():
             command, pending = pending.split(b"\r", 1)
             command = command.strip(b"\n").decode("ascii", "replace")
             commands.append(command)
-            if not rang:
-                reply += b'\r\nRING\r\n\r\n+CLIP: "%s",145,,,"",0\r\n' % args.number.encode()
-                rang = True
+            if calls:
+                reply += b'\r\nRING\r\n\r\n+CLIP: "%s",145,,,"",0\r\n' % calls.pop(0).encode()
             reply += b"\r\nOK\r\n"
         if reply:
             os.write(master, reply)

@@ -128,7 +128,7 @@ std::string FirstCharacters(const std::string& s, size_t n) {
 const char kUsageText[] =
     "Użycie programu:\n"
     "\n"
-    "[/start|/stop] [/m nr_monitora|/r [x,y,]szer,wys  [/p plik_opisujący] [/port nr_portu] [/całe-obrazy] "
+    "[/start|/stop] [/m nr_monitora|/r [x,y,]szer,wys  [/p plik_opisujący] [/port nr_portu] [/adres adres] [/nadawcy lista] [/całe-obrazy] "
     "[/pokazuj-wadliwe]\n"
     "/start          uruchamia reklamy (parametr domyślny)\n"
     "/wygaszacz      uruchamia reklamy w trybie wygaszacza\n"
@@ -140,6 +140,9 @@ const char kUsageText[] =
     "/s  /stanowisko nazwa sekcji do zapamiętania położenia okna\n"
     "/p  /plik       plik z sekwencją slajdów do pokazania (domyślnie \"REKLAMA.INI\")\n"
     "/port           numer portu UDP do odbierania komunikatów z programu zewnętrznego\n"
+    "/adres          adres odbioru komunikatów (domyślnie wszystkie adresy komputera)\n"
+    "/nadawcy        adresy nadawców komunikatów, rozdzielone przecinkami; \"192.168.1.\" to cała sieć\n"
+    "                (domyślnie ten komputer i sieci prywatne)\n"
     "/całe-obrazy    nie przycinaj obrazów o niepasujących proporcjach\n"
     "/pokazuj-wadliwe   zamiast pomijać - wypisz informację o błędach\n";
 
@@ -199,6 +202,7 @@ int ParseDisplayOptions(std::u16string_view arguments, const std::string& librar
     o->port = static_cast<int>(n);
   }
   if (TakeOption(text, {"adres"}, Value::Needed, &value, nullptr)) o->bindAddress = value;
+  if (TakeOption(text, {"nadawcy"}, Value::Needed, &value, nullptr)) o->allowedSenders = value;
   if (TakeOption(text, {"wygaszacz"}, Value::None, &value, nullptr)) o->screenSaver = 1;
   TakeOption(text, {"start"}, Value::None, &value, nullptr);
   size_t first = 0;

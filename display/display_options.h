@@ -24,7 +24,8 @@ struct DisplayOptions {
   std::string region;
   std::string station = "Wszyscy";
   int port = 3003;
-  std::string bindAddress = "127.0.0.1";
+  std::string bindAddress = "0.0.0.0";  // the feed: all addresses of the computer
+  std::string allowedSenders;            // the feed's senders (platform::AcceptedSender); empty: loopback and private networks
   int wholePictures = 0;
   int skipFaulty = 1;
   int screenSaver = 0;

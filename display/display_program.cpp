@@ -142,7 +142,9 @@ int RunCustomerDisplay(const char16_t* arguments, int interactive) {
   DisplayControl control;
   control.Open([&run](int command) { run.PostCommand(command); });
   ReceiptFeedThread feed;
-  if (!feed.Start(options.bindAddress, options.port, [&run](std::string d) { run.PostDatagram(std::move(d)); }))
+  if (!feed.Start(
+          options.bindAddress, options.port, [&run](std::string d) { run.PostDatagram(std::move(d)); },
+          options.allowedSenders))
     ShowDisplayMessage("Błędny adres odbioru komunikatów: " + options.bindAddress, false);
   run.Start();
   if (headless.window) {

@@ -8,11 +8,13 @@
 
 namespace display {
 
-bool ReceiptFeedThread::Start(const std::string& address, int port, Handler handler) {
+bool ReceiptFeedThread::Start(const std::string& address, int port, Handler handler,
+                              const std::string& allowedSenders) {
   Stop();
   uint32_t a = 0;
   if (!platform::ParseIPv4(address.c_str(), &a) || port < 1 || port > 65535) return false;
   handler_ = std::move(handler);
+  allowedSenders_ = allowedSenders;
   stop_ = false;
   thread_ = std::thread([this, a, port] { Run(a, static_cast<uint16_t>(port)); });
   return true;
@@ -51,6 +53,7 @@ void ReceiptFeedThread::Run(uint32_t address, uint16_t port) {
         std::fprintf(stderr, "reklama: odbiór UDP: błąd %d (%s), ponawiam\n", error, std::strerror(error));
         break;
       }
+      if (!platform::AcceptedSender(from, allowedSenders_)) continue;
       const size_t length = std::min(static_cast<size_t>(n), kMaxDatagram);
       if (handler_) handler_(std::string(buffer.data(), length));
     }

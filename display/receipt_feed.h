@@ -18,7 +18,9 @@ class ReceiptFeedThread {
   ~ReceiptFeedThread() { Stop(); }
   // Starts the thread on address:port (dotted IPv4); false when the address
   // is not one.
-  bool Start(const std::string& address, int port, Handler handler);
+  // Datagrams of senders that `allowedSenders` does not take
+  // (platform::AcceptedSender) are dropped.
+  bool Start(const std::string& address, int port, Handler handler, const std::string& allowedSenders = "");
   // Sets the stop flag and joins the thread.
   void Stop();
   bool Bound() const { return bound_.load(); }
@@ -29,6 +31,7 @@ class ReceiptFeedThread {
   std::atomic<bool> stop_{false};
   std::atomic<bool> bound_{false};
   Handler handler_;
+  std::string allowedSenders_;
 };
 
 }  // namespace display

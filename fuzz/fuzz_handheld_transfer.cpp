@@ -1,8 +1,8 @@
 // The handhelds' transfer stream: the first byte gives how many block sizes
 // follow (up to 15), the sizes cut the rest of the input into the blocks
 // one connection receives (used in turn). Whatever arrives, every answer is
-// one of the four, no temporary file stays behind, and every stored name
-// is a plain one of the exchange directory.
+// one of the four, no temporary file stays behind once the connections
+// end, and every stored name is a plain one of the exchange directory.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r < 0 || r > 3) __builtin_trap();
     at += n;
   }
+  // The connections end: an upload still under way goes with its file.
+  server.OnDisconnect(0, 0);
+  server.OnDisconnect(1, 0);
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
     const std::string name = e.path().filename().string();

@@ -130,5 +130,6 @@ struct HostScreenKeyboardSwitches {
 };
 // The handheld file-transfer server's events (handheld_transfer.def):
 // 0 a peer connects (data: its dotted address; answer 0 refuses it), 1 bytes
-// arrived, 2 the connection closed. Runs on the connection's own thread.
+// arrived (answer 1 while a request is unfinished, 0 when none is pending),
+// 2 the connection closed. Runs on the connection's own thread.
 using HostTcpEventFn = int (*)(void* context, int event, int connection, const void* data, int length);

@@ -73,6 +73,9 @@ void Forward(Preview* p) { webkit_web_view_go_forward(p->view); }
 void Home(Preview* p) { webkit_web_view_load_uri(p->view, UriOf(p->address).c_str()); }
 void PrintPage(Preview* p) { Print(p); }
 
+// The page's context menu: the control shows none of its own.
+gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
 gboolean KeyPressed(GtkWidget*, GdkEventKey* event, Preview* p) {
   if (event->keyval != GDK_KEY_Escape) return FALSE;
   gtk_widget_destroy(p->window);
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(p.view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(p.window), box);
   g_signal_connect(p.window, "key-press-event", G_CALLBACK(KeyPressed), &p);
+  g_signal_connect(p.view, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
   g_signal_connect(p.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   Display* display = nullptr;

@@ -21,16 +21,19 @@ std::string NextArgument(const std::string& text, std::size_t at, std::size_t* n
 }
 
 std::string AddressOf(int argc, const char* const* argv) {
-  std::string line;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) line.push_back(' ');
-    line += argv[i] ? argv[i] : "";
+    const std::string argument = argv[i] ? argv[i] : "";
+    const std::size_t start = argument.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    // The vector is split already: the argument is the address, blanks and
+    // all. One opened by a double quote is a command line of its own (a
+    // caller that passes one), read by the command line's rule.
+    std::string address =
+        argument[start] == '"' ? NextArgument(argument, start, nullptr) : argument.substr(start);
+    if (address.size() > kMaxAddress) address.resize(kMaxAddress);
+    return address;
   }
-  const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string::npos) return {};
-  std::string address = NextArgument(line, start, nullptr);
-  if (address.size() > kMaxAddress) address.resize(kMaxAddress);
-  return address;
+  return {};
 }
 
 }  // namespace rondish

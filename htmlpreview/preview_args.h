@@ -15,9 +15,10 @@ constexpr std::size_t kMaxAddress = 1023;
 // at the end of the text.
 std::string NextArgument(const std::string& text, std::size_t at, std::size_t* next);
 
-// The address of a command line as the program gets it: its arguments
-// after the program's name, joined by blanks, read as one command line;
-// the first argument, cut to kMaxAddress. Empty without an argument.
+// The address of the program's argument vector: its first argument that is
+// not blank, whole (blanks included); one that begins with a double quote
+// is read as a command line (NextArgument). Cut to kMaxAddress; empty
+// without an argument.
 std::string AddressOf(int argc, const char* const* argv);
 
 }  // namespace rondish

@@ -1,6 +1,7 @@
 #include "platform/udp.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,6 +60,26 @@ bool ParseIPv4(const char* text, uint32_t* address) {
   if (inet_aton(text, &a) == 0) return false;
   *address = a.s_addr;
   return true;
+}
+
+bool AcceptedSender(uint32_t address, const std::string& accepted) {
+  const std::string dotted = FormatIPv4(address);
+  bool any = false;
+  size_t at = 0;
+  while (at < accepted.size()) {
+    const size_t end = std::min(accepted.find_first_of(" \t,", at), accepted.size());
+    const std::string entry = accepted.substr(at, end - at);
+    at = end + 1;
+    if (entry.empty()) continue;
+    any = true;
+    if (entry == "*") return true;
+    if (entry.back() == '.' ? dotted.rfind(entry, 0) == 0 : dotted == entry) return true;
+  }
+  if (any) return false;
+  const uint32_t host = ntohl(address);
+  const uint8_t a = static_cast<uint8_t>(host >> 24), b = static_cast<uint8_t>(host >> 16);
+  return a == 127 || a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
+         (a == 169 && b == 254);
 }
 
 std::string FormatIPv4(uint32_t address) {

@@ -14,6 +14,12 @@ namespace platform {
 bool ParseIPv4(const char* text, uint32_t* address);
 std::string FormatIPv4(uint32_t address);
 
+// Whether a datagram's sender (network order) is one a listener takes:
+// `accepted` lists dotted addresses, prefixes ending in a dot ("192.168.1.")
+// or "*", separated by blanks or commas; an empty list takes loopback,
+// the private networks and link-local addresses.
+bool AcceptedSender(uint32_t address, const std::string& accepted);
+
 // Looks a host name up: 0 and the first IPv4 address of the answer, or a
 // non-zero error. The seam answers for every lookup of the process;
 // an empty function puts the system resolver back.

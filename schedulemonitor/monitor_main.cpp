@@ -74,9 +74,19 @@ int main(int argc, char** argv) {
   std::string error;
   const auto switches = ParseMonitorSwitches(line, &error);
   MonitorSwitches parsed = switches ? *switches : MonitorSwitches{};
-  // "-KONIEC" reaches the schedule whether a monitor runs or not: a
-  // running monitor then sees its program end and ends too.
-  if (parsed.stop || (!switches && line.find("-KONIEC") != std::string::npos)) {
+  // The single-instance check comes first: beside a running monitor of
+  // this folder any second one ends at once, "-KONIEC" too (the stop event
+  // is then not set). Only without one does "-KONIEC" stop the schedule.
+  const bool koniec = parsed.stop || (!switches && line.find("-KONIEC") != std::string::npos);
+  MonitorSwitches checked = parsed;
+  if (koniec) {
+    // Only the instance is looked at: no events of its own, no delay.
+    checked.service = true;
+    checked.delaySeconds = 0;
+  }
+  ScheduleMonitor monitor(folder, checked, MonitorHooks{});
+  if (monitor.AnotherRuns()) return 0;
+  if (koniec) {
     if (sem_t* stop = OpenScheduleEvent(folder, ScheduleEvent::Stop); stop != SEM_FAILED) {
       SetScheduleEvent(stop);
       ::sem_close(stop);
@@ -84,8 +94,6 @@ int main(int argc, char** argv) {
     }
     return -1;
   }
-  ScheduleMonitor monitor(folder, parsed, MonitorHooks{});
-  if (monitor.AnotherRuns()) return 0;
   if (!switches) {
     ShowMonitorMessage("Uwaga", error, -1);
     return -1;

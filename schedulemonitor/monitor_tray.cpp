@@ -166,14 +166,16 @@ gboolean OnTerminate(gpointer) {
 }
 
 // A shutdown announced by the login manager: the end of work is handed to
-// the schedule program while our delay lock holds the shutdown back, then
-// the lock is let go and the monitor ends.
+// the schedule program while our delay lock holds the shutdown back. When
+// the program confirms, the lock is let go and the monitor ends; when it
+// does not, the monitor keeps the lock (the shutdown waits as long as the
+// login manager lets a delay lock hold it) and goes on watching.
 void OnPrepareForShutdown(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
                           gpointer) {
   gboolean starting = FALSE;
   g_variant_get(parameters, "(b)", &starting);
   if (!starting || g_tray.inhibitor < 0) return;
-  g_tray.monitor->ShutdownHandshake();
+  if (!g_tray.monitor->ShutdownHandshake()) return;
   ::close(g_tray.inhibitor);
   g_tray.inhibitor = -1;
   gtk_main_quit();

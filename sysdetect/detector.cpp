@@ -133,6 +133,14 @@ uint64_t DetectWindowsVersionKernel32() {
 int GetWindowsName(char* out, int size, uint64_t version, int server, int servicePack) {
   if (!out || size <= 0) return 0;
   out[0] = 0;
+  // A system that is not Windows names itself, when its version is to be
+  // detected; a version given by the caller is named by the table.
+  std::string own;
+  if ((version == 0 || static_cast<int32_t>(version >> 32) < 0) && Facts().SystemName(&own)) {
+    own = own.substr(0, static_cast<size_t>(size - 1));
+    std::memcpy(out, own.c_str(), own.size() + 1);
+    return static_cast<int>(own.size());
+  }
   VersionRecord record;
   bool available = Facts().ReportedVersion(&record, true);
   // What a failed read leaves: an empty record.

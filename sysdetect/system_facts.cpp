@@ -1,8 +1,11 @@
-// The seam of system facts: none on Linux, a facts file for the demo, the
+// The seam of system facts: the running system's, a facts file or the
 // tests' own facts.
 #include "system_facts.h"
 
+#include <sys/utsname.h>
+
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -13,30 +16,54 @@
 namespace halbrek {
 namespace {
 
-class NoFacts : public SystemFacts {
- public:
-  bool Wow64(int*) override { return false; }
-  bool ShortVersion(uint32_t*) override { return false; }
-  bool Kernel32Path(std::string*) override { return false; }
-  bool FileVersion(const std::string&, uint64_t*) override { return false; }
-  bool ReportedVersion(VersionRecord*, bool) override { return false; }
-  bool CurrentBuildText(std::string*) override { return false; }
-};
-
-// The facts of the system as the process starts: the facts file when the
-// setting names one that reads, else none.
+// The facts of the system as the process starts: the tests' facts file
+// when the setting names one that reads, else the running system's.
 SystemFacts& DefaultFacts() {
-  static NoFacts none;
+  static RunningSystemFacts running;
   static TextFacts file;
   static SystemFacts* facts = []() -> SystemFacts* {
-    const char* path = std::getenv("HALBREK_FACTS");
-    if (!path || !*path) return &none;
+    const char* path = std::getenv("HALBREK_TEST_FACTS");
+    if (!path || !*path) return &running;
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return in && file.Parse(text.str()) ? static_cast<SystemFacts*>(&file) : &none;
+    return in && file.Parse(text.str()) ? static_cast<SystemFacts*>(&file) : &running;
   }();
   return *facts;
+}
+
+// The leading numbers of a dotted text ("7.3.0-fc", "12"): at most four
+// parts of 0-65535; false when it does not start with a digit.
+bool LeadingParts(const std::string& text, uint64_t parts[4], int* count) {
+  *count = 0;
+  size_t at = 0;
+  while (*count < 4 && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    uint64_t v = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+      v = v * 10 + static_cast<uint64_t>(text[at] - '0');
+      if (v > 0xFFFF) return false;
+      ++at;
+    }
+    parts[(*count)++] = v;
+    if (at < text.size() && text[at] == '.') ++at;
+    else break;
+  }
+  return *count > 0;
+}
+
+bool KernelRelease(uint64_t parts[4]) {
+  struct utsname u {};
+  if (::uname(&u) != 0) return false;
+  int n = 0;
+  parts[0] = parts[1] = parts[2] = parts[3] = 0;
+  return LeadingParts(u.release, parts, &n);
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return in ? text.str() : std::string();
 }
 
 std::atomic<SystemFacts*> g_injected{nullptr};
@@ -73,6 +100,77 @@ SystemFacts& Facts() {
 void SetSystemFacts(SystemFacts* facts) {
   g_injected.store(facts);
   ResetCaches();
+}
+
+bool RunningSystemFacts::Wow64(int* flag) {
+  struct utsname u {};
+  if (::uname(&u) != 0) return false;
+  const std::string machine = u.machine;
+  const bool kernel64 = machine.find("64") != std::string::npos || machine == "s390x";
+  *flag = sizeof(void*) == 4 && kernel64 ? 1 : 0;
+  return true;
+}
+
+bool RunningSystemFacts::ShortVersion(uint32_t* answer) {
+  uint64_t p[4];
+  if (!KernelRelease(p)) return false;
+  *answer = static_cast<uint32_t>((p[0] & 0xFF) | (p[1] & 0xFF) << 8 | (p[2] & 0x7FFF) << 16);
+  return true;
+}
+
+bool RunningSystemFacts::Kernel32Path(std::string* path) {
+  if (ReadWhole(osRelease_).empty()) return false;
+  *path = osRelease_;
+  return true;
+}
+
+bool RunningSystemFacts::FileVersion(const std::string& path, uint64_t* version) {
+  const std::string id = OsReleaseValue(ReadWhole(path), "VERSION_ID");
+  uint64_t p[4] = {};
+  int n = 0;
+  if (!LeadingParts(id, p, &n)) return false;
+  *version = p[0] << 48 | p[1] << 32 | p[2] << 16 | p[3];
+  return true;
+}
+
+bool RunningSystemFacts::ReportedVersion(VersionRecord* record, bool) {
+  uint64_t p[4];
+  if (!KernelRelease(p)) return false;
+  *record = VersionRecord{};
+  record->major = static_cast<uint32_t>(p[0]);
+  record->minor = static_cast<uint32_t>(p[1]);
+  record->build = static_cast<uint32_t>(p[2]);
+  return true;
+}
+
+bool RunningSystemFacts::CurrentBuildText(std::string*) { return false; }
+
+bool RunningSystemFacts::SystemName(std::string* name) {
+  const std::string text = ReadWhole(osRelease_);
+  std::string pretty = OsReleaseValue(text, "PRETTY_NAME");
+  if (pretty.empty()) pretty = OsReleaseValue(text, "NAME");
+  if (pretty.empty()) return false;
+  *name = pretty;
+  return true;
+}
+
+std::string OsReleaseValue(const std::string& text, const std::string& key) {
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + "=", 0) != 0) continue;
+    std::string v = line.substr(key.size() + 1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    // Backslash escapes of a quoted value.
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i] == '\\' && i + 1 < v.size()) ++i;
+      out += v[i];
+    }
+    return out;
+  }
+  return {};
 }
 
 bool TextFacts::Parse(const std::string& text, int* badLine) {

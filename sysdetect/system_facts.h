@@ -1,11 +1,12 @@
 #pragma once
 // Every fact of the system the detector reads comes through this one seam:
 // the process's 64-bit flag, the version the system reports, its system
-// library's file version and the registry's current build. On Linux none
-// of them exists and the default answers none; a facts file (the setting
-// HALBREK_FACTS) stands in for a system of the demo.
+// file's version and the registry's current build. By default the running
+// system answers (RunningSystemFacts); the tests put in facts of their own
+// or name a facts file with the setting HALBREK_TEST_FACTS.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace halbrek {
 
@@ -35,10 +36,37 @@ class SystemFacts {
   // The registry's "CurrentBuild" under the version key, as stored (at most
   // 100 bytes are read).
   virtual bool CurrentBuildText(std::string* text) = 0;
+  // The system's own readable name where it is not Windows (the name table
+  // does not apply); false when the facts give none.
+  virtual bool SystemName(std::string*) { return false; }
 };
 
+// The running system: a 32-bit process on a 64-bit kernel is the 64-bit
+// flag; the kernel's release (uname: major.minor.patch) is the reported
+// version; the system file is os-release (osRelease), its VERSION_ID the
+// file version and its PRETTY_NAME the system's name; a workstation, no
+// service pack, no registry.
+class RunningSystemFacts : public SystemFacts {
+ public:
+  explicit RunningSystemFacts(std::string osRelease = "/etc/os-release") : osRelease_(std::move(osRelease)) {}
+  bool Wow64(int* flag) override;
+  bool ShortVersion(uint32_t* answer) override;
+  bool Kernel32Path(std::string* path) override;
+  bool FileVersion(const std::string& path, uint64_t* version) override;
+  bool ReportedVersion(VersionRecord* record, bool full) override;
+  bool CurrentBuildText(std::string* text) override;
+  bool SystemName(std::string* name) override;
+
+ private:
+  std::string osRelease_;
+};
+
+// A value of an os-release text ("KEY=value", the value perhaps quoted);
+// empty when absent.
+std::string OsReleaseValue(const std::string& text, const std::string& key);
+
 // The facts in use: the injected ones, else those of the facts file named by
-// HALBREK_FACTS when it reads, else none.
+// HALBREK_TEST_FACTS when it reads, else the running system's.
 SystemFacts& Facts();
 // Tests and the demo put their own facts in (null: back to the default).
 // The caches start again.

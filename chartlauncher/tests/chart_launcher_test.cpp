@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,27 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
   const char* const twoLabels[] = {"Pn", "Wt"};
   const double huge[] = {1e308};
   std::string hugeText = std::to_string(1e308);
+  // Values whose six decimals round at a tie or carry, the sign of zero and
+  // a tiny one: each as "%f" writes it.
+  const double delicate[] = {0.0078125, 0.0000005, 2.5e-7, -0.0, 999999.9999995, -1.5e-7, 123456.789};
+  std::vector<std::string> delicateText;
+  for (double v : delicate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", v);
+    delicateText.push_back(text);
+  }
+  // Enough lines for the file to go out in several blocks.
+  std::vector<double> many(20000);
+  std::vector<std::string> manyText, manyLabelText;
+  std::vector<const char*> manyLabels;
+  for (size_t i = 0; i < many.size(); ++i) {
+    many[i] = i * 0.37 - 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", many[i]);
+    manyText.push_back(text);
+    manyLabelText.push_back("D" + std::to_string(i));
+  }
+  for (const std::string& l : manyLabelText) manyLabels.push_back(l.c_str());
   struct Case {
     const char* what;
     const char* title;
@@ -176,6 +198,9 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
       {"count 0 writes 0 twice", "T", 0, nullptr, nullptr, Request({"T"}, "0", {}, {})},
       {"a count with no lists", "T", 2, nullptr, nullptr, Request({"T"}, "2", {}, {})},
       {"a large value is written whole", "T", 1, huge, nullptr, Request({"T"}, "1", {hugeText}, {})},
+      {"values written as \"%f\" writes them", "T", 7, delicate, nullptr, Request({"T"}, "7", delicateText, {})},
+      {"many values and labels", "T", static_cast<int>(many.size()), many.data(), manyLabels.data(),
+       Request({"T"}, std::to_string(many.size()), manyText, manyLabelText)},
   };
   int started = 0;
   for (const Case& c : cases) {

@@ -82,7 +82,12 @@ TEST(DisplayOptions, Values) {
   DisplayOptions d;
   ASSERT_EQ(Parse("", &d), 0);
   EXPECT_EQ(d.slideFile, "/opt/lib/reklama.ini");
-  EXPECT_EQ(d.bindAddress, "127.0.0.1");
+  EXPECT_EQ(d.bindAddress, "0.0.0.0");
+  EXPECT_EQ(d.allowedSenders, "");
+  DisplayOptions senders;
+  ASSERT_EQ(Parse("/adres 127.0.0.1 /nadawcy 192.168.1.,10.0.0.5", &senders), 0);
+  EXPECT_EQ(senders.bindAddress, "127.0.0.1");
+  EXPECT_EQ(senders.allowedSenders, "192.168.1.,10.0.0.5");
   DisplayOptions abs;
   ASSERT_EQ(Parse("/plik C:\\slajdy\\r.ini", &abs), 0);
   EXPECT_EQ(abs.slideFile, "C:\\slajdy\\r.ini");

@@ -164,7 +164,7 @@ TEST(DisplayProgram, ReceiptDatagramsLayTheOverlayOverTheSlide) {
   std::filesystem::remove(png);
   const int port = FreePort();
   const pid_t display = StartReklama({"--pr2", "--png", png, "--clock", "12:58", "--run-for", "60000", "/p", slides,
-                                      "/r", "400,300", "/port", std::to_string(port)});
+                                      "/r", "400,300", "/port", std::to_string(port), "/adres", "127.0.0.1"});
   // The slide alone first.
   ASSERT_TRUE(WaitFor([&] { return PixelOf(png, 100, 270) == RGB(0, 0, 255); }));
   platform::UdpSocket tx;
@@ -185,11 +185,74 @@ TEST(DisplayProgram, ReceiptDatagramsLayTheOverlayOverTheSlide) {
   EXPECT_EQ(ExitStatus(display), 0);
 }
 
+// A sender socket bound to one loopback address (network order).
+bool OpenFrom(platform::UdpSocket& s, const char* address) {
+  uint32_t a = 0;
+  return s.Open() && platform::ParseIPv4(address, &a) && s.Bind(a, 0);
+}
+
+TEST(DisplayProgram, TheFeedListensOnEveryAddressAndTakesOnlyAllowedSenders) {
+  const std::filesystem::path dir = TestFolder();
+  const std::string slides = (dir / "reklama-feed.ini").string();
+  std::ofstream(slides) << "[Ogolne]\nIlosc slajdow=1\n[Slajd1]\nTlo=\"0,0,255\"\nCzas=60\n";
+  const std::string item = "BEG:\x01NAZ:Cola\tWAR:4.50\tSKAD:0\tSUM:4.50\tEND:\x1A";
+  uint32_t second = 0;
+  ASSERT_TRUE(platform::ParseIPv4("127.0.0.2", &second));
+  {
+    // Without /adres: every address of the computer, here a second
+    // loopback address; a sender of this computer is taken.
+    const std::string png = (dir / "feed-any.png").string();
+    std::filesystem::remove(png);
+    const int port = FreePort();
+    const pid_t display = StartReklama({"--pr2", "--png", png, "--run-for", "60000", "/p", slides, "/r", "400,300",
+                                        "/port", std::to_string(port)});
+    ASSERT_TRUE(WaitFor([&] { return PixelOf(png, 100, 270) == RGB(0, 0, 255); }));
+    platform::UdpSocket tx;
+    ASSERT_TRUE(OpenFrom(tx, "127.0.0.1"));
+    EXPECT_TRUE(WaitFor([&] {
+      tx.SendTo(item.data(), item.size(), second, static_cast<uint16_t>(port));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return PixelOf(png, 100, 270) != RGB(0, 0, 255);
+    }));
+    EXPECT_EQ(RunReklama({"/stop"}), 0);
+    EXPECT_EQ(ExitStatus(display), 0);
+  }
+  {
+    // Only 127.0.0.2 may send: the same datagram, and even "KONIEC:", from
+    // 127.0.0.1 change nothing.
+    const std::string png = (dir / "feed-senders.png").string();
+    std::filesystem::remove(png);
+    const int port = FreePort();
+    const pid_t display = StartReklama({"--pr2", "--png", png, "--run-for", "60000", "/p", slides, "/r", "400,300",
+                                        "/port", std::to_string(port), "/adres", "127.0.0.1", "/nadawcy", "127.0.0.2"});
+    ASSERT_TRUE(WaitFor([&] { return PixelOf(png, 100, 270) == RGB(0, 0, 255); }));
+    platform::UdpSocket stranger, allowed;
+    ASSERT_TRUE(OpenFrom(stranger, "127.0.0.1"));
+    ASSERT_TRUE(OpenFrom(allowed, "127.0.0.2"));
+    const std::string end = "KONIEC:";
+    for (int i = 0; i < 15; ++i) {
+      stranger.SendTo(item.data(), item.size(), htonl(INADDR_LOOPBACK), static_cast<uint16_t>(port));
+      stranger.SendTo(end.data(), end.size(), htonl(INADDR_LOOPBACK), static_cast<uint16_t>(port));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    int s = 0;
+    EXPECT_EQ(::waitpid(display, &s, WNOHANG), 0);  // still running
+    EXPECT_EQ(PixelOf(png, 100, 270), RGB(0, 0, 255));
+    EXPECT_TRUE(WaitFor([&] {
+      allowed.SendTo(item.data(), item.size(), htonl(INADDR_LOOPBACK), static_cast<uint16_t>(port));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return PixelOf(png, 100, 270) != RGB(0, 0, 255);
+    }));
+    EXPECT_EQ(RunReklama({"/stop"}), 0);
+    EXPECT_EQ(ExitStatus(display), 0);
+  }
+}
+
 TEST(DisplayProgram, KoniecEndsTheDisplay) {
   const std::filesystem::path dir = TestFolder();
   const int port = FreePort();
   const pid_t display = StartReklama({"--pr2", "--run-for", "60000", "/p", (dir / "none.ini").string(), "/r",
-                                      "200,100", "/port", std::to_string(port)});
+                                      "200,100", "/port", std::to_string(port), "/adres", "127.0.0.1"});
   platform::UdpSocket tx;
   ASSERT_TRUE(tx.Open());
   const std::string end = "NAZ:x\tKONIEC:";

@@ -36,7 +36,9 @@ TEST(PreviewAddress, IsTheFirstArgumentOfTheCommandLine) {
       {{"htmlpreview", "\"C:\\Moje strony\\a b.html\" -x"}, "C:\\Moje strony\\a b.html"},
       {{"htmlpreview", "\"no closing quote here"}, "no closing quote here"},
       {{"htmlpreview", "http://127.0.0.1:8000/x.html", "second"}, "http://127.0.0.1:8000/x.html"},
-      {{"htmlpreview", "a b.html"}, "a"},
+      {{"htmlpreview", "a b.html"}, "a b.html"},
+      {{"htmlpreview", "http://127.0.0.1:8000/a b \"c\".html"}, "http://127.0.0.1:8000/a b \"c\".html"},
+      {{"htmlpreview", "C:\\Moje strony\\a b.html", "-x"}, "C:\\Moje strony\\a b.html"},
       {{"htmlpreview", "", "  ", "late.html"}, "late.html"},
       {{"htmlpreview", longPath.c_str()}, std::string(kMaxAddress, 'a')},
   };
@@ -166,76 +168,129 @@ TEST_F(HostWindowOnDisplay, ThePreviewTakesTheHostsPlacePrintsAndLeavesOnEsc) {
   EXPECT_EQ(ExitOf(preview, 30), 0);
   fs::remove_all(dir);
 }
-// A page from python's http.server (each path asked for noted in a file)
-// that sends the browser on to a second page; "Strona główna" goes back to
-// the first. No host window: the preview opens where it is put, not at a
-// host's place.
-TEST_F(HostWindowOnDisplay, APageOverHttpAndHomeReturnsToTheFirstPage) {
-  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("rondish_http_" + std::to_string(getpid()));
-  fs::create_directories(dir / "www");
-  std::ofstream(dir / "www" / "index.html")
-      << "<html><head><meta http-equiv=\"refresh\" content=\"0; url=druga.html\"></head><body>1</body></html>";
-  std::ofstream(dir / "www" / "druga.html") << "<html><body>2</body></html>";
-  std::ofstream(dir / "web_peer.py") << R"(import http.server, sys, functools
+// python's http.server on loopback over a folder of pages, each path asked
+// for (its escapes undone) noted in a file.
+struct WebPeer {
+  fs::path dir;
+  pid_t pid = -1;
+  std::string port;
+  explicit WebPeer(const fs::path& folder) : dir(folder) {
+    fs::create_directories(dir / "www");
+    std::ofstream(dir / "web_peer.py") << R"(import http.server, sys, functools, urllib.parse
 class Noted(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
     def do_GET(self):
         with open(sys.argv[2], "a") as notes:
-            notes.write(self.path + "\n")
+            notes.write(urllib.parse.unquote(self.path) + "\n")
         super().do_GET()
 server = http.server.HTTPServer(("127.0.0.1", 0), functools.partial(Noted, directory=sys.argv[1]))
 print(server.server_address[1], flush=True)
 server.serve_forever()
 )";
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t web = ::fork();
-  if (web == 0) {
-    ::dup2(fds[1], 1);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      const std::string script = (dir / "web_peer.py").string(), root = (dir / "www").string(),
+                        notes = (dir / "asked.txt").string();
+      ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), notes.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') port += c;
     ::close(fds[0]);
-    const std::string script = (dir / "web_peer.py").string(), root = (dir / "www").string(),
-                      notes = (dir / "asked.txt").string();
-    ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), notes.c_str(), nullptr);
-    ::_exit(127);
   }
-  ::close(fds[1]);
-  Children children{{web}};
-  std::string port;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') port += c;
-  ::close(fds[0]);
-  ASSERT_FALSE(port.empty());
-  auto asked = [&](const std::string& path) {
+  ~WebPeer() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    fs::remove_all(dir);
+  }
+  void Page(const std::string& name, const std::string& html) const { std::ofstream(dir / "www" / name) << html; }
+  int Asked(const std::string& path) const {
     std::ifstream in(dir / "asked.txt");
     int n = 0;
     for (std::string line; std::getline(in, line);) n += line == path;
     return n;
-  };
-  auto await = [&](const std::string& path, int times) {
-    for (int i = 0; i < 300 && asked(path) < times; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return asked(path) >= times;
-  };
-  const pid_t preview = StartPreview("http://127.0.0.1:" + port + "/index.html", "");
-  children.pids.push_back(preview);
+  }
+  bool Await(const std::string& path, int times) const {
+    for (int i = 0; i < 300 && Asked(path) < times; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Asked(path) >= times;
+  }
+};
+
+// A page that sends the browser on to a second page; "Strona główna" goes
+// back to the first. No host window: the preview opens where it is put,
+// not at a host's place.
+TEST_F(HostWindowOnDisplay, APageOverHttpAndHomeReturnsToTheFirstPage) {
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  WebPeer web(fs::temp_directory_path() / ("rondish_http_" + std::to_string(getpid())));
+  ASSERT_FALSE(web.port.empty());
+  web.Page("index.html", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=druga.html\"></head><body>1</body></html>");
+  web.Page("druga.html", "<html><body>2</body></html>");
+  const pid_t preview = StartPreview("http://127.0.0.1:" + web.port + "/index.html", "");
+  Children children{{preview}};
   const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
   ASSERT_FALSE(window.empty());
   const std::string geometry = testsupport::Shell("xdotool getwindowgeometry " + window);
   EXPECT_EQ(geometry.find("Geometry: 640x480"), std::string::npos) << "no host window to take the place of";
-  EXPECT_TRUE(await("/druga.html", 1));
+  EXPECT_TRUE(web.Await("/druga.html", 1));
   // A slow build may not take the key while it is still loading: pressed
   // again until the first page is asked for anew.
-  for (int press = 0; press < 6 && asked("/index.html") < 2; ++press) {
+  for (int press = 0; press < 6 && web.Asked("/index.html") < 2; ++press) {
     testsupport::Shell("xdotool windowfocus --sync " + window + " key alt+s");
-    for (int i = 0; i < 50 && asked("/index.html") < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 50 && web.Asked("/index.html") < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_GE(asked("/index.html"), 2) << "Home loads the first page again";
+  EXPECT_GE(web.Asked("/index.html"), 2) << "Home loads the first page again";
   testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
   EXPECT_EQ(ExitOf(preview, 30), 0);
-  ::kill(web, SIGTERM);
-  ::waitpid(web, nullptr, 0);
-  fs::remove_all(dir);
+}
+
+// Mapped pop-up windows (menus) on the screen.
+int PopUps(Display* display) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int n = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect) ++n;
+  }
+  if (children) XFree(children);
+  return n;
+}
+
+// An address given as one argument with blanks and double quotes reaches
+// the server whole; a right click on the page opens no menu of the
+// control's own.
+TEST_F(HostWindowOnDisplay, AnAddressWithBlanksIsTakenWholeAndThePageHasNoContextMenu) {
+  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  WebPeer web(fs::temp_directory_path() / ("rondish_blanks_" + std::to_string(getpid())));
+  ASSERT_FALSE(web.port.empty());
+  const std::string page = "a b \"c\".html";
+  web.Page(page, "<html><body style=\"background:#ffffff\"><h1>Menu</h1></body></html>");
+  const pid_t preview = StartPreview("http://127.0.0.1:" + web.port + "/" + page, "");
+  Children children{{preview}};
+  const std::string window = testsupport::WindowNamed("^Podgląd HTML$");
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(web.Await("/" + page, 1));
+  EXPECT_EQ(web.Asked("/a"), 0) << "not cut at the first blank";
+  XSync(display_, False);
+  const int before = PopUps(display_);
+  testsupport::Shell("xdotool windowfocus --sync " + window + " mousemove --window " + window +
+                     " 100 120 click 3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  XSync(display_, False);
+  EXPECT_EQ(PopUps(display_), before) << "no context menu";
+  testsupport::Shell("xdotool key Escape");
+  testsupport::Shell("xdotool windowfocus --sync " + window + " key Escape");
+  EXPECT_EQ(ExitOf(preview, 30), 0);
 }
 #endif
 

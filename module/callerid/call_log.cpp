@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 
 #include "hostapi/host_slots.h"
+#include "module/callerid/settings.h"
 #include "module/core/shared_files.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -21,12 +23,69 @@ CallRecord g_last{};
 
 constexpr int kLineSize = 256;  // a line of at most 255 characters
 
-// A field as the log holds it: line breaks and tabs become blanks.
+// A field as the log holds it: tabs and line breaks become blanks, and only
+// printable characters of the module's code page stay (no control bytes,
+// no DEL, no 0xFF, the code page's blank that shows nothing).
 std::string LogField(const char* field, size_t width) {
-  std::string text(field, strnlen(field, width));
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  std::string text;
+  for (unsigned char c : std::string(field, strnlen(field, width))) {
+    if (c == '\t' || c == '\r' || c == '\n')
+      text.push_back(' ');
+    else if (c >= 0x20 && c != 0x7F && c != 0xFF)
+      text.push_back(static_cast<char>(c));
+  }
   return text;
+}
+
+// The day's file keeps its last `kept` calls: when an append made it
+// longer, the older lines go (the file replaced in one step). The count
+// of the file last written is remembered, so the file is read only when
+// it has to shrink or is new to the sink. Under g_lastMutex.
+std::string g_countedFile;
+long g_countedLines = 0;
+
+long CountLines(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  long lines = 0;
+  for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+void KeepLastCalls(const std::string& file, long kept) {
+  if (kept <= 0) return;
+  if (file != g_countedFile) {
+    g_countedFile = file;
+    g_countedLines = CountLines(file);
+  } else {
+    ++g_countedLines;
+  }
+  if (g_countedLines <= kept) return;
+  std::string bytes;
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    char block[16384];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+    std::fclose(f);
+  }
+  // The older lines go: the text after the line end of the last of them.
+  long lines = 0;
+  for (char c : bytes) lines += c == '\n';
+  size_t from = 0;
+  for (long drop = lines - kept; drop > 0 && from < bytes.size(); --drop) {
+    const size_t at = bytes.find('\n', from);
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  const std::string temp = file + ".tmp";
+  FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out) return;
+  const bool written = std::fwrite(bytes.data() + from, 1, bytes.size() - from, out) == bytes.size() - from;
+  if (std::fclose(out) == 0 && written && std::rename(temp.c_str(), file.c_str()) == 0) {
+    g_countedLines = kept;
+    return;
+  }
+  std::remove(temp.c_str());
 }
 
 // Makes each folder of path up to its last '/'.
@@ -113,6 +172,7 @@ void HandleIncomingCall(const CallRecord* call) {
     const std::string line = CallLogLine(copy);
     const std::string file = CallLogFileName();
     HostWriteLogFile(file.c_str(), line.c_str());
+    KeepLastCalls(file, CallerIdStateRecord().options.callLogCalls);
   }
   std::memcpy(&g_last, &copy, sizeof g_last);
 }

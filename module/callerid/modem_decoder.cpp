@@ -119,12 +119,11 @@ void ApplyParameter(int type, const unsigned char* data, size_t n, CallRecord* o
 }
 
 int DecodeMessage(const char* line, CallRecord* out) {
+  // The message runs from the line's first '8' (the type 0x80); what
+  // stands before it ("NMBR = ") is the modem's own.
   const char* eight = std::strchr(line, '8');
   if (!eight) return 0;
-  for (const char* p = line; p < eight; ++p)
-    if (*p != ' ' && *p != '\t') return 0;
   const std::string hex = Trimmed(eight);
-  if (hex.size() % 2 != 0) return 0;
   unsigned char bytes[kMaxBytes];
   size_t count = 0;
   for (size_t i = 0; i + 1 < hex.size() && count < kMaxBytes; i += 2) {

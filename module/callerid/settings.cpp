@@ -149,6 +149,8 @@ CallerIdOptions LoadCallerIdExtraOptions() {
   int step = 0;
   if (!Failed(IniFileCall(8, kSection, "ExchangeStepMs", "%d", &step)) && step > 0 && step <= 5000)
     o.exchangeStepMs = step;
+  int calls = 0;
+  if (!Failed(IniFileCall(8, kSection, "CallLogCalls", "%d", &calls)) && calls > 0) o.callLogCalls = calls;
   return o;
 }
 

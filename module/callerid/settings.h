@@ -78,6 +78,7 @@ struct CallerIdOptions {
   std::string capiLibrary = "libcapi20.so.3";
   std::string appAddress = "https://quelmark.pl/android";
   int exchangeStepMs = 100;
+  long callLogCalls = 1000;  // "CallLogCalls": the calls the day's call log keeps (its last ones)
 };
 
 // The default commands of a device type into the eight slots.

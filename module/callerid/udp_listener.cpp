@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "module/core/byte_texts.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/refusal_tally.h"
 #include "module/core/udp.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
@@ -44,18 +44,13 @@ ListenerState& Listener() {
 constexpr int kStepMs = 100;
 constexpr int kStopWaitMs = 500;
 
-bool Private(uint32_t host) {
-  const uint8_t a = static_cast<uint8_t>(host >> 24), b = static_cast<uint8_t>(host >> 16);
-  return a == 127 || a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
-         (a == 169 && b == 254);
-}
-
 void UDPPoling(volatile int32_t* control) {
   MESORA_TRACE(-931080);
   InstallExceptionTranslator();
   ListenerState& s = Listener();
   CallRecord previous{};
   std::vector<char> buffer(65536 + 1);
+  RefusalTally refused("R[%s]: pominięto jeszcze %ld datagramów w ciągu minuty"_mz);
   platform::UdpSocket* socket = s.socket.get();
   while (control[0] > 0 && socket) {
     uint32_t from = 0;
@@ -68,15 +63,20 @@ void UDPPoling(volatile int32_t* control) {
     }
     if (n == 0) continue;  // a time-out or an empty datagram
     const std::string sender = platform::FormatIPv4(from);
+    const int64_t now = RefusalTally::NowMs();
+    refused.Flush(now, false);
     if (n > kMaxCallDatagram) {
-      ModuleLogF("R[%s]: odrzucono - %ld bajtów"_mz, sender.c_str(), n);
+      if (refused.Count(sender, now)) ModuleLogF("R[%s]: odrzucono - %ld bajtów"_mz, sender.c_str(), n);
       continue;
     }
     buffer[static_cast<size_t>(n)] = 0;
-    char printable[4200];
+    // A short escaped beginning of what came, never the whole datagram.
+    char printable[kLoggedDatagramBytes + 1];
     EscapeBytesForLog(buffer.data(), printable, static_cast<int>(n), sizeof printable);
     if (!AcceptedCallSender(from, s.accepted)) {
-      ModuleLogF("R[%s]: nadawca spoza listy - pominięto:%s"_mz, sender.c_str(), printable);
+      // Refused senders are counted: one line per sender and minute.
+      if (refused.Count(sender, now))
+        ModuleLogF("R[%s]: nadawca spoza listy - pominięto:%s"_mz, sender.c_str(), printable);
       continue;
     }
     ModuleLogF("R[%s]:%s", sender.c_str(), printable);
@@ -86,23 +86,14 @@ void UDPPoling(volatile int32_t* control) {
     if (std::memcmp(&call, &previous, sizeof call) != 0) HandleIncomingCall(&call);
     std::memcpy(&previous, &call, sizeof previous);
   }
+  refused.Flush(RefusalTally::NowMs(), true);
   if (socket) socket->Close();
 }
 
 }  // namespace
 
 bool AcceptedCallSender(uint32_t address, const std::string& accepted) {
-  const uint32_t host = ntohl(address);
-  std::istringstream list(accepted);
-  std::string entry;
-  bool any = false;
-  const std::string dotted = platform::FormatIPv4(address);
-  while (list >> entry) {
-    any = true;
-    if (entry == "*") return true;
-    if (entry.back() == '.' ? dotted.rfind(entry, 0) == 0 : dotted == entry) return true;
-  }
-  return !any && Private(host);
+  return platform::AcceptedSender(address, accepted);
 }
 
 int UdpListenerPort() { return Listener().port.load(); }

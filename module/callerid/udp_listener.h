@@ -27,5 +27,10 @@ bool AcceptedCallSender(uint32_t address, const std::string& accepted);
 
 // The largest notice taken; longer datagrams are dropped whole.
 inline constexpr int kMaxCallDatagram = 1023;
+// The most of a datagram's escaped text a log line carries ("..." ends a
+// longer one). Datagrams that are refused (a sender not accepted, too
+// long) are counted per sender and minute: the first is logged, then one
+// line with the count of the others.
+inline constexpr int kLoggedDatagramBytes = 96;
 
 }  // namespace mesora

@@ -8,14 +8,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
 #include "module/core/binding.h"
 #include "module/core/registers.h"
+#include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/inc/order_records.h"
 #include "module/inc/trace.h"
@@ -48,6 +51,29 @@ const char* const kLogNames[2] = {"MESORA.LOG", "PONDREL.LOG"};
 constinit std::mutex g_writeLock;
 
 constinit std::atomic<int> g_handheldService{0};
+
+// The limits of a log from the settings (section "Gastro"), read once
+// (again after the data folder changed): "LogStarych" how many moved-aside
+// logs are kept beside it, "LogMaksMB" the size in mebibytes it never
+// grows past, even while it cannot be moved aside.
+constinit std::atomic<int> g_limitsRead{0};  // 0 not read, 1 being read, 2 read
+constinit std::atomic<int> g_keptOld{kLogKeptOld};
+constinit std::atomic<long> g_largest{kLogLargestBytes};
+
+void ReadLimits() {
+  int expected = 0;
+  if (!g_limitsRead.compare_exchange_strong(expected, 1)) return;
+  int kept = kLogKeptOld, largestMb = static_cast<int>(kLogLargestBytes / (1024 * 1024));
+  try {
+    if ((IniFileCall(1, "Gastro", "LogStarych", "%d", &kept) & 0xFFFF) == 0 && kept >= 0 && kept <= 10000)
+      g_keptOld = kept;
+    if ((IniFileCall(1, "Gastro", "LogMaksMB", "%d", &largestMb) & 0xFFFF) == 0 && largestMb >= 1 &&
+        largestMb <= 2047)
+      g_largest = static_cast<long>(largestMb) * 1024 * 1024;
+  } catch (const UnboundHostFunction&) {
+  }
+  g_limitsRead = 2;
+}
 
 // The path of the log in use, built on first use; empty while logging is off.
 std::u16string CurrentLogPath() {
@@ -157,6 +183,29 @@ void CloseOpenLogs() {
   for (OpenLog& log : std::span(g_open, kOpenLogs)) CloseLog(log);
 }
 
+// Removes the oldest of the logs moved aside from path beyond the number
+// kept: their names are the log's name without its extension and the
+// host's stamp "_YYYYMMDD_HHMMSS.LOG", so that by name is by age.
+void PruneOldLogs(const char16_t* path, size_t extension) {
+  const int kept = g_keptOld.load();
+  const std::filesystem::path native(NativePath(std::u16string(path, extension).c_str()));
+  const std::string stem = native.filename().string() + "_";
+  std::vector<std::filesystem::path> old;
+  std::error_code ec;
+  const std::filesystem::path folder = native.has_parent_path() ? native.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.size() != stem.size() + 19 || n.compare(0, stem.size(), stem) != 0) continue;
+    const std::string stamp = n.substr(stem.size());
+    bool dated = stamp[8] == '_' && stamp.compare(15, 4, ".LOG") == 0;
+    for (size_t i = 0; dated && i < 15; ++i) dated = i == 8 || (stamp[i] >= '0' && stamp[i] <= '9');
+    if (dated) old.push_back(it->path());
+  }
+  if (old.size() <= static_cast<size_t>(kept)) return;
+  std::sort(old.begin(), old.end());
+  for (size_t i = 0; i + static_cast<size_t>(kept) < old.size(); ++i) std::filesystem::remove(old[i], ec);
+}
+
 // Moves the log aside under the host's dated back-up name.
 int MoveLogAside(const char16_t* path) {
   char16_t aside[kPathUnits] = {};
@@ -169,7 +218,9 @@ int MoveLogAside(const char16_t* path) {
   if (ext < 0 || static_cast<size_t>(ext) > length) ext = static_cast<int>(length);
   const int room = std::min(kStampUnits + 1, kPathUnits - ext);
   if (HostBackupStamp(aside + ext, room) < 0) return -1;
-  return HostRenameFile(path, aside) == 0 ? 0 : -1;
+  if (HostRenameFile(path, aside) != 0) return -1;
+  PruneOldLogs(path, static_cast<size_t>(ext));
+  return 0;
 }
 
 // "PC=%s: %c %s <what> - %sUDANE": computer, '+' or 'X', routine, what was
@@ -200,9 +251,20 @@ int AppendToLogFile(int sourceCodePage, int flags, const char16_t* path, const c
   }
   if (flags & 1) bytes.push_back('\n');
 
+  if (g_limitsRead.load() == 0) ReadLimits();
   std::lock_guard lock(g_writeLock);
   OpenLog* log = OpenLogFor(path);
   if (!log) return -1;
+  // A log that would grow past its largest size is moved aside first; when
+  // it cannot be, the text is dropped.
+  struct stat now {};
+  if (::fstat(::fileno(log->file), &now) == 0 &&
+      now.st_size + static_cast<off_t>(bytes.size()) > static_cast<off_t>(g_largest.load())) {
+    CloseLog(*log);
+    if (MoveLogAside(path) != 0) return -1;
+    log = OpenLogFor(path);
+    if (!log) return -1;
+  }
   // The whole text in one write, so lines of other processes appending to
   // the same file never land inside it.
   const int fd = ::fileno(log->file);
@@ -316,6 +378,9 @@ void ReleaseLogPaths() {
 }
 
 void ReopenLogPaths() {
+  g_limitsRead = 0;
+  g_keptOld = kLogKeptOld;
+  g_largest = kLogLargestBytes;
   ResetCells(CellState::kOn);
   CloseOpenLogs();
 }

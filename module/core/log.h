@@ -5,7 +5,8 @@
 // or "PONDREL.LOG" while the handheld-service counter is not zero. A line is
 // "<date>__<time>: " and the caller's text (module code page), at most 4,096
 // bytes with its line end, recoded to UTF-8 on the way to the file. The file
-// is moved aside under a dated name once it reaches 10 MiB.
+// is moved aside under a dated name once it reaches 10 MiB; a bounded number
+// of moved-aside logs is kept, and a log never grows past its largest size.
 //
 // Lines may be written from any thread; one writer appends at a time.
 #include <atomic>
@@ -19,6 +20,12 @@ struct OrderItemRecord;
 inline constexpr int kLogLineBytes = 4096;
 // Size at which a log file is moved aside.
 inline constexpr long kLogRotateBytes = 0xA00000;
+// Defaults of the settings "LogStarych" (moved-aside logs kept beside a
+// log; older ones are removed) and "LogMaksMB" (the size a log never grows
+// past: a text that would is written after the log was moved aside, or is
+// dropped while it cannot be).
+inline constexpr int kLogKeptOld = 10;
+inline constexpr long kLogLargestBytes = 11L * 1024 * 1024;
 
 // The module's handheld-service counter: not zero in the handheld service
 // run mode and while the handheld exchange window is open.

@@ -19,8 +19,8 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/callerid/settings.h"
 #include "module/core/log.h"
-#include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 
@@ -218,18 +218,17 @@ int LookUpInTextPhoneBooks(const char* number, char* name, char* town, char* str
   for (const Book& b : kBooks) BuildPhoneBookIndex(drive.c_str(), folder.c_str(), b.name, b.recordLength, b.numberAt);
   name[0] = town[0] = street[0] = 0;
   int answer = 0;
-  bool searched = false;
-  std::string missingIndex;
   for (const Book& b : kBooks) {
     const std::string base = drive + folder + b.name;
     PhoneBookIndexEntry e{};
     const int at = SearchPhoneBookIndex(key, (base + ".inx").c_str(), &e);
     if (at == -2) {
-      // A book without its index: the other book is still searched.
-      if (missingIndex.empty()) missingIndex = base + ".inx";
-      continue;
+      // A book without its index ends the search: the later book is not
+      // consulted.
+      if (message) PutText(message, kBookMessageSize, (base + ".inx").c_str());
+      answer = 2;
+      break;
     }
-    searched = true;
     if (at < 0) continue;
     std::FILE* data = std::fopen(SystemPath(base + ".txt").c_str(), "rb");
     if (!data) {
@@ -250,27 +249,26 @@ int LookUpInTextPhoneBooks(const char* number, char* name, char* town, char* str
     answer = 1;
     break;
   }
-  if (answer == 0 && !searched) {
-    if (message) PutText(message, kBookMessageSize, missingIndex.c_str());
-    answer = 2;
-  } else if (answer == 0 && message) {
-    PutText(message, kBookMessageSize, key);
-  }
+  if (answer == 0 && message) PutText(message, kBookMessageSize, key);
   HostProgressHide(0);
   return answer;
 }
 
+// The books the station configured: "CallerID"/"Param", as the caller-ID
+// dialog writes it (its defaults when the key is missing).
 const char* TextPhoneBookPath() {
-  static thread_local char path[260];
-  path[0] = 0;
-  IniFileCall(1, "Gastro", "KsiazkaTelefoniczna", "%*s", static_cast<int>(sizeof path), path);
+  static thread_local char path[kPathSize];
+  CallerIdSettings settings;
+  LoadCallerIdOptions(&settings);
+  PutText(path, FieldText(settings.textBookPath).c_str());
   return path;
 }
 
 const char* PhoneBookDatabasePath() {
-  static thread_local char path[260];
-  path[0] = 0;
-  IniFileCall(1, "Gastro", "BazaTelefoniczna", "%*s", static_cast<int>(sizeof path), path);
+  static thread_local char path[kPathSize];
+  CallerIdSettings settings;
+  LoadCallerIdOptions(&settings);
+  PutText(path, FieldText(settings.databasePath).c_str());
   return path;
 }
 

@@ -28,9 +28,10 @@ static_assert(offsetof(StreetZoneRecord, lastNumber) == 47 && offsetof(StreetZon
 // The block of streets (the module's growable record block).
 using StreetArray = GrowableArray<StreetZoneRecord>;
 
-// The codes the list painter puts around a highlighted part of a row.
+// The host renderer's codes around a highlighted part of a row: 0x02
+// starts it, 0x01 goes back to plain text.
 inline constexpr char kHighlightOn = '\x02';
-inline constexpr char kHighlightOff = '\x03';
+inline constexpr char kHighlightOff = '\x01';
 
 class CViewUliceDialog : public WDialogBase, public CSortSearchBase {
  public:

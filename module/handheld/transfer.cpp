@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -14,6 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
+#include "module/core/refusal_tally.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/handheld/settings.h"
@@ -38,7 +40,9 @@ int EventHandler(void* context, int event, int connection, const void* data, int
   return GuardedCallback(0, [&] {
     switch (event) {
       case 0: return server->OnConnect(static_cast<const char*>(data), connection) ? 1 : 0;
-      case 1: return server->OnData(data, length, connection);
+      case 1:
+        server->OnData(data, length, connection);
+        return server->RequestPending(connection) ? 1 : 0;
       case 2: return server->OnDisconnect(connection, 0);
       default: return 0;
     }
@@ -80,6 +84,11 @@ TransferSettings LoadTransferSettings() {
   if (Ok(IniFileCall(8, kSection, "DozwoloneAdresy", "%*s", static_cast<int>(sizeof text), text)))
     s.allowedPeers = text;
   if (Ok(IniFileCall(8, kSection, "MaksRozmiar", "%d", &value)) && value >= 0) s.maxUpload = value;
+  if (Ok(IniFileCall(8, kSection, "PolaczeniaZAdresu", "%d", &value)) && value >= 0 && value <= 256)
+    s.connectionsPerPeer = value;
+  if (Ok(IniFileCall(8, kSection, "MaksKatalogMB", "%d", &value)) && value >= 0)
+    s.folderBytes = int64_t{value} * 1024 * 1024;
+  if (Ok(IniFileCall(8, kSection, "MaksPlikow", "%d", &value)) && value >= 0) s.folderFiles = value;
   return s;
 }
 
@@ -108,7 +117,7 @@ bool PlainTransferName(const char (&name)[21], bool wildcards) {
   // its own: no handheld may name one (letter case not compared).
   if (n.size() >= 5 && strncasecmp(n.c_str(), "PALM_", 5) == 0) return false;
   for (unsigned char c : n) {
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
     if (!wildcards && (c == '*' || c == '?')) return false;
   }
   return true;
@@ -116,14 +125,19 @@ bool PlainTransferName(const char (&name)[21], bool wildcards) {
 
 CSerwerTCPMobilizator::CSerwerTCPMobilizator(const TransferSettings& settings) : settings_(settings) {
   MESORA_TRACE(-830004);
-  buffers_.resize(static_cast<size_t>(std::max(settings_.maxConnections, 1)));
+  receiving_.resize(static_cast<size_t>(std::max(settings_.maxConnections, 1)));
   server_ = HostTcpServerCreate(&EventHandler, this);
-  if (server_)
+  if (server_) {
     HostTcpServerSetup(server_, settings_.address.c_str(), settings_.maxConnections, settings_.idleTimeoutMs);
+    HostTcpServerSetLimits(server_, std::max(settings_.connectionsPerPeer, 0), settings_.idleTimeoutMs);
+  }
 }
 
 CSerwerTCPMobilizator::~CSerwerTCPMobilizator() {
   GuardedCallback([&] { HostTcpServerDestroy(server_); });
+  GuardedCallback([&] { refusedPeers_.Flush(RefusalTally::NowMs(), true); });
+  // Uploads the server left unfinished go with it.
+  for (Receiving& r : receiving_) GuardedCallback([&] { DropUpload(r); });
 }
 
 int CSerwerTCPMobilizator::Start(int port) {
@@ -155,9 +169,11 @@ int CSerwerTCPMobilizator::Port() const { return server_ ? HostTcpServerPort(ser
 
 bool CSerwerTCPMobilizator::OnConnect(const char* peer, int connection) {
   MESORA_TRACE(-830010);
-  if (connection < 0 || connection >= static_cast<int>(buffers_.size())) return false;
+  if (connection < 0 || connection >= static_cast<int>(receiving_.size())) return false;
   if (PeerAllowed(settings_.allowedPeers, peer)) return true;
-  ModuleLogF("Bonowniki: odmowa połączenia z adresu %s (spoza listy dozwolonych)"_mz, peer ? peer : "?");
+  // A peer refused again and again is counted, one line a minute.
+  if (refusedPeers_.Count(peer ? peer : "?", RefusalTally::NowMs()))
+    ModuleLogF("Bonowniki: odmowa połączenia z adresu %s (spoza listy dozwolonych)"_mz, peer ? peer : "?");
   return false;
 }
 
@@ -172,49 +188,85 @@ int CSerwerTCPMobilizator::OnData(const void* data, int length, int connection) 
 
 int CSerwerTCPMobilizator::OnDisconnect(int connection, int) {
   MESORA_TRACE(-830012);
-  if (connection >= 0 && connection < static_cast<int>(buffers_.size()))
-    std::vector<uint8_t>().swap(buffers_[static_cast<size_t>(connection)]);
+  if (connection >= 0 && connection < static_cast<int>(receiving_.size())) {
+    Receiving& r = receiving_[static_cast<size_t>(connection)];
+    // An upload cut off is removed with what it took.
+    DropUpload(r);
+    std::vector<uint8_t>().swap(r.header);
+    r.left = 0;
+    r.skipping = false;
+  }
   return 0;
+}
+
+bool CSerwerTCPMobilizator::RequestPending(int connection) const {
+  if (connection < 0 || connection >= static_cast<int>(receiving_.size())) return false;
+  const Receiving& r = receiving_[static_cast<size_t>(connection)];
+  return !r.header.empty() || r.left > 0;
 }
 
 int CSerwerTCPMobilizator::ReceiveHandheldChunk(const void* data, int length, int connection) {
   MESORA_TRACE(-830013);
-  if (connection < 0 || connection >= static_cast<int>(buffers_.size()) || length < 0 || (length > 0 && !data))
+  if (connection < 0 || connection >= static_cast<int>(receiving_.size()) || length < 0 || (length > 0 && !data))
     return kChunkRefused;
-  std::vector<uint8_t>& buffer = buffers_[static_cast<size_t>(connection)];
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  buffer.insert(buffer.end(), bytes, bytes + length);
-  // Every whole request in the buffer is served in turn; a stored upload
+  Receiving& r = receiving_[static_cast<size_t>(connection)];
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t remaining = static_cast<size_t>(length);
+  // Every whole request in the block is served in turn; a stored upload
   // among them is what the caller is told about.
   bool stored = false;
   int result = kChunkMore;
-  for (;;) {
-    size_t taken = 0;
-    const int r = ServeOne(buffer, &taken, connection);
-    if (taken == 0) break;  // an unfinished request waits for more bytes
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (r == kChunkStored)
+  auto note = [&](int outcome) {
+    if (outcome == kChunkStored)
       stored = true;
     else
-      result = r;
-    if (buffer.empty()) break;
+      result = outcome;
+  };
+  for (;;) {
+    if (r.left > 0) {
+      // An upload's payload goes straight on into its file.
+      if (remaining == 0) break;
+      const size_t n = static_cast<size_t>(std::min<int64_t>(r.left, static_cast<int64_t>(remaining)));
+      if (r.file && std::fwrite(p, 1, n, r.file) != n) {
+        ModuleLogF("Bonowniki: nie zapisano pliku %.20s"_mz, NameText(r.request.name).c_str());
+        DropUpload(r);
+        r.skipping = true;
+        r.skipResult = kChunkNoTempFile;
+      }
+      p += n;
+      remaining -= n;
+      r.left -= static_cast<int64_t>(n);
+      if (r.left == 0) {
+        note(r.skipping ? r.skipResult : FinishUpload(r));
+        r.skipping = false;
+      }
+      continue;
+    }
+    if (remaining == 0) break;
+    const size_t take = std::min(remaining, static_cast<size_t>(kHeaderBytes) - r.header.size());
+    r.header.insert(r.header.end(), p, p + take);
+    p += take;
+    remaining -= take;
+    if (r.header.size() < static_cast<size_t>(kHeaderBytes)) break;
+    bool dropRest = false;
+    note(ServeHeader(r, connection, &dropRest));
+    r.header.clear();
+    if (dropRest) break;
   }
-  if (buffer.empty()) std::vector<uint8_t>().swap(buffer);
+  if (r.header.empty()) std::vector<uint8_t>().swap(r.header);
   return stored ? kChunkStored : result;
 }
 
-// Serves the request at the start of the buffer. *used: the bytes it took
-// (0 while it is not complete; the whole buffer when the stream cannot be
-// followed any more).
-int CSerwerTCPMobilizator::ServeOne(std::vector<uint8_t>& buffer, size_t* used, int connection) {
+// Serves the request whose header is whole. An upload with a payload goes
+// on with the bytes after the header (r.left). *dropRest: the stream cannot
+// be followed any more, the rest of the block is dropped.
+int CSerwerTCPMobilizator::ServeHeader(Receiving& r, int connection, bool* dropRest) {
   MESORA_TRACE(-830014);
-  *used = 0;
-  if (buffer.size() < static_cast<size_t>(kHeaderBytes)) return kChunkMore;
-  HandheldTransferHeader h;
-  std::memcpy(&h, buffer.data(), sizeof h);
+  HandheldTransferHeader& h = r.request;
+  std::memcpy(&h, r.header.data(), sizeof h);
   if (std::memcmp(h.magic, kTransferMagic, sizeof kTransferMagic) != 0) {
     // Nothing of it can be trusted, not even where the next request begins.
-    *used = buffer.size();
+    *dropRest = true;
     return kChunkRefused;
   }
   const std::string name = NameText(h.name);
@@ -222,20 +274,27 @@ int CSerwerTCPMobilizator::ServeOne(std::vector<uint8_t>& buffer, size_t* used, 
     case kUpload: {
       if (h.size < 0 || h.size > settings_.maxUpload) {
         ModuleLogF("Bonowniki: odrzucono plik %.20s o rozmiarze %ld"_mz, name.c_str(), static_cast<long>(h.size));
-        *used = buffer.size();
+        *dropRest = true;
         return kChunkRefused;
       }
-      const size_t whole = static_cast<size_t>(kHeaderBytes) + static_cast<size_t>(h.size);
-      if (buffer.size() < whole) return kChunkMore;
-      *used = whole;
+      r.left = h.size;
+      r.skipping = true;
+      r.skipResult = kChunkRefused;
       if (!PlainTransferName(h.name, false)) {
         ModuleLogF("Bonowniki: odrzucono nazwę pliku \"%.20s\""_mz, name.c_str());
-        return kChunkRefused;
+      } else if (!ReserveRoom(r)) {
+        ModuleLogF("Bonowniki: brak miejsca w katalogu wymiany na plik %.20s (%ld bajtów)"_mz, name.c_str(),
+                   static_cast<long>(h.size));
+      } else {
+        r.skipResult = BeginUpload(r, connection);
+        r.skipping = r.skipResult != kChunkMore;
       }
-      return Upload(h, buffer.data() + kHeaderBytes, connection);
+      if (r.left > 0) return kChunkMore;
+      const int outcome = r.skipping ? r.skipResult : FinishUpload(r);
+      r.skipping = false;
+      return outcome;
     }
     case kDownload:
-      *used = static_cast<size_t>(kHeaderBytes);
       if (h.mode != 1 || !PlainTransferName(h.name, true)) {
         Answer(h, kTransferRefused, 0, connection);
         return kChunkRefused;
@@ -243,7 +302,6 @@ int CSerwerTCPMobilizator::ServeOne(std::vector<uint8_t>& buffer, size_t* used, 
       Download(h, connection);
       return kChunkMore;
     case kDelete:
-      *used = static_cast<size_t>(kHeaderBytes);
       if (!PlainTransferName(h.name, false)) {
         ModuleLogF("Bonowniki: odrzucono nazwę pliku \"%.20s\""_mz, name.c_str());
         return kChunkRefused;
@@ -253,7 +311,7 @@ int CSerwerTCPMobilizator::ServeOne(std::vector<uint8_t>& buffer, size_t* used, 
     default:
       // An unknown request: where the next one begins is unknown too.
       ModuleLogF("Bonowniki: nieznane zlecenie %ld"_mz, static_cast<long>(h.request));
-      *used = buffer.size();
+      *dropRest = true;
       return kChunkRefused;
   }
 }
@@ -262,7 +320,48 @@ std::u16string CSerwerTCPMobilizator::PathOf(const char* name) const {
   return WideText(ExchangePath(exchangeDirectory, name));
 }
 
-int CSerwerTCPMobilizator::Upload(const HandheldTransferHeader& h, const uint8_t* payload, int connection) {
+// Whether the exchange directory has room for the upload with the others
+// under way; the room is then held for it.
+bool CSerwerTCPMobilizator::ReserveRoom(Receiving& r) {
+  MESORA_TRACE(-830018);
+  if (settings_.folderBytes <= 0 && settings_.folderFiles <= 0) return true;
+  const std::string folder = NativePath(PathOf("").c_str());
+  const std::string target = NativePath(PathOf(NameText(r.request.name).c_str()).c_str());
+  std::lock_guard lock(roomMutex_);
+  int64_t bytes = 0;
+  int files = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    // Uploads under way are counted by what they hold; a file the upload
+    // replaces goes away.
+    if (n.size() >= 5 && strncasecmp(n.c_str(), "PALM_", 5) == 0) continue;
+    if (it->path().string() == target) continue;
+    std::error_code sizeError;
+    if (!it->is_regular_file(sizeError)) continue;
+    const auto size = it->file_size(sizeError);
+    if (!sizeError) bytes += static_cast<int64_t>(size);
+    ++files;
+  }
+  const int64_t size = r.request.size;
+  if (settings_.folderBytes > 0 && bytes + reservedBytes_ + size > settings_.folderBytes) return false;
+  if (settings_.folderFiles > 0 && files + reservedFiles_ + 1 > settings_.folderFiles) return false;
+  reservedBytes_ += size;
+  reservedFiles_ += 1;
+  r.reserved = size + 1;  // marked also for an empty file
+  return true;
+}
+
+void CSerwerTCPMobilizator::ReleaseRoom(Receiving& r) {
+  if (r.reserved == 0) return;
+  std::lock_guard lock(roomMutex_);
+  reservedBytes_ -= r.reserved - 1;
+  reservedFiles_ -= 1;
+  r.reserved = 0;
+}
+
+// Opens the upload's temporary file: kChunkMore, or kChunkNoTempFile.
+int CSerwerTCPMobilizator::BeginUpload(Receiving& r, int connection) {
   MESORA_TRACE(-830015);
   // Written aside in the exchange directory itself (a rename never crosses
   // file systems), and put in place in one step.
@@ -270,23 +369,44 @@ int CSerwerTCPMobilizator::Upload(const HandheldTransferHeader& h, const uint8_t
   char tempName[32];
   std::snprintf(tempName, sizeof tempName, "PALM_%02d_%02d.TMP", station ? static_cast<int>(*station) : 0,
                 connection);
-  const std::u16string temp = PathOf(tempName);
-  FILE* f = HostOpenFileWide(temp.c_str(), "wb", kShareExclusive, 0, -1);
-  if (!f) {
+  r.tempPath = PathOf(tempName);
+  r.file = HostOpenFileWide(r.tempPath.c_str(), "wb", kShareExclusive, 0, -1);
+  if (!r.file) {
     ModuleLogF("Bonowniki: nie można utworzyć pliku tymczasowego %s"_mz, tempName);
+    ReleaseRoom(r);
     return kChunkNoTempFile;
   }
-  const bool written = h.size == 0 || std::fwrite(payload, 1, static_cast<size_t>(h.size), f) ==
-                                          static_cast<size_t>(h.size);
-  const bool flushed = std::fflush(f) == 0;
-  HostCloseFile(f);
-  const std::string name = NameText(h.name);
-  if (!written || !flushed || HostReplaceFileWide(temp.c_str(), PathOf(name.c_str()).c_str()) != 0) {
-    HostDeleteFileWide(temp.c_str());
+  return kChunkMore;
+}
+
+// The whole payload is in the temporary file: put in place. kChunkStored
+// or kChunkNoTempFile.
+int CSerwerTCPMobilizator::FinishUpload(Receiving& r) {
+  MESORA_TRACE(-830019);
+  if (!r.file) return kChunkNoTempFile;
+  const bool flushed = std::fflush(r.file) == 0;
+  HostCloseFile(r.file);
+  r.file = nullptr;
+  const std::string name = NameText(r.request.name);
+  const bool placed = flushed && HostReplaceFileWide(r.tempPath.c_str(), PathOf(name.c_str()).c_str()) == 0;
+  if (!placed) {
+    HostDeleteFileWide(r.tempPath.c_str());
     ModuleLogF("Bonowniki: nie zapisano pliku %s"_mz, name.c_str());
-    return kChunkNoTempFile;
   }
-  return kChunkStored;
+  ReleaseRoom(r);
+  std::u16string().swap(r.tempPath);
+  return placed ? kChunkStored : kChunkNoTempFile;
+}
+
+// An unfinished upload: its temporary file removed, its room given back.
+void CSerwerTCPMobilizator::DropUpload(Receiving& r) {
+  if (r.file) {
+    HostCloseFile(r.file);
+    r.file = nullptr;
+    HostDeleteFileWide(r.tempPath.c_str());
+  }
+  std::u16string().swap(r.tempPath);
+  ReleaseRoom(r);
 }
 
 void CSerwerTCPMobilizator::Download(HandheldTransferHeader h, int connection) {

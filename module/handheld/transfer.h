@@ -7,8 +7,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "hostapi/mazovia.h"
+#include "module/core/refusal_tally.h"
 
 namespace mesora {
 
@@ -40,30 +45,38 @@ enum ChunkResult : int { kChunkStored = 0, kChunkMore = 1, kChunkRefused = 2, kC
 
 // The server's settings, section "Mobilizator" of the host's settings:
 // "Adres" the address listened on ("" every address), "Port", "Polaczenia"
-// the most connections at once, "CzasOdczytu" the milliseconds a connection
-// may stay silent (0 never closes it), "DozwoloneAdresy" the peers served
-// (dotted addresses or address/prefix, separated by ';'; "*" any), and
-// "MaksRozmiar" the largest upload in bytes.
+// the most connections at once, "PolaczeniaZAdresu" the most of them one
+// peer address may hold, "CzasOdczytu" the milliseconds a connection may
+// wait before it begins a request and a request may take from its first
+// byte to its last (0: no limit), "DozwoloneAdresy" the peers served
+// (dotted addresses or address/prefix, separated by ';'; "*" any),
+// "MaksRozmiar" the largest upload in bytes, "MaksKatalogMB" and
+// "MaksPlikow" how many mebibytes and files the exchange directory may
+// hold with an upload (0: no limit).
 struct TransferSettings {
   std::string address;
   int port = kTransferPort;
   int maxConnections = 16;
+  int connectionsPerPeer = 4;
   int idleTimeoutMs = 30000;
   std::string allowedPeers = "127.0.0.0/8;10.0.0.0/8;172.16.0.0/12;192.168.0.0/16";
   int maxUpload = 8 * 1024 * 1024;
+  int64_t folderBytes = int64_t{256} * 1024 * 1024;
+  int folderFiles = 1000;
 };
 TransferSettings LoadTransferSettings();
 
 // Whether a peer's dotted address is in an allow-list as above.
 bool PeerAllowed(const std::string& allowList, const char* peer);
 // A name a pad may use: not empty, NUL-terminated within the field, no
-// '\', '/' or ':', neither "." nor "..", no control character; wildcards
-// only when allowed (downloads).
+// '\', '/' or ':', neither "." nor "..", no control character (0x00-0x1F,
+// 0x7F); wildcards only when allowed (downloads).
 bool PlainTransferName(const char (&name)[21], bool wildcards);
 
 // The file-transfer server of the exchange window (base: the host's TCP
-// server). Each connection has its own receive buffer, touched only by its
-// own thread.
+// server). Each connection has its own receive state, touched only by its
+// own thread: the header being gathered, or the upload being written
+// straight into its temporary file (no upload is held in memory).
 class CSerwerTCPMobilizator {
  public:
   explicit CSerwerTCPMobilizator(const TransferSettings& settings = LoadTransferSettings());
@@ -87,10 +100,13 @@ class CSerwerTCPMobilizator {
   // A peer connects: whether it is served (refusals are logged).
   bool OnConnect(const char* peer, int connection);
   // One block of bytes of connection c: 0 an upload was stored, 1 more bytes
-  // are needed or a download or delete was served, 2 a request was refused,
-  // 3 the temporary file cannot be created. Every whole request in the
-  // buffer is served; the bytes of an unfinished one stay.
+  // are needed or a download or delete was served, 2 a request was refused
+  // (also an upload the exchange directory has no room for), 3 the
+  // temporary file cannot be created. Every whole request in the block is
+  // served; an unfinished one goes on with the next block.
   int ReceiveHandheldChunk(const void* data, int length, int connection);
+  // Whether connection c is in the middle of a request.
+  bool RequestPending(int connection) const;
 
   // The exchange directory (module code page), set before files can arrive.
   const char* exchangeDirectory = nullptr;
@@ -102,15 +118,35 @@ class CSerwerTCPMobilizator {
   int socketReady = 0;
 
  private:
-  int ServeOne(std::vector<uint8_t>& buffer, size_t* used, int connection);
-  int Upload(const HandheldTransferHeader& h, const uint8_t* payload, int connection);
+  // What one connection has received of its current request.
+  struct Receiving {
+    std::vector<uint8_t> header;  // the header's bytes so far
+    HandheldTransferHeader request{};
+    int64_t left = 0;             // payload bytes still to come
+    bool skipping = false;        // a refused upload's payload is dropped
+    int skipResult = 2;           // what the request answers once it is dropped
+    FILE* file = nullptr;         // the upload's temporary file
+    std::u16string tempPath;
+    int64_t reserved = 0;         // room of the exchange directory held for it
+  };
+  int ServeHeader(Receiving& r, int connection, bool* dropRest);
+  int BeginUpload(Receiving& r, int connection);
+  int FinishUpload(Receiving& r);
+  void DropUpload(Receiving& r);
+  bool ReserveRoom(Receiving& r);
+  void ReleaseRoom(Receiving& r);
   void Download(HandheldTransferHeader h, int connection);
   void Answer(HandheldTransferHeader h, int status, int size, int connection);
   std::u16string PathOf(const char* name) const;
 
   TransferSettings settings_;
   void* server_ = nullptr;
-  std::vector<std::vector<uint8_t>> buffers_;
+  std::vector<Receiving> receiving_;
+  // Room of the exchange directory held by uploads under way.
+  std::mutex roomMutex_;
+  int64_t reservedBytes_ = 0;
+  int reservedFiles_ = 0;
+  RefusalTally refusedPeers_{"Bonowniki: odmowa połączenia z adresu %s - jeszcze %ld razy w ciągu minuty"_mz};
 };
 
 }  // namespace mesora

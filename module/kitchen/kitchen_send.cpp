@@ -13,6 +13,7 @@
 #include "module/printing/print_routing.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
+#include "module/products/groups.h"
 
 namespace mesora {
 
@@ -26,10 +27,10 @@ constexpr int kLists = 3;
 constexpr uint16_t kPrinterSummary = 0x1;
 constexpr uint16_t kPrinterSummaryWithoutCancelled = 0x8;
 
-int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, int slot, const OrderItemRecord* lines = nullptr,
-           int index = -1, int count = 0) {
+int Expand(CDrukarki& holder, FILE* spool, PrintContextRecord* c, CGrupyTowaroweDlaGastro* groups, int slot,
+           const OrderItemRecord* lines = nullptr, int index = -1, int count = 0) {
   return ExpandPrintTemplate(spool, c, &holder.Local(), lines, index, holder.Layout().templates[slot].text, count,
-                             nullptr);
+                             groups);
 }
 
 // The template of a line that has something new, -1 when it prints nothing.
@@ -84,8 +85,9 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
                         int zone) {
   MESORA_TRACE(-41510);
   PrintContextRecord c;
-  BuildPrintContext(&c, order, false);
-  c.zone = static_cast<int16_t>(zone);
+  BuildPrintContext(&c, order, true, zone);
+  // The restaurant's product groups, for the group names of the lines.
+  CGrupyTowaroweDlaGastro groups;
   FILE* spool = std::fopen(spoolPath, "wb");
   if (!spool) return -1;
   const uint16_t bit = static_cast<uint16_t>(1u << printer);
@@ -108,7 +110,7 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
 
   PrintContextRecord probe = c;
   const bool customer = FillPrintContextCustomer(&probe, order.deliveryWord, order.bill);
-  Expand(holder, spool, &c, customer ? kNaglowekWynos : kNaglowekKuch);
+  Expand(holder, spool, &c, &groups, customer ? kNaglowekWynos : kNaglowekKuch);
 
   bool printed = false, lastWrote = false;
   for (int li = 0; li < kLists; ++li) {
@@ -137,14 +139,14 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
       }
       if (separatorPending) {
         c.course = static_cast<int16_t>(course);
-        Expand(holder, spool, &c, kPodzialDania);
+        Expand(holder, spool, &c, &groups, kPodzialDania);
         separatorPending = false;
       } else if (betweenLines) {
-        Expand(holder, spool, &c, kPodzialPozycji);
+        Expand(holder, spool, &c, &groups, kPodzialPozycji);
       }
       int wrote = 0;
       auto put = [&](int slot, const OrderItemRecord* lines = nullptr) {
-        const int n = Expand(holder, spool, &c, slot, lines ? lines : list, i, count);
+        const int n = Expand(holder, spool, &c, &groups, slot, lines ? lines : list, i, count);
         if (n > 0) wrote += n;
       };
       if (fire) {
@@ -185,11 +187,11 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
     std::fputs("\r\nPodsumowanie:\r\n", spool);
     int used = 0;
     while (used < capacity && summary[static_cast<size_t>(used)].Identyfikator != 0) ++used;
-    for (int i = 0; i < used; ++i) Expand(holder, spool, &c, kDodatekKuch, summary.data(), i, used);
+    for (int i = 0; i < used; ++i) Expand(holder, spool, &c, &groups, kDodatekKuch, summary.data(), i, used);
   }
 
   c.printerMask = static_cast<int16_t>(unionMask);
-  Expand(holder, spool, &c, kStopkaKuch);
+  Expand(holder, spool, &c, &groups, kStopkaKuch);
   const bool closed = std::fclose(spool) == 0;
   if (!closed) return -1;
   return printed ? 0 : 1;
@@ -209,12 +211,17 @@ int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int f
     if (r.model == 0 || !(r.roles & kRoleKitchen)) continue;
     anyKitchen = true;
     const int bit = 1 << p;
-    // A printer switched off prints nothing: its lines stay to be printed
-    // (the caller says so). One the waiter did not choose is left out on
-    // purpose: its lines count as gone.
-    if (!(r.roles & kPrinterActive)) continue;
+    // A printer switched off, or one the waiter did not choose, counts as
+    // done. The one the waiter left out has its bit set: its lines count
+    // as gone. A switched-off one keeps its bit clear: it printed nothing,
+    // so its lines stay to be printed (the caller says so).
+    if (!(r.roles & kPrinterActive)) {
+      anyDone = true;
+      continue;
+    }
     if (!(printerMask & bit)) {
       printed |= bit;
+      anyDone = true;
       continue;
     }
     ApplyPrinterRouting(lists, counts, &r, p);
@@ -226,10 +233,11 @@ int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int f
       printed |= bit;
       MarkExclusivePrinted(lists, counts, &r, p);
       SetPrintedOnMark(1, lists, counts, p);
-      anyDone = true;
     } else {
+      // Done, without its bit: the caller tells the waiter, the lines stay.
       LogPrinterNote(p, kKitchenPrintFailedNote, &r);
     }
+    anyDone = true;
   }
   ::unlink(spool.c_str());
   if (printedMask) *printedMask = printed;

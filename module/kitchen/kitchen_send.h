@@ -12,8 +12,9 @@ namespace mesora {
 // one whose send failed keeps its bit clear, so its lines stay to be
 // printed. handheld: a send of the handheld service (no boxes, its own
 // preview option); fire: every line with the "NaOgien" template. 0 a
-// kitchen printer printed, 1 kitchen printers exist and none printed,
-// 2 no kitchen printer is defined.
+// kitchen printer was handled (printed, failed, switched off or not
+// chosen), 1 kitchen printers exist and none was handled (nothing to
+// print, or a preview cancelled), 2 no kitchen printer is defined.
 int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask);
 
 // Merges one line into the summary of capacity entries (the used ones

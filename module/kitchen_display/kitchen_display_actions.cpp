@@ -301,12 +301,13 @@ int CKuchnia2::ConfirmCourse(int tile) {
     const KitchenItemRecord* first = TileFirst(tile);
     if (!first) return 1;
     const KitchenItemRecord f = *first;
+    // The pick-up display is told first, three times over (a datagram may be lost).
+    if ((options_.Block().messages & kDishDatagram) && f.quantity > 0)
+      for (int i = 0; i < 3; ++i) ReadyNumberDatagram(t.orderNumber);
     confirming_ = 2;
     const int refused = ConfirmWholeDish(t.identDok, t.course, &f);
     confirming_ = 0;
     if (refused) return 1;
-    // Told only once the course has left the register.
-    if ((options_.Block().messages & kDishDatagram) && f.quantity > 0) ReadyNumberDatagram(t.orderNumber);
   }
   tiles_[tile] = Tile{};
   Reload();

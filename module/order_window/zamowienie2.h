@@ -293,7 +293,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // (event_order.cpp).
   int EventCommand(int command);
   // 0x4195 and 0x4196: the order's pager handed out or called
-  // (module/kitchen/order_pager.cpp).
+  // (order_pager.cpp).
   int PagerCommand(int command);
   int TypedCommand(int command);
   // Empties the window for a new order (lists, header, identity with its

@@ -256,7 +256,14 @@ int CZamowienie::PrintKitchenCopy(int list, int course) {
   if (course > 0) HoldBackOtherCourses(view, viewCounts, list, course);
   PrintOrder order = KitchenView(*this, view, viewCounts, CRachunki::Current());
   int printed = 0;
-  return PrintKitchenTickets(order, &printed, 0, 0, zoneNumber, kAllPrinters);
+  const int result = PrintKitchenTickets(order, &printed, 0, 0, zoneNumber, kAllPrinters);
+  if (result != 0) return result;
+  // A printer that failed counts as handled: the copy went only when every
+  // line it held reached one of its printers.
+  for (int l = 0; l < kKitchenLists; ++l)
+    for (const OrderItemRecord& c : copies[l])
+      if (PendingForKitchen(c) && (c.Drukarki & kAllPrinters) && !ReachedKitchen(c, result, printed)) return 1;
+  return 0;
 }
 
 void CZamowienie::MarkListSentWithoutPrinting(int list) {

@@ -124,9 +124,9 @@ void Stretch(platform::GlyphRaster& g) {
 FontSlot* FontSlots() { return g_slots; }
 
 const char* FontFaceName(int face) {
-  // Both faces of the Windows printers stand for one fixed-pitch face here.
-  (void)face;
-  return "DejaVu Sans Mono";
+  // "Courier New" is drawn in URW's Courier, "Lucida Console" in the
+  // sans-serif fixed-pitch face of this system.
+  return face == 0 ? "Nimbus Mono PS" : "DejaVu Sans Mono";
 }
 
 void SetIbmProgrammingPause(int ms) { g_pauseMs = ms; }
@@ -186,13 +186,61 @@ int BuildIbmFontDownload(std::vector<uint8_t>* out, int slot, int height, int wi
   return size;
 }
 
+namespace {
+
+// The record of template 32182: the slot boxes (a bit a slot), then each
+// slot's face row, bold box, width row and height row.
+struct IbmFontChoice {
+  uint16_t ticked;
+  struct Slot {
+    int16_t face, bold, widthRow, heightRow;
+  } slots[4];
+};
+static_assert(sizeof(IbmFontChoice) == 34);
+
+constexpr int kSlotBoxes = 16641;    // "Czcionka 1" .. "Czcionka 4"
+constexpr int kSlotControls = 16650;  // + 10 x slot: "Krój:" .. the height list
+constexpr int kProgram = 20481;       // "Zaprogramuj"
+
+// Each slot's own controls only while its box is ticked; "Zaprogramuj"
+// only while one is.
+void EnableTickedSlots() {
+  const void* data = HostControlData(kSlotBoxes);
+  uint16_t ticked = 0;
+  if (data) std::memcpy(&ticked, data, sizeof ticked);
+  for (int s = 0; s < 4; ++s) {
+    const int off = (ticked & (1 << s)) ? 0 : 1;
+    for (int c = 0; c <= 6; ++c) HostSetControlFlag(kSlotControls + 10 * s + c, dialogs::kDisabled, off);
+  }
+  HostSetControlFlag(kProgram, dialogs::kDisabled, (ticked & 0xF) ? 0 : 1);
+}
+
+int IbmFontEvent(short, short event) {
+  if (event == dialogs::kStart || event == dialogs::kCommand) EnableTickedSlots();
+  return dialogs::kDefault;
+}
+
+}  // namespace
+
+int IbmFontSlotEnabled(uint16_t ticked, int slot) { return ticked & (1 << (slot - 1)); }
+
 int CDrukarki::ProgramIbmPolishCharacters(int printer) {
   MESORA_TRACE(-41102);
-  uint16_t ticked = 0;
-  for (int s = 0; s < 4; ++s)
-    if (g_slots[s].enabled) ticked = static_cast<uint16_t>(ticked | (1 << s));
-  if (HostRunDataDialog(32182, &ticked, nullptr) != 20481) return 0;
-  for (int s = 0; s < 4; ++s) g_slots[s].enabled = static_cast<int16_t>((ticked >> s) & 1);
+  IbmFontChoice choice{};
+  for (int s = 0; s < 4; ++s) {
+    const FontSlot& slot = g_slots[s];
+    if (slot.enabled) choice.ticked = static_cast<uint16_t>(choice.ticked | (1 << s));
+    choice.slots[s] = {slot.face, slot.bold ? int16_t{1} : int16_t{0}, slot.widthRow, slot.heightRow};
+  }
+  if (HostRunDataDialog(32182, &choice, IbmFontEvent) != 20481) return 0;
+  // The choices hold for the rest of the run.
+  for (int s = 0; s < 4; ++s) {
+    const IbmFontChoice::Slot& c = choice.slots[s];
+    g_slots[s] = {static_cast<int16_t>(IbmFontSlotEnabled(choice.ticked, s + 1) ? 1 : 0),
+                  static_cast<int16_t>(std::clamp<int>(c.face, 0, 1)), static_cast<int16_t>(c.bold & 1),
+                  static_cast<int16_t>(std::clamp<int>(c.widthRow, 0, 8)),
+                  static_cast<int16_t>(std::clamp<int>(c.heightRow, 0, 11))};
+  }
   if (int r = SendPrinterCommand(printer, std::string("\x04\x1b\x23\x04", 4)); r != 0) return r;
   HostWaitMs(g_pauseMs);
   for (int s = 0; s < 4; ++s) {

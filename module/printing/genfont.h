@@ -14,7 +14,7 @@ struct FontSlot {
 FontSlot* FontSlots();
 
 // The face used for face 0 ("Courier New") and 1 ("Lucida Console"): the
-// fixed-pitch face of this system that stands in for them.
+// fixed-pitch faces of this system that stand in for them.
 const char* FontFaceName(int face);
 
 // The character a code is drawn as (0 for a blank cell); specials by rule.
@@ -26,6 +26,10 @@ int RenderFontRange(std::vector<uint8_t>* out, int first, int last, const char* 
                     int weight, int convert);
 // The download command of slot 1-4: its size, 0 on failure.
 int BuildIbmFontDownload(std::vector<uint8_t>* out, int slot, int height, int width, int weight, const char* face);
+
+// Whether slot 1-4 is ticked in the slot boxes' bits of the font dialog
+// (its bit, 1 << (slot - 1), when it is).
+int IbmFontSlotEnabled(uint16_t ticked, int slot);
 
 // Pause after the reset command, ms (tests shorten it).
 void SetIbmProgrammingPause(int ms);

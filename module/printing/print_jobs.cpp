@@ -224,7 +224,7 @@ void FillPrintContextZone(PrintContextRecord* c, int zone, bool customer) {
   }
 }
 
-void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals) {
+void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals, int zone) {
   MESORA_TRACE(-41072);
   std::memset(c, 0, sizeof *c);
   HostTodayDate(c->date);
@@ -238,11 +238,12 @@ void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals) 
   if (o.description) CopyText(c->orderDescription, sizeof c->orderDescription, o.description, 20);
   if (!totals) return;
   FillPrintContextTable(c);
-  if (o.bill) {
+  if (zone < 0 && o.bill) {
     OrderHeaderRecord b;
     std::memcpy(&b, o.bill, sizeof b);
-    FillPrintContextZone(c, b.NrStrefy, customer);
+    zone = b.NrStrefy;
   }
+  FillPrintContextZone(c, zone < 0 ? 0 : zone, customer);
   const OrderItemRecord* lists[3] = {o.lists[0], o.lists[1], o.lists[2]};
   FillPrintContextTotals(c, lists, o.counts, 3);
   FillPrintContextFromBill(c, o.bill);

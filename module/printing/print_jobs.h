@@ -32,8 +32,9 @@ struct PrintOrder {
 
 // The first steps of every renderer: date, time, the job's numbers with
 // the operator's name, the customer; with totals also the table's
-// description, the delivery zone, the order's totals and the bill's data.
-void BuildPrintContext(PrintContextRecord* context, const PrintOrder& order, bool totals);
+// description, the delivery zone (zone, or the bill's when -1), the
+// order's totals and the bill's data.
+void BuildPrintContext(PrintContextRecord* context, const PrintOrder& order, bool totals, int zone = -1);
 // The operator's name from the operators list (empty when not found).
 void FillPrintContextOperator(PrintContextRecord* context);
 // The description of the context's table from the tables register.

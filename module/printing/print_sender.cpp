@@ -279,11 +279,18 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
     char queue[82] = {};
     std::memcpy(queue, r.windowsPrinter, 81);
     const int copies = (r.copies > 0 ? r.copies : 0) + 1;
+    // The initialisation bytes open the print-out's own document: alone
+    // only when there is no print-out of raw bytes to go with them.
+    std::string init;
     if (kind == 2 && initPending) {
-      if (HostRawPrinterPrint(queue, layout.initBlock, layout.initLength, "MESORA") != 0) failed = true;
-      else {
-        layout.initSent = 1;
-        MarkPrinterInitSent(printer, 1);
+      init.assign(reinterpret_cast<const char*>(layout.initBlock), static_cast<size_t>(layout.initLength));
+      if (!withFile || IsFiscalPrinterModel(r.model)) {
+        if (HostRawPrinterPrint(queue, init.data(), static_cast<int>(init.size()), "MESORA") != 0) failed = true;
+        init.clear();
+        if (!failed) {
+          layout.initSent = 1;
+          MarkPrinterInitSent(printer, 1);
+        }
       }
     }
     if (!failed && withFile && IsFiscalPrinterModel(r.model)) {
@@ -294,17 +301,30 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
       int16_t fontSize = 0;
       std::memcpy(&fontSize, r.windowsOptions + 16, sizeof fontSize);
       if (fontSize <= 0 || fontSize > 72) fontSize = 10;
-      for (int c = 0; c < copies && !failed; ++c)
-        failed = (kind == 2 ? HostRawPrinterPrint(queue, file.data(), static_cast<int>(file.size()), "MESORA")
+      for (int c = 0; c < copies && !failed; ++c) {
+        const std::string job = c == 0 ? init + file : file;
+        failed = (kind == 2 ? HostRawPrinterPrint(queue, job.data(), static_cast<int>(job.size()), "MESORA")
                             : HostPrintTextFileGraphic(queue, path, fontSize)) != 0;
+        if (c == 0 && !failed && !init.empty()) {
+          layout.initSent = 1;
+          MarkPrinterInitSent(printer, 1);
+        }
+      }
     }
     if (failed) ModuleLogF("WyslijDoDrukarek- błąd wydruku na drukarce systemowej %s"_mz, queue);
   }
   if (!failed && direct && initPending) {
-    // Every direct printer takes its initialisation bytes, TCP and LAN ones too.
-    if (PrinterReadyCheck(&r, silent) != 0 || HostDevicePortWrite(layout.initBlock, layout.initLength) != 0) {
-      failed = true;
-    } else {
+    // A printer on a COM port takes its initialisation bytes one by one
+    // after its ready check; TCP/IP and LAN printers are sent nothing, and
+    // the bytes count as sent.
+    if (kind == 0 && r.serialPort > 0) {
+      if (PrinterReadyCheck(&r, silent) != 0) failed = true;
+      for (int i = 0; i < layout.initLength && !failed; ++i) {
+        if (HostDevicePortWriteByte(layout.initBlock[i]) != 0) failed = true;
+        HostProgressSetPosition(i + 1);
+      }
+    }
+    if (!failed) {
       layout.initSent = 1;
       MarkPrinterInitSent(printer, 1);
     }

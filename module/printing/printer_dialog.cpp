@@ -443,35 +443,41 @@ struct KitchenTestOrder {
   OrderHeaderRecord bill{};
   PrintOrder order;
   explicit KitchenTestOrder(int printer) {
-    auto line = [&](int at, const char* name, const char* symbol, int quantity, int inKitchen, uint16_t status) {
+    // Each line a product of its own (the summary merges lines by product).
+    auto line = [&](int at, const char* name, const char* symbol, int quantity, int inKitchen, uint16_t status,
+                    double price) {
       OrderItemRecord& l = lines[at];
       std::snprintf(l.Nazwa, sizeof l.Nazwa, "%s", name);
       std::snprintf(l.Jm, sizeof l.Jm, "Szt.");
       std::snprintf(l.Symbol, sizeof l.Symbol, "%s", symbol);
-      l.NrTowaru = at + 1;
+      l.NrTowaru = static_cast<int16_t>(at + 1);
+      l.NrMag = 1;
+      l.Identyfikator = static_cast<decltype(l.Identyfikator)>(at + 1);
       l.Ilosc = quantity;
       l.IloscKuchnia = inKitchen;
       l.Status = status;
       l.Drukarki = static_cast<uint16_t>(1u << printer);
-      l.CenaBrutto = 12300.0 * (at + 1);
+      l.CenaBrutto = price * 10000.0;
       l.CenaBezRabatu = l.CenaBrutto;
+      l.WartoscBrutto = l.CenaBrutto * quantity / 1000.0;
+      l.WartoscBezRabatu = l.WartoscBrutto;
     };
     int at = 0;
     for (int i = 1; i <= 4; ++i) {
       char name[64];
       std::snprintf(name, sizeof name, "Produkt testowy numer %d", i);
-      line(at, name, "Kod produktu", 1000 * i, 0, 0);
+      line(at, name, "Kod produktu", 1000 * i, 0, 0, 1.23 * i);
       // The note is longer than the field: it shows cut.
       const char* note = "Uwagi do produktu, które kelner może dopisać do danego produktu"_mz;
       std::memcpy(lines[at].Uwagi, note, std::min(std::strlen(note), sizeof lines[at].Uwagi - 1));
       ++at;
       if (i <= 2) {
         std::snprintf(name, sizeof name, "Dodatek testowy numer %d", i);
-        line(at++, name, "Kod dodatku", 1000, 0, kItemAddOn);
+        line(at++, name, "Kod dodatku", 1000, 0, kItemAddOn, 1.23);
       }
     }
-    line(at++, "Polskie litery:ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz, "Kod produktu", 1000, 0, 0);
-    line(at++, "Pozycja anulowana", "Kod produktu", 0, 1000, 0);
+    line(at++, "Polskie litery:ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz, "Kod produktu", 1000, 0, 0, 1.23);
+    line(at++, "Pozycja anulowana", "Kod produktu", 0, 1000, 0, 1.23);
     std::snprintf(bill.WynosAdres, sizeof bill.WynosAdres, "%s", "ul. Testowa 1"_mz);
     std::snprintf(bill.WynosNazwa, sizeof bill.WynosNazwa, "%s", "Klient testowy"_mz);
     std::snprintf(bill.WynosSymbol, sizeof bill.WynosSymbol, "%s", "123456789");

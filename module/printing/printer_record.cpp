@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kKuchFile = "DrukKuch.ini";
 constexpr const char* kDefaultsFile = "DrukDef.ini";
 constexpr int kInitLineBytes = 100;
+// An "L%d" line is read up to this many characters.
+constexpr size_t kInitLineChars = 255;
 
 // Escape text of the defaults.
 constexpr const char* kCut = "\\x1b\\x6d";
@@ -212,8 +214,10 @@ int ReadKitchenPrinterIni(KitchenPrinterRecord* r, int sectionNumber, const char
     std::snprintf(key, sizeof key, "L%d", line);
     std::string hex;
     if (ReadWholeValue(file, key, &hex) != 0) break;
-    uint8_t bytes[kInitLineBytes * 2];
-    const int n = hex.size() % 2 ? -1 : HexToBytes(bytes, sizeof bytes, hex.c_str());
+    // A line is read up to 255 characters; an odd last character is a byte of its own.
+    if (hex.size() > kInitLineChars) hex.resize(kInitLineChars);
+    uint8_t bytes[(kInitLineChars + 1) / 2];
+    const int n = HexToBytes(bytes, sizeof bytes, hex.c_str());
     const char* fault = n < 0 ? "nie jest zapisem szesnastkowym" : r->initLength + n >= kInitBlockSize
                                                                      ? "przekracza 2047 bajtów bloku"
                                                                      : nullptr;

@@ -98,7 +98,7 @@ class MonitorProgram : public ::testing::Test {
   pid_t monitor_ = -1;
 };
 
-TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
+TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndKoniecActsOnlyWithoutAMonitor) {
   EXPECT_EQ(Run({"-CZEKAJ=1441"}), -1);
   monitor_ = Start({"-x"});
   ASSERT_TRUE(Await("pid ", 1));
@@ -109,9 +109,18 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   ASSERT_TRUE(Await("stop", 1));
   fs::remove(dir_ / "program" / "_pd_.blk");
   ASSERT_TRUE(Await("pid ", 2)) << "started again once the block is gone";
-  // "-KONIEC" from another process reaches the running schedule; its end
-  // ends the monitor.
+  // "-KONIEC" beside the running monitor is a second monitor: it ends at
+  // once and the schedule goes on.
   EXPECT_EQ(Run({"-KONIEC"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(Count("stop"), 1u) << "the schedule was not stopped";
+  EXPECT_EQ(::waitpid(monitor_, nullptr, WNOHANG), 0) << "the monitor still runs";
+  // The close event ends the monitor, which stops the schedule first.
+  const std::string folder = (dir_ / "program").string();
+  sem_t* close = OpenScheduleEvent(folder, ScheduleEvent::Close);
+  ASSERT_NE(close, SEM_FAILED);
+  SetScheduleEvent(close);
+  ::sem_close(close);
   ASSERT_TRUE(Await("stop", 2));
   int status = -1;
   for (int i = 0; i < 500 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
@@ -119,6 +128,15 @@ TEST_F(MonitorProgram, RunsTheScheduleAroundTheBlockFileAndEndsOnKoniec) {
   ASSERT_TRUE(WIFEXITED(status)) << "the monitor ended";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   monitor_ = -1;
+  // Without a monitor "-KONIEC" sets the stop event for a schedule that
+  // runs on its own.
+  sem_t* stop = OpenScheduleEvent(folder, ScheduleEvent::Stop);
+  ASSERT_NE(stop, SEM_FAILED);
+  while (::sem_trywait(stop) == 0) {
+  }
+  EXPECT_EQ(Run({"-KONIEC"}), 0);
+  EXPECT_EQ(::sem_trywait(stop), 0) << "the stop event was set";
+  ::sem_close(stop);
   EXPECT_TRUE(fs::exists(dir_ / "LOGS" / "Cadwick1.LOG")) << "its log in the working folder";
 }
 
@@ -171,6 +189,48 @@ TEST_F(MonitorProgram, TrayMenuHidesAndShowsTheScheduleWindowAndShutdownWaitsFor
   for (int i = 0; i < 1000 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(WIFEXITED(status)) << "the monitor ended after the handshake";
+  if (WIFEXITED(status)) monitor_ = -1;
+  ::kill(watcher, SIGTERM);
+  ::waitpid(watcher, nullptr, 0);
+}
+
+// A schedule program that never confirms: after the eleven messages the
+// monitor keeps its lock on the shutdown and goes on; a termination then
+// ends it.
+TEST_F(MonitorProgram, AShutdownTheScheduleDoesNotConfirmKeepsTheLock) {
+  std::string why;
+  if (testsupport::StartXvfb("800x600x24", &why).empty()) GTEST_SKIP() << why;
+  SessionBus bus;
+  if (bus.Address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  ::setenv("HARM_STANDIN_WINDOW", "1", 1);
+  ::setenv("HARM_STANDIN_DEAF", "1", 1);
+  ::setenv("HARMONOGRAM_LOGIN_BUS", bus.Address().c_str(), 1);
+  const std::string watcherProgram = std::string(MESORA_BIN_DIR) + "/desktop_fake";
+  const std::string watcherNotes = (dir_ / "tray.txt").string(), requests = (dir_ / "clicks.txt").string();
+  const pid_t watcher = ::fork();
+  if (watcher == 0) {
+    ::execl(watcherProgram.c_str(), watcherProgram.c_str(), watcherNotes.c_str(), requests.c_str(), nullptr);
+    ::_exit(127);
+  }
+  const bool ready = Await("ready", 1, "tray.txt");
+  if (ready) monitor_ = Start({}, true);
+  for (const char* name : {"HARM_STANDIN_WINDOW", "HARM_STANDIN_DEAF", "HARMONOGRAM_LOGIN_BUS", "DBUS_SESSION_BUS_ADDRESS"})
+    ::unsetenv(name);
+  ASSERT_TRUE(ready) << Notes("tray.txt");
+  ASSERT_TRUE(Await("window shown", 1, "notes.txt", 300)) << Notes("notes.txt");
+  ASSERT_TRUE(Await("inhibit shutdown delay", 1, "tray.txt", 300)) << Notes("tray.txt");
+  std::ofstream(requests, std::ios::app) << "shutdown\n";
+  ASSERT_TRUE(Await("1151", 11, "notes.txt", 300)) << Notes("notes.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(Count("1151"), 11u);
+  EXPECT_EQ(Count("released", "tray.txt"), 0u) << "the lock is kept";
+  EXPECT_EQ(::waitpid(monitor_, nullptr, WNOHANG), 0) << "the monitor goes on";
+  ::kill(monitor_, SIGTERM);
+  int status = -1;
+  for (int i = 0; i < 1000 && ::waitpid(monitor_, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WIFEXITED(status)) << "a termination ends it";
   if (WIFEXITED(status)) monitor_ = -1;
   ::kill(watcher, SIGTERM);
   ::waitpid(watcher, nullptr, 0);

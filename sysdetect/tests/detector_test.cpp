@@ -1,5 +1,6 @@
 // The system detector over injected facts: the names of the tables, the
 // fallback form, the version from the system library and the caches.
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -143,8 +144,8 @@ TEST_F(Detector, WithNoFactsNothingIsKnown) {
   EXPECT_EQ(GetWindowsName(out, sizeof out, 0, -1, -1), 0);
 }
 
-TEST_F(Detector, TheDemosFactsNameItsSystem) {
-  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/sysdetect/demo-facts.txt");
+TEST_F(Detector, AWindows10FactsFileNamesItsSystem) {
+  std::ifstream in(std::string(MESORA_SOURCE_DIR) + "/sysdetect/tests/windows-10-22h2-facts.txt");
   std::stringstream text;
   text << in.rdbuf();
   CountedFacts f(text.str());
@@ -154,6 +155,74 @@ TEST_F(Detector, TheDemosFactsNameItsSystem) {
   EXPECT_EQ(DetectWindowsVersion(), 0x23F00602);
   EXPECT_GT(GetWindowsName(out, sizeof out, 0, -1, -1), 0);
   EXPECT_STREQ(out, "Windows 10 (22H2)") << "the system library's version, with the registry's build";
+}
+
+// What the shell and uname tell of this machine, to check the detector by.
+struct ThisMachine {
+  unsigned major = 0, minor = 0, patch = 0;
+  bool kernel64 = false;
+  std::string prettyName, versionId;
+};
+ThisMachine LookAtThisMachine() {
+  ThisMachine m;
+  struct utsname u {};
+  EXPECT_EQ(::uname(&u), 0);
+  std::sscanf(u.release, "%u.%u.%u", &m.major, &m.minor, &m.patch);
+  m.kernel64 = std::string(u.machine).find("64") != std::string::npos || std::string(u.machine) == "s390x";
+  auto shell = [](const char* command) {
+    std::string out;
+    if (FILE* p = ::popen(command, "r")) {
+      char buf[512];
+      while (std::fgets(buf, sizeof buf, p)) out += buf;
+      ::pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  m.prettyName = shell("sh -c '. /etc/os-release && printf %s \"$PRETTY_NAME\"' 2>/dev/null");
+  m.versionId = shell("sh -c '. /etc/os-release && printf %s \"$VERSION_ID\"' 2>/dev/null");
+  return m;
+}
+
+TEST_F(Detector, TheRunningSystemAnswersWithoutAFactsFile) {
+  if (!std::filesystem::exists("/etc/os-release")) GTEST_SKIP() << "no /etc/os-release";
+  const ThisMachine m = LookAtThisMachine();
+  ASSERT_GT(m.major, 0u);
+  SetSystemFacts(nullptr);  // the default: HALBREK_TEST_FACTS is not set here
+  EXPECT_EQ(DetectWindows64Bit(), sizeof(void*) == 4 && m.kernel64 ? 1 : 0);
+  EXPECT_EQ(static_cast<uint32_t>(DetectWindowsVersion()), (m.major << 8 | m.minor) | (m.patch & 0x7FFF) << 16);
+  unsigned idMajor = 0, idMinor = 0;
+  const int parts = std::sscanf(m.versionId.c_str(), "%u.%u", &idMajor, &idMinor);
+  if (parts >= 1 && !(idMajor == m.major && idMinor == m.minor))
+    EXPECT_EQ(DetectWindowsVersionKernel32(), Version(idMajor, idMinor, 0)) << m.versionId;
+  char out[256];
+  EXPECT_EQ(GetWindowsName(out, sizeof out, 0, -1, -1), static_cast<int>(m.prettyName.size()));
+  EXPECT_EQ(std::string(out), m.prettyName);
+  // Cut to the buffer; a version the caller gives is named by the table.
+  EXPECT_EQ(GetWindowsName(out, 7, ~uint64_t{0}, -1, -1), 6);
+  EXPECT_EQ(std::string(out), m.prettyName.substr(0, 6));
+  EXPECT_EQ(GetWindowsName(out, sizeof out, Version(6, 1, 7601), 0, 1), 15);
+  EXPECT_STREQ(out, "Windows 7 (SP1)");
+}
+
+TEST(RunningSystemFacts, OsReleaseValuesAndAMissingFile) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("os-release-" + std::to_string(::getpid()))).string();
+  std::ofstream(file) << "NAME=\"Przyk\\\"lad\"\nVERSION_ID='24.04.1'\nPRETTY_NAME=Plain Name\n";
+  RunningSystemFacts facts(file);
+  std::string path, name;
+  ASSERT_TRUE(facts.Kernel32Path(&path));
+  uint64_t version = 0;
+  ASSERT_TRUE(facts.FileVersion(path, &version));
+  EXPECT_EQ(version, Version(24, 4, 1));
+  ASSERT_TRUE(facts.SystemName(&name));
+  EXPECT_EQ(name, "Plain Name");
+  EXPECT_EQ(OsReleaseValue("NAME=\"Przyk\\\"lad\"\n", "NAME"), "Przyk\"lad");
+  std::ofstream(file, std::ios::trunc) << "ID=debian\n";
+  EXPECT_FALSE(facts.FileVersion(path, &version));
+  EXPECT_FALSE(facts.SystemName(&name));
+  std::filesystem::remove(file);
+  RunningSystemFacts missing(file);
+  EXPECT_FALSE(missing.Kernel32Path(&path));
 }
 
 TEST(SystemFactsText, BadLinesAreRefusedByNumber) {
@@ -175,7 +244,7 @@ TEST(SystemDetectorLibrary, AnswersFromTheFactsFile) {
     std::ofstream out(facts);
     out << "reported=10.0.22631\nproducttype=1\nwow64=1\n";
   }
-  ::setenv("HALBREK_FACTS", facts.c_str(), 1);
+  ::setenv("HALBREK_TEST_FACTS", facts.c_str(), 1);
   platform::LibraryHandle lib = platform::OpenLibrary(std::string(MESORA_BIN_DIR) + "/libhalbrek.so", "halbrek");
   ASSERT_NE(lib, nullptr) << platform::LastLibraryError();
   using NameFn = int (*)(char*, int, uint64_t, int, int);
@@ -191,8 +260,30 @@ TEST(SystemDetectorLibrary, AnswersFromTheFactsFile) {
   ASSERT_NE(wow, nullptr);
   EXPECT_EQ(wow(), 1);
   platform::CloseLibrary(lib);
-  ::unsetenv("HALBREK_FACTS");
+  ::unsetenv("HALBREK_TEST_FACTS");
   std::filesystem::remove(facts);
+}
+
+// The library as the host loads it, without a facts file: this machine.
+TEST(SystemDetectorLibrary, AnswersThisMachineWithoutAFactsFile) {
+  if (!std::filesystem::exists("/etc/os-release")) GTEST_SKIP() << "no /etc/os-release";
+  const ThisMachine m = LookAtThisMachine();
+  // A copy of its own: the statics of the earlier load may stay.
+  const std::string copy = (std::filesystem::temp_directory_path() / ("halbrek-" + std::to_string(::getpid()) + ".so")).string();
+  std::filesystem::copy_file(std::string(MESORA_BIN_DIR) + "/libhalbrek.so", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  platform::LibraryHandle lib = platform::OpenLibrary(copy, "halbrek");
+  ASSERT_NE(lib, nullptr) << platform::LastLibraryError();
+  auto version = reinterpret_cast<int (*)()>(platform::GetProcAddress(lib, 2u));
+  auto name = reinterpret_cast<int (*)(char*, int, uint64_t, int, int)>(platform::GetProcAddress(lib, "getWindowsName"));
+  ASSERT_NE(version, nullptr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(version() & 0xFFFF, static_cast<int>(m.major << 8 | m.minor));
+  char out[256];
+  EXPECT_GT(name(out, sizeof out, 0, -1, -1), 0);
+  EXPECT_EQ(std::string(out), m.prettyName);
+  platform::CloseLibrary(lib);
+  std::filesystem::remove(copy);
 }
 
 }  // namespace

@@ -246,32 +246,46 @@ int HostFiscalLastReceipt(int which, int32_t* number, double* total) {
   return 0;
 }
 
-int HostFiscalPrintText(int which, const char* path, int width, int a, int b, int c) {
+namespace fiscal {
+
+bool PrintTextLines(int which, const std::vector<std::string>& lines, int width, int a, int b, int c) {
   std::lock_guard lock(g_mutex);
-  std::ifstream in(path ? path : "", std::ios::binary);
-  if (!in) {
-    fiscal::SetLastError("Nie można odczytać pliku wydruku");
-    return 1;
-  }
   if (width < 1 || width > 511) width = 40;
   Printer p;
   fiscal::Reply r;
   if (!p.Open(which) ||
       !p.Call("NS", {std::to_string(width), std::to_string(a), std::to_string(b), std::to_string(c)}, r))
-    return 1;
-  std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return false;
+  for (const std::string& line : lines) {
     // A line wider than the print-out goes on in the next ones.
     size_t at = 0;
     do {
-      if (!p.Call("NL", {line.substr(at, static_cast<size_t>(width))}, r)) return 1;
+      if (!p.Call("NL", {line.substr(at, static_cast<size_t>(width))}, r)) return false;
       at += static_cast<size_t>(width);
     } while (at < line.size());
   }
-  if (!p.Call("NE", {}, r)) return 1;
+  if (!p.Call("NE", {}, r)) return false;
   fiscal::SetLastError("");
-  return 0;
+  return true;
+}
+
+}  // namespace fiscal
+
+int HostFiscalPrintText(int which, const char* path, int width, int a, int b, int c) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in) {
+      fiscal::SetLastError("Nie można odczytać pliku wydruku");
+      return 1;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      lines.push_back(line);
+    }
+  }
+  return fiscal::PrintTextLines(which, lines, width, a, b, c) ? 0 : 1;
 }
 
 int HostFiscalOpenDrawer(int which) {

@@ -49,4 +49,10 @@ bool PrintReceipt(int which, const std::string& reference, const std::vector<Rec
 // and their total (grosze).
 bool DailyReport(int which, int* number, int* receipts, long long* total);
 
+// A non-fiscal print-out of the lines on printer which (0 main, 1
+// auxiliary), width characters a line (a longer line goes on in the next
+// ones), with the three values of the printer family: false with the
+// reason in LastError.
+bool PrintTextLines(int which, const std::vector<std::string>& lines, int width, int a, int b, int c);
+
 }  // namespace lodrik::fiscal

@@ -6,8 +6,10 @@
 #include <mutex>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/files/store.h"
 #include "hostapi/codepage_tables.h"
 #include "hostapi/lodrik_exports.h"
@@ -214,6 +216,9 @@ std::mutex g_fiscalMutex;
 std::string g_fiscalLog;
 }  // namespace
 
+// The kitchen print-outs of printers of a fiscal model: a non-fiscal
+// print-out on the host's fiscal printer. Without one nothing can print
+// them, which is a failure.
 int HostFiscalPrintTextFile(int model, const char* path, int width, int a, int b, int c) {
   auto text = path ? ReadWholeFile(path) : std::nullopt;
   if (!text) return -1;
@@ -221,24 +226,48 @@ int HostFiscalPrintTextFile(int model, const char* path, int width, int a, int b
     std::lock_guard lock(g_fiscalMutex);
     g_fiscalLog += Format("file %d %d %d %d %d:", model, width, a, b, c) + *text + ";";
   }
-  // With a fiscal printer configured the text is printed on it.
-  if (HostFiscalPrinterDefined(0)) return HostFiscalPrintText(0, path, width, a, b, c);
-  return 0;
+  if (!HostFiscalPrinterDefined(0)) {
+    fiscal::SetLastError("Drukarka fiskalna nie jest skonfigurowana");
+    return 1;
+  }
+  return HostFiscalPrintText(0, path, width, a, b, c);
 }
 
-int HostFiscalPrintTextRecords(const void* records, int, int) {
+// The line records of the older fiscal families: 125 bytes each (an int32,
+// then up to 121 bytes of text whose lines end in CR), a record marked -1
+// ends the table. The lines print as one non-fiscal print-out.
+int HostFiscalPrintTextRecords(const void* records, int a, int b) {
   if (!records) return -1;
-  std::string lines;
+  std::string joined;
+  std::vector<std::string> lines;
+  size_t width = 1;
   for (const char* r = static_cast<const char*>(records);; r += 125) {
     int32_t mark;
     std::memcpy(&mark, r, 4);
     if (mark == -1) break;
-    if (!lines.empty()) lines += "|";
-    lines.append(r + 4, strnlen(r + 4, 121));
+    const std::string text(r + 4, strnlen(r + 4, 121));
+    if (!joined.empty()) joined += "|";
+    joined += text;
+    std::string line;
+    for (char ch : text) {
+      if (ch == '\r' || ch == '\n') {
+        if (ch == '\r') lines.push_back(line), width = std::max(width, line.size());
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+    if (!line.empty()) lines.push_back(line), width = std::max(width, line.size());
   }
-  std::lock_guard lock(g_fiscalMutex);
-  g_fiscalLog += "records:" + lines + ";";
-  return 0;
+  {
+    std::lock_guard lock(g_fiscalMutex);
+    g_fiscalLog += "records:" + joined + ";";
+  }
+  if (!HostFiscalPrinterDefined(0)) {
+    fiscal::SetLastError("Drukarka fiskalna nie jest skonfigurowana");
+    return 1;
+  }
+  return fiscal::PrintTextLines(0, lines, static_cast<int>(std::min<size_t>(width, 511)), a, b, 0) ? 0 : 1;
 }
 
 const char* HostTestFiscalLog(int clear) {

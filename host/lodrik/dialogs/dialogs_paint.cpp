@@ -1,7 +1,8 @@
 // Painting of dialogs through the canvas: a plain look of the host's own.
 // Captions are in the module code page with the host renderer's codes:
 // "~X~" marks the hot letter (drawn underlined), 0x05 ... 0x01 a key label
-// (shown as its text), 0x01 with 'c', 'l' or 'r' an alignment, 0xFF a hard
+// (shown as its text), 0x02 ... 0x01 a highlighted part (drawn bold), 0x01
+// with 'c', 'l' or 'r' ahead of a line's text an alignment, 0xFF a hard
 // space; other codes below 0x20 are not drawn.
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,8 @@ enum class Align { kLeft, kCentre, kRight };
 
 struct CaptionLine {
   std::string before, hot, after;  // UTF-8; hot is the underlined letter
+  // Highlighted parts: byte ranges [first, second) of before + hot + after.
+  std::vector<std::pair<std::size_t, std::size_t>> marked;
 };
 
 struct Caption {
@@ -56,10 +59,21 @@ Caption ParseCaption(const std::string& text) {
   const bool utf8 = text.rfind("\xEF\xBB\xBF", 0) == 0;
   struct Raw {
     std::string before, hot, after;
+    std::vector<std::pair<std::size_t, std::size_t>> marked;  // in the raw bytes of before + hot + after
   };
   std::vector<Raw> raw(1);
   bool hotTaken = false;  // one hot letter in a caption
+  bool marking = false;   // inside 0x02 ... 0x01
   auto out = [&]() -> std::string& { return raw.back().hot.empty() ? raw.back().before : raw.back().after; };
+  auto length = [](const Raw& r) { return r.before.size() + r.hot.size() + r.after.size(); };
+  auto startMark = [&] {
+    if (!marking) raw.back().marked.emplace_back(length(raw.back()), std::string::npos);
+    marking = true;
+  };
+  auto endMark = [&] {
+    if (marking) raw.back().marked.back().second = length(raw.back());
+    marking = false;
+  };
   for (std::size_t i = utf8 ? 3 : 0; i < text.size(); ++i) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
     if (ch == '~') {
@@ -79,8 +93,16 @@ Caption ParseCaption(const std::string& text) {
       i = end;
       continue;
     }
+    if (ch == 0x02) {
+      startMark();
+      continue;
+    }
     if (ch == 0x01) {
-      if (i + 1 < text.size() && (text[i + 1] == 'c' || text[i + 1] == 'l' || text[i + 1] == 'r')) {
+      endMark();
+      // An alignment stands ahead of the line's text; after text the byte
+      // only ends a highlight ("\x02Po\x01lna").
+      if (length(raw.back()) == 0 && i + 1 < text.size() &&
+          (text[i + 1] == 'c' || text[i + 1] == 'l' || text[i + 1] == 'r')) {
         c.centre = text[i + 1] == 'c';
         c.right = text[i + 1] == 'r';
         ++i;
@@ -89,7 +111,10 @@ Caption ParseCaption(const std::string& text) {
       continue;
     }
     if (ch == '\n') {
+      const bool carry = marking;
+      endMark();
       raw.emplace_back();
+      if (carry) startMark();
       continue;
     }
     if ((ch == 0xFF && !utf8) || ch == '\r' || ch == '\t') {
@@ -99,9 +124,16 @@ Caption ParseCaption(const std::string& text) {
     if (ch < 0x20) continue;
     out() += static_cast<char>(ch);
   }
-  for (const Raw& r : raw)
-    c.lines.push_back(utf8 ? CaptionLine{r.before, r.hot, r.after}
-                           : CaptionLine{Utf8(r.before), Utf8(r.hot), Utf8(r.after)});
+  endMark();
+  for (const Raw& r : raw) {
+    CaptionLine line = utf8 ? CaptionLine{r.before, r.hot, r.after, {}}
+                            : CaptionLine{Utf8(r.before), Utf8(r.hot), Utf8(r.after), {}};
+    const std::string whole = r.before + r.hot + r.after;
+    auto at = [&](std::size_t rawAt) { return utf8 ? rawAt : Utf8(whole.substr(0, rawAt)).size(); };
+    for (const auto& [first, second] : r.marked)
+      if (second > first) line.marked.emplace_back(at(first), at(second));
+    c.lines.push_back(std::move(line));
+  }
   return c;
 }
 
@@ -120,14 +152,42 @@ void DrawCaption(platform::Canvas& cv, const RECT& r, const Caption& cap, Align 
   const int lineHeight = m.height;
   const int total = lineHeight * static_cast<int>(cap.lines.size());
   int y = vcentre ? r.top + (RectHeight(r) - total) / 2 : r.top + 2;
+  const platform::FontDescription plainFont = cv.Font();
+  platform::FontDescription boldFont = plainFont;
+  boldFont.weight = FW_BOLD;
   for (const CaptionLine& line : cap.lines) {
     const std::string text = Plain(line);
-    const int w = cv.TextExtent(text).cx;
+    // The line in runs of plain and highlighted (bold) text.
+    struct Run {
+      std::string text;
+      bool bold;
+    };
+    std::vector<Run> runs;
+    std::size_t from = 0;
+    for (const auto& [first, second] : line.marked) {
+      const std::size_t a = std::min(first, text.size()), b = std::min(second, text.size());
+      if (a > from) runs.push_back({text.substr(from, a - from), false});
+      if (b > a) runs.push_back({text.substr(a, b - a), true});
+      from = std::max(from, b);
+    }
+    if (from < text.size() || runs.empty()) runs.push_back({text.substr(std::min(from, text.size())), false});
+    int w = 0;
+    for (const Run& run : runs) {
+      if (run.bold) cv.SetFont(boldFont);
+      w += cv.TextExtent(run.text).cx;
+      if (run.bold) cv.SetFont(plainFont);
+    }
     int x = r.left + 4;
     if (align == Align::kCentre) x = r.left + (RectWidth(r) - w) / 2;
     if (align == Align::kRight) x = r.right - 4 - w;
     if (keepStart) x = std::max<int>(x, r.left + 4);
-    cv.TextOut(x, y, text);
+    int runX = x;
+    for (const Run& run : runs) {
+      if (run.bold) cv.SetFont(boldFont);
+      cv.TextOut(runX, y, run.text);
+      runX += cv.TextExtent(run.text).cx;
+      if (run.bold) cv.SetFont(plainFont);
+    }
     if (!line.hot.empty()) {
       const int hx = x + cv.TextExtent(line.before).cx;
       const int hw = cv.TextExtent(line.hot).cx;

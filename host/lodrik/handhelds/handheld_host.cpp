@@ -1,8 +1,9 @@
 // The host side of the handheld exchange: the TCP file-transfer server (one
-// thread per connection, a connection limit, an idle time-out), wide file
-// searches and whole-file reads, directory change notifications on inotify,
-// waits and the performance counter on the host's clock, the exchange's
-// progress window with its log lines, keys from the dialog script, and the
+// thread per connection, limits of connections in all and per peer, time
+// limits for a request and between requests, a stop that ends every wait),
+// wide file searches and whole-file reads, directory change notifications
+// on inotify, waits and the performance counter on the host's clock, the
+// exchange's progress window with its log lines, keys from the dialog script, and the
 // services that are only recorded (firewall, folder tool, window options).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -76,6 +77,7 @@ constexpr int kStepMs = 50;
 
 struct Connection {
   int fd = -1;
+  uint32_t peer = 0;       // the peer's address (network order)
   bool busy = false;       // a thread serves the slot
   bool finished = false;   // that thread has ended and waits to be joined
   std::thread thread;
@@ -88,6 +90,8 @@ struct TcpServer {
   std::string address;
   int maxConnections = 16;
   int idleTimeoutMs = 30000;
+  int requestTimeoutMs = 30000;
+  int connectionsPerPeer = 0;  // 0: no limit of its own
   int listenFd = -1;
   int port = 0;
   std::atomic<bool> stopping{false};
@@ -99,6 +103,12 @@ struct TcpServer {
   std::vector<std::unique_ptr<Connection>> connections;
 };
 
+using SteadyClock = std::chrono::steady_clock;
+
+bool Elapsed(SteadyClock::time_point since, int limitMs) {
+  return limitMs > 0 && SteadyClock::now() - since >= std::chrono::milliseconds(limitMs);
+}
+
 void CloseConnection(TcpServer& s, int index) {
   Connection& c = *s.connections[static_cast<size_t>(index)];
   s.handler(s.context, 2, index, nullptr, 0);
@@ -107,26 +117,34 @@ void CloseConnection(TcpServer& s, int index) {
   c.fd = -1;
 }
 
+// Serves one connection until the peer closes it, the server stops, the
+// connection waits too long for a request, or a request is not whole
+// within its time limit (counted from its first byte, however the bytes
+// trickle in).
 void ServeConnection(TcpServer* s, int index) {
   Connection& c = *s->connections[static_cast<size_t>(index)];
   std::vector<char> block(kReadBlock);
-  auto last = std::chrono::steady_clock::now();
+  auto idleSince = SteadyClock::now();
+  auto requestSince = idleSince;
+  bool inRequest = false;
   while (!s->stopping) {
+    if (inRequest ? Elapsed(requestSince, s->requestTimeoutMs) : Elapsed(idleSince, s->idleTimeoutMs)) break;
     pollfd p{c.fd, POLLIN, 0};
     const int r = ::poll(&p, 1, kStepMs);
     if (r < 0 && errno != EINTR) break;
-    if (r <= 0) {
-      // A peer that stops in the middle of a request holds no thread for good.
-      if (s->idleTimeoutMs > 0 &&
-          std::chrono::steady_clock::now() - last > std::chrono::milliseconds(s->idleTimeoutMs))
-        break;
-      continue;
-    }
+    if (r <= 0) continue;
     const ssize_t n = ::recv(c.fd, block.data(), block.size(), 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    last = std::chrono::steady_clock::now();
-    s->handler(s->context, 1, index, block.data(), static_cast<int>(n));
+    if (!inRequest) {
+      inRequest = true;
+      requestSince = SteadyClock::now();
+    }
+    // The handler answers whether a request is still unfinished.
+    if (s->handler(s->context, 1, index, block.data(), static_cast<int>(n)) == 0) {
+      inRequest = false;
+      idleSince = SteadyClock::now();
+    }
   }
   CloseConnection(*s, index);
   std::lock_guard lock(s->mutex);
@@ -148,6 +166,22 @@ void JoinFinished(TcpServer& s, bool all) {
   }
 }
 
+// A free slot for a peer, -1 when the server is full, -2 when the peer
+// holds as many as it may. Under s.mutex.
+int FreeSlot(const TcpServer& s, uint32_t peer) {
+  int index = -1, held = 0;
+  for (size_t i = 0; i < s.connections.size(); ++i) {
+    const Connection& c = *s.connections[i];
+    if (!c.busy) {
+      if (index < 0) index = static_cast<int>(i);
+    } else if (c.peer == peer) {
+      ++held;
+    }
+  }
+  if (s.connectionsPerPeer > 0 && held >= s.connectionsPerPeer) return -2;
+  return index;
+}
+
 void AcceptLoop(TcpServer* s) {
   {
     std::lock_guard lock(s->mutex);
@@ -159,38 +193,40 @@ void AcceptLoop(TcpServer* s) {
     const int r = ::poll(&p, 1, kStepMs);
     JoinFinished(*s, false);
     if (r <= 0) continue;
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int fd = ::accept4(s->listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    int index = -1;
-    {
-      std::lock_guard lock(s->mutex);
-      for (size_t i = 0; i < s->connections.size(); ++i)
-        if (!s->connections[i]->busy) {
-          index = static_cast<int>(i);
-          break;
-        }
+    // Every waiting peer is taken (or refused) before the next wait.
+    for (int taken = 0; taken < 256 && !s->stopping; ++taken) {
+      sockaddr_in peer{};
+      socklen_t length = sizeof peer;
+      const int fd =
+          ::accept4(s->listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) break;
+      int index;
+      {
+        std::lock_guard lock(s->mutex);
+        index = FreeSlot(*s, peer.sin_addr.s_addr);
+      }
+      char text[INET_ADDRSTRLEN] = "";
+      ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+      if (index < 0) {
+        // Refused at once: the peer sees its connection closed.
+        Record(std::string(index == -2 ? "TcpPeerLimit(" : "TcpLimit(") + text + ")");
+        ::close(fd);
+        continue;
+      }
+      if (s->handler(s->context, 0, index, text, static_cast<int>(std::strlen(text))) == 0) {
+        ::close(fd);
+        continue;
+      }
+      Connection& c = *s->connections[static_cast<size_t>(index)];
+      c.fd = fd;
+      c.peer = peer.sin_addr.s_addr;
+      {
+        std::lock_guard lock(s->mutex);
+        c.busy = true;
+        c.finished = false;
+      }
+      c.thread = std::thread(ServeConnection, s, index);
     }
-    char text[INET_ADDRSTRLEN] = "";
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    if (index < 0) {
-      Record(std::string("TcpLimit(") + text + ")");
-      ::close(fd);
-      continue;
-    }
-    if (s->handler(s->context, 0, index, text, static_cast<int>(std::strlen(text))) == 0) {
-      ::close(fd);
-      continue;
-    }
-    Connection& c = *s->connections[static_cast<size_t>(index)];
-    c.fd = fd;
-    {
-      std::lock_guard lock(s->mutex);
-      c.busy = true;
-      c.finished = false;
-    }
-    c.thread = std::thread(ServeConnection, s, index);
   }
   JoinFinished(*s, true);
   ::close(s->listenFd);
@@ -359,6 +395,17 @@ int HostTcpServerSetup(void* server, const char* address, int maxConnections, in
   s->address = address ? address : "";
   s->maxConnections = maxConnections;
   s->idleTimeoutMs = idleTimeoutMs;
+  s->requestTimeoutMs = idleTimeoutMs;
+  return 0;
+}
+
+int HostTcpServerSetLimits(void* server, int connectionsPerPeer, int requestTimeoutMs) {
+  auto* s = static_cast<TcpServer*>(server);
+  if (!s || connectionsPerPeer < 0 || requestTimeoutMs < 0) return -1;
+  std::lock_guard lock(s->mutex);
+  if (s->running) return -1;
+  s->connectionsPerPeer = connectionsPerPeer;
+  s->requestTimeoutMs = requestTimeoutMs;
   return 0;
 }
 
@@ -372,11 +419,11 @@ int HostTcpServerStart(void* server, int port) {
     a.sin_addr.s_addr = htonl(INADDR_ANY);
   else if (::inet_pton(AF_INET, s->address.c_str(), &a.sin_addr) != 1)
     return -1;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   const int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 32) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 128) != 0) {
     ::close(fd);
     return -1;
   }
@@ -428,15 +475,24 @@ int HostTcpServerSend(void* server, const void* data, int length, int connection
   std::lock_guard lock(c.sendMutex);
   const char* p = static_cast<const char*>(data);
   int left = length;
+  // Waits in short steps: a stop, or a peer that takes nothing for a
+  // while, ends the send however much is left.
+  auto progress = SteadyClock::now();
   while (left > 0) {
-    if (c.fd < 0) return -1;
+    if (c.fd < 0 || s->stopping) return -1;
     pollfd w{c.fd, POLLOUT, 0};
-    if (::poll(&w, 1, kSendWaitMs) <= 0) return -1;
-    const ssize_t n = ::send(c.fd, p, static_cast<size_t>(left), MSG_NOSIGNAL);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const int r = ::poll(&w, 1, kStepMs);
+    if (r < 0 && errno != EINTR) return -1;
+    if (r <= 0) {
+      if (Elapsed(progress, kSendWaitMs)) return -1;
+      continue;
+    }
+    const ssize_t n = ::send(c.fd, p, static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) return -1;
     p += n;
     left -= static_cast<int>(n);
+    progress = SteadyClock::now();
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "hostapi/mazovia.h"
 #include "module/callerid/config_dialog.h"
 #include "module/callerid/tests/callerid_fixture.h"
 
@@ -120,6 +121,40 @@ TEST_F(CallLog, TheReloadMarkSkipsOneRowRequest) {
   EXPECT_EQ(dialog.HandleEvent23(-1), 1);
   EXPECT_EQ(dialog.HandleEvent23(0), 0);
   EXPECT_NE(dialog.HandleEvent23(0), 0);
+}
+
+TEST_F(CallLog, KeepsItsLastCallsAndOnlyTheirPrintableCharacters) {
+  Ini("CallLogCalls", "3");
+  CallerIdStateRecord().options = LoadCallerIdExtraOptions();
+  ASSERT_EQ(CallerIdStateRecord().options.callLogCalls, 3);
+  // A day's log of ten calls the sink has not written yet.
+  std::string old;
+  for (int i = 0; i < 10; ++i) old += "2026.12.19\t09:00:0" + std::to_string(i) + "\t50" + std::to_string(i) + "\t\t\t\r\n";
+  WriteLog(old);
+  struct Step {
+    const char* number;
+    const char* text;
+    std::string logged;  // the line after date and time, as the file holds it
+  };
+  const Step steps[] = {
+      {"600100200", "Anna", "600100200\t\tAnna\t"},
+      {"12\x1b[2J3\x07", "Jan\xff\x7f\x01 Kowalski", "12[2J3\t\tJan Kowalski\t"},
+      {"700", "\x1b]0;x\x07", "700\t\t]0;x\t"},
+      {"800", "Zażółć"_mz, std::string("800\t\t") + "Zażółć"_mz + "\t"},
+  };
+  int minute = 10;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.number);
+    CallRecord call = Call(step.number, ("10:" + std::to_string(minute++) + ":00").c_str(), step.text);
+    HandleIncomingCall(&call);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back().substr(20), step.logged);
+  }
+  EXPECT_EQ(LogLines()[0].substr(20), "12[2J3\t\tJan Kowalski\t");
+  CKonfiguracjaCallerID dialog;
+  ASSERT_EQ(dialog.LoadCallLog(), 1);
+  EXPECT_EQ(dialog.log.entries.size(), 3u);
 }
 
 }  // namespace

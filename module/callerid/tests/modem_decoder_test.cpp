@@ -63,10 +63,14 @@ TEST_F(ModemDecoder, LinesAndTheirCalls) {
       {"RING", 0, "", "", ""},
       {"", 0, "", "", ""},
       {"OK", 0, "", "", ""},
-      // Damaged: text before the message, a non-hex digit, an odd count.
-      {"NMBR = " + Message({{0x02, "600"}}), 0, "", "", ""},
+      // The modem's text before the message; a digit left over after the
+      // last pair; a line whose first '8' is not a message.
+      {"NMBR = " + Message({{0x02, "600"}}), 1, "600", "", ""},
+      {"MESG = " + Message({{0x02, "221234567"}, {0x07, "NOWAK"}}), 1, "221234567", "NOWAK", ""},
+      {Message({{0x02, "600"}}) + "0", 1, "600", "", ""},
+      {"TIME = 1830 " + Message({{0x02, "600"}}), 0, "", "", ""},
+      // Damaged: a non-hex digit.
       {Message({{0x02, "600"}}) + "G0", 0, "", "", ""},
-      {Message({{0x02, "600"}}) + "0", 0, "", "", ""},
   };
   for (const Case& c : cases) {
     CallRecord call;

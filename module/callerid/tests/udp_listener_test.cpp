@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -170,6 +175,85 @@ TEST_F(UdpListener, AModemCallOfOneStationIsLoggedByAnother) {
   EXPECT_EQ(line, "2026.12.19\t10:30:00\t221234567\t\t\t\r");
   CallerIdOff(kCallerIdModem);
   HostTestSetComDevice(3, nullptr);
+}
+
+// A flood of datagrams from a sender the station does not accept (and of
+// oversized ones) fills no log: the first of the sender's minute is
+// logged with a short beginning of what came, then one line with the
+// count. MESORA_FLOOD_SECONDS makes the flood longer (3 s in the suite).
+TEST_F(UdpListener, AFloodFromARefusedSenderIsCountedNotLogged) {
+  Ini("UdpSenders", "127.0.0.7");
+  ASSERT_EQ(CallerIdOn(), 1);
+  const auto logBytes = [&] {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder_ / "LOG", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file(ec)) total += it->file_size(ec);
+    return total;
+  };
+  // An accepted sender's long notice: its line carries a short beginning.
+  Send(std::string(1000, '\x1b'), "127.0.0.7");
+  ASSERT_EQ(WaitLogLines(1).size(), 1u);
+  const uintmax_t before = logBytes();
+  int seconds = 3;
+  if (const char* s = std::getenv("MESORA_FLOOD_SECONDS")) seconds = std::max(1, std::min(60, std::atoi(s)));
+  platform::UdpSocket flood;
+  ASSERT_TRUE(flood.Open());
+  ASSERT_TRUE(flood.Bind(Loopback("127.0.0.9"), 0));
+  std::string datagram(1000, '\0');
+  for (size_t i = 0; i < datagram.size(); ++i) datagram[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+  const std::string oversized(2000, 'x');
+  long sent = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+    for (int i = 0; i < 100; ++i) {
+      datagram[0] = static_cast<char>(sent);
+      sent += flood.SendTo(datagram.data(), datagram.size(), Loopback(), port_) > 0;
+    }
+    sent += flood.SendTo(oversized.data(), oversized.size(), Loopback(), port_) > 0;
+  }
+  // The listener stops: the minute's count is written.
+  CallerIdOff(kCallerIdNetwork);
+  const uintmax_t added = logBytes() - before;
+  const std::string log = Read(LogFile());
+  std::printf("%d s flood: %ld datagrams sent from a refused sender, %ju bytes of logs added\n", seconds, sent, added);
+  EXPECT_LT(added, 1024u * 1024u);
+  EXPECT_LT(added, 1024u);
+  std::vector<std::string> refused;
+  for (const std::string& line : [&] {
+         std::vector<std::string> lines;
+         std::stringstream in(log);
+         for (std::string l; std::getline(in, l);) lines.push_back(l);
+         return lines;
+       }()) {
+    EXPECT_LT(line.size(), 200u) << line;
+    if (line.find("R[127.0.0.9]") != std::string::npos) refused.push_back(line);
+  }
+  ASSERT_EQ(refused.size(), 2u) << log;
+  EXPECT_NE(refused[0].find("nadawca spoza listy - pominięto:"), std::string::npos) << refused[0];
+  EXPECT_NE(refused[0].find("..."), std::string::npos);
+  EXPECT_NE(refused[1].find("pominięto jeszcze "), std::string::npos) << refused[1];
+  std::printf("the log's count: %s\n", refused[1].c_str());
+  EXPECT_EQ(LogLines().size(), 1u);  // no call from the flood
+
+  // A minute later the sender is logged again, and the minute before it
+  // is summed up when the next refusal comes.
+  ASSERT_EQ(CallerIdOn(), 1);
+  Send("111", "127.0.0.9");
+  Send("222", "127.0.0.9");
+  Send("555", "127.0.0.7");  // once it is logged, the two before it were seen
+  ASSERT_EQ(WaitLogLines(2).size(), 2u);
+  HostTestAdvanceClock(61000);
+  Send("333", "127.0.0.9");
+  Send("444", "127.0.0.7");
+  ASSERT_EQ(WaitLogLines(3).size(), 3u);
+  CallerIdOff(kCallerIdNetwork);
+  const std::string after = Read(LogFile()).substr(log.size());
+  EXPECT_NE(after.find("R[127.0.0.9]: nadawca spoza listy - pominięto:111"), std::string::npos) << after;
+  EXPECT_NE(after.find("R[127.0.0.9]: pominięto jeszcze 1 datagramów w ciągu minuty"), std::string::npos) << after;
+  EXPECT_NE(after.find("R[127.0.0.9]: nadawca spoza listy - pominięto:333"), std::string::npos) << after;
+  EXPECT_EQ(after.find("222"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -12,6 +15,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
+#include "module/core/settings_store.h"
 #include "module/core/tests/log_fixture.h"
 
 namespace mesora::test {
@@ -263,6 +267,53 @@ TEST_F(ModuleLog, ConcurrentWritersLoseAndMixNoLine) {
     EXPECT_EQ(line.substr(at + static_cast<size_t>(used)), std::string(1000 + t * 300, static_cast<char>('a' + t)));
     EXPECT_TRUE(seen.insert({t, i}).second);
   }
+}
+
+TEST_F(ModuleLog, KeepsABoundedNumberOfOldLogsAndNeverGrowsPastItsLargestSize) {
+  ASSERT_EQ(IniFileCall(2, "Gastro", "LogStarych", "%d", 2) & 0xFFFF, 0);
+  ASSERT_EQ(IniFileCall(2, "Gastro", "LogMaksMB", "%d", 11) & 0xFFFF, 0);
+  ReopenLogPaths();
+  HostTestFixClock(1766570000);
+  const auto log = folder_ / "TEST.LOG";
+  const std::u16string path = Wide(log.string());
+  auto oldLogs = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_))
+      if (e.path().filename().string().rfind("TEST_", 0) == 0) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // A log of someone else's name beside it stays.
+  { std::ofstream(folder_ / "TEST_notes.LOG") << "mine"; }
+  // Five turns, a second apart: the two newest stay.
+  for (int turn = 0; turn < 5; ++turn) {
+    if (turn > 0) HostTestAdvanceClock(1000);
+    { std::ofstream(log, std::ios::binary).put('x'); }
+    std::filesystem::resize_file(log, static_cast<uintmax_t>(kLogRotateBytes - 4));
+    EXPECT_EQ(AppendToLogFile(6, 1, path.c_str(), "abc"), static_cast<int>(kLogRotateBytes));
+    EXPECT_FALSE(std::filesystem::exists(log));
+  }
+  const std::vector<std::string> kept = oldLogs();
+  ASSERT_EQ(kept.size(), 3u);  // two moved aside and the other name
+  EXPECT_EQ(kept.back(), "TEST_notes.LOG");
+  EXPECT_LT(kept[0], kept[1]);
+  // Within one second the log cannot be moved aside again (the name is
+  // taken): it grows to its largest size and no further.
+  { std::ofstream(log, std::ios::binary).put('x'); }
+  std::filesystem::resize_file(log, static_cast<uintmax_t>(kLogRotateBytes - 4));
+  EXPECT_EQ(AppendToLogFile(6, 1, path.c_str(), "abc"), -1);
+  const std::string line(4000, 'l');
+  int dropped = 0;
+  for (int i = 0; i < 400; ++i) dropped += AppendToLogFile(6, 1, path.c_str(), line.c_str()) == -1;
+  EXPECT_LE(std::filesystem::file_size(log), static_cast<uintmax_t>(11 * 1024 * 1024));
+  EXPECT_GT(dropped, 100);
+  // A second later the next line that fits ends it and moves it aside.
+  HostTestAdvanceClock(1000);
+  EXPECT_GT(AppendToLogFile(6, 1, path.c_str(), "new"), static_cast<int>(kLogRotateBytes));
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(AppendToLogFile(6, 1, path.c_str(), "new"), 4);
+  EXPECT_EQ(oldLogs().size(), 3u);
+  HostTestReleaseClock(0);
 }
 
 }  // namespace

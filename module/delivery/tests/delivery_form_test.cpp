@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostapi/mazovia.h"
+#include "module/callerid/settings.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/delivery_form.h"
 #include "module/delivery/phone_books.h"
@@ -30,7 +31,11 @@ class Form : public DeliveryTest {
     LastCallSourceHook() = &FakeLastCall;
     g_call = CallRecord{};
     IniFileCall(2, "Gastro", "Kierowca", "%d", 0);
-    IniFileCall(2, "Gastro", "KsiazkaTelefoniczna", "%s", (folder_.string() + "/ksiazka.txt").c_str());
+    // The station's books, stored as the caller-ID dialog stores them.
+    CallerIdSettings books;
+    LoadCallerIdOptions(&books);
+    PutText(books.textBookPath, (folder_.string() + "/ksiazka.txt").c_str());
+    SaveCallerIdOptions(&books);
     PutZones({Zone(4, "Centrum", 3 * 10000.0), Zone(2, "Osiedle")});
   }
   void TearDown() override {
@@ -46,6 +51,7 @@ class Form : public DeliveryTest {
     put(102, key);
     put(123, town);
     std::ofstream(folder_ / "t30s.txt", std::ios::binary) << r;
+    std::ofstream(folder_ / "t01s.txt", std::ios::binary) << "";
   }
   int Edit(const char* script, OrderHeaderRecord* header, uint16_t flags = 0) {
     HostTestSetDialogScript(script);

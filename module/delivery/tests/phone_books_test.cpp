@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
+#include "module/callerid/settings.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/phone_book_db.h"
 #include "module/delivery/phone_books.h"
@@ -74,7 +75,7 @@ TEST_F(PhoneBooks, OnlyPlainNumbersOfSevenDigitsOrMoreAreSearchedUnderOneKey) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "t30s.inx"));  // not searched at all
 }
 
-TEST_F(PhoneBooks, TheFirstBookWinsAndTheSecondIsSearchedEvenWithoutTheFirst) {
+TEST_F(PhoneBooks, TheFirstBookWinsAndWithoutItsIndexTheSecondIsNotConsulted) {
   Write("t30s.txt", T30("(22) 3333333", "Zaremba Ola") + T30("(22) 1234567", "Nowak Jan", "Polna 1", "Radom"));
   Write("t01s.txt", T01("(22) 1234567", "Inny Ktos") + T01("(41) 7777777", "Kowalska Ewa", "D\xB3uga 2", "Kielce"));
   EXPECT_EQ(Look("0221234567"), 1);
@@ -84,21 +85,27 @@ TEST_F(PhoneBooks, TheFirstBookWinsAndTheSecondIsSearchedEvenWithoutTheFirst) {
   EXPECT_EQ(Look("417777777"), 1);
   EXPECT_STREQ(name_, "Kowalska Ewa");
   EXPECT_STREQ(street_, "D\x92uga 2");  // recoded from Windows 1250 ('ł' 0xB3) to Mazovia (0x92)
-  // Without the first book (and so its index) the second still answers.
-  std::filesystem::remove(folder_ / "t30s.txt");
-  std::filesystem::remove(folder_ / "t30s.inx");
-  EXPECT_EQ(Look("221234567"), 1);
-  EXPECT_STREQ(name_, "Inny Ktos");
   EXPECT_EQ(Look("229999999"), 0);
   EXPECT_STREQ(message_, "(22) 9999999");
-  // Neither book: the first index's name is told.
+  // Without the first book its index cannot be made: the search stops
+  // there, with the index's name, and the second book is not consulted.
+  std::filesystem::remove(folder_ / "t30s.txt");
+  std::filesystem::remove(folder_ / "t30s.inx");
+  EXPECT_EQ(Look("417777777"), 2);
+  EXPECT_STREQ(name_, "");
+  EXPECT_NE(std::string(message_).find("t30s.inx"), std::string::npos) << message_;
+  // The first book's index there, the second's missing: found in the
+  // first, not found there is told as the second's index.
+  Write("t30s.txt", T30("(22) 1234567", "Nowak Jan"));
   std::filesystem::remove(folder_ / "t01s.txt");
   std::filesystem::remove(folder_ / "t01s.inx");
-  EXPECT_EQ(Look("221234567"), 2);
-  EXPECT_NE(std::string(message_).find("t30s.inx"), std::string::npos);
+  EXPECT_EQ(Look("221234567"), 1);
+  EXPECT_EQ(Look("417777777"), 2);
+  EXPECT_NE(std::string(message_).find("t01s.inx"), std::string::npos) << message_;
 }
 
 TEST_F(PhoneBooks, AnIndexIsKeptWholeRebuiltWhenDeletedOrCutAndAnEmptyBookFindsNothing) {
+  Write("t01s.txt", "");
   Write("t30s.txt", T30("(22) 1111111", "Pierwszy"));
   EXPECT_EQ(Look("221111111"), 1);
   EXPECT_EQ(std::filesystem::file_size(folder_ / "t30s.inx"), 17u);
@@ -133,6 +140,7 @@ TEST_F(PhoneBooks, AnIndexIsKeptWholeRebuiltWhenDeletedOrCutAndAnEmptyBookFindsN
 }
 
 TEST_F(PhoneBooks, SearchFindsEveryEntryOfALargerIndex) {
+  Write("t01s.txt", "");
   std::string book;
   for (int i = 0; i < 300; ++i) book += T30(TextPrintf("(22) %07d", 1000000 + i * 7).c_str(), TextPrintf("N%d", i).c_str());
   Write("t30s.txt", book);
@@ -224,8 +232,14 @@ TEST_F(PhoneBookDatabase, TheTextBooksComeFirstThenTheDatabase) {
     GTEST_SKIP() << "no SQLite driver: " << f.what();
   }
   std::ofstream(folder_ / "t30s.txt", std::ios::binary) << T30("(22) 1234567", "Z ksiazki");
-  IniFileCall(2, "Gastro", "KsiazkaTelefoniczna", "%s", (folder_.string() + "/x.txt").c_str());
-  IniFileCall(2, "Gastro", "BazaTelefoniczna", "%s", database_.c_str());
+  std::ofstream(folder_ / "t01s.txt", std::ios::binary) << "";
+  // The books the station configured, stored as the caller-ID dialog
+  // stores them ("CallerID"/"Param").
+  CallerIdSettings settings;
+  LoadCallerIdOptions(&settings);
+  PutText(settings.textBookPath, (folder_.string() + "/x.txt").c_str());
+  PutText(settings.databasePath, database_.c_str());
+  ASSERT_EQ(SaveCallerIdOptions(&settings) & 0xFFFF, 0);
   char name[kBookNameSize] = {}, town[kBookPlaceSize] = {}, street[kBookPlaceSize] = {};
   EXPECT_EQ(LookUpPhoneNumber("221234567", name, town, street), 1);
   EXPECT_STREQ(name, "Z ksiazki");

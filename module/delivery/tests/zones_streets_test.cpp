@@ -59,7 +59,7 @@ TEST_F(Streets, SearchMatchesAnywhereWhateverTheCaseAndEqualNamesKeepTheirOrder)
   }
   d.SetSearch("kwiat");
   d.FilterStreets();
-  EXPECT_EQ(std::string(d.RowText(0)), std::string("1\r\x02Kwiat\x03owa\r\r\r1\r"));
+  EXPECT_EQ(std::string(d.RowText(0)), std::string("1\r\x02Kwiat\x01owa\r\r\r1\r"));
 }
 
 TEST_F(Streets, TypedSearchNarrowsTheListAndOkGivesTheChosenStreet) {

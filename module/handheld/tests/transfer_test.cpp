@@ -26,7 +26,8 @@ TEST_F(TransferTest, UploadCutAnywhereGivesOneFileOnceTheLastByteArrives) {
     server.exchangeDirectory = exchangeText_.c_str();
     std::filesystem::remove(exchange_ / "02_zam.pal");
     EXPECT_EQ(server.ReceiveHandheldChunk(request.data(), static_cast<int>(cut), 0), kChunkMore);
-    EXPECT_TRUE(Files().empty());
+    // Only the temporary file the payload streams into, if anything.
+    for (const std::string& name : Files()) EXPECT_TRUE(name.starts_with("PALM_") && name.ends_with("_00.TMP")) << name;
     EXPECT_EQ(server.ReceiveHandheldChunk(request.data() + cut, static_cast<int>(request.size() - cut), 0),
               kChunkStored);
     EXPECT_EQ(Read(exchange_ / "02_zam.pal"), content);

@@ -117,8 +117,9 @@ TEST_F(KitchenSend, ResultsAndPrintedMask) {
   const Case cases[] = {
       {"no kitchen printer", {{0, kPrinterActive | kRoleBill}}, 0x0FFF, 2, 0, false},
       {"a failed printer counts as done without its bit", {{0, kitchen}, {-1, kitchen}}, 0x0FFF, 0, 0x1, true},
-      {"not active: not printed, its lines stay", {{0, kRoleKitchen}}, 0x0FFF, 1, 0, false},
-      {"every send failed: 1", {{-1, kitchen}}, 0x0FFF, 1, 0, false},
+      {"not active: done, not printed, its lines stay", {{0, kRoleKitchen}}, 0x0FFF, 0, 0, false},
+      {"every send failed: done, no bit", {{-1, kitchen}}, 0x0FFF, 0, 0, false},
+      {"not chosen alone: done, its bit set", {{-1, kitchen}}, 0x2, 0, 0x1, false},
       {"not chosen: done, its bit set", {{0, kitchen}, {-1, kitchen}}, 0x1, 0, 0x3, true},
   };
   for (const Case& k : cases) {
@@ -156,7 +157,7 @@ TEST_F(KitchenSend, AFailedTicketIsJournalledWithItsNote) {
   ASSERT_EQ(SaveLocalPrinterSettings(&r, 1, nullptr), 0);
   std::vector<OrderItemRecord> lines = {Line("Zupa", 1000, 0, 0x2)};
   int printed = -1;
-  EXPECT_EQ(Print(lines, &printed), 1) << "nothing printed";
+  EXPECT_EQ(Print(lines, &printed), 0) << "a failed printer counts as done";
   EXPECT_EQ(printed, 0);
   std::string journal;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "LOGS" / "MESORA_DR2")) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/order_window/move_items.h"
+#include "module/order_commands/move_items.h"
 #include "module/order_window/ordered_items_list.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/order_window/zamowienie2.h"

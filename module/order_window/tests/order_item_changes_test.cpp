@@ -16,7 +16,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
 #include "module/buttons/order_commands.h"
-#include "module/order_window/storno_reason.h"
+#include "module/order_commands/storno_reason.h"
 #include "module/orders/tests/kitchen_fixture.h"
 #include "module/orders/tests/world_catalogue.h"
 #include "module/order_window/zamowienie2.h"

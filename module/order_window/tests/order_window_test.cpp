@@ -318,7 +318,7 @@ TEST_F(OrderWindow, BillPanelSwitchesBetweenItsModes) {
 }  // namespace
 }  // namespace mesora::test
 
-#include "module/order_window/weights.h"
+#include "module/order_commands/weights.h"
 
 namespace mesora::test {
 namespace {

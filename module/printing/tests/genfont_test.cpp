@@ -69,5 +69,52 @@ TEST_F(Fonts, OnlyTheTickedSlotsAreSent) {
   FontSlots()[1].enabled = 1;
 }
 
+// The font dialog: each slot's face, bold box, width and height, its
+// controls only while its box is ticked; the choices are what goes to the
+// printer and stay for the rest of the run.
+TEST_F(Fonts, TheDialogChoosesEachSlotsFaceWeightAndSize) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  HostTestSetDeviceTiming(5, 2000);
+  SetIbmProgrammingPause(0);
+  const FontSlot before[4] = {FontSlots()[0], FontSlots()[1], FontSlots()[2], FontSlots()[3]};
+  TcpSink sink;
+  TcpPrinter(0, 2, sink.Port());
+  // Slots 2-4 off: their controls go grey; slot 1 to Lucida Console, bold,
+  // 12 x 16 pixels (rows 4 and 3). With no slot ticked nothing can start.
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16650 \"Krój:\"\nexpect-text 16652 \"pogrubiona\"\n"
+                                    "expect-text 16653 \"Szerokość:\"\nexpect-text 16655 \"Wysokość:\"\n"
+                                    "click 16642\nclick 16643\nclick 16644\n"
+                                    "expect-state 16661 2 1\nexpect-state 16686 2 1\nexpect-state 16651 2 0\n"
+                                    "click 16641\nexpect-state 16651 2 1\nexpect-state 20481 2 1\nclick 16641\n"
+                                    "expect-state 20481 2 0\nchoose 16651 1\nclick 16652\nchoose 16654 4\n"
+                                    "choose 16656 3\nclick 20481\n"),
+            0);
+  CDrukarki holder;
+  EXPECT_EQ(holder.ProgramIbmPolishCharacters(0), 0);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  std::vector<uint8_t> slot1;
+  ASSERT_EQ(BuildIbmFontDownload(&slot1, 1, 16, 12, 700, FontFaceName(1)), 224 * 16 * 2 + 11);
+  const size_t total = 4 + slot1.size();
+  const std::string got = sink.Received(total);
+  ASSERT_EQ(got.size(), total);
+  EXPECT_EQ(got.substr(4), std::string(slot1.begin(), slot1.end())) << "Lucida Console, bold, 12 x 16";
+  EXPECT_EQ(sink.Connections(), 2);
+  EXPECT_EQ(+FontSlots()[0].face, 1);
+  EXPECT_EQ(+FontSlots()[1].enabled, 0);
+  // The next run starts from these choices.
+  ASSERT_EQ(HostTestSetDialogScript("expect-value 16651 1\nexpect-value 16654 4\nexpect-value 16656 3\n"
+                                    "key Esc\n"),
+            0);
+  EXPECT_EQ(holder.ProgramIbmPolishCharacters(0), 0) << "cancelled: nothing sent";
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_EQ(sink.Connections(), 2);
+  EXPECT_EQ(IbmFontSlotEnabled(0x5, 3), 0x4);
+  EXPECT_EQ(IbmFontSlotEnabled(0x5, 2), 0);
+  HostTestSetDialogScript(nullptr);
+  HostTestSetDeviceTiming(0, 0);
+  SetIbmProgrammingPause(4000);
+  for (int s = 0; s < 4; ++s) FontSlots()[s] = before[s];
+}
+
 }  // namespace
 }  // namespace mesora

@@ -9,6 +9,7 @@
 
 #include "module/printing/print_sender.h"
 #include "module/printing/printer_models.h"
+#include "module/printing/tests/fiscal_peer.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 #include "module/printing/tests/printer_peers.h"
 
@@ -92,10 +93,25 @@ TEST_F(Sender, CopiesInitialisationAndPortions) {
   r.tcpPort = static_cast<int16_t>(sink.Port());
   r.copies = 1;
   Store(0, r);
-  Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n");
+  Write("DrukKuch.ini", "[Drukarka0]\nL0=1B40\n[Drukarka2]\nL0=1B40\n");
   ASSERT_EQ(Send(0, "ABC"), 0);
   ASSERT_EQ(Send(0, "D"), 0);
-  EXPECT_EQ(sink.Received(10), "\x1b@ABCABCDD") << "init bytes once per loaded layout; copies 1 sends twice";
+  EXPECT_EQ(sink.Received(8), "ABCABCDD") << "a TCP/IP printer takes no init bytes; copies 1 sends twice";
+  CDrukarki cached;
+  ASSERT_EQ(cached.LoadKitchenPrinter(&cached.Layout(), 0, nullptr), 0);
+  EXPECT_EQ(cached.Layout().initSent, 1) << "they count as sent";
+
+  // A COM printer: byte by byte, once per loaded layout.
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  LocalPrinterRecord com = Printer(2, 10, 0);
+  com.serialPort = 1;
+  Store(2, com);
+  HostTestDevicePortLog(1);
+  ASSERT_EQ(Send(2, "ABC"), 0);
+  ASSERT_EQ(Send(2, "D"), 0);
+  for (int i = 0; i < 300 && pty.All().size() < 6; ++i) usleep(10000);
+  EXPECT_EQ(pty.All(), "\x1b@ABCD");
 
   // A LAN printer with portions: the question after 1,024 and 2,048 bytes.
   TcpSink lan;
@@ -130,33 +146,76 @@ TEST_F(Sender, APeerThatNeverReadsTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-TEST_F(Sender, FiscalModelsWrapTheirLines) {
+TEST_F(Sender, FiscalModelsPrintOnTheFiscalPrinter) {
+  FiscalPeer fiscal;
+  ASSERT_TRUE(fiscal.Started());
   LocalPrinterRecord r = Printer(0, 37, 0);  // width 40
   r.serialPort = 1;
   Store(0, r);
   PtyPrinter pty([](const std::string&) { return std::string(); });
   HostTestSetComDevice(1, pty.Path().c_str());
-  ASSERT_EQ(Send(0, std::string(90, 'a') + "\n@K" + std::string(50, 'k') + "\n"), 0);
+  ASSERT_EQ(Send(0, std::string(90, 'a') + "\n@K" + std::string(50, 'k') + "\n"), 0) << HostFiscalLastError();
   const std::string expected = "file 37 40 0 0 0:" + std::string(40, 'a') + "\n" + std::string(40, 'a') + "\n" +
                                std::string(10, 'a') + "\n@K" + std::string(50, 'k') + "\n;";
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), expected);
+  using Lines = std::vector<std::string>;
+  // The "@K" line is handed on whole; the fiscal printer's own lines are 40 wide.
+  ASSERT_EQ(fiscal.Printouts().size(), 1u);
+  EXPECT_EQ(fiscal.Printouts()[0], (Lines{"N 40 0 0 0", std::string(40, 'a'), std::string(40, 'a'),
+                                          std::string(10, 'a'), "@K" + std::string(38, 'k'), std::string(12, 'k')}));
+  EXPECT_EQ(pty.All(), "") << "the kitchen printer's own port takes nothing";
 
-  // Model 11: three lines a record, a last record ends the table.
+  // Model 11: three lines a record, a last record ends the table; the lines
+  // print as one print-out.
   r.model = 11;
   Store(0, r);
   ASSERT_EQ(Send(0, "a\nb\nc\nd\n"), 0);
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "records:a\rb\rc\r|d\r;");
+  ASSERT_EQ(fiscal.Printouts().size(), 2u);
+  EXPECT_EQ(fiscal.Printouts()[1], (Lines{"N 1 100 0 0", "a", "b", "c", "d"}));
 
   // Model 40 pads its lines to the width; nothing is left beside the spool file.
   r.model = 40;
   Store(0, r);
   ASSERT_EQ(Send(0, "x\n"), 0);
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "file 40 40 2 0 0:x" + std::string(39, ' ') + "\n;");
+  ASSERT_EQ(fiscal.Printouts().size(), 3u);
+  EXPECT_EQ(fiscal.Printouts()[2], (Lines{"N 40 2 0 0", "x" + std::string(39, ' ')}));
   int left = 0;
   for (auto& e : std::filesystem::directory_iterator(folder_ / "SPOOL")) left += e.is_regular_file();
   EXPECT_EQ(left, 0);
   CDrukarki holder;
   EXPECT_EQ(WyslijDoDrukarek(holder, 0, nullptr, 1), 1) << "a fiscal printer has no file to take";
+}
+
+// A fiscal model without a fiscal printer, or one that refuses the text:
+// the print-out fails, and the closing notice says so.
+TEST_F(Sender, FiscalModelsFailWithoutAWorkingFiscalPrinter) {
+  LocalPrinterRecord r = Printer(0, 11, 0);
+  r.serialPort = 1;
+  r.pause = 1;
+  std::strcpy(r.name, "bar");
+  Store(0, r);
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  for (int model : {11, 28, 12, 40}) {
+    SCOPED_TRACE(model);
+    r.model = static_cast<int16_t>(model);
+    Store(0, r);
+    HostTestClearBoxes(0);
+    EXPECT_EQ(Send(0, "Pizza 1\n"), 1) << "no fiscal printer";
+    ASSERT_EQ(HostTestBoxCount(0), 1);
+    EXPECT_EQ(std::string(HostTestBoxText(0, 1)), "Błąd wydruku na drukarce kuchennej bar");
+  }
+  FiscalPeer fiscal;
+  ASSERT_TRUE(fiscal.Started());
+  fiscal.Sim().SetPaperOut(true);
+  r.model = 11;
+  Store(0, r);
+  EXPECT_EQ(Send(0, "Pizza 1\n"), 1) << "paper out";
+  fiscal.Sim().SetPaperOut(false);
+  EXPECT_EQ(Send(0, "Pizza 1\n"), 0);
+  EXPECT_EQ(pty.All(), "");
 }
 
 // A pty printer answering each status request with the next byte queued.
@@ -252,10 +311,10 @@ TEST_F(Sender, DefaultsOfAModel) {
   LocalPrinterRecord r = Printer(2, 0, 0);
   CDrukarki holder;
   holder.Local() = r;
-  TcpSink sink;
-  holder.Local().serialPort = 0;
-  std::strcpy(holder.Local().tcpAddress, "127.0.0.1");
-  holder.Local().tcpPort = static_cast<int16_t>(sink.Port());
+  // On a COM port (a TCP/IP printer is sent no initialisation bytes).
+  PtyPrinter pty([](const std::string&) { return std::string(); });
+  HostTestSetComDevice(1, pty.Path().c_str());
+  holder.Local().serialPort = 1;
   ASSERT_EQ(holder.SetPrinterDefaults(16, 2), 0);
   ClearLocalPrinterCache();
   ClearKitchenPrinterCache();
@@ -268,7 +327,8 @@ TEST_F(Sender, DefaultsOfAModel) {
   holder.Local() = back;
   ASSERT_EQ(holder.LoadKitchenPrinter(&layout, 2, nullptr), 0);
   EXPECT_STREQ(layout.templates[kNaglowekKuch].text, "bixolon");
-  EXPECT_EQ(sink.Received(4), "\x1b@\x1b%") << "the downloadable characters went to the printer";
+  for (int i = 0; i < 300 && pty.All().size() < 4; ++i) usleep(10000);
+  EXPECT_EQ(pty.All(), "\x1b@\x1b%") << "the downloadable characters went to the printer";
 
   // A section missing from "DrukDef.ini": the connection defaults stay, the error is told.
   HostTestClearBoxes(0);
@@ -308,6 +368,7 @@ TEST_F(Sender, SystemPrintersAreCupsQueues) {
   std::string got;
   for (int i = 0; i < 100 && got.size() < 6; ++i) got = raw.Received(6);
   EXPECT_EQ(got, "\x1b@A\x1b\x6d" "B") << "the bytes arrive unchanged, escapes too";
+  EXPECT_EQ(raw.Connections(), 1) << "the initialisation bytes open the print-out's own document";
 
   r = Printer(1, 10, 1);
   std::strcpy(r.windowsPrinter, "biuro");

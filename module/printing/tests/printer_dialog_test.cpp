@@ -281,3 +281,40 @@ TEST_F(PrinterScreens, ExportAndImportFromTheList) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// The kitchen templates' test print (F7) with the printer's summary: every
+// product of the test order under "Podsumowanie:", the cancelled line too.
+TEST_F(PrinterScreens, TheKitchenTestPrintEndsWithItsSummary) {
+  TcpSink sink;
+  HostTestSetDeviceTiming(5, 2000);
+  TcpPrinter(0, 10, sink.Port());
+  LocalPrinterRecord r;
+  GetLocalPrinterSettings(&r, 0, nullptr);
+  r.options |= 0x1;  // a summary under the kitchen ticket
+  r.polishStandard = 1;
+  ASSERT_EQ(SaveLocalPrinterSettings(&r, 0, nullptr), 0);
+  Write("DrukKuch.ini",
+        "[Drukarka0]\nNaglowekKuch=\"H:$[Klient]$|$[Ogolem]$\\n\"\nNaglowekWynos=\"W:$[Klient]$|$[Ogolem]$\\n\"\n"
+        "PozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\nDodatekKuch=\"+$[Nazwa]$ $[Roznica]$\\n\"\n"
+        "StornoKuch=\"S:$[Nazwa]$ $[Roznica]$\\n\"\nPodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"E\"\n");
+  EditKitchen("key F7\nclick 20481\n");
+  const std::string lines =
+      "Produkt testowy numer 1 1\n+Dodatek testowy numer 1 1\nProdukt testowy numer 2 2\n"
+      "+Dodatek testowy numer 2 1\nProdukt testowy numer 3 3\nProdukt testowy numer 4 4\n";
+  const std::string polish = std::string("Polskie litery:") + "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz;
+  const std::string got = sink.Received(1, 1);
+  const size_t summary = got.find("\r\nPodsumowanie:\r\n");
+  ASSERT_NE(summary, std::string::npos) << got;
+  EXPECT_EQ(got.substr(0, summary), "W:Klient testowy|40.59\n" + lines + polish + " 1\nS:Pozycja anulowana -1\n");
+  EXPECT_EQ(got.substr(summary),
+            "\r\nPodsumowanie:\r\n+Produkt testowy numer 1 1\n+Dodatek testowy numer 1 1\n+Produkt testowy numer 2 2\n"
+            "+Dodatek testowy numer 2 1\n+Produkt testowy numer 3 3\n+Produkt testowy numer 4 4\n+" +
+                polish + " 1\n+Pozycja anulowana 0\nE");
+  HostTestSetDeviceTiming(0, 0);
+}
+
+}  // namespace
+}  // namespace mesora

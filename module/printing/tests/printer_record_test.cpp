@@ -110,8 +110,14 @@ TEST_F(Layouts, TemplatesReadBackWholeWhateverTheyHold) {
   EXPECT_STREQ(back.templates[kPozycjeRach].text, "a\\nb\\x0dc");
 }
 
-TEST_F(Layouts, BadInitialisationLinesEmptyTheBlock) {
+TEST_F(Layouts, InitialisationLinesUntilTheBlockWouldOverflow) {
   const std::string line(200, 'A');
+  // n lines of 255 characters (128 bytes each).
+  auto long255 = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "L" + std::to_string(i) + "=" + std::string(255, 'D') + "\n";
+    return s;
+  };
   struct Case {
     const char* name;
     std::string lines;
@@ -119,7 +125,11 @@ TEST_F(Layouts, BadInitialisationLinesEmptyTheBlock) {
   } cases[] = {
       {"twenty lines fit", [&] { std::string s; for (int i = 0; i < 20; ++i) s += "L" + std::to_string(i) + "=" + line + "\n"; return s; }(), 2000},
       {"the twenty-first overflows", [&] { std::string s; for (int i = 0; i < 21; ++i) s += "L" + std::to_string(i) + "=" + line + "\n"; return s; }(), 0},
-      {"odd digits", "L0=1B6\n", 0},
+      {"odd digits: the last one a byte of its own", "L0=1B6\n", 2},
+      {"a line of 240 characters is read whole", "L0=" + std::string(240, 'B') + "\n", 120},
+      {"a line read up to 255 characters", "L0=" + std::string(300, 'C') + "\n", 128},
+      {"fifteen long lines fit", long255(15), 15 * 128},
+      {"the sixteenth would reach 2,048", long255(16), 0},
       {"no hexadecimal", "L0=1BZZ\n", 0},
       {"a gap ends the block", "L0=1B6D\nL2=1B\n", 2},
   };

@@ -25,6 +25,8 @@
 //                                             80.00 = 50.00 cash + 30.00 card
 //   mesora_walks_seed FOLDER kitchen PORT     printers 1 and 2 print kitchen
 //                                             tickets to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
+//                                             a fiscal model (11) on COMN
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
 //                                             printed in the kitchen; the
 //                                             window asks the reason
@@ -254,6 +256,17 @@ bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
 
+// A kitchen printer of a fiscal model: its tickets go to the host's fiscal printer.
+bool FiscalKitchenPrinter(const char* com) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 98) return false;
+  return StationPrinter(0, kRoleKitchen, "Bar", [&](LocalPrinterRecord& r) {
+    r.model = 11;
+    r.polishStandard = 1;
+    r.serialPort = static_cast<decltype(r.serialPort)>(number);
+  });
+}
+
 // The prohibitions "Stornowania/zmniejszania ilości", "Stornowania po
 // wydruku w kuchni" and "Stornowanie po wydruku rach. wstępnego" lifted
 // for Anna, who needs nobody's authorisation for it; "Pytaj o przyczynę
@@ -354,7 +367,7 @@ bool UserProgram(const char* line) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: mesora_walks_seed FOLDER manager|tables|table7|program LINE|kitchen PORT|cancels ...\n");
+    std::fprintf(stderr, "usage: mesora_walks_seed FOLDER manager|tables|table7|program LINE|kitchen PORT|fiscalkitchen N|cancels ...\n");
     return 2;
   }
   HostTestSetDataFolder(argv[1]);
@@ -374,6 +387,7 @@ int main(int argc, char** argv) {
     else if (word == "openz") done = ZWhileBillsAreOpen();
     else if (word == "annabill") done = AnnasClosedBill();
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
+    else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "operators") done = PrintOperators();
     else if (word == "returns") done = AnnaTakesReturns();

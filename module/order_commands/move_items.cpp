@@ -1,6 +1,6 @@
 // Moving items between the two orders of a split: quantities, "half" and
 // the sum check.
-#include "module/order_window/move_items.h"
+#include "module/order_commands/move_items.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "module/core/time_charges.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_input.h"
-#include "module/order_window/weights.h"
+#include "module/order_commands/weights.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/inc/run_dialog.h"
 

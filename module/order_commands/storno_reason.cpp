@@ -1,5 +1,5 @@
 // The cancellation reason dialog.
-#include "module/order_window/storno_reason.h"
+#include "module/order_commands/storno_reason.h"
 
 #include <cstring>
 

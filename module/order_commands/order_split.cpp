@@ -15,7 +15,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
-#include "module/order_window/move_items.h"
+#include "module/order_commands/move_items.h"
 #include "module/orders/order_line_lists.h"
 #include "module/order_window/split.h"
 #include "module/order_window/zamowienie2.h"

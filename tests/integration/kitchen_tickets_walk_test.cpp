@@ -1,0 +1,79 @@
+// A waiter sends table 5's order of the demo restaurant to the kitchen
+// through the host program: the kitchen printer (a listener on 127.0.0.1)
+// gets a ticket whose order-wide fields are filled as on the bill, and a
+// kitchen printer of a fiscal model prints on the fiscal printer (the
+// simulator on a pseudo-terminal), or fails and says so without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "demo_copy.h"
+#include "tests/support/pty_reader.h"
+#include "tests/support/tcp_sink.h"
+#include "tools/fiscal-sim/fiscal_sim.h"
+
+namespace {
+
+using itest::DemoCopy;
+
+// Header and footer show the order-wide fields; each line its name, its
+// increase and its group's name.
+constexpr const char* kFieldTemplates =
+    "[Drukarka0]\nNaglowekKuch=\"H:$[Sala]$/$[Stolik]$|$[Kelner]$|$[NrZam]$|$[IlOsob]$|$[Ogolem]$|"
+    "$[SposobDostawy]$|$[Internetowe]$\\n\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$ <$[GrupaNazwa]$>\\n\"\n"
+    "PodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"E:$[Ogolem]$|$[ZNapiwkiem]$\\n\"\n";
+
+TEST(KitchenTicketsWalk, TheTicketOfTable5CarriesTheOrdersFields) {
+  testsupport::TcpSink kitchen;
+  DemoCopy demo("mesora-kitchen-tickets-");
+  ASSERT_TRUE(demo.Make("kitchen " + std::to_string(kitchen.Port())));
+  std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary) << kFieldTemplates;
+  const itest::CommandRun r = demo.Run("kitchen-tickets.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // Hall 1, table 5, Anna, #0012, no guests given; the order's total
+  // (the Rosół 12.00 and the Żurek 14.00) in the header and the footer;
+  // the new Żurek with its group.
+  EXPECT_EQ(kitchen.Received(1, 3),
+            "H:1/5|Anna|0012|0|26.00||\n\xA1urek staropolski 1 <Zupy>\nE:26.00|26.00\n");
+}
+
+TEST(KitchenTicketsWalk, AFiscalModelKitchenPrinterPrintsOnTheFiscalPrinter) {
+  testsupport::PtyReader ownPort;
+  ASSERT_FALSE(ownPort.Path().empty());
+  fiscalsim::Simulator fiscal((std::filesystem::temp_directory_path() /
+                               ("mesora-kitchen-fiscal-walk-" + std::to_string(::getpid())))
+                                  .string());
+  ASSERT_TRUE(fiscal.StartPty());
+  {
+    DemoCopy demo("mesora-kitchen-fiscal-");
+    ASSERT_TRUE(demo.Make("fiscalkitchen 4"));
+    std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary)
+        << "[Drukarka0]\nNaglowekKuch=\"Stolik $[Stolik]$\\n\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n"
+           "PodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\\n\"\n";
+    const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + ownPort.Path() + "' ORVANTA_COM51='" +
+                                                 fiscal.SlavePath() + "' ORVANTA_FISCAL_COM=51",
+                                             "kitchen-tickets.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Problem z wydrukiem w kuchni"), std::string::npos) << r.output;
+  }
+  std::vector<std::string> text;
+  for (const auto& p : fiscal.Printouts())
+    if (!p.lines.empty() && p.lines[0].rfind("N ", 0) == 0) text = p.lines;
+  ASSERT_GE(text.size(), 3u) << "the ticket as a non-fiscal print-out";
+  EXPECT_EQ(text[1], "Stolik 5");
+  EXPECT_EQ(ownPort.Received(0), "") << "the kitchen printer's own port takes nothing";
+  fiscal.Stop();
+  std::remove(fiscal.MemoryFile().c_str());
+
+  // Without a fiscal printer the ticket fails: the waiter is told the
+  // line goes with the next send.
+  DemoCopy demo("mesora-kitchen-fiscal-none-");
+  ASSERT_TRUE(demo.Make("fiscalkitchen 4"));
+  const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + ownPort.Path() + "'", "kitchen-tickets.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Problem z wydrukiem w kuchni."), std::string::npos) << r.output;
+}
+
+}  // namespace
