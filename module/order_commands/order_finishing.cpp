@@ -21,6 +21,7 @@
 #include "module/buttons/order_commands.h"
 #include "module/order_window/symbol_button.h"
 #include "module/order_commands/user_programs.h"
+#include "module/printing/print_jobs.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {
@@ -137,8 +138,6 @@ int CZamowienie2::FinishingCommand(int command) {
   h->Wartosc = value;
   int fiscalise = 1;
   bool rw = false;
-  HotelReservationRecord reservation{};
-  CHotelDialog hotel;
   const OrderHeaderRecord before = *h;
   const int16_t presetBefore = paymentMethod;
   auto undo = [&] {
@@ -161,21 +160,10 @@ int CZamowienie2::FinishingCommand(int command) {
     fiscalise = 0;
     rw = command == kRw;
   } else if (command == kHotel) {
-    hotel.ReadConfig();
-    const bool found = hotelReservationId != 0 ? hotel.GetBillReservation(&reservation, h, 0) == 0
-                                               : hotel.ChooseReservation(h) == 0 &&
-                                                     hotel.GetBillReservation(&reservation, h, 0) == 0;
-    if (!found) {
+    if (HotelClose(h, value) != 0) {
       undo();
       return dialogs::kHandled;
     }
-    // The charge is posted first; the order closes only when the hotel took it.
-    if (hotel.SendBillToHotel(h, lists, counts, 1) != kHotelCharged) {
-      undo();
-      return dialogs::kHandled;
-    }
-    ClearPayments(h);
-    h->Przelew = value;
     rw = true;
   } else if (command != kCmdFinishPreset) {
     const Close* close = nullptr;
@@ -238,6 +226,41 @@ int CZamowienie2::FinishingCommand(int command) {
                                                     windowOperator.number, orderNumber, Ident_dok, card, &record);
   nonFiscalRequest = 0;
   return AfterFinishing(code, rw);
+}
+
+int CZamowienie2::HotelClose(OrderHeaderRecord* h, double value) {
+  MESORA_TRACE(-320407);
+  CHotelDialog hotel;
+  hotel.ReadConfig();
+  // The order's own reservation, else the waiter chooses one; what the
+  // hotel program tells of the stay (guest, limit) goes into the question.
+  HotelReservationRecord stay{};
+  const bool reserved = h->IdRezerwacjiHotel != 0 || h->NrPokoju != 0;
+  // Programs that keep no reservations to look up (answer 1) go by the
+  // order's room; a room not occupied now ends the close.
+  if (!reserved && hotel.ChooseReservation(h) != 0) return 1;
+  const int looked = hotel.GetBillReservation(&stay, h, 1);
+  if (looked == 3) return 1;
+  if (looked != 0) stay = HotelReservationRecord{};
+  char limit[64] = "";
+  if (stay.amountLimit > 0.00001) std::snprintf(limit, sizeof limit, "Limit: %.2f ", stay.amountLimit / 10000.0);
+  stay.guest[sizeof stay.guest - 1] = 0;
+  if (ShowMessageBoxF("Uwaga", "Pokój: %d\n%s%s\nCzy zamknąć kredytem hotelowym?"_mz, 0x2009,
+                      static_cast<int>(h->NrPokoju != 0 ? h->NrPokoju : stay.room), stay.guest, limit) != 0x5009)
+    return 1;
+  // Charged once: a charge the hotel took before (an earlier close whose
+  // RW did not end) is not sent again.
+  const int charged = ChargeHotelOnce(
+      Ident_dok, [&] { return hotel.SendBillToHotel(h, lists, counts, 1); },
+      [&] { return hotel.ChargedBefore(Ident_dok); });
+  if (charged != kHotelCharged) return 1;
+  hotelReservationId = h->IdRezerwacjiHotel;
+  ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+  PrintHotelCharge(PrintViewOf(*this, h), h->NrPokoju);
+  ShowMessageBox("Uwaga", "Dopisano do rezerwacji hotelowej."_mz, 0x3C008);
+  ClearPayments(h);
+  h->Przelew = value;
+  return 0;
 }
 
 int CZamowienie2::AfterFinishing(int code, bool rw) {
@@ -312,20 +335,36 @@ int CZamowienie2::BillCommand(int command) {
   const int answer = SettleOrderBill(stoliki.currentHall, tableNumber, windowOperator.number, orderNumber, Ident_dok,
                                      CardInUse() ? &cardBlock : nullptr);
   lastFinishingCode = answer;
-  const bool closedByKey = answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300;
-  if (closedByKey || answer == dialogs::kOk || answer == dialogs::kCancel) {
-    // The order as the bill left it.
+  TakeBackBillValues();
+  // A closing key of the payment dialog (WZ, receipt, invoice, RW): the
+  // order as the bill left it is read, then the window is done with it
+  // (the closed bill is never written back to the open orders). OK and
+  // Cancel left the bill open: the order as the bill left it, and the
+  // window stays on it.
+  const bool closingKey = answer == 0x4000 || answer == 0x4100 || answer == 0x4200 || answer == 0x4300;
+  if (closingKey || answer == dialogs::kOk || answer == dialogs::kCancel) {
     if (OtworzPlikZamowienia(Ident_dok) == 0) {
       WczytajZamowienie();
       ZamknijPlikZamowienia();
     }
     itemsListChanged[0] = 1;
-    // Left without closing: the window stays on the order.
-    if (!closedByKey) return dialogs::kShowData;
+    if (!closingKey) return dialogs::kShowData;
   }
   // The bill ends with its closing key only once it is closed: its header
   // left the open orders and the window never writes it back there.
   return OrderDone(false);
+}
+
+void CZamowienie2::TakeBackBillValues() {
+  const OrderHeaderRecord& h = *CRachunki::Current();
+  if (Ident_dok == 0 || h.IdentDok != Ident_dok) return;
+  guestCount = h.IloscOsob;
+  serviceAmount = h.KwotaSerwisu;
+  hotelReservationId = h.IdRezerwacjiHotel;
+  amountLimit = h.LimitKwoty;
+  contractorId = h.IdentKon;
+  takeawayDeliveryMethod = h.WynosSposobDostawy;
+  std::memcpy(takeawayTaxId, h.WynosNip, sizeof takeawayTaxId);
 }
 
 int CZamowienie2::QuickClose(int command) {

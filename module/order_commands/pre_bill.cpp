@@ -24,6 +24,15 @@ constexpr uint16_t kNoSecondPreBill = 0x0400;
 
 void Refuse(const char* text) { ShowMessageBox("Uwaga", text, 0x3C008); }
 
+bool AnyLineForKitchen(const CZamowienie2& w) {
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; w.lists[l] && i < w.counts[l]; ++i)
+      if (LineWaitsForKitchen(w.lists[l][i])) return true;
+  return false;
+}
+
+}  // namespace
+
 // The window's order as a print job takes it, over the saved header.
 PrintOrder PrintViewOf(CZamowienie2& w, const OrderHeaderRecord* header) {
   PrintOrder v;
@@ -40,15 +49,6 @@ PrintOrder PrintViewOf(CZamowienie2& w, const OrderHeaderRecord* header) {
   v.bill = header;
   return v;
 }
-
-bool AnyLineForKitchen(const CZamowienie2& w) {
-  for (int l = 0; l < 3; ++l)
-    for (int i = 0; w.lists[l] && i < w.counts[l]; ++i)
-      if (LineWaitsForKitchen(w.lists[l][i])) return true;
-  return false;
-}
-
-}  // namespace
 
 int CZamowienie2::PreBillCommand(int command) {
   MESORA_TRACE(-6690001);

@@ -54,7 +54,12 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
       total += lists[l][i].WartoscBrutto;
     }
 
-  // 3. The closed bill of the return.
+  // 3. The negated lines stored under the return's identifier: the closed
+  // bill of the return keeps them.
+  if (RewriteItemRecords(nullptr, nullptr, documentId) != documentId)
+    ModuleLogStepF(kRoutine, 'X', "zapis pozycji zwrotu Ident_dok=%d"_mz, documentId);
+
+  // 4. The closed bill of the return.
   ClosedBillRecord closed;
   std::memset(&closed, 0, sizeof closed);
   HostTodayDate(closed.DataZamkniecia);
@@ -80,8 +85,9 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
   }
   ModuleLogStepF(kRoutine, recorded == 0, "dopisanie zwrotu %s do rachunków ZAKOŃCZONYCH"_mz, numberText);
 
-  // 4. The order is given back: its open bill and its file go, so that it
-  // can be neither billed nor returned again.
+  // 5. The order is given back: its open bill and its own file go (its
+  // lines live on under the return), so that it can be neither billed nor
+  // returned again.
   Ident_dok = orderIdent;
   if (orderIdent != 0 && UsunPlikZamowienia() != 0)
     ModuleLogStepF(kRoutine, 'X', "usunięcie zamówienia Ident_dok=%d po zwrocie %s"_mz, orderIdent, numberText);
@@ -90,7 +96,7 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
     ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,
                     kWarningStyle, numberText);
 
-  // 5. The print-out, when asked for.
+  // 6. The print-out, when asked for.
   if (ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes) {
     OrderHeaderRecord header;
     std::memset(&header, 0, sizeof header);

@@ -249,6 +249,9 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdNewOrder: case kCmdPreBill: case 0x4158:
     case kCmdPayCash: case kCmdPayCard: case kCmdPayVoucher:
       return FinishingCommand(id);
+    case kCmdCashIn: case kCmdCashOut: case 0x4155: case 0x4156:
+    case kCmdTip: case 0x417B: case kCmdReturnAll: case 0x4197:
+      return PayingCommand(id);
     case kCmdSearchByName:
     case kCmdSearchByCode: {
       const int mode = id == kCmdSearchByName ? 1 : 2;

@@ -23,6 +23,12 @@ namespace mesora {
 
 class ListaZamowionych;
 class ProductPanel;
+class CZamowienie2;
+struct PrintOrder;
+struct OrderHeaderRecord;
+
+// The window's order as a print job takes it, over the saved header.
+PrintOrder PrintViewOf(CZamowienie2& w, const OrderHeaderRecord* header);
 
 // Whether a finishing function's answer means the order was finished: the
 // receipt's 0, 2 (closed, the receipt given up) and 5 (closed, the
@@ -141,14 +147,19 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
 
   // ---- Returning the whole order (zamowienie2_zwrot.cpp) ----
   // "Zwrot całości": the return document of the order's lines, the lines
-  // negated, a closed bill of the return (form 6), the order's open bill
-  // and order file removed (it cannot be billed or returned again; the
+  // negated and stored under the return's identifier, a closed bill of
+  // the return (form 6), the order's open bill and order file removed (it cannot be billed or returned again; the
   // object's Ident_dok becomes 0 and its lists stay negated), and the
   // print question. 0 done, 1 the return document was not issued
   // (nothing changed), 2 the return was issued but its closed bill could
   // not be recorded (said to the waiter). reason: at most 50 characters
   // are kept.
   int ReturnWholeOrder(int operatorNumber, const char* reason);
+  // The window's paying commands that do not close the order (paying_commands.cpp):
+  // "Wpłata"/"Wypłata" (also through the fiscal printer), "Napiwek",
+  // "Utarg", "Zwrot całości" and "Drukuj bon". The event's answer; the
+  // window stays.
+  int PayingCommand(int command);
   // Prints a return document (identifier, second key, kind 69, operator,
   // contractor, a header with the customer's data): 0 printed. The
   // window's own is the document printing's; without one a print fails.
@@ -661,6 +672,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The forms the card in use forbids (0x1 cash, 0x2 card, 0x4 voucher,
   // 0x8 transfer).
   uint8_t CardForbiddenForms() const;
+  // After the bill: the values the payment dialog may have changed in the
+  // order's header (guests, service, hotel reservation and its limit, the
+  // customer and the NIP, the delivery method) taken back into the window.
+  void TakeBackBillValues();
+  // 0x4191: the order charged to a hotel stay (chosen when the order has
+  // none), once, after the waiter's yes; the hotel slip printed and the
+  // transfer set to the value. 0 charged, 1 not (said where the hotel
+  // program says so).
+  int HotelClose(OrderHeaderRecord* h, double value);
   int nonFiscalRequest = 0;   // 0x418B: the next close is not fiscalised
   int lastFinishingCode = 0;  // the last bill function's answer
   int finishedOrder = 0;      // the window closes over its finished order

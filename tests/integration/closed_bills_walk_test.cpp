@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_copy.h"
+#include "walk_peers.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
 #include "tests/support/tcp_sink.h"
@@ -20,18 +21,7 @@
 
 namespace {
 
-// The contractor the invoice is made out to, in the data folder's register.
-void PutContractor(const std::string& data, int number) {
-  const std::string before = lodrik::Settings().dataFolder;
-  lodrik::Settings().dataFolder = data;
-  std::vector<uint8_t> c(2048, 0);
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 36, "KOWAL");
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 53, "Jan Kowalski");
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 154, "ul. Prosta 1, Warszawa");
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 205, "1234563218");
-  EXPECT_EQ(lodrik::HostTestPutContractor(number, c.data(), 2048), 0);
-  lodrik::Settings().dataFolder = before;
-}
+using itest::PutContractor;
 
 // What the printer received once it holds `text` (ten seconds at most).
 std::string WaitForText(testsupport::TcpSink& printer, const std::string& text) {

@@ -5,11 +5,6 @@
 // opened again has a new order.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,9 +14,8 @@
 #include <thread>
 
 #include "demo_copy.h"
+#include "walk_peers.h"
 #include "tests/support/tcp_sink.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,33 +23,7 @@ using itest::DemoCopy;
 using itest::PixelOf;
 using itest::ReadText;
 
-// The fiscal printer simulator as a program of its own on a pty.
-class FiscalPrinterProgram {
- public:
-  FiscalPrinterProgram(const std::string& memory, const std::string& link) : link_(link) {
-    const std::string program = MESORA_BIN_DIR "/fiscal-sim";
-    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-  }
-  ~FiscalPrinterProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  // The pty's link is there (at most ten seconds).
-  bool Ready() const {
-    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
-      if (std::filesystem::exists(link_)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
- private:
-  std::string link_;
-  pid_t pid_ = -1;
-};
+using itest::FiscalPrinterProgram;
 
 TEST(OrderFinishingWalk, Table5GetsItsPreBillThenIsClosedInCash) {
   DemoCopy demo("mesora-finishing-");

@@ -302,6 +302,8 @@ int HostFiscalCashInOut(const void* record) {
   std::memcpy(&amount, static_cast<const char*>(record) + 4, 8);
   std::memcpy(text, static_cast<const char*>(record) + 21, 51);
   g_fiscalLog += Format("cash %s %.2f %s;", out ? "out" : "in", amount / 10000.0, text);
+  // The station's fiscal printer, when it has one, registers the movement.
+  if (HostFiscalPrinterDefined(0) && HostFiscalCash(0, out, amount) != 0) return -1;
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_scan.h"
 #include "module/billing/cash_documents.h"
+#include "module/billing/closing_journal.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 #include "module/printing/tests/printer_peers.h"
 #include "module/templates/templates.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora {
 namespace {
@@ -128,6 +132,35 @@ TEST_F(Cash, TheDescriptionFromTheDictionary) {
   ASSERT_EQ(RegisterCashInOut(0, 3, 1), 0);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   EXPECT_EQ(std::string(HostTestFiscalLog(1)), "cash in 20.00 Na zakupy, pilne;");
+}
+
+TEST_F(Cash, AMovementCutShortIsRecordedOnceByTheStationsNextMovement) {
+  killharness::DataFolder folder(folder_.string());
+  folder.Snapshot();
+  const auto move = [] {
+    if (HostTestSetDialogScript("set 16641 \"20\"\nset 16643 \"Reszta\"\nclick 20481\n") != 0) return 10;
+    RegisterCashInOut(0, 3, 0);
+    return 0;
+  };
+  const auto check = [&] {
+    killharness::Problems out;
+    const int before = Records();
+    // The station's next movement (cancelled at its amount) finishes the
+    // one cut short first.
+    HostTestSetDialogScript("click 20482\n");
+    RegisterCashInOut(0, 3, 0);
+    const int after = Records();
+    if (after > 1 || after < before) out.push_back(std::to_string(before) + " -> " + std::to_string(after) + " records");
+    const std::vector<std::pair<int, double>> moved = Movements();
+    if (after == 1 && (moved.size() != 1 || moved[0].second != 200000.0)) out.push_back("not the movement recorded");
+    if (std::filesystem::exists(folder_ / ClosingJournal::FileName(-1000 - HostStationNumber())))
+      out.push_back("journal left");
+    return out;
+  };
+  killharness::Problems problems;
+  EXPECT_GE(killharness::KillAtEveryPoint(folder, move, check, problems), 3);
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+  folder.Restore();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // "Zwrot całości": the return document, the negated lines, the closed bill
-// of the return, the order gone from the open bills, and the print-out.
+// of the return keeping the negated lines, the order gone from the open
+// bills, and the print-out.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,7 +106,16 @@ TEST_F(ReturnWholeOrder, NegatesTheLinesAndRecordsAClosedBill) {
   EXPECT_NE(+c.IdentDok, 0);
   EXPECT_EQ(+c.IdDokumentu, +c.IdentDok);
 
-  // The order is gone: no open bill, no order file, nothing to return again.
+  // The negated lines live on under the return: its closed bill keeps them
+  // (the cancelled line has no quantity to keep).
+  const std::vector<OrderItemRecord> kept = StoredLines(c.IdentDok);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(+kept[0].Ilosc, -2000);
+  EXPECT_EQ(+kept[1].Ilosc, -1000);
+  EXPECT_STREQ(kept[1].Nazwa, "Kawa");
+
+  // The order is gone from the open bills and its own file with it;
+  // nothing to return again.
   EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
   EXPECT_FALSE(std::filesystem::exists(OrderFile(ident)));
   EXPECT_EQ(w.Ident_dok, 0);

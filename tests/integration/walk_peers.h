@@ -1,0 +1,68 @@
+#pragma once
+// Peers of the scripted walks: the fiscal printer simulator as a program of
+// its own on a pty, and a contractor in the data folder's register.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/lodrik/core/lodrik.h"
+#include "hostapi/lodrik_exports.h"
+
+extern char** environ;
+
+namespace itest {
+
+// The fiscal printer simulator as a program of its own on a pty.
+class FiscalPrinterProgram {
+ public:
+  FiscalPrinterProgram(const std::string& memory, const std::string& link) : link_(link) {
+    const std::string program = MESORA_BIN_DIR "/fiscal-sim";
+    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(), nullptr};
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+  }
+  ~FiscalPrinterProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  FiscalPrinterProgram(const FiscalPrinterProgram&) = delete;
+  FiscalPrinterProgram& operator=(const FiscalPrinterProgram&) = delete;
+  // The pty's link is there (at most ten seconds).
+  bool Ready() const {
+    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
+      if (std::filesystem::exists(link_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  std::string link_;
+  pid_t pid_ = -1;
+};
+
+// A contractor documents are made out to, in the data folder's register.
+inline void PutContractor(const std::string& data, int number) {
+  const std::string before = lodrik::Settings().dataFolder;
+  lodrik::Settings().dataFolder = data;
+  std::vector<uint8_t> c(2048, 0);
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 36, "KOWAL");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 53, "Jan Kowalski");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 154, "ul. Prosta 1, Warszawa");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 205, "1234563218");
+  EXPECT_EQ(lodrik::HostTestPutContractor(number, c.data(), 2048), 0);
+  lodrik::Settings().dataFolder = before;
+}
+
+}  // namespace itest
