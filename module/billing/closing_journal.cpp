@@ -13,6 +13,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/log.h"
+#include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
@@ -80,6 +81,25 @@ ClosingClaim::~ClosingClaim() {
     HostReleaseDataClaim(it->second.claim);
     claims.erase(it);
   });
+}
+
+bool PendingClosingOwnsBill(int identDok) {
+  MESORA_TRACE(-626074);
+  if (identDok <= 0) return false;
+  {
+    std::lock_guard lock(ClaimsMutex());
+    auto& claims = Claims();
+    if (auto it = claims.find(identDok); it != claims.end() && it->second.thread == std::this_thread::get_id())
+      return false;
+  }
+  ClosingJournal journal(identDok);
+  if (!journal.Load()) return true;
+  return journal.Stored() && journal.Begun();
+}
+
+const char* PendingClosingMessage() {
+  return "Zamknięcie tego rachunku nie zostało dokończone\n(płatność lub paragon są już zapisane).\n"
+         "Najpierw dokończ zamknięcie rachunku."_mz;
 }
 
 const char* ClosingJournal::Folder() { return "ZAMKNIECIA"; }
