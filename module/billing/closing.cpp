@@ -41,7 +41,6 @@ constexpr uint32_t kPaymentEntered = 0x1000;
 constexpr uint32_t kFiscalisedOnHandheld = 0x4000;
 constexpr uint32_t kNoTerminal = 0x400;
 constexpr uint32_t kClosedFiscalised = 0x4000;
-constexpr uint16_t kDocumentFiscalised = 0x800;
 constexpr uint16_t kInvoiceToReceipt = 0x400;
 
 // The document options, the "Co fiskalizować:" word and the others read here.
@@ -500,6 +499,17 @@ int CRachunek::OpenSalesDocument(SalesDocument& doc, int kind, int serviceFlag, 
   return 0;
 }
 
+namespace {
+
+// A stored document is marked fiscalised once its receipt is confirmed
+// (again on a resumed closing: marking twice is marking once).
+void MarkDocumentFiscalised(int kind, int32_t id) {
+  if (HostMarkDocumentFiscalised(kind, id, 1) != 0)
+    ModuleLogStepF("MarkDocumentFiscalised", false, "oznaczenie dokumentu %d jako fiskalizowanego", id);
+}
+
+}  // namespace
+
 int32_t CRachunek::DecideFiscal(ClosingJournal& journal, bool fiscalise) {
   MESORA_TRACE(-5309);
   if (const int32_t f = journal.Drawn(kDrawnFiscal)) return f;
@@ -652,10 +662,8 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
     SalesDocument doc;
     if (!saved) {
       if (OpenSalesDocument(doc, kind, 0, id, number, contractor, nullptr) != 0) return kSalesNotOpened;
-      if (markedFiscal) {
-        doc.header.flags |= kDocumentFiscalised;
-        doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
-      }
+      // Marked fiscalised once its receipt is confirmed (below).
+      if (markedFiscal) doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
       // 7. The receipt of a general invoice names the invoice.
       if (general) doc.header.invoiceIdentifier = journal.Drawn(kDrawnInvoiceId);
     }
@@ -717,6 +725,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   // 11. The fiscal receipt, printed at most once.
   SalesOutcome outcome = kSalesClosed;
   const bool fiscalPrinted = printFiscal && PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
+  if (fiscalPrinted || (markedFiscal && !printFiscal)) MarkDocumentFiscalised(kind, id);
   if (printFiscal && !fiscalPrinted) {
     SetClosedBillFiscalised(identDok, 0);
     outcome = kSalesFiscalNotPrinted;
@@ -763,10 +772,7 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
     int stored = 1;
     if (OpenSalesDocument(doc, kind, 1, id, number, contractor, &o.Data().descriptions) == 0) {
       if (onReceipt) doc.header.flags |= kInvoiceToReceipt;
-      if (fiscalised) {
-        doc.header.flags |= kDocumentFiscalised;
-        doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
-      }
+      if (fiscalised) doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
       const DocumentCard card{nullptr, 0, doc.header.buyerFromContractor};
       stored = DocumentStep(journal, kClosingDocument2, kind, id, number, doc.header.value,
                             [&] { return doc.Save(local && (s.printOptions & kShowSavedDocument), card); });
@@ -782,6 +788,7 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
   if (fiscalised) {
     printedFiscal = PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
     if (!printedFiscal) return kSalesFiscalNotPrinted;
+    MarkDocumentFiscalised(kind, id);
   } else if (!PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct)) {
     return kSalesPrintFailed;
   }

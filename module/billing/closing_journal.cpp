@@ -14,6 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
+#include "hostapi/mazovia.h"
 #include "module/core/messages.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
@@ -81,6 +82,25 @@ ClosingClaim::~ClosingClaim() {
     HostReleaseDataClaim(it->second.claim);
     claims.erase(it);
   });
+}
+
+bool PendingClosingOwnsBill(int identDok) {
+  MESORA_TRACE(-626074);
+  if (identDok <= 0) return false;
+  {
+    std::lock_guard lock(ClaimsMutex());
+    auto& claims = Claims();
+    if (auto it = claims.find(identDok); it != claims.end() && it->second.thread == std::this_thread::get_id())
+      return false;
+  }
+  ClosingJournal journal(identDok);
+  if (!journal.Load()) return true;
+  return journal.Stored() && journal.Begun();
+}
+
+const char* PendingClosingMessage() {
+  return "Zamknięcie tego rachunku nie zostało dokończone\n(płatność lub paragon są już zapisane).\n"
+         "Najpierw dokończ zamknięcie rachunku."_mz;
 }
 
 const char* ClosingJournal::Folder() { return "ZAMKNIECIA"; }
@@ -268,6 +288,9 @@ int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double 
     return kStepUnsettled;
   }
   const int answer = run();
+  // A peer that cannot tell what it did leaves the step begun: the next
+  // try asks it.
+  if (answer == kStepUnsettled) return answer;
   e = Slot(step, false);
   e->state = kStepAnswered;
   e->answer = answer;
@@ -308,7 +331,13 @@ int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, Terminal
   std::memcpy(rec.reference, ref.data(), std::min(ref.size(), sizeof rec.reference - 1));
   const int answer = journal.Step(
       kClosingTerminal, ref, 0, rec.card,
-      [&] { return HostPayByTerminal(nullptr, 0, &rec, &result, 0); },
+      [&] {
+        // No answer, or one the terminal cannot give: the card may have
+        // been charged. The step stays begun, and the next try asks the
+        // terminal for the charge by its reference before charging again.
+        const int status = HostPayByTerminal(nullptr, 0, &rec, &result, 0);
+        return status == kTerminalNoAnswer || status == kTerminalUnknown ? kStepUnsettled : status;
+      },
       [&](const ClosingStepEntry& e) {
         const int status = HostTerminalQuery(e.key, &result);
         if (status == kTerminalApproved || status == kTerminalDeclined) return status;
@@ -335,14 +364,28 @@ int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int 
     // Without the printer's counter a cut-off print could not be settled.
     if (HostFiscalLastReceipt(printer, &counter, &lastTotal) != 0) return 1;
   }
+  // Printed when the printer has a receipt after the mark, of our total;
+  // not printed when its counter stands at the mark.
+  const auto byCounter = [](int32_t mark, double amount, int32_t now, double total) {
+    if (now == mark) return kSettleRunAgain;
+    if (now == mark + 1 && std::fabs(total - amount) < 50) return 0;
+    return kSettleUnknown;
+  };
   const int answer = journal.Step(
-      kClosingFiscal, ref, counter, rec.total, print,
-      [&](const ClosingStepEntry& begun) {
-        // Printed when the printer has a receipt after the mark of our total.
-        if (counter == begun.mark) return kSettleRunAgain;
-        if (counter == begun.mark + 1 && std::fabs(lastTotal - begun.amount) < 50) return 0;
-        return kSettleUnknown;
-      });
+      kClosingFiscal, ref, counter, rec.total,
+      [&] {
+        const int printed = print();
+        if (printed == 0) return 0;
+        // A receipt whose answer was lost is settled as after a kill: by
+        // the counter and the last total, or left begun for the next try.
+        int32_t now = 0;
+        double total = 0;
+        if (HostFiscalLastReceipt(printer, &now, &total) != 0) return printed == 1 ? 1 : kStepUnsettled;
+        const int settled = byCounter(counter, rec.total, now, total);
+        if (settled == 0) return 0;
+        return settled == kSettleRunAgain || printed == 1 ? 1 : kStepUnsettled;
+      },
+      [&](const ClosingStepEntry& begun) { return byCounter(begun.mark, begun.amount, counter, lastTotal); });
   if (answer == 0) return 0;
   // A receipt not printed may be printed on the next try.
   if (answer != kStepUnsettled) journal.Forget(kClosingFiscal, false);

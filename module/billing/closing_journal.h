@@ -89,6 +89,15 @@ class ClosingClaim {
   bool held_ = false, busy_ = false;
 };
 
+// Whether a closing cut short owns the bill: its journal is stored with a
+// step begun or done (a charge, a receipt, a document), and this thread is
+// not the one closing it. Such a bill's order is not changed or deleted
+// until the closing is finished (a journal that cannot be read owns it too).
+bool PendingClosingOwnsBill(int identDok);
+
+// What a station is told when it tries (module code page).
+const char* PendingClosingMessage();
+
 class ClosingJournal {
  public:
   explicit ClosingJournal(int identDok);

@@ -127,7 +127,7 @@ int PrintFiscalReceipt(int documentKind, int, int, TransactionRecord* rec, const
     result = HostPrintFiscalReceipt(documentKind, 0, 0, rec, 0, -1);
   }
   if (context) std::memcpy(context, keptContext, sizeof keptContext);
-  return result == 0 ? 0 : 1;
+  return result == 0 || result == 2 ? result : 1;
 }
 
 }  // namespace mesora

@@ -55,7 +55,9 @@ struct FiscalReceiptOptions {
 // The card amount comes off the current customer card once per
 // transaction record (rec.cardTaken), however often the print is tried.
 // With mustPrint a local closing repeats until printed (the operator is
-// told each time); an unattended one gives up after unattendedTries.
+// told each time); an unattended one gives up after unattendedTries. 0
+// printed, 1 not, 2 perhaps printed (the end of the receipt went unanswered
+// and the printer could not tell): never printed again then.
 int PrintFiscalReceipt(int documentKind, int reserved1, int reserved2, TransactionRecord* rec,
                        const WaiterRecord* cashier, double cardAmount, const FiscalReceiptOptions& options,
                        int handheld);

@@ -17,6 +17,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
+#include "module/billing/closing_journal.h"
 #include "module/inc/host_edge.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
@@ -363,6 +364,12 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   const bool unattended = UnattendedMode();
   OrderHeaderRecord* h = CRachunki::Current();
 
+  // An order emptied is deleted: not one a closing cut short still owns.
+  if (n == 0 && eventId == 0 && PendingClosingOwnsBill(Ident_dok)) {
+    ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
+    ErrorBox("%s", PendingClosingMessage());
+    return -4;
+  }
   if (Ident_dok != 0 && !contentsComplete_) {
     // The lists are what was left after a failed read: saving them would
     // replace (or, when empty, delete) the stored order.
@@ -584,6 +591,13 @@ int CZamowienie::UsunPlikZamowienia() {
   if (Ident_dok == 0) {
     ModuleLogStepF(kDeleteName, 'X', "ponieważ Ident_dok==0"_mz);
     return 0;
+  }
+  // A closing cut short keeps its order until it is finished: its charge,
+  // receipt and document belong to it.
+  if (PendingClosingOwnsBill(Ident_dok)) {
+    ModuleLogStepF(kDeleteName, 'X', "zamknięcie rachunku %d w toku", Ident_dok);
+    ErrorBox("%s", PendingClosingMessage());
+    return -1;
   }
   BuildRegisterFileName(GASTRO_ZAMOWIENIE, Ident_dok, name);
   char billsName[260] = {};

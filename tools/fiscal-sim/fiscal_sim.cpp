@@ -127,6 +127,13 @@ std::string Simulator::Spoiled(std::string frame) {
   return frame;
 }
 
+bool Simulator::Lost(const std::string& command) {
+  if (loseCount_ <= 0) return false;
+  if (!losing_ && command != loseFrom_) return false;
+  losing_ = --loseCount_ > 0;
+  return true;
+}
+
 std::string Simulator::Feed(const std::string& bytes) {
   std::lock_guard lock(mutex_);
   std::string out;
@@ -161,17 +168,19 @@ std::string Simulator::Feed(const std::string& bytes) {
       out += Spoiled(Answer(static_cast<int>(seq), Refuse(kErrFrame, "bad checksum")));
       continue;
     }
+    const std::vector<std::string> fields = Split(body.substr(2));
     if (body == lastFrame_) {
-      out += Spoiled(lastAnswer_);
+      if (!Lost(fields.empty() ? std::string() : fields[0])) out += Spoiled(lastAnswer_);
       continue;
     }
-    std::string answer = Execute(Split(body.substr(2)));
+    std::string answer = Execute(fields);
     if (dead_) {
       lastFrame_.clear();
       continue;
     }
     lastFrame_ = body;
     lastAnswer_ = Answer(static_cast<int>(seq), answer);
+    if (Lost(fields[0])) continue;
     // A spoiled answer is spoiled on the line only: a repeat gets it whole.
     out += Spoiled(lastAnswer_);
   }
@@ -356,6 +365,12 @@ void Simulator::Revive() {
   dead_ = false;
   dieAfterLines_ = 0;
   pending_.clear();
+}
+void Simulator::LoseAnswersFrom(const std::string& command, int count) {
+  std::lock_guard lock(mutex_);
+  loseFrom_ = command;
+  loseCount_ = count;
+  losing_ = false;
 }
 void Simulator::GarbleNextAnswer(Garble how, int count) {
   std::lock_guard lock(mutex_);

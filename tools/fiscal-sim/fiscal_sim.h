@@ -77,6 +77,10 @@ class Simulator {
                                      // answers nothing until Revive (0 off)
   void Revive();
   void GarbleNextAnswer(Garble how, int count = 1);  // the next count answers
+  // From the first answer to command on, the next count answers (its own,
+  // its repeats, and those of the commands after it) are lost on the line:
+  // the commands are done, nothing comes back.
+  void LoseAnswersFrom(const std::string& command, int count);
 
   Memory Counters() const;
   std::vector<Printout> Printouts() const;
@@ -88,6 +92,8 @@ class Simulator {
   std::string Execute(const std::vector<std::string>& fields);
   std::string Answer(int seq, const std::string& body);
   std::string Spoiled(std::string frame);
+  // Whether the answer to a command is lost on the line.
+  bool Lost(const std::string& command);
   bool LoadMemory();
   bool SaveMemory(const Memory& m);
   void Serve();
@@ -113,6 +119,9 @@ class Simulator {
   int errorAtLine_ = 0, dieAfterLines_ = 0;
   Garble garble_ = kNone;
   int garbleCount_ = 0;
+  std::string loseFrom_;
+  int loseCount_ = 0;
+  bool losing_ = false;
   std::vector<Printout> printouts_;
   std::vector<std::string> commands_;
   // The pty.

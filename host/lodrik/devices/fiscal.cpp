@@ -136,19 +136,27 @@ bool EndOpenPrintouts(Printer& p) {
   return true;
 }
 
-// Prints a receipt on one printer; its number into *number.
-bool PrintLines(int which, const std::string& reference, const std::vector<fiscal::ReceiptLine>& lines,
-                const std::vector<std::pair<char, long long>>& payments, long long total, int* number) {
+// What became of a receipt.
+enum Printed { kPrinted = 0, kNotPrinted = 1, kMayBePrinted = 2 };
+
+// Prints a receipt on one printer; its number into *number. A receipt
+// whose end was sent and not answered may have been printed: it is never
+// cancelled then; the printer's state tells whether it is still open (not
+// printed: cancelled) or ended (printed: its number from the counter), and
+// a printer that does not tell leaves it kMayBePrinted, for the caller to
+// settle by the printer's counter.
+Printed PrintLines(int which, const std::string& reference, const std::vector<fiscal::ReceiptLine>& lines,
+                   const std::vector<std::pair<char, long long>>& payments, long long total, int* number) {
   Printer p;
   fiscal::Reply r;
-  if (!p.Open(which) || !EndOpenPrintouts(p)) return false;
-  if (!p.Call("RS", {reference}, r, "fiskalna: paragon")) return false;
+  if (!p.Open(which) || !EndOpenPrintouts(p)) return kNotPrinted;
+  if (!p.Call("RS", {reference}, r, "fiskalna: paragon")) return kNotPrinted;
   auto cancel = [&] {
     const std::string why = fiscal::LastError();
     fiscal::Reply ignored;
     p.Call("RC", {}, ignored);
     fiscal::SetLastError(why);
-    return false;
+    return kNotPrinted;
   };
   for (const fiscal::ReceiptLine& line : lines) {
     const char vat = line.vat >= 'A' && line.vat <= 'G' ? line.vat : 'A';
@@ -162,13 +170,31 @@ bool PrintLines(int which, const std::string& reference, const std::vector<fisca
     if (amount <= 0) continue;
     if (!p.Call("RP", {std::string(1, form), std::to_string(amount)}, r)) return cancel();
   }
-  if (!p.Call("RE", {std::to_string(total)}, r, "fiskalna: zamknięcie paragonu")) return cancel();
-  *number = r.fields.empty() ? 0 : std::atoi(r.fields[0].c_str());
-  return true;
+  fiscal::Reply end;
+  if (!p.Call("RE", {std::to_string(total)}, end, "fiskalna: zamknięcie paragonu")) {
+    if (end.seq >= 0) return cancel();  // refused: the receipt is still open
+    const std::string why = fiscal::LastError();
+    fiscal::Reply state;
+    if (!p.Call("ST", {}, state)) {
+      fiscal::SetLastError(why);
+      return kMayBePrinted;
+    }
+    const int open = state.fields.empty() ? 0 : std::atoi(state.fields[0].c_str());
+    if (open & 1) return cancel();
+    fiscal::Reply counters;
+    if (!p.Call("CN", {}, counters) || counters.fields.empty()) {
+      fiscal::SetLastError(why);
+      return kMayBePrinted;
+    }
+    *number = std::atoi(counters.fields[0].c_str());
+    return kPrinted;
+  }
+  *number = end.fields.empty() ? 0 : std::atoi(end.fields[0].c_str());
+  return kPrinted;
 }
 
 // Prints the transaction's receipt on one printer; its number into *number.
-bool PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
+Printed PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
   std::vector<fiscal::ReceiptLine> lines;
   const int count = std::clamp(rec.lineCount, 0, kTransactionLines);
   for (int i = 0; i < count; ++i) {
@@ -181,10 +207,10 @@ bool PrintOn(int which, const TransactionRecord& rec, int32_t* number) {
       {'C', Grosze(rec.cash)},     {'K', Grosze(rec.card)},     {'B', Grosze(rec.voucher)},
       {'Q', Grosze(rec.cheque)},   {'P', Grosze(rec.transfer)}, {'W', Grosze(rec.foreignInBase)}};
   int printed = 0;
-  if (!PrintLines(which, Text(rec.reference, sizeof rec.reference), lines, payments, Grosze(rec.total), &printed))
-    return false;
-  *number = printed;
-  return true;
+  const Printed answer =
+      PrintLines(which, Text(rec.reference, sizeof rec.reference), lines, payments, Grosze(rec.total), &printed);
+  if (answer == kPrinted) *number = printed;
+  return answer;
 }
 
 bool Counters(int which, fiscal::Reply& r) {
@@ -194,6 +220,9 @@ bool Counters(int which, fiscal::Reply& r) {
 
 }  // namespace
 
+// 0 printed, 1 not printed, 2 perhaps printed (the end of a receipt went
+// unanswered and the printer could not tell afterwards: never cancelled,
+// the caller settles it by the printer's counter).
 int HostPrintFiscalReceipt(int kind, int, int, void* transaction, int, int) {
   if (!transaction) {
     fiscal::SetLastError("Brak danych paragonu");
@@ -205,22 +234,20 @@ int HostPrintFiscalReceipt(int kind, int, int, void* transaction, int, int) {
   if (rec.reference[0] == '\0') fiscal::DrawReference(rec.reference, sizeof rec.reference);
   if (rec.documentKind == 0) rec.documentKind = kind;
   const bool main = rec.flags & kTransactionMainPrinter, aux = rec.flags & kTransactionAuxiliaryPrinter;
-  bool ok = true;
+  int answer = kPrinted;
   for (int which : {0, 1}) {
     if (!(which == 0 ? main || !aux : aux)) continue;
     const int32_t bit = which == 0 ? kTransactionMainPrinter : kTransactionAuxiliaryPrinter;
     if (rec.printedOn & bit) continue;  // printed there by an earlier try
     int32_t number = 0;
-    if (!PrintOn(which, rec, &number)) {
-      ok = false;
-      break;
-    }
+    answer = PrintOn(which, rec, &number);
+    if (answer != kPrinted) break;
     rec.printedOn |= bit;
     if (which == 0 || !main) rec.fiscalNumber = number;
   }
   std::memcpy(transaction, &rec, sizeof rec);
-  if (ok) fiscal::SetLastError("");
-  return ok ? 0 : 1;
+  if (answer == kPrinted) fiscal::SetLastError("");
+  return answer;
 }
 
 int HostFiscalPrinterDefined(int which) {
@@ -312,7 +339,7 @@ bool PrintReceipt(int which, const std::string& reference, const std::vector<Rec
                   const std::vector<std::pair<char, long long>>& payments, long long total, int* number) {
   std::lock_guard lock(g_mutex);
   int printed = 0;
-  if (!PrintLines(which, reference, lines, payments, total, &printed)) return false;
+  if (PrintLines(which, reference, lines, payments, total, &printed) != kPrinted) return false;
   if (number) *number = printed;
   SetLastError("");
   return true;

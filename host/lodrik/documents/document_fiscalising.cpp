@@ -100,6 +100,13 @@ int HostFiscalizeDocument(int documentRegister, int32_t identifier, int mode, in
   return 0;
 }
 
+int HostMarkDocumentFiscalised(int documentRegister, int32_t identifier, int fiscalised) {
+  if (documentRegister != kReceipt && documentRegister != kInvoice && documentRegister != kDeliveryNote) return -1;
+  const bool done = fiscalised ? ChangeStoredDocumentFlags(documentRegister, identifier, kStoredFiscalised)
+                               : ChangeStoredDocumentFlags(documentRegister, identifier, 0, kStoredFiscalised);
+  return done ? 0 : -1;
+}
+
 int HostTestFiscalizedDocuments(int clear, int* documentRegister, int32_t* identifier) {
   std::lock_guard lock(g_mutex);
   const int n = static_cast<int>(g_fiscalized.size());

@@ -997,7 +997,7 @@ bool ReadStoredDocument(int kind, int32_t identifier, std::vector<uint8_t>* head
   return false;
 }
 
-bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set) {
+bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint16_t clear) {
   if (kind == kInternalIssue || kind == kReceiptReturn) return false;
   std::lock_guard lock(g_mutex);
   const std::string path = RegisterPath(kind);
@@ -1009,7 +1009,7 @@ bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set) {
     if (id != identifier) continue;
     uint16_t flags;
     std::memcpy(&flags, h.data() + offsetof(SalesHeader, flags), 2);
-    flags = static_cast<uint16_t>(flags | set);
+    flags = static_cast<uint16_t>((flags & ~clear) | set);
     std::memcpy(h.data() + offsetof(SalesHeader, flags), &flags, 2);
     found = true;
   }

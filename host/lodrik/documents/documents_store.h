@@ -12,6 +12,6 @@ bool ReadStoredDocument(int kind, int32_t identifier, std::vector<uint8_t>* head
                         std::vector<std::vector<uint8_t>>* lines);
 // Sets flag bits in the stored header of a sales document (written whole,
 // aside and renamed): false when there is none or the write failed.
-bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set);
+bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint16_t clear = 0);
 
 }  // namespace lodrik

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,60 @@ TEST_F(Closing, AKillAnywhereLeavesOneChargeAndOneReceipt) {
   }
   EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
   EXPECT_GE(counted.steps, 8);
+}
+
+TEST_F(Closing, AReceiptWhoseEndWentUnansweredIsSettledByTheCounter) {
+  // The receipt is printed; the answers from its end on are lost on the
+  // line: the host asks the printer's state, the closing its counter; a
+  // printer that tells nothing leaves the step for the next try. Never a
+  // cancel after the end of a receipt, never a second receipt.
+  struct Case {
+    int lost;
+    int firstAnswer;
+  } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {6, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lost);
+    const int before = main_->Counters().receipts;
+    const size_t commandsBefore = main_->Commands().size();
+    main_->LoseAnswersFrom("RE", c.lost);
+    HostTestSetFiscalWait(test::kQuietWait);
+    EXPECT_EQ(CloseCardReceipt(), c.firstAnswer);
+    HostTestSetFiscalWait(test::kFiscalWait);
+    if (c.firstAnswer != 0) {
+      EXPECT_EQ(CloseCardReceipt(), 0);
+    }
+    EXPECT_EQ(main_->Counters().receipts, before + 1);
+    EXPECT_EQ(main_->Counters().cancelled, 0);
+    const auto commands = main_->Commands();
+    const auto end = std::find(commands.begin() + static_cast<long>(commandsBefore), commands.end(), "RE");
+    ASSERT_NE(end, commands.end()) << testing::PrintToString(commands);
+    EXPECT_EQ(std::count(end, commands.end(), "RC"), 0);
+    EXPECT_EQ(std::count(end, commands.end(), "RS"), 0);
+    ClosingJournal left(4711);
+    ASSERT_TRUE(left.Load());
+    EXPECT_FALSE(left.Stored());
+  }
+}
+
+TEST_F(Closing, ATerminalThatStoppedMidChargeIsAskedBeforeChargingAgain) {
+  // The terminal gives no answer: not closed, and the step waits for the
+  // terminal; once it answers again the charge is asked for by its
+  // reference and made once.
+  terminal_->SetSilent(true);
+  HostTestSetFiscalWait(test::kQuietWait);
+  EXPECT_EQ(CloseCardReceipt(), 11);
+  EXPECT_EQ(CloseCardReceipt(), 11);
+  HostTestSetFiscalWait(test::kFiscalWait);
+  terminal_->SetSilent(false);
+  EXPECT_EQ(CloseCardReceipt(), 0);
+  ASSERT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_TRUE(terminal_->Journal()[0].approved);
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  // Charged, its answers lost: asked for by the reference, not charged again.
+  terminal_->DropAnswers(1);
+  EXPECT_EQ(CloseCardReceipt(), 0);
+  EXPECT_EQ(terminal_->Journal().size(), 2u);
+  EXPECT_EQ(main_->Counters().receipts, 2);
 }
 
 TEST_F(Closing, ADeadPrinterIsNotAskedToPrintTwice) {

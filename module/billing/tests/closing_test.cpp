@@ -77,6 +77,29 @@ TEST_F(BillClosing, EachKeyStoresItsDocumentMovesTheBillAndPrintsWhatItShould) {
   EXPECT_NE(receipts[0].flags & 0x800, 0) << "fiscalised here";
 }
 
+TEST_F(BillClosing, AReceiptNotPrintedLeavesItsDocumentToBeFiscalisedAsAFirstPrint) {
+  // The printer is out of paper: the bill is closed, its document stored
+  // and not marked fiscalised; fiscalised later it is a first print.
+  const int ident = NewBill(100, 0, 0);
+  HostTestScriptContractorChoice(kContractor);
+  CRachunek r;
+  ASSERT_TRUE(Load(r, ident));
+  main_->SetPaperOut(true);
+  r.IssueFinalDocuments(kCloseReceipt, ident, 0);
+  main_->SetPaperOut(false);
+  EXPECT_EQ(main_->Counters().receipts, 0);
+  ClosedBillRecord closed{};
+  ASSERT_GE(r.FindClosedBill(ident, &closed), 0);
+  EXPECT_EQ(closed.StatusZam & 0x4000u, 0u);
+  auto receipts = Receipts();
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(receipts[0].flags & 0x800, 0) << "not fiscalised";
+  EXPECT_EQ(HostFiscalizeDocument(hostdoc::kReceipt, receipts[0].identifier, 1, 0, 1, 1), 0) << HostFiscalLastError();
+  EXPECT_EQ(main_->Counters().receipts, 1);
+  receipts = Receipts();
+  EXPECT_NE(receipts[0].flags & 0x800, 0) << "fiscalised by its first print";
+}
+
 TEST_F(BillClosing, AFailureBeforeTheMoveClosesNothingAndARetryDoesNoStepTwice) {
   const int ident = NewBill(30, 70, 0);
   CRachunek r;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "module/billing/closing_journal.h"
 #include "module/orders/zamowienie.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -116,6 +117,47 @@ TEST_F(OrderFiles, SavingAnOrderWhoseLinesWereAllRemovedDeletesIt) {
   EXPECT_EQ(e.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_GT(e.Ident_dok, 0);
   EXPECT_EQ(StoredHeaders().size(), 1u);
+}
+
+TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderUntilItIsFinished) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000), Line("Kawa", 2, 1000, 50000)});
+  {
+    // The card was charged, then the closing was cut off.
+    mesora::ClosingJournal journal(id);
+    ASSERT_TRUE(journal.Load());
+    ASSERT_EQ(journal.Step(
+                  mesora::kClosingTerminal, "M1", 0, 0, [] { return 0; },
+                  [](const mesora::ClosingStepEntry&) { return mesora::kSettleRunAgain; }),
+              0);
+  }
+  const std::string refused = "Zamknięcie tego rachunku nie zostało dokończone";
+  {
+    // Every line removed: the order would go.
+    HostTestClearBoxes(0);
+    CZamowienie z;
+    ASSERT_EQ(Read(z, id), 0);
+    z.counts[0] = 0;
+    EXPECT_NE(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(HostTestBoxCount(0), 1);
+    EXPECT_NE(BoxText(0).find(refused), std::string::npos) << BoxText(0);
+    CZamowienie again;
+    ASSERT_EQ(Read(again, id), 0);
+    EXPECT_EQ(Names(again, 0), (std::vector<std::string>{"Zupa", "Kawa"}));
+  }
+  HostTestClearBoxes(0);
+  CZamowienie z;
+  ASSERT_EQ(Read(z, id), 0);
+  EXPECT_EQ(z.UsunPlikZamowienia(), -1);
+  EXPECT_TRUE(fs::exists(OrderFile(id)));
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(BoxText(0).find(refused), std::string::npos);
+  // Finished: the order is the station's again.
+  mesora::ClosingJournal journal(id);
+  ASSERT_TRUE(journal.Load());
+  ASSERT_TRUE(journal.Finish());
+  EXPECT_EQ(z.UsunPlikZamowienia(), 0);
+  EXPECT_FALSE(fs::exists(OrderFile(id)));
 }
 
 TEST_F(OrderFiles, AFailedWriteKeepsThePreviousLines) {
