@@ -67,12 +67,10 @@ int Differing(const platform::Image& a, const platform::Image& b) {
 // A picture file of one colour.
 void WritePicture(const fs::path& path, COLORREF colour, bool jpeg) {
   fs::create_directories(path.parent_path());
-  platform::Image image(40, 30);
-  {
-    platform::Canvas c(image);
-    c.FillRect(RECT{0, 0, 40, 30}, colour);
-    c.Flush();
-  }
+  // Made from its pixels: no canvas (and no fonts) in the test's process.
+  const uint32_t argb = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+  const std::vector<uint32_t> pixels(40 * 30, argb);
+  const platform::Image image = platform::Image::FromArgb(40, 30, pixels);
   if (jpeg)
     ASSERT_TRUE(platform::WriteJpeg(image, path.string(), 95));
   else
