@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -36,6 +37,13 @@ std::mutex g_mutex;
 std::list<HostPicture> g_cache;
 std::atomic<int> g_reads{0};
 std::string g_groupFile;
+// The files the names of a picture folder found, as the folder was when
+// they were looked up.
+struct FolderNames {
+  std::filesystem::file_time_type changed{};
+  std::map<std::string, std::string> files;  // name -> its file, "" none
+};
+std::map<std::string, FolderNames> g_folders;
 
 // The path of a file named relative to the data folder; empty for a name
 // that is absolute or climbs out of it.
@@ -110,13 +118,29 @@ const HostPicture* HostImageCacheGetNamed(const char* folder, const char* name, 
   else if (base[0] != '/') base = Settings().dataFolder + "/" + base;
   if (base.back() != '/') base += '/';
   std::lock_guard lock(g_mutex);
-  for (const char* extension : {"", ".jpg", ".jpeg", ".png", ".bmp", ".JPG", ".JPEG", ".PNG", ".BMP"}) {
-    const std::string path = base + plain + extension;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    return CachedPicture(path, width, height, true);
+  // Which file a name finds is kept per folder until the folder changes
+  // (a picture put in or taken out), so a paint looks the folder up once.
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(base, ec);
+  if (ec) return nullptr;
+  FolderNames& folderNames = g_folders[base];
+  if (folderNames.changed != changed || folderNames.files.size() > kCachePlaces * 10) {
+    folderNames.changed = changed;
+    folderNames.files.clear();
   }
-  return nullptr;
+  auto found = folderNames.files.find(plain);
+  if (found == folderNames.files.end()) {
+    std::string file;
+    for (const char* extension : {"", ".jpg", ".jpeg", ".png", ".bmp", ".JPG", ".JPEG", ".PNG", ".BMP"}) {
+      const std::string path = base + plain + extension;
+      if (std::filesystem::is_regular_file(path, ec)) {
+        file = path;
+        break;
+      }
+    }
+    found = folderNames.files.emplace(plain, file).first;
+  }
+  return found->second.empty() ? nullptr : CachedPicture(found->second, width, height, true);
 }
 
 void HostDrawPicture(platform::Canvas* canvas, const HostPicture* picture, const RECT* area) {

@@ -264,6 +264,10 @@ TEST_F(PanelTest, ProductPicturesByNameFromThePictureFolder) {
   for (const auto& c : cases)
     EXPECT_EQ(HostImageCacheGetNamed(c.folder, c.name, 10, 10) != nullptr, c.found) << c.folder << " " << c.name;
   EXPECT_EQ(HostImageCacheGetNamed("OBRAZY", "K1", 0, 10), nullptr);
+  // A picture put into the folder later is found by its name then.
+  EXPECT_EQ(HostImageCacheGetNamed("OBRAZY", "K5", 10, 10), nullptr);
+  ASSERT_TRUE(blue.WritePng((folder_ / "OBRAZY" / "K5.png").string()));
+  EXPECT_NE(HostImageCacheGetNamed("OBRAZY", "K5", 10, 10), nullptr);
 
   // The button draws its picture (show flag 0x8) at the picture scale.
   ProductButtonLook look;
