@@ -85,12 +85,15 @@ struct LookRow {
   std::string offLines, onLines;
   // What the pictures show: the "on" picture against the "off" one.
   std::function<void(const platform::Image& off, const platform::Image& on)> pictures;
+  // Script lines of the "on" run before the screen: the option set on its
+  // options page.
+  std::string onPage = "";
 };
 
 // The run of one side of a row: the demo restaurant seeded, the script,
 // the picture it painted (empty when it paints none).
 platform::Image RunSide(const LookRow& row, const std::string& seeds, const std::string& lines, bool keep,
-                        bool window = false) {
+                        bool window = false, const std::string& page = "") {
   DemoCopy demo(window ? "mesora-look-window-" : "mesora-look-");
   const bool kiosk = row.screen == kKioskScreen;
   EXPECT_TRUE(demo.Make(kiosk ? "manager" : "tables"));
@@ -115,7 +118,7 @@ platform::Image RunSide(const LookRow& row, const std::string& seeds, const std:
     EXPECT_EQ(seeded.exitCode, 0) << seeded.output;
   }
   // In the window the picture is what the window shows on the screen.
-  std::string script = std::string(row.screen) + lines;
+  std::string script = page + row.screen + lines;
   if (window) {
     const size_t png = script.find("png look.png");
     if (png != std::string::npos) script.insert(png, "window-");
@@ -177,6 +180,14 @@ const std::vector<LookRow>& Rows() {
        "option content 15 option scale 100 option folder INNE", "", "", MoreOf(kLime, 400)},
       {"picture-scale", kOrderScreen, "option content 15 option scale 100", "option content 15 option scale 40", "",
        "", FewerOf(kBlue)},
+      // The same set on the local options page ("Wygląd": the picture
+      // scale, the open-bills order, own orders first).
+      {"picture-scale-page", kOrderScreen, "option content 15 option scale 100", "option content 15 option scale 100",
+       "", "", FewerOf(kBlue), "menu \"Opcje lokalne\"\nclick 16744\nset 16810 \"40\"\nend 20481\n"},
+      {"bills-order-page", kBillsList, "tablewaiters", "tablewaiters", Opened(13), Opened(14), nullptr,
+       "menu \"Opcje lokalne\"\nclick 16744\nchoose 16812 1\nend 20481\n"},
+      {"own-orders-first-page", kBillsList, "tablewaiters", "tablewaiters", Opened(13), Opened(15), nullptr,
+       "menu \"Opcje lokalne\"\nclick 16744\nclick 16816\nend 20481\n"},
       // Global: the colour table (the Pierogi's colour 1).
       {"colour-table", kOrderScreen, "", "option colour1 20C040", "", "",
        MoreOf([](COLORREF c) { return c == RGB(0x20, 0xC0, 0x40); }, 400)},
@@ -215,7 +226,7 @@ class LookOptionsRun : public testing::TestWithParam<LookRow> {};
 TEST_P(LookOptionsRun, TheOptionOnChangesWhatTheScreenShows) {
   const LookRow& row = GetParam();
   const platform::Image off = RunSide(row, row.off, row.offLines, false);
-  const platform::Image on = RunSide(row, row.on, row.onLines, true);
+  const platform::Image on = RunSide(row, row.on, row.onLines, true, false, row.onPage);
   if (!row.pictures) return;
   ASSERT_FALSE(off.Empty());
   ASSERT_FALSE(on.Empty());
