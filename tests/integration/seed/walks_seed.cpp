@@ -50,6 +50,11 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER messages PORT    printer 1 prints kitchen tickets
+//                                             and messages to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER bar LIST         Anna's function-button bar: the
+//                                             command numbers of LIST (comma-
+//                                             separated, set after set)
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +67,8 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_commands.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
@@ -270,6 +277,21 @@ bool CashDeclaredBeforeWork() {
 }
 
 // The kitchen and the pizza oven print on the one listener.
+// Anna's bar: the numbers of the list set after set, the rest empty.
+bool AnnasBar(const char* list) {
+  uint8_t packed[kBarLayoutSize] = {};
+  int n = 0;
+  for (const char* p = list; *p && n < kBarLayoutSize;) {
+    char* end = nullptr;
+    const long command = std::strtol(p, &end, 10);
+    if (end == p || command < 0 || command > OrderCommandCount()) return false;
+    packed[n++] = static_cast<uint8_t>(command);
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  return n > 0 && ChangeOperator(1, [&](WaiterRecord& r) { std::memcpy(r.buttonLayout, packed, sizeof packed); });
+}
+
 bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
@@ -407,6 +429,9 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "messages" && i + 1 < argc)
+      done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
+    else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
