@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -132,7 +133,7 @@ const char kOrder12[] = "\\x01c\\x01Stolik 5\\n#0012";
 class BarWalk {
  public:
   explicit BarWalk(const std::string& seeds) : demo_("mesora-bar-") {
-    ok_ = demo_.Make(seeds);
+    ok_ = seeds.empty() ? demo_.MakeUnseeded() : demo_.Make(seeds);
   }
   const ::testing::AssertionResult& Ok() const { return ok_; }
   fs::path Top() const { return demo_.Top(); }
@@ -343,6 +344,59 @@ TEST(OrderBarCommandsWalk, EveryCommandOfTheBarActsAndOnlyFinishingEndsTheWindow
       }
       default:
         break;
+    }
+  }
+}
+
+// A scale that does not answer or answers garbage, a station that is down
+// or does not confirm: each says why, and nothing changes (the pan keeps
+// its tare and zero, no order file stays behind).
+TEST(OrderBarCommandsWalk, ABrokenScaleAndAnUnreachableStationChangeNothing) {
+  BarWalk walk("");
+  ASSERT_TRUE(walk.Ok());
+  struct Case {
+    const char* name;
+    int command;
+    const char* scaleMode;  // null: no scale at all
+    int station;            // 0 down, 1 answers but does not confirm
+    const char* box;
+  } cases[] = {
+      {"silent tare", 68, "--silent", 0, "Waga nie odpowiada - tara nie została ustawiona."},
+      {"garbage tare", 68, "--garbage", 0, "Waga nie przyjęła polecenia - tara nie została ustawiona."},
+      {"silent zero", 69, "--silent", 0, "Waga nie odpowiada - waga nie została wyzerowana."},
+      {"garbage zero", 69, "--garbage", 0, "Waga nie przyjęła polecenia - waga nie została wyzerowana."},
+      {"no scale", 68, nullptr, 0, "Waga nie odpowiada - tara nie została ustawiona."},
+      {"station down", 82, nullptr, 0, "Brak połączenia z innym stanowiskiem Mesora."},
+      {"station refuses", 82, nullptr, 1, "Stanowisko nie potwierdziło odebrania zamówienia."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = walk.Copy(std::string("bad") + std::to_string(&c - cases), c.command);
+    const fs::path link = fs::path(data).parent_path() / "scale.pty", state = fs::path(data).parent_path() / "scale.state";
+    std::unique_ptr<itest::ScaleProgram> scale;
+    if (c.scaleMode) {
+      scale = std::make_unique<itest::ScaleProgram>(link.string(), state.string(), "2.000", c.scaleMode);
+      ASSERT_TRUE(scale->Ready());
+    }
+    OrderStation refusing("ER brak miejsca\n");
+    const int port = c.station ? refusing.Port() : DeadPort();
+    const std::string environment = "ORVANTA_COM3='" + link.string() + "' ORVANTA_SCALE=3 ORVANTA_ORDER_STATION=127.0.0.1:" +
+                                    std::to_string(port);
+    const std::string script = std::string(kOpenTable5) + "answer 0x5001 \"" + c.box + "\"\nclick 17932\n" +
+                               "expect-text 16675 \"" + kOrder12 + "\"\nkey Esc\n";
+    const itest::CommandRun r = BarWalk::Run(data, environment, script);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "[okno "), 1u) << r.output;
+    if (c.scaleMode) {
+      scale.reset();
+      EXPECT_NE(ReadText(state).find("gross 2.000\nzero 0.000\ntare 0.000\n"), std::string::npos) << ReadText(state);
+    }
+    if (c.command == 82) {
+      // Nothing of the order that did not go stays in the exchange folder.
+      const fs::path exchange = fs::path(data) / "WYMIANA";
+      EXPECT_TRUE(fs::is_directory(exchange));
+      EXPECT_TRUE(fs::is_empty(exchange));
+      EXPECT_EQ(refusing.Received().size(), c.station ? 1u : 0u);
     }
   }
 }
