@@ -401,4 +401,57 @@ TEST(OrderBarCommandsWalk, ABrokenScaleAndAnUnreachableStationChangeNothing) {
   }
 }
 
+// "Bez kuchni" keeps a dish the kitchen has not had out of it: sent after
+// it, the order prints no ticket (sent without it, the dish's ticket
+// prints). "Usuń z kuchni" takes the order's records off the kitchen
+// terminal into its archive.
+TEST(OrderBarCommandsWalk, WithoutKitchenKeepsTheNewDishOutAndRemovingTakesTheOrderOffTheTerminal) {
+  testsupport::TcpSink kitchen;
+  BarWalk walk("kitchen " + std::to_string(kitchen.Port()) + " terminal");
+  ASSERT_TRUE(walk.Ok());
+  const char kTickets[] =
+      "[Drukarka0]\nNaglowekKuch=\"K:$[Stolik]$\\n\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n"
+      "PodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\"\n";
+  // A Żurek tapped in the group of all products.
+  const std::string zurek = std::string(kOpenTable5) + "click 17756\nclick 17735\n";
+  const std::string order12 = std::string("expect-text 16675 \"") + kOrder12 + "\"\n";
+  struct Case {
+    const char* name;
+    const char* bar;
+    const char* presses;
+    bool printed;
+  } cases[] = {
+      {"sent", "2", "click 17932\n", true},
+      {"without kitchen, then sent", "94,2", "click 17932\nclick 17933\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = kitchen.Received().size();
+    const std::string data = walk.Copy(std::string("kitchen-") + c.bar, 0);
+    std::ofstream(fs::path(data) / "DrukKuch.ini", std::ios::binary) << kTickets;
+    ASSERT_EQ(itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data + "' bar " + c.bar).exitCode, 0);
+    const itest::CommandRun r = BarWalk::Run(data, "", zurek + c.presses + order12 + "key Esc\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // Only a send that printed says so.
+    EXPECT_EQ(Count(r.output, "[okno "), c.printed ? 1u : 0u) << r.output;
+    EXPECT_EQ(r.output.find("Ilość wydrukowanych pozycji w kuchni: 1") != std::string::npos, c.printed) << r.output;
+    const std::string ticket = kitchen.Received().substr(before);
+    EXPECT_EQ(ticket.find("urek staropolski 1") != std::string::npos, c.printed) << ticket;
+    // The dish sent is on the kitchen terminal; one kept out is not.
+    const itest::CommandRun records = itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data + "' kitchenrecords");
+    EXPECT_EQ(records.output.find("Kuchnia: zamowienie") != std::string::npos, c.printed) << records.output;
+  }
+
+  // Sent, then taken off the terminal: its records are in the archive.
+  const std::string data = walk.Copy("kitchen-removed", 0);
+  std::ofstream(fs::path(data) / "DrukKuch.ini", std::ios::binary) << kTickets;
+  ASSERT_EQ(itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data + "' bar 2,80").exitCode, 0);
+  const itest::CommandRun r = BarWalk::Run(data, "", zurek + "click 17932\nclick 17933\n" + order12 + "key Esc\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const itest::CommandRun records = itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data + "' kitchenrecords");
+  EXPECT_EQ(records.output.find("Kuchnia: zamowienie"), std::string::npos) << records.output;
+  EXPECT_NE(records.output.find("Archiwum: zamowienie"), std::string::npos) << records.output;
+  EXPECT_NE(records.output.find("urek staropolski"), std::string::npos) << records.output;
+}
+
 }  // namespace

@@ -55,6 +55,10 @@
 //   mesora_walks_seed FOLDER bar LIST         Anna's function-button bar: the
 //                                             command numbers of LIST (comma-
 //                                             separated, set after set)
+//   mesora_walks_seed FOLDER terminal          the kitchen terminal is on
+//   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
+//                                             register's and its archive's
+//                                             records, one a line
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +79,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
+#include "module/kitchen/kuchnia.h"
 #include "module/core/settings_store.h"
 #include "module/floor/hall_elements.h"
 #include "module/floor/hall_view.h"
@@ -277,6 +282,27 @@ bool CashDeclaredBeforeWork() {
 }
 
 // The kitchen and the pizza oven print on the one listener.
+bool KitchenTerminalOn() {
+  GastroOptionsRecord r{};
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
+  r.kitchenSettings |= kKitchenTerminalOn;
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r) > 0;
+}
+
+bool PrintKitchenRecords() {
+  for (const auto& [type, name] : {std::pair{GASTRO_KUCHNIA, "Kuchnia"}, std::pair{GASTRO_KUCHNIA_ARCHIWUM, "Archiwum"}}) {
+    CKuchnia k;
+    if (k.Open(type) != 0) {
+      std::printf("%s: -\n", name);
+      continue;
+    }
+    for (int n = 0; n < k.RecordCount(); ++n)
+      if (k.ReadRecord(n) == 0) std::printf("%s: zamowienie %d %s\n", name, CKuchnia::Current()->identDok, CKuchnia::Current()->name);
+    k.Close();
+  }
+  return true;
+}
+
 // Anna's bar: the numbers of the list set after set, the rest empty.
 bool AnnasBar(const char* list) {
   uint8_t packed[kBarLayoutSize] = {};
@@ -432,6 +458,8 @@ int main(int argc, char** argv) {
     else if (word == "messages" && i + 1 < argc)
       done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
     else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
+    else if (word == "terminal") done = KitchenTerminalOn();
+    else if (word == "kitchenrecords") done = PrintKitchenRecords();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
