@@ -65,7 +65,9 @@ int CZamowienie2::KitchenStationCommand(int command) {
       return dialogs::kShowData;
     }
     case kCmdRemoveFromKitchen:
-      RemoveOrderFromKitchen(Ident_dok, 1);
+      // An order never stored has nothing in the kitchen (and no
+      // identifier may stand for every order there).
+      if (Ident_dok > 0) RemoveOrderFromKitchen(Ident_dok, 1);
       return dialogs::kHandled;
     case kWithoutKitchen: {
       // What the kitchen has not had yet is never to be prepared there.
