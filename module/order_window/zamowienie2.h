@@ -160,6 +160,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // "Utarg", "Zwrot całości" and "Drukuj bon". The event's answer; the
   // window stays.
   int PayingCommand(int command);
+  // The bar's commands on the kitchen, the scale and other stations
+  // (kitchen_station_commands.cpp): "Info do kuchni", "Usuń z kuchni",
+  // "Bez kuchni", "Tara", "Zeruj" and "Wyślij do innego Mesora". The
+  // event's answer (the window stays); kNotMine for other commands.
+  int KitchenStationCommand(int command);
   // Prints a return document (identifier, second key, kind 69, operator,
   // contractor, a header with the customer's data): 0 printed. The
   // window's own is the document printing's; without one a print fails.

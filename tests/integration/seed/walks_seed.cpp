@@ -67,6 +67,15 @@
 //   mesora_walks_seed FOLDER kioskvariant     the kiosk's variant 1 offers both
 //                                             warehouses and every group
 //   mesora_walks_seed FOLDER kioskcategories N  variant 1 leaves category N out
+//   mesora_walks_seed FOLDER messages PORT    printer 1 prints kitchen tickets
+//                                             and messages to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER bar LIST         Anna's function-button bar: the
+//                                             command numbers of LIST (comma-
+//                                             separated, set after set)
+//   mesora_walks_seed FOLDER terminal          the kitchen terminal is on
+//   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
+//                                             register's and its archive's
+//                                             records, one a line
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -79,12 +88,15 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_commands.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
+#include "module/kitchen/kuchnia.h"
 #include "module/core/settings_store.h"
 #include "module/floor/hall_elements.h"
 #include "module/floor/hall_view.h"
@@ -367,6 +379,42 @@ bool CashDeclaredBeforeWork() {
 }
 
 // The kitchen and the pizza oven print on the one listener.
+bool KitchenTerminalOn() {
+  GastroOptionsRecord r{};
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
+  r.kitchenSettings |= kKitchenTerminalOn;
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r) > 0;
+}
+
+bool PrintKitchenRecords() {
+  for (const auto& [type, name] : {std::pair{GASTRO_KUCHNIA, "Kuchnia"}, std::pair{GASTRO_KUCHNIA_ARCHIWUM, "Archiwum"}}) {
+    CKuchnia k;
+    if (k.Open(type) != 0) {
+      std::printf("%s: -\n", name);
+      continue;
+    }
+    for (int n = 0; n < k.RecordCount(); ++n)
+      if (k.ReadRecord(n) == 0) std::printf("%s: zamowienie %d %s\n", name, CKuchnia::Current()->identDok, CKuchnia::Current()->name);
+    k.Close();
+  }
+  return true;
+}
+
+// Anna's bar: the numbers of the list set after set, the rest empty.
+bool AnnasBar(const char* list) {
+  uint8_t packed[kBarLayoutSize] = {};
+  int n = 0;
+  for (const char* p = list; *p && n < kBarLayoutSize;) {
+    char* end = nullptr;
+    const long command = std::strtol(p, &end, 10);
+    if (end == p || command < 0 || command > OrderCommandCount()) return false;
+    packed[n++] = static_cast<uint8_t>(command);
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  return n > 0 && ChangeOperator(1, [&](WaiterRecord& r) { std::memcpy(r.buttonLayout, packed, sizeof packed); });
+}
+
 bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
@@ -517,6 +565,11 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "messages" && i + 1 < argc)
+      done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
+    else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
+    else if (word == "terminal") done = KitchenTerminalOn();
+    else if (word == "kitchenrecords") done = PrintKitchenRecords();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
