@@ -42,6 +42,9 @@ constexpr int kBasketList = 16385;
 constexpr uint16_t kWarnStock = 0x0020;  // general settings: order options
 constexpr int kKioskOperatorTypes = 3;   // operators and managers
 constexpr int kPointCall = 6;            // a step point of a call to a peer (kill tests)
+// The finish button's pictures: finish and pay, finish.
+constexpr int kFinishAndPayPicture = 0x4192;
+constexpr int kFinishPicture = 0x6E4F;
 
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
@@ -159,6 +162,7 @@ void KioskScreen::SetKioskLanguage(const char* code) {
   const std::string caption =
       std::string("\xEF\xBB\xBF\x01" "c\x01") + (finish ? finish : texts.Text(pay ? kTextFinishAndPay : kTextFinish));
   HostSetControlText(kKioskFinishCommand, caption.c_str());
+  HostSetControlIcon(kKioskFinishCommand, pay ? kFinishAndPayPicture : kFinishPicture, -1, 2, nullptr);
   // The list header: quantity, name over the rest, value.
   HostPlacement quantity{}, value{};
   HostGetControlPlacement(0x4501, &quantity);
@@ -171,6 +175,20 @@ void KioskScreen::SetKioskLanguage(const char* code) {
   std::snprintf(header, sizeof header, "fdxp%d%s\rl%d%s\rp%d%s", quantity.width, word(kTextQuantity).c_str(), -1,
                 word(kTextProducts).c_str(), value.width, word(kTextValue).c_str());
   HostSetControlText(kListHeader, header);
+  // The summary line of the order list in the same language.
+  auto plain = [&](int entry) {
+    const char* t = texts.Wording(entry, language.c_str());
+    t = t ? t : texts.Text(entry);
+    return t ? std::string(t + DetectTextBom(t)) : std::string();
+  };
+  w.summaryWords.amountDue = plain(kTextToPay);
+  w.summaryWords.discount = plain(kTextDiscount);
+  w.summaryWords.massUnit = plain(kTextUnit1);
+  w.summaryWords.volumeUnit = plain(kTextUnit2);
+  if (w.ItemsList(0)) {
+    w.itemsListChanged[0] = 1;
+    w.RefreshOrderedItemsList(0);
+  }
 }
 
 int KioskScreen::ChooseKioskLanguage() {

@@ -137,6 +137,15 @@ int DarkPixels(const platform::Image& image, int left, int top, int right, int b
   return dark;
 }
 
+// The pixels of a rectangle of that colour.
+int PixelsOf(const platform::Image& image, int left, int top, int right, int bottom, COLORREF colour) {
+  int n = 0;
+  for (int y = top; y < std::min(bottom, image.Height()); ++y)
+    for (int x = left; x < std::min(right, image.Width()); ++x)
+      if (image.Pixel(x, y) == colour) ++n;
+  return n;
+}
+
 TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   DemoCopy demo("mesora-kiosk-turn-");
   ASSERT_TRUE(demo.Make("manager"));
@@ -174,6 +183,8 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
                                  << "\nNadawca=kiosk@localhost\nOdbiorca=biuro@example.com\nHaslo=tajne-27\n"
                                     "HasloArchiwum=archiwum-27\n";
 
+  // The host's wording of the module's texts in English.
+  std::ofstream(data / "Tlumaczenia.ini") << "[Teksty]\nAnuluj.en=Cancel\n";
   const itest::CommandRun setup = demo.RunWith(environment, "kiosk-setup.txt");
   ASSERT_EQ(setup.exitCode, 0) << setup.output;
   const itest::CommandRun turn = demo.RunWith(environment, "kiosk-customer-turn.txt", "-wh=kiosk");
@@ -242,8 +253,13 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   EXPECT_NE(variants.Pixel(20, 150), variants.Pixel(60, 120));
   EXPECT_GT(DarkPixels(variants, 150, 125, 230, 145), 20);
   EXPECT_GT(DarkPixels(variants, 150, 225, 230, 245), 20);
-  // The pay-now question with the amount.
+  // The pay-now question with the amount, its card terminal's picture on
+  // the dialog's colour.
   EXPECT_GT(DarkPixels(payNow, 330, 145, 420, 165), 20) << "15.00 zł";
+  EXPECT_GT(PixelsOf(payNow, 0, 0, 240, payNow.Height(), RGB(0x39, 0x57, 0xAF)), 1000) << "the colour";
+  EXPECT_GT(PixelsOf(payNow, 0, 0, 240, payNow.Height(), RGB(150, 220, 150)), 100) << "the terminal's screen";
+  // The finish button with its picture (a card: finishing takes payment).
+  EXPECT_GT(PixelsOf(order, 621, 226, 700, 306, RGB(40, 110, 200)), 50) << "the card on the finish button";
 }
 
 }  // namespace

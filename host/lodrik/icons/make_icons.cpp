@@ -108,6 +108,35 @@ void Back(Canvas& c) {
   c.Polygon(arrow);
 }
 
+// 16786: finish and pay: a payment card.
+void Card(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(40, 110, 200));
+  c.RoundRect(RECT{2, 7, 30, 25}, 4, 4);
+  c.FillRect(RECT{3, 11, 29, 15}, RGB(30, 30, 30));
+  c.FillRect(RECT{6, 18, 12, 22}, RGB(240, 200, 40));
+}
+
+// 28239: finish the order: a green tick.
+void Finish(Canvas& c) {
+  c.SetPen(RGB(30, 150, 40), 5);
+  c.Line(5, 16, 13, 25);
+  c.Line(13, 25, 28, 6);
+}
+
+// 23010: the card terminal of the pay-now question.
+void Terminal(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(70, 70, 80));
+  c.RoundRect(RECT{7, 2, 25, 30}, 4, 4);
+  c.FillRect(RECT{10, 5, 22, 12}, RGB(150, 220, 150));
+  c.SetBrush(RGB(230, 230, 230));
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) c.Rectangle(RECT{10 + col * 4, 15 + row * 4, 13 + col * 4, 18 + row * 4});
+  c.SetBrush(RGB(40, 110, 200));
+  c.Rectangle(RECT{12, 26, 20, 31});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +150,8 @@ int main(int argc, char** argv) {
     void (*draw)(Canvas&);
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
-                         {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back}};
+                         {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
+                         {16786, Card},  {28239, Finish}, {23010, Terminal}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
     e.draw(c);
