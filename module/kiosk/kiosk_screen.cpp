@@ -46,6 +46,8 @@ constexpr int kPointCall = 6;            // a step point of a call to a peer (ki
 constexpr int kFinishAndPayPicture = 0x4192;
 constexpr int kFinishPicture = 0x6E4F;
 
+void (*g_screenModeEntry)(int on) = nullptr;
+
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
 class KioskDialog : public WDialogBase {
@@ -659,11 +661,15 @@ int KioskScreen::RunSelfService() {
   char entry[31] = {};
   ProductPanel panel(w);
   w.productPanel = &panel;
-  const int answer = RunDialogWithSlots(
-      &dialog, (config.options & kKioskVerticalScreen) ? kKioskUprightTemplate : kKioskTemplate, entry);
+  const bool upright = (config.options & kKioskVerticalScreen) != 0;
+  if (upright && g_screenModeEntry) g_screenModeEntry(1);
+  const int answer = RunDialogWithSlots(&dialog, upright ? kKioskUprightTemplate : kKioskTemplate, entry);
+  if (upright && g_screenModeEntry) g_screenModeEntry(0);
   w.productPanel = nullptr;
   return answer;
 }
+
+void SetKioskScreenModeEntry(void (*entry)(int on)) { g_screenModeEntry = entry; }
 
 int RunSelfServiceScreen(CTowaryGastro* catalogue) {
   MESORA_TRACE(-270083);

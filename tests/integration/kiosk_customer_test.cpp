@@ -262,4 +262,21 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   EXPECT_GT(PixelsOf(order, 621, 226, 700, 306, RGB(40, 110, 200)), 50) << "the card on the finish button";
 }
 
+// The upright customer screen runs within the host's screen mode: on
+// before the screen, off after it.
+TEST(KioskUpright, TheUprightScreenRunsWithinTheHostsScreenMode) {
+  DemoCopy demo("mesora-kiosk-upright-");
+  ASSERT_TRUE(demo.Make("manager"));
+  const itest::CommandRun setup = demo.Run("kiosk-upright-setup.txt");
+  ASSERT_EQ(setup.exitCode, 0) << setup.output;
+  const itest::CommandRun run = demo.Run("kiosk-upright-screen.txt", "-wh=kiosk");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const size_t on = run.output.find("[tryb ekranu 1]\n"), off = run.output.find("[tryb ekranu 0]\n");
+  ASSERT_NE(on, std::string::npos) << run.output;
+  ASSERT_NE(off, std::string::npos) << run.output;
+  EXPECT_LT(on, off);
+  std::error_code ec;
+  EXPECT_GT(fs::file_size(demo.Pictures() / "kiosk-upright.png", ec), 1000u) << run.output;
+}
+
 }  // namespace
