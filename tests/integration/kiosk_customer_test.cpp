@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using itest::DemoCopy;
+using itest::PixelsOf;
 using itest::ReadText;
 
 // A peer program, stopped with the object; its first output line (a port)
@@ -135,15 +136,6 @@ int DarkPixels(const platform::Image& image, int left, int top, int right, int b
       if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
     }
   return dark;
-}
-
-// The pixels of a rectangle of that colour.
-int PixelsOf(const platform::Image& image, int left, int top, int right, int bottom, COLORREF colour) {
-  int n = 0;
-  for (int y = top; y < std::min(bottom, image.Height()); ++y)
-    for (int x = left; x < std::min(right, image.Width()); ++x)
-      if (image.Pixel(x, y) == colour) ++n;
-  return n;
 }
 
 TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {

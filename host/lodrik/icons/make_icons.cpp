@@ -72,8 +72,8 @@ void Car(Canvas& c) {
   c.Ellipse(RECT{19, 20, 27, 28});
 }
 
-// A tick over a box of the given face (28003 OK and a ticked component,
-// 28039 a chosen add-on).
+// A tick over a box of the given face (28003 OK, a ticked component and
+// 28079 an order button's order marked; 28039 a chosen add-on).
 void TickOn(Canvas& c, COLORREF face, COLORREF tick) {
   c.SetPen(kOutline, 2);
   c.SetBrush(face);
@@ -93,7 +93,7 @@ void Deducted(Canvas& c) {
   c.FillRect(RECT{8, 14, 24, 19}, RGB(200, 30, 30));
 }
 
-// 28041: not chosen: an empty box.
+// 28041: not chosen, 28080 an order button's order not marked: an empty box.
 void EmptyBox(Canvas& c) {
   c.SetPen(kOutline, 2);
   c.SetBrush(RGB(255, 255, 255));
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
                          {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
-                         {16786, Card},  {28239, Finish}, {23010, Terminal}};
+                         {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
     e.draw(c);
