@@ -98,4 +98,17 @@ TEST(AddingWalk, ACancellationThatDoesNotPrintAsksAndNoKeepsTheLine) {
   EXPECT_NE(r.output.find("Nie wydrukowano anulowania w kuchni!"), std::string::npos) << r.output;
 }
 
+// "Informacja o produkcie" armed, a tap on table 7's line shows what is
+// known about it, the kitchen printer by its name.
+TEST(AddingWalk, ALineTappedForInformationShowsItWithItsPrintersNames) {
+  DemoCopy demo("mesora-line-info-");
+  ASSERT_TRUE(demo.Make("table7printed tables kitchen 9"));
+  const itest::CommandRun r = demo.Run("order-line-information.txt");
+  // The box came (the script waits for its text) and the line stayed.
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Kotlet schabowy K4 Jm:szt"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Ilość zlecona kuchni: 1\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Drukarka 1"), std::string::npos) << r.output;
+}
+
 }  // namespace
