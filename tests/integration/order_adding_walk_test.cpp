@@ -111,4 +111,18 @@ TEST(AddingWalk, ALineTappedForInformationShowsItWithItsPrintersNames) {
   EXPECT_EQ(r.output.find("Drukarka 1"), std::string::npos) << r.output;
 }
 
+// A product sold with tickets: adding two beers asks how many tickets and
+// prints them (the station's ticket form, BILETY.TXT of the data folder).
+TEST(AddingWalk, AProductSoldWithTicketsIssuesThem) {
+  DemoCopy demo("mesora-tickets-");
+  ASSERT_TRUE(demo.Make("tickets"));
+  const itest::CommandRun r = demo.Run("order-item-tickets.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string tickets = itest::ReadText(demo.Top() / "data" / "BILETY.TXT");
+  const std::string one = "BILET #0012\nPiwo jasne 0,5 l\n";
+  ASSERT_NE(tickets.find(one), std::string::npos) << tickets << r.output;
+  EXPECT_NE(tickets.find(one, tickets.find(one) + 1), std::string::npos) << "two tickets\n" << tickets;
+  EXPECT_EQ(tickets.find("BILET", tickets.find(one, tickets.find(one) + 1) + 1), std::string::npos) << tickets;
+}
+
 }  // namespace

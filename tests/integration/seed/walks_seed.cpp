@@ -56,6 +56,8 @@
 //                                             the serial port COMN
 //   mesora_walks_seed FOLDER tv PORT          the ready-order display at
 //                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER tickets          "Piwo jasne 0,5 l" is sold with
+//                                             tickets, one a unit
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,7 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/table_button_state.h"
 #include "module/kitchen/pager.h"
+#include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
 #include "module/order_window/order_window.h"
@@ -432,6 +435,23 @@ bool ReadyDisplay(const char* port) {
          (IniFileCall(2, "Gastro", "MesoraTvPort", "%d", number) & 0xFFFF) == 0;
 }
 
+// The beer's host record gets the ticket flags (one ticket a unit).
+bool BeerWithTickets() {
+  constexpr int kBeer = 5, kDrinks = 1;
+  constexpr uint32_t kTickets = 0xC000;
+  RegisterDescriptor* d = HostGetRegisterDescriptor(49);
+  if (!d) return false;
+  *HostCurrentProductNumberRef() = kBeer;
+  *HostCurrentWarehouseRef() = kDrinks;
+  if (HostLoadProduct(-1, 0) != 1) return false;
+  auto* record = static_cast<char*>(d->currentRecord);
+  uint32_t flags = 0;
+  std::memcpy(&flags, record + host_product::kFlagWord, sizeof flags);
+  flags |= kTickets;
+  std::memcpy(record + host_product::kFlagWord, &flags, sizeof flags);
+  return HostLoadProduct(2, 0) != 0;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -465,6 +485,7 @@ int main(int argc, char** argv) {
     else if (word == "cancels") done = CancelsWithReason();
     else if (word == "pager" && i + 1 < argc) done = GuestPagers(argv[++i]);
     else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
+    else if (word == "tickets") done = BeerWithTickets();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
