@@ -119,6 +119,20 @@ int HandOutFinishedOrder(CZamowienie2& w, int identDok) {
   return kOpenRan;
 }
 
+// The happy hours of an order opened on the window: those active now. A
+// delivery order under happy hours none of which is for home delivery
+// goes without them, on the catalogue's own prices; an order with a
+// discount card keeps them on but sells from the catalogue's own prices.
+void HappyHoursOnOpening(CZamowienie2& w, bool withCard) {
+  w.happy.SetActive(w.happy.ActiveMask());
+  if (!w.happy.Active() || !w.catalogue) return;
+  const bool delivery = (w.status & kOrderTakeaway) != 0;
+  if (!withCard && !(delivery && w.happy.ActiveForHomeDelivery() == 0)) return;
+  if (!withCard) w.happy.SetActive(0);
+  w.catalogue->SetNeedsLoading();
+  w.catalogue->LoadCatalogue(3);
+}
+
 }  // namespace
 
 void CZamowienie2::NewOrderReset() {
@@ -282,6 +296,7 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       w.LoadHeaderFields();
       char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
       std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
+      if (w.eventId == 0) HappyHoursOnOpening(w, card[0] != 0);
       w.RestoreCardOfOrder(card);
       if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
         w.ZamknijPlikZamowienia();

@@ -125,4 +125,13 @@ TEST(AddingWalk, AProductSoldWithTicketsIssuesThem) {
   EXPECT_EQ(tickets.find("BILET", tickets.find(one, tickets.find(one) + 1) + 1), std::string::npos) << tickets;
 }
 
+// Happy hours that are not for home delivery: a delivery order opens
+// without them, a table's order with them (the script checks the sums).
+TEST(AddingWalk, HappyHoursNotForDeliveryLeaveADeliveryOrderAtItsOwnPrices) {
+  DemoCopy demo("mesora-happy-opening-");
+  ASSERT_TRUE(demo.Make("happyhours deliveryorder"));
+  const itest::CommandRun r = demo.Run("order-happy-hours-on-opening.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 }  // namespace

@@ -58,6 +58,11 @@
 //                                             127.0.0.1:PORT
 //   mesora_walks_seed FOLDER tickets          "Piwo jasne 0,5 l" is sold with
 //                                             tickets, one a unit
+//   mesora_walks_seed FOLDER happyhours       happy hours all day, every day:
+//                                             everything at half price, but
+//                                             not for home delivery
+//   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
+//                                             a Kotlet schabowy for Jan Nowak)
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -452,6 +457,47 @@ bool BeerWithTickets() {
   return HostLoadProduct(2, 0) != 0;
 }
 
+bool HappyHoursNotForDelivery() {
+  HappyHourDefinition d{};
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", "00:00:00");
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", "23:59:59");
+  d.weekdays = 0x7F;
+  d.percent = 50000;  // thousandths of a percent
+  d.options = 0x2;    // not for home delivery
+  uint8_t record[kGastroOptionsSize] = {};
+  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record) < 0) return false;
+  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record) > 0;
+}
+
+bool OpenDeliveryOrder() {
+  CZamowienie2 order;
+  order.tableNumber = 0;
+  order.stoliki.currentHall = 0;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 31;
+  order.status = kOrderTakeaway;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = 1000;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  std::snprintf(CRachunki::Current()->WynosNazwa, sizeof CRachunki::Current()->WynosNazwa, "%s", "Jan Nowak");
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
+  order.UnlockBillRecords();
+  return stored;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -486,6 +532,8 @@ int main(int argc, char** argv) {
     else if (word == "pager" && i + 1 < argc) done = GuestPagers(argv[++i]);
     else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
     else if (word == "tickets") done = BeerWithTickets();
+    else if (word == "happyhours") done = HappyHoursNotForDelivery();
+    else if (word == "deliveryorder") done = OpenDeliveryOrder();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
