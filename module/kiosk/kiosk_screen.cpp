@@ -506,11 +506,8 @@ int KioskScreen::FinishOrder() {
     if (answer < 0) return activity.Expire();
     if (answer == 0) return dialogs::kHandled;
   }
-  // The lines go to the kitchen and are stored; an order whose lines
-  // cannot be stored goes no further.
-  HostStepPoint(kPointCall, "kiosk: kuchnia");
-  if (w.SendToKitchen(0, 0, 0, 0, 0) < 0)
-    ModuleLogF("Samoobsluga: zamowienie #%04d nie dotarlo do kuchni", w.orderNumber);
+  // The order is stored first (the card's charge belongs to the stored
+  // bill); an order whose lines cannot be stored goes no further.
   OrderHeaderRecord* h = w.SaveForFinishing();
   if (!h) {
     activity.Touch();
@@ -519,13 +516,41 @@ int KioskScreen::FinishOrder() {
   KioskOrderDescription(h->Opis, sizeof h->Opis, config.notes, cardId);
   w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
   if (pay) {
-    // The card is charged by the closing itself (through its journal), so
-    // a closing tried again never charges it twice.
+    // The card is paid before the order reaches the kitchen: charged
+    // through the bill's closing journal, so the closing below (and one
+    // tried again, or resumed after a stop) never charges it twice.
     h->Gotowka = h->Bon = h->Czek = h->Euro = h->Przelew = 0;
     h->Karta = value;
     h->StatusZam |= kOrderFinishing;
     w.status |= kOrderFinishing;
     w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+    HostStepPoint(kPointCall, "kiosk: karta");
+    const int charged = ChargeCardBeforeClosing(w.Ident_dok, value);
+    if (charged != 0) {
+      // Not paid: nothing goes to the kitchen, the order stays on the
+      // screen for another try.
+      ModuleLogF("Samoobsluga: zamowienie #%04d nie oplacone karta (%d)", w.orderNumber, charged);
+      lastCloseCode = 1;
+      h = CRachunki::Current();
+      h->Karta = 0;
+      h->StatusZam &= ~kOrderFinishing;
+      w.status &= ~kOrderFinishing;
+      w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      activity.Touch();
+      return dialogs::kShowData;
+    }
+  }
+  // The paid (or unpaid by choice) order goes to the kitchen; its lines
+  // are stored again with what reached the kitchen.
+  HostStepPoint(kPointCall, "kiosk: kuchnia");
+  if (w.SendToKitchen(0, 0, 0, 0, 0) < 0)
+    ModuleLogF("Samoobsluga: zamowienie #%04d nie dotarlo do kuchni", w.orderNumber);
+  h = w.SaveForFinishing();
+  if (!h) {
+    activity.Touch();
+    return dialogs::kHandled;
+  }
+  if (pay) {
     OrderHeaderRecord record = *h;
     HostStepPoint(kPointCall, "kiosk: zamkniecie");
     const int code =
