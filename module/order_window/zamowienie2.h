@@ -488,6 +488,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
                               int second);
   // The summary line (UTF-8 after its byte-order mark).
   std::string OrderSummaryText(OrderItemRecord* const* lineLists, const int* lineCounts);
+  // The summary line's words (UTF-8, no byte-order mark): the
+  // self-service screen gives them in the customer's language.
+  struct SummaryWords {
+    std::string amountDue = "Do zapłaty";
+    std::string discount = "Rabat";
+    std::string massUnit = "kg";
+    std::string volumeUnit = "litr";
+  };
+  SummaryWords summaryWords;
   // The value of a set's component lines in the current list of the lists
   // (null: the window's own).
   double SetComponentsTotal(short setNumber, OrderItemRecord* const* lineLists = nullptr,
