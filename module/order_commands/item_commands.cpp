@@ -334,13 +334,9 @@ int CZamowienie2::ApplyArmedToLine(int index) {
         keepArmed = false;
       }
       break;
-    case kArmHandOver: {
-      const int32_t handed = CRachunek::HandedOut(*line);
-      const int n = HostNumberPad("Ilość wydana klientowi"_mz, line->Ilosc > 0 ? line->Ilosc / 1000 : 0, 0,
-                                  handed / 1000);
-      if (n >= 0) CRachunek::SetHandedOut(lists[currentList][index], n * 1000);
+    case kArmHandOver:
+      AskHandedOutQuantity(index);
       break;
-    }
     case kArmProductInfo:
       keepArmed = true;  // it waits for a product, not a line
       break;

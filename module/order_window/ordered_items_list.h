@@ -71,6 +71,10 @@ class OvUsunButton : public OrderedItemCell {
   using OrderedItemCell::OrderedItemCell;
 };
 
+// The state bit of a cell of a button grid by its place: 1024 for an odd
+// cell, 1 for an even one (the look settings shade them apart).
+inline constexpr uint32_t OddEvenState(int cell) { return cell % 2 ? 1024u : 1u; }
+
 class ListaZamowionych : public NaglowkowaListaPrzyciskowa {
  public:
   static constexpr int kMaxColumns = 4;
@@ -95,6 +99,9 @@ class ListaZamowionych : public NaglowkowaListaPrzyciskowa {
   int SetColumnStyle(int column, int format);
   // The column of the cell tapped last (-1 none yet).
   int TappedColumn() const { return tappedColumn_; }
+  // The row (of the whole list) and column of a cell control on the page
+  // shown; false when the id is no cell of the list or its row is empty.
+  bool CellPlace(int controlId, int* row, int* column);
   // The cell object of a control, null when there is none (not built yet
   // or already gone with its dialog).
   OrderedItemCell* Cell(int controlId) const;

@@ -1,0 +1,224 @@
+// The order window's own controls pressed as a waiter would: none ends
+// the window; the label, the symbol button, the typed price, the search
+// text, the long presses, the entry line, the bar's colours and rights,
+// the product buttons' prices and the list's summary.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "module/billing/rachunek.h"
+#include "module/inc/tests/screen_pictures.h"
+#include "module/order_window/product_panel.h"
+#include "module/order_window/tests/product_adding_fixture.h"
+#include "platform/canvas.h"
+
+namespace mesora::test {
+namespace {
+
+class WindowControls : public ProductTap {
+ protected:
+  // Whether one of the boxes shown holds the text (UTF-8).
+  static bool BoxShown(const std::string& text) {
+    for (int i = 0; i < HostTestBoxCount(0); ++i)
+      if (Box(i).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The table's order forgotten (the open bills gone), the boxes too: the
+  // next window starts a new order.
+  void DeleteStoredOrders() const {
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
+    HostTestClearBoxes(0);
+  }
+  // Pixels that differ between two pictures within [x0, x1) x [y0, y1).
+  static int ChangedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < a.Height() && y < b.Height(); ++y)
+      for (int x = x0; x < x1 && x < a.Width() && x < b.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+  }
+  void SetProhibitions(uint16_t word) {
+    CKelner operators;
+    WaiterRecord w = w_->windowOperator;
+    w.rights[kZakazy] = word;
+    ASSERT_EQ(operators.SaveOperator(&w), 0);
+  }
+};
+
+// Each control pressed, then a product chosen: the window was still open
+// when the product came (its button added the line) and the script ran to
+// its end with the window left by Esc.
+TEST_F(WindowControls, NoControlOfTheWindowEndsIt) {
+  const char* presses[] = {
+      "click 16675\nkey Esc\n",                // the order label, its entry cancelled
+      "click 17863\n",                         // the symbol button with nothing typed
+      "type \"5\"\nkey 0xA500\n",              // a typed price
+      "key 0xB700\n",                          // the search text emptied outside a search
+      "key 0x45C2\nkey 0xB700\nkey 0x45C2\n",  // ... and inside one
+      "hold 26034\n",                          // a long press on the background: the look settings
+      "click 17734\npad -1\nhold 17665\n",     // a long press on a quantity cell, the pad cancelled
+      "click 17734\nanswer 0x5002 \"Czy przypisać dodatki?\"\nhold 17666\n",  // ... on a name cell
+  };
+  for (const char* press : presses) {
+    HostTestSetDialogScript(nullptr);
+    RunWindow((std::string(press) + "click 17734\nkey Esc\n").c_str());
+    const std::string journal = HostTestDialogJournal(1);
+    EXPECT_NE(journal.find("31824 1 17734 -> 4098;31824 1 27 -> 0;"), std::string::npos) << press << journal;
+    DeleteStoredOrders();
+  }
+}
+
+TEST_F(WindowControls, TheLabelTakesTenCharactersAndRefusesMore) {
+  struct Case {
+    const char* typed;
+    const char* stored;  // the order's description afterwards
+    bool refused;
+  } cases[] = {{"STOLIK VIP 2", "", true}, {"URODZINY", "URODZINY", false}, {"STOLIK VIP", "STOLIK VIP", false},
+               {"ZA DŁUGI OPIS", "STOLIK VIP", true}};
+  for (const Case& c : cases) {
+    HostTestSetDialogScript(nullptr);
+    HostTestClearBoxes(0);
+    const std::string script = std::string("click 17734\nclick 16675\nset 17665 \"") + c.typed +
+                               "\"\nclick 20481\n" + (c.refused ? "key Esc\n" : "") + "key Esc\n";
+    RunWindow(script.c_str());
+    const auto headers = StoredHeaders();
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(FieldText(headers.back().Opis), c.stored) << c.typed;
+    EXPECT_EQ(BoxShown("najwyżej 10 znaków"), c.refused) << c.typed;
+  }
+}
+
+TEST_F(WindowControls, TheSymbolButtonAcceptsTheCodeAndEndsASearch) {
+  // The typed code of the soup accepted by the button.
+  auto lines = RunWindow("type \"Z1\"\nclick 17863\nkey Esc\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(+lines[0].Identyfikator, 1);
+  // A search by name ended by the button: the caption goes and every
+  // product is offered again.
+  lines = RunWindow("key 0x45C2\nexpect-text 17863 \"Początek nazwy:\"\ntype \"2\"\nclick 17863\n"
+                    "expect-text 17863 \"\"\nclick 17734\nkey Esc\n");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(+lines.back().Identyfikator, 1);
+}
+
+TEST_F(WindowControls, EmptyingTheSearchTextOffersEveryProductAgain) {
+  // "2" (A, B, C) leaves no dish of the first group; 0xB700 empties the
+  // search text, the first button holds the soup again.
+  const auto lines = RunWindow("key 0x45C2\ntype \"2\"\nexpect-text 17863 \"2\"\nkey 0xB700\n"
+                               "expect-text 17863 \"\"\nclick 17734\nkey 0x45C2\nkey Esc\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(+lines[0].Identyfikator, 1);
+}
+
+TEST_F(WindowControls, ATypedPriceBecomesThePendingPrice) {
+  struct Case {
+    const char* typed;
+    uint16_t prohibitions;
+    double price;         // of the dessert's line
+    const char* shown;    // the entry line afterwards, or null
+    const char* message;  // a box that says why, or null
+  } cases[] = {
+      {"12,50", 0, 12.5 * M, "CENA: 12.50", nullptr},
+      {"7.25", 0, 7.25 * M, "CENA: 7.25", nullptr},
+      {"1,2,5", 0, 9 * M, nullptr, "Niewłaściwa cena: 1,2,5"},
+      {"3.5.0", 0, 9 * M, nullptr, "Niewłaściwa cena: 3.5.0"},
+      {"4x", 0, 9 * M, nullptr, "Niewłaściwa cena: 4x"},
+      {"12,50", 0x0001, 9 * M, nullptr, "Nie masz uprawnień do zmiany ceny."},
+  };
+  for (const Case& c : cases) {
+    SetProhibitions(c.prohibitions);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    // The dessert on an order of its own.
+    std::string script = std::string("type \"") + c.typed + "\"\nkey 0xA500\n";
+    if (c.shown) script += std::string("expect-text 17863 \"\\n\\x05") + c.shown + "\\x01\"\n";
+    script += "click 17735\nkey Esc\n";
+    const auto lines = RunWindow(script.c_str());
+    ASSERT_FALSE(lines.empty()) << c.typed;
+    EXPECT_EQ(lines.back().CenaBrutto, c.price) << c.typed;
+    EXPECT_STREQ(lines.back().Nazwa, "Deser dnia") << c.typed;
+    if (c.message) EXPECT_TRUE(BoxShown(c.message)) << c.typed;
+    DeleteStoredOrders();
+  }
+  SetProhibitions(0);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(WindowControls, LongPressesOnTheListAskTheHandedQuantityAndTheAddOns) {
+  // The quantity cell: the pad "Ilość wydana klientowi" takes 2 of the 3
+  // soups; the row shows it (painted before and after).
+  const std::filesystem::path pictures = folder_ / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.c_str());
+  auto lines = RunWindow("type \"3*\"\nclick 17734\npng before.png\npad 2\nhold 17665\npng after.png\nkey Esc\n");
+  HostTestSetPictureFolder(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(CRachunek::HandedOut(lines[0]), 2000);
+  const platform::Image before = platform::Image::LoadPng((pictures / "before.png").string());
+  const platform::Image after = platform::Image::LoadPng((pictures / "after.png").string());
+  ASSERT_GT(before.Width(), 0);
+  ASSERT_EQ(before.Width(), after.Width());
+  // The quantity cell of the first row (columns 1-7, rows 3-4 of the
+  // window's 9 x 20 pixel cells below 26 pixels of title) shows the
+  // handed quantity.
+  EXPECT_GT(ChangedPixels(before, after, 0, 26 + 2 * 20, 8 * 9, 26 + 5 * 20), 0);
+  DeleteStoredOrders();
+
+  // The name cell: "Czy przypisać dodatki?" answered yes opens the add-ons
+  // (their screen cancelled); answered no, nothing more.
+  struct Case {
+    int answer;
+    bool addOns;
+  } cases[] = {{0x5009, true}, {0x5002, false}};
+  for (const Case& c : cases) {
+    HostTestSetDialogScript(nullptr);
+    const std::string script = "click 17734\nanswer " + std::to_string(c.answer) +
+                               " \"Czy przypisać dodatki?\"\nhold 17666\n" + (c.addOns ? "key Esc\n" : "") +
+                               "key Esc\n";
+    RunWindow(script.c_str());
+    const std::string journal = HostTestDialogJournal(1);
+    EXPECT_TRUE(BoxShown("Czy przypisać dodatki?")) << c.answer;
+    EXPECT_EQ(journal.find("32188 -2") != std::string::npos, c.addOns) << journal;
+    DeleteStoredOrders();
+  }
+}
+
+TEST_F(WindowControls, ALongPressElsewhereOpensTheLookSettingsPageAfterPage) {
+  struct Case {
+    std::vector<const char*> answers;  // the font chooser's, "-" cancels
+    const char* stored[3];             // the fonts stored afterwards (null: the default)
+  } cases[] = {
+      {{",12b,85%,#000080", ",10n,85%,#800000", ",11b,90%,#000000"},
+       {",12b,85%,#000080", ",10n,85%,#800000", ",11b,90%,#000000"}},
+      {{",14x,85%,#000080", "-"}, {",14x,85%,#000080", ",10n,85%,#800000", ",11b,90%,#000000"}},
+  };
+  const char* keys[3] = {"CzcionkaZamTowar", "CzcionkaZamSymbol", "CzcionkaZamCena"};
+  for (const Case& c : cases) {
+    for (const char* a : c.answers) HostTestQueueChooserAnswer(a);
+    HostTestSetDialogScript(nullptr);
+    RunWindow("hold 26034\nclick 17734\nkey Esc\n");
+    EXPECT_EQ(HostTestDialogJournal(1) == std::string(), false);
+    for (int i = 0; i < 3; ++i) {
+      LookFontRecord font{}, expected{};
+      HostLookConfigRead("Gastro", keys[i], "", &font);
+      ASSERT_EQ(HostParseFontText(&expected, c.stored[i]), 0) << c.stored[i];
+      char a[80] = {}, b[80] = {};
+      HostFormatFontText(a, sizeof a, &font);
+      HostFormatFontText(b, sizeof b, &expected);
+      EXPECT_STREQ(a, b) << keys[i];
+    }
+    DeleteStoredOrders();
+  }
+}
+
+}  // namespace
+}  // namespace mesora::test
