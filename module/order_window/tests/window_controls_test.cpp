@@ -222,3 +222,149 @@ TEST_F(WindowControls, ALongPressElsewhereOpensTheLookSettingsPageAfterPage) {
 
 }  // namespace
 }  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+TEST_F(WindowControls, TheEntryLineShowsTheQuantityFactorAndAnArmedReturn) {
+  struct Case {
+    const char* press;  // typed and pressed
+    const char* shown;  // the symbol button afterwards
+    int32_t quantity;   // of the soup's line then chosen (whole pieces only)
+  } cases[] = {
+      {"key 0x414B\n", "\\n\\x05ILOŚĆ: 0.5\\x01", 1000},
+      {"key 0x417A\n", "\\n\\x05ILOŚĆ: 0.25\\x01", 1000},
+      {"key 0x414C\n", "\\n\\x05ZWROT: -1\\x01", -1000},
+      {"type \"3\"\nkey 0x414C\n", "\\n\\x05ZWROT: -3\\x01", -3000},
+      {"key 0x414B\nkey 0x414C\n", "\\n\\x05ZWROT: -0.5\\x01", -1000},
+  };
+  for (const Case& c : cases) {
+    HostTestSetDialogScript(nullptr);
+    const std::string script = std::string(c.press) + "expect-text 17863 \"" + c.shown +
+                               "\"\nclick 17734\nexpect-text 17863 \"\"\nkey Esc\n";
+    const auto lines = RunWindow(script.c_str());
+    ASSERT_EQ(lines.size(), 1u) << c.press;
+    EXPECT_EQ(+lines[0].Ilosc, c.quantity) << c.press;
+    DeleteStoredOrders();
+  }
+}
+
+TEST_F(WindowControls, ArmedCommandsAndRightsReachTheBarButtons) {
+  const std::filesystem::path pictures = folder_ / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.c_str());
+  // Set 1 of the default bar: position 2 "Szukaj po nazwie" (17934), 4
+  // "Zamówienie do kuchni" (17936), 5 "Pozycja do kuchni" (17937, armed by
+  // its press until a line is tapped); "Przyciski" shows set 2, where
+  // neither stands.
+  RunWindow("png plain.png\nclick 17937\npng armed.png\nclick 17934\npng search.png\nclick 17934\n"
+            "click 17937\npng disarmed.png\nclick 17937\nkey 0x45C1\npng other.png\nkey Esc\n");
+  HostTestSetPictureFolder(nullptr);
+  auto load = [&](const char* name) { return platform::Image::LoadPng((pictures / name).string()); };
+  const platform::Image plain = load("plain.png"), armed = load("armed.png"), search = load("search.png"),
+                        disarmed = load("disarmed.png"), other = load("other.png");
+  ASSERT_GT(plain.Width(), 0);
+  // A pixel of a bar button's face near its top left corner.
+  auto face = [](int position) { return std::pair<int, int>{(20 + 9 * position - 1) * 9 + 3, 26 + 26 * 20 + 3}; };
+  auto pixel = [&](const platform::Image& i, int position) {
+    const auto [x, y] = face(position);
+    return i.Pixel(x, y);
+  };
+  EXPECT_NE(pixel(armed, 5), pixel(plain, 5)) << "the armed command's bar button is coloured";
+  EXPECT_EQ(pixel(armed, 4), pixel(plain, 4));
+  EXPECT_NE(pixel(search, 2), pixel(plain, 2)) << "the search on";
+  EXPECT_EQ(pixel(search, 5), pixel(armed, 5)) << "the search leaves the armed command";
+  EXPECT_EQ(pixel(disarmed, 5), pixel(plain, 5));
+  EXPECT_EQ(pixel(disarmed, 2), pixel(plain, 2));
+  EXPECT_EQ(pixel(other, 5), pixel(plain, 5)) << "set 2 shows another command at the armed one's place";
+  DeleteStoredOrders();
+
+  // A waiter without "~W~ysłanie zamówienia do kuchni" (bit 0x20 of word
+  // 7): its bar button is disabled, the others are not.
+  CKelner operators;
+  WaiterRecord w = w_->windowOperator;
+  w.rights[6] = static_cast<uint16_t>(0xFFFF & ~0x20);
+  ASSERT_EQ(operators.SaveOperator(&w), 0);
+  RunWindow("expect-state 17936 2 1\nexpect-state 17937 2 0\nexpect-state 17934 2 0\nkey Esc\n");
+}
+
+TEST_F(WindowControls, TheSummaryGivesTheTotalInTheSecondCurrencyWithItsName) {
+  struct Case {
+    const char* rate;
+    const char* name;
+    const char* summary;
+  } cases[] = {
+      {"4", "EUR", " (3)\t  Do zapłaty: 36.00 zł (9.00 EUR) \r"},
+      {"4.5", "USD", " (3)\t  Do zapłaty: 36.00 zł (8.00 USD) \r"},
+      {"0", "EUR", " (3)\t  Do zapłaty: 36.00 zł \r"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("ORVANTA_CURRENCY_RATE", c.rate, 1);
+    HostTestSetCurrencyName(c.name);
+    HostTestSetDialogScript(nullptr);
+    RunWindow((std::string("type \"3*\"\nclick 17734\nexpect-text 22530 \"") + c.summary + "\"\nkey Esc\n").c_str());
+    DeleteStoredOrders();
+  }
+  ::unsetenv("ORVANTA_CURRENCY_RATE");
+  HostTestSetCurrencyName(nullptr);
+}
+
+TEST_F(WindowControls, AProductButtonShowsThePriceItsLineGets) {
+  struct Case {
+    uint16_t allowed;     // the waiter's allowed price levels
+    const char* command;  // a price-level command pressed first, or ""
+    int level;            // of the soup's prices
+  } cases[] = {
+      {0x0001, "", 0},
+      {0x0002, "", 1},  // the lowest level the waiter may sell at
+      {0x0006, "", 1},
+      {0x0005, "key 0x4149\n", 2},  // "Ceny 3"
+  };
+  for (const Case& c : cases) {
+    CKelner operators;
+    WaiterRecord w = w_->windowOperator;
+    w.allowedPrices = c.allowed;
+    ASSERT_EQ(operators.SaveOperator(&w), 0);
+    HostTestSetDialogScript(nullptr);
+    const auto lines = RunWindow((std::string(c.command) + "click 17734\nkey Esc\n").c_str());
+    const double price = Product(1)->pricesB[c.level];
+    ASSERT_EQ(lines.size(), 1u) << c.allowed;
+    EXPECT_EQ(lines[0].CenaBrutto, price) << c.allowed;
+    // The caption of the soup's button in the same state of the window.
+    w_->windowOperator = w;
+    w_->forcedPriceLevel = c.command[0] ? 2 : -1;
+    ProductPanel panel(*w_);
+    panel.ShowGroupNumber(1);
+    char text[32];
+    std::snprintf(text, sizeof text, "\x05%.2f z", price / M);
+    const std::string caption = panel.ProductRow(0);
+    EXPECT_NE(caption.find(text), std::string::npos) << c.allowed << ": " << caption;
+    DeleteStoredOrders();
+  }
+  // The three levels differ, so each case tells its level.
+  EXPECT_NE(Product(1)->pricesB[0], Product(1)->pricesB[1]);
+  EXPECT_NE(Product(1)->pricesB[1], Product(1)->pricesB[2]);
+}
+
+TEST_F(WindowControls, ListCellsAndProductButtonsAreMarkedOddAndEven) {
+  RunWindow("expect-state 17665 1 1\nexpect-state 17665 1024 0\nexpect-state 17666 1024 1\n"
+            "expect-state 17666 1 0\nexpect-state 17699 1 1\nexpect-state 17700 1024 1\nexpect-state 17725 1 1\n"
+            "expect-state 17726 1024 1\nexpect-state 17726 1 0\nkey Esc\n");
+}
+
+TEST_F(WindowControls, ANoteTypedWithPlusShowsOnItsRow) {
+  const std::filesystem::path pictures = folder_ / "pictures";
+  std::filesystem::create_directories(pictures);
+  HostTestSetPictureFolder(pictures.c_str());
+  const auto lines = RunWindow("click 17734\npng before.png\ntype \"BEZ SOLI\"\ntype \"+\"\npng after.png\nkey Esc\n");
+  HostTestSetPictureFolder(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_STREQ(lines[0].Uwagi, "bez soli");
+  const platform::Image before = platform::Image::LoadPng((pictures / "before.png").string());
+  const platform::Image after = platform::Image::LoadPng((pictures / "after.png").string());
+  // The name cell of the first row (columns 8-29).
+  EXPECT_GT(ChangedPixels(before, after, 7 * 9, 26 + 2 * 20, 29 * 9, 26 + 5 * 20), 0);
+}
+
+}  // namespace
+}  // namespace mesora::test
