@@ -173,8 +173,7 @@ int CZamowienie2::ItemCommand(int command) {
 
 void CZamowienie2::SetSerialWeighing(int on) {
   serialWeighing = on ? 1 : 0;
-  HostSetControlColor(kSerialWeighing, on ? kArmedColour : kDefaultColour);
-  HostRedrawControl(kSerialWeighing);
+  ColourCommand(kSerialWeighing, on ? kArmedColour : kDefaultColour);
 }
 
 int CZamowienie2::SerialWeighingTick() {

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
+#include "module/buttons/group_buttons.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"

@@ -71,10 +71,6 @@ class OvUsunButton : public OrderedItemCell {
   using OrderedItemCell::OrderedItemCell;
 };
 
-// The state bit of a cell of a button grid by its place: 1024 for an odd
-// cell, 1 for an even one (the look settings shade them apart).
-inline constexpr uint32_t OddEvenState(int cell) { return cell % 2 ? 1024u : 1u; }
-
 class ListaZamowionych : public NaglowkowaListaPrzyciskowa {
  public:
   static constexpr int kMaxColumns = 4;

@@ -11,7 +11,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_window.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/buttons/group_buttons.h"
 #include "module/buttons/product_buttons.h"
 #include "module/orders/sets.h"
 #include "module/order_window/zamowienie2.h"

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kTypedPrice = 0xA500;
 constexpr int kClearSearch = 0xB700;
+constexpr int kSerialWeighing = 0x4151;  // "Seryjnie waga przez kod"
 constexpr int kLabelLength = 10;
 constexpr uint16_t kNoPriceChange = 0x0001;  // "Zakazy": "Z~m~iana ceny"
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
@@ -198,7 +199,8 @@ void CZamowienie2::ColourBarAsArmed() {
   for (int p = 0; p < kBarPositions; ++p) {
     const int command = buttonBar.Command(kBarFirstButton + p);
     const bool armed = command > 0 && (IsArmed(command) || (command == kCmdSearchByName && searchMode == 1) ||
-                                       (command == kCmdSearchByCode && searchMode == 2));
+                                       (command == kCmdSearchByCode && searchMode == 2) ||
+                                       (command == kSerialWeighing && serialWeighing));
     HostSetControlColor(kBarFirstButton + p, armed ? kArmedColour : kDefaultColour);
     HostRedrawControl(kBarFirstButton + p);
   }

@@ -349,7 +349,9 @@ TEST_F(WindowControls, AProductButtonShowsThePriceItsLineGets) {
 TEST_F(WindowControls, ListCellsAndProductButtonsAreMarkedOddAndEven) {
   RunWindow("expect-state 17665 1 1\nexpect-state 17665 1024 0\nexpect-state 17666 1024 1\n"
             "expect-state 17666 1 0\nexpect-state 17699 1 1\nexpect-state 17700 1024 1\nexpect-state 17725 1 1\n"
-            "expect-state 17726 1024 1\nexpect-state 17726 1 0\nkey Esc\n");
+            "expect-state 17726 1024 1\nexpect-state 17726 1 0\n"
+            // the group buttons (from 17756)
+            "expect-state 17756 1 1\nexpect-state 17757 1024 1\nkey Esc\n");
 }
 
 TEST_F(WindowControls, ANoteTypedWithPlusShowsOnItsRow) {
