@@ -171,6 +171,9 @@ int CZamowienie2::HoldEvent(short controlId) {
     RefreshOrderedItemsList();
     return dialogs::kShowData;
   }
+  // On the self-service screen the customer never reaches the look
+  // settings (the clock's long press is the kiosk's own).
+  if (runMode == kWindowSelfService) return dialogs::kHandled;
   return EditLookSettings();
 }
 

@@ -205,8 +205,13 @@ TEST_F(WindowControls, ALongPressElsewhereOpensTheLookSettingsPageAfterPage) {
   for (const Case& c : cases) {
     for (const char* a : c.answers) HostTestQueueChooserAnswer(a);
     HostTestSetDialogScript(nullptr);
+    HostTestStartOptionsLog(1);
     RunWindow("hold 26034\nclick 17734\nkey Esc\n");
-    EXPECT_EQ(HostTestDialogJournal(1) == std::string(), false);
+    // The font chooser ran once a page.
+    const std::string log = HostTestStartOptionsLog(1);
+    size_t pages = 0;
+    for (size_t at = log.find("font"); at != std::string::npos; at = log.find("font", at + 1)) ++pages;
+    EXPECT_EQ(pages, c.answers.size()) << log;
     for (int i = 0; i < 3; ++i) {
       LookFontRecord font{}, expected{};
       HostLookConfigRead("Gastro", keys[i], "", &font);
@@ -218,6 +223,12 @@ TEST_F(WindowControls, ALongPressElsewhereOpensTheLookSettingsPageAfterPage) {
     }
     DeleteStoredOrders();
   }
+  // On the self-service screen a customer's long press changes no look.
+  HostTestQueueChooserAnswer(",20b,85%,#000080");
+  w_->runMode = kWindowSelfService;
+  EXPECT_EQ(w_->HandleEvent(26034, dialogs::kHold), dialogs::kHandled);
+  EXPECT_EQ(std::string(HostTestStartOptionsLog(1)).find("font"), std::string::npos);
+  HostTestQueueChooserAnswer(nullptr);
 }
 
 }  // namespace
