@@ -139,7 +139,7 @@ TEST_F(WindowControls, ATypedPriceBecomesThePendingPrice) {
     script += "click 17735\nkey Esc\n";
     const auto lines = RunWindow(script.c_str());
     ASSERT_FALSE(lines.empty()) << c.typed;
-    EXPECT_EQ(lines.back().CenaBrutto, c.price) << c.typed;
+    EXPECT_EQ(+lines.back().CenaBrutto, c.price) << c.typed;
     EXPECT_STREQ(lines.back().Nazwa, "Deser dnia") << c.typed;
     if (c.message) EXPECT_TRUE(BoxShown(c.message)) << c.typed;
     DeleteStoredOrders();
@@ -340,7 +340,7 @@ TEST_F(WindowControls, AProductButtonShowsThePriceItsLineGets) {
     const auto lines = RunWindow((std::string(c.command) + "click 17734\nkey Esc\n").c_str());
     const double price = Product(1)->pricesB[c.level];
     ASSERT_EQ(lines.size(), 1u) << c.allowed;
-    EXPECT_EQ(lines[0].CenaBrutto, price) << c.allowed;
+    EXPECT_EQ(+lines[0].CenaBrutto, price) << c.allowed;
     // The caption of the soup's button in the same state of the window.
     w_->windowOperator = w;
     w_->forcedPriceLevel = c.command[0] ? 2 : -1;
@@ -353,8 +353,8 @@ TEST_F(WindowControls, AProductButtonShowsThePriceItsLineGets) {
     DeleteStoredOrders();
   }
   // The three levels differ, so each case tells its level.
-  EXPECT_NE(Product(1)->pricesB[0], Product(1)->pricesB[1]);
-  EXPECT_NE(Product(1)->pricesB[1], Product(1)->pricesB[2]);
+  EXPECT_NE(+Product(1)->pricesB[0], +Product(1)->pricesB[1]);
+  EXPECT_NE(+Product(1)->pricesB[1], +Product(1)->pricesB[2]);
 }
 
 TEST_F(WindowControls, ListCellsAndProductButtonsAreMarkedOddAndEven) {
