@@ -12,6 +12,7 @@
 #include "module/billing/rachunek.h"
 #include "module/buttons/button_bars.h"
 #include "module/buttons/order_commands.h"
+#include "module/buttons/product_buttons.h"
 #include "module/core/messages.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -182,10 +183,14 @@ int CZamowienie2::EditLookSettings() {
   int page = 0;
   int answer = 0;
   while ((answer = look_.Edit(page)) == 2) ++page;
-  // A page taken (the last one or one before a cancel) is stored.
-  if (answer != 0 || page > 0) {
-    if (look_.Save() != 0) ShowMessageBox("Uwaga", "Nie zapisano ustawień wyglądu."_mz, 0x3C008);
-  }
+  // Nothing taken: nothing changes.
+  if (answer == 0 && page == 0) return dialogs::kHandled;
+  // A page taken (the last one or one before a cancel) is stored, and the
+  // product buttons take the fonts at once.
+  if (look_.Save() != 0) ShowMessageBox("Uwaga", "Nie zapisano ustawień wyglądu."_mz, 0x3C008);
+  LocalOptionsPage& local = opcjeOkna.Data().local;
+  for (int i = 0; i < 3; ++i) HostFormatFontText(local.fontTexts[i], sizeof local.fontTexts[i], &lookRows_[i].font);
+  if (productPanel) productPanel->SetLook(ProductButtonLookOfOptions(local));
   return dialogs::kShowData;
 }
 

@@ -45,7 +45,8 @@ TEST(OrderWindowControlsWalk, TheLabelLongPressesAndAPriceRefusedOnTable5) {
 
   // The pictures: the Rosół's quantity cell shows what was handed over,
   // the rest of the list as before; the product taken after the refused
-  // price fills the second row.
+  // price fills the second row; the look settings change the product
+  // buttons at once.
   const auto pictures = demo.Pictures();
   const platform::Image before = platform::Image::LoadPng((pictures / "controls-1-opis.png").string());
   const platform::Image handed = platform::Image::LoadPng((pictures / "controls-2-wydane.png").string());
@@ -65,6 +66,12 @@ TEST(OrderWindowControlsWalk, TheLabelLongPressesAndAPriceRefusedOnTable5) {
   EXPECT_GT(changed(before, handed, 0, rowTop(0), 62, rowTop(1)), 0) << "the handed quantity";
   EXPECT_EQ(changed(before, handed, 0, rowTop(1), 296, rowTop(12)), 0) << "the rows below";
   EXPECT_GT(changed(handed, priced, 0, rowTop(1), 296, rowTop(2)), 0) << "the new product's row";
+  // The product buttons (from 343,206 to the grid's last row) in the fonts
+  // taken, the list as it was.
+  const platform::Image looked = platform::Image::LoadPng((pictures / "controls-4-wyglad.png").string());
+  ASSERT_EQ(looked.Width(), priced.Width());
+  EXPECT_GT(changed(priced, looked, 343, 206, 900, 366), 0) << "the buttons' fonts";
+  EXPECT_EQ(changed(priced, looked, 0, rowTop(0), 296, rowTop(12)), 0) << "the list";
 }
 
 }  // namespace
