@@ -163,6 +163,19 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
   return AddChosenProduct(entry, quantity, (flags & kInputQuantity) != 0, 0);
 }
 
+int CZamowienie2::NewLinePriceLevel(ProductEntry* product) {
+  MESORA_TRACE(-668009);
+  if (runMode == kWindowSelfService) return 0;
+  if ((windowOperator.allowedPrices & 0x3FF) == 0) return -1;
+  int level = PriceLevelFromMask(windowOperator.allowedPrices);
+  // A card's level replaces the waiter's, a price-level command's both;
+  // outside events happy hours covering the product may change it.
+  if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
+  if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
+  if (eventId == 0 && product) happy.FindForProduct(&level, product);
+  return level >= 0 && level <= 9 ? level : -1;
+}
+
 int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int quantityGiven, int weighed) {
   MESORA_TRACE(-668002);
   if (!entry) return dialogs::kHandled;
@@ -172,22 +185,10 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
     return dialogs::kHandled;
   }
   if (currentList < 0 || currentList >= kOrderLists) return dialogs::kHandled;
-  int level = 0;
-  if (runMode != kWindowSelfService) {
-    if ((windowOperator.allowedPrices & 0x3FF) == 0) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
-    level = PriceLevelFromMask(windowOperator.allowedPrices);
-    // A card's level replaces the waiter's, a price-level command's both;
-    // outside events happy hours covering the product may change it.
-    if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
-    if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
-    if (eventId == 0) happy.FindForProduct(&level, entry);
-    if (level < 0 || level > 9) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
+  const int level = NewLinePriceLevel(entry);
+  if (level < 0) {
+    Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
+    return dialogs::kHandled;
   }
   // A quantity typed with the code, else the pending factor (a half, a
   // return...), else one.
@@ -228,6 +229,8 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   OrderItemRecord* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
   if (!line) return dialogs::kHandled;
   enteredQuantity = 0;
+  // The factor spent, the entry line no longer shows it.
+  if (!entryHint.empty()) SetEntryCaption("", 0);
   ShapeNewLine(line);
   if (weighed) line->Status = static_cast<uint16_t>((line->Status & ~kItemWeightMissing) | kItemFromWeightCode);
   // The product's prompt: a kitchen note or its own code.

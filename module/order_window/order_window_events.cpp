@@ -68,6 +68,7 @@ constexpr EventFamily kEventFamilies[] = {
 // Commands (event 1 and typed keys) once the login gate let them through.
 constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
+    &CZamowienie2::WindowControlCommand,  // label, symbol button, typed price
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::PagerCommand,     // the order's pager
@@ -200,6 +201,8 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
     case 4:
       if (controlId == kOperatorField) return LogIn(operatorIndex);
       return 0;
+    case dialogs::kHold:
+      return HoldEvent(controlId);
     case dialogs::kCommand:
       return kNotMine;
     case dialogs::kChange:
@@ -215,6 +218,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdButtons:
       buttonBar.Switch();
       ShowWaiterBar();
+      ColourBarAsArmed();
       return dialogs::kHandled;
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
@@ -259,8 +263,8 @@ int CZamowienie2::WindowCommand(int id) {
       if (searchMode == mode) {
         searchMode = 0;
         searchText[0] = 0;
-        HostSetControlColor(kCmdSearchByName, kDefaultColour);
-        HostSetControlColor(kCmdSearchByCode, kDefaultColour);
+        ColourCommand(kCmdSearchByName, kDefaultColour);
+        ColourCommand(kCmdSearchByCode, kDefaultColour);
         HostSetControlText(kSymbolButton, "");
         KeyboardView() = keyboardBeforeSearch;
         if (productPanel) productPanel->ApplySearchFilter(nullptr, 0);
@@ -269,8 +273,8 @@ int CZamowienie2::WindowCommand(int id) {
       keyboardBeforeSearch = KeyboardView();
       searchMode = mode;
       searchText[0] = 0;
-      HostSetControlColor(id, kArmedColour);
-      HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
+      ColourCommand(id, kArmedColour);
+      ColourCommand(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
       HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:"_mz);
       if (productPanel) productPanel->ApplySearchFilter("", mode);
       return dialogs::kShowData;
@@ -493,6 +497,9 @@ int CZamowienie2::NoteForLastLine() {
   std::memcpy(last.Uwagi, note, std::min(std::strlen(note), sizeof last.Uwagi - 1));
   typedEntry[0] = 0;
   HostSetControlText(kSymbolButton, "");
+  // The row shows its new note.
+  RebuildCurrentList();
+  RefreshOrderedItemsList();
   return dialogs::kShowData;
 }
 
@@ -557,6 +564,7 @@ int CZamowienie2::LogIn(int index) {
   ApplyOperatorRights(op->number);
   if (changed) buttonBar.Start(op->buttonLayout);
   ShowWaiterBar();
+  if (changed) ColourBarAsArmed();
   if (changed) {
     RecordLoginTime(op->number, 0);
     static const int32_t tone[] = {1000, 100, 0, 0};

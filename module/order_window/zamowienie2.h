@@ -329,6 +329,31 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Parts of the event procedure.
   int AcceptEntry();
   int NoteForLastLine();
+  // The window's own controls (window_controls.cpp): the order label
+  // (0x4123), the typed number as the pending price (0xA500), the search
+  // text emptied (0xB700); kNotMine for any other id.
+  int WindowControlCommand(int command);
+  int OrderLabelCommand();
+  int TypedPriceCommand();
+  // A long press (event 8): on a quantity cell the quantity handed to the
+  // customer, on a name cell the add-ons, elsewhere the look settings.
+  int HoldEvent(short controlId);
+  // The number pad "Ilość wydana klientowi" for the line of the current
+  // list (at most its quantity, preset with what was handed over).
+  void AskHandedOutQuantity(int index);
+  // The look settings of the window, page after page, then stored.
+  int EditLookSettings();
+  // The colour of a command's own control and of the bar buttons showing
+  // it on the set on show, both redrawn.
+  void ColourCommand(int command, uint32_t colour);
+  // The bar buttons of the set on show coloured as their commands are
+  // armed (after the set changed).
+  void ColourBarAsArmed();
+  // The price level a new line of the product takes (and its button
+  // shows): the waiter's lowest allowed level (0 in self-service mode),
+  // the card's, the price-level command's, then happy hours outside
+  // events. -1 when the waiter has no allowed level.
+  int NewLinePriceLevel(ProductEntry* product);
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
