@@ -170,6 +170,16 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The window's own copy of the general settings and its happy hours.
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;
+  // Happy hours on the window (happy_hours_tick.cpp): the definitions that
+  // apply to this order now (none while a customer card is on it, those
+  // given for delivery on a delivery order); the tick's step, which keeps
+  // the label in step, says the end and reads the catalogue again
+  // (kShowData when the hour changed, else 0).
+  int HappyHoursMask();
+  int HappyHoursTick();
+  void ReloadCatalogueForHappyHours();
+  int happyShownMask = 0;      // the definitions the label shows
+  int32_t savedModeFlags = 0;  // the host's mode flags before the window
 
   // --- Weights, order helpers and splitting (weights.cpp, list_rows.cpp,
   // host_document.cpp, order_split.cpp):
@@ -383,6 +393,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ApplyCustomerCard(int reapply, int command);
   // The card in use applied again to the changed order (nothing without one).
   void ReapplyCustomerCard();
+  // A fingerprint of the lines of lists 0-2 (products, quantities, prices,
+  // states): a command that changed it changed the order.
+  uint64_t LinesFingerprint() const;
   // The card stored with an order (its number) back on the window when
   // the order is opened: the card's discount and price level, the lines
   // as stored.
@@ -558,6 +571,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // when the waiter agrees: 1 read, 0 nothing.
   int ReadScale(int scale, const OrderItemRecord& line, int32_t* quantity);
   void SetWeighedQuantity(OrderItemRecord* line, int32_t quantity);
+  // Line `index` of the current list, of a time-charged product, starts
+  // its charge now ("Nalicz czas" ends it).
+  void StartTimeCounting(int index);
+  static constexpr uint16_t kLineTimeChargeRunning = 0x0008;  // Status2
   // The armed timer, takeaway and separator on a line being added.
   void ShapeNewLine(OrderItemRecord* line);
   // The product information or a scale armed when a product is chosen:
@@ -592,8 +609,17 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ConfirmLineWeight(int index);
   // The value cell: the line's price (then the set repriced).
   int ChangeLineValue(int index);
-  // Repricing a set after a change, by its type.
+  // Repricing a set after a change, by its type; whether its type has a
+  // repricing rule at all.
   void RepriceSet(OrderItemRecord* main);
+  bool SetRepricedByType(const OrderItemRecord& main) const;
+  // The most components the set of that number takes (its main line's
+  // product; 0 no limit) and how many of them are chosen now.
+  int SetMaximumComponents(short setNumber) const;
+  int ChosenSetComponents(short setNumber) const;
+  // Whether a cancellation below the kitchen quantity is asked first
+  // (setting "ZamPytajPrzedAnulowaniem" of section Gastro, off unless 1).
+  bool AskBeforeCancelling() const;
   // "Usuń zamówienie": every line the waiter may cancel goes to 0 (its
   // reason on it), the printed ones recorded in list 3; the others keep
   // their quantity and note.
