@@ -287,7 +287,7 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
 namespace mesora {
 
 void CZamowienie2::StartTimeCounting(int index) {
-  MESORA_TRACE(-668003);
+  MESORA_TRACE(-668009);
   if (currentList < 0 || currentList >= kOrderLists || index < 0 || index >= counts[currentList]) return;
   OrderItemRecord& line = lists[currentList][index];
   // The charge runs from now: the line's date and time are its start.

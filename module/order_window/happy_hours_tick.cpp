@@ -17,7 +17,7 @@ constexpr uint16_t kNotForDelivery = 0x2;  // definition option: not for home de
 }  // namespace
 
 int CZamowienie2::HappyHoursMask() {
-  MESORA_TRACE(-6245);
+  MESORA_TRACE(-6249);
   // A customer card's prices stand: happy hours do not play with them.
   if (CardInUse()) return 0;
   happy.SetActive(happy.ActiveMask());

@@ -79,6 +79,21 @@ constexpr CommandFamily kCommandFamilies[] = {
 }  // namespace
 
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-6248);
+  const uint64_t before = LinesFingerprint();
+  const int applications = cardApplications;
+  const int answer = WindowHandleEvent(controlId, eventCode);
+  // The card in use follows an order the event changed, unless the event
+  // applied a card itself.
+  if (CardInUse() && cardApplications == applications && LinesFingerprint() != before) {
+    ReapplyCustomerCard();
+    RebuildCurrentList();
+    itemsListChanged[0] = 1;
+  }
+  return answer;
+}
+
+int CZamowienie2::WindowHandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
   if (eventCode != dialogs::kTick) idleTicks = 0;
   // The sales simulation turns ticks into commands.
@@ -110,17 +125,9 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
     ShowMessageBox("Uwaga", "Brak uprawnień do tego polecenia."_mz, 0x3C008);
     return dialogs::kHandled;
   }
-  const uint64_t before = LinesFingerprint();
   for (CommandFamily family : kCommandFamilies) {
     const int answer = (this->*family)(id);
-    if (answer == kNotMine) continue;
-    // The card in use follows the changed order (its own commands apply it).
-    if (family != &CZamowienie2::CardCommand && CardInUse() && LinesFingerprint() != before) {
-      ReapplyCustomerCard();
-      RebuildCurrentList();
-      itemsListChanged[0] = 1;
-    }
-    return answer;
+    if (answer != kNotMine) return answer;
   }
   return 0;
 }

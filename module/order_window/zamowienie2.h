@@ -292,6 +292,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // event families, the login gate, then the command families
   // (order_window_events.cpp lists both).
   int HandleEvent(short controlId, short eventCode);
+  // The event procedure itself, below the card's following of the order.
+  int WindowHandleEvent(short controlId, short eventCode);
   // What a family answers for an event or command that is not its own.
   static constexpr int kNotMine = INT32_MIN;
   // Event families (every event before the commands).
@@ -396,6 +398,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A fingerprint of the lines of lists 0-2 (products, quantities, prices,
   // states): a command that changed it changed the order.
   uint64_t LinesFingerprint() const;
+  int cardApplications = 0;  // ApplyCustomerCard calls so far
   // The card stored with an order (its number) back on the window when
   // the order is opened: the card's discount and price level, the lines
   // as stored.

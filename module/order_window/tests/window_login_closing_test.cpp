@@ -132,5 +132,24 @@ TEST_F(WindowLoginClosing, LeavingTheOrderSendsItToTheKitchenWhenTheSettingsSayS
   }
 }
 
+// A fast-food order without a table asks for one as the window closes.
+TEST_F(WindowLoginClosing, AFastFoodOrderWithoutATableAsksForOneWhenTheWindowCloses) {
+  OtherOptions(0x0400);
+  w_->opcje.Load();
+  w_->fastFood = 1;
+  w_->tableNumber = 0;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  Script("click 17734\npad 5\nkey Esc\n");
+  int& view = CZamowienie2::KeyboardView();
+  const int before = view;
+  view = 2;
+  w_->RunOrderWindow(0);
+  view = before >= 0 ? before : 2;
+  EXPECT_EQ(HostTestDialogFailures(0), std::string());
+  EXPECT_EQ(w_->tableNumber, 5);
+  EXPECT_EQ(+CRachunki::Current()->NrStolika, 5);
+  EXPECT_EQ(+CRachunki::Current()->NrSali, 1);
+}
+
 }  // namespace
 }  // namespace mesora::test

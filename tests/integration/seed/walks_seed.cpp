@@ -50,6 +50,8 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER serves W T       waiter W serves table T of
+//                                             hall 1 (and no other there)
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +158,23 @@ bool WaitersServeTables() {
     if (tables.SaveOperatorTables() != 1) return false;
   }
   return true;
+}
+
+// Waiter `waiter` serves table `table` of hall 1 (and no other there).
+bool WaiterServesTable(int waiter, int table) {
+  CStoliki tables;
+  if (tables.Open(1) != 1) return false;
+  const int loaded = tables.LoadAll(1);
+  tables.Close();
+  if (loaded <= 0) return false;
+  tables.operatorNumber = waiter;
+  tables.currentHall = 1;
+  bool found = false;
+  for (int32_t k = 0; k < tables.tableCount; ++k) {
+    tables.tables[k].number = tables.tables[k].table == table ? 1 : 0;
+    found |= tables.tables[k].number == 1;
+  }
+  return found && tables.SaveOperatorTables() == 1;
 }
 
 bool Table7Order(bool printed) {
@@ -395,7 +414,10 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
-    else if (word == "table7") done = Table7Order(false);
+    else if (word == "serves" && i + 2 < argc) {
+      done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+      i += 2;
+    } else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
