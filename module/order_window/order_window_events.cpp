@@ -172,8 +172,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       HostModeFlags() = savedModeFlags | 0x10;
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
-      buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
+      // The NIP button's caption before the bar shows it.
       UpdateNipButton();
+      buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
       FollowKeyboardView();
@@ -351,6 +352,11 @@ int CZamowienie2::WindowCommand(int id) {
       }
       typedEntry[0] = 0;
       HostSetControlText(kSymbolButton, "");
+      // The bar's NIP button shows the number now held.
+      if (UpdateNipButton()) {
+        ShowButtonSet(buttonBar.shown);
+        ShowWaiterBar();
+      }
       return dialogs::kHandled;
     }
     case kCmdNameTapSwitch:

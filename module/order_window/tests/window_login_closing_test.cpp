@@ -107,6 +107,13 @@ TEST_F(WindowLoginClosing, TheHostsModeFlagsComeBackWhenTheWindowCloses) {
   HostModeFlags() = 0x4;
   RunWindow("key Esc\n");
   EXPECT_EQ(HostModeFlags(), 0x4);
+  // Between the start and the close the window's procedure holds them.
+  w_->HandleEvent(31824, dialogs::kStart);
+  EXPECT_EQ(HostModeFlags(), 0x14);
+  w_->finishedOrder = 1;
+  w_->HandleEvent(0, dialogs::kClosing);
+  EXPECT_EQ(HostModeFlags(), 0x4);
+  HostModeFlags() = 0;
 }
 
 // Leaving the order sends it to the kitchen when the settings say so: the
@@ -149,6 +156,27 @@ TEST_F(WindowLoginClosing, AFastFoodOrderWithoutATableAsksForOneWhenTheWindowClo
   EXPECT_EQ(w_->tableNumber, 5);
   EXPECT_EQ(+CRachunki::Current()->NrStolika, 5);
   EXPECT_EQ(+CRachunki::Current()->NrSali, 1);
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+// The NIP button on Anna's bar shows the order's tax number: none when the
+// window opens on a new order, the number once it is typed and given.
+TEST_F(WindowLoginClosing, TheNipButtonShowsTheOrdersTaxNumber) {
+  int entry = -1;
+  for (int i = 0; i < kOrderCommandEntries && entry < 0; ++i)
+    if (OrderCommandTable()[kOrderCommandLeadingEmpty + i].id == kCmdNip) entry = i;
+  ASSERT_GT(entry, 0);
+  WaiterRecord anna = w_->windowOperator;
+  anna.buttonLayout[0] = static_cast<uint8_t>(entry);
+  ASSERT_EQ(CKelner().SaveOperator(&anna), 0);
+  RunWindow("expect-text 17932 \"\\x01c\\x01NIP\\n(brak)\"\n"
+            "type \"5260250274\"\nkey 0x41B0\n"
+            "expect-text 17932 \"\\x01c\\x01NIP:\\n5260250274\"\nkey Esc\n");
 }
 
 }  // namespace
