@@ -52,6 +52,10 @@
 //                                             ready in the kitchen
 //   mesora_walks_seed FOLDER serves W T       waiter W serves table T of
 //                                             hall 1 (and no other there)
+//   mesora_walks_seed FOLDER happy F T P      happy hours every day from
+//                                             F to T (HH:MM:SS): P
+//                                             thousandths of a percent off
+//                                             every group
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +82,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
+#include "module/products/happy_hours.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/reports/reports_menu.h"
@@ -175,6 +180,18 @@ bool WaiterServesTable(int waiter, int table) {
     found |= tables.tables[k].number == 1;
   }
   return found && tables.SaveOperatorTables() == 1;
+}
+
+// Happy hours every day from `from` to `to`: `percent` (thousandths of a
+// percent) off every group, as definition 1.
+bool HappyHoursEveryDay(const char* from, const char* to, int percent) {
+  CHappyDialog happy;
+  HappyHourDefinition& d = happy.Definition(0);
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", from);
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", to);
+  d.weekdays = 0x7F;
+  d.percent = percent;
+  return happy.SaveDefinitions() == 0;
 }
 
 bool Table7Order(bool printed) {
@@ -417,6 +434,9 @@ int main(int argc, char** argv) {
     else if (word == "serves" && i + 2 < argc) {
       done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
       i += 2;
+    } else if (word == "happy" && i + 3 < argc) {
+      done = HappyHoursEveryDay(argv[i + 1], argv[i + 2], std::atoi(argv[i + 3]));
+      i += 3;
     } else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
