@@ -49,6 +49,34 @@ int CZamowienie2::HappyHoursTick() {
   return dialogs::kShowData;
 }
 
+void CZamowienie2::StartHappyHours() {
+  MESORA_TRACE(-6251);
+  happyShownMask = HappyHoursMask();
+  happy.RefreshButtonLabel();
+  // A delivery order opened during an hour not given for delivery sells
+  // from the catalogue without its prices.
+  if (catalogue && (status & kOrderTakeaway) && eventId == 0 && catalogue->HappyMask() != 0 &&
+      DeliveryExcludedNow())
+    ReloadCatalogueForHappyHours();
+}
+
+void CZamowienie2::EndHappyHours() {
+  MESORA_TRACE(-6252);
+  // The catalogue read for a delivery order goes back to the hour's prices
+  // for whoever sells from it next.
+  if (!catalogueForDelivery || !catalogue) return;
+  catalogueForDelivery = false;
+  catalogue->SetNeedsLoading();
+  catalogue->LoadCatalogue(0);
+}
+
+bool CZamowienie2::DeliveryExcludedNow() {
+  const int all = happy.ActiveMask();
+  for (int k = 0; k < kHappyHourCount; ++k)
+    if ((all & (1 << k)) && (happy.Definition(k).options & kNotForDelivery)) return true;
+  return false;
+}
+
 void CZamowienie2::ReloadCatalogueForHappyHours() {
   MESORA_TRACE(-6247);
   if (!catalogue) return;
@@ -60,13 +88,9 @@ void CZamowienie2::ReloadCatalogueForHappyHours() {
   }
   // A delivery order under a definition not given for delivery takes the
   // catalogue without happy-hours prices.
-  bool withoutHappy = false;
-  if (status & kOrderTakeaway) {
-    const int all = happy.ActiveMask();
-    for (int k = 0; k < kHappyHourCount; ++k)
-      if ((all & (1 << k)) && (happy.Definition(k).options & kNotForDelivery)) withoutHappy = true;
-  }
+  const bool withoutHappy = (status & kOrderTakeaway) && DeliveryExcludedNow();
   catalogue->LoadCatalogue(withoutHappy ? 3 : 0);
+  catalogueForDelivery = withoutHappy;
 }
 
 }  // namespace mesora

@@ -189,8 +189,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       HostSetControlText(kListButton, caption);
       UpdateTitle();
       // The happy-hours label as the hour stands.
-      happyShownMask = HappyHoursMask();
-      happy.RefreshButtonLabel();
+      StartHappyHours();
       // The installation's program for entering an order.
       RunUserProgramHook(kProgramEnter);
       // Typed keys go to the hidden entry field.
@@ -249,6 +248,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // Only a keyboard switched on by its button opens with the next window.
       if (KeyboardView() != 2) KeyboardView() = 0;
       SaveKeyboardView(2);
+      EndHappyHours();
       HostModeFlags() = savedModeFlags;
       return 0;
     }

@@ -178,7 +178,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int HappyHoursMask();
   int HappyHoursTick();
   void ReloadCatalogueForHappyHours();
+  // The window's start (the label; a delivery order under an hour not
+  // given for delivery reads the catalogue without its prices) and close
+  // (such a catalogue read again with them).
+  void StartHappyHours();
+  void EndHappyHours();
+  // Whether an hour that applies now is not given for home delivery.
+  bool DeliveryExcludedNow();
   int happyShownMask = 0;      // the definitions the label shows
+  bool catalogueForDelivery = false;  // the catalogue is read without happy hours
   int32_t savedModeFlags = 0;  // the host's mode flags before the window
 
   // --- Weights, order helpers and splitting (weights.cpp, list_rows.cpp,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,20 @@ namespace {
 constexpr uint16_t kFriday = 1 << 4;  // 26.12.18 is a Friday
 constexpr int kHappyLabel = 26024;
 
+// One definition: 25 % off every group from 14:00 to 16:00 on Fridays.
+void Define(uint16_t options) {
+  HappyHourDefinition d{};
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "14:00:00");
+  std::snprintf(d.timeTo, sizeof d.timeTo, "16:00:00");
+  d.weekdays = kFriday;
+  d.percent = 25000;
+  d.options = options;
+  uint8_t record[kGastroOptionsSize] = {};
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record);
+  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
+  HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record);
+}
+
 struct HourCase {
   const char* what;
   const char* start;
@@ -32,25 +47,14 @@ struct HourCase {
 
 class HappyHoursWindow : public ProductTap, public ::testing::WithParamInterface<HourCase> {
  protected:
-  // One definition: 25 % off every group from 14:00 to 16:00 on Fridays.
-  static void Define(uint16_t options) {
-    HappyHourDefinition d{};
-    std::snprintf(d.timeFrom, sizeof d.timeFrom, "14:00:00");
-    std::snprintf(d.timeTo, sizeof d.timeTo, "16:00:00");
-    d.weekdays = kFriday;
-    d.percent = 25000;
-    d.options = options;
-    uint8_t record[kGastroOptionsSize] = {};
-    HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record);
-    std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
-    HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record);
-  }
   static bool Said(const std::string& text) {
     for (int i = 0; i < HostTestBoxCount(0); ++i)
       if (text == HostTestBoxText(i, 1)) return true;
     return false;
   }
 };
+
+class HappyHoursWindowRun : public ProductTap {};
 
 // The window stays open while the hour changes: the label follows, the
 // end is said unless the definition asks for silence, and the soup tapped
@@ -81,6 +85,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HourCase{"the end", "15:59:58", 0, "Happy\\nhours", "", true, 9 * M, 12 * M},
                       HourCase{"the end without the notice", "15:59:58", 1, "Happy\\nhours", "", false, 9 * M, 12 * M},
                       HourCase{"the beginning", "13:59:58", 0, "", "Happy\\nhours", false, 12 * M, 9 * M}));
+
+// During an hour not given for home delivery a delivery order shows no
+// label and sells at the full price; an order at the table keeps the
+// hour's price, and so does the catalogue once the delivery window closed.
+TEST_F(HappyHoursWindowRun, AnHourNotForDeliveryLeavesADeliveryOrderAtFullPrice) {
+  const struct {
+    bool delivery;
+    const char* label;
+    double price;
+  } cases[] = {{true, "", 12 * M}, {false, "Happy\\nhours", 9 * M}};
+  Define(0x2);
+  ASSERT_EQ(HostTestFixClockAt("26.12.18", "15:00:00"), 0);
+  for (const auto& c : cases) {
+    cat_.SetNeedsLoading();
+    ASSERT_EQ(cat_.LoadCatalogue(0), 0);
+    // A window made now knows the hour's definitions.
+    const WaiterRecord anna = w_->windowOperator;
+    w_ = std::make_unique<CZamowienie2>();
+    w_->catalogue = &cat_;
+    w_->operatorIndex = 1;
+    w_->windowOperator = anna;
+    w_->status = c.delivery ? kOrderTakeaway : 0;
+    w_->tableNumber = 5;
+    w_->stoliki.currentHall = 1;
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    char script[128];
+    std::snprintf(script, sizeof script, "expect-text %d \"%s\"\nclick 17734\nkey Esc\n", kHappyLabel, c.label);
+    Script(script);
+    int& view = CZamowienie2::KeyboardView();
+    const int before = view;
+    view = 2;
+    w_->RunOrderWindow(0);
+    view = before >= 0 ? before : 2;
+    EXPECT_EQ(HostTestDialogFailures(0), std::string()) << c.delivery;
+    ASSERT_EQ(w_->counts[0], 1) << c.delivery;
+    EXPECT_EQ(+w_->lists[0][0].CenaBrutto, c.price) << c.delivery;
+    EXPECT_EQ(cat_.LoadedMode(), 0) << c.delivery;
+    EXPECT_EQ(+Product(1)->pricesB[0], 9 * M) << c.delivery;
+  }
+}
 
 }  // namespace
 }  // namespace mesora::test
