@@ -47,6 +47,8 @@ constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
 constexpr int kOrderChanged = -4;  // the kind of the order log's change line
+// Local "other options": a change of the waiter ends the order.
+constexpr uint16_t kWaiterChangeLeaves = 0x0002;
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -618,6 +620,10 @@ int CZamowienie2::LogIn(int index) {
     return dialogs::kShowData;
   }
   const bool changed = index != operatorIndex;
+  // The settings may end the order when its waiter changes: the waiter
+  // before stays the order's and the window closes.
+  if (changed && operatorIndex > 0 && (opcje.Data().local.otherOptions & kWaiterChangeLeaves))
+    return dialogs::kEndAsOk;
   // Another waiter taking over the order must serve its table.
   if (changed && tableNumber > 0 && !CStoliki::IsOperatorTable(op->number, stoliki.currentHall, tableNumber)) {
     ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo obsługi stolika nr %d"_mz, 0x3C008, op->name,

@@ -101,6 +101,31 @@ TEST_F(WindowLoginClosing, ASecondWaiterLogsInOnlyWithoutHisZReportAndOnHisTable
   }
 }
 
+// With "Zmiana kelnera w zamówieniu powoduje wyjście z zamówienia" Bartek's
+// code ends the window at once (the soup tapped after it is never added);
+// without it he takes the order over and goes on. The second visit opens
+// the order the first left.
+TEST_F(WindowLoginClosing, AChangeOfTheWaiterEndsTheOrderWhenTheSettingsSaySo) {
+  ServesTable5(2, true);
+  const struct {
+    int options;
+    const char* script;
+    int32_t soups;  // on the order afterwards
+  } visits[] = {{0x0002, "click 17734\ntype \"2222\"\nkey Enter\n", 1000},
+                {0, "click 17734\ntype \"2222\"\nkey Enter\nexpect-text 17415 \"\\x01c\\x01Bartek\"\n"
+                    "click 17734\nkey Esc\n", 3000}};
+  for (const auto& v : visits) {
+    OtherOptions(v.options);
+    const auto lines = RunWindow(v.script);
+    ASSERT_FALSE(lines.empty()) << v.options;
+    int32_t soups = 0;
+    for (const auto& l : lines) soups += l.Ilosc;
+    EXPECT_EQ(soups, v.soups) << v.options;
+    // Bartek's soup is his line.
+    EXPECT_EQ(+lines.back().NrOperatora, v.options ? 1 : 2) << v.options;
+  }
+}
+
 // The host's mode flags hold 0x10 while the window runs and come back as
 // they were when it closes.
 TEST_F(WindowLoginClosing, TheHostsModeFlagsComeBackWhenTheWindowCloses) {
