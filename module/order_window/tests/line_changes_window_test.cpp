@@ -219,6 +219,31 @@ TEST_F(LineChangesWindow, ALinesPriceLevelGoesToItsAddOns) {
   EXPECT_EQ(+w_->lists[0][1].CenaBrutto, 4 * M);
 }
 
+// A set with no price of its own at the level chosen on its value cell
+// gives its components their own prices at that level (Frytki 8.00, Ryż
+// 6.00).
+TEST_F(LineChangesWindow, ASetWithoutAPriceAtTheLevelGivesItToItsComponents) {
+  for (ProductEntry* e : {Product(9), cat_.FindInGroup(1, 9, 0)}) {
+    ASSERT_NE(e, nullptr);
+    e->pricesB[1] = e->listPrices[1] = 0;
+  }
+  OrderItemRecord set = Of(9, 1000), fries = Of(10, 1000), rice = Of(11, 1000);
+  set.Status = kItemSetMain;
+  set.TypTow = 4;
+  for (OrderItemRecord* l : {&set, &fries, &rice}) l->NrZestawu = 1;
+  fries.Status = rice.Status = kItemSetComponent;
+  Put(*w_, 0, {set, fries, rice});
+  w_->setsFolded = 0;
+  char script[64];
+  std::snprintf(script, sizeof script, "click %d\nchoose 0 1\nkey Esc\n", kValueCell);
+  RunOwn(script);
+  ASSERT_EQ(w_->counts[0], 3);
+  EXPECT_EQ(+w_->lists[0][0].CenaBrutto, 0.0);
+  EXPECT_EQ(+w_->lists[0][1].NrCeny, 2);
+  EXPECT_EQ(+w_->lists[0][1].CenaBrutto, 8 * M);
+  EXPECT_EQ(+w_->lists[0][2].CenaBrutto, 6 * M);
+}
+
 // A 10 % card on the order follows it: the soup added after the card is
 // discounted too, without the waiter asking again.
 TEST_F(LineChangesWindow, ACardInUseFollowsTheChangedOrder) {
