@@ -13,6 +13,7 @@
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
+#include "module/core/time_charges.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_input.h"
@@ -210,6 +211,10 @@ int CZamowienie2::ChosenSetComponents(short setNumber) const {
   return chosen;
 }
 
+bool CZamowienie2::TimeChargedLine(const OrderItemRecord& line) const {
+  return IsTimeChargedProduct(line.Grupa, &opcje.Data().global) != 0;
+}
+
 bool CZamowienie2::AskBeforeCancelling() const {
   long ask = 0;
   return (IniFileCall(1, "Gastro", "ZamPytajPrzedAnulowaniem", "%ld", &ask) & 0xFFFF) == 0 && ask != 0;
@@ -327,7 +332,10 @@ int CZamowienie2::ChangeLineQuantity(int index) {
   } else {
     char title[128];
     std::snprintf(title, sizeof title, "%.*s", static_cast<int>(strnlen(line->Nazwa, 60)), line->Nazwa);
-    if (!AskQuantity(title, line->Ilosc, &wanted)) return dialogs::kHandled;
+    // A line charged by time offers its charge so far.
+    const int32_t preset =
+        TimeChargedLine(*line) ? static_cast<int32_t>(TimeChargeSoFar(*line) / 10.0) : line->Ilosc;
+    if (!AskQuantity(title, preset, &wanted)) return dialogs::kHandled;
     if (wanted > line->Ilosc && CheckQuantityChange(wanted, line)) return dialogs::kHandled;
     if (CheckNewQuantity(&wanted, *line, productFlags, 0)) return dialogs::kHandled;
     // An event's order keeps within the quantity agreed for the event.
@@ -416,6 +424,8 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
     }
   }
   std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+  // A line charged by time notes the time since it was entered.
+  if (TimeChargedLine(*line)) WriteElapsedTimeNote(line);
   LogOrderChange(-4, index, before);
   line = &lists[currentList][index];
   char now[16] = {};

@@ -631,6 +631,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Whether a cancellation below the kitchen quantity is asked first
   // (setting "ZamPytajPrzedAnulowaniem" of section Gastro, off unless 1).
   bool AskBeforeCancelling() const;
+  // Whether the line's group is one charged by time.
+  bool TimeChargedLine(const OrderItemRecord& line) const;
   // "Usuń zamówienie": every line the waiter may cancel goes to 0 (its
   // reason on it), the printed ones recorded in list 3; the others keep
   // their quantity and note.

@@ -80,6 +80,16 @@ class LineChangesWindow : public ProductTap {
     RecalcOrderItem(&l, 0);
     return l;
   }
+  // Group 1 (the soup's) charged by time: 1.000 an hour.
+  void ChargeGroup1ByTheHour() {
+    GastroOptionsRecord r{};
+    HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
+    r.timeOptions = kTimeChargeOn;
+    r.tariffs[0] = TimeTariff{1, 1, 0, 0, 10000.0, 0, 1};
+    ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r), 0);
+    COpcjeOgolne::ForgetLoaded();
+    w_->opcje.Load();
+  }
   static bool Said(const std::string& text) {
     for (int i = 0; i < HostTestBoxCount(0); ++i)
       if (text == HostTestBoxText(i, 1)) return true;
@@ -91,13 +101,7 @@ class LineChangesWindow : public ProductTap {
 // hours later "Nalicz czas" finds it by its code and makes the hours its
 // quantity.
 TEST_F(LineChangesWindow, ATimeChargedProductRunsUntilChargeTimeFindsIt) {
-  GastroOptionsRecord r{};
-  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
-  r.timeOptions = kTimeChargeOn;
-  r.tariffs[0] = TimeTariff{1, 1, 0, 0, 10000.0, 0, 1};  // group 1: 1.000 an hour
-  ASSERT_GT(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r), 0);
-  COpcjeOgolne::ForgetLoaded();
-  w_->opcje.Load();
+  ChargeGroup1ByTheHour();
   ASSERT_EQ(HostTestFixClockAt("26.12.18", "10:00:00"), 0);
   RunOwn("click 17734\ntick 7200000\nkey 0x4190\nset 16641 \"Z1\"\nkey F12\nkey Esc\n");
   ASSERT_EQ(w_->counts[0], 1);
@@ -106,6 +110,35 @@ TEST_F(LineChangesWindow, ATimeChargedProductRunsUntilChargeTimeFindsIt) {
   EXPECT_EQ(+line.Ilosc, 2000);
   EXPECT_EQ(line.Status2 & CZamowienie2::kLineTimeChargeRunning, 0);
   EXPECT_STREQ(line.Uwagi, "Czas:2 godz 0 min od 10:00:00");
+}
+
+// The quantity cell of a soup charged by time offers the charge so far
+// and notes the time since the soup was entered, in hours up to two days,
+// then in days and hours.
+TEST_F(LineChangesWindow, TheQuantityCellOfATimeChargedLineOffersItsChargeAndNotesTheTime) {
+  ChargeGroup1ByTheHour();
+  const struct {
+    const char* date;
+    const char* time;
+    int32_t quantity;
+    const char* note;
+  } cases[] = {{"26.12.19", "16:00:00", 30000, "Czas:30 godz 0 min od 10:00:00"},
+               {"26.12.20", "12:00:00", 50000, "Czas:2 dni 2 godz"}};
+  for (const auto& c : cases) {
+    OrderItemRecord soup = Of(1, 1000);
+    PutText(soup.Data, "26.12.18");
+    PutText(soup.Godz, "10:00:00");
+    soup.Status2 = CZamowienie2::kLineTimeChargeRunning;
+    Put(*w_, 0, {soup});
+    ASSERT_EQ(HostTestFixClockAt(c.date, c.time), 0);
+    char script[64];
+    std::snprintf(script, sizeof script, "click %d\nkey Enter\nkey Esc\n", kQuantityCell);
+    RunOwn(script);
+    ASSERT_EQ(w_->counts[0], 1) << c.note;
+    EXPECT_EQ(+w_->lists[0][0].Ilosc, c.quantity) << c.note;
+    EXPECT_STREQ(w_->lists[0][0].Uwagi, c.note);
+    w_->ClearLists(1);
+  }
 }
 
 // A printed soup tapped down to 0: with the question switched on the waiter
