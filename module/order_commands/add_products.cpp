@@ -180,10 +180,11 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
     }
     level = PriceLevelFromMask(windowOperator.allowedPrices);
     // A card's level replaces the waiter's, a price-level command's both;
-    // outside events happy hours covering the product may change it.
+    // outside events and without a card happy hours covering the product
+    // may change it.
     if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
     if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
-    if (eventId == 0) happy.FindForProduct(&level, entry);
+    if (eventId == 0 && !CardInUse()) happy.FindForProduct(&level, entry);
     if (level < 0 || level > 9) {
       Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
       return dialogs::kHandled;

@@ -19,7 +19,10 @@ constexpr uint16_t kNotForDelivery = 0x2;  // definition option: not for home de
 int CZamowienie2::HappyHoursMask() {
   MESORA_TRACE(-6249);
   // A customer card's prices stand: happy hours do not play with them.
-  if (CardInUse()) return 0;
+  if (CardInUse()) {
+    happy.SetActive(0);
+    return 0;
+  }
   happy.SetActive(happy.ActiveMask());
   if (status & kOrderTakeaway) happy.SetActive(happy.ActiveForHomeDelivery());
   return happy.Active();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/card_records.h"
 #include "module/core/opcje.h"
 #include "module/order_window/tests/product_adding_fixture.h"
 #include "module/products/catalogue_settings.h"
@@ -20,13 +21,15 @@ namespace {
 constexpr uint16_t kFriday = 1 << 4;  // 26.12.18 is a Friday
 constexpr int kHappyLabel = 26024;
 
-// One definition: 25 % off every group from 14:00 to 16:00 on Fridays.
-void Define(uint16_t options) {
+// One definition: 25 % off every group (or the price level given) from
+// 14:00 to 16:00 on Fridays.
+void Define(uint16_t options, int32_t percent = 25000, int16_t level = 0) {
   HappyHourDefinition d{};
   std::snprintf(d.timeFrom, sizeof d.timeFrom, "14:00:00");
   std::snprintf(d.timeTo, sizeof d.timeTo, "16:00:00");
   d.weekdays = kFriday;
-  d.percent = 25000;
+  d.percent = percent;
+  d.priceLevel = level;
   d.options = options;
   uint8_t record[kGastroOptionsSize] = {};
   HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record);
@@ -124,6 +127,43 @@ TEST_F(HappyHoursWindowRun, AnHourNotForDeliveryLeavesADeliveryOrderAtFullPrice)
     EXPECT_EQ(cat_.LoadedMode(), 0) << c.delivery;
     EXPECT_EQ(+Product(1)->pricesB[0], 9 * M) << c.delivery;
   }
+}
+
+// Happy hours at price level 2: the soup tapped on an order with a 10 %
+// card takes the waiter's level with the card's discount, not the hour's.
+TEST_F(HappyHoursWindowRun, ACustomerCardOnTheOrderKeepsHappyHoursOff) {
+  Define(0, 0, 2);
+  ASSERT_EQ(HostTestFixClockAt("26.12.18", "15:00:00"), 0);
+  HostTestSetCardState(0, 0, 1);
+  const struct {
+    bool card;
+    uint16_t level;  // the line's price level mask
+  } cases[] = {{false, 2}, {true, 1}};
+  for (const auto& c : cases) {
+    const WaiterRecord anna = w_->windowOperator;
+    w_ = std::make_unique<CZamowienie2>();
+    w_->catalogue = &cat_;
+    w_->operatorIndex = 1;
+    w_->windowOperator = anna;
+    w_->tableNumber = 5;
+    w_->stoliki.currentHall = 1;
+    std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    CardRecord card{};
+    std::snprintf(card.holder, sizeof card.holder, "1234");
+    if (c.card)
+      for (int answer = 0; answer < 2; ++answer) HostTestQueueCardAnswer(1, 10000, 0, &card);
+    Script(c.card ? "key 0x4153\nfocus 16642\ntype \"1234\"\nkey F12\nclick 17734\nkey Esc\n"
+                  : "click 17734\nkey Esc\n");
+    int& view = CZamowienie2::KeyboardView();
+    const int before = view;
+    view = 2;
+    w_->RunOrderWindow(0);
+    view = before >= 0 ? before : 2;
+    EXPECT_EQ(HostTestDialogFailures(0), std::string()) << c.card;
+    ASSERT_EQ(w_->counts[0], 1) << c.card;
+    EXPECT_EQ(+w_->lists[0][0].NrCeny, c.level) << c.card;
+  }
+  HostTestSetCardState(0, 0, 1);
 }
 
 }  // namespace
