@@ -18,6 +18,8 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
+#include "module/login/login_logout.h"
+#include "module/login/login_reader.h"
 #include "module/operators/screen_services.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/buttons/order_captions.h"
@@ -35,6 +37,9 @@ namespace {
 constexpr int kOrderTemplate = 31824;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
+// Other options of the station's settings.
+constexpr uint16_t kLogOutAfterOrder = 0x0004;
+constexpr uint16_t kAskGuestsOfNewOrder = 0x0040;
 
 // The order window's dialog: every event goes to the window's handler.
 class OrderWindowDialog : public WDialogBase {
@@ -266,7 +271,18 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       }
     }
   }
-  if (w.orderNumber == 0) w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));
+  if (w.orderNumber == 0) {
+    w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));
+    // "Pytaj o ilość osób po otwarciu nowego zamówienia": a cancelled pad
+    // leaves no guests.
+    if (w.opcje.Data().local.otherOptions & kAskGuestsOfNewOrder) {
+      const int guests = HostNumberPad("Podaj ilość osób"_mz, 100, 0, 0);
+      if (guests >= 0) {
+        w.guestCount = static_cast<int16_t>(guests);
+        CRachunki::Current()->IloscOsob = w.guestCount;
+      }
+    }
+  }
   w.operatorIndex = position;
   if (!who) {
     w.UnlockBillRecords();
@@ -332,6 +348,12 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   }
   w.UnlockBillRecords();
   if (op) *op = w.operatorIndex;
+  // "Wyloguj po wyjściu z zamówienia", where the login mode lets a screen
+  // log its operator out.
+  if ((w.opcje.Data().local.otherOptions & kLogOutAfterOrder) && ShouldLogoutOperator(&w.opcje.Data())) {
+    WylogujOperatora();
+    if (op) *op = 0;
+  }
   return chosen > 0 || w.Ident_dok != 0 ? kOpenRan : kOpenNothing;
 }
 

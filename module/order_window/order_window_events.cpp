@@ -46,6 +46,11 @@ constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
 constexpr int kOrderChanged = -4;  // the kind of the order log's change line
+// Order options: the catalogue is read again after each order.
+constexpr uint16_t kReloadCatalogueOnExit = 0x0040;
+// Other options: another waiter logging in at the window leaves the order.
+constexpr uint16_t kWaiterChangeLeaves = 0x0002;
+constexpr int kWaiterChangeRefused = 0x1013;  // the window's end code then
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -349,12 +354,23 @@ int CZamowienie2::WindowCommand(int id) {
       SendOrderNumberToTv(orderNumber);
       return dialogs::kHandled;
     case kCmdUserProgram: {
+      // Pressed again while it waits for a line: it waits no more.
+      if (IsArmed(kCmdUserProgram)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
+      }
       // The program sees the order as stored.
       if (CountNonEmptyLists() > 0) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) return dialogs::kHandled;
         CopyToHeader(CRachunki::Current());
         ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      }
+      // "Czekaj i uruchom po wybraniu pozycji" (and keeping the mode after
+      // a line, which waits too): the program runs for the line tapped next.
+      if (opcje.Data().local.userProgramFlags & (kUserProgramWaitsForLine | kUserProgramStaysArmed)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
       }
       int position = -1;
       if (ListaZamowionych* items = ItemsList(0)) position = RowToLineIndexOwn(items->CurrentIndex());
@@ -365,6 +381,9 @@ int CZamowienie2::WindowCommand(int id) {
     }
     case kCmdExit:
     case kKeyEsc:
+      // "Odswież bazę produktów po każdorazowym wyjściu z zamówienia": the
+      // next order reads the products again.
+      if (catalogue && (opcje.Data().local.orderOptions & kReloadCatalogueOnExit)) catalogue->SetNeedsLoading();
       if (CheckOrderLimit()) return dialogs::kHandled;
       // The program for leaving may answer with a command instead.
       if (const int command = RunUserProgramHook(kProgramExit); command > 0)
@@ -377,7 +396,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kKeyDel:
     case kKeyBackspace: {
       // Backspace cancels the last line unless the key options give it to the entry.
-      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & 0x0008)) return CancelLastLine();
+      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & kKeyOffBackspace)) return CancelLastLine();
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
@@ -387,7 +406,8 @@ int CZamowienie2::WindowCommand(int id) {
       return dialogs::kHandled;
     }
     case '+':
-      if (!searchMode && typedEntry[0]) return NoteForLastLine();
+      // Unless the key is switched off: then it is typed like any other.
+      if (!searchMode && typedEntry[0] && !(opcje.Data().global.disabledKeys & kKeyOffNote)) return NoteForLastLine();
       break;
     default:
       break;
@@ -461,7 +481,8 @@ int CZamowienie2::AcceptEntry() {
   char code[sizeof typedEntry] = {};
   int32_t quantity = 0;
   double price = 0, percent = 0;
-  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent,
+                                    InputKindsSwitchedOff(opcje.Data().global.disabledKeys));
   if (flags < 0) {
     static const int32_t tone[] = {2000, 300, 0, 0};
     HostPlayTones(tone);
@@ -549,6 +570,12 @@ int CZamowienie2::LogIn(int index) {
     return dialogs::kShowData;
   }
   const bool changed = index != operatorIndex;
+  // "Zmiana kelnera w zamówieniu powoduje wyjście z zamówienia": the
+  // waiter of the window stays and the window closes.
+  if (changed && operatorIndex > 0 && (opcje.Data().local.otherOptions & kWaiterChangeLeaves)) {
+    HostEndDialog(kWaiterChangeRefused);
+    return dialogs::kHandled;
+  }
   operatorIndex = static_cast<short>(index);
   windowOperator = *op;
   stoliki.operatorNumber = op->number;
