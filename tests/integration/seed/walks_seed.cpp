@@ -27,12 +27,16 @@
 //                                             tickets to 127.0.0.1:PORT
 //   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
 //                                             a fiscal model (11) on COMN
+//   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
+//                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
 //                                             printed in the kitchen; the
 //                                             window asks the reason
 //   mesora_walks_seed FOLDER operators        prints the operators stored, one a
 //                                             line: number, type, name and
 //                                             whether a card or PIN is set
+//   mesora_walks_seed FOLDER open             prints the open bills, one a line:
+//                                             order, table, waiter and guests
 //   mesora_walks_seed FOLDER closed           prints the closed bills, one a
 //                                             line: order, table, waiter,
 //                                             value, cash and card
@@ -134,6 +138,17 @@ bool PrintClosedBills() {
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   return read;
+}
+
+bool PrintOpenBills() {
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(1858) != 0 || bills.LoadOpenBills(0) != 1) return false;
+  for (int n = 0; n < bills.billCount; ++n) {
+    const OrderHeaderRecord& r = bills.bills[n];
+    std::printf("Otwarty: #%04d stolik %d operator %d osoby %d\n", r.NrZamowienia, r.NrStolika, r.NrOperatora,
+                r.IloscOsob);
+  }
+  return true;
 }
 
 // The demo's waiters hold every prohibition of rights word 4.
@@ -306,6 +321,13 @@ bool CancelsWithReason() {
   return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size) == size;
 }
 
+bool QuantitiesByHand() {
+  constexpr int kProhibitions = 3;  // rights word 4, "Zakazy": 0x0004 no quantity by hand
+  return ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~0x0004);
+  });
+}
+
 // A picture of one colour (0xAARRGGBB) written as PNG.
 bool WriteBox(const std::string& path, int width, int height, uint32_t argb) {
   const std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
@@ -407,8 +429,10 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
+    else if (word == "open") done = PrintOpenBills();
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
