@@ -8,9 +8,11 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "demo_copy.h"
+#include "walk_peers.h"
 #include "tests/support/tcp_sink.h"
 
 namespace {
@@ -25,7 +27,7 @@ constexpr const char* kKitchenTemplates =
 // What a walk left: the host program's output (its boxes echoed), what the
 // kitchen printed, the lines the user program wrote, the open bills.
 struct Walk {
-  std::string output, kitchen, program, openBills;
+  std::string output, kitchen, program, openBills, fiscal;
 };
 
 // How many times text stands in s.
@@ -45,6 +47,7 @@ struct OptionRow {
   const char* turnOn;   // its page's steps switching it on
   const char* on;       // the walk with the option on
   std::function<void(const Walk&)> check;
+  bool fiscalPrinter = false;  // the fiscal printer (the simulator) is on COM1
 };
 
 // Opening an order on a table: Anna's PIN, the table's number.
@@ -52,6 +55,11 @@ struct OptionRow {
 // A Barszcz czerwony (11.00) from the group of all products.
 #define BARSZCZ "click 17756\nclick 17736\n"
 #define ZUREK "click 17756\nclick 17735\n"
+// A Żurek (14.00) and a Barszcz at a discount of 100 %, to the kitchen,
+// then closed in cash with the whole amount.
+#define ZUREK_FREE_BARSZCZ_CLOSED "click 17756\nclick 17735\ntype \"100%\"\nclick 17736\nkey 0x419B\nkey 0x416B\n"
+// The receipts are not fiscalised: the receipt is the module's print-out.
+#define RECEIPTS_NOT_FISCALISED "menu \"Opcje lokalne\"\nclick 16746\nclick 16853\nclick 20481\n"
 
 const OptionRow kRows[] = {
     {"Wyłącz klawisz * dla wpisania ilości", "globalne/Klawisze, rekord 183 bajt 916 bit 0", "tables",
@@ -158,6 +166,32 @@ const OptionRow kRows[] = {
      "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F5\nclick 16641\n" BARSZCZ
      "key Esc\nexpect-text 16673 \" \"\nkey Esc\n",
      nullptr},
+    {"Na paragonach/fakturach nie drukować zerowych pozycji", "lokalne/Druk, Gastro OpcjeOgolne wartość 8 bit 7",
+     "tables kitchen {kitchen} receipts {kitchen}", RECEIPTS_NOT_FISCALISED ORDER_ON(1) ZUREK_FREE_BARSZCZ_CLOSED,
+     "menu \"Opcje lokalne\"\nclick 16746\nclick 16847\nclick 20481\n", ORDER_ON(7) ZUREK_FREE_BARSZCZ_CLOSED,
+     [](const Walk& w) {
+       // Both receipts carry the Żurek; the free Barszcz only the first.
+       EXPECT_EQ(Count(w.kitchen, "Paragon\n"), 2u) << w.kitchen;
+       EXPECT_EQ(Count(w.kitchen, "Zurek staropolski\n"), 2u) << w.kitchen;
+       const size_t second = w.kitchen.rfind("Paragon\n");
+       ASSERT_NE(second, std::string::npos);
+       EXPECT_NE(w.kitchen.substr(0, second).find("Barszcz czerwony\n"), std::string::npos) << w.kitchen;
+       EXPECT_EQ(w.kitchen.find("Barszcz czerwony\n", second), std::string::npos) << w.kitchen;
+     }},
+    {"Paragony fiskalne drukuj z opisem ogólnym", "lokalne/Druk, Gastro OpcjeOgolne wartość 8 bit 8",
+     "tables kitchen {kitchen}", ORDER_ON(1) BARSZCZ "key 0x419B\nkey 0x416B\n",
+     "menu \"Opcje lokalne\"\nclick 16746\nclick 16848\nclick 20481\n",
+     // The general descriptions are offered before the receipt and taken.
+     ORDER_ON(7) BARSZCZ "key 0x419B\nkey 0x416B\nexpect-text 0 \"Opisy ogólne\"\n"
+                         "set 16651 \"Usluga gastronomiczna A\"\nset 16655 \"Usluga gastronomiczna B\"\n"
+                         "set 16659 \"Usluga gastronomiczna C\"\nclick 16642\n",
+     [](const Walk& w) {
+       // Receipt 1 with the product's name, receipt 2 with the description.
+       EXPECT_NE(w.fiscal.find("R 1 1100\nBarszcz czerwony 1000 x 1100 = 1100 D\n"), std::string::npos) << w.fiscal;
+       EXPECT_NE(w.fiscal.find("R 2 1100\nUsluga gastronomiczna C 1000 x 1100 = 1100 D\n"), std::string::npos)
+           << w.fiscal;
+     },
+     true},
 };
 
 class OptionEffects : public ::testing::TestWithParam<OptionRow> {};
@@ -185,9 +219,21 @@ TEST_P(OptionEffects, TheOptionSwitchedOnItsPageChangesWhatTheWaiterGets) {
   const std::string scriptPath = (demo.Top() / "walk.txt").string();
   std::ofstream(scriptPath, std::ios::binary) << script;
   Walk w;
-  const itest::CommandRun r =
-      itest::RunHostIn(demo.Data(), "", "--headless --script '" + scriptPath + "' --pictures '" + demo.Pictures().string() + "'");
+  const std::string printouts = (demo.Top() / "fiscal.txt").string();
+  std::unique_ptr<itest::FiscalPrinterProgram> fiscal;
+  std::string environment;
+  if (row.fiscalPrinter) {
+    const std::string pty = (demo.Top() / "fiscal.pty").string();
+    fiscal = std::make_unique<itest::FiscalPrinterProgram>((demo.Top() / "fiscal.mem").string(), pty, printouts);
+    ASSERT_TRUE(fiscal->Ready());
+    environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
+  }
+  const itest::CommandRun r = itest::RunHostIn(
+      demo.Data(), environment, "--headless --script '" + scriptPath + "' --pictures '" + demo.Pictures().string() + "'");
   w.output = r.output;
+  // The simulator writes its print-outs when it stops.
+  fiscal.reset();
+  w.fiscal = ReadText(printouts);
   // Every expectation of the script held (a failed one ends with 4).
   EXPECT_EQ(r.exitCode, 0) << r.output;
   if (row.check) {

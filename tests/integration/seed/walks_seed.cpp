@@ -40,6 +40,8 @@
 //   mesora_walks_seed FOLDER closed           prints the closed bills, one a
 //                                             line: order, table, waiter,
 //                                             value, cash and card
+//   mesora_walks_seed FOLDER receipts PORT    printer 3 prints receipts to
+//                                             127.0.0.1:PORT
 //   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
 //                                             invoices to receipts to
 //                                             127.0.0.1:PORT
@@ -435,6 +437,7 @@ int main(int argc, char** argv) {
     else if (word == "open") done = PrintOpenBills();
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
+    else if (word == "receipts" && i + 1 < argc) done = TcpPrinter(argv[++i], 2, kRoleReceipt, "Paragony");
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
