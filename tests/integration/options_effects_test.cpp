@@ -6,10 +6,14 @@
 // the station's user program was handed).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "demo_copy.h"
 #include "walk_peers.h"
@@ -48,6 +52,14 @@ struct OptionRow {
   const char* on;       // the walk with the option on
   std::function<void(const Walk&)> check;
   bool fiscalPrinter = false;  // the fiscal printer (the simulator) is on COM1
+  // While the walk waits at a point it signalled, the seeds change the
+  // data folder as another station would; then the walk goes on.
+  struct Meanwhile {
+    const char* reached;  // the point the walk signals
+    const char* seeds;    // the seeds run then
+    const char* goOn;     // the point the walk waits for
+  };
+  std::vector<Meanwhile> meanwhile = {};
 };
 
 // Opening an order on a table: Anna's PIN, the table's number.
@@ -192,6 +204,36 @@ const OptionRow kRows[] = {
            << w.fiscal;
      },
      true},
+    {"Na stolikach wartość zamówienia pokaż tylko po zalogowaniu", "globalne/Opcje, rekord 183 bajt 634 bit 6",
+     "tables",
+     // The working screen of an idle waiter: the log-out after 20 s.
+     "menu \"Autoryzacja\"\nchoose 16660 1\nclick 20481\n"
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nanswer 20489\nkey F2\n"
+     "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x0112 zł\\n\\x01p\\x01#0012\"\ntick 21000\n"
+     "expect-text 16673 \" PROSZĘ SIĘ ZALOGOWAĆ!\"\n"
+     "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x0112 zł\\n\\x01p\\x01#0012\"\nkey Esc\nkey Esc\n",
+     "menu \"Opcje globalne\"\nclick 16902\nclick 16715\nclick 20481\n",
+     // Logged out, table 5 shows its order without the amount.
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F2\n"
+     "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x0112 zł\\n\\x01p\\x01#0012\"\ntick 21000\n"
+     "expect-text 16673 \" PROSZĘ SIĘ ZALOGOWAĆ!\"\n"
+     "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x01\\n\\x01p\\x01#0012\"\nkey Esc\nkey Esc\n",
+     nullptr},
+    {"Odswież bazę produktów po każdorazowym wyjściu z zamówienia", "lokalne/Produkty, Gastro OpcjeOgolne wartość 10 bit 6",
+     "tables",
+     // From the start screen, two fast-food orders; the Barszcz is renamed
+     // in between: the second order still sells it by the old name.
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nanswer 20489\nkey F5\nclick 16641\n" BARSZCZ
+     "key Esc\nsignal \"left1\"\nwait \"renamed1\"\nkey F5\nclick 16641\n" BARSZCZ
+     "expect-text 17666 \"\\x01Barszcz czerwony\"\nkey Esc\nkey Esc\n",
+     "menu \"Opcje lokalne\"\nclick 16698\nclick 20481\n",
+     // Leaving the order reads the products again.
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F5\nclick 16641\n" BARSZCZ
+     "expect-text 17666 \"\\x01Barszcz nowy\"\n"
+     "key Esc\nsignal \"left2\"\nwait \"renamed2\"\nkey F5\nclick 16641\n" BARSZCZ
+     "expect-text 17666 \"\\x01Barszcz ukrainski\"\nkey Esc\nkey Esc\n",
+     nullptr, false,
+     {{"left1", "rename 0 3 \"Barszcz nowy\"", "renamed1"}, {"left2", "rename 0 3 \"Barszcz ukrainski\"", "renamed2"}}},
 };
 
 class OptionEffects : public ::testing::TestWithParam<OptionRow> {};
@@ -228,8 +270,22 @@ TEST_P(OptionEffects, TheOptionSwitchedOnItsPageChangesWhatTheWaiterGets) {
     ASSERT_TRUE(fiscal->Ready());
     environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
   }
-  const itest::CommandRun r = itest::RunHostIn(
-      demo.Data(), environment, "--headless --script '" + scriptPath + "' --pictures '" + demo.Pictures().string() + "'");
+  itest::CommandRun r;
+  std::thread walk([&] {
+    r = itest::RunHostIn(demo.Data(), environment,
+                         "--headless --script '" + scriptPath + "' --pictures '" + demo.Pictures().string() + "'");
+  });
+  const auto points = demo.Top() / "data" / "SKRYPTY";
+  for (const OptionRow::Meanwhile& m : row.meanwhile) {
+    for (int i = 0; i < 3000 && !std::filesystem::exists(points / m.reached); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(points / m.reached)) << m.reached;
+    const itest::CommandRun seeded =
+        itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + demo.Data() + "' " + m.seeds + " 2>&1");
+    EXPECT_EQ(seeded.exitCode, 0) << seeded.output;
+    std::ofstream(points / m.goOn) << "";
+  }
+  walk.join();
   w.output = r.output;
   // The simulator writes its print-outs when it stops.
   fiscal.reset();

@@ -40,6 +40,8 @@
 //   mesora_walks_seed FOLDER closed           prints the closed bills, one a
 //                                             line: order, table, waiter,
 //                                             value, cash and card
+//   mesora_walks_seed FOLDER rename W N NAME  product N of warehouse W is
+//                                             named NAME (ASCII)
 //   mesora_walks_seed FOLDER receipts PORT    printer 3 prints receipts to
 //                                             127.0.0.1:PORT
 //   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
@@ -81,6 +83,7 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/table_button_state.h"
 #include "module/printing/print_jobs.h"
+#include "module/products/product_records.h"
 #include "module/printing/printers.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/zamowienie2.h"
@@ -140,6 +143,19 @@ bool PrintClosedBills() {
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   return read;
+}
+
+// The host's product record written again with another name.
+bool RenameProduct(const char* warehouse, const char* number, const char* name) {
+  RegisterDescriptor* table = HostGetRegisterDescriptor(49);
+  if (!table || !HostInitRegisterBuffer(table, 255)) return false;
+  *HostCurrentWarehouseRef() = static_cast<int16_t>(std::atoi(warehouse));
+  *HostCurrentProductNumberRef() = std::atoi(number);
+  if (HostLoadProduct(-1, 0) != 1 || !table->currentRecord) return false;
+  auto* record = static_cast<char*>(table->currentRecord);
+  std::memset(record + host_product::kName, 0, 120);
+  std::snprintf(record + host_product::kName, 120, "%s", name);
+  return HostLoadProduct(2, 0) == 1;
 }
 
 bool PrintOpenBills() {
@@ -435,6 +451,10 @@ int main(int argc, char** argv) {
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "open") done = PrintOpenBills();
+    else if (word == "rename" && i + 3 < argc) {
+      done = RenameProduct(argv[i + 1], argv[i + 2], argv[i + 3]);
+      i += 3;
+    }
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "receipts" && i + 1 < argc) done = TcpPrinter(argv[++i], 2, kRoleReceipt, "Paragony");
