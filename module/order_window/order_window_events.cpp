@@ -51,6 +51,8 @@ constexpr uint16_t kReloadCatalogueOnExit = 0x0040;
 // Other options: another waiter logging in at the window leaves the order.
 constexpr uint16_t kWaiterChangeLeaves = 0x0002;
 constexpr int kWaiterChangeRefused = 0x1013;  // the window's end code then
+// Other options: a table typed in keeps the order in fast food.
+constexpr uint16_t kTableKeepsFastFood = 0x0800;
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -234,7 +236,7 @@ int CZamowienie2::WindowCommand(int id) {
       RebuildCurrentList();
       return dialogs::kShowData;
     case kCmdTableChoice:
-      AskTableNumber();
+      AskTableNumber((opcje.Data().local.otherOptions & kTableKeepsFastFood) ? 1 : 0);
       UpdateTitle();
       return dialogs::kHandled;
     case kCmdToKitchen:
