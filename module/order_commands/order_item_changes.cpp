@@ -229,6 +229,9 @@ int CZamowienie2::ChangeLineValue(int index) {
   if (line->Status & kItemSetMain) RepriceSet(line);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
+  // The program after a line's change, as after its quantity.
+  if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
+    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   return dialogs::kShowData;
 }
 

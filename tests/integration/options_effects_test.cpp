@@ -101,8 +101,11 @@ const OptionRow kRows[] = {
      ORDER_ON(7) "click 17759\nclick 17734\nkey 0x41A3\nclick 17666\nexpect-text 17930 \"\\x01c\\x01Lista dodatków\"\n"
                  "end 0x5002\nkey Esc\n",
      nullptr},
+    // (The demo restaurant shows the messages: switched off first.)
     {"Pokazuj komunikaty o wysłaniu do kuchni", "lokalne/Druk, Gastro OpcjeOgolne wartość 8 bit 4",
-     "tables kitchen {kitchen}", ORDER_ON(1) BARSZCZ "key 0x419B\nkey Esc\n",
+     "tables kitchen {kitchen}",
+     "menu \"Opcje lokalne\"\nclick 16746\nexpect-value 16844 1\nclick 16844\nclick 20481\n" ORDER_ON(1) BARSZCZ
+     "key 0x419B\nkey Esc\n",
      "menu \"Opcje lokalne\"\nclick 16746\nclick 16844\nclick 20481\n", ORDER_ON(7) BARSZCZ "key 0x419B\nkey Esc\n",
      [](const Walk& w) {
        // Both sends printed; only the second said how many lines.
