@@ -176,7 +176,9 @@ int CZamowienie2::RunOrderWindow(int mode) {
   if ((IniFileCall(1, "Gastro", key, "%d", &group) & 0xFFFF) == 0) currentGroup = group;
   // A stored position from another catalogue or a damaged file: the first group.
   if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
-  ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
+  // The caption is the window's own: its start shows it (the screen
+  // under the window keeps its captions).
+  ResolveWindowOperator(&windowOperator, 0);
   // Every event of the window goes to its handler.
   OrderWindowDialog dialog(*this);
   // The data record: the hidden field that takes typed keys.

@@ -179,7 +179,7 @@ const OptionRow kRows[] = {
      "key Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
      "menu \"Opcje lokalne\"\nclick 16745\nclick 16824\nclick 20481\n",
      "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F5\nclick 16641\n" BARSZCZ
-     "key Esc\nexpect-text 16673 \" \"\nkey Esc\n",
+     "key Esc\nexpect-text 16673 \" \"\nexpect-text 17415 \"\\x01c\\x01OPERATOR\"\nkey Esc\n",
      nullptr},
     {"Na paragonach/fakturach nie drukować zerowych pozycji", "lokalne/Druk, Gastro OpcjeOgolne wartość 8 bit 7",
      "tables kitchen {kitchen} receipts {kitchen}", RECEIPTS_NOT_FISCALISED ORDER_ON(1) ZUREK_FREE_BARSZCZ_CLOSED,
