@@ -19,6 +19,7 @@
 #include "module/order_window/product_panel.h"
 #include "module/orders/sets.h"
 #include "module/order_commands/user_programs.h"
+#include "module/order_window/window_services.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/order_window/window_sets.h"
 #include "module/products/product_catalogue.h"
@@ -163,6 +164,19 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
   return AddChosenProduct(entry, quantity, (flags & kInputQuantity) != 0, 0);
 }
 
+int CZamowienie2::NewLinePriceLevel(ProductEntry* product) {
+  MESORA_TRACE(-668009);
+  if (runMode == kWindowSelfService) return 0;
+  if ((windowOperator.allowedPrices & 0x3FF) == 0) return -1;
+  int level = PriceLevelFromMask(windowOperator.allowedPrices);
+  // A card's level replaces the waiter's, a price-level command's both;
+  // outside events happy hours covering the product may change it.
+  if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
+  if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
+  if (eventId == 0 && product) happy.FindForProduct(&level, product);
+  return level >= 0 && level <= 9 ? level : -1;
+}
+
 int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int quantityGiven, int weighed) {
   MESORA_TRACE(-668002);
   if (!entry) return dialogs::kHandled;
@@ -172,22 +186,10 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
     return dialogs::kHandled;
   }
   if (currentList < 0 || currentList >= kOrderLists) return dialogs::kHandled;
-  int level = 0;
-  if (runMode != kWindowSelfService) {
-    if ((windowOperator.allowedPrices & 0x3FF) == 0) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
-    level = PriceLevelFromMask(windowOperator.allowedPrices);
-    // A card's level replaces the waiter's, a price-level command's both;
-    // outside events happy hours covering the product may change it.
-    if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
-    if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
-    if (eventId == 0) happy.FindForProduct(&level, entry);
-    if (level < 0 || level > 9) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
+  const int level = NewLinePriceLevel(entry);
+  if (level < 0) {
+    Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
+    return dialogs::kHandled;
   }
   // A quantity typed with the code, else the pending factor (a half, a
   // return...), else one.
@@ -228,6 +230,8 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   OrderItemRecord* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
   if (!line) return dialogs::kHandled;
   enteredQuantity = 0;
+  // The factor spent, the entry line no longer shows it.
+  if (!entryHint.empty()) SetEntryCaption("", 0);
   ShapeNewLine(line);
   if (weighed) line->Status = static_cast<uint16_t>((line->Status & ~kItemWeightMissing) | kItemFromWeightCode);
   // The product's prompt: a kitchen note or its own code.
@@ -264,6 +268,12 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   if (IsSetType(entry->type) && (entry->flags & kAskComponents)) OpenSetComponents(at);
   else if (entry->flags & kAddOnsMandatory) OpenAddOns(at);
   if (ListaZamowionych* list = ItemsList(0)) list->SetCurrent(at);
+  // A product sold with tickets (its line's ticket flags) issues them.
+  if (at >= 0 && at < counts[currentList]) {
+    const OrderItemRecord& added = lists[currentList][at];
+    if (const int copies = TicketCopiesOfLine(added); copies > 0)
+      IssueItemTickets(copies, added.Identyfikator, added.NrMag);
+  }
   // A product with a group to go to shows it next.
   if (entry->nextGroup > 0 && productPanel) productPanel->ShowGroupNumber(entry->nextGroup);
   // A product sold in tandem brings its pair.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/host_slots.h"
@@ -321,8 +322,8 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
       char reason[WiadomoscStorno::kReasonSize] = {};
       if (!AskCancellationReason(reason, sizeof reason)) return dialogs::kHandled;
       // The reason stands in the note while the cancellation is printed
-      // and recorded.
-      PutText(line->Uwagi, reason);
+      // and recorded; a blank one leaves the line's own note.
+      if (reason[0]) PutText(line->Uwagi, reason);
     }
     line->Ilosc = wanted;
     RecalcOrderItem(line, 1);
@@ -461,9 +462,28 @@ int CZamowienie2::CancelWholeOrder() {
 
 void CZamowienie2::SetQuantityFactor(int command) {
   MESORA_TRACE(-320310);
-  if (command == kCmdHalf) enteredQuantity = 0.5;
-  else if (command == kCmdQuarter) enteredQuantity = 0.25;
-  else if (command == kCmdReturnLine) enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  char keep[sizeof typedEntry];
+  std::memcpy(keep, typedEntry, sizeof keep);
+  if (command == kCmdHalf) {
+    enteredQuantity = 0.5;
+  } else if (command == kCmdQuarter) {
+    enteredQuantity = 0.25;
+  } else if (command == kCmdReturnLine) {
+    // Without a factor the typed number becomes it (to thousandths).
+    if (std::fabs(enteredQuantity) < kZero && keep[0]) {
+      char* end = nullptr;
+      const double typed = std::strtod(keep, &end);
+      if (end && end != keep && *end == 0) {
+        enteredQuantity = std::round(typed * 1000.0) / 1000.0;
+        keep[0] = 0;
+      }
+    }
+    enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  } else {
+    return;
+  }
+  // The entry line shows the factor ("ILOŚĆ:", "ZWROT:" for a return).
+  SetEntryCaption(keep, 1);
 }
 
 }  // namespace mesora

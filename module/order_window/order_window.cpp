@@ -9,14 +9,17 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
 #include "module/billing/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/core/udp.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/run_dialog.h"
+#include "module/inc/table_button_state.h"
 #include "module/inc/trace.h"
 #include "module/login/login_logout.h"
 #include "module/login/login_reader.h"
@@ -35,6 +38,8 @@ namespace mesora {
 namespace {
 
 constexpr int kOrderTemplate = 31824;
+// The hand-out dialog's "Usuń" (F6).
+constexpr int kIssueRemoveOrder = 0x4000;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
 // Other options of the station's settings.
@@ -96,6 +101,43 @@ void LogWindow(const char* what, int orderNumber, int operatorNumber) {
     ModuleLogF("PC=%s: %c PokazOknoZamowienia - %s", GetCachedComputerName(), ' ', what);
 }
 
+// The hand-out of a finished order at the counter (31934); after "Usuń"
+// its open bill is deleted.
+int HandOutFinishedOrder(CZamowienie2& w, int identDok) {
+  const OrderHeaderRecord h = *CRachunki::Current();
+  // The order stays locked for this station while it is handed out.
+  if (IssueOrderQuantities(identDok) == kIssueRemoveOrder) {
+    CRachunki bills;
+    if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0) {
+      const int removed = bills.UsunRekordRachunkuWgStolikaSaliNrZamowienia(identDok, h.NrSali, h.NrStolika,
+                                                                             h.NrZamowienia);
+      bills.ZamknijPlikRachunkow();
+      ModuleLogF("PC=%s: %c PokazOknoZamowienia - wydane zamowienie #%04d usuniete z otwartych (%d)",
+                 GetCachedComputerName(), removed == 0 ? '+' : 'X', h.NrZamowienia, removed);
+      if (removed != 0)
+        ShowMessageBoxF("Uwaga", "Nie usunięto zamówienia #%04d z otwartych rachunków."_mz, 0x3C008, h.NrZamowienia);
+    } else {
+      ShowMessageBox("Uwaga", "Błąd otwarcia rejestru otwartych rachunków."_mz, 0x3C008);
+    }
+  }
+  w.UnlockBillRecords();
+  return kOpenRan;
+}
+
+// The happy hours of an order opened on the window: those active now. A
+// delivery order under happy hours none of which is for home delivery
+// goes without them, on the catalogue's own prices; an order with a
+// discount card keeps them on but sells from the catalogue's own prices.
+void HappyHoursOnOpening(CZamowienie2& w, bool withCard) {
+  w.happy.SetActive(w.happy.ActiveMask());
+  if (!w.happy.Active() || !w.catalogue) return;
+  const bool delivery = (w.status & kOrderTakeaway) != 0;
+  if (!withCard && !(delivery && w.happy.ActiveForHomeDelivery() == 0)) return;
+  if (!withCard) w.happy.SetActive(0);
+  w.catalogue->SetNeedsLoading();
+  w.catalogue->LoadCatalogue(3);
+}
+
 }  // namespace
 
 void CZamowienie2::NewOrderReset() {
@@ -140,11 +182,23 @@ bool CZamowienie2::CommandAllowed(int command) const {
 
 void CZamowienie2::ApplyOperatorRights(int operatorNumber) {
   MESORA_TRACE(-6232);
-  for (int id = 17932; id <= 17940; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
+  for (int id = kBarFirstButton; id <= kBarLastButton; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
   WaiterRecord op{};
   if (operatorNumber > 0) FindOperatorByNumber(&op, operatorNumber);
+  auto allowed = [&](int command) {
+    for (const CommandRight& r : kWord7Rights)
+      if (r.command == command) return (op.rights[6] & r.bit) != 0;
+    return true;
+  };
   for (const CommandRight& r : kWord7Rights)
-    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !(op.rights[6] & r.bit) ? 1 : 0);
+    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !allowed(r.command) ? 1 : 0);
+  // The bar buttons of the set on show: those of a command the rights
+  // allow (every command outside the rights word) are enabled again.
+  if (operatorNumber <= 0) return;
+  for (int p = 0; p < kBarPositions; ++p) {
+    const int command = buttonBar.Command(kBarFirstButton + p);
+    if (command > 0 && allowed(command)) FlagCommandsOnBar(buttonBar.shown, dialogs::kDisabled, 0, command, 0);
+  }
 }
 
 void CZamowienie2::ResolveWindowOperator(WaiterRecord* out, int announce) {
@@ -253,10 +307,15 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       // The order's hotel status alone; a new order goes on to the window.
       const int marked = w.MarkHotelCredit(chosen, &hotelCopy);
       if (marked != CZamowienie2::kHotelCreditGoOn) return marked;
+    } else if (chosen > 0 && (CRachunki::Current()->StatusZam & kOrderFinishedWaiting)) {
+      // A finished order waiting at the counter is not opened: it is
+      // handed out, and "Usuń" takes it off the open orders.
+      return HandOutFinishedOrder(w, chosen);
     } else if (chosen > 0) {
       w.LoadHeaderFields();
       char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
       std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
+      if (w.eventId == 0) HappyHoursOnOpening(w, card[0] != 0);
       w.RestoreCardOfOrder(card);
       if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
         w.ZamknijPlikZamowienia();

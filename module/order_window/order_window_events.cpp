@@ -75,10 +75,12 @@ constexpr EventFamily kEventFamilies[] = {
 // Commands (event 1 and typed keys) once the login gate let them through.
 constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
+    &CZamowienie2::WindowControlCommand,  // label, symbol button, typed price
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::PagerCommand,     // the order's pager
     &CZamowienie2::WindowServicesCommand,  // kitchen preview, clock, Ctrl+V, simulation
+    &CZamowienie2::KitchenStationCommand,  // kitchen message, no kitchen, scale, other stations
     &CZamowienie2::ItemCommand,      // item commands: armed modes, add-ons, timers
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
@@ -206,6 +208,8 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
     case 4:
       if (controlId == kOperatorField) return LogIn(operatorIndex);
       return 0;
+    case dialogs::kHold:
+      return HoldEvent(controlId);
     case dialogs::kCommand:
       return kNotMine;
     case dialogs::kChange:
@@ -221,6 +225,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdButtons:
       buttonBar.Switch();
       ShowWaiterBar();
+      ColourBarAsArmed();
       return dialogs::kHandled;
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
@@ -265,8 +270,8 @@ int CZamowienie2::WindowCommand(int id) {
       if (searchMode == mode) {
         searchMode = 0;
         searchText[0] = 0;
-        HostSetControlColor(kCmdSearchByName, kDefaultColour);
-        HostSetControlColor(kCmdSearchByCode, kDefaultColour);
+        ColourCommand(kCmdSearchByName, kDefaultColour);
+        ColourCommand(kCmdSearchByCode, kDefaultColour);
         HostSetControlText(kSymbolButton, "");
         KeyboardView() = keyboardBeforeSearch;
         if (productPanel) productPanel->ApplySearchFilter(nullptr, 0);
@@ -275,9 +280,9 @@ int CZamowienie2::WindowCommand(int id) {
       keyboardBeforeSearch = KeyboardView();
       searchMode = mode;
       searchText[0] = 0;
-      HostSetControlColor(id, kArmedColour);
-      HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
-      HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:");
+      ColourCommand(id, kArmedColour);
+      ColourCommand(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
+      HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:"_mz);
       if (productPanel) productPanel->ApplySearchFilter("", mode);
       return dialogs::kShowData;
     }
@@ -515,6 +520,9 @@ int CZamowienie2::NoteForLastLine() {
   std::memcpy(last.Uwagi, note, std::min(std::strlen(note), sizeof last.Uwagi - 1));
   typedEntry[0] = 0;
   HostSetControlText(kSymbolButton, "");
+  // The row shows its new note.
+  RebuildCurrentList();
+  RefreshOrderedItemsList();
   return dialogs::kShowData;
 }
 
@@ -585,6 +593,7 @@ int CZamowienie2::LogIn(int index) {
   ApplyOperatorRights(op->number);
   if (changed) buttonBar.Start(op->buttonLayout);
   ShowWaiterBar();
+  if (changed) ColourBarAsArmed();
   if (changed) {
     RecordLoginTime(op->number, 0);
     static const int32_t tone[] = {1000, 100, 0, 0};

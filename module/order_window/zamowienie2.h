@@ -160,6 +160,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // "Utarg", "Zwrot całości" and "Drukuj bon". The event's answer; the
   // window stays.
   int PayingCommand(int command);
+  // The bar's commands on the kitchen, the scale and other stations
+  // (kitchen_station_commands.cpp): "Info do kuchni", "Usuń z kuchni",
+  // "Bez kuchni", "Tara", "Zeruj" and "Wyślij do innego Mesora". The
+  // event's answer (the window stays); kNotMine for other commands.
+  int KitchenStationCommand(int command);
   // Prints a return document (identifier, second key, kind 69, operator,
   // contractor, a header with the customer's data): 0 printed. The
   // window's own is the document printing's; without one a print fails.
@@ -324,6 +329,31 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Parts of the event procedure.
   int AcceptEntry();
   int NoteForLastLine();
+  // The window's own controls (window_controls.cpp): the order label
+  // (0x4123), the typed number as the pending price (0xA500), the search
+  // text emptied (0xB700); kNotMine for any other id.
+  int WindowControlCommand(int command);
+  int OrderLabelCommand();
+  int TypedPriceCommand();
+  // A long press (event 8): on a quantity cell the quantity handed to the
+  // customer, on a name cell the add-ons, elsewhere the look settings.
+  int HoldEvent(short controlId);
+  // The number pad "Ilość wydana klientowi" for the line of the current
+  // list (at most its quantity, preset with what was handed over).
+  void AskHandedOutQuantity(int index);
+  // The look settings of the window, page after page, then stored.
+  int EditLookSettings();
+  // The colour of a command's own control and of the bar buttons showing
+  // it on the set on show, both redrawn.
+  void ColourCommand(int command, uint32_t colour);
+  // The bar buttons of the set on show coloured as their commands are
+  // armed (after the set changed).
+  void ColourBarAsArmed();
+  // The price level a new line of the product takes (and its button
+  // shows): the waiter's lowest allowed level (0 in self-service mode),
+  // the card's, the price-level command's, then happy hours outside
+  // events. -1 when the waiter has no allowed level.
+  int NewLinePriceLevel(ProductEntry* product);
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
@@ -483,6 +513,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
                               int second);
   // The summary line (UTF-8 after its byte-order mark).
   std::string OrderSummaryText(OrderItemRecord* const* lineLists, const int* lineCounts);
+  // The summary line's words (UTF-8, no byte-order mark): the
+  // self-service screen gives them in the customer's language.
+  struct SummaryWords {
+    std::string amountDue = "Do zapłaty";
+    std::string discount = "Rabat";
+    std::string massUnit = "kg";
+    std::string volumeUnit = "litr";
+  };
+  SummaryWords summaryWords;
   // The value of a set's component lines in the current list of the lists
   // (null: the window's own).
   double SetComponentsTotal(short setNumber, OrderItemRecord* const* lineLists = nullptr,
