@@ -1,6 +1,7 @@
 // The host's small prompts and viewers: notices, the number and money
 // inputs and the price chooser (driven by the dialog script headless), the
 // number pad, flag lists bound to a list control and the report viewer.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
 #include "host/lodrik/dialogs/host_windows.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 
@@ -88,6 +91,66 @@ InputStep NextInputStep() {
   return out;
 }
 
+// In a window, with no script step waiting, a person answers the input:
+// the host's input form shows the title, a field with the value given and
+// OK / Anuluj. The text taken with OK; nothing when it was cancelled.
+bool AnsweredInWindow() { return DialogWindows() && !DialogScriptPending(); }
+
+std::optional<std::string> TypeInWindow(const char* titleMazovia, const std::string& shown) {
+  constexpr int kLength = 24;
+  DialogTemplate t;
+  t.id = kEntryTemplate;
+  t.title = titleMazovia ? titleMazovia : "";
+  t.width = 32;
+  TemplateControl field = HostButton(0x4611, 2, 1, 28, 1, "");
+  field.type = templates::kInputField;
+  FieldFormat f;
+  f.kind = kLength;
+  field.format = f;
+  t.controls.push_back(field);
+  t.controls.push_back(HostButton(dialogs::kOk, 2, 3, 13, 1, "OK", 0x0D));
+  t.controls.push_back(HostButton(dialogs::kCancel, 17, 3, 13, 1, "Anuluj", 0x1B));
+  t.height = 5;
+  char record[kLength + 8] = {};
+  std::snprintf(record, kLength + 1, "%s", shown.c_str());
+  HostDialogOptions options;
+  options.scripted = false;
+  if (RunDialogTemplate(t, record, nullptr, options) != dialogs::kOk) return std::nullopt;
+  record[kLength] = 0;
+  std::string text = record;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+// A number as the input form shows it (a decimal comma).
+std::string Shown(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
+  for (char* p = text; *p; ++p)
+    if (*p == '.') *p = ',';
+  return text;
+}
+
+// Asks in the window until a number the check takes is typed (a refused
+// one is said and typed again); nothing when cancelled.
+template <class Takes>
+std::optional<double> NumberFromWindow(const char* title, std::string shown, Takes takes) {
+  for (;;) {
+    const auto typed = TypeInWindow(title, shown);
+    if (!typed) return std::nullopt;
+    if (auto v = ParseNumber(*typed); v && takes(*v)) return v;
+    ShowBox("Uwaga", ConvertText(trubek::kUtf8, trubek::kMazovia, "Nieprawidłowa wartość: ") + *typed, 0, 0);
+    shown = *typed;
+  }
+}
+
+double Rounded(double v, int decimals) {
+  double scale = 1;
+  for (int i = 0; i < decimals && i < 9; ++i) scale *= 10;
+  return static_cast<double>(static_cast<long long>(v * scale + (v < 0 ? -0.5 : 0.5))) / scale;
+}
+
 }  // namespace
 
 int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0); }
@@ -95,6 +158,14 @@ int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0
 int HostInputNumber(const char* title, double* value, double minimum, double maximum, int decimals) {
   Remember(0, title);
   if (!value) return 0;
+  if (AnsweredInWindow()) {
+    const auto v = NumberFromWindow(title, Shown(*value, decimals), [&](double n) {
+      return n >= minimum - 1e-9 && n <= maximum + 1e-9;
+    });
+    if (!v) return 0;
+    *value = Rounded(*v, decimals);
+    return 1;
+  }
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kConfirm) return 1;
   if (s.kind != InputStep::kText) return 0;
@@ -112,6 +183,12 @@ int HostInputNumber(const char* title, double* value, double minimum, double max
 int HostInputMoney(const char* title, double* value) {
   Remember(1, title);
   if (!value) return 0;
+  if (AnsweredInWindow()) {  // the amount in złoty; the value is scaled by 10,000
+    const auto v = NumberFromWindow(title, Shown(*value / 10000.0, 2), [](double) { return true; });
+    if (!v) return 0;
+    *value = static_cast<double>(static_cast<long long>(*v * 100.0 + (*v < 0 ? -0.5 : 0.5))) * 100.0;
+    return 1;
+  }
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kConfirm) return 1;
   if (s.kind != InputStep::kText) return 0;

@@ -349,6 +349,9 @@ TEST_F(DialogWindowTest, ProgressWindowCancelledByItsButton) {
 // The commands a procedure was given, in order (Esc ends the dialog).
 std::vector<int> g_commands;
 int CommandsProcedure(short control, short event) {
+  // The keyboard starts on OK, not in the field (which a window would
+  // give it first).
+  if (event == dialogs::kStart) return dialogs::kOk;
   if (event != dialogs::kCommand) return dialogs::kDefault;
   const int id = static_cast<uint16_t>(control);
   if (id == 0x1B) return dialogs::kDefault;
@@ -585,6 +588,44 @@ TEST_F(DialogWindowTest, BrowserGetsTheAddressAsItsOneArgument) {
   EXPECT_EQ(got, "1|" + address + "|");
   EXPECT_FALSE(std::filesystem::exists(data.folder / "x"));
   EXPECT_EQ(std::string(lodrik::HostTestBrowserLog(1)), "https://example.invalid/a;" + address + ";--help;");
+}
+
+}  // namespace
+
+namespace {
+
+// The number and money inputs in a window: the host's input form shows
+// the value given in its field, which has the keyboard; a number outside
+// the limits is refused with a box and asked again; Esc leaves the value.
+TEST_F(DialogWindowTest, NumberAndMoneyInputsAskInTheirForm) {
+  const std::string clear = " BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
+  double quantity = 1.0;
+  const int taken = WithUser("Ilość", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '99' && xdotool key Return");
+    const std::string box = WindowNamed("^Uwaga$");
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Return");
+    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '^Uwaga$' 2>/dev/null") != ""; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string again = WindowNamed("^Ilość$");
+    ASSERT_FALSE(again.empty());
+    Shell("xdotool windowfocus --sync " + again + " key --delay 30" + clear + " && xdotool type --delay 30 '2,5' && xdotool key Return");
+  }, [&] { return lodrik::HostInputNumber("Ilość"_mz, &quantity, 0, 50, 3); });
+  EXPECT_EQ(taken, 1);
+  EXPECT_DOUBLE_EQ(quantity, 2.5);
+
+  double amount = 1234500;  // 123.45
+  const int paid = WithUser("Kwota", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '80,5' && xdotool key Return");
+  }, [&] { return lodrik::HostInputMoney("Kwota", &amount); });
+  EXPECT_EQ(paid, 1);
+  EXPECT_DOUBLE_EQ(amount, 805000);
+
+  const int cancelled = WithUser("Kwota", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostInputMoney("Kwota", &amount); });
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_DOUBLE_EQ(amount, 805000);
 }
 
 }  // namespace
