@@ -11,8 +11,11 @@
 #include <string>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/files/options_store_faults.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 namespace {
@@ -34,6 +37,51 @@ bool IsDateText(const std::string& t) {
   for (size_t i : {0, 1, 3, 4, 6, 7})
     if (t[i] < '0' || t[i] > '9') return false;
   return true;
+}
+
+// The period asked in a window: two date fields ("YY.MM.DD") over the
+// period record itself (from, then to, nine bytes each), starting at the
+// record's dates or today; dates that are no dates are said and asked
+// again. False when it was cancelled.
+bool AskPeriodInWindow(char* record) {
+  char today[9] = {};
+  HostTodayDate(today);
+  for (int half : {0, 9}) {
+    const std::string shown(record + half, strnlen(record + half, 8));
+    if (!IsDateText(shown)) std::memcpy(record + half, today, 9);
+  }
+  DialogTemplate t;
+  t.id = kEntryTemplate;
+  t.title = ConvertText(trubek::kUtf8, trubek::kMazovia, "Podaj okres");
+  t.width = 30;
+  int y = 1;
+  for (const char* label : {"Od dnia:", "Do dnia:"}) {
+    t.controls.push_back(HostLabel(0x4620 + 2 * (y - 1), 2, y, 12, label));
+    TemplateControl field = HostButton(0x4621 + 2 * (y - 1), 15, y, 12, 1, "");
+    field.type = templates::kInputField;
+    FieldFormat f;
+    f.kind = 8;
+    field.format = f;
+    t.controls.push_back(field);
+    ++y;
+  }
+  t.controls.push_back(HostButton(dialogs::kOk, 2, 4, 12, 1, "OK", 0x0D));
+  t.controls.push_back(HostButton(dialogs::kCancel, 16, 4, 12, 1, "Anuluj", 0x1B));
+  t.height = 6;
+  HostDialogOptions options;
+  options.scripted = false;
+  for (;;) {
+    char typed[18] = {};
+    std::memcpy(typed, record, sizeof typed);
+    if (RunDialogTemplate(t, typed, nullptr, options) != dialogs::kOk) return false;
+    typed[8] = typed[17] = 0;
+    if (IsDateText(typed) && IsDateText(typed + 9)) {
+      std::memcpy(record, typed, sizeof typed);
+      return true;
+    }
+    ShowBox("Uwaga", ConvertText(trubek::kUtf8, trubek::kMazovia, "Podaj daty w postaci RR.MM.DD"), 0, 0);
+    std::memcpy(record, typed, sizeof typed);
+  }
 }
 
 }  // namespace
@@ -64,13 +112,18 @@ int HostShowSalesDocument(int mode, int view, int32_t id1, int32_t id2) {
 int HostAskPeriod(void* period) {
   Note("period");
   std::optional<std::string> answer;
+  bool queued = false;
   {
     std::lock_guard lock(g_mutex);
     if (!g_periods.empty()) {
       answer = g_periods.front();
       g_periods.pop_front();
+      queued = true;
     }
   }
+  // Headless an empty queue is a cancelled dialog; in a window a person
+  // gives the dates.
+  if (!queued && period && DialogWindows()) return AskPeriodInWindow(static_cast<char*>(period)) ? 1 : 0;
   if (!answer || !period) return 0;
   const size_t blank = answer->find(' ');
   if (blank == std::string::npos) return 0;

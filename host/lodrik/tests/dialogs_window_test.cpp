@@ -628,4 +628,38 @@ TEST_F(DialogWindowTest, NumberAndMoneyInputsAskInTheirForm) {
   EXPECT_DOUBLE_EQ(amount, 805000);
 }
 
+// The period in a window: two date fields; a date that is none is said
+// and the dates asked again; Esc is no period.
+TEST_F(DialogWindowTest, PeriodIsAskedInItsForm) {
+  const std::string clear = " BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
+  // The fields at cells 15..27 of rows 1 and 2 (9 x 20 pixels a cell,
+  // under a 26-pixel title bar).
+  auto field = [&](const std::string& w, int row, const std::string& text) {
+    Shell("xdotool mousemove --window " + w + " 150 " + std::to_string(36 + 20 * row) + " click 1");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '" + text + "'");
+  };
+  char period[18] = {};
+  const int given = WithUser("Podaj okres", [&](const std::string& w) {
+    field(w, 1, "26.03.01");
+    field(w, 2, "26.13");
+    Shell("xdotool key Return");
+    const std::string box = WindowNamed("^Uwaga$");
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Return");
+    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '^Uwaga$' 2>/dev/null") != ""; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string again = WindowNamed("^Podaj okres$");
+    ASSERT_FALSE(again.empty());
+    field(again, 2, "26.03.31");
+    Shell("xdotool key Return");
+  }, [&] { return lodrik::HostAskPeriod(period); });
+  EXPECT_EQ(given, 1);
+  EXPECT_STREQ(period, "26.03.01");
+  EXPECT_STREQ(period + 9, "26.03.31");
+  const int none = WithUser("Podaj okres", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostAskPeriod(period); });
+  EXPECT_EQ(none, 0);
+}
+
 }  // namespace
