@@ -663,3 +663,29 @@ TEST_F(DialogWindowTest, PeriodIsAskedInItsForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The product group chooser in a window: the named groups in the groups'
+// order, the current group first chosen; Down and Enter choose the next,
+// Esc none. Headless with nothing queued it is cancelled.
+TEST_F(DialogWindowTest, ProductGroupChooserListsTheNamedGroupsInTheirOrder) {
+  DataFolder data;
+  ASSERT_EQ(lodrik::HostWriteProductGroup(1, "Zupy"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(2, "Napoje"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(5, "Desery"), 0);
+  const int32_t order[] = {5, 1, 2};
+  ASSERT_EQ(lodrik::HostWriteProductGroupOrder(order, 3), 0);
+  EXPECT_EQ(lodrik::HostChooseProductGroup(0, 1), -1);
+  // Desery, Zupy, Napoje: from Zupy (the current group) one down.
+  const int chosen = WithUser("Wybierz grupę", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [] { return lodrik::HostChooseProductGroup(0, 1); });
+  EXPECT_EQ(chosen, 2);
+  const int none = WithUser("Wybierz grupę", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [] { return lodrik::HostChooseProductGroup(0, 5); });
+  EXPECT_EQ(none, -1);
+}
+
+}  // namespace
