@@ -4,6 +4,8 @@
 // period dialog answers from a queue. Also the options stores' injected
 // write failures.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -84,6 +86,122 @@ bool AskPeriodInWindow(char* record) {
   }
 }
 
+// The calculator's arithmetic: + - * / and brackets over numbers with a
+// decimal comma or point; nothing when the text is no such expression (or
+// divides by zero).
+class Expression {
+ public:
+  explicit Expression(const std::string& text) : t_(text) {}
+  std::optional<double> Value() {
+    const auto v = Sum();
+    Blanks();
+    return v && at_ == t_.size() ? v : std::nullopt;
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < t_.size() && t_[at_] == ' ') ++at_;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ < t_.size() && t_[at_] == c) return ++at_, true;
+    return false;
+  }
+  std::optional<double> Sum() {
+    auto v = Product();
+    while (v) {
+      if (Take('+')) {
+        const auto r = Product();
+        v = r ? std::optional(*v + *r) : std::nullopt;
+      } else if (Take('-')) {
+        const auto r = Product();
+        v = r ? std::optional(*v - *r) : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> Product() {
+    auto v = Factor();
+    while (v) {
+      if (Take('*')) {
+        const auto r = Factor();
+        v = r ? std::optional(*v * *r) : std::nullopt;
+      } else if (Take('/')) {
+        const auto r = Factor();
+        v = r && *r != 0 ? std::optional(*v / *r) : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> Factor() {
+    if (++depth_ > 64) return std::nullopt;
+    std::optional<double> v;
+    if (Take('-')) {
+      v = Factor();
+      if (v) v = -*v;
+    } else if (Take('(')) {
+      v = Sum();
+      if (!Take(')')) v = std::nullopt;
+    } else {
+      Blanks();
+      std::string number;
+      while (at_ < t_.size() && ((t_[at_] >= '0' && t_[at_] <= '9') || t_[at_] == ',' || t_[at_] == '.'))
+        number += t_[at_] == ',' ? '.' : t_[at_], ++at_;
+      char* end = nullptr;
+      const double n = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+      if (!number.empty() && end && !*end) v = n;
+    }
+    --depth_;
+    return v;
+  }
+  std::string t_;
+  std::size_t at_ = 0;
+  int depth_ = 0;
+};
+
+constexpr int kCalculatorField = 0x4631;
+constexpr int kCalculatorLength = 40;
+char g_calculation[kCalculatorLength + 8];
+
+// Enter works the expression out into the field (a wrong one shows
+// "Błąd"); Esc closes the calculator (a person takes the result down).
+int CalculatorProcedure(short control, short event) {
+  if (event != dialogs::kCommand || static_cast<uint16_t>(control) != 0x0D) return dialogs::kDefault;
+  HostUpdateDialogData(g_calculation, dialogs::kControlsToData);
+  g_calculation[kCalculatorLength] = 0;
+  const auto v = Expression(g_calculation).Value();
+  std::string shown = v ? Format("%.10g", *v) : ConvertText(trubek::kUtf8, trubek::kMazovia, "Błąd");
+  for (char& c : shown)
+    if (c == '.') c = ',';
+  std::snprintf(g_calculation, kCalculatorLength + 1, "%s", shown.c_str());
+  HostUpdateDialogData(g_calculation, dialogs::kDataToControls);
+  return dialogs::kShowData;
+}
+
+void CalculatorInWindow() {
+  DialogTemplate t;
+  t.id = kEntryTemplate;
+  t.title = "Kalkulator";
+  t.width = 34;
+  TemplateControl field = HostButton(kCalculatorField, 2, 1, 30, 1, "");
+  field.type = templates::kInputField;
+  FieldFormat f;
+  f.kind = kCalculatorLength;
+  field.format = f;
+  t.controls.push_back(field);
+  // "Zamknij" (Esc) keeps the last result in the record.
+  t.controls.push_back(HostButton(dialogs::kOk, 20, 3, 12, 1, "Zamknij", 0x1B));
+  t.height = 5;
+  std::memset(g_calculation, 0, sizeof g_calculation);
+  HostDialogOptions options;
+  options.scripted = false;
+  RunDialogTemplate(t, g_calculation, &CalculatorProcedure, options);
+}
+
 }  // namespace
 
 bool TakeOptionsStoreFailure(int store) {
@@ -138,6 +256,8 @@ int HostAskPeriod(void* period) {
 
 int HostRunCalculator() {
   Note("calculator");
+  // In a window (no script step waiting) a person reckons on it.
+  if (DialogWindows() && !DialogScriptPending()) CalculatorInWindow();
   return 0;
 }
 

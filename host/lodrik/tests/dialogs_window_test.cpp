@@ -689,3 +689,23 @@ TEST_F(DialogWindowTest, ProductGroupChooserListsTheNamedGroupsInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calculator in a window: Enter works the expression in its field out
+// (a division by zero is "Błąd"), Esc closes it. Headless it only notes
+// the call.
+TEST_F(DialogWindowTest, CalculatorWorksTheTypedExpressionOut) {
+  lodrik::HostTestStartServicesLog(1);
+  EXPECT_EQ(lodrik::HostRunCalculator(), 0);
+  EXPECT_STREQ(lodrik::HostTestStartServicesLog(1), "calculator\n");
+  WithUser("Kalkulator", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 '2/0'");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Return BackSpace BackSpace BackSpace BackSpace");
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 '12,5*2+(3-1)'");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Return Escape");
+  }, [] { return lodrik::HostRunCalculator(); });
+  EXPECT_STREQ(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), "27");
+}
+
+}  // namespace
