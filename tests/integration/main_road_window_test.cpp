@@ -247,6 +247,15 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   pad->Keys("Return");
   ASSERT_TRUE(road.Await("Mesora - Restauracja"));
   EXPECT_TRUE(road.Shows(*start, "anna-again", {{270, 155, kWhite}, {270, 175, kNavy}}));
+  // Ctrl+F2: the calculator, Enter works the sum out, Esc closes it.
+  start->Keys("ctrl+F2");
+  const auto calculator = road.Await("Kalkulator");
+  ASSERT_TRUE(calculator);
+  calculator->Type("12+14");
+  calculator->Keys("Return");
+  EXPECT_TRUE(road.Shows(*calculator, "calculator", {{100, 46, kFocusFrame}}));
+  calculator->Keys("Escape");
+  ASSERT_TRUE(road.Await("Mesora - Restauracja"));
   start->Keys("ctrl+F3");
   const auto search = road.Await("Wprowadź szukany numer");
   ASSERT_TRUE(search);
