@@ -202,10 +202,16 @@ int KioskScreen::ChooseMenuVariant(int step) {
     // The catalogue keeps the filters by address: copies of the screen's own.
     static thread_local short warehouses[2][101];
     static thread_local short groups[2][451];
+    static thread_local char categories[2][8192];
     std::memcpy(warehouses[i], config.warehouses[i], sizeof warehouses[i]);
     std::memcpy(groups[i], config.groups[i], sizeof groups[i]);
+    // The variant's category choice (the host's item set): the categories
+    // whose bits it sets are left out; none read, none left out.
+    std::memset(categories[i], 0, sizeof categories[i]);
+    const bool chosen = HostReadWriteDataItem(-1, CategoryItemOfVariant(v), categories[i], sizeof categories[i]) > 0 &&
+                        std::any_of(std::begin(categories[i]), std::end(categories[i]), [](char c) { return c != 0; });
     if (w.catalogue) {
-      w.catalogue->SetFilter(warehouses[i], groups[i], nullptr);
+      w.catalogue->SetFilter(warehouses[i], groups[i], chosen ? categories[i] : nullptr);
       w.catalogue->LoadCatalogue(0);
     }
     return v;
@@ -626,6 +632,27 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
   return answer;
 }
 
+ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config) {
+  MESORA_TRACE(-270087);
+  ProductButtonLook look;
+  // Bit 0 the name, 1 the PLU, 2 the gross price, 3 the picture: the
+  // product button's caption, text A, text B and picture.
+  look.showFlags = config.buttonContents & (kShowCaption | kShowTextA | kShowTextB | kShowPicture);
+  for (int i = 0; i < 3; ++i) {
+    char typed[sizeof config.style[i] + 1] = {};
+    std::memcpy(typed, config.style[i], sizeof config.style[i]);
+    char style[sizeof config.style[i]];
+    MergeStyleText(style, sizeof style, kDefaultStyleParts[i], typed);
+    // Only style 1 gives the buttons' face.
+    if (!ParseProductButtonStyle(style, &look.styles[i], i == 0 ? &look.face : nullptr))
+      ParseProductButtonStyle(kDefaultStyleParts[i], &look.styles[i], i == 0 ? &look.face : nullptr);
+  }
+  std::memcpy(look.pictureFolder, config.picturesFolder, sizeof look.pictureFolder);
+  look.pictureFolder[sizeof look.pictureFolder - 1] = 0;
+  look.pictureScale = config.pictureScale;
+  return look;
+}
+
 int KioskScreen::RunSelfService() {
   MESORA_TRACE(-270082);
   ReadWriteSelfServiceConfig(-1, &config, &texts);
@@ -640,6 +667,7 @@ int KioskScreen::RunSelfService() {
   KioskDialog dialog(*this);
   char entry[31] = {};
   ProductPanel panel(w);
+  panel.SetLook(KioskProductButtonLook(config));
   w.productPanel = &panel;
   const int answer = RunDialogWithSlots(
       &dialog, (config.options & kKioskVerticalScreen) ? kKioskUprightTemplate : kKioskTemplate, entry);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "module/buttons/product_buttons.h"
 #include "module/kiosk/kiosk_turn.h"
 #include "module/kiosk/self_service_config.h"
 #include "module/order_window/zamowienie2.h"
@@ -97,6 +98,11 @@ class KioskScreen {
   // A message box to the customer ("Uwaga") with the auto-close value.
   int Tell(const char* text, int style);
 };
+
+// The kiosk's product buttons as the self-service settings ask: what is
+// shown on a button, styles 1-3 (over their default parts), the pictures'
+// folder and scale.
+ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config);
 
 // The self-service run of the station (-wh=kiosk): a fresh order window in
 // run mode 17 over the catalogue.

@@ -529,7 +529,9 @@ int CZamowienie2::OpenSetComponents(int index) {
     if (s.productId != 0 && onOrder(s) >= 0) s.flags = static_cast<uint16_t>(s.flags | kSlotTaken);
   }
   const int maximum = main.MaxSkladnikow;
-  if (!ChooseSetComponents(maximum, main.NrZestawu, &set, 0)) return dialogs::kHandled;
+  // The chooser's rows in the station's set-component order.
+  if (!ChooseSetComponents(maximum, main.NrZestawu, &set, opcjeOkna.Data().local.setComponentOrder))
+    return dialogs::kHandled;
   // Components no longer ticked are cancelled; the new ones are added.
   ProductSetRecord added{};
   added.warehouse = set.warehouse;

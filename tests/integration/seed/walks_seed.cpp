@@ -50,6 +50,23 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
+//                                             #0013 Bartek's opened at 12:00,
+//                                             #0014 Bartek's at 10:00, #0015
+//                                             Anna's at 11:00
+//   mesora_walks_seed FOLDER option NAME VALUE  the station's option (through
+//                                             the options' own store): content
+//                                             (product buttons), font0-font2,
+//                                             folder, scale, billsorder,
+//                                             ownfirst, components, or colourN
+//                                             (the colour table, RRGGBB hex)
+//   mesora_walks_seed FOLDER kioskbuttons CONTENT SCALE FOLDER STYLE1
+//                                             the kiosk's product buttons (its
+//                                             settings "Produkty"; style "-"
+//                                             the default)
+//   mesora_walks_seed FOLDER kioskvariant     the kiosk's variant 1 offers both
+//                                             warehouses and every group
+//   mesora_walks_seed FOLDER kioskcategories N  variant 1 leaves category N out
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +90,8 @@
 #include "module/floor/hall_view.h"
 #include "module/floor/rezerwacje.h"
 #include "module/floor/stoliki.h"
+#include "module/kiosk/self_service_config.h"
+#include "module/kiosk/self_service_texts.h"
 #include "module/inc/table_button_state.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
@@ -162,6 +181,84 @@ bool Table7Order(bool printed) {
   const bool stored = demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000, printed});
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
+}
+
+// An open order of the Kotlet on table 7 of hall 1 for a waiter, opened
+// at a moment of the host's clock.
+bool StoreWaitersOrder(int orderNumber, int waiter, const char* opened) {
+  if (HostTestFixClockAt("26.12.19", opened) != 0) return false;
+  return demo::StoreOneDishOrder(7, orderNumber, {"Kotlet schabowy", "K4", 4, 2, 320000}, waiter);
+}
+
+bool TableOfWaiters() {
+  const bool stored = StoreWaitersOrder(13, 2, "12:00:00") && StoreWaitersOrder(14, 2, "10:00:00") &&
+                      StoreWaitersOrder(15, 1, "11:00:00");
+  HostTestReleaseClock(0);
+  COpcjeOgolne counters;
+  for (int n = 0; n <= 15; ++n) counters.NextOrderNumber(1);
+  return stored;
+}
+
+// One option of the station changed through the settings object, as the
+// options pages store it.
+bool StationOption(const std::string& name, const std::string& value) {
+  COpcjeOgolne options;
+  LocalOptionsPage& p = options.Data().local;
+  const int number = std::atoi(value.c_str());
+  auto text = [&](char* field, size_t size) {
+    if (value.size() >= size) return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, value.data(), value.size());
+    return true;
+  };
+  if (name == "content") p.productButtonContent = static_cast<uint16_t>(number);
+  else if (name.size() == 5 && name.compare(0, 4, "font") == 0 && name[4] >= '0' && name[4] <= '2') {
+    if (!text(p.fontTexts[name[4] - '0'], sizeof p.fontTexts[0])) return false;
+  } else if (name == "folder") {
+    if (!text(p.pictureFolder, sizeof p.pictureFolder)) return false;
+  } else if (name == "scale") p.pictureScale = static_cast<uint16_t>(number);
+  else if (name == "billsorder") p.openBillsOrder = static_cast<uint16_t>(number);
+  else if (name == "ownfirst") p.ownOrdersFirst = static_cast<uint16_t>(number);
+  else if (name == "components") p.setComponentOrder = static_cast<uint16_t>(number);
+  else if (name.size() == 7 && name.compare(0, 6, "colour") == 0 && name[6] >= '0' && name[6] <= '7') {
+    const unsigned long rgb = std::strtoul(value.c_str(), nullptr, 16);
+    const int32_t colour = static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    std::memcpy(&options.Data().colours[name[6] - '0'], &colour, sizeof colour);
+  } else {
+    return false;
+  }
+  return options.Save() == 0;
+}
+
+bool KioskButtons(const char* content, const char* scale, const char* folder, const char* style) {
+  SelfServiceConfig config;
+  SelfServiceTexts texts;
+  ReadWriteSelfServiceConfig(-1, &config, &texts);
+  config.buttonContents = static_cast<uint16_t>(std::atoi(content));
+  config.pictureScale = static_cast<int16_t>(std::atoi(scale));
+  if (std::strlen(folder) >= sizeof config.picturesFolder || std::strlen(style) >= sizeof config.style[0]) return false;
+  std::snprintf(config.picturesFolder, sizeof config.picturesFolder, "%s", folder);
+  // "-": style 1 as its default parts give it.
+  std::snprintf(config.style[0], sizeof config.style[0], "%s", std::strcmp(style, "-") == 0 ? "" : style);
+  return ReadWriteSelfServiceConfig(0, &config, &texts) == 0;
+}
+
+bool KioskVariant() {
+  uint16_t warehouses[101] = {1, 1};
+  uint8_t groups[57];
+  std::memset(groups, 0xFF, sizeof groups);
+  return HostReadWriteDataItem(0, WarehouseItemOfVariant(1), warehouses, sizeof warehouses) == 0 &&
+         HostReadWriteDataItem(0, GroupItemOfVariant(1), groups, sizeof groups) == 0;
+}
+
+// The category choice of variant 1 as the host's item set keeps it: bit
+// category + 32768.
+bool KioskCategory(const char* category) {
+  const int bit = std::atoi(category) + 32768;
+  if (bit < 0 || bit >= 65536) return false;
+  uint8_t set[8192] = {};
+  set[bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+  return HostReadWriteDataItem(0, CategoryItemOfVariant(1), set, sizeof set) == 0;
 }
 
 bool UnsettledDeliveries() {
@@ -397,6 +494,19 @@ int main(int argc, char** argv) {
     else if (word == "tables") done = WaitersServeTables();
     else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
+    else if (word == "tablewaiters") done = TableOfWaiters();
+    else if (word == "kioskbuttons" && i + 4 < argc) {
+      done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
+      i += 4;
+    } else if (word == "kioskcategories" && i + 1 < argc) {
+      done = KioskCategory(argv[++i]);
+    } else if (word == "kioskvariant") {
+      done = KioskVariant();
+    }
+    else if (word == "option" && i + 2 < argc) {
+      done = StationOption(argv[i + 1], argv[i + 2]);
+      i += 2;
+    }
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
