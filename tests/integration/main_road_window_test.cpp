@@ -150,7 +150,8 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   itest::FiscalPrinterProgram fiscal(memory, pty);
   ASSERT_TRUE(fiscal.Ready());
   const fs::path pictures = fs::path(MESORA_BIN_DIR).parent_path() / "road-window";
-  fs::remove_all(pictures);
+  // Each picture is written aside and renamed: runs side by side leave
+  // whole pictures.
   fs::create_directories(pictures);
   const std::string state = (demo.Top() / "window-state").string();
   // The host program as RunHostIn starts it, its process id kept so that
