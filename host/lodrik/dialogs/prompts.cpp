@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
@@ -151,6 +152,38 @@ double Rounded(double v, int decimals) {
   return static_cast<double>(static_cast<long long>(v * scale + (v < 0 ? -0.5 : 0.5))) / scale;
 }
 
+// The rows of the report viewer: the file's lines.
+class ReportRows final : public WDialogBase {
+ public:
+  std::vector<std::string> lines;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(lines.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) return 0;
+    return reinterpret_cast<intptr_t>(lines[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
+// The report file in a window: its lines in a list under the title, one
+// column a line (tabs kept as blanks); OK or Esc closes it.
+void ShowReportInWindow(const char* path, const char* title) {
+  ReportRows rows;
+  if (FILE* f = std::fopen(path, "rb")) {
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+      if (c == '\n') {
+        rows.lines.push_back(line + "\r");
+        line.clear();
+      } else if (c != '\r') {
+        line += c == '\t' ? ' ' : static_cast<char>(c);
+      }
+    }
+    if (!line.empty()) rows.lines.push_back(line + "\r");
+    std::fclose(f);
+  }
+  if (rows.lines.empty()) rows.lines.push_back("\r");
+  HostChooseListRow(title ? title : "", "l-1\r", &rows, 0, 0);
+}
+
 }  // namespace
 
 int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0); }
@@ -283,12 +316,17 @@ int HostTestLastPadAutoClose() {
 }
 
 int HostShowReportFile(const char* path, const char* title, const char* columns) {
-  std::lock_guard lock(g_mutex);
-  g_report[0] = path ? path : "";
-  g_report[1] = title ? title : "";
-  g_report[2] = columns ? columns : "";
+  {
+    std::lock_guard lock(g_mutex);
+    g_report[0] = path ? path : "";
+    g_report[1] = title ? title : "";
+    g_report[2] = columns ? columns : "";
+  }
   std::error_code ec;
-  return path && fs::is_regular_file(path, ec) ? 0 : -1;
+  if (!path || !fs::is_regular_file(path, ec)) return -1;
+  // In a window (no script step waiting) the person reads it.
+  if (AnsweredInWindow()) ShowReportInWindow(path, title);
+  return 0;
 }
 
 // The PIN pad: its own queue first, then the number pad's queue; in a

@@ -25,6 +25,8 @@
 #include "host/lodrik/dialogs/host_windows.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/templates.h"
+#include "host/lodrik/registers/host_register_records.h"
+#include "hostapi/hotel_records.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
@@ -706,6 +708,56 @@ TEST_F(DialogWindowTest, CalculatorWorksTheTypedExpressionOut) {
     Shell("xdotool windowfocus --sync " + w + " key --delay 30 Return Escape");
   }, [] { return lodrik::HostRunCalculator(); });
   EXPECT_STREQ(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), "27");
+}
+
+}  // namespace
+
+namespace {
+
+// The hotel's stays in a window: room, guest and stay a row; Down and
+// Enter choose the second stay, Esc none.
+TEST_F(DialogWindowTest, HotelStayListChoosesAStayInAWindow) {
+  DataFolder data;
+  std::vector<hosthotel::StayRecord> stays(2);
+  std::memset(stays.data(), 0, stays.size() * sizeof stays[0]);
+  stays[0].number = 4;
+  stays[0].room = 101;
+  std::strcpy(stays[0].guest, "Adam Nowak");
+  stays[1].number = 9;
+  stays[1].room = 205;
+  std::strcpy(stays[1].guest, "Ewa Lis");
+  ASSERT_TRUE(lodrik::WriteHostRegister(887, stays));
+  hosthotel::StayRecord chosen{};
+  EXPECT_EQ(lodrik::HostChooseHotelStay(&chosen), 1) << "headless without an answer: cancelled";
+  const int answer = WithUser("Wybierz pobyt", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [&] { return lodrik::HostChooseHotelStay(&chosen); });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(chosen.number, 9);
+  EXPECT_STREQ(chosen.guest, "Ewa Lis");
+  const int none = WithUser("Wybierz pobyt", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostChooseHotelStay(&chosen); });
+  EXPECT_EQ(none, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The report viewer in a window shows the file's lines until Esc.
+TEST_F(DialogWindowTest, ReportFileIsShownInAWindowUntilEsc) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("mesora-report-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(file) << "Godz  Stolik\n12:00 5\n";
+  std::string lines;
+  const int shown = WithUser("Raport", [&](const std::string& w) {
+    lines = Shell("xdotool getwindowname " + w);
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostShowReportFile(file.c_str(), "Raport", ""); });
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(lines, "Raport");
+  std::filesystem::remove(file);
+  EXPECT_EQ(lodrik::HostShowReportFile(file.c_str(), "Raport", ""), -1) << "no file: nothing shown";
 }
 
 }  // namespace
