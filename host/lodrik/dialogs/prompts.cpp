@@ -152,6 +152,12 @@ double Rounded(double v, int decimals) {
   return static_cast<double>(static_cast<long long>(v * scale + (v < 0 ? -0.5 : 0.5))) / scale;
 }
 
+// The price chooser in a window: a row for each level offered ("Cena N"
+// and its price) and, when a typed price is allowed, "Inna cena", which
+// asks the price in the input form. The level, 10 for a typed price, -1
+// when it was closed.
+int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice);
+
 // The rows of the report viewer: the file's lines.
 class ReportRows final : public WDialogBase {
  public:
@@ -182,6 +188,39 @@ void ShowReportInWindow(const char* path, const char* title) {
   }
   if (rows.lines.empty()) rows.lines.push_back("\r");
   HostChooseListRow(title ? title : "", "l-1\r", &rows, 0, 0);
+}
+
+class PriceRows final : public WDialogBase {
+ public:
+  std::vector<int> levels;  // 10: a typed price
+  std::vector<std::string> texts;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(texts.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
+    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
+int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice) {
+  PriceRows rows;
+  for (int level = 0; level < 10 && prices; ++level)
+    if (allowedMask & (1 << level)) {
+      rows.levels.push_back(level);
+      rows.texts.push_back("Cena " + std::to_string(level + 1) + "\r" + Shown(prices[level] / 10000.0, 2) + "\r");
+    }
+  if (typedAllowed && typedPrice) {
+    rows.levels.push_back(10);
+    rows.texts.push_back("Inna cena\r\r");
+  }
+  if (rows.texts.empty()) return -1;
+  const int row = HostChooseListRow(title ? title : "", "l20Poziom\rr-1Cena\r", &rows, 0, 0);
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.levels.size()) return -1;
+  const int level = rows.levels[static_cast<std::size_t>(row)];
+  if (level < 10) return level;
+  const auto v = NumberFromWindow(title, Shown(0, 2), [](double n) { return n >= 0; });
+  if (!v) return -1;
+  *typedPrice = static_cast<double>(static_cast<long long>(*v * 100.0 + 0.5)) * 100.0;
+  return 10;
 }
 
 }  // namespace
@@ -236,6 +275,7 @@ int HostInputMoney(const char* title, double* value) {
 
 int HostChoosePrice(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice) {
   Remember(2, title);
+  if (AnsweredInWindow()) return ChoosePriceInWindow(title, prices, allowedMask, typedAllowed, typedPrice);
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kChoose) {
     if (s.row < 0 || s.row > 9 || !(allowedMask & (1 << s.row)) || !prices) {

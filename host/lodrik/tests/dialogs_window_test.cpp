@@ -761,3 +761,34 @@ TEST_F(DialogWindowTest, ReportFileIsShownInAWindowUntilEsc) {
 }
 
 }  // namespace
+
+namespace {
+
+// The price chooser in a window: the levels offered and "Inna cena";
+// Down Enter takes the second level offered, the last row asks a typed
+// price.
+TEST_F(DialogWindowTest, PriceChooserOffersTheAllowedLevelsAndATypedPrice) {
+  const double prices[10] = {120000, 150000, 180000};
+  double typed = 0;
+  const int level = WithUser("Cena", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [&] { return lodrik::HostChoosePrice("Cena", prices, 0b101, 1, &typed); });
+  EXPECT_EQ(level, 2);
+  const int own = WithUser("Cena", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 End Return");
+    // The input form: the window of the title that is not the list's.
+    std::string form;
+    for (int i = 0; i < 600 && (form.empty() || form == w); ++i) {
+      form = WindowNamed("^Cena$", 1);
+      if (form.empty() || form == w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(form, w);
+    Shell("xdotool windowfocus --sync " + form + " key --delay 30 BackSpace BackSpace BackSpace BackSpace");
+    Shell("xdotool windowfocus --sync " + form + " type --delay 30 '9,5'");
+    Shell("xdotool windowfocus --sync " + form + " key Return");
+  }, [&] { return lodrik::HostChoosePrice("Cena", prices, 0b101, 1, &typed); });
+  EXPECT_EQ(own, 10);
+  EXPECT_DOUBLE_EQ(typed, 95000);
+}
+
+}  // namespace
