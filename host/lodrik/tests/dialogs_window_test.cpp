@@ -27,6 +27,7 @@
 #include "host/lodrik/dialogs/templates.h"
 #include "host/lodrik/registers/host_register_records.h"
 #include "hostapi/hotel_records.h"
+#include "hostapi/look_scheme.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
@@ -789,6 +790,23 @@ TEST_F(DialogWindowTest, PriceChooserOffersTheAllowedLevelsAndATypedPrice) {
   }, [&] { return lodrik::HostChoosePrice("Cena", prices, 0b101, 1, &typed); });
   EXPECT_EQ(own, 10);
   EXPECT_DOUBLE_EQ(typed, 95000);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour schemes in a window: the list starts at the scheme given;
+// Down and Enter choose the next, which the look settings name from then
+// on; headless with nothing queued it is cancelled.
+TEST_F(DialogWindowTest, ColourSchemeIsChosenFromTheSchemeList) {
+  DataFolder data;
+  EXPECT_EQ(lodrik::HostChooseColourScheme(1), -1);
+  const int chosen = WithUser("Schemat kolorów", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [] { return lodrik::HostChooseColourScheme(1); });
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(lodrik::HostCurrentLookScheme()->number, 2);
 }
 
 }  // namespace
