@@ -352,6 +352,20 @@ void ShareLineWidth(int lineOne, int right, int available, int* lineOneOut, int*
 
 void OvZamowienieButton::PaintBackground(platform::Canvas&, int, RECT*) {}
 
+int OvZamowienieButton::GetText(char* out, int outSize, int, int) {
+  return GuardedCallback(0, [&] {
+    if (!out || outSize <= 0) return 0;
+    char line[160], right[64], time[96], big[48];
+    LineOneText(line, sizeof line);
+    RightText(right, sizeof right);
+    TimeLineText(time, sizeof time);
+    BigText(big, sizeof big, Time64());
+    std::snprintf(out, static_cast<size_t>(outSize), "%s%s%s%s\n%s\n%s", state_ > 0 ? "\xFB " : "", line,
+                  right[0] ? " " : "", right, time, big);
+    return 1;
+  });
+}
+
 int OvZamowienieButton::SetStatePicture(int state) {
   MESORA_TRACE(-637104);
   const int before = state_;

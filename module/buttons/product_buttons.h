@@ -129,6 +129,9 @@ class OvZamowienieButton : public OvStolikButton {
   void Paint(platform::Canvas& dc, int state, RECT* r) override;
   void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
   using OvCustomStatic::Paint;
+  // The character-cell form: a mark ("\xFB ") for a state above 0, line 1
+  // and the right text, then the time line, then the big text. 1.
+  int GetText(char* out, int outSize, int width, int lines) override;
 
   // The state picture: 28080 for state 0, 28079 for any other, none for
   // -1. The previous state.

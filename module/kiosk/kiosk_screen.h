@@ -108,4 +108,8 @@ ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config);
 // run mode 17 over the catalogue.
 int RunSelfServiceScreen(CTowaryGastro* catalogue);
 
+// The host's screen-mode entry the upright customer screen runs within
+// (1 before it, 0 after); the module's start installs it, null: none.
+void SetKioskScreenModeEntry(void (*entry)(int on));
+
 }  // namespace mesora

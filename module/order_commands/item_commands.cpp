@@ -342,8 +342,11 @@ int CZamowienie2::ApplyArmedToLine(int index) {
       break;
     }
     case kArmProductInfo:
-      keepArmed = true;  // it waits for a product, not a line
-      break;
+      // A tapped line tells what is known about it (a product chosen
+      // instead tells about the product); the line stays as it is.
+      ShowOrderItemInfo(line);
+      ToggleArmed(armed);
+      return dialogs::kHandled;
     default:
       break;
   }

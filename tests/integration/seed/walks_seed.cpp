@@ -8,6 +8,8 @@
 //   mesora_walks_seed FOLDER table7           an open order on table 7 (#0013)
 //   mesora_walks_seed FOLDER table7printed    the same, its dish printed in the
 //                                             kitchen already
+//   mesora_walks_seed FOLDER table7finished   the same, paid and waiting to be
+//                                             handed out at the counter
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
 //   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
 //                                             not yet settled with their driver
@@ -50,6 +52,17 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER pager N          the guests' pagers (GP-1000T) on
+//                                             the serial port COMN
+//   mesora_walks_seed FOLDER tv PORT          the ready-order display at
+//                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER tickets          "Piwo jasne 0,5 l" is sold with
+//                                             tickets, one a unit
+//   mesora_walks_seed FOLDER happyhours       happy hours all day, every day:
+//                                             everything at half price, but
+//                                             not for home delivery
+//   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
+//                                             a Kotlet schabowy for Jan Nowak)
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -67,6 +80,15 @@
 //   mesora_walks_seed FOLDER kioskvariant     the kiosk's variant 1 offers both
 //                                             warehouses and every group
 //   mesora_walks_seed FOLDER kioskcategories N  variant 1 leaves category N out
+//   mesora_walks_seed FOLDER messages PORT    printer 1 prints kitchen tickets
+//                                             and messages to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER bar LIST         Anna's function-button bar: the
+//                                             command numbers of LIST (comma-
+//                                             separated, set after set)
+//   mesora_walks_seed FOLDER terminal          the kitchen terminal is on
+//   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
+//                                             register's and its archive's
+//                                             records, one a line
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -79,12 +101,15 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_commands.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
+#include "module/kitchen/kuchnia.h"
 #include "module/core/settings_store.h"
 #include "module/floor/hall_elements.h"
 #include "module/floor/hall_view.h"
@@ -93,6 +118,8 @@
 #include "module/kiosk/self_service_config.h"
 #include "module/kiosk/self_service_texts.h"
 #include "module/inc/table_button_state.h"
+#include "module/kitchen/pager.h"
+#include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
 #include "module/order_window/order_window.h"
@@ -179,6 +206,38 @@ bool WaitersServeTables() {
 
 bool Table7Order(bool printed) {
   const bool stored = demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000, printed});
+  COpcjeOgolne().NextOrderNumber(1);
+  return stored;
+}
+
+// Table 7's order paid and kept for the counter: its open bill marked
+// finished, waiting to be handed out.
+bool Table7Finished() {
+  CZamowienie2 order;
+  order.tableNumber = 7;
+  order.stoliki.currentHall = 1;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 13;
+  order.status = kOrderFinishedWaiting;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = line.IloscKuchnia = 1000;
+  line.Status = static_cast<uint16_t>(kItemKitchen | kItemPrinted);
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0 &&
+                      (CRachunki::Current()->StatusZam & kOrderFinishedWaiting);
+  order.UnlockBillRecords();
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
 }
@@ -367,6 +426,42 @@ bool CashDeclaredBeforeWork() {
 }
 
 // The kitchen and the pizza oven print on the one listener.
+bool KitchenTerminalOn() {
+  GastroOptionsRecord r{};
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
+  r.kitchenSettings |= kKitchenTerminalOn;
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r) > 0;
+}
+
+bool PrintKitchenRecords() {
+  for (const auto& [type, name] : {std::pair{GASTRO_KUCHNIA, "Kuchnia"}, std::pair{GASTRO_KUCHNIA_ARCHIWUM, "Archiwum"}}) {
+    CKuchnia k;
+    if (k.Open(type) != 0) {
+      std::printf("%s: -\n", name);
+      continue;
+    }
+    for (int n = 0; n < k.RecordCount(); ++n)
+      if (k.ReadRecord(n) == 0) std::printf("%s: zamowienie %d %s\n", name, CKuchnia::Current()->identDok, CKuchnia::Current()->name);
+    k.Close();
+  }
+  return true;
+}
+
+// Anna's bar: the numbers of the list set after set, the rest empty.
+bool AnnasBar(const char* list) {
+  uint8_t packed[kBarLayoutSize] = {};
+  int n = 0;
+  for (const char* p = list; *p && n < kBarLayoutSize;) {
+    char* end = nullptr;
+    const long command = std::strtol(p, &end, 10);
+    if (end == p || command < 0 || command > OrderCommandCount()) return false;
+    packed[n++] = static_cast<uint8_t>(command);
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  return n > 0 && ChangeOperator(1, [&](WaiterRecord& r) { std::memcpy(r.buttonLayout, packed, sizeof packed); });
+}
+
 bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
@@ -474,6 +569,80 @@ bool DressedHall(const char* date) {
          AddReservationNumbered(date, "18:30", date, "21:00", "Nowak", 1, 3, 1, 1, 1, nullptr, nullptr, nullptr) == 0;
 }
 
+bool GuestPagers(const char* com) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 98) return false;
+  PagerSettingsRecord s;
+  s.type = 1;
+  s.customerPort = static_cast<int16_t>(number);
+  return WritePagerSettings(&s) == 0;
+}
+
+bool ReadyDisplay(const char* port) {
+  const int number = std::atoi(port);
+  if (number <= 0 || number > 65535) return false;
+  return (IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1") & 0xFFFF) == 0 &&
+         (IniFileCall(2, "Gastro", "MesoraTvPort", "%d", number) & 0xFFFF) == 0;
+}
+
+// The beer's host record gets the ticket flags (one ticket a unit).
+bool BeerWithTickets() {
+  constexpr int kBeer = 5, kDrinks = 1;
+  constexpr uint32_t kTickets = 0xC000;
+  RegisterDescriptor* d = HostGetRegisterDescriptor(49);
+  if (!d) return false;
+  *HostCurrentProductNumberRef() = kBeer;
+  *HostCurrentWarehouseRef() = kDrinks;
+  if (HostLoadProduct(-1, 0) != 1) return false;
+  auto* record = static_cast<char*>(d->currentRecord);
+  uint32_t flags = 0;
+  std::memcpy(&flags, record + host_product::kFlagWord, sizeof flags);
+  flags |= kTickets;
+  std::memcpy(record + host_product::kFlagWord, &flags, sizeof flags);
+  return HostLoadProduct(2, 0) != 0;
+}
+
+bool HappyHoursNotForDelivery() {
+  HappyHourDefinition d{};
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", "00:00:00");
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", "23:59:59");
+  d.weekdays = 0x7F;
+  d.percent = 50000;  // thousandths of a percent
+  d.options = 0x2;    // not for home delivery
+  uint8_t record[kGastroOptionsSize] = {};
+  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record) < 0) return false;
+  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record) > 0;
+}
+
+bool OpenDeliveryOrder() {
+  CZamowienie2 order;
+  order.tableNumber = 0;
+  order.stoliki.currentHall = 0;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 31;
+  order.status = kOrderTakeaway;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = 1000;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  std::snprintf(CRachunki::Current()->WynosNazwa, sizeof CRachunki::Current()->WynosNazwa, "%s", "Jan Nowak");
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
+  order.UnlockBillRecords();
+  return stored;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -494,6 +663,7 @@ int main(int argc, char** argv) {
     else if (word == "tables") done = WaitersServeTables();
     else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
+    else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
@@ -517,6 +687,16 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "messages" && i + 1 < argc)
+      done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
+    else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
+    else if (word == "terminal") done = KitchenTerminalOn();
+    else if (word == "kitchenrecords") done = PrintKitchenRecords();
+    else if (word == "pager" && i + 1 < argc) done = GuestPagers(argv[++i]);
+    else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
+    else if (word == "tickets") done = BeerWithTickets();
+    else if (word == "happyhours") done = HappyHoursNotForDelivery();
+    else if (word == "deliveryorder") done = OpenDeliveryOrder();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
