@@ -810,3 +810,28 @@ TEST_F(DialogWindowTest, ColourSchemeIsChosenFromTheSchemeList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait window in a window: its caption over the text, shown while the
+// caller works on (it takes no input) and gone once closed.
+TEST_F(DialogWindowTest, WaitWindowShowsUntilItIsClosed) {
+  platform::WindowSystem* windows = TestDisplay::Get().windows.get();
+  lodrik::SetDialogWindows(windows);
+  std::atomic<bool> seen{false};
+  std::thread person([&] { seen = !WindowNamed("^Proszę czekać$", 30).empty(); });
+  EXPECT_EQ(lodrik::HostShowWaitWindow("Proszę czekać"_mz, "Programowanie czytnika\nnie wyjmuj karty"), 0);
+  for (int i = 0; i < 600 && !seen; ++i) windows->Wait(50);
+  person.join();
+  EXPECT_TRUE(seen);
+  lodrik::HostCloseWaitWindow(0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    windows->Wait(20);
+    gone = Shell("xdotool search --onlyvisible --name '^Proszę czekać$' 2>/dev/null").empty();
+  }
+  EXPECT_TRUE(gone);
+  lodrik::SetDialogWindows(nullptr);
+}
+
+}  // namespace
