@@ -453,6 +453,9 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
   RecalcOrderItem(line, 1);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
+  // The list shows the line's new quantity (or loses a cancelled line) and
+  // the new sum at once, as after an added line.
+  RefreshOrderedItemsList(0);
   return AfterQuantityChanged();
 }
 

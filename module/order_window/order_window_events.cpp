@@ -205,7 +205,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       return kEntryField;
     }
     case dialogs::kTypedKey:
-      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
+      // Backspace typed into the hidden entry field is the window's key
+      // (the last line cancelled, or the entry shortened), as the key is.
+      if (controlId == kKeyBackspace || IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
       return dialogs::kHandled;
     case dialogs::kTick: {
       ++windowTicks;
