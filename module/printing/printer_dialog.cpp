@@ -121,7 +121,7 @@ class PrinterListWindow : public WDialogBase {
         // The file's path: the proposal is the printer's name in the data folder.
         char path[401] = {};
         std::snprintf(path, sizeof path, "%s", ProposedExportPath(HostWorkingFolder(), r.name).c_str());
-        OvNapisWprowadz entry(path, 400, 1);
+        OvNapisWprowadz entry(id, path, 400, 1);
         if (entry.Run() != dialogs::kOk) return dialogs::kHandled;
         const int result = exporting ? ExportPrinter(printer, path) : ImportPrinter(printer, path);
         if (result == -2)
