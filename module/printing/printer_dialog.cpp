@@ -61,7 +61,8 @@ std::string ConnectionText(const LocalPrinterRecord& r) {
   char out[160] = {};
   switch (r.connectionKind) {
     case 0:
-      if (r.serialPort == 0) std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, +r.tcpPort);
+      if (r.serialPort == 0)
+        std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, static_cast<int>(static_cast<uint16_t>(r.tcpPort)));
       else if (r.remoteDevice) std::snprintf(out, sizeof out, " COM%d(%.40s)", +r.serialPort, r.remoteAddress);
       else std::snprintf(out, sizeof out, " COM%d", +r.serialPort);
       break;
