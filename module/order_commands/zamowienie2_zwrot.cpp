@@ -7,6 +7,8 @@
 #include "module/billing/closing_journal.h"
 #include "module/billing/documents.h"
 #include "module/core/log.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/core/messages.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/text_field.h"
@@ -61,6 +63,7 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
     ShowMessageBox("Uwaga", "Nie można odczytać dziennika zwrotu tego zamówienia."_mz, kWarningStyle);
     return 1;
   }
+  const bool resumed = journal.Stored();
   const int32_t id = journal.DrawOnce(kDrawnReturnId, [] { return HostNewDocumentId(); }, true);
   const int32_t number = journal.DrawOnce(kDrawnReturnNumber, [] { return HostNextNumber(hostdoc::kReceiptReturn); }, true);
   if (id <= 0 || number <= 0) {
@@ -107,7 +110,15 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
     }
 
   // 3. The negated lines stored under the return's identifier: the closed
-  // bill of the return keeps them.
+  // bill of the return keeps them. Lines a cut return left there go first
+  // (the lines are written whole each time).
+  if (resumed) {
+    char linesName[260] = {};
+    ZamknijPlikZamowienia();
+    if (BuildRegisterFileName(GASTRO_ZAMOWIENIE, documentId, linesName) &&
+        HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, linesName, documentId) < 0)
+      ModuleLogStepF(kRoutine, 'X', "usunięcie pozycji zwrotu Ident_dok=%d"_mz, documentId);
+  }
   if (RewriteItemRecords(nullptr, nullptr, documentId) != documentId)
     ModuleLogStepF(kRoutine, 'X', "zapis pozycji zwrotu Ident_dok=%d"_mz, documentId);
 
