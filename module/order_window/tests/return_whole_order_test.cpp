@@ -243,5 +243,35 @@ TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
+// A window still showing an order another window gave back: its "Zwrot
+// całości" is refused with the reason, and nothing is returned, stored or
+// put back among the open bills.
+TEST_F(ReturnWholeOrder, AnOrderGivenBackIsNotGivenBackAgainFromAnotherWindow) {
+  CZamowienie2 w;
+  SavedOrder(w);
+  const int ident = w.Ident_dok;
+  CZamowienie2 stale;
+  stale.tableNumber = w.tableNumber;
+  stale.orderNumber = w.orderNumber;
+  Put(stale, 0, {Goods("Zupa", 3, 2000, 100000), Goods("Kawa", 4, 1000, 50000)});
+  stale.Ident_dok = ident;
+  stale.printReturn = &RecordPrint;
+  stale.stoliki.operatorNumber = 1;
+  stale.operatorIndex = 1;
+  stale.windowOperator.number = 1;
+  for (int k = 0; k < 9; ++k) stale.windowOperator.rights[k] = 0xFFFF;
+  HostTestQueueAnswer(kNo);
+  ASSERT_EQ(w.ReturnWholeOrder(1, ""), 0);
+  ASSERT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  HostTestClearBoxes(0);
+  stale.HandleEvent(static_cast<short>(0x417C), 1);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "Zamówienie zostało już zwrócone.");
+  EXPECT_EQ(HostTestBoxCount(0), 1) << "not asked whether to give it back";
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
+  EXPECT_EQ(+stale.lists[0][0].Ilosc, 2000);
+}
+
 }  // namespace
 }  // namespace mesora
