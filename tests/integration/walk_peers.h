@@ -25,9 +25,12 @@ namespace itest {
 // The fiscal printer simulator as a program of its own on a pty.
 class FiscalPrinterProgram {
  public:
-  FiscalPrinterProgram(const std::string& memory, const std::string& link) : link_(link) {
+  // With printouts, the receipts' lines are written there too.
+  FiscalPrinterProgram(const std::string& memory, const std::string& link, const std::string& printouts = "")
+      : link_(link) {
     const std::string program = MESORA_BIN_DIR "/fiscal-sim";
-    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(),
+                          printouts.empty() ? nullptr : "--printouts", printouts.c_str(), nullptr};
     if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
   }
   ~FiscalPrinterProgram() {

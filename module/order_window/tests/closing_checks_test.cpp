@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hostapi/card_records.h"
+#include "module/floor/stoliki.h"
 #include "module/kiosk/self_service_config.h"
 #include "module/kiosk/self_service_texts.h"
 #include "module/kiosk/tests/installed_kiosk.h"
@@ -211,6 +212,34 @@ TEST_F(ClosingChecks, TheBillPrintsNoReceiptForAHotelReservationOrALimitedCard) 
   EXPECT_FALSE(w_->BillPrintsReceipt()) << "settled by voucher";
   Card(3, 0);
   EXPECT_TRUE(w_->BillPrintsReceipt()) << "a price-level card";
+}
+
+// The fast-food close asks the table; a table typed in takes the order
+// out of fast food (the window closes after it) unless the setting keeps
+// it there (the next order follows in the same window).
+TEST_F(ClosingChecks, ATableTypedInTakesTheOrderOutOfFastFoodUnlessSetOtherwise) {
+  const struct {
+    uint16_t keep;
+    int answer;
+  } cases[] = {{0, dialogs::kEndAsOk}, {0x0800, dialogs::kShowData}};
+  CStoliki tables;
+  ASSERT_EQ(tables.Open(1), 1);
+  TableRecord five{};
+  five.hall = 1;
+  five.table = 5;
+  five.slot = 1;
+  ASSERT_GE(tables.SaveTable(&five), 0);
+  tables.Close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    NewWindow();
+    w_->fastFood = 1;
+    w_->tableNumber = 0;
+    w_->opcje.Data().local.otherOptions |= static_cast<uint16_t>(0x0400 | c.keep);
+    HostTestQueueNumberPad(5);
+    EXPECT_EQ(Close(0x414D, "100"), c.answer);
+    EXPECT_EQ(w_->tableNumber, 5);
+  }
 }
 
 TEST_F(ClosingChecks, TheFastFoodTableQuestionAndTheNextOrderWithoutFinishing) {
