@@ -248,6 +248,13 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
     ChooseOperatorTables(1, work.number, work.name);
     return dialogs::kHandled;
   }
+  if (eventCode == dialogs::kCommand && controlId == kEditorGroups) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    HostBindFlagList(kEditorGroups, work.groupAccess, 450);
+    if (HostChooseBoundFlags(kEditorGroups) == 1) HostUpdateDialogData(&work, dialogs::kDataToControls);
+    HostBindFlagList(0, nullptr, 0);
+    return dialogs::kShowData;
+  }
   if (eventCode == dialogs::kCommand && controlId == kEditorButtons) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);
     if (EditOperatorButtons(work.buttonLayout)) HostUpdateDialogData(&work, dialogs::kDataToControls);

@@ -111,6 +111,22 @@ TEST_F(OperatorList, TablesOfANewOperatorStoreHimFirst) {
   EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Na żadnej sali nie ma jeszcze stolików!"), std::string::npos);
 }
 
+// The group key: the host's chooser over the groups the operator may sell;
+// a group turned over is stored with him, a cancelled choice changes none.
+TEST_F(OperatorList, TheGroupKeyChoosesTheOperatorsGroups) {
+  ASSERT_EQ(HostTestSetDialogScript("click 17419\nset 16639 \"Ola\"\nclick 16128\nchoose 17920 3\nclick 20481\n"
+                                    "click 16128\nchoose 17920 4\nclick 20482\nclick 20481\nclick 17409\n"),
+            0);
+  CKelner k;
+  EXPECT_EQ(ShowOperatorList(k, 2), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CKelner after;
+  WaiterRecord w{};
+  ASSERT_GT(after.FindOperatorByNumber(&w, 2), 0);
+  EXPECT_STREQ(w.name, "Ola");
+  EXPECT_EQ(std::vector<int>({w.groupAccess[2], w.groupAccess[3], w.groupAccess[4]}), std::vector<int>({0, 1, 0}));
+}
+
 // The rows: number, name and type between the renderer's codes; the managed
 // list sets the host's full-screen flag and both give the flags back.
 TEST_F(OperatorList, RowsCarryTheirCodesAndTheHostsFlagsComeBack) {
