@@ -292,7 +292,15 @@ int CGlowneOkno::CheckNotices() {
   NoticeHallMask(noticeHalls, notices);
   uint32_t fresh[32];
   NoticeTableMask(fresh, notices, currentHall);
-  if (today >= 0 && today != todayReservations) todayReservations = today;
+  // A change of today's reservations refreshes the hall, so the tables'
+  // reservation marks follow.
+  if (today >= 0 && today != todayReservations) {
+    todayReservations = today;
+    // Read again by the refresh (the check above took the file's stamp),
+    // so the buttons are filled with them.
+    CRezerwacje::fileTime = 0;
+    RefreshHall(viewHall, 0, 1);
+  }
   if (std::memcmp(fresh, noticeTables, sizeof fresh) != 0) {
     std::memcpy(noticeTables, fresh, sizeof fresh);
     BlinkNotices();

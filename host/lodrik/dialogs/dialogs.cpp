@@ -18,6 +18,7 @@
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/dialogs/host_windows.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/buttons.h"
 #include "hostapi/lodrik_exports.h"
@@ -219,6 +220,14 @@ void RunningDialog::SetValue(ControlState& c, int value) {
       break;
   }
   c.editing.reset();
+}
+
+std::string RunningDialog::HelpText() const {
+  if (focus < 0 || static_cast<std::size_t>(focus) >= controls.size()) return {};
+  const TemplateControl& t = *controls[static_cast<std::size_t>(focus)].source;
+  if (t.type != templates::kInputField || t.extra == 0 || t.extra > 0xFFFF) return {};
+  const char* hint = StoredTemplateHint(static_cast<int>(t.extra));
+  return hint ? hint : "";
 }
 
 std::string RunningDialog::ShownText(const ControlState& c) {
@@ -761,6 +770,14 @@ void Expect(RunningDialog& d, const ScriptStep& s) {
     const std::string utf8 = ToUtf8(shown);
     if (utf8 != s.args[1])
       Fail(s, Format("expect-text %d: \"%s\" shown, \"%s\" expected", id, utf8.c_str(), s.args[1].c_str()));
+    return;
+  }
+  if (s.verb == "expect-help") {  // expect-help "<the help line's beginning>" ("": none)
+    if (s.args.empty()) return Fail(s, "expect-help: a text is needed");
+    const std::string utf8 = ToUtf8(d.HelpText());
+    if (s.args[0].empty() ? !utf8.empty() : utf8.rfind(s.args[0], 0) != 0)
+      Fail(s, Format("expect-help: \"%s\" shown, \"%s...\" expected", ScriptTextForMessage(utf8).c_str(),
+                     s.args[0].c_str()));
     return;
   }
   if (s.verb == "expect-value") {

@@ -114,6 +114,28 @@ TEST_F(MainView, TableQueriesOverTheOpenBills) {
   }
 }
 
+// A reservation for today made at another station marks its table at the
+// next check of the notices, before it is due.
+TEST_F(MainView, TodaysNewReservationMarksItsTableAtTheNextCheck) {
+  ASSERT_EQ(HostTestFixClockAt("19.12.26", "12:00:00"), 0);
+  StoreTables({Table(1, 1, 1), Table(1, 2, 2)});
+  CGlowneOkno view;
+  view.options.Data().global.reservationNotice = 30;
+  test::DetachedButtons buttons(view);
+  view.RefreshHall(1, 1, 1);
+  ASSERT_NE(view.tableButtons[1], nullptr);
+  EXPECT_EQ(view.tableButtons[1]->tableNumber, 2);
+  EXPECT_EQ(view.tableButtons[1]->reservationNumber, 0);
+  EXPECT_EQ(view.todayReservations, 0);
+  ASSERT_EQ(AddReservationNumbered("19.12.26", "19:00", "19.12.26", "21:00", "Nowak", 1, 2, 1, 7, 1, nullptr, nullptr,
+                                   nullptr),
+            0);
+  EXPECT_EQ(view.CheckNotices(), 0);  // not due: no notice
+  EXPECT_EQ(view.todayReservations, 1);
+  EXPECT_EQ(view.tableButtons[1]->reservationNumber, 7);
+  EXPECT_EQ(view.tableButtons[0]->reservationNumber, 0);
+}
+
 TEST_F(MainView, NoticeListGrowsInStepsAndGivesItsMasks) {
   NoticeList* list = nullptr;
   for (int i = 0; i < 25; ++i) ASSERT_EQ(AddNotice(i % 3 + 1, 100 - i, &list, 0), 1);
