@@ -148,6 +148,8 @@ class CRachunek : public CZamowienie, public WDialogBase {
   // The customer card record of the bill (1,285 bytes of host register
   // 221), or null.
   const uint8_t* customerCard = nullptr;
+  // The card looked up for a table's bill, which customerCard then names.
+  uint8_t foundCard[1285] = {};
   CKelner operators;
 
  private:

@@ -63,6 +63,11 @@
 //                                             not for home delivery
 //   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
 //                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER cardbill NUMBER  table 7's order (#0013) carries the
+//                                             customer card NUMBER; the host's
+//                                             cards: 5001 (cash forbidden),
+//                                             5002 past its last day, 5003
+//                                             blocked
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -98,6 +103,7 @@
 #include <vector>
 
 #include "demo/demo_floor.h"
+#include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
@@ -239,6 +245,35 @@ bool Table7Finished() {
                       (CRachunki::Current()->StatusZam & kOrderFinishedWaiting);
   order.UnlockBillRecords();
   COpcjeOgolne().NextOrderNumber(1);
+  return stored;
+}
+
+// Table 7's order with a customer card's number, and the host's cards.
+bool CardBill(const char* number) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  OrderHeaderRecord* h = CRachunki::Current();
+  std::memset(h->KartaRabatowa, 0, sizeof h->KartaRabatowa);
+  std::snprintf(h->KartaRabatowa, sizeof h->KartaRabatowa, "%s", number);
+  CZamowienie order;
+  order.Ident_dok = h->IdentDok;
+  const bool stored = order.ZapiszNaglowekZamowieniaWOtwartych(0, 1) == 0;
+  order.UnlockBillRecords();
+  COpcjeOgolne().NextOrderNumber(1);
+  struct Card {
+    const char* text;
+    uint8_t forbidden;
+    const char* lastDay;
+    uint8_t blocked;
+  };
+  for (const Card& c : {Card{"5001", 0x1, "", 0}, Card{"5002", 0, "20.01.31", 0}, Card{"5003", 0, "", 1}}) {
+    hostdoc::CustomerCard card{};
+    std::snprintf(card.text, sizeof card.text, "%s", c.text);
+    card.kind = 1;
+    card.forbiddenForms = c.forbidden;
+    std::snprintf(card.validUntil, sizeof card.validUntil, "%s", c.lastDay);
+    card.blocked = c.blocked;
+    if (HostTestPutCustomerCard(&card, sizeof card) != 0) return false;
+  }
   return stored;
 }
 
@@ -665,6 +700,7 @@ int main(int argc, char** argv) {
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
+    else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
       i += 4;
