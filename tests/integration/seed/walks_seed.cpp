@@ -68,6 +68,11 @@
 //                                             cards: 5001 (cash forbidden),
 //                                             5002 past its last day, 5003
 //                                             blocked
+//   mesora_walks_seed FOLDER archivedorder    table 7's order (#0013) lost from the
+//                                             open bills, its order file kept
+//                                             only in the archive of older
+//                                             months (ARCHIWUM); a later order
+//                                             (#0014) open on table 1
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -275,6 +280,30 @@ bool CardBill(const char* number) {
     if (HostTestPutCustomerCard(&card, sizeof card) != 0) return false;
   }
   return stored;
+}
+
+// Table 7's order whose open bill was lost and whose order file went into
+// the archive of older months.
+bool ArchivedOrder(const char* folder) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  const int ident = CRachunki::Current()->IdentDok;
+  COpcjeOgolne().NextOrderNumber(1);
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return false;
+  const bool removed = bills.UsunRekordRachunku(ident) == 0;
+  bills.ZamknijPlikRachunkow();
+  char path[260] = {};
+  if (!removed || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, path)) return false;
+  const std::filesystem::path file(path);
+  const std::filesystem::path archive = std::filesystem::path(folder) / "ARCHIWUM";
+  std::error_code ec;
+  std::filesystem::create_directories(archive, ec);
+  std::filesystem::rename(file, archive / file.filename(), ec);
+  if (ec) return false;
+  // A later order stays open on table 1 (#0014).
+  const bool later = demo::StoreOneDishOrder(1, 14, {"Kotlet schabowy", "K4", 4, 2, 320000});
+  COpcjeOgolne().NextOrderNumber(1);
+  return later;
 }
 
 // An open order of the Kotlet on table 7 of hall 1 for a waiter, opened
@@ -701,6 +730,7 @@ int main(int argc, char** argv) {
     else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
     else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
+    else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
       i += 4;
