@@ -173,8 +173,7 @@ int CZamowienie2::ItemCommand(int command) {
 
 void CZamowienie2::SetSerialWeighing(int on) {
   serialWeighing = on ? 1 : 0;
-  HostSetControlColor(kSerialWeighing, on ? kArmedColour : kDefaultColour);
-  HostRedrawControl(kSerialWeighing);
+  ColourCommand(kSerialWeighing, on ? kArmedColour : kDefaultColour);
 }
 
 int CZamowienie2::SerialWeighingTick() {
@@ -334,13 +333,9 @@ int CZamowienie2::ApplyArmedToLine(int index) {
         keepArmed = false;
       }
       break;
-    case kArmHandOver: {
-      const int32_t handed = CRachunek::HandedOut(*line);
-      const int n = HostNumberPad("Ilość wydana klientowi"_mz, line->Ilosc > 0 ? line->Ilosc / 1000 : 0, 0,
-                                  handed / 1000);
-      if (n >= 0) CRachunek::SetHandedOut(lists[currentList][index], n * 1000);
+    case kArmHandOver:
+      AskHandedOutQuantity(index);
       break;
-    }
     case kArmProductInfo:
       // A tapped line tells what is known about it (a product chosen
       // instead tells about the product); the line stays as it is.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/host_slots.h"
@@ -12,6 +13,8 @@
 #include "module/login/authorise.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/settings_store.h"
+#include "module/core/time_charges.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_input.h"
@@ -175,6 +178,49 @@ int CZamowienie2::ItemRowTapped() {
   return answer;
 }
 
+bool CZamowienie2::SetRepricedByType(const OrderItemRecord& main) const {
+  const ProductEntry* product = catalogue ? catalogue->FindProduct(main.Identyfikator, main.NrMag) : nullptr;
+  const uint16_t flags = product ? product->flags : 0;
+  switch (main.TypTow) {
+    case 4: return (flags & kPizzaSet) || main.DarmoweSkladniki;
+    case 19: return true;
+    case 18: return main.DarmoweSkladniki != 0;
+    default: return false;
+  }
+}
+
+int CZamowienie2::SetMaximumComponents(short setNumber) const {
+  if (currentList < 0 || currentList >= kOrderLists || !catalogue) return 0;
+  for (int i = 0; i < counts[currentList]; ++i) {
+    const OrderItemRecord& m = lists[currentList][i];
+    if (m.NrZestawu != setNumber || !(m.Status & kItemSetMain)) continue;
+    const ProductEntry* p = catalogue->FindProduct(m.Identyfikator, m.NrMag);
+    return p ? p->maxComponents : 0;
+  }
+  return 0;
+}
+
+int CZamowienie2::ChosenSetComponents(short setNumber) const {
+  int chosen = 0;
+  if (currentList < 0 || currentList >= kOrderLists) return 0;
+  for (int i = 0; i < counts[currentList]; ++i) {
+    const OrderItemRecord& c = lists[currentList][i];
+    if (c.NrZestawu == setNumber && (c.Status & (kItemSetComponent | kItemSetMain)) == kItemSetComponent &&
+        !(c.Status & kItemCancelled))
+      ++chosen;
+  }
+  return chosen;
+}
+
+bool CZamowienie2::TimeChargedLine(const OrderItemRecord& line) const {
+  return IsTimeChargedProduct(line.Grupa, &opcje.Data().global) != 0;
+}
+
+bool CZamowienie2::AskBeforeCancelling() const {
+  long ask = 0;
+  return (IniFileCall(1, "Gastro", "ZamPytajPrzedAnulowaniem", "%ld", &ask) & 0xFFFF) == 0 && ask != 0;
+}
+
 void CZamowienie2::RepriceSet(OrderItemRecord* main) {
   MESORA_TRACE(-320304);
   if (!main || !(main->Status & kItemSetMain) || currentList < 0 || currentList >= kOrderLists) return;
@@ -211,7 +257,16 @@ int CZamowienie2::ChangeLineValue(int index) {
   }
   if (ChangeLinePrice(line) != 0) return dialogs::kHandled;
   RecalcOrderItem(line, 1);
-  if (line->Status & kItemSetMain) RepriceSet(line);
+  if (line->Status & kItemSetMain) {
+    if (SetRepricedByType(*line))
+      RepriceSet(line);
+    else if (std::fabs(line->CenaBrutto) < kZero)
+      // A set priced by nothing of its own: its components at its level.
+      SetComponentsPriceLevel(line);
+  } else {
+    SetAddOnsPriceLevel(line);
+  }
+  LogOrderChange(-4);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
   return dialogs::kShowData;
@@ -235,6 +290,15 @@ int CZamowienie2::ChangeLineQuantity(int index) {
       const OrderItemRecord& m = lists[currentList][i];
       if (m.NrZestawu == line->NrZestawu && (m.Status & kItemSetMain) && m.IloscKuchnia != 0) {
         Refuse("Zestaw został już zamówiony w kuchni.\nNie można anulować/zmienić."_mz);
+        return dialogs::kHandled;
+      }
+    }
+    // Choosing one more component than the set takes is refused.
+    if (line->Status & kItemCancelled) {
+      const int maximum = SetMaximumComponents(line->NrZestawu);
+      if (maximum > 0 && ChosenSetComponents(line->NrZestawu) >= maximum) {
+        ShowMessageBoxF("Uwaga", "Max liczba składników w tym zestawie to %d.\nAby dodać - usuń inny składnik."_mz,
+                        0x3C008, maximum);
         return dialogs::kHandled;
       }
     }
@@ -269,11 +333,22 @@ int CZamowienie2::ChangeLineQuantity(int index) {
   } else {
     char title[128];
     std::snprintf(title, sizeof title, "%.*s", static_cast<int>(strnlen(line->Nazwa, 60)), line->Nazwa);
-    if (!AskQuantity(title, line->Ilosc, &wanted)) return dialogs::kHandled;
+    // A line charged by time offers its charge so far.
+    const int32_t preset =
+        TimeChargedLine(*line) ? static_cast<int32_t>(TimeChargeSoFar(*line) / 10.0) : line->Ilosc;
+    if (!AskQuantity(title, preset, &wanted)) return dialogs::kHandled;
     if (wanted > line->Ilosc && CheckQuantityChange(wanted, line)) return dialogs::kHandled;
     if (CheckNewQuantity(&wanted, *line, productFlags, 0)) return dialogs::kHandled;
+    // An event's order keeps within the quantity agreed for the event.
+    if (eventId != 0 && wanted > line->Ilosc && CheckEventQuantity(index, line, 1, wanted)) return dialogs::kHandled;
   }
-  return SetLineQuantity(index, wanted);
+  const int answer = SetLineQuantity(index, wanted);
+  // The event's catalogue shows what the plan still offers.
+  if (eventId != 0 && catalogue) {
+    const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
+    catalogue->LoadEventCatalogue(eventId, orderLists, counts);
+  }
+  return answer;
 }
 
 int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
@@ -303,8 +378,17 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
       char reason[WiadomoscStorno::kReasonSize] = {};
       if (!AskCancellationReason(reason, sizeof reason)) return dialogs::kHandled;
       // The reason stands in the note while the cancellation is printed
-      // and recorded.
-      PutText(line->Uwagi, reason);
+      // and recorded; a blank one leaves the line's own note.
+      if (reason[0]) PutText(line->Uwagi, reason);
+    }
+    if (AskBeforeCancelling()) {
+      char name[sizeof line->Nazwa + 1] = {};
+      std::memcpy(name, line->Nazwa, sizeof line->Nazwa);
+      if (ShowMessageF("Uwaga", "Zamówiony produkt: %s\nbędzie anulowany. Kontynuować?"_mz, 0x16006, name) !=
+          kAnswerYes) {
+        std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+        return dialogs::kHandled;
+      }
     }
     line->Ilosc = wanted;
     RecalcOrderItem(line, 1);
@@ -341,6 +425,8 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
     }
   }
   std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+  // A line charged by time notes the time since it was entered.
+  if (TimeChargedLine(*line)) WriteElapsedTimeNote(line);
   LogOrderChange(-4, index, before);
   line = &lists[currentList][index];
   char now[16] = {};
@@ -443,9 +529,28 @@ int CZamowienie2::CancelWholeOrder() {
 
 void CZamowienie2::SetQuantityFactor(int command) {
   MESORA_TRACE(-320310);
-  if (command == kCmdHalf) enteredQuantity = 0.5;
-  else if (command == kCmdQuarter) enteredQuantity = 0.25;
-  else if (command == kCmdReturnLine) enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  char keep[sizeof typedEntry];
+  std::memcpy(keep, typedEntry, sizeof keep);
+  if (command == kCmdHalf) {
+    enteredQuantity = 0.5;
+  } else if (command == kCmdQuarter) {
+    enteredQuantity = 0.25;
+  } else if (command == kCmdReturnLine) {
+    // Without a factor the typed number becomes it (to thousandths).
+    if (std::fabs(enteredQuantity) < kZero && keep[0]) {
+      char* end = nullptr;
+      const double typed = std::strtod(keep, &end);
+      if (end && end != keep && *end == 0) {
+        enteredQuantity = std::round(typed * 1000.0) / 1000.0;
+        keep[0] = 0;
+      }
+    }
+    enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  } else {
+    return;
+  }
+  // The entry line shows the factor ("ILOŚĆ:", "ZWROT:" for a return).
+  SetEntryCaption(keep, 1);
 }
 
 }  // namespace mesora

@@ -177,11 +177,23 @@ bool CZamowienie2::CommandAllowed(int command) const {
 
 void CZamowienie2::ApplyOperatorRights(int operatorNumber) {
   MESORA_TRACE(-6232);
-  for (int id = 17932; id <= 17940; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
+  for (int id = kBarFirstButton; id <= kBarLastButton; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
   WaiterRecord op{};
   if (operatorNumber > 0) FindOperatorByNumber(&op, operatorNumber);
+  auto allowed = [&](int command) {
+    for (const CommandRight& r : kWord7Rights)
+      if (r.command == command) return (op.rights[6] & r.bit) != 0;
+    return true;
+  };
   for (const CommandRight& r : kWord7Rights)
-    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !(op.rights[6] & r.bit) ? 1 : 0);
+    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !allowed(r.command) ? 1 : 0);
+  // The bar buttons of the set on show: those of a command the rights
+  // allow (every command outside the rights word) are enabled again.
+  if (operatorNumber <= 0) return;
+  for (int p = 0; p < kBarPositions; ++p) {
+    const int command = buttonBar.Command(kBarFirstButton + p);
+    if (command > 0 && allowed(command)) FlagCommandsOnBar(buttonBar.shown, dialogs::kDisabled, 0, command, 0);
+  }
 }
 
 void CZamowienie2::ResolveWindowOperator(WaiterRecord* out, int announce) {

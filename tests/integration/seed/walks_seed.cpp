@@ -52,6 +52,12 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER serves W T       waiter W serves table T of
+//                                             hall 1 (and no other there)
+//   mesora_walks_seed FOLDER happy F T P      happy hours every day from
+//                                             F to T (HH:MM:SS): P
+//                                             thousandths of a percent off
+//                                             every group
 //   mesora_walks_seed FOLDER pager N          the guests' pagers (GP-1000T) on
 //                                             the serial port COMN
 //   mesora_walks_seed FOLDER tv PORT          the ready-order display at
@@ -133,6 +139,7 @@
 #include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
+#include "module/products/happy_hours.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/reports/reports_menu.h"
@@ -213,6 +220,36 @@ bool WaitersServeTables() {
     if (tables.SaveOperatorTables() != 1) return false;
   }
   return true;
+}
+
+// Waiter `waiter` serves table `table` of hall 1 (and no other there).
+bool WaiterServesTable(int waiter, int table) {
+  CStoliki tables;
+  if (tables.Open(1) != 1) return false;
+  const int loaded = tables.LoadAll(1);
+  tables.Close();
+  if (loaded <= 0) return false;
+  tables.operatorNumber = waiter;
+  tables.currentHall = 1;
+  bool found = false;
+  for (int32_t k = 0; k < tables.tableCount; ++k) {
+    tables.tables[k].number = tables.tables[k].table == table ? 1 : 0;
+    found |= tables.tables[k].number == 1;
+  }
+  return found && tables.SaveOperatorTables() == 1;
+}
+
+// Happy hours every day from `from` to `to`: `percent` (thousandths of a
+// percent) off every group, as definition 1 with its options.
+bool HappyHoursEveryDay(const char* from, const char* to, int percent, uint16_t options = 0) {
+  CHappyDialog happy;
+  HappyHourDefinition& d = happy.Definition(0);
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", from);
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", to);
+  d.weekdays = 0x7F;
+  d.percent = percent;
+  d.options = options;
+  return happy.SaveDefinitions() == 0;
 }
 
 bool Table7Order(bool printed) {
@@ -667,16 +704,8 @@ bool BeerWithTickets() {
 }
 
 bool HappyHoursNotForDelivery() {
-  HappyHourDefinition d{};
-  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", "00:00:00");
-  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", "23:59:59");
-  d.weekdays = 0x7F;
-  d.percent = 50000;  // thousandths of a percent
-  d.options = 0x2;    // not for home delivery
-  uint8_t record[kGastroOptionsSize] = {};
-  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record) < 0) return false;
-  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
-  return HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record) > 0;
+  // Half price all day, not for home delivery.
+  return HappyHoursEveryDay("00:00:00", "23:59:59", 50000, 0x2);
 }
 
 bool OpenDeliveryOrder() {
@@ -725,7 +754,13 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
-    else if (word == "table7") done = Table7Order(false);
+    else if (word == "serves" && i + 2 < argc) {
+      done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+      i += 2;
+    } else if (word == "happy" && i + 3 < argc) {
+      done = HappyHoursEveryDay(argv[i + 1], argv[i + 2], std::atoi(argv[i + 3]));
+      i += 3;
+    } else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
