@@ -172,7 +172,7 @@ class CRachunek : public CZamowienie, public WDialogBase {
   // How a sales closing ends, for the two callers' answers.
   enum SalesOutcome {
     kSalesNotOpened, kSalesTerminalRefused, kSalesNotSaved, kSalesNotMoved, kSalesNoFiscalPrinter,
-    kSalesFiscalNotPrinted, kSalesPrintFailed, kSalesFiscalPrinted, kSalesClosed,
+    kSalesFiscalNotPrinted, kSalesPrintFailed, kSalesSystemPrintFailed, kSalesFiscalPrinted, kSalesClosed,
   };
   struct SalesClosing {
     int key = 0;
@@ -194,8 +194,11 @@ class CRachunek : public CZamowienie, public WDialogBase {
   int32_t DecideFiscal(ClosingJournal& journal, bool fiscalise);
   bool PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how, int kind, int32_t number, int32_t cardAmount,
                        int remote);
-  bool PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
-                         bool direct);
+  // The document on the module's printers and the system printer: the
+  // outcome kSalesClosed when printed (or declined), kSalesPrintFailed or
+  // kSalesSystemPrintFailed.
+  SalesOutcome PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
+                                 bool direct);
   int RunClosing(int key, int identDok, const std::function<int(ClosingJournal&, int key)>& close, int notClosed);
   bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec);
 };

@@ -845,6 +845,14 @@ int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashie
     found = found || id == identifier;
   }
   if (!found) return 0;
+  // With a system printer named (ORVANTA_SYSTEM_PRINTER, a CUPS queue) the
+  // document's heading goes there; a queue that refuses the job leaves the
+  // document not printed.
+  if (const char* queue = std::getenv("ORVANTA_SYSTEM_PRINTER"); queue && *queue) {
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, "Dokument %d nr %d, kasjer %d\n", kind, identifier, cashierNumber);
+    if (HostRawPrinterPrint(queue, text, n, "MESORA") != 0) return 0;
+  }
   std::lock_guard lock(g_mutex);
   g_systemPrints.push_back({identifier, kind, cashierNumber});
   return 1;

@@ -79,6 +79,8 @@
 //                                             only in the archive of older
 //                                             months (ARCHIWUM); a later order
 //                                             (#0014) open on table 1
+//   mesora_walks_seed FOLDER systemwz         the station prints WZ documents on
+//                                             the system printer as well
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -766,6 +768,10 @@ int main(int argc, char** argv) {
     else if (word == "tablewaiters") done = TableOfWaiters();
     else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
     else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
+    else if (word == "systemwz") {
+      WriteSystemPrinterOptions(8, 0, 0);
+      done = true;
+    }
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
       i += 4;
