@@ -45,7 +45,8 @@ constexpr uint16_t kInvoiceToReceipt = 0x400;
 
 // The document options, the "Co fiskalizować:" word and the others read here.
 constexpr uint16_t kAlwaysGeneralInvoice = 0x01, kAskGeneralInvoice = 0x02, kAskFiscalise = 0x04,
-                   kShowSavedDocument = 0x08, kAskPrint = 0x40, kNoFiscalDelivery = 0x400;
+                   kShowSavedDocument = 0x08, kAskPrint = 0x40, kGeneralDescriptionReceipts = 0x100,
+                   kNoFiscalDelivery = 0x400;
 constexpr uint16_t kFiscaliseReceipts = 0x01, kFiscaliseInvoices = 0x02, kFiscaliseWz = 0x08;
 constexpr uint16_t kAddressBeforeFiscal = 0x200;
 constexpr uint16_t kTerminalForDelivery = 0x04;
@@ -252,7 +253,9 @@ ReceiptPayment SplitOf(const CRachunek& r) {
 // The receipt's lines from the order's lines with a value: a line whose
 // value is not its quantity times a price in grosze is sold as one piece
 // of its value.
-std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
+// The receipt's lines of the bill; with descriptions, a product's line is
+// named by the general description of its VAT rate (as the document's).
+std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r, const GeneralDescriptionsRecord* descriptions) {
   std::vector<ReceiptLine> out;
   for (int list = 0; list < 3; ++list)
     for (int i = 0; i < r.counts[list]; ++i) {
@@ -260,6 +263,12 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
       if ((item.Status & kItemCourseSeparator) || item.Ilosc <= 0) continue;
       ReceiptLine l;
       l.name = item.Nazwa;
+      if (descriptions && item.Identyfikator != 0) {
+        const GeneralDescription& g = item.Vat == 33   ? descriptions->entries[0]
+                                      : item.Vat == 18 ? descriptions->entries[1]
+                                                       : descriptions->entries[2];
+        if (g.text[0]) l.name = g.text;
+      }
       l.vat = VatLetter(item.Vat);
       l.value = ToGrosze(item.WartoscBrutto);
       l.quantity = item.Ilosc;
@@ -275,12 +284,13 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
 
 }  // namespace
 
-bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec) {
+bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec,
+                                   const GeneralDescriptionsRecord* descriptions) {
   MESORA_TRACE(-5297);
   // A closing resumed charges and prints what it kept.
   if (journal.ReadTransaction(rec)) return true;
   std::memset(&rec, 0, sizeof rec);
-  std::vector<ReceiptLine> lines = ReceiptLinesOf(*this);
+  std::vector<ReceiptLine> lines = ReceiptLinesOf(*this, descriptions);
   ReceiptPayment pay = SplitOf(*this);
   double sum = 0;
   for (const ReceiptLine& l : lines) sum += l.value;
@@ -697,6 +707,8 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   const bool printFiscal = markedFiscal && key != kCloseFiscalisedElsewhere;
 
   SalesHeader header{};
+  GeneralDescriptionsRecord receiptDescriptions{};
+  bool describedReceipt = false;
   if (!moved) {
     SalesDocument doc;
     if (!saved) {
@@ -705,10 +717,21 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
       if (markedFiscal) doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
       // 7. The receipt of a general invoice names the invoice.
       if (general) doc.header.invoiceIdentifier = journal.Drawn(kDrawnInvoiceId);
+      // "Paragony fiskalne drukuj z opisem ogólnym": the order window's
+      // fiscal receipt takes the general descriptions when the waiter
+      // confirms them.
+      if (how.direct && printFiscal && kind == kReceipt && (s.printOptions & kGeneralDescriptionReceipts)) {
+        COpcjeOgolne options;
+        if (options.EditGeneralDescriptions(0) == 0) {
+          receiptDescriptions = options.Data().descriptions;
+          describedReceipt = true;
+          doc.UseGeneralDescriptionsOnReceipt(receiptDescriptions);
+        }
+      }
     }
     // 9. The card terminal, charged once.
     std::unique_ptr<TransactionRecord> rec(new TransactionRecord);
-    if (!PrepareTransaction(journal, kind, number, *rec)) {
+    if (!PrepareTransaction(journal, kind, number, *rec, describedReceipt ? &receiptDescriptions : nullptr)) {
       ModuleLogStepF(kRoutine, false, "zapisanie transakcji rachunku o Ident_dok=%d", identDok);
       return kSalesNotOpened;
     }

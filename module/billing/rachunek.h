@@ -200,7 +200,10 @@ class CRachunek : public CZamowienie, public WDialogBase {
   SalesOutcome PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
                                  bool direct);
   int RunClosing(int key, int identDok, const std::function<int(ClosingJournal&, int key)>& close, int notClosed);
-  bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec);
+  // With descriptions, the products' lines are named by the general
+  // descriptions of their VAT rates.
+  bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec,
+                          const GeneralDescriptionsRecord* descriptions = nullptr);
 };
 
 // From the table view: the operator (list index) points at one of the

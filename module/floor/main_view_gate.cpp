@@ -101,6 +101,10 @@ int CGlowneOkno::OperatorChange(bool atStart, bool readDialog, bool fromReader, 
     LoadAndRenderHall(home);
   }
   RefreshHall(viewHall, 1, 1);
+  // The amounts on the tables follow the login when only a logged-in
+  // waiter sees them.
+  constexpr uint16_t kTablesAmountOnlyLoggedIn = 0x0040;
+  if (options.Data().global.restaurantOptions & kTablesAmountOnlyLoggedIn) FillTableButtons();
   if (atStart) return dialogs::kDefault;
   HostSetControlFlag(0, dialogs::kRepaint, 1);
   return kRedrawAfterRefresh;

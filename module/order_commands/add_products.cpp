@@ -154,7 +154,8 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
     std::memcpy(text, typedEntry, sizeof text);
     char code[sizeof typedEntry] = {};
     double price = 0, percent = 0;
-    flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+    flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent,
+                            InputKindsSwitchedOff(opcje.Data().global.disabledKeys));
     if (flags < 0) flags = 0;
     if (flags & kInputPrice) enteredPrice = price / 10000.0;
     if (flags & kInputPercent) presetDiscount = static_cast<int32_t>(percent / 10);

@@ -46,6 +46,7 @@ constexpr uint16_t kNoReturns = 0x4000;
 // Options: other options (remember every cancelled line), restaurant
 // options (ask the reason).
 constexpr uint16_t kRememberAllCancelled = 0x0010;
+constexpr uint16_t kKitchenAtOnce = 0x0100;
 constexpr uint16_t kAskCancelReason = 0x0100;
 
 constexpr uint16_t kItemWeightMissing = 0x0020;
@@ -98,6 +99,20 @@ bool AskQuantity(const char* title, int32_t preset, int32_t* out) {
 }  // namespace
 
 uint16_t CZamowienie2::Prohibitions() const { return windowOperator.rights[3]; }
+
+int CZamowienie2::AfterQuantityChanged() {
+  MESORA_TRACE(-320320);
+  const int command = RunUserProgramHook(kProgramAfterQuantity);
+  // "Drukuj w kuchni natychmiast po zmianie pozycji zamówienia": a new
+  // order is stored first.
+  if (opcje.Data().local.otherOptions & kKitchenAtOnce) {
+    if (Ident_dok == 0) ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+    if (CheckAddOnsBeforeKitchen(0) && ImmediateKitchenSend()) ImmediateKitchenSend()(*this);
+    RebuildCurrentList();
+  }
+  if (command > 0) return HandleEvent(static_cast<short>(command), dialogs::kCommand);
+  return dialogs::kShowData;
+}
 
 int CZamowienie2::CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags,
                                    int adding) {
@@ -269,6 +284,9 @@ int CZamowienie2::ChangeLineValue(int index) {
   LogOrderChange(-4);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
+  // The program after a line's change, as after its quantity.
+  if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
+    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   return dialogs::kShowData;
 }
 
@@ -308,7 +326,7 @@ int CZamowienie2::ChangeLineQuantity(int index) {
         RepriceSet(&lists[currentList][i]);
     RebuildCurrentList();
     itemsListChanged[0] = 1;
-    return dialogs::kShowData;
+    return AfterQuantityChanged();
   }
   if ((line->Status & kItemAddOn) && !(line->Status & kItemPrinted)) {
     if (line->IloscKuchnia != 0) {
@@ -435,7 +453,10 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
   RecalcOrderItem(line, 1);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
-  return dialogs::kShowData;
+  // The list shows the line's new quantity (or loses a cancelled line) and
+  // the new sum at once, as after an added line.
+  RefreshOrderedItemsList(0);
+  return AfterQuantityChanged();
 }
 
 int CZamowienie2::ConfirmLineWeight(int index) {

@@ -47,8 +47,13 @@ constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
 constexpr int kOrderChanged = -4;  // the kind of the order log's change line
-// Local "other options": a change of the waiter ends the order.
+// Order options: the catalogue is read again after each order.
+constexpr uint16_t kReloadCatalogueOnExit = 0x0040;
+// Other options: another waiter logging in at the window leaves the order.
 constexpr uint16_t kWaiterChangeLeaves = 0x0002;
+constexpr int kWaiterChangeRefused = 0x1013;  // the window's end code then
+// Other options: a table typed in keeps the order in fast food.
+constexpr uint16_t kTableKeepsFastFood = 0x0800;
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -200,7 +205,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       return kEntryField;
     }
     case dialogs::kTypedKey:
-      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
+      // Backspace typed into the hidden entry field is the window's key
+      // (the last line cancelled, or the entry shortened), as the key is.
+      if (controlId == kKeyBackspace || IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
       return dialogs::kHandled;
     case dialogs::kTick: {
       ++windowTicks;
@@ -292,7 +299,7 @@ int CZamowienie2::WindowCommand(int id) {
       RebuildCurrentList();
       return dialogs::kShowData;
     case kCmdTableChoice:
-      AskTableNumber();
+      AskTableNumber((opcje.Data().local.otherOptions & kTableKeepsFastFood) ? 1 : 0);
       UpdateTitle();
       return dialogs::kHandled;
     case kCmdToKitchen:
@@ -417,12 +424,23 @@ int CZamowienie2::WindowCommand(int id) {
       SendOrderNumberToTv(orderNumber);
       return dialogs::kHandled;
     case kCmdUserProgram: {
+      // Pressed again while it waits for a line: it waits no more.
+      if (IsArmed(kCmdUserProgram)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
+      }
       // The program sees the order as stored.
       if (CountNonEmptyLists() > 0) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) return dialogs::kHandled;
         CopyToHeader(CRachunki::Current());
         ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      }
+      // "Czekaj i uruchom po wybraniu pozycji" (and keeping the mode after
+      // a line, which waits too): the program runs for the line tapped next.
+      if (opcje.Data().local.userProgramFlags & (kUserProgramWaitsForLine | kUserProgramStaysArmed)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
       }
       int position = -1;
       if (ListaZamowionych* items = ItemsList(0)) position = RowToLineIndexOwn(items->CurrentIndex());
@@ -433,6 +451,9 @@ int CZamowienie2::WindowCommand(int id) {
     }
     case kCmdExit:
     case kKeyEsc:
+      // "Odswież bazę produktów po każdorazowym wyjściu z zamówienia": the
+      // next order reads the products again.
+      if (catalogue && (opcje.Data().local.orderOptions & kReloadCatalogueOnExit)) catalogue->SetNeedsLoading();
       if (CheckOrderLimit()) return dialogs::kHandled;
       // The program for leaving may answer with a command instead.
       if (const int command = RunUserProgramHook(kProgramExit); command > 0)
@@ -445,7 +466,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kKeyDel:
     case kKeyBackspace: {
       // Backspace cancels the last line unless the key options give it to the entry.
-      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & 0x0008)) return CancelLastLine();
+      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & kKeyOffBackspace)) return CancelLastLine();
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
@@ -455,7 +476,8 @@ int CZamowienie2::WindowCommand(int id) {
       return dialogs::kHandled;
     }
     case '+':
-      if (!searchMode && typedEntry[0]) return NoteForLastLine();
+      // Unless the key is switched off: then it is typed like any other.
+      if (!searchMode && typedEntry[0] && !(opcje.Data().global.disabledKeys & kKeyOffNote)) return NoteForLastLine();
       break;
     default:
       break;
@@ -529,7 +551,8 @@ int CZamowienie2::AcceptEntry() {
   char code[sizeof typedEntry] = {};
   int32_t quantity = 0;
   double price = 0, percent = 0;
-  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent,
+                                    InputKindsSwitchedOff(opcje.Data().global.disabledKeys));
   if (flags < 0) {
     static const int32_t tone[] = {2000, 300, 0, 0};
     HostPlayTones(tone);
@@ -628,10 +651,12 @@ int CZamowienie2::LogIn(int index) {
     return dialogs::kShowData;
   }
   const bool changed = index != operatorIndex;
-  // The settings may end the order when its waiter changes: the waiter
-  // before stays the order's and the window closes.
-  if (changed && operatorIndex > 0 && (opcje.Data().local.otherOptions & kWaiterChangeLeaves))
-    return dialogs::kEndAsOk;
+  // "Zmiana kelnera w zamówieniu powoduje wyjście z zamówienia": the
+  // waiter of the window stays and the window closes.
+  if (changed && operatorIndex > 0 && (opcje.Data().local.otherOptions & kWaiterChangeLeaves)) {
+    HostEndDialog(kWaiterChangeRefused);
+    return dialogs::kHandled;
+  }
   // Another waiter taking over the order must serve its table.
   if (changed && tableNumber > 0 && !CStoliki::IsOperatorTable(op->number, stoliki.currentHall, tableNumber)) {
     ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo obsługi stolika nr %d"_mz, 0x3C008, op->name,

@@ -688,6 +688,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags, int adding);
   // The waiter's "Zakazy" (rights word 4).
   uint16_t Prohibitions() const;
+  // After a line's quantity was changed at the list: the program after a
+  // quantity change, the kitchen at once when the settings say so, then
+  // the program's answer run as a command. The event's answer.
+  int AfterQuantityChanged();
   // ---- end of adding and changing
 
   // ---- Finishing the order (order_finishing.cpp) ----

@@ -450,6 +450,16 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   } pop{d};
   ApplyAnswer(d, d.Dispatch(0, dialogs::kStart), dialogs::kStart);
   OpenWindow(d);
+  // In a window the keyboard goes to the first field a person can type
+  // into, or the first list, unless the procedure gave it elsewhere, as
+  // the window system's dialogs do (a script names its controls).
+  if (d.window && d.focus < 0)
+    for (std::size_t i = 0; i < d.controls.size(); ++i)
+      if ((d.controls[i].source->type == templates::kInputField || d.IsList(d.controls[i])) &&
+          !(d.controls[i].state & (dialogs::kDisabled | dialogs::kHidden)) && d.controls[i].source->width > 1) {
+        d.focus = static_cast<int>(i);
+        break;
+      }
   while (!d.ended) {
     Refresh(d);
     if (g_signals.exchange(0) > 0) {
@@ -1046,6 +1056,27 @@ void PointerInput(RunningDialog& d, const platform::WindowEvent& e) {
   }
 }
 
+bool IsListKey(int key);
+void ApplyListKey(RunningDialog& d, int key);
+
+// Enter typed into an input field of a window, when no button has Enter
+// for its key: the procedure sees the key first and, when it leaves it,
+// the dialog's OK button is pressed (OK as it ends a window system's
+// dialog). False when Enter is not the field's.
+bool EnterInField(RunningDialog& d) {
+  if (d.focus < 0 || d.controls[static_cast<std::size_t>(d.focus)].source->type != templates::kInputField) return false;
+  for (const ControlState& c : d.controls)
+    if (c.source->hotKey == 0x0D && c.source->type == templates::kPushButton) return false;
+  const int answer = d.Dispatch(0x0D, dialogs::kCommand);
+  if (answer != dialogs::kDefault) {
+    ApplyAnswer(d, answer, dialogs::kCommand);
+    return true;
+  }
+  ControlState* ok = d.Find(dialogs::kOk);
+  if (ok && !(ok->state & (dialogs::kDisabled | dialogs::kHidden))) Click(d, *ok);
+  return true;
+}
+
 // A window's event, turned into what the script's steps do. Only the top
 // dialog takes input: a dialog under a message box or another dialog
 // waits, and its procedure is not entered.
@@ -1060,6 +1091,9 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
     case platform::WindowEvent::Kind::kKey:
       if (e.key == 0x08) {
         Backspace(d, s);
+      } else if (e.key == 0x0D && EnterInField(d)) {
+      } else if (IsListKey(e.key) && d.focus >= 0 && d.IsList(d.controls[static_cast<std::size_t>(d.focus)])) {
+        ApplyListKey(d, e.key);  // the arrows and paging keys of a focused list move its cursor
       } else {
         PressKey(d, e.key);
       }

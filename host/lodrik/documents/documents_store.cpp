@@ -466,9 +466,28 @@ int HostDiscardDocumentContent(const char* fileName) {
   return failures ? -1 : 0;
 }
 
+namespace {
+// The general settings' "Produkuj na bieżąco towary, na które są
+// receptury": bit 0 of the 16-bit field at byte 605 of the general
+// settings record (table 64), as stored.
+constexpr int kGeneralSettingsTable = 64;
+constexpr size_t kProductionOptionOffset = 605;
+bool ProducesAsSold() {
+  if (HostSyncSettingsRecord(-1) != 0) return false;
+  RegisterDescriptor* d = HostGetRegisterDescriptor(kGeneralSettingsTable);
+  const uint8_t* record = d ? static_cast<const uint8_t*>(HostInitRegisterBuffer(d, 255)) : nullptr;
+  if (!record || d->recordSize < kProductionOptionOffset + 2) return false;
+  uint16_t option = 0;
+  std::memcpy(&option, record + kProductionOptionOffset, sizeof option);
+  return (option & 1) != 0;
+}
+}  // namespace
+
 int HostProduceForDocument(int kind, int count, void* lines, const char*, int, int) {
   t_produced.clear();
   if (count < 0 || (count > 0 && !lines)) return -1;
+  // Without the production option the goods are only written off.
+  if (!ProducesAsSold()) return 0;
   const size_t size = LineSizeOfKind(kind);
   std::lock_guard lock(g_mutex);
   for (int i = 0; i < count; ++i) {

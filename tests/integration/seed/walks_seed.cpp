@@ -29,15 +29,23 @@
 //                                             tickets to 127.0.0.1:PORT
 //   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
 //                                             a fiscal model (11) on COMN
+//   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
+//                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
 //                                             printed in the kitchen; the
 //                                             window asks the reason
 //   mesora_walks_seed FOLDER operators        prints the operators stored, one a
 //                                             line: number, type, name and
 //                                             whether a card or PIN is set
+//   mesora_walks_seed FOLDER open             prints the open bills, one a line:
+//                                             order, table, waiter and guests
 //   mesora_walks_seed FOLDER closed           prints the closed bills, one a
 //                                             line: order, table, waiter,
 //                                             value, cash and card
+//   mesora_walks_seed FOLDER rename W N NAME  product N of warehouse W is
+//                                             named NAME (ASCII)
+//   mesora_walks_seed FOLDER receipts PORT    printer 3 prints receipts to
+//                                             127.0.0.1:PORT
 //   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
 //                                             invoices to receipts to
 //                                             127.0.0.1:PORT
@@ -140,6 +148,7 @@
 #include "module/kitchen/pager.h"
 #include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
+#include "module/products/product_records.h"
 #include "module/printing/printers.h"
 #include "module/products/happy_hours.h"
 #include "module/order_window/order_window.h"
@@ -200,6 +209,30 @@ bool PrintClosedBills() {
   }
   bills.ZamknijPlikRachunkowZakonczonych();
   return read;
+}
+
+// The host's product record written again with another name.
+bool RenameProduct(const char* warehouse, const char* number, const char* name) {
+  RegisterDescriptor* table = HostGetRegisterDescriptor(49);
+  if (!table || !HostInitRegisterBuffer(table, 255)) return false;
+  *HostCurrentWarehouseRef() = static_cast<int16_t>(std::atoi(warehouse));
+  *HostCurrentProductNumberRef() = std::atoi(number);
+  if (HostLoadProduct(-1, 0) != 1 || !table->currentRecord) return false;
+  auto* record = static_cast<char*>(table->currentRecord);
+  std::memset(record + host_product::kName, 0, 120);
+  std::snprintf(record + host_product::kName, 120, "%s", name);
+  return HostLoadProduct(2, 0) == 1;
+}
+
+bool PrintOpenBills() {
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(1858) != 0 || bills.LoadOpenBills(0) != 1) return false;
+  for (int n = 0; n < bills.billCount; ++n) {
+    const OrderHeaderRecord& r = bills.bills[n];
+    std::printf("Otwarty: #%04d stolik %d operator %d osoby %d\n", r.NrZamowienia, r.NrStolika, r.NrOperatora,
+                r.IloscOsob);
+  }
+  return true;
 }
 
 // The demo's waiters hold every prohibition of rights word 4.
@@ -601,6 +634,13 @@ bool CancelsWithReason() {
   return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size) == size;
 }
 
+bool QuantitiesByHand() {
+  constexpr int kProhibitions = 3;  // rights word 4, "Zakazy": 0x0004 no quantity by hand
+  return ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~0x0004);
+  });
+}
+
 // A picture of one colour (0xAARRGGBB) written as PNG.
 bool WriteBox(const std::string& path, int width, int height, uint32_t argb) {
   const std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
@@ -794,6 +834,7 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "messages" && i + 1 < argc)
       done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
     else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
@@ -806,8 +847,14 @@ int main(int argc, char** argv) {
     else if (word == "deliveryorder") done = OpenDeliveryOrder();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
+    else if (word == "open") done = PrintOpenBills();
+    else if (word == "rename" && i + 3 < argc) {
+      done = RenameProduct(argv[i + 1], argv[i + 2], argv[i + 3]);
+      i += 3;
+    }
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
+    else if (word == "receipts" && i + 1 < argc) done = TcpPrinter(argv[++i], 2, kRoleReceipt, "Paragony");
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
