@@ -349,7 +349,8 @@ int CRachunek::IssueFinalDocuments(int key, int identDok, int remote) {
       case kSalesFiscalPrinted: return 0;
       case kSalesClosed: return 3;
       case kSalesFiscalNotPrinted:
-      case kSalesPrintFailed: return 2;
+      case kSalesPrintFailed:
+      case kSalesSystemPrintFailed: return 2;
       default: return 1;
     }
   }, 1);
@@ -385,6 +386,7 @@ int CRachunek::FiscaliseAndPrint(int fiscalise, int, int printDocument, OrderHea
       case kSalesNotSaved: return 3;
       case kSalesNotMoved: return 4;
       case kSalesPrintFailed: return 5;
+      case kSalesSystemPrintFailed: return 6;
       case kSalesNoFiscalPrinter: return 7;
     }
     return 1;
@@ -584,25 +586,32 @@ bool CRachunek::PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how
   }
 }
 
-bool CRachunek::PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
-                                  bool direct) {
+CRachunek::SalesOutcome CRachunek::PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id,
+                                                    int32_t number, int remote, bool direct) {
   MESORA_TRACE(-5311);
   const Settings s = ReadSettings(remote);
   const bool isInvoice = kind == kInvoice || kind == kInvoiceForeign;
   const char* question = isInvoice ? "Czy wydrukować fakturę?"_mz : kind == kDeliveryNote ? "Czy wydrukować WZ?"_mz
                                                                                           : "Czy wydrukować paragon?"_mz;
-  if (remote == 0 && (s.printOptions & kAskPrint) && !journal.Entry(step) && !Ask(question)) return true;
+  if (remote == 0 && (s.printOptions & kAskPrint) && !journal.Entry(step) && !Ask(question)) return kSalesClosed;
+  bool systemFailed = false;
   const int failed = PrintStep(journal, step, [&] {
     const int r = PrintSalesDocument(id, number, kind, waiterNumber, bill.WynosSposobDostawy, 0, 0, remote, &bill);
-    // The system printer answers only whether it printed (the station may
-    // not print the kind there): not a failure.
-    PrintDocumentOnSystemPrinter(id, kind, (kind != kReceipt && journal.Drawn(kDrawnInvoiceId) == id) ? 1 : 0,
-                                 billWaiter.number ? &billWaiter : nullptr);
+    // The system printer answers -1 when the station does not print the
+    // kind there, 0 when it did not print it.
+    systemFailed = PrintDocumentOnSystemPrinter(id, kind, (kind != kReceipt && journal.Drawn(kDrawnInvoiceId) == id) ? 1 : 0,
+                                                billWaiter.number ? &billWaiter : nullptr) == 0;
     return r;
   });
-  if (failed == 0) return true;
-  if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
-  return false;
+  if (failed != 0) {
+    if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
+    return kSalesPrintFailed;
+  }
+  if (systemFailed) {
+    if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu\nna drukarce systemowej"_mz, 0x2001);
+    return kSalesSystemPrintFailed;
+  }
+  return kSalesClosed;
 }
 
 CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journal, const SalesClosing& how,
@@ -786,9 +795,10 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   // 12. The document on the module's printers and the system printer.
   const bool printIt = how.direct ? how.printDocument && !fiscalPrinted
                                   : kind != kReceipt || !fiscalPrinted || IsNoAmount(bill.Wartosc);
-  if (printIt && !PrintDocumentOnce(journal, kClosingPrint, kind, id, number, remote, how.direct) &&
-      outcome == kSalesClosed)
-    outcome = kSalesPrintFailed;
+  if (printIt) {
+    const SalesOutcome printed = PrintDocumentOnce(journal, kClosingPrint, kind, id, number, remote, how.direct);
+    if (printed != kSalesClosed && outcome == kSalesClosed) outcome = printed;
+  }
   // 13. The general invoice of the receipt's goods.
   if (general) {
     const SalesOutcome invoice =
@@ -842,8 +852,9 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
     printedFiscal = PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
     if (!printedFiscal) return kSalesFiscalNotPrinted;
     MarkDocumentFiscalised(kind, id);
-  } else if (!PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct)) {
-    return kSalesPrintFailed;
+  } else if (const SalesOutcome printed = PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct);
+             printed != kSalesClosed) {
+    return printed;
   }
   // The invoice is the closed bill's second document.
   const int written = ChangeClosedBill(identDok, [&](ClosedBillRecord& c) {

@@ -314,7 +314,7 @@ int PrintDocumentOnSystemPrinter(int32_t identifier, int kind, int invoiceToRece
   if (kind == kReceipt) bit = 1;
   else if (kind == kDeliveryNote) bit = 8;
   else if (IsInvoiceKind(kind)) bit = invoiceToReceipt ? 32 : 2;
-  if (!bit || !(options & bit)) return 0;
+  if (!bit || !(options & bit)) return -1;
   return HostPrintDocument(identifier, kind, options & 1, op ? op->name : "", op ? op->number : 0);
 }
 

@@ -720,6 +720,26 @@ int HostPrepareCardLine(void* field418, int size, void* field423) {
 
 int HostCardBegin() { return 0; }
 
+int HostFindCustomerCard(const char* number, void* card) {
+  if (!number || !*number) return 0;
+  for (const auto& r : ReadAll(RegisterPath(kCustomerCardRegister), sizeof(CustomerCard))) {
+    CustomerCard c;
+    std::memcpy(&c, r.data(), sizeof c);
+    if (c.text[0] == 0 || std::strncmp(c.text, number, sizeof c.text) != 0) continue;
+    if (c.blocked) return -2;
+    if (c.validUntil[0]) {
+      char today[9] = {};
+      char last[9] = {};
+      std::memcpy(last, c.validUntil, 8);
+      HostTodayDate(today);
+      if (HostCompareDates(today, last) > 0) return -1;
+    }
+    if (card) std::memcpy(card, &c, sizeof c);
+    return c.kind;
+  }
+  return 0;
+}
+
 int32_t HostCardAmountForLines(void*, int, int, void*, int, int, int) {
   // The stand-in's cards carry no money of their own: nothing is paid from them.
   return 0;
@@ -844,6 +864,14 @@ int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashie
     found = found || id == identifier;
   }
   if (!found) return 0;
+  // With a system printer named (ORVANTA_SYSTEM_PRINTER, a CUPS queue) the
+  // document's heading goes there; a queue that refuses the job leaves the
+  // document not printed.
+  if (const char* queue = std::getenv("ORVANTA_SYSTEM_PRINTER"); queue && *queue) {
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, "Dokument %d nr %d, kasjer %d\n", kind, identifier, cashierNumber);
+    if (HostRawPrinterPrint(queue, text, n, "MESORA") != 0) return 0;
+  }
   std::lock_guard lock(g_mutex);
   g_systemPrints.push_back({identifier, kind, cashierNumber});
   return 1;

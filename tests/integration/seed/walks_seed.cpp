@@ -77,6 +77,18 @@
 //                                             not for home delivery
 //   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
 //                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER cardbill NUMBER  table 7's order (#0013) carries the
+//                                             customer card NUMBER; the host's
+//                                             cards: 5001 (cash forbidden),
+//                                             5002 past its last day, 5003
+//                                             blocked
+//   mesora_walks_seed FOLDER archivedorder    table 7's order (#0013) lost from the
+//                                             open bills, its order file kept
+//                                             only in the archive of older
+//                                             months (ARCHIWUM); a later order
+//                                             (#0014) open on table 1
+//   mesora_walks_seed FOLDER systemwz         the station prints WZ documents on
+//                                             the system printer as well
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -112,6 +124,7 @@
 #include <vector>
 
 #include "demo/demo_floor.h"
+#include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
@@ -310,6 +323,59 @@ bool Table7Finished() {
   order.UnlockBillRecords();
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
+}
+
+// Table 7's order with a customer card's number, and the host's cards.
+bool CardBill(const char* number) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  OrderHeaderRecord* h = CRachunki::Current();
+  std::memset(h->KartaRabatowa, 0, sizeof h->KartaRabatowa);
+  std::snprintf(h->KartaRabatowa, sizeof h->KartaRabatowa, "%s", number);
+  CZamowienie order;
+  order.Ident_dok = h->IdentDok;
+  const bool stored = order.ZapiszNaglowekZamowieniaWOtwartych(0, 1) == 0;
+  order.UnlockBillRecords();
+  COpcjeOgolne().NextOrderNumber(1);
+  struct Card {
+    const char* text;
+    uint8_t forbidden;
+    const char* lastDay;
+    uint8_t blocked;
+  };
+  for (const Card& c : {Card{"5001", 0x1, "", 0}, Card{"5002", 0, "20.01.31", 0}, Card{"5003", 0, "", 1}}) {
+    hostdoc::CustomerCard card{};
+    std::snprintf(card.text, sizeof card.text, "%s", c.text);
+    card.kind = 1;
+    card.forbiddenForms = c.forbidden;
+    std::snprintf(card.validUntil, sizeof card.validUntil, "%s", c.lastDay);
+    card.blocked = c.blocked;
+    if (HostTestPutCustomerCard(&card, sizeof card) != 0) return false;
+  }
+  return stored;
+}
+
+// Table 7's order whose open bill was lost and whose order file went into
+// the archive of older months.
+bool ArchivedOrder(const char* folder) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  const int ident = CRachunki::Current()->IdentDok;
+  COpcjeOgolne().NextOrderNumber(1);
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return false;
+  const bool removed = bills.UsunRekordRachunku(ident) == 0;
+  bills.ZamknijPlikRachunkow();
+  char path[260] = {};
+  if (!removed || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, path)) return false;
+  const std::filesystem::path file(path);
+  const std::filesystem::path archive = std::filesystem::path(folder) / "ARCHIWUM";
+  std::error_code ec;
+  std::filesystem::create_directories(archive, ec);
+  std::filesystem::rename(file, archive / file.filename(), ec);
+  if (ec) return false;
+  // A later order stays open on table 1 (#0014).
+  const bool later = demo::StoreOneDishOrder(1, 14, {"Kotlet schabowy", "K4", 4, 2, 320000});
+  COpcjeOgolne().NextOrderNumber(1);
+  return later;
 }
 
 // An open order of the Kotlet on table 7 of hall 1 for a waiter, opened
@@ -740,6 +806,12 @@ int main(int argc, char** argv) {
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
+    else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
+    else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
+    else if (word == "systemwz") {
+      WriteSystemPrinterOptions(8, 0, 0);
+      done = true;
+    }
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
       i += 4;
