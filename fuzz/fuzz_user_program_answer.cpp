@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_data_folder.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace {

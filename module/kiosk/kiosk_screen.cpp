@@ -24,7 +24,7 @@
 #include "module/inc/trace.h"
 #include "module/order_window/ordered_items_list.h"
 #include "hostapi/trubek.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/printing/print_jobs.h"

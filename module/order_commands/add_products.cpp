@@ -19,7 +19,7 @@
 #include "module/order_window/ordered_items_list.h"
 #include "module/order_window/product_panel.h"
 #include "module/orders/sets.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/window_services.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/order_window/window_sets.h"

@@ -16,7 +16,7 @@
 #include "module/order_window/product_panel.h"
 #include "module/order_window/self_service_kiosk.h"
 #include "module/buttons/order_commands.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/reports/shift_start.h"
 

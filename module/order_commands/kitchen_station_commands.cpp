@@ -19,7 +19,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen/phrase_dictionary.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

@@ -20,7 +20,7 @@
 #include "module/inc/trace.h"
 #include "module/buttons/order_commands.h"
 #include "module/order_window/symbol_button.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/printing/print_jobs.h"
 #include "module/order_window/zamowienie2.h"
 

@@ -21,7 +21,7 @@
 #include "module/order_window/ordered_items_list.h"
 #include "module/orders/sets.h"
 #include "module/order_commands/storno_reason.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/order_window/window_sets.h"
 #include "module/products/product_catalogue.h"

@@ -15,7 +15,7 @@
 #include "module/buttons/order_commands.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/printing/print_documents.h"
 #include "module/printing/print_jobs.h"

@@ -21,7 +21,7 @@
 #include "module/buttons/order_commands.h"
 #include "module/order_window/order_input.h"
 #include "module/order_window/ordered_items_list.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/product_panel.h"

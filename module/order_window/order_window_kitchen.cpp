@@ -6,7 +6,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/disabled_printers.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

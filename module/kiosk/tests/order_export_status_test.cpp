@@ -8,7 +8,7 @@
 
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/tests/order_fixture.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora::test {

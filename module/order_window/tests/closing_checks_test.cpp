@@ -15,7 +15,7 @@
 
 #include "hostapi/card_records.h"
 #include "module/floor/stoliki.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/kiosk/self_service_config.h"
 #include "module/kiosk/self_service_texts.h"
 #include "module/kiosk/tests/installed_kiosk.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/order_window/zamowienie2.h"
 

@@ -15,7 +15,7 @@
 #include "module/printing/printers.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/order_window/tests/finishing_fixture.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 
 namespace mesora::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "module/core/settings_store.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/tests/world_catalogue.h"
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/templates/templates.h"
 

@@ -1,7 +1,7 @@
 // The installation's own programs on the order: the hand-off file, the
 // program run, the answer read back, the menu of programs and discounts,
 // and the host's promotions applied to the order.
-#include "module/order_commands/user_programs.h"
+#include "module/order_window/user_programs.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
