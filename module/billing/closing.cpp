@@ -388,8 +388,8 @@ int CRachunek::StoreRwAndMove(ClosingJournal& journal, int identDok, int remote,
   MESORA_TRACE(-5298);
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
-  const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
-  const int32_t number = journal.DrawOnce(kDrawnNumber, [] { return HostNextNumber(kInternalIssue); }, true);
+  const int32_t id = journal.DrawNumberOnce(kDrawnId, kDrawnDocumentId);
+  const int32_t number = id > 0 ? journal.DrawNumberOnce(kDrawnNumber, kInternalIssue) : 0;
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga", "Błąd otwarcia RW"_mz, 0);
     return 1;
@@ -618,7 +618,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   if (general) {
     // The invoice's identifier is drawn first: the receipt of its goods
     // names it.
-    if (journal.DrawOnce(kDrawnInvoiceId, [] { return HostNewDocumentId(); }, true) <= 0) {
+    if (journal.DrawNumberOnce(kDrawnInvoiceId, kDrawnDocumentId) <= 0) {
       ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
       return kSalesNotOpened;
     }
@@ -633,9 +633,11 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   }
   // A stored document keeps its kind (the contractor may be another now).
   if (savedEntry && savedEntry->mark != 0) kind = savedEntry->mark;
-  const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
-  const int32_t number = journal.DrawOnce(
-      kDrawnNumber, [&] { return kind == kReceipt && identDok > 0 ? identDok : HostNextNumber(kind); }, true);
+  const int32_t id = journal.DrawNumberOnce(kDrawnId, kDrawnDocumentId);
+  // A receipt is numbered by its bill; the other kinds by their counter.
+  const int32_t number = id <= 0                           ? 0
+                         : kind == kReceipt && identDok > 0 ? journal.DrawOnce(kDrawnNumber, [&] { return identDok; }, true)
+                                                            : journal.DrawNumberOnce(kDrawnNumber, kind);
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
     return kSalesNotOpened;
@@ -753,7 +755,7 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
   const int32_t id = journal.Drawn(kDrawnInvoiceId);
-  const int32_t number = journal.DrawOnce(kDrawnInvoiceNumber, [&] { return HostNextNumber(kind); }, true);
+  const int32_t number = journal.DrawNumberOnce(kDrawnInvoiceNumber, kind);
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga", "Bład zapisania dokumentu sprzedaży\nz opisem ogólnym"_mz, 0x2001);
     return kSalesPrintFailed;

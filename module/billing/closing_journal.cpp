@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -158,13 +159,16 @@ ClosingJournal::ClosingJournal(int identDok) : identDok_(identDok) {
 
 bool ClosingJournal::Load() {
   MESORA_TRACE(-626051);
-  ClosingJournalRecord r;
+  ClosingJournalRecord r{};
   const int n = HostReadDataFile(FileName(identDok_).c_str(), &r, sizeof r);
   if (n == -1) {
     stored_ = false;
     return true;
   }
-  if (n != static_cast<int>(sizeof r) || std::memcmp(r.magic, kMagic, sizeof kMagic) != 0 || r.identDok != identDok_)
+  // A journal stored before the counters were kept reads without them.
+  constexpr int kWithoutCounters = offsetof(ClosingJournalRecord, counters);
+  if ((n != static_cast<int>(sizeof r) && n != kWithoutCounters) || std::memcmp(r.magic, kMagic, sizeof kMagic) != 0 ||
+      r.identDok != identDok_)
     return false;
   rec_ = r;
   stored_ = true;
@@ -193,6 +197,27 @@ int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw,
     rec_.drawn[slot] = before;
     return 0;
   }
+  return value;
+}
+
+int32_t ClosingJournal::DrawNumberOnce(int slot, int32_t counter) {
+  MESORA_TRACE(-626075);
+  if (slot < 0 || slot >= kClosingDrawn || counter == 0) return 0;
+  if (rec_.drawn[slot] != 0) return rec_.drawn[slot];
+  // The key the host knows the draw by, and the counter, stored before
+  // the draw.
+  const ClosingJournalRecord before = rec_;
+  std::string owner = Reference(true);
+  rec_.counters[slot] = counter;
+  if (owner.empty() || !Save()) {
+    rec_ = before;
+    return 0;
+  }
+  owner += "/" + std::to_string(slot);
+  const int32_t value =
+      counter == kDrawnDocumentId ? HostNewDocumentIdOnce(owner.c_str()) : HostNextNumberOnce(counter, owner.c_str());
+  if (value <= 0) return 0;
+  rec_.drawn[slot] = value;
   return value;
 }
 
@@ -316,6 +341,24 @@ bool ClosingJournal::Finish() {
   // a journal whose steps are all answered).
   HostRemoveDataFile(TransactionFileName(identDok_).c_str());
   if (!stored_) return true;
+  if (!Begun()) {
+    // Nothing was stored with the numbers drawn: each goes back to its
+    // counter while it is the last one drawn (also one drawn by a closing
+    // cut off before it kept it: the host knows whose it is).
+    // A number the journal kept is given back by the bill's prefix of the
+    // keys (a refused card draws a new key); one it did not keep only by
+    // the key it was asked for under.
+    const std::string bill = "M" + std::to_string(identDok_) + "-";
+    const std::string key(rec_.reference, strnlen(rec_.reference, sizeof rec_.reference));
+    for (int slot = 0; slot < kClosingDrawn; ++slot) {
+      const int32_t counter = rec_.counters[slot];
+      if (counter <= 0 || (rec_.drawn[slot] == 0 && key.empty())) continue;
+      const std::string owner = rec_.drawn[slot] != 0 ? bill : key + "/" + std::to_string(slot);
+      if (HostGiveBackNumber(counter, owner.c_str(), rec_.drawn[slot]) != 0 && rec_.drawn[slot] > 0)
+        ModuleLogStepF("ClosingJournal::Finish", false, "zwrot numeru %d licznika %d rachunku o Ident_dok=%d"_mz,
+                       rec_.drawn[slot], counter, identDok_);
+    }
+  }
   if (HostRemoveDataFile(FileName(identDok_).c_str()) != 0) return false;
   stored_ = false;
   return true;

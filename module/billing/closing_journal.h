@@ -51,9 +51,16 @@ struct ClosingJournalRecord {
   char reference[40];                // 36: the key for the peers, drawn once
   int32_t references;                // 76: how many references were drawn (a refusal draws a new one)
   ClosingStepEntry steps[kClosingSteps];  // 80
+  // 688: the host counter each drawn slot came from, written before the
+  // draw (0: none; kDrawnDocumentId the document identifiers). A journal
+  // stored without them (688 bytes) reads with none.
+  int32_t counters[kClosingDrawn];
 };
-static_assert(sizeof(ClosingJournalRecord) == 80 + 8 * 76);
+static_assert(sizeof(ClosingJournalRecord) == 80 + 8 * 76 + 4 * kClosingDrawn);
 #pragma pack(pop)
+
+// The counters slot of the document identifiers (HostNewDocumentIdOnce).
+inline constexpr int32_t kDrawnDocumentId = -1;
 
 inline constexpr int32_t kStepBegun = 1;
 inline constexpr int32_t kStepAnswered = 2;
@@ -91,8 +98,10 @@ class ClosingClaim {
 
 // Whether a closing cut short owns the bill: its journal is stored with a
 // step begun or done (a charge, a receipt, a document), and this thread is
-// not the one closing it. Such a bill's order is not changed or deleted
-// until the closing is finished (a journal that cannot be read owns it too).
+// not the one closing it. Such a bill's order is not changed (its lines
+// saved: a line added, lines moved or split off, an order joined) or
+// deleted until the closing is finished (a journal that cannot be read
+// owns it too).
 bool PendingClosingOwnsBill(int identDok);
 
 // What a station is told when it tries (module code page).
@@ -116,6 +125,13 @@ class ClosingJournal {
   // records itself before it reaches its peer), which saves a write where
   // nothing reaches a peer in between.
   int32_t DrawOnce(int slot, const std::function<int32_t()>& draw, bool later = false);
+  // A number of a host counter (or, with kDrawnDocumentId, a document
+  // identifier) drawn once for slot: the counter is recorded in the
+  // journal and the number drawn for the journal's key (the host keeps
+  // whom it gave it), so a closing cut off before the number was kept
+  // gets the same number again, and none is lost or given twice. It is
+  // kept with the next record of the journal. 0 when it could not be drawn.
+  int32_t DrawNumberOnce(int slot, int32_t counter);
   // A drawn number or identifier (0: not drawn yet).
   int32_t Drawn(int slot) const { return slot >= 0 && slot < kClosingDrawn ? rec_.drawn[slot] : 0; }
   // Whether any step was begun (the closing did something a retry must
@@ -148,6 +164,8 @@ class ClosingJournal {
   const ClosingStepEntry* Entry(int step) const;
 
   // The closing is whole: the journal (and its transaction record) goes.
+  // A journal that did no step gives back the numbers it drew (those still
+  // the last of their counters; a later one stays a gap, logged).
   bool Finish();
 
   // The journal's name in the data folder, and its transaction record's.

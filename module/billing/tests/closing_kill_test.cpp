@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/document_records.h"
@@ -23,6 +24,36 @@ using namespace mesora;
 class ClosingKills : public test::ClosingFolderTest {
  protected:
   static constexpr int kStay = 7;
+
+  // The identifier and number of the kind's first stored document (0, 0
+  // when there is none).
+  static std::pair<int32_t, int32_t> FirstDocument(int kind) {
+    if (kind == hostdoc::kInternalIssue) {
+      hostdoc::RwHeader h{};
+      if (HostTestReadDocument(kind, 0, &h, sizeof h, nullptr, 0) < 0) return {0, 0};
+      return {h.identifier, h.number};
+    }
+    hostdoc::SalesHeader h{};
+    if (HostTestReadDocument(kind, 0, &h, sizeof h, nullptr, 0) < 0) return {0, 0};
+    return {h.identifier, h.number};
+  }
+  // What a closing's numbers must be after it: the document's identifier
+  // and number those of the closing that was not cut, and each counter's
+  // next number the one after (none lost, none given twice).
+  static std::vector<std::string> NumberProblems(int kind, std::pair<int32_t, int32_t> whole) {
+    std::vector<std::string> out;
+    const std::pair<int32_t, int32_t> now = FirstDocument(kind);
+    if (now != whole)
+      out.push_back("document " + std::to_string(now.first) + " number " + std::to_string(now.second) + " (not " +
+                    std::to_string(whole.first) + ", " + std::to_string(whole.second) + ")");
+    const int nextId = HostNewDocumentId();
+    if (nextId != whole.first + 1) out.push_back("next identifier " + std::to_string(nextId));
+    if (kind != hostdoc::kReceipt) {
+      const int next = HostNextNumber(kind);
+      if (next != whole.second + 1) out.push_back("next number " + std::to_string(next));
+    }
+    return out;
+  }
 };
 
 TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
@@ -50,6 +81,8 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
     const killharness::ChildRun counted = killharness::RunInChild(close);
     ASSERT_FALSE(counted.killed) << c.name;
     ASSERT_EQ(counted.answer, 0) << c.name;
+    const std::pair<int32_t, int32_t> whole = FirstDocument(c.documentKind);
+    ASSERT_GT(whole.second, 0) << c.name;
     for (int n = 1; n <= counted.steps; ++n) {
       const std::string& point = counted.names[static_cast<size_t>(n - 1)];
       const bool write = point[0] == 'W';
@@ -89,6 +122,7 @@ TEST_F(ClosingKills, ACutClosingResumesWithoutDoingAnyStepTwice) {
           problems.push_back(where + std::to_string(HostTestStayCharges(kStay, nullptr, 0)) + " hotel charges");
         if (OpenBill(ident)) problems.push_back(where + "open bill left");
         if (JournalLeft(ident)) problems.push_back(where + "journal left");
+        for (const std::string& p : NumberProblems(c.documentKind, whole)) problems.push_back(where + p);
       }
     }
     folder.Restore();
