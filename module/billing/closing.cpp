@@ -277,8 +277,10 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
 
 bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec) {
   MESORA_TRACE(-5297);
-  // A closing resumed charges and prints what it kept.
-  if (journal.ReadTransaction(rec)) return true;
+  // A closing resumed after a money step charges and prints what it kept;
+  // one cut off before any starts again from the bill as it is now (it may
+  // have been changed meanwhile).
+  if (journal.Begun() && journal.ReadTransaction(rec)) return true;
   std::memset(&rec, 0, sizeof rec);
   std::vector<ReceiptLine> lines = ReceiptLinesOf(*this);
   ReceiptPayment pay = SplitOf(*this);

@@ -104,6 +104,14 @@ const char* PendingClosingMessage() {
          "Najpierw dokończ zamknięcie rachunku."_mz;
 }
 
+bool RefusedForPendingClosing(int identDok, const char* what) {
+  MESORA_TRACE(-626076);
+  if (!PendingClosingOwnsBill(identDok)) return false;
+  ModuleLogStepF(what, false, "rachunek o Ident_dok=%d ma niedokończone zamknięcie"_mz, identDok);
+  ShowMessageBox("Uwaga", PendingClosingMessage(), 0x2001);
+  return true;
+}
+
 const char* ClosingJournal::Folder() { return "ZAMKNIECIA"; }
 
 int ClosingJournal::IdentOfFileName(const char* name) {
@@ -352,9 +360,11 @@ bool ClosingJournal::Finish() {
     const std::string key(rec_.reference, strnlen(rec_.reference, sizeof rec_.reference));
     for (int slot = 0; slot < kClosingDrawn; ++slot) {
       const int32_t counter = rec_.counters[slot];
-      if (counter <= 0 || (rec_.drawn[slot] == 0 && key.empty())) continue;
+      if (counter == 0 || (rec_.drawn[slot] == 0 && key.empty())) continue;
       const std::string owner = rec_.drawn[slot] != 0 ? bill : key + "/" + std::to_string(slot);
-      if (HostGiveBackNumber(counter, owner.c_str(), rec_.drawn[slot]) != 0 && rec_.drawn[slot] > 0)
+      const int back = counter == kDrawnDocumentId ? HostGiveBackDocumentId(owner.c_str(), rec_.drawn[slot])
+                                                   : HostGiveBackNumber(counter, owner.c_str(), rec_.drawn[slot]);
+      if (back != 0 && rec_.drawn[slot] > 0)
         ModuleLogStepF("ClosingJournal::Finish", false, "zwrot numeru %d licznika %d rachunku o Ident_dok=%d"_mz,
                        rec_.drawn[slot], counter, identDok_);
     }

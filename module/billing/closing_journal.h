@@ -106,6 +106,10 @@ bool PendingClosingOwnsBill(int identDok);
 
 // What a station is told when it tries (module code page).
 const char* PendingClosingMessage();
+// Whether the bill is owned so: then logged for what and the person told
+// (a box with the message). Checked before any write of a change that
+// touches two orders (a move, a split, a join), so none is half done.
+bool RefusedForPendingClosing(int identDok, const char* what);
 
 class ClosingJournal {
  public:

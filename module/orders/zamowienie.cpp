@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -354,6 +356,34 @@ int CZamowienie::WriteLines(OrderItemRecord* const* ls, const int* cs, int n, co
   return written ? 0 : -3;
 }
 
+namespace {
+
+// Whether the lists sell what the stored order sells (product, name,
+// quantity and value of each line, in order): the lines a closing charged.
+bool SameSoldLinesAsStored(int identDok, OrderItemRecord* const* ls, const int* cs) {
+  MESORA_TRACE(-3125);
+  const OrderHeaderRecord current = *CRachunki::Current();
+  CZamowienie stored;
+  stored.Ident_dok = identDok;
+  const bool read = stored.WczytajZamowienie() == 0 && stored.ContentsComplete();
+  stored.ZamknijPlikZamowienia();
+  *CRachunki::Current() = current;
+  if (!read) return false;
+  const auto sold = [](const OrderItemRecord* const* lists, const int* counts) {
+    std::vector<std::tuple<int16_t, std::string, int32_t, double>> out;
+    for (int list = 0; list < 3; ++list)
+      for (int i = 0; i < counts[list]; ++i) {
+        const OrderItemRecord& l = lists[list][i];
+        if (l.Ilosc != 0) out.emplace_back(l.NrTowaru, std::string(l.Nazwa, strnlen(l.Nazwa, sizeof l.Nazwa)), l.Ilosc,
+                                          l.WartoscBrutto);
+      }
+    return out;
+  };
+  return sold(ls, cs) == sold(stored.lists, stored.counts);
+}
+
+}  // namespace
+
 int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, const int* cs, const char* openDate,
                                                   const char* openTime) {
   MESORA_TRACE(-3117);
@@ -364,8 +394,13 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   const bool unattended = UnattendedMode();
   OrderHeaderRecord* h = CRachunki::Current();
 
-  // An order emptied is deleted: not one a closing cut short still owns.
-  if (n == 0 && eventId == 0 && PendingClosingOwnsBill(Ident_dok)) {
+  // A closing cut short owns its order until it is finished: its lines
+  // are what was charged and printed, so they are neither changed (lines
+  // added, moved or split off, another order joined) nor, emptied, deleted.
+  // A save of the same lines (the payment dialog saves the order it
+  // closes) changes nothing and goes on.
+  if (Ident_dok != 0 && (n > 0 || eventId == 0) && PendingClosingOwnsBill(Ident_dok) &&
+      (n == 0 || !SameSoldLinesAsStored(Ident_dok, ls, cs))) {
     ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
     return -4;

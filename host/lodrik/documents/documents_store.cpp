@@ -206,6 +206,10 @@ int HostNewDocumentIdOnce(const char* owner) {
   return n > 0 ? n : -1;
 }
 
+int HostGiveBackDocumentId(const char* owner, int identifier) {
+  return HostGiveBackNumber(kDocumentIdCounter, owner, identifier);
+}
+
 int HostAssignDocumentNumber(RegisterDescriptor* descriptor, int kind, void* header, int mode, int) {
   if (!descriptor || !header || !Prefix(kind)) return -1;
   const size_t size = descriptor->recordSize;
