@@ -172,6 +172,24 @@ int PrintStep(ClosingJournal& j, int step, const std::function<int()>& print) {
 
 }  // namespace
 
+void CRachunek::TakeChargedSplit(const ClosingJournal& journal) {
+  MESORA_TRACE(-5316);
+  TransactionRecord kept;
+  BillPaymentData& d = payment.data;
+  if (!journal.ReadTransaction(kept) || std::fabs(kept.card - d.card) < 1) return;
+  ModuleLogStepF("CRachunek::IssueFinalDocuments", true,
+                 "rachunek o Ident_dok=%d zamykany z zapłaconym podziałem płatności (karta)"_mz, bill.IdentDok);
+  d.cash = bill.Gotowka = kept.cash;
+  d.card = bill.Karta = kept.card;
+  d.voucher = bill.Bon = kept.voucher;
+  d.cheque = bill.Czek = kept.cheque;
+  d.transfer = bill.Przelew = kept.transfer;
+  d.other1 = d.other2 = d.other3 = 0;
+  for (int at : {550, 558, 566}) std::memset(reinterpret_cast<char*>(&bill) + at, 0, sizeof(double));
+  payment.Summary();
+  WriteBillHeader();
+}
+
 void CRachunek::TakeSplitFromBill() {
   MESORA_TRACE(-5294);
   BillPaymentData& d = payment.data;
@@ -663,6 +681,16 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
 
   SalesHeader header{};
   if (!moved) {
+    // A card charge whose answer was lost is settled first: charged, the
+    // closing goes on with the split that was charged (also when the bill
+    // was since set to be paid otherwise); not charged, with the bill's
+    // split as it is now.
+    const int charge = SettleBegunCharge(journal);
+    if (charge == 2) {
+      ModuleLogStepF(kRoutine, false, "terminal nie odpowiada o płatność rachunku o Ident_dok=%d"_mz, identDok);
+      return kSalesTerminalRefused;
+    }
+    if (charge == 0) TakeChargedSplit(journal);
     SalesDocument doc;
     if (!saved) {
       if (OpenSalesDocument(doc, kind, 0, id, number, contractor, nullptr) != 0) return kSalesNotOpened;

@@ -403,6 +403,28 @@ int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, Terminal
   return answer;
 }
 
+int SettleBegunCharge(ClosingJournal& journal) {
+  MESORA_TRACE(-626077);
+  const ClosingStepEntry* e = journal.Entry(kClosingTerminal);
+  if (!e) return 1;
+  if (e->state == kStepAnswered) return e->answer == kTerminalApproved ? 0 : 1;
+  const std::string key(e->key, strnlen(e->key, sizeof e->key));
+  TerminalResult result;
+  const int status = HostTerminalQuery(key.c_str(), &result);
+  if (status == kTerminalApproved) {
+    journal.Step(
+        kClosingTerminal, key, 0, e->amount, [] { return kStepUnsettled; },
+        [](const ClosingStepEntry&) { return kTerminalApproved; });
+    return 0;
+  }
+  if (status == kTerminalDeclined || status == kTerminalUnknown) {
+    // Not charged: a declined reference is not given again.
+    journal.Forget(kClosingTerminal, status == kTerminalDeclined);
+    return 1;
+  }
+  return 2;
+}
+
 int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,
                            const std::function<int()>& print) {
   MESORA_TRACE(-626059);

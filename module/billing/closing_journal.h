@@ -195,6 +195,13 @@ class ClosingJournal {
 // draws a new reference for the next try.
 int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result);
 
+// A card charge of the journal whose answer is not known yet (begun) is
+// asked for by its reference before the closing follows the bill's split:
+// 0 charged (recorded so), 1 not charged (no charge begun, or one the
+// terminal declined or does not know: forgotten), 2 the terminal cannot
+// tell now (the closing waits).
+int SettleBegunCharge(ClosingJournal& journal);
+
 // The fiscal receipt of a closing printed at most once: print is the
 // printing (0 printed). Before it the printer's counter is recorded; a
 // print cut off is settled by the printer's counter and last total. 0
