@@ -456,21 +456,24 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     RecalcOrderHeaderTotals(h);
     char billsName[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);
+    // The new order is this station's from its first header on (released
+    // with the station's other locks): the header is appended and locked in
+    // one step, so no other station takes or closes it before the next
+    // header write.
     bool added = false;
+    int appended = -1;
     for (int t = 0; t < kSaveTries && !added; ++t) {
       if (t) HostWaitMs(kSaveWaitMs);
-      added = Nowy_rekord(nullptr, nullptr, nullptr, nullptr, billsName, GASTRO_RACHUNKI, CRachunki::Descriptor(), h,
-                          hostapi::kAppendOpenByHost) == 0;
-      if (!added) ModuleLogStepF(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
+      appended = HostAppendRecordLocked(billsName, CRachunki::Descriptor(), h,
+                                        static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), 4);
+      added = appended >= 0;
+      if (!added) ModuleLogStepF(kLinesName, 'X', "HostAppendRecordLocked(GASTRO_RACHUNKI)");
     }
     if (!added) {
       HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
       return notStored(kSaveHeaderNotAdded, "Nie można dopisać nowego zamówienia do rejestru rachunków otwartych."_mz);
     }
-    // The new order is this station's from its first header on (released
-    // with the station's other locks), so another station cannot close it
-    // between this header and the next header write.
-    if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
+    if (appended != 0 && LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
       ModuleLogStepF(kLinesName, '!', "blokada nowego zamówienia %d"_mz, id);
     Ident_dok = id;
     contentsComplete_ = true;
