@@ -53,7 +53,7 @@ bool WriteDemoEvening(int kitchenPort, int barPort, int billPort) {
   using namespace mesora;
   const int anna[] = {1, 5}, bartek[] = {7}, manager[] = {1, 5, 7};
   if (!ServeTables(1, anna, 2) || !ServeTables(2, bartek, 1) || !ServeTables(3, manager, 3)) return false;
-  if (!LoopbackPrinter(kKitchenPrinter, kitchenPort, kRoleKitchen, "Kuchnia") ||
+  if (!LoopbackPrinter(kKitchenPrinter, kitchenPort, kRoleKitchen | kRoleMessage, "Kuchnia") ||
       !LoopbackPrinter(kOvenPrinter, kitchenPort, kRoleKitchen, "Piec") ||
       !LoopbackPrinter(kBarPrinter, barPort, kRoleKitchen, "Bar") ||
       !LoopbackPrinter(kBillPrinter, billPort, kRoleBill | kRoleReport, "Rachunki"))

@@ -26,7 +26,8 @@ bool LoopbackPrinter(int printer, int port, uint16_t roles, const char* name);
 
 // The evening's set-up of the data folder set for the host: Anna serves
 // tables 1 and 5, Bartek table 7, the manager all three; the kitchen and
-// the pizza oven print to 127.0.0.1:kitchenPort, the bar to barPort, the
+// the pizza oven print to 127.0.0.1:kitchenPort (the kitchen's also the
+// waiters' messages), the bar to barPort, the
 // pre-bills and reports to billPort; the kitchen terminal shows what the
 // kitchen's printers get. true when all of it was stored.
 bool WriteDemoEvening(int kitchenPort, int barPort, int billPort);

@@ -72,12 +72,12 @@ bool WriteDemoFloor() {
   return stored;
 }
 
-bool StoreOneDishOrder(int table, int orderNumber, const DemoDish& dish) {
+bool StoreOneDishOrder(int table, int orderNumber, const DemoDish& dish, int waiter) {
   using namespace mesora;
   CZamowienie2 order;
   order.tableNumber = table;
   order.stoliki.currentHall = 1;
-  order.stoliki.operatorNumber = 1;
+  order.stoliki.operatorNumber = static_cast<int16_t>(waiter);
   order.orderNumber = static_cast<int16_t>(orderNumber);
   OrderItemRecord line{};
   std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", dish.name);

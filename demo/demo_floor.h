@@ -19,8 +19,8 @@ struct DemoDish {
 };
 
 // An open order of one dish (not yet sent to the kitchen unless the dish
-// says so) on a table of hall 1 for waiter 1, stored with its number. true
-// when it was stored.
-bool StoreOneDishOrder(int table, int orderNumber, const DemoDish& dish);
+// says so) on a table of hall 1 for a waiter (1 unless given), stored with
+// its number. true when it was stored.
+bool StoreOneDishOrder(int table, int orderNumber, const DemoDish& dish, int waiter = 1);
 
 }  // namespace demo

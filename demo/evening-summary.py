@@ -92,6 +92,7 @@ def main():
         return 0
 
     fiscal = key_values(read(os.path.join(top, "fiscal.mem")))
+    scale = dict(line.split(" ", 1) for line in read(os.path.join(top, "scale.state")).splitlines() if " " in line)
     charges = [line.split() for line in read(os.path.join(top, "terminal.journal")).splitlines() if line.strip()]
     kitchen, bar = read(t("kuchnia-1.txt")), read(t("bar-1.txt"))
     waiterZ, shiftZ = read(t("rachunki-2.txt")), read(t("rachunki-3.txt"))
@@ -124,6 +125,10 @@ def main():
          ["evening-13-pokoj.png"], ["bar-2.txt"]),
         ("dostawa (telefon 221234567, Anna Nowak): stolik 7, pizza do kuchni",
          ["evening-14-dostawa.png", "evening-15-dostawa-zamowienie.png"], ["kuchnia-2.txt"]),
+        ("stolik 7: info do kuchni (%d wydruk), tara wagi %s kg, kawa bez kuchni (%d bon w barze)" % (
+            1 if os.path.exists(t("kuchnia-3.txt")) else 0, scale.get("tare", "?"),
+            1 if os.path.exists(t("bar-3.txt")) else 0),
+         ["evening-16-info-do-kuchni.png", "evening-17-bez-kuchni.png"], ["kuchnia-3.txt"]),
     ]
     missing = 0
     for number, (summary, shots, printed) in enumerate(steps, 1):

@@ -94,8 +94,13 @@ size_t WriteDemoMenu(uint16_t drinkPrinters) {
     p.net = it.price * 100 / 108;
     p.vat = 1;
     p.stock = 100000;
+    // The tea is of category 4 (a kiosk variant may leave the category out).
+    if (it.warehouse == 1 && it.id == 4) p.category = 4;
     w.AddProduct(p);
-    w.AddOption(demo::Option(it.warehouse, it.id, it.type, 0, it.printers));
+    mesora::ProductOptionRecord option = demo::Option(it.warehouse, it.id, it.type, 0, it.printers);
+    // The Pierogi's buttons take colour 1 of the colour table.
+    if (it.warehouse == 0 && it.id == 5) option.colour = 1;
+    w.AddOption(option);
     if (it.barcode) w.AddBarcode(it.warehouse, it.id, it.barcode, 1000);
   }
   w.AddBarcode(1, 1, "5900000000062", 6000, 330000, 0, "Zgrzewka 6 szt.");

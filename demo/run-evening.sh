@@ -3,8 +3,9 @@
 # peers: the fiscal printer (tools/fiscal-sim on a pseudo-terminal, COM1),
 # the card terminal (tools/terminal-fake on 127.0.0.1), the kitchen's,
 # the bar's and the bills' printers (demo/printer-listener.py on
-# 127.0.0.1, each print-out kept as bytes and as text) and the modem of
-# the caller ID (demo/modem-line.py on a pseudo-terminal, COM2). Every
+# 127.0.0.1, each print-out kept as bytes and as text), the modem of
+# the caller ID (demo/modem-line.py on a pseudo-terminal, COM2) and the
+# counter's scale (tools/scale-sim on a pseudo-terminal, COM3). Every
 # peer ends when the evening ends.
 #
 # Headless, the waiters' station plays demo/scripts/restaurant-evening.txt
@@ -46,12 +47,14 @@ peers+=($!)
 "$bin/fiscal-sim" --memory "$out/fiscal.mem" --link "$out/fiscal.pty" --printouts "$out/print/paragony.bin" \
   >"$out/fiscal.log" 2>&1 &
 peers+=($!)
+"$bin/scale-sim" --weight 0.350 --link "$out/scale.pty" --state "$out/scale.state" >"$out/scale.log" 2>&1 &
+peers+=($!)
 for _ in $(seq 200); do
-  [ -s "$out/ports" ] && [ -s "$out/terminal" ] && [ -e "$out/fiscal.pty" ] && break
+  [ -s "$out/ports" ] && [ -s "$out/terminal" ] && [ -e "$out/fiscal.pty" ] && [ -e "$out/scale.pty" ] && break
   sleep 0.05
 done
-if ! [ -s "$out/ports" ] || ! [ -s "$out/terminal" ] || ! [ -e "$out/fiscal.pty" ]; then
-  echo "run-evening.sh: the printers, the card terminal or the fiscal printer did not start" >&2
+if ! [ -s "$out/ports" ] || ! [ -s "$out/terminal" ] || ! [ -e "$out/fiscal.pty" ] || ! [ -e "$out/scale.pty" ]; then
+  echo "run-evening.sh: the printers, the card terminal, the fiscal printer or the scale did not start" >&2
   exit 1
 fi
 port() { awk -v n="$1" '$1 == n { print $2 }' "$out/ports"; }
@@ -61,6 +64,8 @@ printf '[CallerID]\r\nPort=2,0,0,0,0\r\nParam=1,t01s.txt,baza.mdb\r\n' >>"$out/d
 
 export ORVANTA_DATA="$out/data"
 export ORVANTA_COM1="$out/fiscal.pty" ORVANTA_FISCAL_COM=1
+# The counter's scale on COM3.
+export ORVANTA_COM3="$out/scale.pty" ORVANTA_SCALE=3
 export ORVANTA_TERMINAL
 ORVANTA_TERMINAL=$(cat "$out/terminal")
 # The bills are the guests' own: no contractor is chosen for a receipt.

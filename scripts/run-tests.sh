@@ -53,9 +53,14 @@ for preset in ci default; do
 done
 
 if [ "${MESORA_VALGRIND:-1}" != 0 ]; then
-  # The programs holding a selected test: test names are "<program>.<case>".
-  mapfile -t programs < <(ctest --preset default -N "$@" |
-    sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)\..*/\1/p' | sort -u)
+  # The test programs holding a selected test, as ctest runs them: a test
+  # whose command is a script (a source check) runs in the two runs above.
+  mapfile -t programs < <(ctest --preset default --show-only=json-v1 "$@" |
+    python3 -c 'import json, os, sys
+for t in json.load(sys.stdin)["tests"]:
+    name = os.path.basename((t.get("command") or [""])[0])
+    if name.endswith("_tests"):
+        print(name[:-len("_tests")])' | sort -u)
   echo "== whole test programs under valgrind: ${programs[*]:-none}"
   vg=(valgrind --tool=memcheck --error-exitcode=99 --track-origins=yes
       --suppressions="$top/cmake/valgrind.supp" --gen-suppressions=all)

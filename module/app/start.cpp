@@ -35,6 +35,7 @@
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
+#include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/order_window_kiosk.h"
 #include "module/kiosk/self_service_dialog.h"
 #include "module/kiosk/web_orders.h"
@@ -486,6 +487,7 @@ int ModuleStart() {
   State().screenModeEntry =
       p.hostCore ? reinterpret_cast<HostScreenModeFn>(platform::GetProcAddress(p.hostCore, 29999u)) : nullptr;
   if (!State().screenModeEntry) State().screenModeEntry = &EmptyScreenModeEntry;
+  SetKioskScreenModeEntry(&CallScreenModeEntry);
   // 8.
   p.configEntry = &ShowConfigurationHint;
   ModuleLogF("Start modułu %s (%s)"_mz, "Mesora", p.moduleFileName);
@@ -499,6 +501,7 @@ int ModuleStop() {
   HostReleaseMenuCommand(25018);
   HostReleaseMenuCommand(25043);
   HostSetModuleMenu(nullptr);
+  SetKioskScreenModeEntry(nullptr);
   HookHostRegister49(0);
   CallerIdOff(ConfiguredCallerIdDeviceType());
   HostModuleStopNotify(0);

@@ -403,6 +403,36 @@ int CRachunek::FiscaliseAndPrint(int fiscalise, int, int printDocument, OrderHea
   return answer;
 }
 
+int ChargeCardBeforeClosing(int identDok, double amount) {
+  MESORA_TRACE(-5316);
+  static const char* const kRoutine = "ChargeCardBeforeClosing";
+  if (identDok < 1) return kTerminalDeclined;
+  if (HostPaymentTerminalRequired(0, amount, 0, 0) == 0) return kTerminalApproved;
+  // As the bill's closing by its receipt will charge it: its journal, so
+  // that the closing finds the charge answered, and a stop before the
+  // closing is resumed as that closing.
+  ClosingClaim claim(identDok);
+  if (!claim.Held()) {
+    ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest zamykany gdzie indziej", identDok);
+    return kTerminalDeclined;
+  }
+  ClosingJournal journal(identDok);
+  if (TakeJournal(journal, identDok, kCloseReceipt, kRoutine) != kCloseReceipt ||
+      journal.DrawOnce(kDrawnKey, [] { return kCloseReceipt; }, true) != kCloseReceipt) {
+    ModuleLogStepF(kRoutine, false, "dziennik zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
+    return kTerminalDeclined;
+  }
+  std::unique_ptr<TransactionRecord> rec(new TransactionRecord{});
+  rec->total = rec->card = amount;
+  TerminalResult result;
+  const int charged = ChargeTerminalOnce(journal, *rec, result);
+  ModuleLogStepF(kRoutine, charged == kTerminalApproved, "płatność terminalem rachunku o Ident_dok=%d (%d)"_mz,
+                 identDok, charged);
+  // A refused charge leaves nothing for the closing to go on with.
+  if (!journal.Begun()) journal.Finish();
+  return charged;
+}
+
 int CRachunek::StoreRwAndMove(ClosingJournal& journal, int identDok, int remote, bool askDescription,
                               int16_t closedKind) {
   MESORA_TRACE(-5298);

@@ -266,6 +266,14 @@ int PrintPreBill(OrderHeaderRecord* bill, int identDok, char* result, int printe
 // cut short reached the hotel (its number of charges, -1 it cannot tell).
 int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::function<int()>& chargedBefore);
 
+// The card part of a bill charged on the terminal before its closing by
+// its receipt (the self-service screen takes the payment before the order
+// goes to the kitchen), through the bill's closing journal: the closing
+// then finds the charge made and does not charge again, and a stop in
+// between is resumed at start as that closing. kTerminalApproved (0) when
+// charged or no terminal takes the card, else the terminal's answer.
+int ChargeCardBeforeClosing(int identDok, double amount);
+
 // Goes on with a closing of the bill that a stop cut short (its journal
 // is stored), unattended, with the key it began with: 0 nothing to do or
 // done, 1 it could not go on (the journal is kept).

@@ -11,7 +11,9 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
+#include "hostapi/look_font.h"
 #include "module/core/binding.h"
+#include "module/core/opcje.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
@@ -76,9 +78,67 @@ int FormatOrderTableBox(char* out, int size, int table, int hall) {
   return std::min(n, size - 1);
 }
 
+// ---- the product buttons' look
+
+bool ParseProductButtonStyle(const char* fontText, ProductButtonStyle* style, uint32_t* face) {
+  MESORA_TRACE(-637105);
+  if (!fontText || !style) return false;
+  // The face colour comes last, after "&".
+  std::string text(fontText, strnlen(fontText, 255));
+  uint32_t background = kNoColour;
+  if (const size_t amp = text.rfind(",&"); amp != std::string::npos) {
+    unsigned rgb = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str() + amp + 2, "%6x%n", &rgb, &used) != 1 || used != 6 || text.size() != amp + 8)
+      return false;
+    background = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    text.resize(amp);
+  }
+  LookFontRecord record{};
+  if (HostParseFontText(&record, text.c_str()) != 0) return false;
+  record.face[sizeof record.face - 1] = 0;
+  platform::FontDescription font;
+  const char* face3 = HostGetFont(3);
+  font.face = record.face[0] ? std::string(record.face) : std::string(face3 ? face3 : "");
+  if (font.face.empty()) font.face = platform::FontDescription{}.face;
+  // Points at 96 pixels an inch, at the screen's vertical scale.
+  const int64_t scale = OvAdjustableProxy::ScreenScaleY();
+  font.height = std::max(6, static_cast<int>((int64_t(std::max(1, record.size)) * 4 * scale + 1500) / 3000));
+  font.weight = record.style == 'b' || record.style == 'x' ? FW_BOLD : FW_NORMAL;
+  font.italic = record.style == 'i' || record.style == 'x';
+  font.widthPercent = record.scale > 0 && record.scale <= 400 ? record.scale : 100;
+  style->font = font;
+  style->colour = record.colour & 0xFFFFFF;
+  style->given = true;
+  if (face && background != kNoColour) *face = background;
+  return true;
+}
+
+ProductButtonLook ProductButtonLookOfOptions(const LocalOptionsPage& options) {
+  MESORA_TRACE(-637106);
+  ProductButtonLook look;
+  look.showFlags = options.productButtonContent & (kShowCaption | kShowTextA | kShowTextB | kShowPicture);
+  for (int i = 0; i < 3; ++i) {
+    char text[sizeof options.fontTexts[i] + 1] = {};
+    std::memcpy(text, options.fontTexts[i], sizeof options.fontTexts[i]);
+    ParseProductButtonStyle(text, &look.styles[i], nullptr);
+  }
+  std::memcpy(look.pictureFolder, options.pictureFolder, sizeof look.pictureFolder);
+  look.pictureFolder[sizeof look.pictureFolder - 1] = 0;
+  look.pictureScale = options.pictureScale;
+  return look;
+}
+
 // ---- the product button
 
 OvTowarButton::OvTowarButton(int controlId) : OvCustomButton(controlId, 5, 0) {}
+
+void OvTowarButton::SetLook(const ProductButtonLook* look) {
+  look_ = look;
+  if (!look) return;
+  showFlags = look->showFlags;
+  pictureScale = look->pictureScale;
+}
 
 OvTowarButton::~OvTowarButton() = default;
 
@@ -139,25 +199,51 @@ void OvTowarButton::Paint(platform::Canvas& dc, int state, RECT* r) {
 
 void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
   RECT area = *r;
-  FillButtonFace(dc, &area, colour_, state);
+  const uint32_t face = colour_ != kNoColour || !look_ ? colour_ : look_->face;
+  FillButtonFace(dc, &area, face, state);
+  // The picture over the button, shrunk to the picture scale.
+  if ((showFlags & kShowPicture) && look_ && pictureName_[0]) {
+    RECT at = area;
+    if (pictureScale > 0 && pictureScale < 100) {
+      const int w = at.right - at.left, h = at.bottom - at.top;
+      at.left += w * (100 - pictureScale) / 200;
+      at.right -= w * (100 - pictureScale) / 200;
+      at.top += h * (100 - pictureScale) / 200;
+      at.bottom -= h * (100 - pictureScale) / 200;
+    }
+    if (const HostPicture* picture =
+            HostImageCacheGetNamed(look_->pictureFolder, pictureName_, at.right - at.left, at.bottom - at.top))
+      HostDrawPicture(&dc, picture, &at);
+  }
   const bool grey = static_cast<unsigned char>(textC_[0]) == 6;
-  const COLORREF ink = grey ? kGreyText : kWindowText;
   const int h = std::max(10, (r->bottom - r->top) / 3);
+  // The three styles: the look's fonts and colours, else the host's
+  // button font at a third of the button's height in black.
+  platform::FontDescription fonts[3];
+  COLORREF inks[3];
+  for (int i = 0; i < 3; ++i) {
+    const bool given = look_ && look_->styles[i].given;
+    fonts[i] = given ? look_->styles[i].font : LookFont(3, h, i == 1 ? FW_NORMAL : FW_BOLD);
+    inks[i] = grey ? kGreyText : given ? look_->styles[i].colour : kWindowText;
+  }
   RECT text{r->left + 7, r->top + 3, r->right - 7, r->bottom - 3};
   dc.SetTextBackground(kNoColour);
-  dc.SetTextColour(ink);
   int reserve = 0;
   const std::string a = ShownText(textA_, sizeof textA_);
   const std::string b = ShownText(textB_, sizeof textB_);
   const int width = text.right - text.left;
   // Text B (the price) is never cut: on a narrow button its font shrinks
   // until the whole text fits.
-  int heightB = h;
-  dc.SetFont(LookFont(3, heightB, FW_BOLD));
-  while (heightB > 6 && dc.TextExtent(b).cx > width) dc.SetFont(LookFont(3, --heightB, FW_BOLD));
+  platform::FontDescription fontB = fonts[2];
+  dc.SetFont(fontB);
+  while (fontB.height > 6 && dc.TextExtent(b).cx > width) {
+    --fontB.height;
+    dc.SetFont(fontB);
+  }
   const int widthB = (showFlags & kShowTextB) ? dc.TextExtent(b).cx : 0;
   if (showFlags & kShowTextA) {
-    dc.SetFont(LookFont(3, h, FW_NORMAL));
+    dc.SetFont(fonts[1]);
+    dc.SetTextColour(inks[1]);
     reserve = dc.TextExtent(a).cy;
     // Text A gives way to text B on a narrow button.
     if (dc.TextExtent(a).cx + widthB + 4 <= width) {
@@ -166,12 +252,14 @@ void OvTowarButton::PaintFace(platform::Canvas& dc, int state, RECT* r) {
     }
   }
   if (showFlags & kShowTextB) {
-    dc.SetFont(LookFont(3, heightB, FW_BOLD));
+    dc.SetFont(fontB);
+    dc.SetTextColour(inks[2]);
     RECT line = text;
     dc.DrawText(b, &line, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }
   if (showFlags & kShowCaption) {
-    dc.SetFont(LookFont(3, h, FW_BOLD));
+    dc.SetFont(fonts[0]);
+    dc.SetTextColour(inks[0]);
     RECT caption = text;
     caption.bottom -= reserve;
     dc.DrawText(ShownText(caption_, sizeof caption_), &caption, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
@@ -263,6 +351,20 @@ void ShareLineWidth(int lineOne, int right, int available, int* lineOneOut, int*
 }
 
 void OvZamowienieButton::PaintBackground(platform::Canvas&, int, RECT*) {}
+
+int OvZamowienieButton::GetText(char* out, int outSize, int, int) {
+  return GuardedCallback(0, [&] {
+    if (!out || outSize <= 0) return 0;
+    char line[160], right[64], time[96], big[48];
+    LineOneText(line, sizeof line);
+    RightText(right, sizeof right);
+    TimeLineText(time, sizeof time);
+    BigText(big, sizeof big, Time64());
+    std::snprintf(out, static_cast<size_t>(outSize), "%s%s%s%s\n%s\n%s", state_ > 0 ? "\xFB " : "", line,
+                  right[0] ? " " : "", right, time, big);
+    return 1;
+  });
+}
 
 int OvZamowienieButton::SetStatePicture(int state) {
   MESORA_TRACE(-637104);

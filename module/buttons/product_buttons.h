@@ -33,6 +33,35 @@ inline constexpr int kShowTextA = 0x2;
 inline constexpr int kShowTextB = 0x4;
 inline constexpr int kShowPicture = 0x8;
 
+// How the product buttons of a screen look (the buttons' style source):
+// what they show, the fonts and colours of the caption (style 0), text A
+// (style 1) and text B (style 2), the face colour of a button whose
+// product has no colour, and the pictures' folder and scale.
+struct ProductButtonStyle {
+  platform::FontDescription font;
+  COLORREF colour = 0;
+  bool given = false;  // false: the host's button font at the button's size
+};
+struct ProductButtonLook {
+  int showFlags = kShowCaption | kShowTextA | kShowTextB;
+  ProductButtonStyle styles[3];
+  uint32_t face = 0xFFFFFFFFu;  // kNoColour: the host's
+  char pictureFolder[260] = {};
+  int pictureScale = 100;
+};
+
+// A font text "face,<size><style>,<scale>%,#RRGGBB" with an optional
+// ",&RRGGBB" (the face colour) after it, into a style: the size in points
+// at the screen's vertical scale, the style letter's weight and slant, the
+// scale as the letters' width. False (nothing changed) for a text that is
+// not a font text.
+bool ParseProductButtonStyle(const char* fontText, ProductButtonStyle* style, uint32_t* face);
+// The order screen's look from the station's options: the content bits of
+// "PrzyciskTowarowy" (bit 0 name, 1 symbol, 2 price, 3 picture), the three
+// fonts of the look configuration, the picture folder and scale.
+struct LocalOptionsPage;
+ProductButtonLook ProductButtonLookOfOptions(const LocalOptionsPage& options);
+
 class OvTowarButton : public OvCustomButton {
  public:
   explicit OvTowarButton(int controlId);
@@ -56,6 +85,10 @@ class OvTowarButton : public OvCustomButton {
   void SetColour(uint32_t colour) { colour_ = colour; }
   uint32_t Colour() const { return colour_; }
 
+  // The look the button is drawn with (its fonts, colours and pictures'
+  // folder): the screen's, which outlives it; null: the host's button font.
+  void SetLook(const ProductButtonLook* look);
+
   int showFlags = kShowCaption | kShowTextA | kShowTextB;
   int pictureScale = 100;  // percent of the button's size
 
@@ -69,6 +102,7 @@ class OvTowarButton : public OvCustomButton {
   char textB_[31] = {};
   char textC_[31] = {};
   uint32_t colour_ = 0xFFFFFFFFu;
+  const ProductButtonLook* look_ = nullptr;
 };
 
 // The five caption fonts all order buttons share: the buttons' logical
@@ -95,6 +129,9 @@ class OvZamowienieButton : public OvStolikButton {
   void Paint(platform::Canvas& dc, int state, RECT* r) override;
   void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
   using OvCustomStatic::Paint;
+  // The character-cell form: a mark ("\xFB ") for a state above 0, line 1
+  // and the right text, then the time line, then the big text. 1.
+  int GetText(char* out, int outSize, int width, int lines) override;
 
   // The state picture: 28080 for state 0, 28079 for any other, none for
   // -1. The previous state.

@@ -2,6 +2,8 @@
 #include "module/delivery/delivery_board.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,8 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
+#include "module/buttons/order_captions.h"
+#include "module/buttons/product_buttons.h"
 
 namespace mesora {
 namespace {
@@ -551,6 +555,15 @@ class BoardWindow : public WDialogBase {
                      {kDriverButton, kBoardChangeDriver}, {kOnTheWayButton, kBoardOnTheWay}};
       for (const auto& b : buttons) HostSetControlFlag(b.control, dialogs::kHidden, (flags & b.flag) ? 0 : 1);
       for (int v = 0; v < 5; ++v) HostSetControlFlag(kFirstViewButton + v, dialogs::kHidden, (flags & kBoardFilters) ? 0 : 1);
+      // Each order of the page on an order button of its own.
+      for (int i = 0; i < kBoardOrdersPerPage; ++i) {
+        auto* button = new OvZamowienieButton(this, kBoardFirstOrderButton + i, 0);
+        if (HostAttachControlObject(kBoardFirstOrderButton + i, button) != 0) {
+          delete button;
+          button = nullptr;
+        }
+        buttons_[i] = button;
+      }
       HostSetDialogTimer(kBoardReloadMs);
       Paint();
       return dialogs::kDefault;
@@ -638,19 +651,39 @@ class BoardWindow : public WDialogBase {
         continue;
       }
       const OrderHeaderRecord& h = board_.Row(row);
-      char text[200];
-      std::snprintf(text, sizeof text, "%s#%04d %.2f\n%.40s", board_.IsMarked(row) ? "\xFB " : "", h.NrZamowienia,
-                    h.Wartosc / kMoneyScale, FieldText(h.WynosNazwa).c_str());
-      HostSetControlText(control, text);
+      if (OvZamowienieButton* b = buttons_[i]) {
+        // The order drawn by its button; a marked order shows its mark.
+        FillOrderButtonState(&b->orders[0], WaiterName(h.NrOperatora).c_str(), &h);
+        b->tableNumber = h.NrStolika;
+        b->SetStatePicture(board_.IsMarked(row) ? 1 : 0);
+        b->Refresh();
+      } else {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s#%04d %.2f\n%.40s", board_.IsMarked(row) ? "\xFB " : "", h.NrZamowienia,
+                      h.Wartosc / kMoneyScale, FieldText(h.WynosNazwa).c_str());
+        HostSetControlText(control, text);
+      }
       HostSetControlFlag(control, dialogs::kHidden, 0);
     }
     HostSetControlFlag(0, dialogs::kRepaint, 1);
+  }
+
+  // The waiter's name for an order button (read once a waiter).
+  const std::string& WaiterName(int number) {
+    auto found = waiterNames_.find(number);
+    if (found != waiterNames_.end()) return found->second;
+    WaiterRecord w{};
+    CKelner operators;
+    std::string name = number > 0 && operators.FindOperatorByNumber(&w, number) > 0 ? FieldText(w.name) : "";
+    return waiterNames_.emplace(number, name).first->second;
   }
 
   CIdDokZamowienia& list_;
   DeliveryBoard board_;
   int page_ = 0;
   bool refresh_ = false;
+  OvZamowienieButton* buttons_[kBoardOrdersPerPage] = {};  // the dialog's
+  std::map<int, std::string> waiterNames_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The kiosk's variant, pay-now and language dialogs.
 #include "module/kiosk/kiosk_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
+#include "platform/canvas.h"
 
 namespace mesora {
 namespace {
@@ -21,8 +23,34 @@ constexpr int kLanguageCount = 8;
 constexpr uint32_t kPanelColour = 0x88C0FF;
 constexpr int kFirstChoice = 16642;
 constexpr int kChoicesPerPage = 15;
+// The pay-now question's picture and the colour behind it.
+constexpr int kPayNowPicture = 23010;
+constexpr COLORREF kPayNowBackground = 0xAF5739;
 
 }  // namespace
+
+OvMaskedBitmap2::OvMaskedBitmap2(int controlId, int picture, COLORREF colour)
+    : OvCustomStatic(controlId), picture_(picture), colour_(colour) {}
+
+OvMaskedBitmap2::~OvMaskedBitmap2() = default;
+
+void OvMaskedBitmap2::PaintBackground(platform::Canvas& dc, int, RECT* r) {
+  GuardedCallback([&] { dc.FillRect(*r, colour_); });
+}
+
+void OvMaskedBitmap2::Paint(platform::Canvas& dc, int, RECT* r) {
+  GuardedCallback([&] {
+    // The picture as high as the area less a margin, at its left; its
+    // transparent parts show the colour.
+    const int height = r->bottom - r->top, width = r->right - r->left;
+    const int size = std::min(height - 2 * kMargin, width / 2 - 2 * kMargin);
+    if (size <= 0) return;
+    HostIcon* icon = HostLoadIconSized(picture_, size);
+    if (!icon) return;
+    HostDrawIcon(&dc, icon, r->left + kMargin, r->top + (height - size) / 2, size);
+    HostDestroyIcon(icon);
+  });
+}
 
 std::vector<std::string> SplitLanguages(const char* list) {
   std::vector<std::string> out;
@@ -138,9 +166,19 @@ int OvPlatnoscDialog::HandleEvent(short controlId, short eventCode) {
     const int base = WAutoCloseDialog::HandleEvent(controlId, eventCode);
     if (eventCode == dialogs::kStart) {
       ArmAutoClose(autoClose_, 0);
-      HostSetControlColor(kBackground, 0xAF5739);
+      // The card terminal's picture on the dialog's colour.
+      auto* picture = new OvMaskedBitmap2(kBackground, kPayNowPicture, kPayNowBackground);
+      if (HostAttachStaticObject(kBackground, picture) != 0) {
+        delete picture;
+        HostSetControlColor(kBackground, kPayNowBackground);
+      }
       HostSetControlText(dialogs::kOk, prompt_);
-      HostSetControlText(dialogs::kCancel, "\x01" "c\x03" "Anuluj\x01");
+      // "Anuluj" in the customer's language (a word only: never a format).
+      const char* cancel = HostTranslateText("Anuluj");
+      char text[200];
+      std::snprintf(text, sizeof text, "\x01" "c\x03%s\x01", cancel ? cancel : "Anuluj");
+      HostSetControlText(dialogs::kCancel, text);
+      HostSetControlText(dialogs::kOk, prompt_);
       return 0;
     }
     if (eventCode == dialogs::kClosing && static_cast<uint16_t>(controlId) == kAutoCloseEnd)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/buttons.h"
 #include "hostapi/dialogs.h"
 #include "module/kiosk/self_service_config.h"
 
@@ -47,6 +48,23 @@ class OvWariantDialog : public WAutoCloseDialog {
   const SelfServiceConfig* config_;
   std::vector<std::string> languages_;
   std::string language_;
+};
+
+// A picture on a plain colour: the colour fills the control, the picture
+// (a host picture id) stands at its left, its transparent parts showing
+// the colour.
+class OvMaskedBitmap2 : public OvCustomStatic {
+ public:
+  OvMaskedBitmap2(int controlId, int picture, COLORREF colour);
+  ~OvMaskedBitmap2() override;
+  void PaintBackground(platform::Canvas& dc, int state, RECT* r) override;
+  void Paint(platform::Canvas& dc, int state, RECT* r) override;
+  using OvCustomStatic::Paint;
+
+ private:
+  static constexpr int kMargin = 8;
+  int picture_;
+  COLORREF colour_;
 };
 
 class OvPlatnoscDialog : public WAutoCloseDialog {

@@ -42,6 +42,11 @@ constexpr int kBasketList = 16385;
 constexpr uint16_t kWarnStock = 0x0020;  // general settings: order options
 constexpr int kKioskOperatorTypes = 3;   // operators and managers
 constexpr int kPointCall = 6;            // a step point of a call to a peer (kill tests)
+// The finish button's pictures: finish and pay, finish.
+constexpr int kFinishAndPayPicture = 0x4192;
+constexpr int kFinishPicture = 0x6E4F;
+
+void (*g_screenModeEntry)(int on) = nullptr;
 
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
@@ -159,6 +164,7 @@ void KioskScreen::SetKioskLanguage(const char* code) {
   const std::string caption =
       std::string("\xEF\xBB\xBF\x01" "c\x01") + (finish ? finish : texts.Text(pay ? kTextFinishAndPay : kTextFinish));
   HostSetControlText(kKioskFinishCommand, caption.c_str());
+  HostSetControlIcon(kKioskFinishCommand, pay ? kFinishAndPayPicture : kFinishPicture, -1, 2, nullptr);
   // The list header: quantity, name over the rest, value.
   HostPlacement quantity{}, value{};
   HostGetControlPlacement(0x4501, &quantity);
@@ -171,6 +177,20 @@ void KioskScreen::SetKioskLanguage(const char* code) {
   std::snprintf(header, sizeof header, "fdxp%d%s\rl%d%s\rp%d%s", quantity.width, word(kTextQuantity).c_str(), -1,
                 word(kTextProducts).c_str(), value.width, word(kTextValue).c_str());
   HostSetControlText(kListHeader, header);
+  // The summary line of the order list in the same language.
+  auto plain = [&](int entry) {
+    const char* t = texts.Wording(entry, language.c_str());
+    t = t ? t : texts.Text(entry);
+    return t ? std::string(t + DetectTextBom(t)) : std::string();
+  };
+  w.summaryWords.amountDue = plain(kTextToPay);
+  w.summaryWords.discount = plain(kTextDiscount);
+  w.summaryWords.massUnit = plain(kTextUnit1);
+  w.summaryWords.volumeUnit = plain(kTextUnit2);
+  if (w.ItemsList(0)) {
+    w.itemsListChanged[0] = 1;
+    w.RefreshOrderedItemsList(0);
+  }
 }
 
 int KioskScreen::ChooseKioskLanguage() {
@@ -202,10 +222,16 @@ int KioskScreen::ChooseMenuVariant(int step) {
     // The catalogue keeps the filters by address: copies of the screen's own.
     static thread_local short warehouses[2][101];
     static thread_local short groups[2][451];
+    static thread_local char categories[2][8192];
     std::memcpy(warehouses[i], config.warehouses[i], sizeof warehouses[i]);
     std::memcpy(groups[i], config.groups[i], sizeof groups[i]);
+    // The variant's category choice (the host's item set): the categories
+    // whose bits it sets are left out; none read, none left out.
+    std::memset(categories[i], 0, sizeof categories[i]);
+    const bool chosen = HostReadWriteDataItem(-1, CategoryItemOfVariant(v), categories[i], sizeof categories[i]) > 0 &&
+                        std::any_of(std::begin(categories[i]), std::end(categories[i]), [](char c) { return c != 0; });
     if (w.catalogue) {
-      w.catalogue->SetFilter(warehouses[i], groups[i], nullptr);
+      w.catalogue->SetFilter(warehouses[i], groups[i], chosen ? categories[i] : nullptr);
       w.catalogue->LoadCatalogue(0);
     }
     return v;
@@ -486,11 +512,8 @@ int KioskScreen::FinishOrder() {
     if (answer < 0) return activity.Expire();
     if (answer == 0) return dialogs::kHandled;
   }
-  // The lines go to the kitchen and are stored; an order whose lines
-  // cannot be stored goes no further.
-  HostStepPoint(kPointCall, "kiosk: kuchnia");
-  if (w.SendToKitchen(0, 0, 0, 0, 0) < 0)
-    ModuleLogF("Samoobsluga: zamowienie #%04d nie dotarlo do kuchni", w.orderNumber);
+  // The order is stored first (the card's charge belongs to the stored
+  // bill); an order whose lines cannot be stored goes no further.
   OrderHeaderRecord* h = w.SaveForFinishing();
   if (!h) {
     activity.Touch();
@@ -499,13 +522,41 @@ int KioskScreen::FinishOrder() {
   KioskOrderDescription(h->Opis, sizeof h->Opis, config.notes, cardId);
   w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
   if (pay) {
-    // The card is charged by the closing itself (through its journal), so
-    // a closing tried again never charges it twice.
+    // The card is paid before the order reaches the kitchen: charged
+    // through the bill's closing journal, so the closing below (and one
+    // tried again, or resumed after a stop) never charges it twice.
     h->Gotowka = h->Bon = h->Czek = h->Euro = h->Przelew = 0;
     h->Karta = value;
     h->StatusZam |= kOrderFinishing;
     w.status |= kOrderFinishing;
     w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+    HostStepPoint(kPointCall, "kiosk: karta");
+    const int charged = ChargeCardBeforeClosing(w.Ident_dok, value);
+    if (charged != 0) {
+      // Not paid: nothing goes to the kitchen, the order stays on the
+      // screen for another try.
+      ModuleLogF("Samoobsluga: zamowienie #%04d nie oplacone karta (%d)", w.orderNumber, charged);
+      lastCloseCode = 1;
+      h = CRachunki::Current();
+      h->Karta = 0;
+      h->StatusZam &= ~kOrderFinishing;
+      w.status &= ~kOrderFinishing;
+      w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      activity.Touch();
+      return dialogs::kShowData;
+    }
+  }
+  // The paid (or unpaid by choice) order goes to the kitchen; its lines
+  // are stored again with what reached the kitchen.
+  HostStepPoint(kPointCall, "kiosk: kuchnia");
+  if (w.SendToKitchen(0, 0, 0, 0, 0) < 0)
+    ModuleLogF("Samoobsluga: zamowienie #%04d nie dotarlo do kuchni", w.orderNumber);
+  h = w.SaveForFinishing();
+  if (!h) {
+    activity.Touch();
+    return dialogs::kHandled;
+  }
+  if (pay) {
     OrderHeaderRecord record = *h;
     HostStepPoint(kPointCall, "kiosk: zamkniecie");
     const int code =
@@ -626,6 +677,27 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
   return answer;
 }
 
+ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config) {
+  MESORA_TRACE(-270087);
+  ProductButtonLook look;
+  // Bit 0 the name, 1 the PLU, 2 the gross price, 3 the picture: the
+  // product button's caption, text A, text B and picture.
+  look.showFlags = config.buttonContents & (kShowCaption | kShowTextA | kShowTextB | kShowPicture);
+  for (int i = 0; i < 3; ++i) {
+    char typed[sizeof config.style[i] + 1] = {};
+    std::memcpy(typed, config.style[i], sizeof config.style[i]);
+    char style[sizeof config.style[i]];
+    MergeStyleText(style, sizeof style, kDefaultStyleParts[i], typed);
+    // Only style 1 gives the buttons' face.
+    if (!ParseProductButtonStyle(style, &look.styles[i], i == 0 ? &look.face : nullptr))
+      ParseProductButtonStyle(kDefaultStyleParts[i], &look.styles[i], i == 0 ? &look.face : nullptr);
+  }
+  std::memcpy(look.pictureFolder, config.picturesFolder, sizeof look.pictureFolder);
+  look.pictureFolder[sizeof look.pictureFolder - 1] = 0;
+  look.pictureScale = config.pictureScale;
+  return look;
+}
+
 int KioskScreen::RunSelfService() {
   MESORA_TRACE(-270082);
   ReadWriteSelfServiceConfig(-1, &config, &texts);
@@ -640,12 +712,17 @@ int KioskScreen::RunSelfService() {
   KioskDialog dialog(*this);
   char entry[31] = {};
   ProductPanel panel(w);
+  panel.SetLook(KioskProductButtonLook(config));
   w.productPanel = &panel;
-  const int answer = RunDialogWithSlots(
-      &dialog, (config.options & kKioskVerticalScreen) ? kKioskUprightTemplate : kKioskTemplate, entry);
+  const bool upright = (config.options & kKioskVerticalScreen) != 0;
+  if (upright && g_screenModeEntry) g_screenModeEntry(1);
+  const int answer = RunDialogWithSlots(&dialog, upright ? kKioskUprightTemplate : kKioskTemplate, entry);
+  if (upright && g_screenModeEntry) g_screenModeEntry(0);
   w.productPanel = nullptr;
   return answer;
 }
+
+void SetKioskScreenModeEntry(void (*entry)(int on)) { g_screenModeEntry = entry; }
 
 int RunSelfServiceScreen(CTowaryGastro* catalogue) {
   MESORA_TRACE(-270083);

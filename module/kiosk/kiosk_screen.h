@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "module/buttons/product_buttons.h"
 #include "module/kiosk/kiosk_turn.h"
 #include "module/kiosk/self_service_config.h"
 #include "module/order_window/zamowienie2.h"
@@ -98,8 +99,17 @@ class KioskScreen {
   int Tell(const char* text, int style);
 };
 
+// The kiosk's product buttons as the self-service settings ask: what is
+// shown on a button, styles 1-3 (over their default parts), the pictures'
+// folder and scale.
+ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config);
+
 // The self-service run of the station (-wh=kiosk): a fresh order window in
 // run mode 17 over the catalogue.
 int RunSelfServiceScreen(CTowaryGastro* catalogue);
+
+// The host's screen-mode entry the upright customer screen runs within
+// (1 before it, 0 after); the module's start installs it, null: none.
+void SetKioskScreenModeEntry(void (*entry)(int on));
 
 }  // namespace mesora

@@ -475,10 +475,11 @@ int AskKitchenMessage(std::string* text) {
   return mask;
 }
 
-int PrintKitchenMessage(const KitchenMessageOrder& o) {
+int PrintKitchenMessage(const KitchenMessageOrder& o, bool* cancelled) {
   MESORA_TRACE(-63270);
   std::string text;
   const int mask = AskKitchenMessage(&text);
+  if (cancelled) *cancelled = mask <= 0;
   if (mask <= 0) return 1;
   CDrukarki holder;
   LocalPrinterRecord records[kPrinterCount];

@@ -180,8 +180,9 @@ struct KitchenMessageOrder {
 };
 // Asks for the message and prints it on every chosen message printer; the
 // kitchen display gets one record for all of them. 0 printed on at least
-// one printer, 1 otherwise.
-int PrintKitchenMessage(const KitchenMessageOrder& order);
+// one printer, 1 otherwise; *cancelled (when given) tells whether the
+// waiter cancelled the message or chose no printer.
+int PrintKitchenMessage(const KitchenMessageOrder& order, bool* cancelled = nullptr);
 
 // The dictionary screen of the keypad's "X" (32187): a text of at most
 // `maxLength` characters written with phrases; empty when cancelled.

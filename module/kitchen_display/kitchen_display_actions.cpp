@@ -278,11 +278,14 @@ int CKuchnia2::ConfirmItem(int tile) {
   }
   if (WeighItem(r) != 0) return 1;
   confirming_ = 1;
+  // A button-less notice while the state is written and the display reloaded.
+  HostShowWaitWindow("Zatwierdzanie", "Proszę czekać"_mz);
   if (ChangeItemState(r.identDok, r.itemNumber, r.course, 0, KitchenText(r.entryDate).c_str(), KitchenText(r.entryTime).c_str()) ==
       0) {
     Reload();
     reloaded_ = 1;
   }
+  HostCloseWaitWindow(0);
   confirming_ = 0;
   const Tile& now = tiles_[tile];
   if (now.identDok && index < now.count && now.first + index < recordCount_) {

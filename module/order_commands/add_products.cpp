@@ -19,6 +19,7 @@
 #include "module/order_window/product_panel.h"
 #include "module/orders/sets.h"
 #include "module/order_commands/user_programs.h"
+#include "module/order_window/window_services.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/order_window/window_sets.h"
 #include "module/products/product_catalogue.h"
@@ -263,6 +264,12 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   if (IsSetType(entry->type) && (entry->flags & kAskComponents)) OpenSetComponents(at);
   else if (entry->flags & kAddOnsMandatory) OpenAddOns(at);
   if (ListaZamowionych* list = ItemsList(0)) list->SetCurrent(at);
+  // A product sold with tickets (its line's ticket flags) issues them.
+  if (at >= 0 && at < counts[currentList]) {
+    const OrderItemRecord& added = lists[currentList][at];
+    if (const int copies = TicketCopiesOfLine(added); copies > 0)
+      IssueItemTickets(copies, added.Identyfikator, added.NrMag);
+  }
   // A product with a group to go to shows it next.
   if (entry->nextGroup > 0 && productPanel) productPanel->ShowGroupNumber(entry->nextGroup);
   // A product sold in tandem brings its pair.

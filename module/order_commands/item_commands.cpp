@@ -342,8 +342,11 @@ int CZamowienie2::ApplyArmedToLine(int index) {
       break;
     }
     case kArmProductInfo:
-      keepArmed = true;  // it waits for a product, not a line
-      break;
+      // A tapped line tells what is known about it (a product chosen
+      // instead tells about the product); the line stays as it is.
+      ShowOrderItemInfo(line);
+      ToggleArmed(armed);
+      return dialogs::kHandled;
     default:
       break;
   }
@@ -529,7 +532,9 @@ int CZamowienie2::OpenSetComponents(int index) {
     if (s.productId != 0 && onOrder(s) >= 0) s.flags = static_cast<uint16_t>(s.flags | kSlotTaken);
   }
   const int maximum = main.MaxSkladnikow;
-  if (!ChooseSetComponents(maximum, main.NrZestawu, &set, 0)) return dialogs::kHandled;
+  // The chooser's rows in the station's set-component order.
+  if (!ChooseSetComponents(maximum, main.NrZestawu, &set, opcjeOkna.Data().local.setComponentOrder))
+    return dialogs::kHandled;
   // Components no longer ticked are cancelled; the new ones are added.
   ProductSetRecord added{};
   added.warehouse = set.warehouse;

@@ -13,6 +13,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/sets.h"
+#include "module/printing/printers.h"
 
 namespace mesora {
 namespace {
@@ -69,11 +70,17 @@ void Append(char* text, int size, const char* more) {
   text[n + m] = 0;
 }
 
-// The kitchen printers of a mask: "\n%d. Drukarka %d" each.
+// The kitchen printers of a mask: "\n%d. %s" with each printer's name
+// from its local settings, "\n%d. Drukarka %d" for one without a name.
 std::string PrinterListText(uint16_t mask) {
   std::string printers;
-  for (int i = 0; i < 12; ++i)
-    if (mask & (1u << i)) printers += TextPrintf("\n%d. Drukarka %d", i + 1, i + 1);
+  for (int i = 0; i < 12; ++i) {
+    if (!(mask & (1u << i))) continue;
+    LocalPrinterRecord r{};
+    GetLocalPrinterSettings(&r, i, nullptr);
+    const std::string name = FieldText(r.name);
+    printers += name.empty() ? TextPrintf("\n%d. Drukarka %d", i + 1, i + 1) : TextPrintf("\n%d. %s", i + 1, name.c_str());
+  }
   return printers;
 }
 

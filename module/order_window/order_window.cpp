@@ -9,14 +9,17 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closed_list.h"
 #include "module/billing/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/core/udp.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/run_dialog.h"
+#include "module/inc/table_button_state.h"
 #include "module/inc/trace.h"
 #include "module/operators/screen_services.h"
 #include "module/orders/id_dok_zamowienia.h"
@@ -33,6 +36,8 @@ namespace mesora {
 namespace {
 
 constexpr int kOrderTemplate = 31824;
+// The hand-out dialog's "Usuń" (F6).
+constexpr int kIssueRemoveOrder = 0x4000;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
 
@@ -89,6 +94,43 @@ void LogWindow(const char* what, int orderNumber, int operatorNumber) {
                orderNumber, operatorNumber);
   else
     ModuleLogF("PC=%s: %c PokazOknoZamowienia - %s", GetCachedComputerName(), ' ', what);
+}
+
+// The hand-out of a finished order at the counter (31934); after "Usuń"
+// its open bill is deleted.
+int HandOutFinishedOrder(CZamowienie2& w, int identDok) {
+  const OrderHeaderRecord h = *CRachunki::Current();
+  // The order stays locked for this station while it is handed out.
+  if (IssueOrderQuantities(identDok) == kIssueRemoveOrder) {
+    CRachunki bills;
+    if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0) {
+      const int removed = bills.UsunRekordRachunkuWgStolikaSaliNrZamowienia(identDok, h.NrSali, h.NrStolika,
+                                                                             h.NrZamowienia);
+      bills.ZamknijPlikRachunkow();
+      ModuleLogF("PC=%s: %c PokazOknoZamowienia - wydane zamowienie #%04d usuniete z otwartych (%d)",
+                 GetCachedComputerName(), removed == 0 ? '+' : 'X', h.NrZamowienia, removed);
+      if (removed != 0)
+        ShowMessageBoxF("Uwaga", "Nie usunięto zamówienia #%04d z otwartych rachunków."_mz, 0x3C008, h.NrZamowienia);
+    } else {
+      ShowMessageBox("Uwaga", "Błąd otwarcia rejestru otwartych rachunków."_mz, 0x3C008);
+    }
+  }
+  w.UnlockBillRecords();
+  return kOpenRan;
+}
+
+// The happy hours of an order opened on the window: those active now. A
+// delivery order under happy hours none of which is for home delivery
+// goes without them, on the catalogue's own prices; an order with a
+// discount card keeps them on but sells from the catalogue's own prices.
+void HappyHoursOnOpening(CZamowienie2& w, bool withCard) {
+  w.happy.SetActive(w.happy.ActiveMask());
+  if (!w.happy.Active() || !w.catalogue) return;
+  const bool delivery = (w.status & kOrderTakeaway) != 0;
+  if (!withCard && !(delivery && w.happy.ActiveForHomeDelivery() == 0)) return;
+  if (!withCard) w.happy.SetActive(0);
+  w.catalogue->SetNeedsLoading();
+  w.catalogue->LoadCatalogue(3);
 }
 
 }  // namespace
@@ -246,10 +288,15 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       // The order's hotel status alone; a new order goes on to the window.
       const int marked = w.MarkHotelCredit(chosen, &hotelCopy);
       if (marked != CZamowienie2::kHotelCreditGoOn) return marked;
+    } else if (chosen > 0 && (CRachunki::Current()->StatusZam & kOrderFinishedWaiting)) {
+      // A finished order waiting at the counter is not opened: it is
+      // handed out, and "Usuń" takes it off the open orders.
+      return HandOutFinishedOrder(w, chosen);
     } else if (chosen > 0) {
       w.LoadHeaderFields();
       char card[sizeof CRachunki::Current()->KartaRabatowa + 1] = {};
       std::memcpy(card, CRachunki::Current()->KartaRabatowa, sizeof card - 1);
+      if (w.eventId == 0) HappyHoursOnOpening(w, card[0] != 0);
       w.RestoreCardOfOrder(card);
       if (w.OtworzPlikZamowienia(w.Ident_dok) != 0 || w.WczytajZamowienie() != 0) {
         w.ZamknijPlikZamowienia();

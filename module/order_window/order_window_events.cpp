@@ -72,6 +72,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::PagerCommand,     // the order's pager
     &CZamowienie2::WindowServicesCommand,  // kitchen preview, clock, Ctrl+V, simulation
+    &CZamowienie2::KitchenStationCommand,  // kitchen message, no kitchen, scale, other stations
     &CZamowienie2::ItemCommand,      // item commands: armed modes, add-ons, timers
     &CZamowienie2::TypedCommand,     // typed characters and macros (last)
 };
@@ -270,7 +271,7 @@ int CZamowienie2::WindowCommand(int id) {
       searchText[0] = 0;
       HostSetControlColor(id, kArmedColour);
       HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
-      HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:");
+      HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:"_mz);
       if (productPanel) productPanel->ApplySearchFilter("", mode);
       return dialogs::kShowData;
     }

@@ -26,12 +26,18 @@ constexpr uint16_t kItemWeightUnconfirmed = 0x1000;
 constexpr uint16_t kItem2TimeCharged = 0x0008;
 constexpr double kZero = 0.00001;
 
-// The texts the self-service screen may rename (UTF-8, for the summary).
-constexpr const char* kAmountDueText = "Do zapłaty";
-constexpr const char* kDiscountText = "Rabat";
-constexpr const char* kMassUnitText = "kg";
+// The volume unit the lines are counted in (Polish, whatever the
+// summary's wording), and the currency's.
 constexpr const char* kVolumeUnitText = "litr";
 constexpr const char* kCurrencyUnitText = "zł";
+
+// A word of the list in the user's language (module code page). Only
+// words are translated, never a format: a wording file can not change
+// what the formatting does.
+std::string Translated(const char* text) {
+  const char* t = HostTranslateText(text);
+  return t ? t : text;
+}
 
 bool TimeCharged(const OrderItemRecord& l) { return (l.Status2 & kItem2TimeCharged) != 0; }
 
@@ -56,8 +62,10 @@ std::string TimerText(const OrderItemRecord& l) {
     if (seconds < 0) seconds = 0;
     const long hours = seconds / 3600;
     if (hours < 48)
-      return TextPrintf("%s minęło:%ld godz %ld min"_mz, entered.c_str(), hours, seconds / 60 % 60);
-    return TextPrintf("%s minęło:%ld dni %ld godz"_mz, entered.c_str(), hours / 24, hours % 24);
+      return entered + " " + Translated("minęło:"_mz) + TextPrintf("%ld ", hours) + Translated("godz") +
+             TextPrintf(" %ld ", seconds / 60 % 60) + Translated("min");
+    return entered + " " + Translated("minęło:"_mz) + TextPrintf("%ld ", hours / 24) + Translated("dni") +
+           TextPrintf(" %ld ", hours % 24) + Translated("godz");
   }
   if (l.MinutaWpisu) return TimePlusMinutes(entered, l.MinutaWpisu).substr(0, 5) + " ";
   return {};
@@ -101,15 +109,16 @@ std::string CZamowienie2::OrderSummaryText(OrderItemRecord* const* lineLists, co
   const double mass = OrderQuantityInUnits(lineLists, lineCounts, 0, "kg", nullptr) * 0.001;
   std::string quantities;
   const bool p = std::fabs(pieces) >= kZero, m = std::fabs(mass) >= kZero;
-  if (p && m) quantities = TextPrintf("(%.3g) %.3g %s", pieces, mass, kMassUnitText);
+  const SummaryWords& words = summaryWords;
+  if (p && m) quantities = TextPrintf("(%.3g) %.3g %s", pieces, mass, words.massUnit.c_str());
   else if (p) quantities = TextPrintf("(%.3g)", pieces);
   else if (m) quantities = TextPrintf("%.3g", mass);
   const double litres =
       OrderQuantityInUnits(lineLists, lineCounts, 0, kVolumeUnitText, "litr", "l", nullptr) * 0.001;
-  if (std::fabs(litres) >= kZero) quantities += TextPrintf("   %.3g %s", litres, kVolumeUnitText);
+  if (std::fabs(litres) >= kZero) quantities += TextPrintf("   %.3g %s", litres, words.volumeUnit.c_str());
   if (quantities.size() > 127) quantities.resize(127);
   std::string discount;
-  if (presetDiscount != 0) discount = TextPrintf("%s:%.f%%   ", kDiscountText, presetDiscount * 0.001);
+  if (presetDiscount != 0) discount = TextPrintf("%s:%.f%%   ", words.discount.c_str(), presetDiscount * 0.001);
   double value = 0;
   for (int l = 0; l < 3; ++l)
     for (int i = 0; lineLists[l] && i < lineCounts[l]; ++i) value += lineLists[l][i].WartoscBrutto;
@@ -120,7 +129,7 @@ std::string CZamowienie2::OrderSummaryText(OrderItemRecord* const* lineLists, co
     currency = TextPrintf(" (%.2f %s)", value / rate, name ? ToUtf8(name).c_str() : "");
   }
   std::string text = TextPrintf("%s %s\t%s  %s: %.2f %s%s \r", "\xEF\xBB\xBF", quantities.c_str(), discount.c_str(),
-                            kAmountDueText, value * 0.0001, kCurrencyUnitText, currency.c_str());
+                            words.amountDue.c_str(), value * 0.0001, kCurrencyUnitText, currency.c_str());
   if (text.size() > 5001) text.resize(5001);
   return text;
 }
@@ -160,8 +169,8 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
     }
     const char* ruler = "_________________________________";
     const std::string wide = std::string(ruler) + ruler;
-    out = TextPrintf("%-20.20s\n\r%-60.60s\n\x05podsumowanie  dania nr %d\r%-30.30s\n\x05%.2f\r\r", ruler, wide.c_str(),
-                 separators + 1, ruler, sum / 10000);
+    out = TextPrintf("%-20.20s\n\r%-60.60s\n\x05%s %d\r%-30.30s\n\x05%.2f\r\r", ruler, wide.c_str(),
+                     Translated("podsumowanie  dania nr").c_str(), separators + 1, ruler, sum / 10000);
     return reinterpret_cast<intptr_t>(out.c_str());
   }
   // Colours: the base b, the state s and the quantity cell's q.
@@ -186,7 +195,8 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
   std::string name = FieldText(l.Nazwa);
   std::string notes;
   const std::string timer = TimerText(l);
-  if (l.Status & kItemMarksOrder) notes = TextPrintf("%sNa wynos %s"_mz, timer.c_str(), FieldText(l.Uwagi).c_str());
+  if (l.Status & kItemMarksOrder)
+    notes = timer + Translated("Na wynos") + " " + FieldText(l.Uwagi);
   else notes = timer + FieldText(l.Uwagi);
   if (notes.size() > 254) notes.resize(254);
   if (l.Status & (kItemAddOn | kItemSetComponent)) {
@@ -198,12 +208,12 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
   // The quantity cell.
   const bool unitSize = l.Mnoznik != 0 && l.Mnoznik != 1000;
   if (second == 0 || !itemLists_[1]) {
-    if (l.Status & kItemWeightUnconfirmed) quantity = "zatw.\nwagę"_mz;
+    if (l.Status & kItemWeightUnconfirmed) quantity = Translated("zatw.\nwagę"_mz);
     if (l.Status & kItemPrintAgain) quantity = Number(l.Ilosc / 1000.0);
     if (unitSize) quantity = TextPrintf("%g\n%g%s", l.Ilosc / 1000.0, l.Mnoznik / 1000.0, FieldText(l.Jm).c_str());
-    if (l.Status & kItemWeightMissing) quantity = "waga?";
+    if (l.Status & kItemWeightMissing) quantity = Translated("waga?");
     if (l.Status & kItemAddOnMissing) quantity = "+";
-    if (TimeCharged(l)) quantity = "nalicz\nczas";
+    if (TimeCharged(l)) quantity = Translated("nalicz\nczas");
     if (l.IloscWydana != 0) {
       if (l.IloscWydana == l.Ilosc) {
         q = qSecond = nameFirst = nameSecond = s = valueSecond = 6;
@@ -221,7 +231,7 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
   // The value cell.
   std::string value;
   if (l.Status & kItemPriceMissing) {
-    value = "cena?";
+    value = Translated("cena?");
   } else if (l.Status & kItemSetComponent) {
     value.clear();
   } else if (l.Status & kItemSetMain) {
@@ -229,7 +239,7 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
     const double components = SetComponentsTotal(l.NrZestawu, lineLists, lineCounts);
     if (l.TypTow == 5 || l.TypTow == 6 || l.TypTow == 17 || l.TypTow == 19) total = components;
     else if (l.TypTow == 18) total = components + l.WartoscBrutto;
-    value = TextPrintf("zestaw\n%.2f", total / 10000);
+    value = Translated("zestaw") + TextPrintf("\n%.2f", total / 10000);
   } else if (l.Rabat != 0) {
     value = TextPrintf("%.2f\n%+.3g%%", l.WartoscBrutto / 10000, -l.Rabat / 1000.0);
   } else {

@@ -2,6 +2,7 @@
 // the product buttons and the keypad search over them.
 #include "module/order_window/product_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -82,11 +83,27 @@ ProductPanel::ProductPanel(CZamowienie2& window)
       groups_(this, kGroupsSlot, kFirstGroupButton, kGroupButtons, 7, kGroupPageBack, kGroupPageForward, &GroupOfRow,
               this),
       products_(this, kProductsSlot, 0, kFirstProductButton, kProductButtons, 4),
-      search_(window.catalogue),
-      colours_(kDefaultColours),
-      colourCount_(8) {
+      search_(window.catalogue) {
   products_.SetScrollButtons(-1, 0, kProductPageBack, kProductPageForward, 0, 0, 0);
   groups_.SetProductList(&products_);
+  // The window's colour table (the global options, the first eight used)
+  // and the station's look of the product buttons.
+  int32_t table[8];
+  std::memcpy(table, w_.opcjeOkna.Data().colours, sizeof table);
+  SetColourTable(table, 8);
+  look_ = ProductButtonLookOfOptions(w_.opcjeOkna.Data().local);
+}
+
+void ProductPanel::SetColourTable(const int32_t* colours, int count) {
+  colourCount_ = colours ? std::clamp(count, 0, 32) : 0;
+  if (colourCount_ > 0) std::memcpy(colours_, colours, sizeof colours_[0] * static_cast<size_t>(colourCount_));
+}
+
+void ProductPanel::SetLook(const ProductButtonLook& look) {
+  MESORA_TRACE(-637409);
+  look_ = look;
+  for (OvTowarButton* button : products_.buttons)
+    if (button) button->SetLook(&look_);
 }
 
 ProductPanel::~ProductPanel() = default;
@@ -108,7 +125,10 @@ intptr_t ProductPanel::HandleSlot(int slot, short a, short) {
 
 void ProductPanel::Start() {
   MESORA_TRACE(-637402);
-  for (int cell = 0; cell < kProductButtons; ++cell) products_.buttons[cell] = CreateProductButton(cell);
+  for (int cell = 0; cell < kProductButtons; ++cell) {
+    products_.buttons[cell] = CreateProductButton(cell);
+    if (products_.buttons[cell]) products_.buttons[cell]->SetLook(&look_);
+  }
   groups_.AttachButtons();
   groups_.HandleEvent(dialogs::kStart, dialogs::kStart, nullptr);
   // The group the window opens on (the one stored for the operator) is

@@ -9,6 +9,7 @@
 #include "hostapi/button_list.h"
 #include "hostapi/dialogs.h"
 #include "module/buttons/group_buttons.h"
+#include "module/buttons/product_buttons.h"
 #include "module/order_window/keypad_search.h"
 
 namespace mesora {
@@ -85,10 +86,11 @@ class ProductPanel : public WDialogBase {
   // product goes on the order; null: nothing.
   int (*onProduct)(CZamowienie2& window, ProductEntry* product) = &AddFromButton;
   // The colours of the product colour numbers (the window's colour table).
-  void SetColourTable(const int32_t* colours, int count) {
-    colours_ = colours;
-    colourCount_ = count;
-  }
+  void SetColourTable(const int32_t* colours, int count);
+  // How the product buttons look: the station's options unless a screen
+  // (the kiosk) gives its own; the buttons made already take it too.
+  void SetLook(const ProductButtonLook& look);
+  const ProductButtonLook& Look() const { return look_; }
 
  private:
   void ShowGroup(int row);
@@ -100,8 +102,9 @@ class ProductPanel : public WDialogBase {
   ProductButtonList products_;
   KeypadSearch search_;
   int group_ = 0;
-  const int32_t* colours_ = nullptr;
+  int32_t colours_[32] = {};
   int colourCount_ = 0;
+  ProductButtonLook look_;
   std::string text_;
 };
 

@@ -160,6 +160,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // "Utarg", "Zwrot całości" and "Drukuj bon". The event's answer; the
   // window stays.
   int PayingCommand(int command);
+  // The bar's commands on the kitchen, the scale and other stations
+  // (kitchen_station_commands.cpp): "Info do kuchni", "Usuń z kuchni",
+  // "Bez kuchni", "Tara", "Zeruj" and "Wyślij do innego Mesora". The
+  // event's answer (the window stays); kNotMine for other commands.
+  int KitchenStationCommand(int command);
   // Prints a return document (identifier, second key, kind 69, operator,
   // contractor, a header with the customer's data): 0 printed. The
   // window's own is the document printing's; without one a print fails.
@@ -483,6 +488,15 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
                               int second);
   // The summary line (UTF-8 after its byte-order mark).
   std::string OrderSummaryText(OrderItemRecord* const* lineLists, const int* lineCounts);
+  // The summary line's words (UTF-8, no byte-order mark): the
+  // self-service screen gives them in the customer's language.
+  struct SummaryWords {
+    std::string amountDue = "Do zapłaty";
+    std::string discount = "Rabat";
+    std::string massUnit = "kg";
+    std::string volumeUnit = "litr";
+  };
+  SummaryWords summaryWords;
   // The value of a set's component lines in the current list of the lists
   // (null: the window's own).
   double SetComponentsTotal(short setNumber, OrderItemRecord* const* lineLists = nullptr,

@@ -24,6 +24,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
+#include "module/core/opcje.h"
 #include "module/core/registers.h"
 #include "module/screen/runmode.h"
 #include "module/inc/buffered_register_file.h"
@@ -564,6 +565,13 @@ int CIdDokZamowienia::SelectOrder(int table, int hall, int passThroughValue, int
   const int loadedNow = WczytajZamowienia(&registerFile, registerType, table, hall, kindFlags, &record, waiter);
   if (loadedNow == -1) return finish(-1);
   if (loadedNow == -2 && headers.empty()) return finish(0);
+  // The station's order of the list: by hall, table and number, or by the
+  // opening time either way; the acting operator's orders first when asked.
+  {
+    COpcjeOgolne options;
+    sortMode = options.Data().local.openBillsOrder;
+    sortByWaiter = (options.Data().local.ownOrdersFirst & 1) ? 1 : 0;
+  }
   SortRows();
 
   const bool alwaysShow = (displayFlagsGiven & kDisplayAlways) != 0;

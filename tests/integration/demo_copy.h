@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,15 @@ class DemoCopy {
 inline COLORREF PixelOf(const fs::path& picture, int x, int y) {
   const platform::Image image = platform::Image::LoadPng(picture.string());
   return image.Width() > x && image.Height() > y ? image.Pixel(x, y) : COLORREF(0xFFFFFFFF);
+}
+
+// The pixels of a rectangle of a picture that have the colour.
+inline int PixelsOf(const platform::Image& image, int left, int top, int right, int bottom, COLORREF colour) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, image.Height()); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, image.Width()); ++x)
+      if (image.Pixel(x, y) == colour) ++n;
+  return n;
 }
 
 }  // namespace itest

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "demo_copy.h"
+#include "tests/support/tcp_sink.h"
 
 extern char** environ;
 
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using itest::DemoCopy;
+using itest::PixelsOf;
 using itest::ReadText;
 
 // A peer program, stopped with the object; its first output line (a port)
@@ -137,11 +139,8 @@ int DarkPixels(const platform::Image& image, int left, int top, int right, int b
   return dark;
 }
 
-TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
-  DemoCopy demo("mesora-kiosk-turn-");
-  ASSERT_TRUE(demo.Make("manager"));
-  const fs::path data = demo.Data();
-  // Both variants offer both warehouses and every group of the demo.
+// Both variants offer both warehouses and every group of the demo.
+void OfferBothVariants(const fs::path& data) {
   fs::create_directories(data / "CONFIG");
   for (int variant = 1; variant <= 2; ++variant) {
     std::string warehouses(202, '\0');
@@ -151,29 +150,60 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
     std::ofstream(data / "CONFIG" / ("REC50" + std::to_string(481 + variant) + ".CFG"), std::ios::binary)
         << std::string(57, '\xFF');
   }
-  const fs::path peers = demo.Top() / "peers";
+}
+
+// The kiosk's fiscal printer (the simulator on a pty, COM3) and card
+// terminal (the fake on 127.0.0.1, declining its first charge with the
+// reason given) as programs of their own, and the host's settings for them.
+struct KioskPeers {
+  explicit KioskPeers(const fs::path& top, const std::string& declineFirst = "")
+      : folder(top / "peers"),
+        printer((fs::create_directories(folder), std::vector<std::string>{
+                     MESORA_BIN_DIR "/fiscal-sim", "--memory", (folder / "fiscal.mem").string(), "--link",
+                     (folder / "fiscal.tty").string()})),
+        terminal(TerminalArguments(folder, declineFirst)) {
+    if (!printer.Running() || !terminal.Running() || !WaitFor([&] { return NotEmpty(folder / "terminal.addr"); }) ||
+        !WaitFor([&] { return fs::exists(folder / "fiscal.tty"); }))
+      return;
+    std::string address;
+    std::ifstream(folder / "terminal.addr") >> address;
+    environment = "ORVANTA_FISCAL_COM=3 ORVANTA_COM3='" + (folder / "fiscal.tty").string() +
+                  "' ORVANTA_TERMINAL=" + address;
+  }
+  bool Ready() const { return !environment.empty(); }
+  static std::vector<std::string> TerminalArguments(const fs::path& folder, const std::string& declineFirst) {
+    std::vector<std::string> args = {MESORA_BIN_DIR "/terminal-fake", "--address", (folder / "terminal.addr").string(),
+                                     "--journal", (folder / "terminal.jrn").string()};
+    if (!declineFirst.empty()) args.insert(args.end(), {"--decline-first", declineFirst});
+    return args;
+  }
+  fs::path folder;
+  Peer printer, terminal;
+  std::string environment;
+};
+
+TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
+  DemoCopy demo("mesora-kiosk-turn-");
+  ASSERT_TRUE(demo.Make("manager"));
+  const fs::path data = demo.Data();
+  OfferBothVariants(data);
+  const KioskPeers devices(demo.Top());
+  ASSERT_TRUE(devices.Ready());
+  const fs::path peers = devices.folder;
   const fs::path maildir = peers / "maildir";
-  fs::create_directories(peers);
-  const Peer printer({MESORA_BIN_DIR "/fiscal-sim", "--memory", (peers / "fiscal.mem").string(), "--link",
-                      (peers / "fiscal.tty").string()});
-  const Peer terminal({MESORA_BIN_DIR "/terminal-fake", "--address", (peers / "terminal.addr").string(), "--journal",
-                       (peers / "terminal.jrn").string()});
   const Peer mail({"/usr/bin/python3", MESORA_SOURCE_DIR "/tests/integration/kiosk_mail_peer.py", maildir.string(),
                    "kiosk@localhost", "tajne-27"},
                   true);
-  ASSERT_TRUE(printer.Running() && terminal.Running() && mail.Running());
+  ASSERT_TRUE(mail.Running());
   ASSERT_GT(mail.Port(), 0);
-  ASSERT_TRUE(WaitFor([&] { return NotEmpty(peers / "terminal.addr"); }));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(peers / "fiscal.tty"); }));
-  std::string address;
-  std::ifstream(peers / "terminal.addr") >> address;
-  const std::string environment = "ORVANTA_FISCAL_COM=3 ORVANTA_COM3='" + (peers / "fiscal.tty").string() +
-                                  "' ORVANTA_TERMINAL=" + address;
+  const std::string environment = devices.environment;
   // The station's mail settings: the peer, its login, the archive's password.
   std::ofstream(data / "zk.ini") << "[Poczta]\nSerwer=127.0.0.1\nPort=" << mail.Port()
                                  << "\nNadawca=kiosk@localhost\nOdbiorca=biuro@example.com\nHaslo=tajne-27\n"
                                     "HasloArchiwum=archiwum-27\n";
 
+  // The host's wording of the module's texts in English.
+  std::ofstream(data / "Tlumaczenia.ini") << "[Teksty]\nAnuluj.en=Cancel\n";
   const itest::CommandRun setup = demo.RunWith(environment, "kiosk-setup.txt");
   ASSERT_EQ(setup.exitCode, 0) << setup.output;
   const itest::CommandRun turn = demo.RunWith(environment, "kiosk-customer-turn.txt", "-wh=kiosk");
@@ -242,8 +272,63 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   EXPECT_NE(variants.Pixel(20, 150), variants.Pixel(60, 120));
   EXPECT_GT(DarkPixels(variants, 150, 125, 230, 145), 20);
   EXPECT_GT(DarkPixels(variants, 150, 225, 230, 245), 20);
-  // The pay-now question with the amount.
+  // The pay-now question with the amount, its card terminal's picture on
+  // the dialog's colour.
   EXPECT_GT(DarkPixels(payNow, 330, 145, 420, 165), 20) << "15.00 zł";
+  EXPECT_GT(PixelsOf(payNow, 0, 0, 240, payNow.Height(), RGB(0x39, 0x57, 0xAF)), 1000) << "the colour";
+  EXPECT_GT(PixelsOf(payNow, 0, 0, 240, payNow.Height(), RGB(150, 220, 150)), 100) << "the terminal's screen";
+  // The finish button with its picture (a card: finishing takes payment).
+  EXPECT_GT(PixelsOf(order, 621, 226, 700, 306, RGB(40, 110, 200)), 50) << "the card on the finish button";
+}
+
+// The upright customer screen runs within the host's screen mode: on
+// before the screen, off after it.
+TEST(KioskUpright, TheUprightScreenRunsWithinTheHostsScreenMode) {
+  DemoCopy demo("mesora-kiosk-upright-");
+  ASSERT_TRUE(demo.Make("manager"));
+  const itest::CommandRun setup = demo.Run("kiosk-upright-setup.txt");
+  ASSERT_EQ(setup.exitCode, 0) << setup.output;
+  const itest::CommandRun run = demo.Run("kiosk-upright-screen.txt", "-wh=kiosk");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const size_t on = run.output.find("[tryb ekranu 1]\n"), off = run.output.find("[tryb ekranu 0]\n");
+  ASSERT_NE(on, std::string::npos) << run.output;
+  ASSERT_NE(off, std::string::npos) << run.output;
+  EXPECT_LT(on, off);
+  std::error_code ec;
+  EXPECT_GT(fs::file_size(demo.Pictures() / "kiosk-upright.png", ec), 1000u) << run.output;
+}
+
+// A refused card sends nothing to the kitchen: the kitchen's listener gets
+// the Rosół only after the second try was charged, and one receipt prints.
+TEST(KioskCustomer, ARefusedCardSendsNothingToTheKitchenTheChargedOrderDoes) {
+  testsupport::TcpSink kitchen;
+  DemoCopy demo("mesora-kiosk-refused-");
+  ASSERT_TRUE(demo.Make("manager kitchen " + std::to_string(kitchen.Port())));
+  const fs::path data = demo.Data();
+  OfferBothVariants(data);
+  const KioskPeers devices(demo.Top(), "51");
+  ASSERT_TRUE(devices.Ready());
+  const fs::path peers = devices.folder;
+  const std::string environment = devices.environment;
+  std::ofstream(data / "DrukKuch.ini", std::ios::binary) << "[Drukarka0]\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n";
+  const itest::CommandRun setup = demo.RunWith(environment, "kiosk-setup.txt");
+  ASSERT_EQ(setup.exitCode, 0) << setup.output;
+  // While the refused order stands on the screen the kitchen has nothing.
+  std::string beforeCharge = "-";
+  std::thread watch([&] {
+    if (!WaitFor([&] { return fs::exists(data / "SKRYPTY" / "refused"); })) return;
+    beforeCharge = kitchen.Received();
+    std::ofstream(data / "SKRYPTY" / "kitchen-checked") << "";
+  });
+  const itest::CommandRun turn = demo.RunWith(environment, "kiosk-card-refused.txt", "-wh=kiosk");
+  watch.join();
+  EXPECT_EQ(turn.exitCode, 0) << turn.output;
+  EXPECT_EQ(beforeCharge, "") << turn.output;
+  const std::string tickets = kitchen.Received(1, 1);
+  EXPECT_NE(tickets.find("Ros"), std::string::npos) << tickets << turn.output;
+  EXPECT_EQ(turn.output.find("Problem z wydrukiem w kuchni"), std::string::npos) << turn.output;
+  const std::string memory = ReadText(peers / "fiscal.mem");
+  EXPECT_NE(memory.find("receipts 1\n"), std::string::npos) << memory << turn.output;
 }
 
 }  // namespace

@@ -98,4 +98,40 @@ TEST(AddingWalk, ACancellationThatDoesNotPrintAsksAndNoKeepsTheLine) {
   EXPECT_NE(r.output.find("Nie wydrukowano anulowania w kuchni!"), std::string::npos) << r.output;
 }
 
+// "Informacja o produkcie" armed, a tap on table 7's line shows what is
+// known about it, the kitchen printer by its name.
+TEST(AddingWalk, ALineTappedForInformationShowsItWithItsPrintersNames) {
+  DemoCopy demo("mesora-line-info-");
+  ASSERT_TRUE(demo.Make("table7printed tables kitchen 9"));
+  const itest::CommandRun r = demo.Run("order-line-information.txt");
+  // The box came (the script waits for its text) and the line stayed.
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Kotlet schabowy K4 Jm:szt"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Ilość zlecona kuchni: 1\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Drukarka 1"), std::string::npos) << r.output;
+}
+
+// A product sold with tickets: adding two beers asks how many tickets and
+// prints them (the station's ticket form, BILETY.TXT of the data folder).
+TEST(AddingWalk, AProductSoldWithTicketsIssuesThem) {
+  DemoCopy demo("mesora-tickets-");
+  ASSERT_TRUE(demo.Make("tickets"));
+  const itest::CommandRun r = demo.Run("order-item-tickets.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string tickets = itest::ReadText(demo.Top() / "data" / "BILETY.TXT");
+  const std::string one = "BILET #0012\nPiwo jasne 0,5 l\n";
+  ASSERT_NE(tickets.find(one), std::string::npos) << tickets << r.output;
+  EXPECT_NE(tickets.find(one, tickets.find(one) + 1), std::string::npos) << "two tickets\n" << tickets;
+  EXPECT_EQ(tickets.find("BILET", tickets.find(one, tickets.find(one) + 1) + 1), std::string::npos) << tickets;
+}
+
+// Happy hours that are not for home delivery: a delivery order opens
+// without them, a table's order with them (the script checks the sums).
+TEST(AddingWalk, HappyHoursNotForDeliveryLeaveADeliveryOrderAtItsOwnPrices) {
+  DemoCopy demo("mesora-happy-opening-");
+  ASSERT_TRUE(demo.Make("happyhours deliveryorder"));
+  const itest::CommandRun r = demo.Run("order-happy-hours-on-opening.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
                            "karta 35.00 (terminal: APPROVED)",
                            " 8. Rachunki zamknięte", " 9. raport kelnera Z (Anna): ogółem 70.00 zł",
                            "10. raport zmiany Z: ogółem 70.00 zł, gotówka 35.00, karta 35.00",
-                           "11. stolik 1: kawa na pokój 12 (KWHotel: 1 transakcja)", "12. dostawa"}) {
+                           "11. stolik 1: kawa na pokój 12 (KWHotel: 1 transakcja)", "12. dostawa",
+                           "13. stolik 7: info do kuchni (1 wydruk), tara wagi 0.350 kg, kawa bez kuchni (0 bon w barze)"}) {
     const size_t found = r.output.find(step, at);
     ASSERT_NE(found, std::string::npos) << step << "\n" << r.output;
     at = found;
@@ -102,6 +103,15 @@ TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
   const std::string delivery = ReadText(out / "print" / "kuchnia-2.txt");
   EXPECT_TRUE(Has(delivery, "*** DOSTAWA DO DOMU ***")) << delivery;
   EXPECT_TRUE(Has(delivery, "Operator:Bartek Stolik:7")) << delivery;
+
+  // The word for the cook on the kitchen's printer, for Bartek's table 7;
+  // the scale tared with the box on it; the coffee kept out of the kitchen
+  // printed nowhere.
+  const std::string message = ReadText(out / "print" / "kuchnia-3.txt");
+  EXPECT_TRUE(Has(message, "Operator:Bartek Stolik:7")) << message;
+  EXPECT_TRUE(Has(message, "Pizza na 13:30 - pokroić w kawałki")) << message;
+  EXPECT_TRUE(Has(ReadText(out / "scale.state"), "tare 0.350\n")) << ReadText(out / "scale.state");
+  EXPECT_FALSE(fs::exists(out / "print" / "bar-3.txt"));
 
   // Every step's picture, the guests' display among them.
   for (const auto& entry : fs::directory_iterator(out / "pictures")) {

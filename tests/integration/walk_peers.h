@@ -52,6 +52,43 @@ class FiscalPrinterProgram {
   pid_t pid_ = -1;
 };
 
+// The scale simulator as a program of its own on a pty: the weight on its
+// pan, its state file and how it answers ("" answers, "--silent",
+// "--garbage").
+class ScaleProgram {
+ public:
+  ScaleProgram(const std::string& link, const std::string& state, const std::string& weight,
+               const std::string& mode = "")
+      : link_(link) {
+    const std::string program = MESORA_BIN_DIR "/scale-sim";
+    std::vector<const char*> argv = {program.c_str(), "--link", link.c_str(), "--state", state.c_str(),
+                                     "--weight", weight.c_str()};
+    if (!mode.empty()) argv.push_back(mode.c_str());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
+      pid_ = -1;
+  }
+  ~ScaleProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  ScaleProgram(const ScaleProgram&) = delete;
+  ScaleProgram& operator=(const ScaleProgram&) = delete;
+  bool Ready() const {
+    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
+      if (std::filesystem::exists(link_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  std::string link_;
+  pid_t pid_ = -1;
+};
+
 // A contractor documents are made out to, in the data folder's register.
 inline void PutContractor(const std::string& data, int number) {
   const std::string before = lodrik::Settings().dataFolder;

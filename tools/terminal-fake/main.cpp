@@ -2,8 +2,9 @@
 // (127.0.0.1:PORT), or writes it into --address FILE (aside and renamed);
 // serves until SIGTERM or SIGINT, then prints its journal (one charge a
 // line: reference, amount, cashback, answer), or keeps it in --journal
-// FILE all along.
-//   terminal-fake [--address FILE] [--journal FILE]
+// FILE all along. --decline-first CODE declines the first charge with
+// that reason code.
+//   terminal-fake [--address FILE] [--journal FILE] [--decline-first CODE]
 #include <unistd.h>
 
 #include <csignal>
@@ -19,11 +20,12 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string addressFile, journalFile;
+  std::string addressFile, journalFile, declineFirst;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--address" && i + 1 < argc) addressFile = argv[++i];
     else if (a == "--journal" && i + 1 < argc) journalFile = argv[++i];
+    else if (a == "--decline-first" && i + 1 < argc) declineFirst = argv[++i];
     else {
       std::fprintf(stderr, "terminal-fake: unknown argument %s\n", a.c_str());
       return 2;
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!journalFile.empty()) terminal.SetJournalFile(journalFile);
+  if (!declineFirst.empty()) terminal.DeclineNext(declineFirst);
   if (!addressFile.empty()) {
     const std::string aside = addressFile + ".new";
     std::ofstream(aside) << terminal.Address() << "\n";

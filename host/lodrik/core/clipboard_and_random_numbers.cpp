@@ -5,7 +5,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -97,6 +99,43 @@ int HostBeginRegisterForm(RegisterDescriptor* descriptor, void* record) {
   return descriptor && record ? 0 : -1;
 }
 
+namespace {
+
+// A text field of a form's record (module code page, NUL-ended within size).
+std::string FormField(const unsigned char* record, size_t size, size_t at, size_t width) {
+  if (at >= size) return {};
+  const size_t n = std::min(width, size - at);
+  const void* zero = std::memchr(record + at, 0, n);
+  return std::string(reinterpret_cast<const char*>(record + at),
+                     zero ? static_cast<const unsigned char*>(zero) - (record + at) : n);
+}
+
+// The tickets' form (register 177) as this station prints it: one ticket
+// a copy, appended to BILETY.TXT of the data folder (UTF-8): the order's
+// number, the product loaded for the form, the order's description and
+// label. A file that cannot be written fails the issue.
+int PrintTicketForms(const unsigned char* record, size_t size, int copies) {
+  constexpr size_t kNumberAt = 1451, kNumberWidth = 32, kDescriptionAt = 2115, kDescriptionWidth = 100;
+  constexpr size_t kLabelAt = 2326, kLabelWidth = 16, kProductNameAt = 2, kProductNameWidth = 120;
+  std::string product;
+  if (RegisterDescriptor* goods = HostGetRegisterDescriptor(49); goods && goods->currentRecord)
+    product = FormField(static_cast<const unsigned char*>(goods->currentRecord), goods->recordSize, kProductNameAt,
+                        kProductNameWidth);
+  std::string ticket = "BILET " + FormField(record, size, kNumberAt, kNumberWidth) + "\n" + product + "\n" +
+                       FormField(record, size, kDescriptionAt, kDescriptionWidth) + "\n" +
+                       FormField(record, size, kLabelAt, kLabelWidth) + "\n----\n";
+  ticket = ConvertText(trubek::kMazovia, trubek::kUtf8, ticket);
+  const std::string folder = Settings().dataFolder.empty() ? "." : Settings().dataFolder;
+  FILE* f = std::fopen((folder + "/BILETY.TXT").c_str(), "ab");
+  if (!f) return -1;
+  bool written = true;
+  for (int i = 0; i < copies && written; ++i) written = std::fwrite(ticket.data(), 1, ticket.size(), f) == ticket.size();
+  written = std::fclose(f) == 0 && written;
+  return written ? 0 : -1;
+}
+
+}  // namespace
+
 int HostIssueRegisterForm(RegisterDescriptor* descriptor, const void* record, int copies) {
   if (!descriptor || !record || copies <= 0) return -1;
   std::lock_guard lock(g_mutex);
@@ -105,6 +144,7 @@ int HostIssueRegisterForm(RegisterDescriptor* descriptor, const void* record, in
   g_lastForm.copies = copies;
   const auto* bytes = static_cast<const unsigned char*>(record);
   g_lastForm.record.assign(bytes, bytes + descriptor->recordSize);
+  if (descriptor->registerId == 177) return PrintTicketForms(bytes, descriptor->recordSize, copies);
   return 0;
 }
 

@@ -75,7 +75,13 @@ HOST_EXPORT int lodrik_ord_30006(int code, ...) {
 }
 
 // Export 29999, the screen-mode entry.
-HOST_EXPORT void lodrik_ord_29999(int on) { g_screenMode = on; }  // the host keeps the mode
+// The host keeps the mode and says when it changes (the upright
+// customer screen of a kiosk turns it on while it runs).
+HOST_EXPORT void lodrik_ord_29999(int on) {
+  if (g_screenMode.exchange(on) == on || !Settings().echoBoxes) return;
+  std::printf("[tryb ekranu %d]\n", on);
+  std::fflush(stdout);
+}
 
 
 uint32_t HostPackedDate(const char* buildDateText) {

@@ -72,8 +72,8 @@ void Car(Canvas& c) {
   c.Ellipse(RECT{19, 20, 27, 28});
 }
 
-// A tick over a box of the given face (28003 OK and a ticked component,
-// 28039 a chosen add-on).
+// A tick over a box of the given face (28003 OK, a ticked component and
+// 28079 an order button's order marked; 28039 a chosen add-on).
 void TickOn(Canvas& c, COLORREF face, COLORREF tick) {
   c.SetPen(kOutline, 2);
   c.SetBrush(face);
@@ -93,7 +93,7 @@ void Deducted(Canvas& c) {
   c.FillRect(RECT{8, 14, 24, 19}, RGB(200, 30, 30));
 }
 
-// 28041: not chosen: an empty box.
+// 28041: not chosen, 28080 an order button's order not marked: an empty box.
 void EmptyBox(Canvas& c) {
   c.SetPen(kOutline, 2);
   c.SetBrush(RGB(255, 255, 255));
@@ -106,6 +106,35 @@ void Back(Canvas& c) {
   c.SetBrush(RGB(60, 150, 230));
   const POINT arrow[] = {{3, 16}, {15, 5}, {15, 11}, {29, 11}, {29, 21}, {15, 21}, {15, 27}};
   c.Polygon(arrow);
+}
+
+// 16786: finish and pay: a payment card.
+void Card(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(40, 110, 200));
+  c.RoundRect(RECT{2, 7, 30, 25}, 4, 4);
+  c.FillRect(RECT{3, 11, 29, 15}, RGB(30, 30, 30));
+  c.FillRect(RECT{6, 18, 12, 22}, RGB(240, 200, 40));
+}
+
+// 28239: finish the order: a green tick.
+void Finish(Canvas& c) {
+  c.SetPen(RGB(30, 150, 40), 5);
+  c.Line(5, 16, 13, 25);
+  c.Line(13, 25, 28, 6);
+}
+
+// 23010: the card terminal of the pay-now question.
+void Terminal(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(70, 70, 80));
+  c.RoundRect(RECT{7, 2, 25, 30}, 4, 4);
+  c.FillRect(RECT{10, 5, 22, 12}, RGB(150, 220, 150));
+  c.SetBrush(RGB(230, 230, 230));
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) c.Rectangle(RECT{10 + col * 4, 15 + row * 4, 13 + col * 4, 18 + row * 4});
+  c.SetBrush(RGB(40, 110, 200));
+  c.Rectangle(RECT{12, 26, 20, 31});
 }
 
 }  // namespace
@@ -121,7 +150,8 @@ int main(int argc, char** argv) {
     void (*draw)(Canvas&);
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
-                         {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back}};
+                         {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
+                         {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
     e.draw(c);

@@ -64,10 +64,25 @@ int HostChooseFlags(int kind, uint16_t* flags, int count) {
 int HostChooseCategories(int item) {
   Note("categories " + std::to_string(item));
   const auto a = NextChooserAnswer();
+  // The answer names categories (-32768..32767, as the products' records
+  // hold them); the set keeps bit category + 32768 of each, the bitmap the
+  // catalogue's filter reads.
   std::vector<int> chosen;
-  if (!a || !ParseIndexList(*a, kCategoryBytes, &chosen)) return 0;
+  if (a) {
+    const char* p = a->c_str();
+    while (*p) {
+      char* end = nullptr;
+      const long v = std::strtol(p, &end, 10);
+      if (end == p || v < -32768 || v > 32767) return 0;
+      chosen.push_back(static_cast<int>(v) + 32768);
+      p = end;
+      if (*p == ',') ++p;
+      else if (*p) return 0;
+    }
+  }
+  if (!a) return 0;
   std::vector<uint8_t> set(kCategoryBytes, 0);
-  for (int i : chosen) set[static_cast<std::size_t>(i)] = 1;
+  for (int bit : chosen) set[static_cast<std::size_t>(bit / 8)] |= static_cast<uint8_t>(1u << (bit % 8));
   return HostReadWriteDataItem(0, item, set.data(), kCategoryBytes) == 0 ? 1 : 0;
 }
 

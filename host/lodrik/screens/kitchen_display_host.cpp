@@ -255,39 +255,6 @@ void HostExitProcess(int code) {
   std::_Exit(code & 0xFF);
 }
 
-// The scale answers a request (ENQ) with its reading: a frame of digits and
-// a decimal point, kilograms ("  1.234kg\r\n" or "0001.234\r").
-int HostReadScaleWeight(int scale, int32_t* weight) {
-  if (!weight) return -1;
-  const char* setting = std::getenv("ORVANTA_SCALE");
-  int com = setting ? std::atoi(setting) : 1;
-  if (scale > 0) com = scale;
-  platform::SerialPort port;
-  if (!port.Open(ComDevicePath(com), platform::SerialSettings{})) return -1;
-  port.DropInput();
-  const char enq = 0x05;
-  if (!port.Write(&enq, 1, 500)) return -1;
-  std::string frame;
-  for (;;) {
-    const int b = port.ReadByte(frame.empty() ? 1000 : 200);
-    if (b < 0) break;
-    if (b == '\r' || b == '\n') {
-      if (!frame.empty()) break;
-      continue;
-    }
-    frame += static_cast<char>(b);
-    if (frame.size() > 32) return -1;
-  }
-  std::size_t i = frame.find_first_of("0123456789");
-  if (i == std::string::npos) return -1;
-  const char* start = frame.c_str() + i;
-  char* end = nullptr;
-  const double kg = std::strtod(start, &end);
-  if (end == start || kg < 0 || kg > 1000) return -1;
-  *weight = static_cast<int32_t>(kg * 1000 + 0.5);
-  return 0;
-}
-
 void HostTestQueueChosenFile(const char* path) {
   std::lock_guard lock(g_mutex);
   if (!path) {

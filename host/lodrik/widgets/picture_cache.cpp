@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/files/store.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 #include "platform/canvas.h"
+#include "platform/picture_files.h"
 #include "platform/types.h"
 
 struct HostPicture {
@@ -34,6 +37,13 @@ std::mutex g_mutex;
 std::list<HostPicture> g_cache;
 std::atomic<int> g_reads{0};
 std::string g_groupFile;
+// The files the names of a picture folder found, as the folder was when
+// they were looked up.
+struct FolderNames {
+  std::filesystem::file_time_type changed{};
+  std::map<std::string, std::string> files;  // name -> its file, "" none
+};
+std::map<std::string, FolderNames> g_folders;
 
 // The path of a file named relative to the data folder; empty for a name
 // that is absolute or climbs out of it.
@@ -59,18 +69,17 @@ IniDocument ReadGroupPictures() {
 
 }  // namespace
 
-const HostPicture* HostImageCacheGet(const char* file, int width, int height) {
-  if (!file || !*file || width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-  // Kept by path: another data folder's file of that name is another picture.
-  const std::string path = DataPath(file);
-  if (path.empty()) return nullptr;
-  std::lock_guard lock(g_mutex);
+namespace {
+
+// The picture of a file at a size from the cache (read and kept when it is
+// not there yet); the caller holds the lock.
+const HostPicture* CachedPicture(const std::string& path, int width, int height, bool anyKind) {
   for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
     if (it->width == width && it->height == height && it->file == path) {
       g_cache.splice(g_cache.begin(), g_cache, it);
       return g_cache.front().image.Empty() ? nullptr : &g_cache.front();
     }
-  platform::Image source = platform::Image::LoadPng(path);
+  platform::Image source = anyKind ? platform::LoadPicture(path) : platform::Image::LoadPng(path);
   ++g_reads;
   // A file that cannot be read is remembered too: it is not read at every paint.
   HostPicture picture{path, width, height, source.Empty() ? platform::Image() : platform::Image(width, height)};
@@ -82,6 +91,56 @@ const HostPicture* HostImageCacheGet(const char* file, int width, int height) {
   g_cache.push_front(std::move(picture));
   if (g_cache.size() > kCachePlaces) g_cache.pop_back();
   return g_cache.front().image.Empty() ? nullptr : &g_cache.front();
+}
+
+bool SizeTaken(int width, int height) { return width > 0 && height > 0 && width <= 4096 && height <= 4096; }
+
+}  // namespace
+
+const HostPicture* HostImageCacheGet(const char* file, int width, int height) {
+  if (!file || !*file || !SizeTaken(width, height)) return nullptr;
+  // Kept by path: another data folder's file of that name is another picture.
+  const std::string path = DataPath(file);
+  if (path.empty()) return nullptr;
+  std::lock_guard lock(g_mutex);
+  return CachedPicture(path, width, height, false);
+}
+
+const HostPicture* HostImageCacheGetNamed(const char* folder, const char* name, int width, int height) {
+  if (!name || !*name || !SizeTaken(width, height)) return nullptr;
+  // The name is a product's (its symbol): it never leads to another folder.
+  // Module texts are in its code page; the file system's names in UTF-8.
+  const std::string plain = ConvertText(trubek::kMazovia, trubek::kUtf8, name);
+  if (plain.empty() || plain == "." || plain == ".." || plain.find_first_of("/\\") != std::string::npos) return nullptr;
+  std::string base = folder ? ConvertText(trubek::kMazovia, trubek::kUtf8, folder) : "";
+  std::replace(base.begin(), base.end(), '\\', '/');
+  if (base.empty()) base = Settings().dataFolder;
+  else if (base[0] != '/') base = Settings().dataFolder + "/" + base;
+  if (base.back() != '/') base += '/';
+  std::lock_guard lock(g_mutex);
+  // Which file a name finds is kept per folder until the folder changes
+  // (a picture put in or taken out), so a paint looks the folder up once.
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(base, ec);
+  if (ec) return nullptr;
+  FolderNames& folderNames = g_folders[base];
+  if (folderNames.changed != changed || folderNames.files.size() > kCachePlaces * 10) {
+    folderNames.changed = changed;
+    folderNames.files.clear();
+  }
+  auto found = folderNames.files.find(plain);
+  if (found == folderNames.files.end()) {
+    std::string file;
+    for (const char* extension : {"", ".jpg", ".jpeg", ".png", ".bmp", ".JPG", ".JPEG", ".PNG", ".BMP"}) {
+      const std::string path = base + plain + extension;
+      if (std::filesystem::is_regular_file(path, ec)) {
+        file = path;
+        break;
+      }
+    }
+    found = folderNames.files.emplace(plain, file).first;
+  }
+  return found->second.empty() ? nullptr : CachedPicture(found->second, width, height, true);
 }
 
 void HostDrawPicture(platform::Canvas* canvas, const HostPicture* picture, const RECT* area) {

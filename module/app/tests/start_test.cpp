@@ -218,7 +218,7 @@ TEST_F(ModuleStart, StopGivesBackThePicturesAndFontsAndTheNextStartUsesThemAgain
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
     EXPECT_NE(list.Icon(table), nullptr) << round;
-    EXPECT_EQ(list.Icon(list.IndexOf(28080)), nullptr) << "not among the host's pictures";
+    EXPECT_EQ(list.Icon(list.IndexOf(28141)), nullptr) << "not among the host's pictures";
     EXPECT_EQ(list.Icon(list.Count()), nullptr);
     SharedOrderButtonFonts();
     const int made = OrderButtonFontsMade();

@@ -241,7 +241,7 @@ TEST_F(Board, TheBoardAndItsFilterDialogArePainted) {
     COLORREF colour;
   } probes[] = {
       {"delivery-board-32192.png", 30, 5, RGB(44, 82, 130)},  // the title bar
-      {"delivery-board-32192.png", 30, 110, RGB(222, 226, 232)},  // the first order button
+      {"delivery-board-32192.png", 300, 100, RGB(0xF4, 0xF4, 0xF4)},  // the first order button's face
       {"delivery-board-31877.png", 30, 5, RGB(44, 82, 130)},
   };
   for (const auto& p : probes) {

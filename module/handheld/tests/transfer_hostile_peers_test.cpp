@@ -4,6 +4,7 @@
 // their memory and their files back, and the exchange directory's room is
 // bounded. Each wait is bounded in time; the figures go to the test's
 // output.
+#include <valgrind/valgrind.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -276,7 +277,10 @@ TEST_F(HostilePeersTest, CutOffUploadsGiveTheirMemoryAndFilesBack) {
   const long after = ResidentKiB();
   std::printf("resident: %ld KiB before, %ld KiB after 3 x 16 cut-off uploads of %d bytes (peak %ld KiB)\n", before,
               after, size, peak);
-  EXPECT_LT(after - before, 10 * 1024);
+  // Under valgrind freed blocks wait in its free queue (--freelist-vol, 20 MB
+  // by default) before the memory is reused, so the bound grows by that much.
+  const long queueKiB = RUNNING_ON_VALGRIND ? 20000000 / 1024 : 0;
+  EXPECT_LT(after - before, 10 * 1024 + queueKiB);
 }
 
 TEST_F(HostilePeersTest, ExchangeDirectoryRoomIsBoundedInBytesAndFiles) {

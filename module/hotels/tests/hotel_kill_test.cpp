@@ -17,6 +17,7 @@
 #include "module/hotels/hotel_files.h"
 #include "module/billing/rachunek.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "module/hotels/tests/chart_room.h"
 #include "module/hotels/tests/hotel_fixture.h"
 #include "module/hotels/tests/hotel_test_support.h"
 #include "module/core/settings_store.h"
@@ -160,25 +161,12 @@ TEST_F(HotelClosingKills, ChartIsChargedOnceAndThePersonIsAskedAfterACutCharge) 
   std::string why;
   const testsupport::MariaDbServer* server = testsupport::TestMariaDb(&why);
   if (!server) GTEST_SKIP() << why;
-  const std::string schema = std::string(MESORA_SOURCE_DIR) + "/module/hotels/tests/data/chart_schema.sql";
-  ASSERT_EQ(testsupport::AdminSql(*server, "source " + schema), 0);
   const int room = 1 + static_cast<int>(getpid() % 9000), account = static_cast<int>(getpid()) * 10 + 5;
   const auto sql = [&](const std::string& text, std::string* out = nullptr) {
-    return testsupport::AdminSql(*server, "SET NAMES utf8mb4; " + text, out);
+    return test::ChartSql(*server, text, out);
   };
-  ASSERT_EQ(sql("DELETE FROM dbo.konta WHERE pokoj = '" + std::to_string(room) + "' OR id_konta = " +
-                std::to_string(account) + "; DELETE FROM dbo.obciaz WHERE konto = " + std::to_string(account) +
-                "; INSERT INTO dbo.konta (id_konta, nazwa, pokoj) VALUES (" + std::to_string(account) +
-                ", 'Jan Kowalski', '" + std::to_string(room) + "')"),
-            0);
-  IniFileCall(2, "HotelChart", "Dialekt", "%d", 1);
-  IniFileCall(2, "HotelChart", "Sterownik", "%s", "MySQL ODBC 5.1 Driver");
-  IniFileCall(2, "HotelChart", "Port", "%d", server->port);
   HotelChartSettings chart{};
-  PutText(chart.server, "127.0.0.1");
-  PutText(chart.database, "dbo");
-  PutText(chart.user, server->user.c_str());
-  PutText(chart.password, server->password.c_str());
+  ASSERT_EQ(test::PrepareChartRoom(*server, account, room, &chart), 0);
   Configure(kHotelChart, "", &chart);
   const int ident = NewBill(0, 0, 0);
   // The room typed on the pad is the one the bill offers.

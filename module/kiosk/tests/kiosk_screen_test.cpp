@@ -190,7 +190,7 @@ TEST_F(KioskScreenTest, IdleQuestionKeepsTheOrderOnlyForKeep) {
 }
 
 TEST_F(KioskScreenTest, AbandonedOrderAlreadyStoredStaysAnOpenBill) {
-  // A refused card leaves the order stored and in the kitchen; thrown away
+  // A refused card leaves the order stored (not sent to the kitchen); thrown away
   // as idle, it is not emptied but left to the staff as an open bill.
   HostTestFixClock(1'800'000'000);
   Order();

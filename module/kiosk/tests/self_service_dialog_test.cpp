@@ -60,8 +60,12 @@ TEST_F(SelfServiceChoosersTest, ChoicesOfEveryChooserAreKeptByOk) {
   for (int n = 0; n < 450; ++n) EXPECT_EQ(+r.groups[1][n], n == 2 || n == 449 ? 1 : 0) << n;
   uint8_t categories[8192] = {};
   ASSERT_EQ(HostReadWriteDataItem(-1, CategoryItemOfVariant(1), categories, sizeof categories), 8192);
-  EXPECT_EQ(categories[4] + categories[8191], 2);
-  EXPECT_EQ(categories[0] + categories[5], 0);
+  // Categories 4 and 8191: bits 32772 and 40959, and no other.
+  int set = 0;
+  for (uint8_t byte : categories) set += __builtin_popcount(byte);
+  EXPECT_EQ(set, 2);
+  EXPECT_EQ((categories[32772 / 8] >> (32772 % 8)) & 1, 1);
+  EXPECT_EQ((categories[40959 / 8] >> (40959 % 8)) & 1, 1);
   // The colour as the style's background part; the other parts the defaults.
   EXPECT_STREQ(r.style[0], ",12b,85%,#000080,&102030");
   EXPECT_STREQ(r.style[1], "Arial,14b,85%,#800000");

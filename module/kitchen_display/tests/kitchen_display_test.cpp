@@ -454,7 +454,9 @@ TEST_F(KitchenActions, WithoutThePreparationStateOnePressMakesAnItemReadyAndASec
   d.ListRows()[0] = 0;
   EXPECT_EQ(d.ConfirmFromTile(16642, dialogs::kSelect), 1);
   d.ListRows()[0] = 1;
+  HostTestWaitWindows(1);
   EXPECT_EQ(d.ConfirmFromTile(16642, dialogs::kSelect), 0);
+  EXPECT_STREQ(HostTestWaitWindows(1), "Zatwierdzanie|Proszę czekać;") << "the notice while the item is confirmed";
   std::vector<KitchenItemRecord> s = Stored();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(+s[0].state, 2);

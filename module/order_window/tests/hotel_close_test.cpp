@@ -5,6 +5,10 @@
 // second close charges nothing again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +19,11 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/hotels/hotel.h"
+#include "module/hotels/hotel_config.h"
+#include "module/hotels/tests/chart_room.h"
+#include "module/hotels/tests/dmplaza_peer.h"
+#include "module/hotels/tests/hotel_web_peer.h"
+#include "module/inc/text_field.h"
 #include "module/order_window/tests/finishing_fixture.h"
 
 namespace mesora::test {
@@ -47,9 +56,10 @@ class HotelClose : public OrderFinishing {
   }
   // The close with the waiter's yes (or no) and the script of the hotel's
   // own dialogs: the window's answer.
-  int Close(int answer, const char* script, int pad = 0) {
+  int Close(int answer, const char* script, int pad = 0, int confirm = 0) {
     HostTestClearBoxes(0);
     HostTestQueueAnswer(answer);
+    if (confirm) HostTestQueueAnswer(confirm);
     if (pad) HostTestQueueNumberPad(pad);
     EXPECT_EQ(HostTestSetDialogScript(script), 0);
     const int result = Press(kHotelClose);
@@ -57,13 +67,15 @@ class HotelClose : public OrderFinishing {
     HostTestSetDialogScript(nullptr);
     return result;
   }
-  void ExpectClosedByHotelRw() {
+  // The RW of a hotel charge: "RW Hotel" (8) for a bill with the hotel's
+  // reservation, a plain RW (3) for a bill that only names the room.
+  void ExpectClosedByHotelRw(int kind = 8) {
     ASSERT_GT(w_->Ident_dok, 0);
     EXPECT_FALSE(OpenBill(w_->Ident_dok));
     CRachunek r;
     ClosedBillRecord closed{};
     ASSERT_GE(r.FindClosedBill(w_->Ident_dok, &closed), 0);
-    EXPECT_EQ(+closed.RodzajDok, 8) << "RW Hotel";
+    EXPECT_EQ(+closed.RodzajDok, kind);
     EXPECT_DOUBLE_EQ(closed.Przelew, 100 * kZl);
     EXPECT_FALSE(JournalLeft(w_->Ident_dok));
   }
@@ -115,6 +127,127 @@ TEST_F(HotelClose, EachHotelProgramIsAskedChargedOnceAndTheOrderCloses) {
     EXPECT_NE(Boxes().find("Dopisano do rezerwacji hotelowej."), std::string::npos) << Boxes();
     EXPECT_GT(c.charges(), 0);
     ExpectClosedByHotelRw();
+  }
+}
+
+// The programs reached through an exchange folder (DM Plaza, Biznes Hotel),
+// a web service on 127.0.0.1 (Roomadmin, PMS Previo) and a database
+// (Chart): the waiter is asked, the program gets the bill once, the order
+// closes by its RW.
+TEST_F(HotelClose, TheFolderWebAndDatabaseProgramsAreChargedOnceAndTheOrderCloses) {
+  const std::string exchange = (folder_ / "wymiana").string();
+  std::filesystem::create_directories(exchange);
+  IniFileCall(2, "Gastro", "DMPlazaSprawdzanieMs", "%s", "5");
+  IniFileCall(2, "Gastro", "DMPlazaCzekanieMs", "%s", "20000");
+  const bool curl = ::access("/usr/bin/curl", X_OK) == 0;
+  std::unique_ptr<HotelWebPeer> web;
+  if (curl) {
+    web = std::make_unique<HotelWebPeer>("", "");
+    ASSERT_GT(web->port(), 0) << "the web peer did not start";
+    IniFileCall(2, "HotelWWW", "PlikCA", "%s", web->caFile().c_str());
+    IniFileCall(2, "HotelWWW", "LimitCzasu", "%d", 10);
+    IniFileCall(2, "HotelWWW", "RoomadminAdres", "%s", web->url().c_str());
+  }
+  std::string noDatabase;
+  const testsupport::MariaDbServer* server = testsupport::TestMariaDb(&noDatabase);
+  const int account = static_cast<int>(getpid()) * 10 + 7, chartRoom = 1 + static_cast<int>(getpid() % 9000);
+  const auto chartCharges = [&] {
+    std::string out;
+    ChartSql(*server, "SELECT COUNT(*) FROM dbo.obciaz WHERE konto = " + std::to_string(account), &out);
+    return std::atoi(out.c_str());
+  };
+  std::unique_ptr<DMPlazaPeer> plaza;
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The web peer's POSTs since the case began.
+  int postsBefore = 0;
+  const auto posts = [&] {
+    int n = 0;
+    for (const std::string& r : web->Requests()) n += r.find("\"POST\"") != std::string::npos;
+    return n - postsBefore;
+  };
+  const std::string guest = std::string("Jan Kowalski") + std::string(23, ' ') + "00004711\r\nFirma\r\n";
+  const std::string previoList =
+      R"([{"roomReservationId":31,"room":{"roomId":501,"roomName":"A12"},"guests":[{"id":9001,"name":"Anna Zak"}]}])";
+  struct Case {
+    int kind;
+    const char* name;
+    bool needsWeb, needsDatabase;
+    std::function<void()> prepare;    // before the waiter is asked
+    std::function<void()> beforeYes;  // before the waiter says yes
+    const char* scriptNo;   // the program's own dialogs before the waiter says no
+    const char* scriptYes;  // ... and before the charge
+    int pad, confirm;       // the room typed, the person confirmed
+    const char* question;
+    std::function<int()> charges;
+  };
+  const Case cases[] = {
+      {3, "DM Plaza: the room typed, the guest confirmed, the two files answered", false, false, [] {},
+       [&] {
+         char stem[16];
+         std::snprintf(stem, sizeof stem, "%05d%02d.dat", w_->Ident_dok % 100000,
+                       std::abs(*HostWorkstationNumber()) % 100);
+         plaza = std::make_unique<DMPlazaPeer>(exchange, stem, guest, "OK\r\n");
+       },
+       "", "", 12, 0x5009, "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?",
+       [&] { return plaza ? count(plaza->Requests(), "\n\n") : 0; }},
+      {5, "Biznes Hotel: the room typed, the credit written", false, false, [] {}, [] {}, "", "", 12, 0,
+       "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?",
+       [&] { return count(ReadAll(exchange + "/plik.xml"), "<kredyt>"); }},
+      {6, "Roomadmin: the reservation's code and PIN, the extra charge posted", true, false,
+       [&] { web->Answer(200, "{}"); }, [] {}, "", "set 16642 \"RES-1\"\nset 16644 \"4321\"\nkey F12\n", 0, 0,
+       "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?", [&] { return posts(); }},
+      {7, "PMS Previo: the room's reservation chosen, the guest chosen, the items posted", true, false,
+       [&] {
+         HotelConfig config{};
+         ReadHotelConfig(config);
+         PutText(config.previo.url, web->url().c_str());
+         PutText(config.previo.user, "");
+         PutText(config.previo.password, "");
+         PutText(config.previo.hotel, "318406");
+         ASSERT_EQ(WriteHotelConfig(config), 0);
+         web->Answer(200, previoList, "application/json", 0, "GET");
+         web->Answer(200, "{}", "application/json", 0, "POST");
+       },
+       [] {}, "choose 16385 0\nkey F12\n", "choose 16385 0\nkey F12\nchoose 16385 0\nkey F12\n", 0, 0,
+       "Pokój: 12\n\nCzy zamknąć kredytem hotelowym?", [&] { return posts(); }},
+      {4, "Chart: the room typed, its person chosen, every line charged in the database", false, true,
+       [&] {
+         HotelConfig config{};
+         ReadHotelConfig(config);
+         ASSERT_EQ(PrepareChartRoom(*server, account, chartRoom, &config.chart), 0);
+         ASSERT_EQ(WriteHotelConfig(config), 0);
+       },
+       [] {}, "", "key F12\n", chartRoom, 0, "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?", [&] { return chartCharges(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsWeb && !curl) continue;
+    if (c.needsDatabase && !server) {
+      std::printf("Chart not tried: %s\n", noDatabase.c_str());
+      continue;
+    }
+    NewWindow();
+    Configure(c.kind, exchange);
+    c.prepare();
+    if (web) postsBefore += posts();
+    // No: nothing charged, the order stays open.
+    EXPECT_EQ(Close(kNo, c.scriptNo), dialogs::kHandled);
+    EXPECT_NE(Boxes().find(c.question), std::string::npos) << Boxes();
+    EXPECT_EQ(c.charges(), 0);
+    ASSERT_TRUE(OpenBill(w_->Ident_dok));
+    // Yes: charged once, the message, closed by its RW.
+    c.beforeYes();
+    EXPECT_EQ(Close(kYes, c.scriptYes, c.pad, c.confirm), dialogs::kEndAsOk);
+    EXPECT_NE(Boxes().find("Dopisano do rezerwacji hotelowej."), std::string::npos) << Boxes();
+    EXPECT_EQ(c.charges(), c.kind == 4 ? 2 : 1) << "one charge (Chart: one a line)";
+    // Chart keeps the person's account and Previo the reservation on the
+    // bill; the others only the room.
+    ExpectClosedByHotelRw(c.kind == 4 || c.kind == 7 ? 8 : 3);
+    plaza.reset();
   }
 }
 

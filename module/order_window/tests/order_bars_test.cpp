@@ -333,10 +333,13 @@ TEST(OrderButtonTexts, ElapsedTimeAmountsAndTableBox) {
   order.orders[0].openedAt = now - 125 * 60;
   order.orders[0].remark[0] = 0;
 
-  // The state pictures are not among the host's pictures: none is kept.
+  // The state pictures: 28080 for state 0, 28079 for any other, none for -1.
   EXPECT_EQ(order.SetStatePicture(0), -1);
+  EXPECT_EQ(order.StatePicture(), 28080);
+  EXPECT_EQ(order.SetStatePicture(2), 0);
+  EXPECT_EQ(order.StatePicture(), 28079);
+  EXPECT_EQ(order.SetStatePicture(-1), 2);
   EXPECT_EQ(order.StatePicture(), 0);
-  EXPECT_EQ(order.SetStatePicture(-1), 0);
 
   // The button painted: the table box in its colour at the top left.
   platform::Canvas canvas(160, 70);

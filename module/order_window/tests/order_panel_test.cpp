@@ -20,6 +20,7 @@
 #include "module/order_window/zamowienie2.h"
 #include "module/inc/run_dialog.h"
 #include "platform/canvas.h"
+#include "platform/picture_files.h"
 
 namespace mesora::test {
 namespace {
@@ -231,6 +232,116 @@ TEST_F(PanelTest, GroupPictureButtonsFromTheHostsCache) {
   named.SetGroup(3);
   EXPECT_EQ(named.GetText(text, sizeof text, 10, 1), 1);
   EXPECT_EQ(std::string(text).substr(0, 2), "3.");
+}
+
+// Product pictures by their names from the picture folder (relative to the
+// data folder or absolute), in any kind the name or its extensions find;
+// a name never leads out of the folder.
+TEST_F(PanelTest, ProductPicturesByNameFromThePictureFolder) {
+  const std::filesystem::path elsewhere = folder_ / "gdzie indziej";
+  std::filesystem::create_directories(folder_ / "OBRAZY");
+  std::filesystem::create_directories(elsewhere);
+  platform::Image blue(20, 20);
+  {
+    platform::Canvas c(blue);
+    c.FillRect(RECT{0, 0, 20, 20}, RGB(0, 0, 255));
+    c.Flush();
+  }
+  ASSERT_TRUE(blue.WritePng((folder_ / "OBRAZY" / "K1.png").string()));
+  ASSERT_TRUE(platform::WriteJpeg(blue, (elsewhere / "K2.jpg").string(), 90));
+  ASSERT_TRUE(blue.WritePng((folder_ / "K3.png").string()));
+  const std::string absolute = elsewhere.string();
+  const struct {
+    const char* folder;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"OBRAZY", "K1", true},           {"OBRAZY", "K1.png", true},    {"OBRAZY\\", "K1", true},
+      {absolute.c_str(), "K2", true},   {"OBRAZY", "K2", false},       {"OBRAZY", "../K3", false},
+      {"OBRAZY", "..", false},          {"OBRAZY", "", false},         {"", "K3", true},
+      {"OBRAZY", "/etc/passwd", false}, {"OBRAZY", "OBRAZY\\K1", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HostImageCacheGetNamed(c.folder, c.name, 10, 10) != nullptr, c.found) << c.folder << " " << c.name;
+  EXPECT_EQ(HostImageCacheGetNamed("OBRAZY", "K1", 0, 10), nullptr);
+  // A picture put into the folder later is found by its name then.
+  EXPECT_EQ(HostImageCacheGetNamed("OBRAZY", "K5", 10, 10), nullptr);
+  ASSERT_TRUE(blue.WritePng((folder_ / "OBRAZY" / "K5.png").string()));
+  EXPECT_NE(HostImageCacheGetNamed("OBRAZY", "K5", 10, 10), nullptr);
+
+  // The button draws its picture (show flag 0x8) at the picture scale.
+  ProductButtonLook look;
+  look.showFlags = kShowCaption | kShowPicture;
+  std::snprintf(look.pictureFolder, sizeof look.pictureFolder, "%s", "OBRAZY");
+  OvTowarButton b(17725);
+  b.SetLook(&look);
+  b.SetText("K1\nKotlet\n\x03K1\x03\n12.00\n");
+  auto bluePixels = [&](int scale) {
+    b.pictureScale = scale;
+    platform::Canvas canvas(100, 60);
+    RECT r{0, 0, 100, 60};
+    b.Paint(canvas, 0, &r);
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) n += canvas.Pixel(x, y) == RGB(0, 0, 255) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(bluePixels(100), 4000);
+  EXPECT_NEAR(bluePixels(50), 100 * 60 / 4, 300);
+  b.showFlags = kShowCaption;
+  EXPECT_EQ(bluePixels(100), 0);
+}
+
+// Font texts of the look settings and the kiosk's styles as the buttons'
+// styles: the size in points, the style letter, the scale as the letters'
+// width, the colour, and the kiosk's face colour after "&".
+TEST(ProductButtonStyles, FontTextsBecomeTheButtonsStyles) {
+  const struct {
+    const char* text;
+    bool parsed;
+    int height, weight;
+    bool italic;
+    int width;
+    COLORREF colour, face;
+  } cases[] = {
+      {",10b,85%,#000080", true, 13, FW_BOLD, false, 85, RGB(0, 0, 0x80), kNoColour},
+      {"DejaVu Serif,12x,100%,#FF0000,&FFFF00", true, 16, FW_BOLD, true, 100, RGB(0xFF, 0, 0), RGB(0xFF, 0xFF, 0)},
+      {",9i,0%,#008000", true, 12, FW_NORMAL, true, 100, RGB(0, 0x80, 0), kNoColour},
+      {",10b,85%", false, 0, 0, false, 0, 0, kNoColour},
+      {",10b,85%,#000080,&FFFF", false, 0, 0, false, 0, 0, kNoColour},
+      {"", false, 0, 0, false, 0, 0, kNoColour},
+  };
+  for (const auto& c : cases) {
+    ProductButtonStyle style;
+    uint32_t face = kNoColour;
+    ASSERT_EQ(ParseProductButtonStyle(c.text, &style, &face), c.parsed) << c.text;
+    if (!c.parsed) {
+      EXPECT_FALSE(style.given);
+      continue;
+    }
+    EXPECT_TRUE(style.given);
+    EXPECT_EQ(style.font.height, c.height) << c.text;
+    EXPECT_EQ(style.font.weight, c.weight) << c.text;
+    EXPECT_EQ(style.font.italic, c.italic) << c.text;
+    EXPECT_EQ(style.font.widthPercent, c.width) << c.text;
+    EXPECT_EQ(style.colour, c.colour) << c.text;
+    EXPECT_EQ(face, c.face) << c.text;
+  }
+  // The station's options: the content bits and the three fonts.
+  LocalOptionsPage options{};
+  options.productButtonContent = 0x1B;
+  std::snprintf(options.fontTexts[0], sizeof options.fontTexts[0], "%s", ",14b,100%,#FF0000");
+  std::snprintf(options.fontTexts[2], sizeof options.fontTexts[2], "%s", ",9n,85%,#800000");
+  std::snprintf(options.pictureFolder, sizeof options.pictureFolder, "%s", "OBRAZY");
+  options.pictureScale = 50;
+  const ProductButtonLook look = ProductButtonLookOfOptions(options);
+  EXPECT_EQ(look.showFlags, kShowCaption | kShowTextA | kShowPicture);
+  EXPECT_TRUE(look.styles[0].given);
+  EXPECT_FALSE(look.styles[1].given);
+  EXPECT_TRUE(look.styles[2].given);
+  EXPECT_EQ(look.styles[0].colour, RGB(0xFF, 0, 0));
+  EXPECT_STREQ(look.pictureFolder, "OBRAZY");
+  EXPECT_EQ(look.pictureScale, 50);
 }
 
 // The order window's template with its group list and product buttons as

@@ -8,6 +8,8 @@
 //   mesora_walks_seed FOLDER table7           an open order on table 7 (#0013)
 //   mesora_walks_seed FOLDER table7printed    the same, its dish printed in the
 //                                             kitchen already
+//   mesora_walks_seed FOLDER table7finished   the same, paid and waiting to be
+//                                             handed out at the counter
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
 //   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
 //                                             not yet settled with their driver
@@ -50,6 +52,43 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER pager N          the guests' pagers (GP-1000T) on
+//                                             the serial port COMN
+//   mesora_walks_seed FOLDER tv PORT          the ready-order display at
+//                                             127.0.0.1:PORT
+//   mesora_walks_seed FOLDER tickets          "Piwo jasne 0,5 l" is sold with
+//                                             tickets, one a unit
+//   mesora_walks_seed FOLDER happyhours       happy hours all day, every day:
+//                                             everything at half price, but
+//                                             not for home delivery
+//   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
+//                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
+//                                             #0013 Bartek's opened at 12:00,
+//                                             #0014 Bartek's at 10:00, #0015
+//                                             Anna's at 11:00
+//   mesora_walks_seed FOLDER option NAME VALUE  the station's option (through
+//                                             the options' own store): content
+//                                             (product buttons), font0-font2,
+//                                             folder, scale, billsorder,
+//                                             ownfirst, components, or colourN
+//                                             (the colour table, RRGGBB hex)
+//   mesora_walks_seed FOLDER kioskbuttons CONTENT SCALE FOLDER STYLE1
+//                                             the kiosk's product buttons (its
+//                                             settings "Produkty"; style "-"
+//                                             the default)
+//   mesora_walks_seed FOLDER kioskvariant     the kiosk's variant 1 offers both
+//                                             warehouses and every group
+//   mesora_walks_seed FOLDER kioskcategories N  variant 1 leaves category N out
+//   mesora_walks_seed FOLDER messages PORT    printer 1 prints kitchen tickets
+//                                             and messages to 127.0.0.1:PORT
+//   mesora_walks_seed FOLDER bar LIST         Anna's function-button bar: the
+//                                             command numbers of LIST (comma-
+//                                             separated, set after set)
+//   mesora_walks_seed FOLDER terminal          the kitchen terminal is on
+//   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
+//                                             register's and its archive's
+//                                             records, one a line
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -62,18 +101,25 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/buttons/button_bars.h"
+#include "module/buttons/order_commands.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
+#include "module/kitchen/kuchnia.h"
 #include "module/core/settings_store.h"
 #include "module/floor/hall_elements.h"
 #include "module/floor/hall_view.h"
 #include "module/floor/rezerwacje.h"
 #include "module/floor/stoliki.h"
+#include "module/kiosk/self_service_config.h"
+#include "module/kiosk/self_service_texts.h"
 #include "module/inc/table_button_state.h"
+#include "module/kitchen/pager.h"
+#include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/printers.h"
 #include "module/order_window/order_window.h"
@@ -162,6 +208,116 @@ bool Table7Order(bool printed) {
   const bool stored = demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000, printed});
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
+}
+
+// Table 7's order paid and kept for the counter: its open bill marked
+// finished, waiting to be handed out.
+bool Table7Finished() {
+  CZamowienie2 order;
+  order.tableNumber = 7;
+  order.stoliki.currentHall = 1;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 13;
+  order.status = kOrderFinishedWaiting;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = line.IloscKuchnia = 1000;
+  line.Status = static_cast<uint16_t>(kItemKitchen | kItemPrinted);
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0 &&
+                      (CRachunki::Current()->StatusZam & kOrderFinishedWaiting);
+  order.UnlockBillRecords();
+  COpcjeOgolne().NextOrderNumber(1);
+  return stored;
+}
+
+// An open order of the Kotlet on table 7 of hall 1 for a waiter, opened
+// at a moment of the host's clock.
+bool StoreWaitersOrder(int orderNumber, int waiter, const char* opened) {
+  if (HostTestFixClockAt("26.12.19", opened) != 0) return false;
+  return demo::StoreOneDishOrder(7, orderNumber, {"Kotlet schabowy", "K4", 4, 2, 320000}, waiter);
+}
+
+bool TableOfWaiters() {
+  const bool stored = StoreWaitersOrder(13, 2, "12:00:00") && StoreWaitersOrder(14, 2, "10:00:00") &&
+                      StoreWaitersOrder(15, 1, "11:00:00");
+  HostTestReleaseClock(0);
+  COpcjeOgolne counters;
+  for (int n = 0; n <= 15; ++n) counters.NextOrderNumber(1);
+  return stored;
+}
+
+// One option of the station changed through the settings object, as the
+// options pages store it.
+bool StationOption(const std::string& name, const std::string& value) {
+  COpcjeOgolne options;
+  LocalOptionsPage& p = options.Data().local;
+  const int number = std::atoi(value.c_str());
+  auto text = [&](char* field, size_t size) {
+    if (value.size() >= size) return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, value.data(), value.size());
+    return true;
+  };
+  if (name == "content") p.productButtonContent = static_cast<uint16_t>(number);
+  else if (name.size() == 5 && name.compare(0, 4, "font") == 0 && name[4] >= '0' && name[4] <= '2') {
+    if (!text(p.fontTexts[name[4] - '0'], sizeof p.fontTexts[0])) return false;
+  } else if (name == "folder") {
+    if (!text(p.pictureFolder, sizeof p.pictureFolder)) return false;
+  } else if (name == "scale") p.pictureScale = static_cast<uint16_t>(number);
+  else if (name == "billsorder") p.openBillsOrder = static_cast<uint16_t>(number);
+  else if (name == "ownfirst") p.ownOrdersFirst = static_cast<uint16_t>(number);
+  else if (name == "components") p.setComponentOrder = static_cast<uint16_t>(number);
+  else if (name.size() == 7 && name.compare(0, 6, "colour") == 0 && name[6] >= '0' && name[6] <= '7') {
+    const unsigned long rgb = std::strtoul(value.c_str(), nullptr, 16);
+    const int32_t colour = static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    std::memcpy(&options.Data().colours[name[6] - '0'], &colour, sizeof colour);
+  } else {
+    return false;
+  }
+  return options.Save() == 0;
+}
+
+bool KioskButtons(const char* content, const char* scale, const char* folder, const char* style) {
+  SelfServiceConfig config;
+  SelfServiceTexts texts;
+  ReadWriteSelfServiceConfig(-1, &config, &texts);
+  config.buttonContents = static_cast<uint16_t>(std::atoi(content));
+  config.pictureScale = static_cast<int16_t>(std::atoi(scale));
+  if (std::strlen(folder) >= sizeof config.picturesFolder || std::strlen(style) >= sizeof config.style[0]) return false;
+  std::snprintf(config.picturesFolder, sizeof config.picturesFolder, "%s", folder);
+  // "-": style 1 as its default parts give it.
+  std::snprintf(config.style[0], sizeof config.style[0], "%s", std::strcmp(style, "-") == 0 ? "" : style);
+  return ReadWriteSelfServiceConfig(0, &config, &texts) == 0;
+}
+
+bool KioskVariant() {
+  uint16_t warehouses[101] = {1, 1};
+  uint8_t groups[57];
+  std::memset(groups, 0xFF, sizeof groups);
+  return HostReadWriteDataItem(0, WarehouseItemOfVariant(1), warehouses, sizeof warehouses) == 0 &&
+         HostReadWriteDataItem(0, GroupItemOfVariant(1), groups, sizeof groups) == 0;
+}
+
+// The category choice of variant 1 as the host's item set keeps it: bit
+// category + 32768.
+bool KioskCategory(const char* category) {
+  const int bit = std::atoi(category) + 32768;
+  if (bit < 0 || bit >= 65536) return false;
+  uint8_t set[8192] = {};
+  set[bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+  return HostReadWriteDataItem(0, CategoryItemOfVariant(1), set, sizeof set) == 0;
 }
 
 bool UnsettledDeliveries() {
@@ -270,6 +426,42 @@ bool CashDeclaredBeforeWork() {
 }
 
 // The kitchen and the pizza oven print on the one listener.
+bool KitchenTerminalOn() {
+  GastroOptionsRecord r{};
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &r, sizeof r);
+  r.kitchenSettings |= kKitchenTerminalOn;
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &r, sizeof r) > 0;
+}
+
+bool PrintKitchenRecords() {
+  for (const auto& [type, name] : {std::pair{GASTRO_KUCHNIA, "Kuchnia"}, std::pair{GASTRO_KUCHNIA_ARCHIWUM, "Archiwum"}}) {
+    CKuchnia k;
+    if (k.Open(type) != 0) {
+      std::printf("%s: -\n", name);
+      continue;
+    }
+    for (int n = 0; n < k.RecordCount(); ++n)
+      if (k.ReadRecord(n) == 0) std::printf("%s: zamowienie %d %s\n", name, CKuchnia::Current()->identDok, CKuchnia::Current()->name);
+    k.Close();
+  }
+  return true;
+}
+
+// Anna's bar: the numbers of the list set after set, the rest empty.
+bool AnnasBar(const char* list) {
+  uint8_t packed[kBarLayoutSize] = {};
+  int n = 0;
+  for (const char* p = list; *p && n < kBarLayoutSize;) {
+    char* end = nullptr;
+    const long command = std::strtol(p, &end, 10);
+    if (end == p || command < 0 || command > OrderCommandCount()) return false;
+    packed[n++] = static_cast<uint8_t>(command);
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  return n > 0 && ChangeOperator(1, [&](WaiterRecord& r) { std::memcpy(r.buttonLayout, packed, sizeof packed); });
+}
+
 bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
@@ -377,6 +569,80 @@ bool DressedHall(const char* date) {
          AddReservationNumbered(date, "18:30", date, "21:00", "Nowak", 1, 3, 1, 1, 1, nullptr, nullptr, nullptr) == 0;
 }
 
+bool GuestPagers(const char* com) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 98) return false;
+  PagerSettingsRecord s;
+  s.type = 1;
+  s.customerPort = static_cast<int16_t>(number);
+  return WritePagerSettings(&s) == 0;
+}
+
+bool ReadyDisplay(const char* port) {
+  const int number = std::atoi(port);
+  if (number <= 0 || number > 65535) return false;
+  return (IniFileCall(2, "Gastro", "MesoraTvAdres", "%s", "127.0.0.1") & 0xFFFF) == 0 &&
+         (IniFileCall(2, "Gastro", "MesoraTvPort", "%d", number) & 0xFFFF) == 0;
+}
+
+// The beer's host record gets the ticket flags (one ticket a unit).
+bool BeerWithTickets() {
+  constexpr int kBeer = 5, kDrinks = 1;
+  constexpr uint32_t kTickets = 0xC000;
+  RegisterDescriptor* d = HostGetRegisterDescriptor(49);
+  if (!d) return false;
+  *HostCurrentProductNumberRef() = kBeer;
+  *HostCurrentWarehouseRef() = kDrinks;
+  if (HostLoadProduct(-1, 0) != 1) return false;
+  auto* record = static_cast<char*>(d->currentRecord);
+  uint32_t flags = 0;
+  std::memcpy(&flags, record + host_product::kFlagWord, sizeof flags);
+  flags |= kTickets;
+  std::memcpy(record + host_product::kFlagWord, &flags, sizeof flags);
+  return HostLoadProduct(2, 0) != 0;
+}
+
+bool HappyHoursNotForDelivery() {
+  HappyHourDefinition d{};
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", "00:00:00");
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", "23:59:59");
+  d.weekdays = 0x7F;
+  d.percent = 50000;  // thousandths of a percent
+  d.options = 0x2;    // not for home delivery
+  uint8_t record[kGastroOptionsSize] = {};
+  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record) < 0) return false;
+  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
+  return HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record) > 0;
+}
+
+bool OpenDeliveryOrder() {
+  CZamowienie2 order;
+  order.tableNumber = 0;
+  order.stoliki.currentHall = 0;
+  order.stoliki.operatorNumber = 1;
+  order.orderNumber = 31;
+  order.status = kOrderTakeaway;
+  OrderItemRecord line{};
+  std::snprintf(line.Nazwa, sizeof line.Nazwa, "%s", "Kotlet schabowy");
+  std::snprintf(line.Symbol, sizeof line.Symbol, "%s", "K4");
+  std::snprintf(line.Jm, sizeof line.Jm, "%s", "szt");
+  line.Identyfikator = 4;
+  line.Grupa = 2;
+  line.Drukarki = 1;
+  line.NrCeny = 1;
+  line.Ilosc = 1000;
+  line.CenaBrutto = line.CenaBezRabatu = line.CenaOryginalna = 320000;
+  RecalcOrderItem(&line, 0);
+  order.lists[0] = static_cast<OrderItemRecord*>(std::calloc(2, sizeof(OrderItemRecord)));
+  order.lists[0][0] = line;
+  order.counts[0] = 1;
+  std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+  std::snprintf(CRachunki::Current()->WynosNazwa, sizeof CRachunki::Current()->WynosNazwa, "%s", "Jan Nowak");
+  const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
+  order.UnlockBillRecords();
+  return stored;
+}
+
 bool UserProgram(const char* line) {
   return (IniFileCall(2, "Gastro", "UserProgram", "%s,%hd", line, int16_t(0)) & 0xFFFF) == 0;
 }
@@ -397,6 +663,20 @@ int main(int argc, char** argv) {
     else if (word == "tables") done = WaitersServeTables();
     else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
+    else if (word == "table7finished") done = Table7Finished();
+    else if (word == "tablewaiters") done = TableOfWaiters();
+    else if (word == "kioskbuttons" && i + 4 < argc) {
+      done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
+      i += 4;
+    } else if (word == "kioskcategories" && i + 1 < argc) {
+      done = KioskCategory(argv[++i]);
+    } else if (word == "kioskvariant") {
+      done = KioskVariant();
+    }
+    else if (word == "option" && i + 2 < argc) {
+      done = StationOption(argv[i + 1], argv[i + 2]);
+      i += 2;
+    }
     else if (word == "program" && i + 1 < argc) done = UserProgram(argv[++i]);
     else if (word == "delivery") done = UnsettledDeliveries();
     else if (word == "printer" && i + 1 < argc) done = ReportPrinter(argv[++i]);
@@ -407,6 +687,16 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "messages" && i + 1 < argc)
+      done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
+    else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
+    else if (word == "terminal") done = KitchenTerminalOn();
+    else if (word == "kitchenrecords") done = PrintKitchenRecords();
+    else if (word == "pager" && i + 1 < argc) done = GuestPagers(argv[++i]);
+    else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
+    else if (word == "tickets") done = BeerWithTickets();
+    else if (word == "happyhours") done = HappyHoursNotForDelivery();
+    else if (word == "deliveryorder") done = OpenDeliveryOrder();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "returns") done = AnnaTakesReturns();
