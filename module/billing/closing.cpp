@@ -343,8 +343,11 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   }
   const int answer = close(journal, key);
   // Closed, or nothing done at all: the journal goes. A closing that did
-  // a money step and stopped keeps it for the next try.
-  if (answer != notClosed || !journal.Begun()) journal.Finish();
+  // a money step and stopped keeps it for the next try; one that drew its
+  // document's number keeps it for the bill's next closing (so no number
+  // is lost when another station drew one since; a closing by another
+  // key, or the next start once the bill is gone, gives it back).
+  if (answer != notClosed || (!journal.Begun() && !journal.HoldsNumbers())) journal.Finish();
   return answer;
 }
 
@@ -1014,10 +1017,14 @@ int ResumeClosing(int identDok) {
   if (!journal.Load()) return 1;
   if (!journal.Stored()) return 0;
   // A journal whose steps were all forgotten did nothing a retry must not
-  // do again: the bill stays as it was.
-  if (!journal.Begun()) return journal.Finish() ? 0 : 1;
-  const int key = journal.Drawn(kDrawnKey);
+  // do again: the bill stays as it was, with the numbers drawn for its
+  // document kept for its next closing while it is open.
   CRachunek r;
+  if (!journal.Begun()) {
+    if (journal.HoldsNumbers() && r.LoadBill(identDok) == 0) return 0;
+    return journal.Finish() ? 0 : 1;
+  }
+  const int key = journal.Drawn(kDrawnKey);
   if (r.LoadBill(identDok) == 0) {
     r.TakeSplitFromBill();
     // A hotel charge cut short: the hotel tells whether it has the bill;

@@ -229,6 +229,12 @@ int32_t ClosingJournal::DrawNumberOnce(int slot, int32_t counter) {
   return value;
 }
 
+bool ClosingJournal::HoldsNumbers() const {
+  for (int slot = 0; slot < kClosingDrawn; ++slot)
+    if (rec_.counters[slot] > 0 && rec_.drawn[slot] > 0) return true;
+  return false;
+}
+
 std::string ClosingJournal::Reference(bool later) {
   MESORA_TRACE(-626054);
   if (rec_.reference[0] == '\0') {
