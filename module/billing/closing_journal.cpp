@@ -231,7 +231,7 @@ int32_t ClosingJournal::DrawNumberOnce(int slot, int32_t counter) {
 
 bool ClosingJournal::HoldsNumbers() const {
   for (int slot = 0; slot < kClosingDrawn; ++slot)
-    if (rec_.counters[slot] > 0 && rec_.drawn[slot] > 0) return true;
+    if (rec_.counters[slot] > 0) return true;  // drawn, or perhaps drawn (the host knows by the key)
   return false;
 }
 

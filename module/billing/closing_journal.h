@@ -136,8 +136,9 @@ class ClosingJournal {
   // gets the same number again, and none is lost or given twice. It is
   // kept with the next record of the journal. 0 when it could not be drawn.
   int32_t DrawNumberOnce(int slot, int32_t counter);
-  // Whether it holds a number of a document counter drawn for the bill's
-  // document (kept for the bill's next closing while the bill is open).
+  // Whether it holds a number of a document counter drawn (or perhaps
+  // drawn: cut off before it was kept) for the bill's document, kept for
+  // the bill's next closing while the bill is open.
   bool HoldsNumbers() const;
   // A drawn number or identifier (0: not drawn yet).
   int32_t Drawn(int slot) const { return slot >= 0 && slot < kClosingDrawn ? rec_.drawn[slot] : 0; }

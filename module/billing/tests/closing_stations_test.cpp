@@ -50,8 +50,7 @@ class ClosingStations : public test::ClosingFolderTest {
     while (Clock::now() < until) {
       if (rng() % 10 < 4) {
         const bool card = rng() % 3 == 0;
-        const int ident = NewBill(card ? 0 : 100, card ? 100 : 0, 0);
-        SetContractor(ident, kContractor);
+        NewBill(card ? 0 : 100, card ? 100 : 0, 0, kContractor);
         continue;
       }
       const std::vector<OrderHeaderRecord> open = StoredHeaders();
@@ -170,9 +169,15 @@ TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWi
   // is closed.
   const killharness::ChildRun last = killharness::RunInChild([this] {
     ResumeCutClosings();
+    int failed = 0;
     for (const OrderHeaderRecord& h : StoredHeaders())
-      if (CloseBill(h.IdentDok, KeyOf(h), false) != 0) return 1;
-    return 0;
+      if (const int answer = CloseBill(h.IdentDok, KeyOf(h), false); answer != 0) {
+        ClosingJournal j(h.IdentDok);
+        std::fprintf(stderr, "bill %d (key 0x%X): %d, journal %s\n", h.IdentDok, KeyOf(h), answer,
+                     !j.Load() ? "unreadable" : !j.Stored() ? "none" : j.Begun() ? "begun" : "without steps");
+        ++failed;
+      }
+    return failed;
   });
   EXPECT_EQ(last.answer, 0) << "a bill left open could not be closed";
   EXPECT_TRUE(StoredHeaders().empty());
