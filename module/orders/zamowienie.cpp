@@ -373,9 +373,13 @@ bool SameSoldLinesAsStored(int identDok, OrderItemRecord* const* ls, const int* 
     std::vector<std::tuple<int16_t, std::string, int32_t, double>> out;
     for (int list = 0; list < 3; ++list)
       for (int i = 0; i < counts[list]; ++i) {
+        // Copied out of the packed record (no reference to its fields).
         const OrderItemRecord& l = lists[list][i];
-        if (l.Ilosc != 0) out.emplace_back(l.NrTowaru, std::string(l.Nazwa, strnlen(l.Nazwa, sizeof l.Nazwa)), l.Ilosc,
-                                          l.WartoscBrutto);
+        const int16_t product = l.NrTowaru;
+        const int32_t quantity = l.Ilosc;
+        const double value = l.WartoscBrutto;
+        if (quantity != 0)
+          out.emplace_back(product, std::string(l.Nazwa, strnlen(l.Nazwa, sizeof l.Nazwa)), quantity, value);
       }
     return out;
   };
