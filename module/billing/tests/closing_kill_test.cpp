@@ -190,12 +190,20 @@ class ClosingKillsThenWhatFollows : public ClosingKills {
 TEST_F(ClosingKillsThenWhatFollows, EveryPointThenClosedAgainStartedChangedOrDeleted) {
   const std::unique_ptr<test::PeerPrograms> programs = ForkablePeers("following");
   ASSERT_TRUE(programs);
-  const test::ClosingCase cases[] = {
+  const test::ClosingCase all[] = {
       {"card receipt", kCloseReceipt, 30, 70, 0, hostdoc::kReceipt, 1, 1, 1, 4, 0},
-      {"invoice", kBillInvoice, 0, 100, 0, hostdoc::kInvoice, 2, 0, 1, 8, 0},
       {"WZ", kBillWz, 100, 0, 0, hostdoc::kDeliveryNote, 4, 0, 0, 8, 0},
+      {"invoice", kBillInvoice, 0, 100, 0, hostdoc::kInvoice, 2, 0, 1, 8, 0},
       {"RW", kBillRw, 100, 0, 0, hostdoc::kInternalIssue, 3, 0, 0, 8, 0},
   };
+  // Where every child is slow (valgrind, the sanitizers) the receipt and
+  // the WZ stand for the others.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kSlowChildren = true;
+#else
+  const bool kSlowChildren = RUNNING_ON_VALGRIND;
+#endif
+  const std::vector<test::ClosingCase> cases(std::begin(all), std::begin(all) + (kSlowChildren ? 2 : 4));
   const struct {
     Next next;
     const char* name;
