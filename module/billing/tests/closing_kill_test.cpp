@@ -34,11 +34,13 @@ class ClosingKills : public test::ClosingFolderTest {
     if (kind == hostdoc::kInternalIssue) {
       hostdoc::RwHeader h{};
       if (HostTestReadDocument(kind, 0, &h, sizeof h, nullptr, 0) < 0) return {0, 0};
-      return {h.identifier, h.number};
+      const int32_t id = h.identifier, number = h.number;  // out of the packed record
+      return {id, number};
     }
     hostdoc::SalesHeader h{};
     if (HostTestReadDocument(kind, 0, &h, sizeof h, nullptr, 0) < 0) return {0, 0};
-    return {h.identifier, h.number};
+    const int32_t id = h.identifier, number = h.number;
+    return {id, number};
   }
   // Whether point n of the counted run is tried: the points where a peer
   // is reached always; of the others every n-th and the last (all of them
