@@ -332,9 +332,11 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   }
   // A bill closed already (by another station, or by a closing whose
   // journal is gone) is not closed again: nothing is charged or stored.
-  if (!journal.Entry(kClosingMove) && FindClosedBill(identDok, nullptr) != -1) {
+  if (const int closedAt = journal.Entry(kClosingMove) ? -1 : FindClosedBill(identDok, nullptr); closedAt != -1) {
     ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest już zamknięty"_mz, identDok);
-    if (!journal.Begun()) journal.Finish();
+    // A closed register that could not be read leaves the journal (and
+    // the numbers it holds) for the next try.
+    if (closedAt >= 0 && !journal.Begun()) journal.Finish();
     return notClosed;
   }
   if (journal.DrawOnce(kDrawnKey, [&] { return key; }, true) != key) {
@@ -1021,7 +1023,14 @@ int ResumeClosing(int identDok) {
   // document kept for its next closing while it is open.
   CRachunek r;
   if (!journal.Begun()) {
-    if (journal.HoldsNumbers() && r.LoadBill(identDok) == 0) return 0;
+    if (journal.HoldsNumbers()) {
+      // Kept while the bill is open; gone (or the register unreadable:
+      // kept for the next start) only when it is not there.
+      if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
+      const bool open = r.FindBillByIdent(identDok) >= 0;
+      r.ZamknijPlikRachunkow();
+      if (open) return 0;
+    }
     return journal.Finish() ? 0 : 1;
   }
   const int key = journal.Drawn(kDrawnKey);
