@@ -19,8 +19,8 @@ namespace demo {
 
 bool WriteDemoFloor() {
   using namespace mesora;
-  // Waiters log in by PIN: the first of the general values, the others as
-  // they are.
+  // Waiters log in by PIN: the first of the general values; the kitchen's
+  // messages are shown (the eighth); the others as they are.
   {
     int16_t v[22] = {};
     v[8] = 1;
@@ -28,6 +28,8 @@ bool WriteDemoFloor() {
     IniFileCall(1, "Gastro", "OpcjeOgolne", format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
                 &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19], &v[20], &v[21]);
     v[0] = 1;
+    // The kitchen's sends say how many lines were printed.
+    v[7] = static_cast<int16_t>(v[7] | 0x10);
     IniFileCall(2, "Gastro", "OpcjeOgolne", format, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
                 v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21]);
   }

@@ -47,6 +47,9 @@ class __attribute__((visibility("default"))) OvDialogListaPrzyciskowa : public W
   virtual int Select(int preset);
   // Rows when there is no row source: -1 the count, else a text or 0.
   virtual intptr_t RowText(int row);
+  // Nonzero when the dialog can run: the module's block holds its template
+  // and there are rows to show.
+  virtual int Prepare();
   // Releases what the dialog holds (its title copy and its thunk); the
   // destructor calls it too, a second call does nothing.
   void Release();

@@ -243,7 +243,17 @@ struct CustomerCard {
   int32_t amount;           // 379
   double documentValue;     // 383
   double balance;           // 391  money on the card
-  uint8_t host399[886];     // 399
+  uint8_t host399[564];     // 399
+  int16_t kind;             // 963  the card's kind (1-4, 11, 21-39 apply to a bill)
+  int32_t points;           // 965  a points card's points
+  uint8_t host969[4];       // 969
+  uint8_t forbiddenForms;   // 973  1 cash, 2 card, 4 voucher, 8 transfer
+  double pointValue;        // 974  the value of one point
+  char validUntil[9];       // 982  last day of use, "YY.MM.DD"; empty: no end
+  uint8_t blocked;          // 991  non-zero: the card may not be used
+  uint8_t host992[285];     // 992
+  int32_t document;         // 1277 1 invoice, 3 WZ for the card's contractor
+  int32_t contractor;       // 1281
 };
 
 struct RwDestination {
@@ -325,6 +335,9 @@ static_assert(offsetof(ReturnLine, from401) == 389 && offsetof(ReturnLine, wareh
 static_assert(offsetof(ReturnLine, product) == 393 && offsetof(ReturnLine, position) == 395);
 
 static_assert(offsetof(CustomerCard, text) == 4 && offsetof(CustomerCard, host371) == 371 && offsetof(CustomerCard, amount) == 379);
+static_assert(offsetof(CustomerCard, kind) == 963 && offsetof(CustomerCard, forbiddenForms) == 973);
+static_assert(offsetof(CustomerCard, pointValue) == 974 && offsetof(CustomerCard, blocked) == 991);
+static_assert(offsetof(CustomerCard, document) == 1277 && offsetof(CustomerCard, contractor) == 1281);
 static_assert(offsetof(RwDestination, kind) == 103 && offsetof(RwDestination, text) == 105);
 
 // What a sales document is worth: the host's total and the bill's value

@@ -225,7 +225,14 @@ int BrowseOperators(int code, int registerType, int* recordCount, void** records
       if (cur) ExportOperatorToFile(static_cast<const WaiterRecord*>(cur));
       return RefreshList();
     case kF11:
-      if (cur) ImportOperatorFromFile(static_cast<WaiterRecord*>(cur), nullptr);
+      if (cur) {
+        // The logged-in operator hands out no more than he holds.
+        const LogerIdentity who = LogerSaveIdentity();
+        CKelner operators;
+        WaiterRecord importer{};
+        const bool known = who.identifier[0] && operators.FindOperatorByCode(&importer, who.identifier) > 0;
+        ImportOperatorFromFile(static_cast<WaiterRecord*>(cur), known ? &importer : nullptr);
+      }
       return RefreshList();
     case kCtrlP:
       return OpenNestedList(call, GASTRO_SERWERY_FTP, 0, 1279, false);

@@ -450,7 +450,7 @@ void InstallListColumns() {
       {1269, 9, f.orderStatus},    {1273, 16, f.orderStatus},   {1273, 5, f.documentKinds},
       {1273, 7, f.documentKinds},  {1271, 2, f.operatorTypes},  {1270, 10, f.lineFlags},
       {1280, 14, f.lineFlags},     {1274, 7, f.kitchenStates},  {1286, 1, f.discountKinds},
-      {1276, 3, ReportKindsColumnFormat()},
+      {1276, 3, ReportKindsColumnFormat()}, {1268, 4, f.tableStates},    {1268, 6, f.tableLooks},
   };
   for (const auto& c : compound) SetColumnFormat(c.registerId, c.column, c.format);
   for (const FieldTable& t : kTables)

@@ -228,6 +228,8 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
     return catalogue_.get();
   };
   auto refresh = [&] {
+    // The screens run from here may have logged the operator out.
+    HostUpdateDialogData(&current_, dialogs::kDataToControls);
     WaiterRecord now;
     CurrentOperatorRecord(&now);
     UpdateButtons(dialogs::kCommand, &now);

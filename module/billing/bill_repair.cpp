@@ -265,7 +265,9 @@ void SerwisoweOdtworzenieRachunkowOtwartych() {
         break;
       }
       char path[260] = {};
-      if (!BuildRegisterFileName(GASTRO_ZAMOWIENIE, static_cast<int>(k), path) || ::access(path, F_OK) != 0) continue;
+      if (!BuildRegisterFileName(GASTRO_ZAMOWIENIE, static_cast<int>(k), path)) continue;
+      // An order of an older month may sit in the host's archive instead.
+      if (::access(path, F_OK) != 0 && HostProbeFile(path) == 0xFFFFFFFFu) continue;
       OrderHeaderRecord h{};
       h.IdentDok = static_cast<int32_t>(k);
       order.OtworzPlikZamowienia(static_cast<int>(k));

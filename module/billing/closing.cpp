@@ -45,7 +45,8 @@ constexpr uint16_t kInvoiceToReceipt = 0x400;
 
 // The document options, the "Co fiskalizować:" word and the others read here.
 constexpr uint16_t kAlwaysGeneralInvoice = 0x01, kAskGeneralInvoice = 0x02, kAskFiscalise = 0x04,
-                   kShowSavedDocument = 0x08, kAskPrint = 0x40, kNoFiscalDelivery = 0x400;
+                   kShowSavedDocument = 0x08, kAskPrint = 0x40, kGeneralDescriptionReceipts = 0x100,
+                   kNoFiscalDelivery = 0x400;
 constexpr uint16_t kFiscaliseReceipts = 0x01, kFiscaliseInvoices = 0x02, kFiscaliseWz = 0x08;
 constexpr uint16_t kAddressBeforeFiscal = 0x200;
 constexpr uint16_t kTerminalForDelivery = 0x04;
@@ -270,7 +271,9 @@ ReceiptPayment SplitOf(const CRachunek& r) {
 // The receipt's lines from the order's lines with a value: a line whose
 // value is not its quantity times a price in grosze is sold as one piece
 // of its value.
-std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
+// The receipt's lines of the bill; with descriptions, a product's line is
+// named by the general description of its VAT rate (as the document's).
+std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r, const GeneralDescriptionsRecord* descriptions) {
   std::vector<ReceiptLine> out;
   for (int list = 0; list < 3; ++list)
     for (int i = 0; i < r.counts[list]; ++i) {
@@ -278,6 +281,12 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
       if ((item.Status & kItemCourseSeparator) || item.Ilosc <= 0) continue;
       ReceiptLine l;
       l.name = item.Nazwa;
+      if (descriptions && item.Identyfikator != 0) {
+        const GeneralDescription& g = item.Vat == 33   ? descriptions->entries[0]
+                                      : item.Vat == 18 ? descriptions->entries[1]
+                                                       : descriptions->entries[2];
+        if (g.text[0]) l.name = g.text;
+      }
       l.vat = VatLetter(item.Vat);
       l.value = ToGrosze(item.WartoscBrutto);
       l.quantity = item.Ilosc;
@@ -293,14 +302,15 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r) {
 
 }  // namespace
 
-bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec) {
+bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec,
+                                   const GeneralDescriptionsRecord* descriptions) {
   MESORA_TRACE(-5297);
   // A closing resumed after a money step charges and prints what it kept;
   // one cut off before any starts again from the bill as it is now (it may
   // have been changed meanwhile).
   if (journal.Begun() && journal.ReadTransaction(rec)) return true;
   std::memset(&rec, 0, sizeof rec);
-  std::vector<ReceiptLine> lines = ReceiptLinesOf(*this);
+  std::vector<ReceiptLine> lines = ReceiptLinesOf(*this, descriptions);
   ReceiptPayment pay = SplitOf(*this);
   double sum = 0;
   for (const ReceiptLine& l : lines) sum += l.value;
@@ -364,7 +374,8 @@ int CRachunek::IssueFinalDocuments(int key, int identDok, int remote) {
       case kSalesFiscalPrinted: return 0;
       case kSalesClosed: return 3;
       case kSalesFiscalNotPrinted:
-      case kSalesPrintFailed: return 2;
+      case kSalesPrintFailed:
+      case kSalesSystemPrintFailed: return 2;
       default: return 1;
     }
   }, 1);
@@ -400,6 +411,7 @@ int CRachunek::FiscaliseAndPrint(int fiscalise, int, int printDocument, OrderHea
       case kSalesNotSaved: return 3;
       case kSalesNotMoved: return 4;
       case kSalesPrintFailed: return 5;
+      case kSalesSystemPrintFailed: return 6;
       case kSalesNoFiscalPrinter: return 7;
     }
     return 1;
@@ -599,25 +611,32 @@ bool CRachunek::PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how
   }
 }
 
-bool CRachunek::PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
-                                  bool direct) {
+CRachunek::SalesOutcome CRachunek::PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id,
+                                                    int32_t number, int remote, bool direct) {
   MESORA_TRACE(-5311);
   const Settings s = ReadSettings(remote);
   const bool isInvoice = kind == kInvoice || kind == kInvoiceForeign;
   const char* question = isInvoice ? "Czy wydrukować fakturę?"_mz : kind == kDeliveryNote ? "Czy wydrukować WZ?"_mz
                                                                                           : "Czy wydrukować paragon?"_mz;
-  if (remote == 0 && (s.printOptions & kAskPrint) && !journal.Entry(step) && !Ask(question)) return true;
+  if (remote == 0 && (s.printOptions & kAskPrint) && !journal.Entry(step) && !Ask(question)) return kSalesClosed;
+  bool systemFailed = false;
   const int failed = PrintStep(journal, step, [&] {
     const int r = PrintSalesDocument(id, number, kind, waiterNumber, bill.WynosSposobDostawy, 0, 0, remote, &bill);
-    // The system printer answers only whether it printed (the station may
-    // not print the kind there): not a failure.
-    PrintDocumentOnSystemPrinter(id, kind, (kind != kReceipt && journal.Drawn(kDrawnInvoiceId) == id) ? 1 : 0,
-                                 billWaiter.number ? &billWaiter : nullptr);
+    // The system printer answers -1 when the station does not print the
+    // kind there, 0 when it did not print it.
+    systemFailed = PrintDocumentOnSystemPrinter(id, kind, (kind != kReceipt && journal.Drawn(kDrawnInvoiceId) == id) ? 1 : 0,
+                                                billWaiter.number ? &billWaiter : nullptr) == 0;
     return r;
   });
-  if (failed == 0) return true;
-  if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
-  return false;
+  if (failed != 0) {
+    if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu"_mz, 0x2001);
+    return kSalesPrintFailed;
+  }
+  if (systemFailed) {
+    if (!direct) ShowMessageBox("Uwaga", "Błąd wydruku dokumentu\nna drukarce systemowej"_mz, 0x2001);
+    return kSalesSystemPrintFailed;
+  }
+  return kSalesClosed;
 }
 
 CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journal, const SalesClosing& how,
@@ -715,6 +734,8 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   const bool printFiscal = markedFiscal && key != kCloseFiscalisedElsewhere;
 
   SalesHeader header{};
+  GeneralDescriptionsRecord receiptDescriptions{};
+  bool describedReceipt = false;
   if (!moved) {
     // A card charge whose answer was lost is settled first: charged, the
     // closing goes on with the split that was charged (also when the bill
@@ -733,10 +754,21 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
       if (markedFiscal) doc.header.fiscalNumber1 = doc.header.fiscalNumber2 = static_cast<int16_t>(fiscal);
       // 7. The receipt of a general invoice names the invoice.
       if (general) doc.header.invoiceIdentifier = journal.Drawn(kDrawnInvoiceId);
+      // "Paragony fiskalne drukuj z opisem ogólnym": the order window's
+      // fiscal receipt takes the general descriptions when the waiter
+      // confirms them.
+      if (how.direct && printFiscal && kind == kReceipt && (s.printOptions & kGeneralDescriptionReceipts)) {
+        COpcjeOgolne options;
+        if (options.EditGeneralDescriptions(0) == 0) {
+          receiptDescriptions = options.Data().descriptions;
+          describedReceipt = true;
+          doc.UseGeneralDescriptionsOnReceipt(receiptDescriptions);
+        }
+      }
     }
     // 9. The card terminal, charged once.
     std::unique_ptr<TransactionRecord> rec(new TransactionRecord);
-    if (!PrepareTransaction(journal, kind, number, *rec)) {
+    if (!PrepareTransaction(journal, kind, number, *rec, describedReceipt ? &receiptDescriptions : nullptr)) {
       ModuleLogStepF(kRoutine, false, "zapisanie transakcji rachunku o Ident_dok=%d", identDok);
       return kSalesNotOpened;
     }
@@ -800,9 +832,10 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   // 12. The document on the module's printers and the system printer.
   const bool printIt = how.direct ? how.printDocument && !fiscalPrinted
                                   : kind != kReceipt || !fiscalPrinted || IsNoAmount(bill.Wartosc);
-  if (printIt && !PrintDocumentOnce(journal, kClosingPrint, kind, id, number, remote, how.direct) &&
-      outcome == kSalesClosed)
-    outcome = kSalesPrintFailed;
+  if (printIt) {
+    const SalesOutcome printed = PrintDocumentOnce(journal, kClosingPrint, kind, id, number, remote, how.direct);
+    if (printed != kSalesClosed && outcome == kSalesClosed) outcome = printed;
+  }
   // 13. The general invoice of the receipt's goods.
   if (general) {
     const SalesOutcome invoice =
@@ -856,8 +889,9 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
     printedFiscal = PrintFiscalOnce(journal, how, kind, number, header.cardAmount, remote);
     if (!printedFiscal) return kSalesFiscalNotPrinted;
     MarkDocumentFiscalised(kind, id);
-  } else if (!PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct)) {
-    return kSalesPrintFailed;
+  } else if (const SalesOutcome printed = PrintDocumentOnce(journal, kClosingPrint2, kind, id, number, remote, how.direct);
+             printed != kSalesClosed) {
+    return printed;
   }
   // The invoice is the closed bill's second document.
   const int written = ChangeClosedBill(identDok, [&](ClosedBillRecord& c) {

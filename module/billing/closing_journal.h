@@ -96,6 +96,11 @@ class ClosingClaim {
   bool held_ = false, busy_ = false;
 };
 
+// The journal of the whole-order return of the order of orderIdent: kept
+// apart from the journals of bill closings (the module's start resumes
+// those; a cut return is finished by the next return of its order).
+inline int ReturnJournalIdent(int orderIdent) { return -0x40000000 - (orderIdent & 0x3FFFFFFF); }
+
 // Whether a closing cut short owns the bill: its journal is stored with a
 // step begun or done (a charge, a receipt, a document), and this thread is
 // not the one closing it. Such a bill's order is not changed (its lines

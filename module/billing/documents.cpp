@@ -341,12 +341,32 @@ int ZapiszDokumentZwrotWRejestrze(ReturnHeader& header, std::vector<ReturnLine>&
   return WriteDocumentToRegister(d);
 }
 
-int IssueReturnDocument(CZamowienie& order, const char* description, int* documentId, char* numberText) {
+bool FindReturnOfOrder(int32_t orderIdent, ReturnHeader* header) {
+  MESORA_TRACE(-71039);
+  if (orderIdent == 0) return false;
+  char name[260] = {};
+  if (!HostBuildRegisterFileName(kReceiptReturn, name, "MMM", ".UNR", 117)) return false;
+  // A change a stopped writer left in the register is finished first.
+  if (FILE* f = HostOpenRegisterFile(0, name, nullptr, nullptr)) std::fclose(f);
+  const std::vector<uint8_t> all = ReadRegisterRecords(name, sizeof(ReturnHeader));
+  for (size_t at = 0; at + sizeof(ReturnHeader) <= all.size(); at += sizeof(ReturnHeader)) {
+    ReturnHeader h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    if (h.sourceIdentifier != orderIdent || h.identifier <= 0) continue;
+    if (header) *header = h;
+    return true;
+  }
+  return false;
+}
+
+int IssueReturnDocument(CZamowienie& order, const char* description, int* documentId, char* numberText,
+                        int32_t presetId, int32_t presetNumber) {
   MESORA_TRACE(-71036);
   // 1. The header of kind 69.
   ReturnHeader header{};
-  header.identifier = HostNewDocumentId();
-  header.number = header.identifier > 0 ? HostNextNumber(kReceiptReturn) : -1;
+  const bool preset = presetId > 0 && presetNumber > 0;
+  header.identifier = preset ? presetId : HostNewDocumentId();
+  header.number = preset ? presetNumber : header.identifier > 0 ? HostNextNumber(kReceiptReturn) : -1;
   if (header.identifier <= 0 || header.number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu zwrotu"_mz, 0);
     return 0;

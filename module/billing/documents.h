@@ -110,8 +110,14 @@ int16_t OpeningMinute();
 // its number text (17 bytes) to numberText; its number becomes the order's
 // Ident_dok. Answers the return's number, 0 when it was not stored ("Błąd
 // otwarcia dokumentu zwrotu", 5,000 lines or more, nothing to return, or a
-// failed write).
-int IssueReturnDocument(CZamowienie& order, const char* description, int* documentId, char* numberText);
+// failed write). An identifier and number drawn before (both above 0) are
+// the return's in place of new ones.
+int IssueReturnDocument(CZamowienie& order, const char* description, int* documentId, char* numberText,
+                        int32_t presetId = 0, int32_t presetNumber = 0);
+
+// The stored return of the order of orderIdent: its header into *header
+// (when given) and true, false when none is stored.
+bool FindReturnOfOrder(int32_t orderIdent, hostdoc::ReturnHeader* header);
 
 // The return's lines built from the order lines (before numbering): the
 // lines, or an empty list with *tooMany set at the 5,000th line.

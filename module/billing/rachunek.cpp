@@ -566,19 +566,17 @@ int CRachunek::HandleEvent(short controlId, short eventCode) {
   });
 }
 
-void ApplyPrepaidAmount(CRachunek& r) {
-  MESORA_TRACE(-5227);
-  const double prepaid = r.bill.ZaplaconoPunktami;
-  if (IsNoAmount(prepaid)) return;
-  // The split as the bill object keeps its eight amounts: the prepaid
-  // amount goes on the voucher, taken from the other forms first.
-  // (The record is packed: its fields are copied, never pointed at.)
-  BillPaymentData& d = r.payment.data;
+// The split as the bill object keeps its eight amounts (the record is
+// packed: its fields are copied, never pointed at).
+static BillPaymentAmounts SplitOf(const BillPaymentData& d) {
   BillPaymentAmounts split;
-  const double before[8] = {d.cash, d.card, d.voucher, d.cheque, d.foreignAmount, d.transfer, d.other1, d.other2};
-  for (int i = 0; i < 8; ++i) split.pay[i] = before[i];
+  const double amounts[8] = {d.cash, d.card, d.voucher, d.cheque, d.foreignAmount, d.transfer, d.other1, d.other2};
+  for (int i = 0; i < 8; ++i) split.pay[i] = amounts[i];
   split.total = d.total;
-  BillPaymentsSetAmount(split, prepaid, &r.bill);
+  return split;
+}
+
+static void PutSplit(const BillPaymentAmounts& split, BillPaymentData& d) {
   d.cash = split.pay[0];
   d.card = split.pay[1];
   d.voucher = split.pay[2];
@@ -588,6 +586,71 @@ void ApplyPrepaidAmount(CRachunek& r) {
   d.other1 = split.pay[6];
   d.other2 = split.pay[7];
 }
+
+void ApplyPrepaidAmount(CRachunek& r) {
+  MESORA_TRACE(-5227);
+  const double prepaid = r.bill.ZaplaconoPunktami;
+  if (IsNoAmount(prepaid)) return;
+  // The prepaid amount goes on the voucher, taken from the other forms
+  // first.
+  BillPaymentAmounts split = SplitOf(r.payment.data);
+  BillPaymentsSetAmount(split, prepaid, &r.bill);
+  PutSplit(split, r.payment.data);
+}
+
+namespace {
+
+// The kinds of card whose record the bill keeps: their forbidden payment
+// forms and their number on the documents apply.
+bool CardKindApplies(int kind) { return (kind >= 1 && kind <= 4) || kind == 11 || (kind >= 21 && kind <= 39); }
+
+constexpr int kCardKindAt = 963;
+constexpr int kCardTypeAt = 2;
+constexpr int kPointsCardType = 3;
+constexpr int kCardPointsAt = 965;
+constexpr int kCardPointValueAt = 974;
+
+// The card the bill names, looked up in the host's cards: false (after its
+// message) when it is unknown, past its last day or blocked, and the bill
+// is then not settled.
+bool LookUpBillCard(CRachunek& r) {
+  char number[sizeof r.bill.KartaRabatowa + 1] = {};
+  std::memcpy(number, r.bill.KartaRabatowa, sizeof r.bill.KartaRabatowa);
+  if (number[0] == 0) return true;
+  uint8_t card[sizeof r.foundCard] = {};
+  const int kind = HostFindCustomerCard(number, card);
+  const char* refused = kind == 0    ? "Nie odnaleziono karty klienta nr %s.\nRachunku nie rozliczono."_mz
+                        : kind == -1 ? "Karta klienta nr %s straciła ważność.\nRachunku nie rozliczono."_mz
+                        : kind < 0   ? "Karta klienta nr %s jest zablokowana.\nRachunku nie rozliczono."_mz
+                                     : nullptr;
+  if (refused) {
+    ShowMessageBoxF("Uwaga", refused, 0x3C008, number);
+    return false;
+  }
+  if (!CardKindApplies(kind)) return true;
+  const int16_t kindField = static_cast<int16_t>(kind);
+  std::memcpy(card + kCardKindAt, &kindField, sizeof kindField);
+  std::memcpy(r.foundCard, card, sizeof card);
+  r.customerCard = r.foundCard;
+  return true;
+}
+
+// A points card's bill: the split as the card's points pay for its lines.
+void ApplyPointsCard(CRachunek& r) {
+  if (!r.customerCard) return;
+  int16_t type = 0;
+  std::memcpy(&type, r.customerCard + kCardTypeAt, sizeof type);
+  if (type != kPointsCardType) return;
+  int32_t points = 0;
+  double pointValue = 0;
+  std::memcpy(&points, r.customerCard + kCardPointsAt, sizeof points);
+  std::memcpy(&pointValue, r.customerCard + kCardPointValueAt, sizeof pointValue);
+  BillPaymentAmounts split = SplitOf(r.payment.data);
+  BillPaymentsFromItems(split, r, points, pointValue, r.customerCard);
+  PutSplit(split, r.payment.data);
+}
+
+}  // namespace
 
 int SettleTableBill(int hall, int table, int operatorIndex) {
   MESORA_TRACE(-5224);
@@ -610,6 +673,10 @@ int SettleTableBill(int hall, int table, int operatorIndex) {
     r.UnlockBillRecords();
     return 0;
   }
+  if (!LookUpBillCard(r)) {
+    r.UnlockBillRecords();
+    return 0;
+  }
   r.payment.data.cash = r.payment.data.total;
   ApplyPrepaidAmount(r);
   const int key = r.RunBillDialog();
@@ -629,6 +696,7 @@ int SettleOrderBill(int hall, int table, int operatorNumber, int orderNumber, in
     return 0;
   }
   PriceForContractor(r);
+  ApplyPointsCard(r);
   ApplyPrepaidAmount(r);
   return r.RunBillDialog();
 }

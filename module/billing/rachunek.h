@@ -152,6 +152,8 @@ class CRachunek : public CZamowienie, public WDialogBase {
   // The customer card record of the bill (1,285 bytes of host register
   // 221), or null.
   const uint8_t* customerCard = nullptr;
+  // The card looked up for a table's bill, which customerCard then names.
+  uint8_t foundCard[1285] = {};
   CKelner operators;
 
  private:
@@ -174,7 +176,7 @@ class CRachunek : public CZamowienie, public WDialogBase {
   // How a sales closing ends, for the two callers' answers.
   enum SalesOutcome {
     kSalesNotOpened, kSalesTerminalRefused, kSalesNotSaved, kSalesNotMoved, kSalesNoFiscalPrinter,
-    kSalesFiscalNotPrinted, kSalesPrintFailed, kSalesFiscalPrinted, kSalesClosed,
+    kSalesFiscalNotPrinted, kSalesPrintFailed, kSalesSystemPrintFailed, kSalesFiscalPrinted, kSalesClosed,
   };
   struct SalesClosing {
     int key = 0;
@@ -196,10 +198,16 @@ class CRachunek : public CZamowienie, public WDialogBase {
   int32_t DecideFiscal(ClosingJournal& journal, bool fiscalise);
   bool PrintFiscalOnce(ClosingJournal& journal, const SalesClosing& how, int kind, int32_t number, int32_t cardAmount,
                        int remote);
-  bool PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
-                         bool direct);
+  // The document on the module's printers and the system printer: the
+  // outcome kSalesClosed when printed (or declined), kSalesPrintFailed or
+  // kSalesSystemPrintFailed.
+  SalesOutcome PrintDocumentOnce(ClosingJournal& journal, int step, int kind, int32_t id, int32_t number, int remote,
+                                 bool direct);
   int RunClosing(int key, int identDok, const std::function<int(ClosingJournal&, int key)>& close, int notClosed);
-  bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec);
+  // With descriptions, the products' lines are named by the general
+  // descriptions of their VAT rates.
+  bool PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec,
+                          const GeneralDescriptionsRecord* descriptions = nullptr);
 };
 
 // From the table view: the operator (list index) points at one of the

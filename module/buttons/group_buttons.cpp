@@ -157,6 +157,7 @@ OvGrupaObrazekButton* CreateGroupPictureButton(int firstButton, int cell) {
     delete b;
     return nullptr;
   }
+  HostSetControlFlag(firstButton + cell, OddEvenState(cell), 1);
   b->SetState(0);
   return b;
 }

@@ -49,6 +49,9 @@ class OvGrupaObrazekButton : public OvCustomButton {
 // The group picture button made for control firstButton + cell and
 // attached to it (null when the control takes no object).
 OvGrupaObrazekButton* CreateGroupPictureButton(int firstButton, int cell);
+// The state bit of a cell of a button grid by its place: 1024 for an odd
+// cell, 1 for an even one (the look settings shade them apart).
+inline constexpr uint32_t OddEvenState(int cell) { return cell % 2 ? 1024u : 1u; }
 
 class OvGrupaNazwaButton : public OvCustomButton {
  public:

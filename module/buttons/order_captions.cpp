@@ -70,6 +70,16 @@ TableButtonState* FillOrderButtonState(TableButtonState* state, const char* labe
   return state;
 }
 
+int64_t LastChangeMoment(const OrderHeaderRecord& h) {
+  MESORA_TRACE(-6227);
+  if (!h.GodzZmiany[0]) return 0;
+  const int64_t opened = MomentOf(h.DataOtwarcia, h.GodzOtwarcia, sizeof h.GodzOtwarcia);
+  int64_t changed = MomentOf(h.DataOtwarcia, h.GodzZmiany, sizeof h.GodzZmiany);
+  if (changed <= 0) return 0;
+  if (opened > 0 && changed < opened) changed += 24 * 3600;
+  return changed;
+}
+
 void SetOperatorCaption(const char* name) {
   MESORA_TRACE(-6221);
   char text[128];

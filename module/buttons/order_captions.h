@@ -10,6 +10,10 @@ namespace mesora {
 // The state of a table or order button from an order header. With a null
 // label the record is cleared and nothing else is done. Answers `state`.
 TableButtonState* FillOrderButtonState(TableButtonState* state, const char* label, const OrderHeaderRecord* header);
+// The moment of the order's last change (seconds since 1970, local
+// calendar time): its opening date with the time of the last change, a
+// day later when that time lies before the opening; 0 without a time.
+int64_t LastChangeMoment(const OrderHeaderRecord& header);
 
 // The operator caption of the running window (control 17415): the name in
 // green, or "Brak operatora / Zaloguj się!" in red without one.

@@ -139,6 +139,15 @@ int CKonfigWygladu::Store() {
   return status;
 }
 
+int CKonfigWygladu::Edit(int page) {
+  MESORA_TRACE(-61390);
+  if (page < 0 || page >= count_) return 0;
+  LookFontRecord font = rows_[page].font;
+  if (HostChooseFont(&font) != 1) return 0;
+  rows_[page].font = font;
+  return page + 1 < count_ ? 2 : 1;
+}
+
 void ProductButtonLookRows(LookConfigRow rows[3]) {
   MESORA_TRACE(-61306);
   rows[0] = {"Przycisk produktu: nazwa produktu", "CzcionkaZamTowar", ",10b,85%,#000080", {}};

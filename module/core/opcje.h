@@ -252,6 +252,14 @@ class CKonfigWygladu {
   void Read();
   // Stores every row's font record into the section.
   int Store();
+  // One page of the look settings: the font of row `page` offered in the
+  // host's font chooser. 2 when the chooser took a font and another page
+  // follows, 1 when it took the last one, 0 when it was cancelled (the
+  // row keeps its font) or there is no such page.
+  int Edit(int page);
+  // The rows stored (Store), as the settings dialog ends.
+  int Save() { return Store(); }
+  int Count() const { return count_; }
 
  private:
   LookConfigRow* rows_;

@@ -60,7 +60,7 @@ intptr_t CSala2Text::HandleSlot(int slot, short a, short b) {
 
 CWyborSalPrzyciskowy::CWyborSalPrzyciskowy(HostThunk* rows, CSala2Text* list, int placement, int callingControl)
     : OvDialogListaPrzyciskowa(rows, list, "Wybierz salę"_mz, kHallChooserTemplate, kHallChooserFirstButton,
-                               kHallChooserButtons, 7, 0, 6),
+                               kHallChooserButtons, 7, 0, 12),
       placementMode(placement) {
   MESORA_TRACE(-611203);
   if (callingControl > 0) haveArea = HostGetControlPlacement(callingControl, &area) >= 0;
@@ -104,8 +104,10 @@ int ChooseHall(int currentHall, const uint32_t* hallMask, const uint32_t* highli
   int answer = -1;
   {
     CWyborSalPrzyciskowy chooser(rows, &list, placement, callingControl);
-    const int row = chooser.Select(list.PositionOf(currentHall));
-    if (row != dialogs::kCancel && row != kChooserCancel && row >= 0) answer = list.HallAt(row);
+    if (chooser.Prepare()) {
+      const int row = chooser.Select(list.PositionOf(currentHall));
+      if (row != dialogs::kCancel && row != kChooserCancel && row >= 0) answer = list.HallAt(row);
+    }
     ReleaseButtonListDialog(&chooser);
   }
   HostReleaseThunk(rows);

@@ -231,7 +231,7 @@ int OvWidokStolikow::HandleEvent3(short controlId, short eventCode) {
       std::snprintf(shown, sizeof shown, "%.200s", b->description);
       char edited[201] = {};
       std::memcpy(edited, shown, sizeof edited);
-      OvNapisWprowadz entry(edited, 40, 1);
+      OvNapisWprowadz entry(controlId, edited, 40, 1, touchScreen ? OvNapisWprowadz::kKeyboardKind2 : 0);
       shown[40] = 0;
       if (entry.Run() == dialogs::kOk && std::strcmp(edited, shown) != 0) {
         b->SetDescription(edited);

@@ -27,6 +27,9 @@ namespace mesora {
 namespace {
 
 constexpr COLORREF kOwnTables = 0xFFFFFF;
+// Restaurant options of the table buttons.
+constexpr uint16_t kTablesShowTimeSinceChange = 0x0020;
+constexpr uint16_t kTablesAmountOnlyLoggedIn = 0x0040;
 constexpr int kRowsSlot = 22;
 constexpr int kTableRowsSlot = 23;
 // The host format of the open-orders list's status word (152 is the
@@ -224,6 +227,14 @@ void CGlowneOkno::FillTableButtons() {
       const char* name = operators.FindOperatorByNumber(&w, bill.NrOperatora) > 0 ? w.name : "??????";
       TableButtonState state{};
       FillOrderButtonState(&state, name, &bill);
+      const uint16_t shown = options.Data().global.restaurantOptions;
+      // "Na stolikach pokaż czas od ostatniej modyfikacji zamówienia": the
+      // time counts from the order's last change.
+      if (shown & kTablesShowTimeSinceChange) {
+        if (const int64_t changed = LastChangeMoment(bill); changed > 0) state.openedAt = changed;
+      }
+      // "Na stolikach wartość zamówienia pokaż tylko po zalogowaniu".
+      if ((shown & kTablesAmountOnlyLoggedIn) && operatorIndex <= 0) state.amount = 0;
       b->SetOrderInfo(d, &state);
     }
     b->reservationNumber = TableReservation(currentHall, b->tableNumber);

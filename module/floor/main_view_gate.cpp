@@ -101,6 +101,10 @@ int CGlowneOkno::OperatorChange(bool atStart, bool readDialog, bool fromReader, 
     LoadAndRenderHall(home);
   }
   RefreshHall(viewHall, 1, 1);
+  // The amounts on the tables follow the login when only a logged-in
+  // waiter sees them.
+  constexpr uint16_t kTablesAmountOnlyLoggedIn = 0x0040;
+  if (options.Data().global.restaurantOptions & kTablesAmountOnlyLoggedIn) FillTableButtons();
   if (atStart) return dialogs::kDefault;
   HostSetControlFlag(0, dialogs::kRepaint, 1);
   return kRedrawAfterRefresh;
@@ -288,7 +292,15 @@ int CGlowneOkno::CheckNotices() {
   NoticeHallMask(noticeHalls, notices);
   uint32_t fresh[32];
   NoticeTableMask(fresh, notices, currentHall);
-  if (today >= 0 && today != todayReservations) todayReservations = today;
+  // A change of today's reservations refreshes the hall, so the tables'
+  // reservation marks follow.
+  if (today >= 0 && today != todayReservations) {
+    todayReservations = today;
+    // Read again by the refresh (the check above took the file's stamp),
+    // so the buttons are filled with them.
+    CRezerwacje::fileTime = 0;
+    RefreshHall(viewHall, 0, 1);
+  }
   if (std::memcmp(fresh, noticeTables, sizeof fresh) != 0) {
     std::memcpy(noticeTables, fresh, sizeof fresh);
     BlinkNotices();

@@ -117,7 +117,10 @@ void OvWejscieWMesora::GetScaleSettings(uint8_t* d, int a, int b) {
   const char* body = HostGetFont(0);
   std::strncpy(reinterpret_cast<char*>(d), captions ? captions : "", 31);
   std::strncpy(reinterpret_cast<char*>(d + 34), captions ? captions : "", 31);
-  const int16_t weight = 400, bold = 700, a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
+  // The captions' weight from the host's font record (behind its face).
+  int16_t weight = 400;
+  if (captions) std::memcpy(&weight, captions + 32, 2);
+  const int16_t bold = 700, a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
   std::memcpy(d + 32, &weight, 2);
   std::memcpy(d + 66, &weight, 2);
   std::strncpy(reinterpret_cast<char*>(d + 68), body ? body : "", 31);

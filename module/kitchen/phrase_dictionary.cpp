@@ -293,7 +293,7 @@ int ListaSlownika::HandleEvent(short controlId, short eventCode, int* handled) {
     if (!deleteMode_) {
       char name[kMaxGroupName + 1] = {};
       PutText(name, sizeof name, dictionary_->Group(g).name.substr(1).c_str());
-      OvNapisWprowadz entry(name, static_cast<int>(kMaxGroupName), 1);
+      OvNapisWprowadz entry(controlId, name, static_cast<int>(kMaxGroupName), 1);
       if (entry.Run() == dialogs::kOk && dictionary_->Group(g).name.substr(1) != name)
         dictionary_->SetGroupName(g, name);
     } else if (ShowMessageBox("Uwaga", "Czy wykasować wszystkie\nwyrażenia z grupy?"_mz, 0x2009) == 0x5009) {

@@ -93,7 +93,9 @@ int AddOperator(CKelner& operators, const OperatorEdit& edit) {
   if (!edit || !edit(&record)) return 0;
   WaiterRecord edited;
   WaiterFromEditorRecord(record, &edited);
-  return operators.SaveNewOperator(&edited) == 0 ? edited.number : -1;
+  // Stored already while edited (his tables were chosen): saved in place.
+  const int saved = edited.number > 0 ? operators.SaveOperator(&edited) : operators.SaveNewOperator(&edited);
+  return saved == 0 ? edited.number : -1;
 }
 
 int CopyOperator(CKelner& operators, int sourceNumber, const OperatorEdit& edit) {
@@ -108,6 +110,8 @@ int CopyOperator(CKelner& operators, int sourceNumber, const OperatorEdit& edit)
   if (!edit || !edit(&record)) return 0;
   WaiterRecord edited;
   WaiterFromEditorRecord(record, &edited);
+  // A copy stored while edited has the tables chosen for it then.
+  if (edited.number > 0) return operators.SaveOperator(&edited) == 0 ? edited.number : -1;
   if (operators.SaveNewOperator(&edited) != 0) return -1;
   if (OperatorTablesCopy copy = InstalledOperatorTablesCopy()) copy(sourceNumber, edited.number);
   return edited.number;

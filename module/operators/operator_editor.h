@@ -58,7 +58,8 @@ void OperatorRowText(const WaiterRecord& w, char* out, size_t size);
 using OperatorEdit = std::function<int(OperatorEditorRecord* record)>;
 
 // "Dodaj": a cleared operator with the built-in rights edited; stored
-// (with the first free number drawn then) only when the editor changed it.
+// (with the first free number drawn then) only when the editor changed it
+// (or in place when the editor stored him to give him tables).
 // The new number, 0 when nothing was stored, -1 when storing failed.
 int AddOperator(CKelner& operators, const OperatorEdit& edit);
 // "Kopiuj": the chosen operator's data without identifier and handheld PIN,

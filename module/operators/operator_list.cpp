@@ -26,6 +26,9 @@ constexpr uint32_t kModeDelete = 1u << 31;
 class ListWindow : public WDialogBase {
  public:
   ListWindow(CKelner& operators, int listMode) : operators_(operators), listMode_(listMode) {}
+  ~ListWindow() override {
+    if (modeFlagsKept_) HostModeFlags() = savedModeFlags_;
+  }
   int HandleEvent(short controlId, short eventCode) override {
     return GuardedDialogEvent(controlId, eventCode, [&] { return Event(controlId, eventCode); });
   }
@@ -41,8 +44,7 @@ class ListWindow : public WDialogBase {
     if (row < 0) return operators_.LoadedCount();
     const WaiterRecord* w = operators_.GetOperator(row + 1);
     if (!w) return 0;
-    // The plain list's columns: number, name, type.
-    std::snprintf(row_, sizeof row_, "%d\r%.40s\r%s", w->number, w->name, OperatorTypeText(w->type));
+    OperatorRowText(*w, row_, sizeof row_);
     return reinterpret_cast<intptr_t>(row_);
   }
   void Panels() {
@@ -81,7 +83,17 @@ class ListWindow : public WDialogBase {
   }
   int Event(short id, short event) {
     MESORA_TRACE(-112210);
+    if (event == dialogs::kClosing) {
+      if (modeFlagsKept_) HostModeFlags() = savedModeFlags_;
+      modeFlagsKept_ = false;
+      return dialogs::kDefault;
+    }
     if (event == dialogs::kStart) {
+      // The host's full-screen flag while the managed list runs; the
+      // host's flags as they were once it ends.
+      savedModeFlags_ = HostModeFlags();
+      modeFlagsKept_ = true;
+      HostModeFlags() = Managed() ? (savedModeFlags_ | 0x10) : (savedModeFlags_ & ~0x10);
       if (Managed()) {
         HostSetControlColor(kListCopyPanel, 0xFF8080);
         HostSetControlColor(kListDeletePanel, 0x8080FF);
@@ -139,6 +151,8 @@ class ListWindow : public WDialogBase {
   CKelner& operators_;
   int listMode_;
   uint32_t mode_ = 0;
+  int32_t savedModeFlags_ = 0;
+  bool modeFlagsKept_ = false;
   char row_[128] = {};
 };
 
@@ -218,14 +232,28 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
   }
   if (eventCode == dialogs::kCommand && controlId == kEditorTables) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);
-    // The tables belong to the operator's number, drawn when a new one is
-    // first stored.
+    // The tables belong to the operator's number: a new operator is stored
+    // first, drawing his number.
     if (work.number <= 0) {
-      ShowMessageBox("Uwaga", "Stoliki można przypisać po zapisaniu operatora."_mz, 1);
-      return dialogs::kHandled;
+      WaiterRecord fresh;
+      WaiterFromEditorRecord(work, &fresh);
+      CKelner operators;
+      if (operators.SaveNewOperator(&fresh) != 0) {
+        ShowMessageBox("Uwaga", "Nie udało się zapisać operatora."_mz, 1);
+        return dialogs::kHandled;
+      }
+      work.number = fresh.number;
+      HostUpdateDialogData(&work, dialogs::kDataToControls);
     }
     ChooseOperatorTables(1, work.number, work.name);
     return dialogs::kHandled;
+  }
+  if (eventCode == dialogs::kCommand && controlId == kEditorGroups) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    HostBindFlagList(kEditorGroups, work.groupAccess, 450);
+    if (HostChooseBoundFlags(kEditorGroups) == 1) HostUpdateDialogData(&work, dialogs::kDataToControls);
+    HostBindFlagList(0, nullptr, 0);
+    return dialogs::kShowData;
   }
   if (eventCode == dialogs::kCommand && controlId == kEditorButtons) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);

@@ -22,6 +22,8 @@ inline constexpr int kListAdd = 17419, kListCopy = 17421, kListEdit = 17416, kLi
 inline constexpr int kListCopyPanel = 26023, kListDeletePanel = 26021;
 inline constexpr int kEditorType = 16645;
 inline constexpr int kEditorTables = 15360, kEditorRights = 15616, kEditorButtons = 15872;
+// The editor's key of the product groups the operator may sell.
+inline constexpr int kEditorGroups = 16128;
 
 class CKelnerEdycja : public WDialogBase {
  public:

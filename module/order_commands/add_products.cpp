@@ -11,6 +11,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/time_charges.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/buttons/order_commands.h"
@@ -153,7 +154,8 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
     std::memcpy(text, typedEntry, sizeof text);
     char code[sizeof typedEntry] = {};
     double price = 0, percent = 0;
-    flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+    flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent,
+                            InputKindsSwitchedOff(opcje.Data().global.disabledKeys));
     if (flags < 0) flags = 0;
     if (flags & kInputPrice) enteredPrice = price / 10000.0;
     if (flags & kInputPercent) presetDiscount = static_cast<int32_t>(percent / 10);
@@ -161,6 +163,20 @@ int CZamowienie2::AddProductFromPanel(ProductEntry* entry) {
     HostSetControlText(kSymbolButton, "");
   }
   return AddChosenProduct(entry, quantity, (flags & kInputQuantity) != 0, 0);
+}
+
+int CZamowienie2::NewLinePriceLevel(ProductEntry* product) {
+  MESORA_TRACE(-668009);
+  if (runMode == kWindowSelfService) return 0;
+  if ((windowOperator.allowedPrices & 0x3FF) == 0) return -1;
+  int level = PriceLevelFromMask(windowOperator.allowedPrices);
+  // A card's level replaces the waiter's, a price-level command's both;
+  // outside events and without a card happy hours covering the product
+  // may change it.
+  if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
+  if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
+  if (eventId == 0 && !CardInUse() && product) happy.FindForProduct(&level, product);
+  return level >= 0 && level <= 9 ? level : -1;
 }
 
 int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int quantityGiven, int weighed) {
@@ -172,22 +188,10 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
     return dialogs::kHandled;
   }
   if (currentList < 0 || currentList >= kOrderLists) return dialogs::kHandled;
-  int level = 0;
-  if (runMode != kWindowSelfService) {
-    if ((windowOperator.allowedPrices & 0x3FF) == 0) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
-    level = PriceLevelFromMask(windowOperator.allowedPrices);
-    // A card's level replaces the waiter's, a price-level command's both;
-    // outside events happy hours covering the product may change it.
-    if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
-    if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
-    if (eventId == 0) happy.FindForProduct(&level, entry);
-    if (level < 0 || level > 9) {
-      Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
-      return dialogs::kHandled;
-    }
+  const int level = NewLinePriceLevel(entry);
+  if (level < 0) {
+    Refuse("Operator nie ma ustawionych\ndopuszczalnych poziomów cenowych."_mz);
+    return dialogs::kHandled;
   }
   // A quantity typed with the code, else the pending factor (a half, a
   // return...), else one.
@@ -228,6 +232,8 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   OrderItemRecord* line = static_cast<OrderItemRecord*>(CurrentRecordOf(1270));
   if (!line) return dialogs::kHandled;
   enteredQuantity = 0;
+  // The factor spent, the entry line no longer shows it.
+  if (!entryHint.empty()) SetEntryCaption("", 0);
   ShapeNewLine(line);
   if (weighed) line->Status = static_cast<uint16_t>((line->Status & ~kItemWeightMissing) | kItemFromWeightCode);
   // The product's prompt: a kitchen note or its own code.
@@ -237,6 +243,9 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   } else if (entry->afterChoice == kPromptCode) {
     AskProductCode(line->Symbol, sizeof line->Symbol);
   }
+  // A product sold by the time it is used is charged from the moment it
+  // is added until "Nalicz czas"; each such line counts its own time.
+  const bool timeCharged = IsTimeChargedProduct(entry->group, &opcje.Data().global) != 0;
   RecalcOrderItem(line, 1);
   const uint16_t other = opcje.Data().local.otherOptions;
   int at = -1;
@@ -249,11 +258,12 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
     // The set's main line is the first of those added.
     at = before;
   } else {
-    at = InsertItem(static_cast<short>((other & kNeverMerge) ? -3 : 32767), line);
+    at = InsertItem(static_cast<short>((other & kNeverMerge) || timeCharged ? -3 : 32767), line);
     if (at < 0) {
       Refuse("Błąd dodania pozycji towarowej."_mz);
       return dialogs::kHandled;
     }
+    if (timeCharged) StartTimeCounting(at);
     LogOrderChange(kOrderChanged);
     RebuildCurrentList();
   }
@@ -282,6 +292,23 @@ int CZamowienie2::AddChosenProduct(ProductEntry* entry, int32_t quantity, int qu
   if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
     return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   return dialogs::kShowData;
+}
+
+}  // namespace mesora
+
+namespace mesora {
+
+void CZamowienie2::StartTimeCounting(int index) {
+  MESORA_TRACE(-668009);
+  if (currentList < 0 || currentList >= kOrderLists || index < 0 || index >= counts[currentList]) return;
+  OrderItemRecord& line = lists[currentList][index];
+  // The charge runs from now: the line's date and time are its start.
+  char today[16] = {}, now[16] = {};
+  HostTodayDate(today);
+  HostCurrentTime(now);
+  PutText(line.Data, today);
+  PutText(line.Godz, now);
+  line.Status2 = static_cast<uint16_t>(line.Status2 | kLineTimeChargeRunning);
 }
 
 }  // namespace mesora

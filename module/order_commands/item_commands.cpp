@@ -44,9 +44,16 @@ constexpr int kArmOrdering = 0x4184;
 constexpr int kArmHandOver = 0x4185;
 constexpr int kArmPrinters = 0x41B2;
 constexpr int kArmSeparator = 0x000C;
+constexpr int kArmUserProgram = 0x4163;  // armed by the window's command, as the settings say
 constexpr int kArmable[] = {kArmWeightCode, kArmScaleDefault, kArmScale1,     kArmScale2,       kArmLineToKitchen,
                             kArmFire,       kArmFold,         kArmLineTimer,  kArmTakeaway,     kArmLineDiscount,
                             kArmProductInfo, kArmOrdering,    kArmHandOver,   kArmPrinters,     kArmSeparator};
+// Armed commands applied to a tapped line; the user program is armed only
+// by its own command (it runs at once unless the settings say otherwise).
+constexpr int kAppliedToLine[] = {kArmWeightCode,   kArmScaleDefault, kArmScale1,      kArmScale2,
+                                  kArmLineToKitchen, kArmFire,        kArmFold,        kArmLineTimer,
+                                  kArmTakeaway,     kArmLineDiscount, kArmProductInfo, kArmOrdering,
+                                  kArmHandOver,     kArmPrinters,     kArmSeparator,   kArmUserProgram};
 
 // Commands acting at once.
 constexpr int kCourseTimer = 0x4161;
@@ -61,6 +68,9 @@ constexpr uint16_t kNoLowering = 0x0008;
 constexpr uint16_t kNoCancelAfterKitchen = 0x0010;
 constexpr uint16_t kNoDeductedAddOns = 0x0100;
 constexpr uint16_t kNoCancelAfterPreBill = 0x2000;
+
+// Set options: a set's name does not unfold its contents.
+constexpr uint16_t kSetContentsHidden = 0x0001;
 
 // Restaurant options: add-ons added / taken off leave the price alone.
 constexpr uint16_t kAddedAddOnsFree = 0x0001;
@@ -173,8 +183,7 @@ int CZamowienie2::ItemCommand(int command) {
 
 void CZamowienie2::SetSerialWeighing(int on) {
   serialWeighing = on ? 1 : 0;
-  HostSetControlColor(kSerialWeighing, on ? kArmedColour : kDefaultColour);
-  HostRedrawControl(kSerialWeighing);
+  ColourCommand(kSerialWeighing, on ? kArmedColour : kDefaultColour);
 }
 
 int CZamowienie2::SerialWeighingTick() {
@@ -259,7 +268,7 @@ int CZamowienie2::ApplyArmedToLine(int index) {
   MESORA_TRACE(-668105);
   if (armedMask == 0) return kNotMine;
   int armed = 0;
-  for (int c : kArmable)
+  for (int c : kAppliedToLine)
     if (IsArmed(c)) {
       armed = c;
       break;
@@ -334,19 +343,25 @@ int CZamowienie2::ApplyArmedToLine(int index) {
         keepArmed = false;
       }
       break;
-    case kArmHandOver: {
-      const int32_t handed = CRachunek::HandedOut(*line);
-      const int n = HostNumberPad("Ilość wydana klientowi"_mz, line->Ilosc > 0 ? line->Ilosc / 1000 : 0, 0,
-                                  handed / 1000);
-      if (n >= 0) CRachunek::SetHandedOut(lists[currentList][index], n * 1000);
+    case kArmHandOver:
+      AskHandedOutQuantity(index);
       break;
-    }
     case kArmProductInfo:
       // A tapped line tells what is known about it (a product chosen
       // instead tells about the product); the line stays as it is.
       ShowOrderItemInfo(line);
       ToggleArmed(armed);
       return dialogs::kHandled;
+    case kArmUserProgram: {
+      // "Po wybraniu pozycji nie wyłączaj trybu programu użytkownika".
+      keepArmed = (opcje.Data().local.userProgramFlags & kUserProgramStaysArmed) != 0;
+      if (!keepArmed) ToggleArmed(armed);
+      const int answer = RunHookUserProgram(*this, index, currentList);
+      RebuildCurrentList();
+      itemsListChanged[0] = 1;
+      if (answer > 0) return HandleEvent(static_cast<short>(answer), dialogs::kCommand);
+      return dialogs::kShowData;
+    }
     default:
       break;
   }
@@ -395,6 +410,14 @@ int CZamowienie2::NameCellTapped(int index) {
     if (EditItemNote(line.Uwagi) == 0) HostFoldCase(lists[currentList][index].Uwagi);
     itemsListChanged[0] = 1;
     return dialogs::kShowData;
+  }
+  // "Nie pokazuj zawartości zestawów": a set's name never unfolds it; only
+  // a set unfolded already opens its components, every other line its
+  // add-ons.
+  if (opcje.Data().global.setOptions & kSetContentsHidden) {
+    if ((line.Status & kItemSetMain) && openSet == line.NrZestawu && openSet != 0) return OpenSetComponents(index);
+    lists[currentList][index].Status = static_cast<uint16_t>(line.Status & ~kItemAddOnMissing);
+    return OpenAddOns(index);
   }
   if (line.Status & kItemSetComponent) return OpenSetComponents(index);
   if (line.Status & kItemSetMain) {

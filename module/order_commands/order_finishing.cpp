@@ -310,10 +310,11 @@ int CZamowienie2::BillCommand(int command) {
     if ((status & kOrderTakeaway) && zoneNumber > 0) AddDeliveryCostByZone(zoneNumber, 0);
     // The host's promotions first: a changed value is shown before the bill.
     if (ApplyPromotionsBeforeClosing()) return dialogs::kShowData;
-    // The receipt's own program runs only when a receipt is to print: an
+    // The receipt's own program runs only when a receipt is to print (an
     // order charged to a hotel reservation or settled by a limited card
-    // prints none. -2 asks for the order to be shown again first.
-    if (BillPrintsReceipt()) {
+    // prints none) and the bill panel turned to the detailed bill for it.
+    // -2 asks for the order to be shown again first.
+    if (BillPrintsReceipt() && SetBillPanelMode(8) == 1) {
       const int next = RunUserProgramHook(kProgramBeforeFinalBill);
       if (next > 0) return HandleEvent(static_cast<short>(next), dialogs::kCommand);
       if (next == -2) itemsListChanged[0] = 1;
@@ -335,6 +336,7 @@ int CZamowienie2::BillCommand(int command) {
   const int answer = SettleOrderBill(stoliki.currentHall, tableNumber, windowOperator.number, orderNumber, Ident_dok,
                                      CardInUse() ? &cardBlock : nullptr);
   lastFinishingCode = answer;
+  SetBillPanelMode(6);
   TakeBackBillValues();
   // A closing key of the payment dialog (WZ, receipt, invoice, RW): the
   // order as the bill left it is read, then the window is done with it

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/host_slots.h"
@@ -12,6 +13,8 @@
 #include "module/login/authorise.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
+#include "module/core/settings_store.h"
+#include "module/core/time_charges.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_input.h"
@@ -43,6 +46,7 @@ constexpr uint16_t kNoReturns = 0x4000;
 // Options: other options (remember every cancelled line), restaurant
 // options (ask the reason).
 constexpr uint16_t kRememberAllCancelled = 0x0010;
+constexpr uint16_t kKitchenAtOnce = 0x0100;
 constexpr uint16_t kAskCancelReason = 0x0100;
 
 constexpr uint16_t kItemWeightMissing = 0x0020;
@@ -95,6 +99,20 @@ bool AskQuantity(const char* title, int32_t preset, int32_t* out) {
 }  // namespace
 
 uint16_t CZamowienie2::Prohibitions() const { return windowOperator.rights[3]; }
+
+int CZamowienie2::AfterQuantityChanged() {
+  MESORA_TRACE(-320320);
+  const int command = RunUserProgramHook(kProgramAfterQuantity);
+  // "Drukuj w kuchni natychmiast po zmianie pozycji zamówienia": a new
+  // order is stored first.
+  if (opcje.Data().local.otherOptions & kKitchenAtOnce) {
+    if (Ident_dok == 0) ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
+    if (CheckAddOnsBeforeKitchen(0) && ImmediateKitchenSend()) ImmediateKitchenSend()(*this);
+    RebuildCurrentList();
+  }
+  if (command > 0) return HandleEvent(static_cast<short>(command), dialogs::kCommand);
+  return dialogs::kShowData;
+}
 
 int CZamowienie2::CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags,
                                    int adding) {
@@ -175,6 +193,49 @@ int CZamowienie2::ItemRowTapped() {
   return answer;
 }
 
+bool CZamowienie2::SetRepricedByType(const OrderItemRecord& main) const {
+  const ProductEntry* product = catalogue ? catalogue->FindProduct(main.Identyfikator, main.NrMag) : nullptr;
+  const uint16_t flags = product ? product->flags : 0;
+  switch (main.TypTow) {
+    case 4: return (flags & kPizzaSet) || main.DarmoweSkladniki;
+    case 19: return true;
+    case 18: return main.DarmoweSkladniki != 0;
+    default: return false;
+  }
+}
+
+int CZamowienie2::SetMaximumComponents(short setNumber) const {
+  if (currentList < 0 || currentList >= kOrderLists || !catalogue) return 0;
+  for (int i = 0; i < counts[currentList]; ++i) {
+    const OrderItemRecord& m = lists[currentList][i];
+    if (m.NrZestawu != setNumber || !(m.Status & kItemSetMain)) continue;
+    const ProductEntry* p = catalogue->FindProduct(m.Identyfikator, m.NrMag);
+    return p ? p->maxComponents : 0;
+  }
+  return 0;
+}
+
+int CZamowienie2::ChosenSetComponents(short setNumber) const {
+  int chosen = 0;
+  if (currentList < 0 || currentList >= kOrderLists) return 0;
+  for (int i = 0; i < counts[currentList]; ++i) {
+    const OrderItemRecord& c = lists[currentList][i];
+    if (c.NrZestawu == setNumber && (c.Status & (kItemSetComponent | kItemSetMain)) == kItemSetComponent &&
+        !(c.Status & kItemCancelled))
+      ++chosen;
+  }
+  return chosen;
+}
+
+bool CZamowienie2::TimeChargedLine(const OrderItemRecord& line) const {
+  return IsTimeChargedProduct(line.Grupa, &opcje.Data().global) != 0;
+}
+
+bool CZamowienie2::AskBeforeCancelling() const {
+  long ask = 0;
+  return (IniFileCall(1, "Gastro", "ZamPytajPrzedAnulowaniem", "%ld", &ask) & 0xFFFF) == 0 && ask != 0;
+}
+
 void CZamowienie2::RepriceSet(OrderItemRecord* main) {
   MESORA_TRACE(-320304);
   if (!main || !(main->Status & kItemSetMain) || currentList < 0 || currentList >= kOrderLists) return;
@@ -211,9 +272,21 @@ int CZamowienie2::ChangeLineValue(int index) {
   }
   if (ChangeLinePrice(line) != 0) return dialogs::kHandled;
   RecalcOrderItem(line, 1);
-  if (line->Status & kItemSetMain) RepriceSet(line);
+  if (line->Status & kItemSetMain) {
+    if (SetRepricedByType(*line))
+      RepriceSet(line);
+    else if (std::fabs(line->CenaBrutto) < kZero)
+      // A set priced by nothing of its own: its components at its level.
+      SetComponentsPriceLevel(line);
+  } else {
+    SetAddOnsPriceLevel(line);
+  }
+  LogOrderChange(-4);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
+  // The program after a line's change, as after its quantity.
+  if (const int command = RunUserProgramHook(kProgramAfterQuantity); command > 0)
+    return HandleEvent(static_cast<short>(command), dialogs::kCommand);
   return dialogs::kShowData;
 }
 
@@ -238,13 +311,22 @@ int CZamowienie2::ChangeLineQuantity(int index) {
         return dialogs::kHandled;
       }
     }
+    // Choosing one more component than the set takes is refused.
+    if (line->Status & kItemCancelled) {
+      const int maximum = SetMaximumComponents(line->NrZestawu);
+      if (maximum > 0 && ChosenSetComponents(line->NrZestawu) >= maximum) {
+        ShowMessageBoxF("Uwaga", "Max liczba składników w tym zestawie to %d.\nAby dodać - usuń inny składnik."_mz,
+                        0x3C008, maximum);
+        return dialogs::kHandled;
+      }
+    }
     line->Status = static_cast<uint16_t>(line->Status ^ kItemCancelled);
     for (int i = 0; i < counts[currentList]; ++i)
       if (lists[currentList][i].NrZestawu == line->NrZestawu && (lists[currentList][i].Status & kItemSetMain))
         RepriceSet(&lists[currentList][i]);
     RebuildCurrentList();
     itemsListChanged[0] = 1;
-    return dialogs::kShowData;
+    return AfterQuantityChanged();
   }
   if ((line->Status & kItemAddOn) && !(line->Status & kItemPrinted)) {
     if (line->IloscKuchnia != 0) {
@@ -269,11 +351,22 @@ int CZamowienie2::ChangeLineQuantity(int index) {
   } else {
     char title[128];
     std::snprintf(title, sizeof title, "%.*s", static_cast<int>(strnlen(line->Nazwa, 60)), line->Nazwa);
-    if (!AskQuantity(title, line->Ilosc, &wanted)) return dialogs::kHandled;
+    // A line charged by time offers its charge so far.
+    const int32_t preset =
+        TimeChargedLine(*line) ? static_cast<int32_t>(TimeChargeSoFar(*line) / 10.0) : line->Ilosc;
+    if (!AskQuantity(title, preset, &wanted)) return dialogs::kHandled;
     if (wanted > line->Ilosc && CheckQuantityChange(wanted, line)) return dialogs::kHandled;
     if (CheckNewQuantity(&wanted, *line, productFlags, 0)) return dialogs::kHandled;
+    // An event's order keeps within the quantity agreed for the event.
+    if (eventId != 0 && wanted > line->Ilosc && CheckEventQuantity(index, line, 1, wanted)) return dialogs::kHandled;
   }
-  return SetLineQuantity(index, wanted);
+  const int answer = SetLineQuantity(index, wanted);
+  // The event's catalogue shows what the plan still offers.
+  if (eventId != 0 && catalogue) {
+    const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
+    catalogue->LoadEventCatalogue(eventId, orderLists, counts);
+  }
+  return answer;
 }
 
 int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
@@ -303,8 +396,17 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
       char reason[WiadomoscStorno::kReasonSize] = {};
       if (!AskCancellationReason(reason, sizeof reason)) return dialogs::kHandled;
       // The reason stands in the note while the cancellation is printed
-      // and recorded.
-      PutText(line->Uwagi, reason);
+      // and recorded; a blank one leaves the line's own note.
+      if (reason[0]) PutText(line->Uwagi, reason);
+    }
+    if (AskBeforeCancelling()) {
+      char name[sizeof line->Nazwa + 1] = {};
+      std::memcpy(name, line->Nazwa, sizeof line->Nazwa);
+      if (ShowMessageF("Uwaga", "Zamówiony produkt: %s\nbędzie anulowany. Kontynuować?"_mz, 0x16006, name) !=
+          kAnswerYes) {
+        std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+        return dialogs::kHandled;
+      }
     }
     line->Ilosc = wanted;
     RecalcOrderItem(line, 1);
@@ -341,6 +443,8 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
     }
   }
   std::memcpy(line->Uwagi, savedNote, sizeof savedNote);
+  // A line charged by time notes the time since it was entered.
+  if (TimeChargedLine(*line)) WriteElapsedTimeNote(line);
   LogOrderChange(-4, index, before);
   line = &lists[currentList][index];
   char now[16] = {};
@@ -349,7 +453,10 @@ int CZamowienie2::SetLineQuantity(int index, int32_t wanted) {
   RecalcOrderItem(line, 1);
   RebuildCurrentList();
   itemsListChanged[0] = 1;
-  return dialogs::kShowData;
+  // The list shows the line's new quantity (or loses a cancelled line) and
+  // the new sum at once, as after an added line.
+  RefreshOrderedItemsList(0);
+  return AfterQuantityChanged();
 }
 
 int CZamowienie2::ConfirmLineWeight(int index) {
@@ -443,9 +550,28 @@ int CZamowienie2::CancelWholeOrder() {
 
 void CZamowienie2::SetQuantityFactor(int command) {
   MESORA_TRACE(-320310);
-  if (command == kCmdHalf) enteredQuantity = 0.5;
-  else if (command == kCmdQuarter) enteredQuantity = 0.25;
-  else if (command == kCmdReturnLine) enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  char keep[sizeof typedEntry];
+  std::memcpy(keep, typedEntry, sizeof keep);
+  if (command == kCmdHalf) {
+    enteredQuantity = 0.5;
+  } else if (command == kCmdQuarter) {
+    enteredQuantity = 0.25;
+  } else if (command == kCmdReturnLine) {
+    // Without a factor the typed number becomes it (to thousandths).
+    if (std::fabs(enteredQuantity) < kZero && keep[0]) {
+      char* end = nullptr;
+      const double typed = std::strtod(keep, &end);
+      if (end && end != keep && *end == 0) {
+        enteredQuantity = std::round(typed * 1000.0) / 1000.0;
+        keep[0] = 0;
+      }
+    }
+    enteredQuantity = std::fabs(enteredQuantity) < kZero ? -1 : -enteredQuantity;
+  } else {
+    return;
+  }
+  // The entry line shows the factor ("ILOŚĆ:", "ZWROT:" for a return).
+  SetEntryCaption(keep, 1);
 }
 
 }  // namespace mesora

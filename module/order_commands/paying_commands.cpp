@@ -9,6 +9,8 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/cash_documents.h"
+#include "module/billing/closing_journal.h"
+#include "module/billing/documents.h"
 #include "module/billing/rachunki.h"
 #include "module/buttons/order_commands.h"
 #include "module/core/messages.h"
@@ -43,6 +45,15 @@ bool Returned(const CZamowienie2& w) {
       if (w.lists[l][i].Ilosc < 0) negative = true;
     }
   return negative;
+}
+
+// Whether the stored order was given back already: its return is stored
+// and no return of it was cut short (that one is finished by the next).
+bool ReturnStored(int orderIdent) {
+  if (orderIdent == 0) return false;
+  ClosingJournal journal(ReturnJournalIdent(orderIdent));
+  if (journal.Load() && journal.Stored()) return false;
+  return FindReturnOfOrder(orderIdent, nullptr);
 }
 
 }  // namespace
@@ -84,7 +95,7 @@ int CZamowienie2::PayingCommand(int command) {
     }
     case kCmdReturnAll: {
       if (CountNonEmptyLists() == 0) return dialogs::kHandled;
-      if (Returned(*this)) {
+      if (Returned(*this) || ReturnStored(Ident_dok)) {
         Refuse("Zamówienie zostało już zwrócone."_mz);
         return dialogs::kHandled;
       }

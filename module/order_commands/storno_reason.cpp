@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kClearReason = 0x455A;
 constexpr int kEndKey = 0xFB00;
+constexpr int kListEnd = 0x4F00;
 constexpr int kTitle = 0x460A;
 constexpr int kQuiet[] = {0x455F, kTitle, 0x460B};
 constexpr int kPhrasesSlot = 2;
@@ -59,8 +60,11 @@ int WiadomoscStorno::HandleEvent(short controlId, short eventCode) {
       HostSetControlText(field_, "");
       return field_;
     }
-    // The End key goes to the reason field (the caret to the text's end).
-    if (id == kEndKey) return field_;
+    // The End key goes to the dialog (the caret to the text's end).
+    if (id == kEndKey) {
+      HostPushKey(kListEnd);
+      return field_;
+    }
     for (int quiet : kQuiet)
       if (id == quiet) return dialogs::kHandled;
     return dialogs::kDefault;

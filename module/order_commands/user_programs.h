@@ -44,6 +44,12 @@ enum UserProgramSlot : int {
   kProgramBeforeFinalBill = 6,
 };
 
+// The user program's flags of the local settings ("UserProgram", second
+// value): it waits for the line tapped after the command, and the command
+// stays armed after a line.
+inline constexpr uint16_t kUserProgramWaitsForLine = 0x0001;
+inline constexpr uint16_t kUserProgramStaysArmed = 0x0002;
+
 // Results of the hand-off besides the program's "RETURN=" value.
 inline constexpr int kProgramMenuLineFailed = 1;
 inline constexpr int kProgramMenuClosed = -1;

@@ -4,8 +4,11 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/documents.h"
 #include "module/core/log.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/core/messages.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/text_field.h"
@@ -21,6 +24,8 @@ constexpr int kReturnKind = 69;
 constexpr int kYesNo = 0x2009;
 constexpr int kYes = 0x5009;
 constexpr int kWarningStyle = 0x3C008;
+// The numbers of the return drawn once in its journal.
+constexpr int kDrawnReturnId = 0, kDrawnReturnNumber = 1;
 
 template <size_t N, size_t M>
 void PutField(char (&to)[N], const char (&from)[M]) {
@@ -34,15 +39,65 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
   char description[51];
   PutText(description, reason);
 
-  // 1. The return document; the order's own identifier is kept, the
-  // return's number takes its place in the object.
+  // The return goes through its own journal: a return cut short is
+  // finished by the next one of the order, never made twice. The
+  // identifier and number of the document are drawn once.
   const int orderIdent = Ident_dok;
+  // Held against a return or a closing of the same order elsewhere.
+  if (orderIdent <= 0) {
+    ShowMessageBox("Uwaga", "Brak zapisanego zamówienia do zwrotu."_mz, kWarningStyle);
+    return 1;
+  }
+  ClosingClaim claim(orderIdent);
+  if (!claim.Held()) {
+    ShowMessageBox("Uwaga", "Zwrot lub zamknięcie tego zamówienia jest wykonywane na innym stanowisku."_mz,
+                   kWarningStyle);
+    return 1;
+  }
+  if (PendingClosingOwnsBill(orderIdent)) {
+    ShowMessageBox("Uwaga", PendingClosingMessage(), kWarningStyle);
+    return 1;
+  }
+  ClosingJournal journal(ReturnJournalIdent(orderIdent));
+  if (!journal.Load()) {
+    ShowMessageBox("Uwaga", "Nie można odczytać dziennika zwrotu tego zamówienia."_mz, kWarningStyle);
+    return 1;
+  }
+  const bool resumed = journal.Stored();
+  const int32_t id = journal.DrawOnce(kDrawnReturnId, [] { return HostNewDocumentId(); }, true);
+  const int32_t number = journal.DrawOnce(kDrawnReturnNumber, [] { return HostNextNumber(hostdoc::kReceiptReturn); }, true);
+  if (id <= 0 || number <= 0) {
+    ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu zwrotu"_mz, 0);
+    return 1;
+  }
+
+  // 1. The return document; the order's own identifier is kept, the
+  // return's number takes its place in the object. A document cut short
+  // is there when the register holds it.
   int documentId = 0;
   char numberText[17] = {};
-  const int documentNumber = IssueReturnDocument(*this, description, &documentId, numberText);
-  if (documentNumber == 0) {
-    Ident_dok = orderIdent;
+  const int issued = journal.Step(
+      kClosingDocument, std::to_string(id), 0, 0,
+      [&] { return IssueReturnDocument(*this, description, &documentId, numberText, id, number) == 0 ? 1 : 0; },
+      [&](const ClosingStepEntry&) {
+        hostdoc::ReturnHeader stored{};
+        if (!ReadStoredDocument(hostdoc::kReceiptReturn, id, number, &stored, sizeof stored, nullptr, 0))
+          return kSettleRunAgain;
+        EnsureDocumentStock(hostdoc::kReceiptReturn, id, number);
+        return 0;
+      });
+  Ident_dok = orderIdent;
+  if (issued != 0) {
+    if (issued != kStepUnsettled) journal.Forget(kClosingDocument, false);
+    if (!journal.Begun()) journal.Finish();
     return 1;
+  }
+  const int documentNumber = number;
+  documentId = id;
+  if (!numberText[0]) {
+    hostdoc::ReturnHeader stored{};
+    if (ReadStoredDocument(hostdoc::kReceiptReturn, id, number, &stored, sizeof stored, nullptr, 0))
+      PutField(numberText, stored.numberText);
   }
 
   // 2. Every line negated.
@@ -55,7 +110,15 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
     }
 
   // 3. The negated lines stored under the return's identifier: the closed
-  // bill of the return keeps them.
+  // bill of the return keeps them. Lines a cut return left there go first
+  // (the lines are written whole each time).
+  if (resumed) {
+    char linesName[260] = {};
+    ZamknijPlikZamowienia();
+    if (BuildRegisterFileName(GASTRO_ZAMOWIENIE, documentId, linesName) &&
+        HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, linesName, documentId) < 0)
+      ModuleLogStepF(kRoutine, 'X', "usunięcie pozycji zwrotu Ident_dok=%d"_mz, documentId);
+  }
   if (RewriteItemRecords(nullptr, nullptr, documentId) != documentId)
     ModuleLogStepF(kRoutine, 'X', "zapis pozycji zwrotu Ident_dok=%d"_mz, documentId);
 
@@ -78,11 +141,22 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
   closed.IdentDok = documentId;
   closed.IdDokumentu = documentId;
   closed.KluczDokumentu = documentNumber;
-  int recorded = 1;
-  if (OtworzPlikRachunkowZakonczonych() == 0) {
-    recorded = AppendClosedBillRecord(closed);
-    ZamknijPlikRachunkowZakonczonych();
-  }
+  // Appended once: a record appended before a stop is found by its key.
+  const int appended = journal.Step(
+      kClosingMove, std::to_string(documentId), 0, total,
+      [&] {
+        int r = 1;
+        if (OtworzPlikRachunkowZakonczonych() == 0) {
+          r = AppendClosedBillRecord(closed);
+          ZamknijPlikRachunkowZakonczonych();
+        }
+        return r;
+      },
+      [&](const ClosingStepEntry&) {
+        const int at = FindClosedBill(documentId, nullptr);
+        return at == -2 ? kSettleUnknown : at < 0 ? kSettleRunAgain : 0;
+      });
+  const int recorded = appended == 0 ? 0 : 1;
   ModuleLogStepF(kRoutine, recorded == 0, "dopisanie zwrotu %s do rachunków ZAKOŃCZONYCH"_mz, numberText);
 
   // 5. The order is given back: its open bill and its own file go (its
@@ -92,6 +166,9 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
   if (orderIdent != 0 && UsunPlikZamowienia() != 0)
     ModuleLogStepF(kRoutine, 'X', "usunięcie zamówienia Ident_dok=%d po zwrocie %s"_mz, orderIdent, numberText);
   Ident_dok = 0;
+  // The return is whole (a closed record that could not be appended is
+  // told, as the document exists already).
+  if (!journal.Finish()) ModuleLogStepF(kRoutine, 'X', "dziennik zwrotu %s"_mz, numberText);
   if (recorded != 0)
     ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,
                     kWarningStyle, numberText);

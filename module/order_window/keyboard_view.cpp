@@ -27,8 +27,8 @@ void CZamowienie2::SaveKeyboardView(int mode) {
   int& state = KeyboardView();
   int& saved = SavedKeyboardView();
   if (mode == 1) {
-    // Nothing stored yet: the view of this run stands (2 before any).
-    int stored = state < 0 ? 2 : state;
+    // Nothing stored (or a value outside 0-1): the keyboard view 2.
+    int stored = 2;
     if ((IniFileCall(1, kSection, kKey, "%d", &stored) & 0xFFFF) == 0 && stored != 0 && stored != 1) stored = 2;
     if (stored != state) {
       saved = state;

@@ -54,7 +54,8 @@ bool IsPolishLetter(unsigned char c) {
          (c >= 160 && c <= 167);
 }
 
-int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent) {
+int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent,
+                    int switchedOff) {
   MESORA_TRACE(-6210);
   if (!text) return 0;
   char* p = text;
@@ -82,6 +83,7 @@ int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, dou
     const unsigned char c = static_cast<unsigned char>(*after);
     int kind = 0;
     if (hasNumber) kind = c == '*' ? kInputQuantity : c == '/' ? kInputPrice : c == '%' ? kInputPercent : 0;
+    if (kind & switchedOff) kind = 0;
     if (kind && !(flags & kind)) {
       flags |= kind;
       if (kind == kInputQuantity) {

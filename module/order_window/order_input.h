@@ -16,12 +16,29 @@ enum OrderInputFlags : int {
   kInputChange = 64,   // "Reszta:"
 };
 
+// The keys switched off on the global settings' page "Klawisze" (bits of
+// the disabled keys, record 183 byte 916).
+enum SwitchedOffKey : uint16_t {
+  kKeyOffQuantity = 0x01,   // "*" gives no quantity
+  kKeyOffPrice = 0x02,      // "/" gives no price
+  kKeyOffDelete = 0x04,     // Del does not delete the last line
+  kKeyOffBackspace = 0x08,  // Backspace edits the entry instead of cancelling
+  kKeyOffNote = 0x10,       // "+" gives no note to the last line
+};
+// The input kinds (kInputQuantity, kInputPrice) whose keys are switched off.
+inline int InputKindsSwitchedOff(uint16_t disabledKeys) {
+  return ((disabledKeys & kKeyOffQuantity) ? kInputQuantity : 0) | ((disabledKeys & kKeyOffPrice) ? kInputPrice : 0);
+}
+
 // Interprets the line (module code page): the sum of the flags, 0 for an
 // empty line, -1 for a line that cannot be read (the text is then cut
 // where reading failed). The code (at most codeSize - 1 bytes) and the
 // numbers read (quantity in thousandths, price x 10,000, percent x 10,000)
-// go out; what the line does not give is left as it was.
-int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent);
+// go out; what the line does not give is left as it was. The signs of the
+// kinds in switchedOff (kInputQuantity, kInputPrice: keys switched off in
+// the settings) are no signs: the line reads as if they were stray.
+int ParseOrderInput(char* text, char* code, int codeSize, int32_t* quantity, double* price, double* percent,
+                    int switchedOff = 0);
 
 // A Polish letter of the module's code page.
 bool IsPolishLetter(unsigned char c);

@@ -21,6 +21,8 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/table_button_state.h"
 #include "module/inc/trace.h"
+#include "module/login/login_logout.h"
+#include "module/login/login_reader.h"
 #include "module/operators/screen_services.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/buttons/order_captions.h"
@@ -40,6 +42,9 @@ constexpr int kOrderTemplate = 31824;
 constexpr int kIssueRemoveOrder = 0x4000;
 // Groups the window remembers a position in.
 constexpr int kMaxGroupPosition = 450;
+// Other options of the station's settings.
+constexpr uint16_t kLogOutAfterOrder = 0x0004;
+constexpr uint16_t kAskGuestsOfNewOrder = 0x0040;
 
 // The order window's dialog: every event goes to the window's handler.
 class OrderWindowDialog : public WDialogBase {
@@ -177,11 +182,23 @@ bool CZamowienie2::CommandAllowed(int command) const {
 
 void CZamowienie2::ApplyOperatorRights(int operatorNumber) {
   MESORA_TRACE(-6232);
-  for (int id = 17932; id <= 17940; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
+  for (int id = kBarFirstButton; id <= kBarLastButton; ++id) HostSetControlFlag(id, dialogs::kDisabled, 1);
   WaiterRecord op{};
   if (operatorNumber > 0) FindOperatorByNumber(&op, operatorNumber);
+  auto allowed = [&](int command) {
+    for (const CommandRight& r : kWord7Rights)
+      if (r.command == command) return (op.rights[6] & r.bit) != 0;
+    return true;
+  };
   for (const CommandRight& r : kWord7Rights)
-    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !(op.rights[6] & r.bit) ? 1 : 0);
+    HostSetControlFlag(r.command, dialogs::kDisabled, operatorNumber > 0 && !allowed(r.command) ? 1 : 0);
+  // The bar buttons of the set on show: those of a command the rights
+  // allow (every command outside the rights word) are enabled again.
+  if (operatorNumber <= 0) return;
+  for (int p = 0; p < kBarPositions; ++p) {
+    const int command = buttonBar.Command(kBarFirstButton + p);
+    if (command > 0 && allowed(command)) FlagCommandsOnBar(buttonBar.shown, dialogs::kDisabled, 0, command, 0);
+  }
 }
 
 void CZamowienie2::ResolveWindowOperator(WaiterRecord* out, int announce) {
@@ -213,7 +230,9 @@ int CZamowienie2::RunOrderWindow(int mode) {
   if ((IniFileCall(1, "Gastro", key, "%d", &group) & 0xFFFF) == 0) currentGroup = group;
   // A stored position from another catalogue or a damaged file: the first group.
   if (currentGroup < 0 || currentGroup > kMaxGroupPosition) currentGroup = 0;
-  ResolveWindowOperator(&windowOperator, mode != 16 && mode != kWindowSelfService);
+  // The caption is the window's own: its start shows it (the screen
+  // under the window keeps its captions).
+  ResolveWindowOperator(&windowOperator, 0);
   // Every event of the window goes to its handler.
   OrderWindowDialog dialog(*this);
   // The data record: the hidden field that takes typed keys.
@@ -313,7 +332,18 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       }
     }
   }
-  if (w.orderNumber == 0) w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));
+  if (w.orderNumber == 0) {
+    w.orderNumber = static_cast<int16_t>(w.opcje.NextOrderNumber(1));
+    // "Pytaj o ilość osób po otwarciu nowego zamówienia": a cancelled pad
+    // leaves no guests.
+    if (w.opcje.Data().local.otherOptions & kAskGuestsOfNewOrder) {
+      const int guests = HostNumberPad("Podaj ilość osób"_mz, 100, 0, 0);
+      if (guests >= 0) {
+        w.guestCount = static_cast<int16_t>(guests);
+        CRachunki::Current()->IloscOsob = w.guestCount;
+      }
+    }
+  }
   w.operatorIndex = position;
   if (!who) {
     w.UnlockBillRecords();
@@ -379,6 +409,12 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
   }
   w.UnlockBillRecords();
   if (op) *op = w.operatorIndex;
+  // "Wyloguj po wyjściu z zamówienia", where the login mode lets a screen
+  // log its operator out.
+  if ((w.opcje.Data().local.otherOptions & kLogOutAfterOrder) && ShouldLogoutOperator(&w.opcje.Data())) {
+    WylogujOperatora();
+    if (op) *op = 0;
+  }
   return chosen > 0 || w.Ident_dok != 0 ? kOpenRan : kOpenNothing;
 }
 

@@ -136,6 +136,7 @@ int CZamowienie2::HandleEvent3(short controlId, short eventCode) {
 
 int CZamowienie2::ApplyCustomerCard(int reapply, int command) {
   MESORA_TRACE(-63512);
+  ++cardApplications;
   CardStateRecord state{};
   HostCardStateInit(&state);
   const CardRecord before = cardBlock;

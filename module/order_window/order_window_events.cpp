@@ -12,6 +12,7 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
+#include "module/floor/stoliki.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/login/login_logout.h"
@@ -46,6 +47,13 @@ constexpr uint32_t kBlinkColour = 0xC80000FF;
 constexpr uint32_t kArmedColour = 0xC8FF00FF;
 constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
 constexpr int kOrderChanged = -4;  // the kind of the order log's change line
+// Order options: the catalogue is read again after each order.
+constexpr uint16_t kReloadCatalogueOnExit = 0x0040;
+// Other options: another waiter logging in at the window leaves the order.
+constexpr uint16_t kWaiterChangeLeaves = 0x0002;
+constexpr int kWaiterChangeRefused = 0x1013;  // the window's end code then
+// Other options: a table typed in keeps the order in fast food.
+constexpr uint16_t kTableKeepsFastFood = 0x0800;
 
 bool IsEntryCharacter(int c) {
   if (c == ' ' || c == '#' || c == '%' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' || c == '/')
@@ -68,6 +76,7 @@ constexpr EventFamily kEventFamilies[] = {
 // Commands (event 1 and typed keys) once the login gate let them through.
 constexpr CommandFamily kCommandFamilies[] = {
     &CZamowienie2::WindowCommand,    // the whole order, search, keyboard
+    &CZamowienie2::WindowControlCommand,  // label, symbol button, typed price
     &CZamowienie2::CardCommand,      // customer cards
     &CZamowienie2::EventCommand,     // events (banquets)
     &CZamowienie2::PagerCommand,     // the order's pager
@@ -79,6 +88,21 @@ constexpr CommandFamily kCommandFamilies[] = {
 }  // namespace
 
 int CZamowienie2::HandleEvent(short controlId, short eventCode) {
+  MESORA_TRACE(-6248);
+  const uint64_t before = LinesFingerprint();
+  const int applications = cardApplications;
+  const int answer = WindowHandleEvent(controlId, eventCode);
+  // The card in use follows an order the event changed, unless the event
+  // applied a card itself.
+  if (CardInUse() && cardApplications == applications && LinesFingerprint() != before) {
+    ReapplyCustomerCard();
+    RebuildCurrentList();
+    itemsListChanged[0] = 1;
+  }
+  return answer;
+}
+
+int CZamowienie2::WindowHandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-6240);
   if (eventCode != dialogs::kTick) idleTicks = 0;
   // The sales simulation turns ticks into commands.
@@ -117,6 +141,28 @@ int CZamowienie2::HandleEvent(short controlId, short eventCode) {
   return 0;
 }
 
+uint64_t CZamowienie2::LinesFingerprint() const {
+  // FNV-1a over what a card's answer depends on: the lines' products,
+  // quantities, prices and states.
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (int l = 0; l < 3; ++l) {
+    mix(&counts[l], sizeof counts[l]);
+    for (int i = 0; i < counts[l] && lists[l]; ++i) {
+      const OrderItemRecord& x = lists[l][i];
+      mix(&x.Identyfikator, sizeof x.Identyfikator);
+      mix(&x.NrMag, sizeof x.NrMag);
+      mix(&x.Ilosc, sizeof x.Ilosc);
+      mix(&x.CenaBrutto, sizeof x.CenaBrutto);
+      mix(&x.Status, sizeof x.Status);
+    }
+  }
+  return h;
+}
+
 int CZamowienie2::WindowEvent(short controlId, short eventCode) {
   MESORA_TRACE(-63500);
   switch (eventCode) {
@@ -129,8 +175,14 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       }
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
       HostSetDialogTimer(1000);
+      // The host's mode flags with 0x10 while the window runs; given back
+      // when it closes.
+      savedModeFlags = HostModeFlags();
+      HostModeFlags() = savedModeFlags | 0x10;
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
+      // The NIP button's caption before the bar shows it.
+      UpdateNipButton();
       buttonBar.Start(operatorIndex > 0 ? windowOperator.buttonLayout : nullptr);
       ShowWaiterBar();
       if (productPanel) productPanel->Start();
@@ -145,18 +197,24 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       std::snprintf(caption, sizeof caption, "\001c\001Lista %d", currentList + 1);
       HostSetControlText(kListButton, caption);
       UpdateTitle();
+      // The happy-hours label as the hour stands.
+      StartHappyHours();
       // The installation's program for entering an order.
       RunUserProgramHook(kProgramEnter);
       // Typed keys go to the hidden entry field.
       return kEntryField;
     }
     case dialogs::kTypedKey:
-      if (IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
+      // Backspace typed into the hidden entry field is the window's key
+      // (the last line cancelled, or the entry shortened), as the key is.
+      if (controlId == kKeyBackspace || IsEntryCharacter(static_cast<unsigned char>(controlId))) return kNotMine;
       return dialogs::kHandled;
     case dialogs::kTick: {
       ++windowTicks;
       ++idleTicks;
       UpdateTitle();
+      // Happy hours began or ended: the order's prices follow.
+      if (const int answer = HappyHoursTick(); answer != 0) return answer;
       // Orders from the internet shop: said when more arrived.
       AnnounceWebOrders(&webOrdersSaid);
       // An idle window logs its operator out when the settings say so.
@@ -176,6 +234,12 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       return dialogs::kHandled;
     }
     case dialogs::kClosing: {
+      if (!finishedOrder) {
+        // A fast-food order without a table asks for one when the settings
+        // say so, then goes to the kitchen when leaving sends it.
+        PrepareForClosing(true, false, false);
+        if (runMode != kWindowSelfService) PrepareForClosing(false, true, false);
+      }
       // The lines first: a failed save keeps the window open, so nothing
       // the waiter entered is lost and the order keeps its number. A
       // finished order is closed already: nothing of it is stored again.
@@ -195,11 +259,15 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // Only a keyboard switched on by its button opens with the next window.
       if (KeyboardView() != 2) KeyboardView() = 0;
       SaveKeyboardView(2);
+      EndHappyHours();
+      HostModeFlags() = savedModeFlags;
       return 0;
     }
     case 4:
       if (controlId == kOperatorField) return LogIn(operatorIndex);
       return 0;
+    case dialogs::kHold:
+      return HoldEvent(controlId);
     case dialogs::kCommand:
       return kNotMine;
     case dialogs::kChange:
@@ -215,6 +283,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdButtons:
       buttonBar.Switch();
       ShowWaiterBar();
+      ColourBarAsArmed();
       return dialogs::kHandled;
     case kCmdListSwitch: {
       const int lists = CountNonEmptyLists() + 1;
@@ -230,7 +299,7 @@ int CZamowienie2::WindowCommand(int id) {
       RebuildCurrentList();
       return dialogs::kShowData;
     case kCmdTableChoice:
-      AskTableNumber();
+      AskTableNumber((opcje.Data().local.otherOptions & kTableKeepsFastFood) ? 1 : 0);
       UpdateTitle();
       return dialogs::kHandled;
     case kCmdToKitchen:
@@ -259,8 +328,8 @@ int CZamowienie2::WindowCommand(int id) {
       if (searchMode == mode) {
         searchMode = 0;
         searchText[0] = 0;
-        HostSetControlColor(kCmdSearchByName, kDefaultColour);
-        HostSetControlColor(kCmdSearchByCode, kDefaultColour);
+        ColourCommand(kCmdSearchByName, kDefaultColour);
+        ColourCommand(kCmdSearchByCode, kDefaultColour);
         HostSetControlText(kSymbolButton, "");
         KeyboardView() = keyboardBeforeSearch;
         if (productPanel) productPanel->ApplySearchFilter(nullptr, 0);
@@ -269,8 +338,8 @@ int CZamowienie2::WindowCommand(int id) {
       keyboardBeforeSearch = KeyboardView();
       searchMode = mode;
       searchText[0] = 0;
-      HostSetControlColor(id, kArmedColour);
-      HostSetControlColor(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
+      ColourCommand(id, kArmedColour);
+      ColourCommand(mode == 1 ? kCmdSearchByCode : kCmdSearchByName, kDefaultColour);
       HostSetControlText(kSymbolButton, mode == 1 ? "Początek nazwy:"_mz : "Początek kodu:"_mz);
       if (productPanel) productPanel->ApplySearchFilter("", mode);
       return dialogs::kShowData;
@@ -297,6 +366,11 @@ int CZamowienie2::WindowCommand(int id) {
       }
       typedEntry[0] = 0;
       HostSetControlText(kSymbolButton, "");
+      // The bar's NIP button shows the number now held.
+      if (UpdateNipButton()) {
+        ShowButtonSet(buttonBar.shown);
+        ShowWaiterBar();
+      }
       return dialogs::kHandled;
     }
     case kCmdNameTapSwitch:
@@ -350,12 +424,23 @@ int CZamowienie2::WindowCommand(int id) {
       SendOrderNumberToTv(orderNumber);
       return dialogs::kHandled;
     case kCmdUserProgram: {
+      // Pressed again while it waits for a line: it waits no more.
+      if (IsArmed(kCmdUserProgram)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
+      }
       // The program sees the order as stored.
       if (CountNonEmptyLists() > 0) {
         lineSaveResult = ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr);
         if (lineSaveResult != 0) return dialogs::kHandled;
         CopyToHeader(CRachunki::Current());
         ZapiszNaglowekZamowieniaWOtwartych(1, 0);
+      }
+      // "Czekaj i uruchom po wybraniu pozycji" (and keeping the mode after
+      // a line, which waits too): the program runs for the line tapped next.
+      if (opcje.Data().local.userProgramFlags & (kUserProgramWaitsForLine | kUserProgramStaysArmed)) {
+        ToggleArmed(kCmdUserProgram);
+        return dialogs::kHandled;
       }
       int position = -1;
       if (ListaZamowionych* items = ItemsList(0)) position = RowToLineIndexOwn(items->CurrentIndex());
@@ -366,6 +451,9 @@ int CZamowienie2::WindowCommand(int id) {
     }
     case kCmdExit:
     case kKeyEsc:
+      // "Odswież bazę produktów po każdorazowym wyjściu z zamówienia": the
+      // next order reads the products again.
+      if (catalogue && (opcje.Data().local.orderOptions & kReloadCatalogueOnExit)) catalogue->SetNeedsLoading();
       if (CheckOrderLimit()) return dialogs::kHandled;
       // The program for leaving may answer with a command instead.
       if (const int command = RunUserProgramHook(kProgramExit); command > 0)
@@ -378,7 +466,7 @@ int CZamowienie2::WindowCommand(int id) {
     case kKeyDel:
     case kKeyBackspace: {
       // Backspace cancels the last line unless the key options give it to the entry.
-      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & 0x0008)) return CancelLastLine();
+      if (id == kKeyBackspace && !searchMode && !(opcje.Record().disabledKeys & kKeyOffBackspace)) return CancelLastLine();
       char* text = searchMode ? searchText : typedEntry;
       const size_t n = std::strlen(text);
       if (n > 0) text[n - 1] = 0;
@@ -388,7 +476,8 @@ int CZamowienie2::WindowCommand(int id) {
       return dialogs::kHandled;
     }
     case '+':
-      if (!searchMode && typedEntry[0]) return NoteForLastLine();
+      // Unless the key is switched off: then it is typed like any other.
+      if (!searchMode && typedEntry[0] && !(opcje.Data().global.disabledKeys & kKeyOffNote)) return NoteForLastLine();
       break;
     default:
       break;
@@ -462,7 +551,8 @@ int CZamowienie2::AcceptEntry() {
   char code[sizeof typedEntry] = {};
   int32_t quantity = 0;
   double price = 0, percent = 0;
-  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent);
+  const int flags = ParseOrderInput(text, code, sizeof code, &quantity, &price, &percent,
+                                    InputKindsSwitchedOff(opcje.Data().global.disabledKeys));
   if (flags < 0) {
     static const int32_t tone[] = {2000, 300, 0, 0};
     HostPlayTones(tone);
@@ -493,6 +583,9 @@ int CZamowienie2::NoteForLastLine() {
   std::memcpy(last.Uwagi, note, std::min(std::strlen(note), sizeof last.Uwagi - 1));
   typedEntry[0] = 0;
   HostSetControlText(kSymbolButton, "");
+  // The row shows its new note.
+  RebuildCurrentList();
+  RefreshOrderedItemsList();
   return dialogs::kShowData;
 }
 
@@ -541,6 +634,14 @@ int CZamowienie2::LogIn(int index) {
   }
   const WaiterRecord* op = index > 0 ? GetOperator(index) : nullptr;
   if (!op) return dialogs::kHandled;
+  // A waiter whose Z report of the shift is printed works no more.
+  if (opcjeOkna.WaiterReportDone(nullptr, op->number)) {
+    ShowMessageBox("Uwaga",
+                   "Wykonano już raport kelnera dla tego operatora.\nNa tej zmianie dalsza praca niemożliwa."_mz,
+                   0x3C008);
+    LogOutOperator();
+    return dialogs::kShowData;
+  }
   const OrderHeaderRecord* h = CRachunki::Current();
   if (h->NrOperatora != 0 && h->NrOperatora != op->number && !(op->rights[2] & kRightContinueOthers)) {
     ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo kontynuowania czyjegoś zamówienia."_mz, 0x3C008,
@@ -550,6 +651,19 @@ int CZamowienie2::LogIn(int index) {
     return dialogs::kShowData;
   }
   const bool changed = index != operatorIndex;
+  // "Zmiana kelnera w zamówieniu powoduje wyjście z zamówienia": the
+  // waiter of the window stays and the window closes.
+  if (changed && operatorIndex > 0 && (opcje.Data().local.otherOptions & kWaiterChangeLeaves)) {
+    HostEndDialog(kWaiterChangeRefused);
+    return dialogs::kHandled;
+  }
+  // Another waiter taking over the order must serve its table.
+  if (changed && tableNumber > 0 && !CStoliki::IsOperatorTable(op->number, stoliki.currentHall, tableNumber)) {
+    ShowMessageBoxF("Uwaga", "Operator %s nie ma uprawnień\ndo obsługi stolika nr %d"_mz, 0x3C008, op->name,
+                    tableNumber);
+    LogOutOperator();
+    return dialogs::kShowData;
+  }
   operatorIndex = static_cast<short>(index);
   windowOperator = *op;
   stoliki.operatorNumber = op->number;
@@ -557,6 +671,7 @@ int CZamowienie2::LogIn(int index) {
   ApplyOperatorRights(op->number);
   if (changed) buttonBar.Start(op->buttonLayout);
   ShowWaiterBar();
+  if (changed) ColourBarAsArmed();
   if (changed) {
     RecordLoginTime(op->number, 0);
     static const int32_t tone[] = {1000, 100, 0, 0};

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kYesNo = 0x16006;
 constexpr int kYes = 0x5009;
+// Print options: "Pokazuj komunikaty o wysłaniu do kuchni".
+constexpr uint16_t kShowKitchenMessages = 0x0010;
 
 }  // namespace
 
@@ -40,7 +42,7 @@ int CZamowienie2::KitchenCommand(int copy) {
   const int list = course ? currentList : 0;
   int result = 0;
   if (copy) result = PrintKitchenCopy(list, course) == 0 ? 0 : -1;
-  else result = SendToKitchen(1, 0, 0, list, course);
+  else result = SendToKitchen((opcje.Data().local.printOptions & kShowKitchenMessages) ? 1 : 0, 0, 0, list, course);
   if (result == -1 || result == 2) {
     if (choice == 2) {
       if (ShowMessageBox("Uwaga", "Zatwierdzić wysłanie do kuchni\npomimo braku wydruku?"_mz, kYesNo) == kYes) {

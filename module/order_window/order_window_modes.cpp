@@ -48,8 +48,7 @@ void CZamowienie2::DisarmOtherModes(int pressed) {
     if (family != 0 && Family(command) == family) continue;
     armedMask &= ~(1u << i);
     if (command == kLineOrdering) orderingPosition = 0;
-    HostSetControlColor(command, kDefaultColour);
-    HostRedrawControl(command);
+    ColourCommand(command, kDefaultColour);
   }
 }
 
@@ -60,14 +59,12 @@ int CZamowienie2::ToggleArmed(int command) {
   if ((armedMask >> i) & 1) {
     armedMask &= ~(1u << i);
     if (command == kLineOrdering) orderingPosition = 0;
-    HostSetControlColor(command, kDefaultColour);
-    HostRedrawControl(command);
+    ColourCommand(command, kDefaultColour);
     return 0;
   }
   DisarmOtherModes(command);
   armedMask |= 1u << i;
-  HostSetControlColor(command, kArmedColour);
-  HostRedrawControl(command);
+  ColourCommand(command, kArmedColour);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
+#include "module/buttons/group_buttons.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "platform/canvas.h"
@@ -159,6 +160,16 @@ int ListaZamowionych::SetColumnStyle(int column, int format) {
   return before;
 }
 
+bool ListaZamowionych::CellPlace(int controlId, int* row, int* column) {
+  MESORA_TRACE(-320805);
+  if (!IsCell(controlId) || Columns() <= 0 || PageRows() <= 0) return false;
+  const int r = HostGetVisibleRows(ListControl()) / PageRows() * PageRows() + (controlId - FirstCell()) / Columns();
+  if (r < 0 || r >= RowCount()) return false;
+  if (row) *row = r;
+  if (column) *column = (controlId - FirstCell()) % Columns();
+  return true;
+}
+
 short ListaZamowionych::CreateCells(short controlId, short eventCode, int* handled) {
   MESORA_TRACE(-320802);
   int dummy = 0;
@@ -187,6 +198,7 @@ short ListaZamowionych::CreateCells(short controlId, short eventCode, int* handl
         continue;
       }
       cells_[static_cast<size_t>(i)] = cell;
+      HostSetControlFlag(cellId, OddEvenState(i), 1);
       if (column == 3) HostSetControlIcon(cellId, kDeletePicture, -1, 0, nullptr);
     }
     const short answer = NaglowkowaListaPrzyciskowa::CreateCells(controlId, eventCode, handled);

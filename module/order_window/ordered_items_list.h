@@ -95,6 +95,9 @@ class ListaZamowionych : public NaglowkowaListaPrzyciskowa {
   int SetColumnStyle(int column, int format);
   // The column of the cell tapped last (-1 none yet).
   int TappedColumn() const { return tappedColumn_; }
+  // The row (of the whole list) and column of a cell control on the page
+  // shown; false when the id is no cell of the list or its row is empty.
+  bool CellPlace(int controlId, int* row, int* column);
   // The cell object of a control, null when there is none (not built yet
   // or already gone with its dialog).
   OrderedItemCell* Cell(int controlId) const;

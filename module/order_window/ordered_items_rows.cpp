@@ -125,8 +125,10 @@ std::string CZamowienie2::OrderSummaryText(OrderItemRecord* const* lineLists, co
   std::string currency;
   const double rate = HostCurrencyRate();
   if (std::fabs(rate) >= kZero) {
-    const char* name = HostCurrency(1, nullptr);
-    currency = TextPrintf(" (%.2f %s)", value / rate, name ? ToUtf8(name).c_str() : "");
+    // The amount in the second currency (money units) and its name, as
+    // the bill shows them.
+    const char* name = HostCurrencyName();
+    currency = TextPrintf(" (%.2f %s)", value / rate * 0.0001, name ? ToUtf8(name).c_str() : "");
   }
   std::string text = TextPrintf("%s %s\t%s  %s: %.2f %s%s \r", "\xEF\xBB\xBF", quantities.c_str(), discount.c_str(),
                             words.amountDue.c_str(), value * 0.0001, kCurrencyUnitText, currency.c_str());

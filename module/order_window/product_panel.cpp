@@ -12,6 +12,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_window.h"
+#include "module/buttons/group_buttons.h"
 #include "module/buttons/product_buttons.h"
 #include "module/orders/sets.h"
 #include "module/order_window/zamowienie2.h"
@@ -57,6 +58,7 @@ OvTowarButton* CreateProductButton(int cell) {
     delete button;
     return nullptr;
   }
+  HostSetControlFlag(kFirstProductButton + cell, OddEvenState(cell), 1);
   button->SetState(0);
   return button;
 }
@@ -223,11 +225,10 @@ const char* ProductPanel::ProductRow(int row) {
     PutText(nameText, p->name);
     std::snprintf(symbolText, sizeof symbolText, "\3%s\3", symbol);
   }
-  // The order's price level, which happy hours covering the product may
-  // change; a level outside the ten prices is the first.
-  int level = w_.cardPriceLevel > 0 && w_.cardPriceLevel <= 9 ? w_.cardPriceLevel : 0;
-  w_.happy.FindForProduct(&level, p);
-  if (level < 0 || level > 9) level = 0;
+  // The price the product's line gets; a waiter without an allowed level
+  // sees the first (the line itself is refused).
+  int level = w_.NewLinePriceLevel(p);
+  if (level < 0) level = 0;
   char money[32];
   FormatMoneyText(p->pricesB[level], money, 11);
   const char* price = money;

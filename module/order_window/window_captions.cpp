@@ -91,7 +91,7 @@ int CZamowienie2::SetBillPanelMode(int mode) {
   return result;
 }
 
-int CZamowienie2::AskTableNumber(int /*keepFastFood*/) {
+int CZamowienie2::AskTableNumber(int keepFastFood) {
   MESORA_TRACE(-6226);
   // Hall and table stay as they are until a number is confirmed: a cancel
   // never leaves the order without its table.
@@ -111,6 +111,10 @@ int CZamowienie2::AskTableNumber(int /*keepFastFood*/) {
   OrderHeaderRecord* h = CRachunki::Current();
   h->NrSali = static_cast<int16_t>(stoliki.currentHall);
   h->NrStolika = static_cast<int16_t>(tableNumber);
+  // A table typed in takes the order out of fast food (the window closes
+  // after it is finished) unless "Ręcznie wpisanie nr stolika nie powoduje
+  // usunięcia zamówienia z Fastfood" keeps it there.
+  if (typed > 0 && !keepFastFood) fastFood = 0;
   return typed;
 }
 

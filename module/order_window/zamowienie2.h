@@ -175,6 +175,24 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The window's own copy of the general settings and its happy hours.
   COpcjeOgolne opcjeOkna;
   CHappyDialog happy;
+  // Happy hours on the window (happy_hours_tick.cpp): the definitions that
+  // apply to this order now (none while a customer card is on it, those
+  // given for delivery on a delivery order); the tick's step, which keeps
+  // the label in step, says the end and reads the catalogue again
+  // (kShowData when the hour changed, else 0).
+  int HappyHoursMask();
+  int HappyHoursTick();
+  void ReloadCatalogueForHappyHours();
+  // The window's start (the label; a delivery order under an hour not
+  // given for delivery reads the catalogue without its prices) and close
+  // (such a catalogue read again with them).
+  void StartHappyHours();
+  void EndHappyHours();
+  // Whether an hour that applies now is not given for home delivery.
+  bool DeliveryExcludedNow();
+  int happyShownMask = 0;      // the definitions the label shows
+  bool catalogueForDelivery = false;  // the catalogue is read without happy hours
+  int32_t savedModeFlags = 0;  // the host's mode flags before the window
 
   // --- Weights, order helpers and splitting (weights.cpp, list_rows.cpp,
   // host_document.cpp, order_split.cpp):
@@ -287,6 +305,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // event families, the login gate, then the command families
   // (order_window_events.cpp lists both).
   int HandleEvent(short controlId, short eventCode);
+  // The event procedure itself, below the card's following of the order.
+  int WindowHandleEvent(short controlId, short eventCode);
   // What a family answers for an event or command that is not its own.
   static constexpr int kNotMine = INT32_MIN;
   // Event families (every event before the commands).
@@ -329,6 +349,31 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Parts of the event procedure.
   int AcceptEntry();
   int NoteForLastLine();
+  // The window's own controls (window_controls.cpp): the order label
+  // (0x4123), the typed number as the pending price (0xA500), the search
+  // text emptied (0xB700); kNotMine for any other id.
+  int WindowControlCommand(int command);
+  int OrderLabelCommand();
+  int TypedPriceCommand();
+  // A long press (event 8): on a quantity cell the quantity handed to the
+  // customer, on a name cell the add-ons, elsewhere the look settings.
+  int HoldEvent(short controlId);
+  // The number pad "Ilość wydana klientowi" for the line of the current
+  // list (at most its quantity, preset with what was handed over).
+  void AskHandedOutQuantity(int index);
+  // The look settings of the window, page after page, then stored.
+  int EditLookSettings();
+  // The colour of a command's own control and of the bar buttons showing
+  // it on the set on show, both redrawn.
+  void ColourCommand(int command, uint32_t colour);
+  // The bar buttons of the set on show coloured as their commands are
+  // armed (after the set changed).
+  void ColourBarAsArmed();
+  // The price level a new line of the product takes (and its button
+  // shows): the waiter's lowest allowed level (0 in self-service mode),
+  // the card's, the price-level command's, then happy hours outside
+  // events. -1 when the waiter has no allowed level.
+  int NewLinePriceLevel(ProductEntry* product);
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
@@ -388,6 +433,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ApplyCustomerCard(int reapply, int command);
   // The card in use applied again to the changed order (nothing without one).
   void ReapplyCustomerCard();
+  // A fingerprint of the lines of lists 0-2 (products, quantities, prices,
+  // states): a command that changed it changed the order.
+  uint64_t LinesFingerprint() const;
+  int cardApplications = 0;  // ApplyCustomerCard calls so far
   // The card stored with an order (its number) back on the window when
   // the order is opened: the card's discount and price level, the lines
   // as stored.
@@ -572,6 +621,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // when the waiter agrees: 1 read, 0 nothing.
   int ReadScale(int scale, const OrderItemRecord& line, int32_t* quantity);
   void SetWeighedQuantity(OrderItemRecord* line, int32_t quantity);
+  // Line `index` of the current list, of a time-charged product, starts
+  // its charge now ("Nalicz czas" ends it).
+  void StartTimeCounting(int index);
+  static constexpr uint16_t kLineTimeChargeRunning = 0x0008;  // Status2
   // The armed timer, takeaway and separator on a line being added.
   void ShapeNewLine(OrderItemRecord* line);
   // The product information or a scale armed when a product is chosen:
@@ -606,8 +659,19 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int ConfirmLineWeight(int index);
   // The value cell: the line's price (then the set repriced).
   int ChangeLineValue(int index);
-  // Repricing a set after a change, by its type.
+  // Repricing a set after a change, by its type; whether its type has a
+  // repricing rule at all.
   void RepriceSet(OrderItemRecord* main);
+  bool SetRepricedByType(const OrderItemRecord& main) const;
+  // The most components the set of that number takes (its main line's
+  // product; 0 no limit) and how many of them are chosen now.
+  int SetMaximumComponents(short setNumber) const;
+  int ChosenSetComponents(short setNumber) const;
+  // Whether a cancellation below the kitchen quantity is asked first
+  // (setting "ZamPytajPrzedAnulowaniem" of section Gastro, off unless 1).
+  bool AskBeforeCancelling() const;
+  // Whether the line's group is one charged by time.
+  bool TimeChargedLine(const OrderItemRecord& line) const;
   // "Usuń zamówienie": every line the waiter may cancel goes to 0 (its
   // reason on it), the printed ones recorded in list 3; the others keep
   // their quantity and note.
@@ -624,6 +688,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int CheckNewQuantity(int32_t* quantity, const OrderItemRecord& line, uint16_t productFlags, int adding);
   // The waiter's "Zakazy" (rights word 4).
   uint16_t Prohibitions() const;
+  // After a line's quantity was changed at the list: the program after a
+  // quantity change, the kitchen at once when the settings say so, then
+  // the program's answer run as a command. The event's answer.
+  int AfterQuantityChanged();
   // ---- end of adding and changing
 
   // ---- Finishing the order (order_finishing.cpp) ----

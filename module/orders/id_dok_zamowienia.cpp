@@ -752,10 +752,13 @@ void InitOrdersListGlobals() {
   static const char* const kLineLetters[] = {"K", "B", "D", "P", "C", "W", "+", "A", "Z", "G"};
   static const char* const kKitchenStates[] = {"Realizowane", "Gotowe"};
   static const char* const kDiscountKinds[] = {"Procentowy", "Kwotowy"};
+  static const char* const kTableStates[] = {"Z", "R"};
+  static const char* const kTableLooks[] = {" OKRĄG"_mz, " PROSTOKĄT"_mz};
   static const ColumnFormatRecord records[] = {
       // Operator types and discount kinds count from 1 (0: none).
       {1, 10, 0, kStatusLetters}, {2, 5, 1, kOperatorTypes}, {2, 12, 0, kDocumentKinds},
       {1, 10, 0, kLineLetters},   {2, 2, 1, kKitchenStates}, {2, 2, 1, kDiscountKinds},
+      {1, 2, 0, kTableStates},    {2, 2, 1, kTableLooks},
   };
   g_formats.orderStatus = HostRegisterColumnFormat(&records[0]);
   g_formats.operatorTypes = HostRegisterColumnFormat(&records[1]);
@@ -763,6 +766,8 @@ void InitOrdersListGlobals() {
   g_formats.lineFlags = HostRegisterColumnFormat(&records[3]);
   g_formats.kitchenStates = HostRegisterColumnFormat(&records[4]);
   g_formats.discountKinds = HostRegisterColumnFormat(&records[5]);
+  g_formats.tableStates = HostRegisterColumnFormat(&records[6]);
+  g_formats.tableLooks = HostRegisterColumnFormat(&records[7]);
   // One program per screen of one computer: each program's record locks
   // are its own, so that two screens never edit one order.
   HostSetLockScope(CurrentRunMode() == kRunModeMultiScreen ? 1 : 0);

@@ -152,6 +152,8 @@ struct OrdersListFormats {
   uint16_t lineFlags = 0;
   uint16_t kitchenStates = 0;
   uint16_t discountKinds = 0;
+  uint16_t tableStates = 0;  // "Z" taken, "R" reserved
+  uint16_t tableLooks = 0;   // 1 round, 2 rectangular
 };
 void InitOrdersListGlobals();
 const OrdersListFormats& OrdersListFormatIds();

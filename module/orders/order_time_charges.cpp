@@ -24,14 +24,19 @@ void ErrorTones() {
 
 void CZamowienie::EndTimeChargeOfLine(OrderItemRecord* line) {
   MESORA_TRACE(-31223);
-  char date[9] = {}, time[9] = {};
-  std::memcpy(date, line->Data, 8);
-  std::memcpy(time, line->Godz, 8);
-  const GastroOptionsRecord& r = opcje.Record();
-  const double charge = ComputeTimeCharge(r.timeOptions, date, nullptr, time, nullptr, r.tariffs, line->Grupa);
+  const double charge = TimeChargeSoFar(*line);
   // The charge is counted in ten-thousandths, the line's quantity in thousandths.
   line->Ilosc = static_cast<int32_t>(charge / 10.0);
   line->Status2 = static_cast<uint16_t>(line->Status2 & ~kTimeChargeRunning);
+  WriteElapsedTimeNote(line);
+  RecalcOrderItem(line, 0);
+}
+
+void CZamowienie::WriteElapsedTimeNote(OrderItemRecord* line) {
+  MESORA_TRACE(-31227);
+  char date[9] = {}, time[9] = {};
+  std::memcpy(date, line->Data, 8);
+  std::memcpy(time, line->Godz, 8);
   char today[16] = {}, now[16] = {};
   HostTodayDate(today);
   HostCurrentTime(now);
@@ -45,7 +50,15 @@ void CZamowienie::EndTimeChargeOfLine(OrderItemRecord* line) {
     std::snprintf(text, sizeof text, "Czas:%d godz %d min od %s", hours, (seconds % 3600) / 60, time);
   HostCopyText(line->Uwagi, text, 40);
   line->Uwagi[40] = 0;
-  RecalcOrderItem(line, 0);
+}
+
+double CZamowienie::TimeChargeSoFar(const OrderItemRecord& line) {
+  MESORA_TRACE(-31226);
+  char date[9] = {}, time[9] = {};
+  std::memcpy(date, line.Data, 8);
+  std::memcpy(time, line.Godz, 8);
+  const GastroOptionsRecord& r = opcje.Record();
+  return ComputeTimeCharge(r.timeOptions, date, nullptr, time, nullptr, r.tariffs, line.Grupa);
 }
 
 void CZamowienie::EndTimeCharge() {

@@ -109,6 +109,10 @@ class CZamowienie : public CRachunki {
   void PrzeniesPozycjeZamowieniaDoAnulowanych(const OrderItemRecord* line, int32_t before, int32_t after);
   // Ends the time charging of one line: its elapsed time becomes its quantity.
   void EndTimeChargeOfLine(OrderItemRecord* line);
+  // The time since a time-charged line was entered into its note ("Czas:
+  // ..."), and its charge from then to now (x 10,000).
+  void WriteElapsedTimeNote(OrderItemRecord* line);
+  double TimeChargeSoFar(const OrderItemRecord& line);
   // --- end of weights, order helpers and splitting
 
   // ---- The kitchen (zamowienie_kuchnia.cpp) ----

@@ -13,6 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/documents.h"
+#include "module/core/opcje.h"
 #include "module/operators/kelner.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
@@ -30,6 +31,9 @@ constexpr int kDefaultWidth = 40;
 constexpr int kReturnWidth = 38;
 constexpr int kInvoiceKind1836 = 1836;
 constexpr uint16_t kHandheldPreview = 0x10;
+// Print options: "Na paragonach/fakturach nie drukować zerowych pozycji";
+// the same bit of the print flags leaves those lines out.
+constexpr int kNoZeroLines = 0x80;
 
 // The document text being written: Polish letters converted for the
 // printer, rules and line breaks as they are.
@@ -251,7 +255,7 @@ int WriteSalesDocumentText(int32_t identifier, int32_t number, int kind, int wid
   std::vector<std::pair<int, double>> vat;
   for (const SalesLine& l : LinesOf<SalesLine>(bytes)) {
     if (l.quantity == 0 && l.value == 0) continue;
-    if ((printFlags & 0x80) && IsZeroAmount(l.value)) continue;
+    if ((printFlags & kNoZeroLines) && IsZeroAmount(l.value)) continue;
     WriteItem(t, l.name, l.quantity, l.unit, l.netPrice, l.value, w);
     vat.emplace_back(+l.vatCode, +l.value);
   }
@@ -265,6 +269,7 @@ int WriteSalesDocumentText(int32_t identifier, int32_t number, int kind, int wid
 int PrintSalesDocument(int32_t identifier, int32_t number, int kind, int operatorNumber, int deliveryWord,
                        int printFlags, int invoiceToReceipt, int fromHandheld, const OrderHeaderRecord* bill) {
   MESORA_TRACE(-71064);
+  if (COpcjeOgolne().Data().local.printOptions & kNoZeroLines) printFlags |= kNoZeroLines;
   uint16_t role = 0;
   if (IsInvoiceKind(kind)) role = invoiceToReceipt ? kRoleReceiptInvoice : kRoleInvoice;
   else if (kind == kReceipt) role = kRoleReceipt;
@@ -309,7 +314,7 @@ int PrintDocumentOnSystemPrinter(int32_t identifier, int kind, int invoiceToRece
   if (kind == kReceipt) bit = 1;
   else if (kind == kDeliveryNote) bit = 8;
   else if (IsInvoiceKind(kind)) bit = invoiceToReceipt ? 32 : 2;
-  if (!bit || !(options & bit)) return 0;
+  if (!bit || !(options & bit)) return -1;
   return HostPrintDocument(identifier, kind, options & 1, op ? op->name : "", op ? op->number : 0);
 }
 

@@ -56,7 +56,8 @@ int PrintReturnDocument(int32_t identifier, int32_t number, int kind, int operat
 // The stored document on the system printer when the station's options
 // ([DrukSystemowy] "Opcje") ask for its kind: receipts bit 1, WZ bit 8,
 // invoices to a receipt bit 32, other invoices bit 2. The host's answer
-// (non-zero printed), 0 when not printed.
+// (non-zero printed, 0 not printed), -1 when the options do not ask for
+// the kind.
 int PrintDocumentOnSystemPrinter(int32_t identifier, int kind, int invoiceToReceipt, const WaiterRecord* op);
 
 }  // namespace mesora

@@ -61,7 +61,8 @@ std::string ConnectionText(const LocalPrinterRecord& r) {
   char out[160] = {};
   switch (r.connectionKind) {
     case 0:
-      if (r.serialPort == 0) std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, +r.tcpPort);
+      if (r.serialPort == 0)
+        std::snprintf(out, sizeof out, " TCP/IP%.40s : %d", r.tcpAddress, static_cast<int>(static_cast<uint16_t>(r.tcpPort)));
       else if (r.remoteDevice) std::snprintf(out, sizeof out, " COM%d(%.40s)", +r.serialPort, r.remoteAddress);
       else std::snprintf(out, sizeof out, " COM%d", +r.serialPort);
       break;
@@ -121,7 +122,7 @@ class PrinterListWindow : public WDialogBase {
         // The file's path: the proposal is the printer's name in the data folder.
         char path[401] = {};
         std::snprintf(path, sizeof path, "%s", ProposedExportPath(HostWorkingFolder(), r.name).c_str());
-        OvNapisWprowadz entry(path, 400, 1);
+        OvNapisWprowadz entry(id, path, 400, 1);
         if (entry.Run() != dialogs::kOk) return dialogs::kHandled;
         const int result = exporting ? ExportPrinter(printer, path) : ImportPrinter(printer, path);
         if (result == -2)

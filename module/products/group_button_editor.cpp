@@ -119,7 +119,8 @@ void EdytorGrup::EditName(int item) {
   const int group = order_[item];
   char name[33];
   std::snprintf(name, sizeof name, "%s", HostGroupName(group));
-  OvNapisWprowadz entry(name, 32, 1);
+  OvNapisWprowadz entry(kFirstCell + 2 * (item - first_), name, 32, 1,
+                        HostTouchScreenFlag() != 0 ? OvNapisWprowadz::kKeyboardKind2 : 0);
   if (entry.Run() != dialogs::kOk) return;
   HostWriteProductGroup(group, name);
   FillPage();

@@ -26,7 +26,8 @@ upper-case letter ('N'). Options:
                    a button with it is a page tab, an area with it a list,
                    a check box with it starts a new option-box cluster
     flags=<bits>   flag bits (8 bits)
-    extra=<n>      the 32-bit extra word
+    extra=<n>      the 32-bit extra word (an input field's: the number of the
+                   settings hint the host's help line shows while it has the focus)
     text=<n>       an input field of n characters
     int16=<lo>..<hi>   a 16-bit number field (kind 6)
     int32=<lo>..<hi>   a 32-bit number field with implied decimals (kind 10)

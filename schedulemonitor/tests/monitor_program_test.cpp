@@ -223,7 +223,7 @@ TEST_F(MonitorProgram, AShutdownTheScheduleDoesNotConfirmKeepsTheLock) {
   std::ofstream(requests, std::ios::app) << "shutdown\n";
   ASSERT_TRUE(Await("1151", 11, "notes.txt", 300)) << Notes("notes.txt");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_EQ(Count("1151"), 11u);
+  EXPECT_EQ(Count("1151"), 11u) << Notes("notes.txt") << Notes("tray.txt");
   EXPECT_EQ(Count("released", "tray.txt"), 0u) << "the lock is kept";
   EXPECT_EQ(::waitpid(monitor_, nullptr, WNOHANG), 0) << "the monitor goes on";
   ::kill(monitor_, SIGTERM);

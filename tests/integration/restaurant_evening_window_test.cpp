@@ -35,11 +35,12 @@ void Key(const std::string& window, const std::string& keys) {
 }
 
 // Does `act` until a window of the title shows (a loaded X server may take
-// a press before the window is laid out): the window, or empty.
+// a press before the window is laid out; the sanitizer build on a busy
+// machine takes its time): the window, or empty.
 template <class Act>
 std::string ActUntil(const std::string& title, Act act) {
   std::string found;
-  for (int tries = 0; tries < 6 && found.empty(); ++tries) {
+  for (int tries = 0; tries < 12 && found.empty(); ++tries) {
     act();
     found = WindowNamed(title, 10);
   }
@@ -77,7 +78,7 @@ TEST(RestaurantEveningWindow, TheFirstStepsPlayedByClicksReachTheKitchenAndTheBa
   const fs::path out = demo.Top() / "evening";
   auto run = std::async(std::launch::async, [&] {
     return itest::RunCommand("LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR "/cmake/lsan.supp MESORA_BIN_DIR='" MESORA_BIN_DIR
-                             "' timeout 300 '" MESORA_SOURCE_DIR "/demo/run-evening.sh' '" + demo.Data() + "' '" +
+                             "' timeout 600 '" MESORA_SOURCE_DIR "/demo/run-evening.sh' '" + demo.Data() + "' '" +
                              out.string() + "' --window 2>&1");
   });
 

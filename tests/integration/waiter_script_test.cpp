@@ -65,6 +65,10 @@ TEST(WaiterScript, TheDemoWaiterServesTable5ChargesARoomAndTakesAPhonedOrder) {
   EXPECT_NE(made.output.find("Demo floor written: 3 waiters, 3 tables, the order of table 5"), std::string::npos)
       << made.output;
   ASSERT_EQ(CustomerOf(data, "Anna Nowak").address.rfind("Polna 3", 0), 0u) << "the demo's customer before the call";
+  // Bartek serves table 5: he takes its order over at the window.
+  const itest::CommandRun seeded =
+      itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + data.string() + "' serves 2 5 2>&1");
+  ASSERT_EQ(seeded.exitCode, 0) << seeded.output;
   // This station's caller identification: a modem on COM2, which the
   // modem peer makes a pseudo-terminal of its own.
   {

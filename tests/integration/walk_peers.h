@@ -25,9 +25,12 @@ namespace itest {
 // The fiscal printer simulator as a program of its own on a pty.
 class FiscalPrinterProgram {
  public:
-  FiscalPrinterProgram(const std::string& memory, const std::string& link) : link_(link) {
+  // With printouts, the receipts' lines are written there too.
+  FiscalPrinterProgram(const std::string& memory, const std::string& link, const std::string& printouts = "")
+      : link_(link) {
     const std::string program = MESORA_BIN_DIR "/fiscal-sim";
-    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(),
+                          printouts.empty() ? nullptr : "--printouts", printouts.c_str(), nullptr};
     if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
   }
   ~FiscalPrinterProgram() {
@@ -90,14 +93,15 @@ class ScaleProgram {
 };
 
 // A contractor documents are made out to, in the data folder's register.
-inline void PutContractor(const std::string& data, int number) {
+inline void PutContractor(const std::string& data, int number, const char* symbol = "KOWAL",
+                          const char* name = "Jan Kowalski", const char* nip = "1234563218") {
   const std::string before = lodrik::Settings().dataFolder;
   lodrik::Settings().dataFolder = data;
   std::vector<uint8_t> c(2048, 0);
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 36, "KOWAL");
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 53, "Jan Kowalski");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 36, symbol);
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 53, name);
   std::strcpy(reinterpret_cast<char*>(c.data()) + 154, "ul. Prosta 1, Warszawa");
-  std::strcpy(reinterpret_cast<char*>(c.data()) + 205, "1234563218");
+  std::strcpy(reinterpret_cast<char*>(c.data()) + 205, nip);
   EXPECT_EQ(lodrik::HostTestPutContractor(number, c.data(), 2048), 0);
   lodrik::Settings().dataFolder = before;
 }

@@ -4,6 +4,7 @@
 // chooser and the host user's rights.
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "host/lodrik/devices/com_devices.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/dialogs_runtime.h"
+#include "platform/window.h"
 #include "hostapi/lodrik_exports.h"
 #include "platform/process.h"
 #include "platform/serial.h"
@@ -155,13 +158,59 @@ void HostTestSetReaderModemLines(int bits) {
   g_modemLines = bits;
 }
 
+namespace {
+// The wait window shown now (with a window system only).
+std::unique_ptr<platform::Window> g_waitWindow;
+}  // namespace
+
 int HostShowWaitWindow(const char* caption, const char* text) {
-  std::lock_guard lock(g_mutex);
-  g_windows += ConvertText(1, 6, caption ? caption : "") + "|" + ConvertText(1, 6, text ? text : "") + ";";
+  {
+    std::lock_guard lock(g_mutex);
+    g_windows += ConvertText(1, 6, caption ? caption : "") + "|" + ConvertText(1, 6, text ? text : "") + ";";
+  }
+  // In a window: the caption over the text, no buttons, above the
+  // program's windows until it is closed; painted at once, since the
+  // caller goes on working without waiting for input.
+  if (platform::WindowSystem* windows = DialogWindows()) {
+    DialogTemplate t;
+    t.id = kBoxTemplate;
+    t.title = caption ? caption : "";
+    int lines = 1;
+    std::size_t widest = 10;
+    std::string line;
+    for (const char* p = text ? text : ""; ; ++p) {
+      if (*p == '\n' || !*p) {
+        widest = std::max(widest, line.size());
+        t.controls.push_back(HostLabel(0x4640 + lines, 2, lines, static_cast<int>(line.size()) + 2,
+                                       ConvertText(1, 6, line)));
+        line.clear();
+        if (!*p) break;
+        ++lines;
+      } else if (*p != '\r') {
+        line += *p;
+      }
+    }
+    t.width = static_cast<uint16_t>(std::min<std::size_t>(widest + 4, 90));
+    t.height = static_cast<uint16_t>(lines + 2);
+    const platform::Image picture = PaintTemplate(t, nullptr);
+    platform::WindowOptions o;
+    o.title = ConvertText(1, 6, t.title);
+    o.width = picture.Width();
+    o.height = picture.Height();
+    o.onTop = true;
+    g_waitWindow = windows->Open(o, [](const platform::WindowEvent&) {});
+    if (g_waitWindow) {
+      g_waitWindow->Show(picture);
+      windows->Wait(0);
+    }
+  }
   return 0;
 }
 
-void HostCloseWaitWindow(int) {}
+void HostCloseWaitWindow(int) {
+  g_waitWindow.reset();
+  if (platform::WindowSystem* windows = DialogWindows()) windows->Wait(0);
+}
 
 int HostOpenInBrowser(const char* address) {
   const std::string a = address ? address : "";

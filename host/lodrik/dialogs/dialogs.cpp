@@ -18,6 +18,7 @@
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/dialogs/host_windows.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/buttons.h"
 #include "hostapi/lodrik_exports.h"
@@ -219,6 +220,14 @@ void RunningDialog::SetValue(ControlState& c, int value) {
       break;
   }
   c.editing.reset();
+}
+
+std::string RunningDialog::HelpText() const {
+  if (focus < 0 || static_cast<std::size_t>(focus) >= controls.size()) return {};
+  const TemplateControl& t = *controls[static_cast<std::size_t>(focus)].source;
+  if (t.type != templates::kInputField || t.extra == 0 || t.extra > 0xFFFF) return {};
+  const char* hint = StoredTemplateHint(static_cast<int>(t.extra));
+  return hint ? hint : "";
 }
 
 std::string RunningDialog::ShownText(const ControlState& c) {
@@ -450,6 +459,16 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   } pop{d};
   ApplyAnswer(d, d.Dispatch(0, dialogs::kStart), dialogs::kStart);
   OpenWindow(d);
+  // In a window the keyboard goes to the first field a person can type
+  // into, or the first list, unless the procedure gave it elsewhere, as
+  // the window system's dialogs do (a script names its controls).
+  if (d.window && d.focus < 0)
+    for (std::size_t i = 0; i < d.controls.size(); ++i)
+      if ((d.controls[i].source->type == templates::kInputField || d.IsList(d.controls[i])) &&
+          !(d.controls[i].state & (dialogs::kDisabled | dialogs::kHidden)) && d.controls[i].source->width > 1) {
+        d.focus = static_cast<int>(i);
+        break;
+      }
   while (!d.ended) {
     Refresh(d);
     if (g_signals.exchange(0) > 0) {
@@ -753,6 +772,14 @@ void Expect(RunningDialog& d, const ScriptStep& s) {
       Fail(s, Format("expect-text %d: \"%s\" shown, \"%s\" expected", id, utf8.c_str(), s.args[1].c_str()));
     return;
   }
+  if (s.verb == "expect-help") {  // expect-help "<the help line's beginning>" ("": none)
+    if (s.args.empty()) return Fail(s, "expect-help: a text is needed");
+    const std::string utf8 = ToUtf8(d.HelpText());
+    if (s.args[0].empty() ? !utf8.empty() : utf8.rfind(s.args[0], 0) != 0)
+      Fail(s, Format("expect-help: \"%s\" shown, \"%s...\" expected", ScriptTextForMessage(utf8).c_str(),
+                     s.args[0].c_str()));
+    return;
+  }
   if (s.verb == "expect-value") {
     int want = 0;
     ControlState* c = Target(d, s, false);
@@ -1046,6 +1073,27 @@ void PointerInput(RunningDialog& d, const platform::WindowEvent& e) {
   }
 }
 
+bool IsListKey(int key);
+void ApplyListKey(RunningDialog& d, int key);
+
+// Enter typed into an input field of a window, when no button has Enter
+// for its key: the procedure sees the key first and, when it leaves it,
+// the dialog's OK button is pressed (OK as it ends a window system's
+// dialog). False when Enter is not the field's.
+bool EnterInField(RunningDialog& d) {
+  if (d.focus < 0 || d.controls[static_cast<std::size_t>(d.focus)].source->type != templates::kInputField) return false;
+  for (const ControlState& c : d.controls)
+    if (c.source->hotKey == 0x0D && c.source->type == templates::kPushButton) return false;
+  const int answer = d.Dispatch(0x0D, dialogs::kCommand);
+  if (answer != dialogs::kDefault) {
+    ApplyAnswer(d, answer, dialogs::kCommand);
+    return true;
+  }
+  ControlState* ok = d.Find(dialogs::kOk);
+  if (ok && !(ok->state & (dialogs::kDisabled | dialogs::kHidden))) Click(d, *ok);
+  return true;
+}
+
 // A window's event, turned into what the script's steps do. Only the top
 // dialog takes input: a dialog under a message box or another dialog
 // waits, and its procedure is not entered.
@@ -1060,6 +1108,9 @@ void WindowInput(RunningDialog& d, const platform::WindowEvent& e) {
     case platform::WindowEvent::Kind::kKey:
       if (e.key == 0x08) {
         Backspace(d, s);
+      } else if (e.key == 0x0D && EnterInField(d)) {
+      } else if (IsListKey(e.key) && d.focus >= 0 && d.IsList(d.controls[static_cast<std::size_t>(d.focus)])) {
+        ApplyListKey(d, e.key);  // the arrows and paging keys of a focused list move its cursor
       } else {
         PressKey(d, e.key);
       }

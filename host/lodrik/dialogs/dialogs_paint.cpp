@@ -31,6 +31,7 @@ constexpr COLORREF kFocusFrame = RGB(40, 110, 220);
 constexpr COLORREF kFrameLine = RGB(150, 150, 150);
 constexpr COLORREF kListHeader = RGB(208, 214, 222);
 constexpr COLORREF kListCurrent = RGB(44, 82, 130);
+constexpr COLORREF kHelpBack = RGB(255, 255, 224);
 constexpr int kFontHeight = 15;
 
 enum class Align { kLeft, kCentre, kRight };
@@ -538,6 +539,12 @@ platform::Image PaintDialog(RunningDialog& d) {
       if ((c.state & dialogs::kHidden) || !ControlOnShownPage(d, pages, i)) continue;
       PaintControl(cv, d, c, static_cast<int>(i) == d.focus);
     }
+  }
+  // The help line over the bottom row while the focused field names a hint.
+  if (const std::string help = d.HelpText(); !help.empty() && d.place.height > 0) {
+    const RECT line{0, height - kCellHeight, width, height};
+    cv.FillRect(line, kHelpBack);
+    DrawCaption(cv, RECT{4, line.top, width - 4, line.bottom}, ParseCaption(help), Align::kLeft, kInk);
   }
   return cv.Snapshot();
 }

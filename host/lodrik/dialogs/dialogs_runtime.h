@@ -69,6 +69,9 @@ struct RunningDialog {
   // choice's option, a caption, or what a self-painting control without a
   // caption says it shows.
   std::string ShownText(const ControlState& c);
+  // The dialog's help line (module code page): the settings hint that the
+  // focused input field names by its extra word; empty when none.
+  std::string HelpText() const;
   int Value(const ControlState& c) const;
   void SetValue(ControlState& c, int value);
   RECT Area(const ControlState& c) const;

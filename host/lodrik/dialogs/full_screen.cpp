@@ -111,4 +111,12 @@ const char* HostTestFullScreenState() {
   return text.c_str();
 }
 
+int HostTestFullScreenDescription(uint8_t* description) {
+  if (!description) return -1;
+  FullScreenState& s = State();
+  std::lock_guard l(s.lock);
+  std::memcpy(description, s.description, sizeof s.description);
+  return 0;
+}
+
 }  // namespace lodrik

@@ -1,6 +1,7 @@
 // The host's small prompts and viewers: notices, the number and money
 // inputs and the price chooser (driven by the dialog script headless), the
 // number pad, flag lists bound to a list control and the report viewer.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +12,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
 #include "host/lodrik/dialogs/host_windows.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 
@@ -88,6 +92,137 @@ InputStep NextInputStep() {
   return out;
 }
 
+// In a window, with no script step waiting, a person answers the input:
+// the host's input form shows the title, a field with the value given and
+// OK / Anuluj. The text taken with OK; nothing when it was cancelled.
+bool AnsweredInWindow() { return DialogWindows() && !DialogScriptPending(); }
+
+std::optional<std::string> TypeInWindow(const char* titleMazovia, const std::string& shown) {
+  constexpr int kLength = 24;
+  DialogTemplate t;
+  t.id = kEntryTemplate;
+  t.title = titleMazovia ? titleMazovia : "";
+  t.width = 32;
+  TemplateControl field = HostButton(0x4611, 2, 1, 28, 1, "");
+  field.type = templates::kInputField;
+  FieldFormat f;
+  f.kind = kLength;
+  field.format = f;
+  t.controls.push_back(field);
+  t.controls.push_back(HostButton(dialogs::kOk, 2, 3, 13, 1, "OK", 0x0D));
+  t.controls.push_back(HostButton(dialogs::kCancel, 17, 3, 13, 1, "Anuluj", 0x1B));
+  t.height = 5;
+  char record[kLength + 8] = {};
+  std::snprintf(record, kLength + 1, "%s", shown.c_str());
+  HostDialogOptions options;
+  options.scripted = false;
+  if (RunDialogTemplate(t, record, nullptr, options) != dialogs::kOk) return std::nullopt;
+  record[kLength] = 0;
+  std::string text = record;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+// A number as the input form shows it (a decimal comma).
+std::string Shown(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
+  for (char* p = text; *p; ++p)
+    if (*p == '.') *p = ',';
+  return text;
+}
+
+// Asks in the window until a number the check takes is typed (a refused
+// one is said and typed again); nothing when cancelled.
+template <class Takes>
+std::optional<double> NumberFromWindow(const char* title, std::string shown, Takes takes) {
+  for (;;) {
+    const auto typed = TypeInWindow(title, shown);
+    if (!typed) return std::nullopt;
+    if (auto v = ParseNumber(*typed); v && takes(*v)) return v;
+    ShowBox("Uwaga", ConvertText(trubek::kUtf8, trubek::kMazovia, "Nieprawidłowa wartość: ") + *typed, 0, 0);
+    shown = *typed;
+  }
+}
+
+double Rounded(double v, int decimals) {
+  double scale = 1;
+  for (int i = 0; i < decimals && i < 9; ++i) scale *= 10;
+  return static_cast<double>(static_cast<long long>(v * scale + (v < 0 ? -0.5 : 0.5))) / scale;
+}
+
+// The price chooser in a window: a row for each level offered ("Cena N"
+// and its price) and, when a typed price is allowed, "Inna cena", which
+// asks the price in the input form. The level, 10 for a typed price, -1
+// when it was closed.
+int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice);
+
+// The rows of the report viewer: the file's lines.
+class ReportRows final : public WDialogBase {
+ public:
+  std::vector<std::string> lines;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(lines.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) return 0;
+    return reinterpret_cast<intptr_t>(lines[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
+// The report file in a window: its lines in a list under the title, one
+// column a line (tabs kept as blanks); OK or Esc closes it.
+void ShowReportInWindow(const char* path, const char* title) {
+  ReportRows rows;
+  if (FILE* f = std::fopen(path, "rb")) {
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+      if (c == '\n') {
+        rows.lines.push_back(line + "\r");
+        line.clear();
+      } else if (c != '\r') {
+        line += c == '\t' ? ' ' : static_cast<char>(c);
+      }
+    }
+    if (!line.empty()) rows.lines.push_back(line + "\r");
+    std::fclose(f);
+  }
+  if (rows.lines.empty()) rows.lines.push_back("\r");
+  HostChooseListRow(title ? title : "", "l-1\r", &rows, 0, 0);
+}
+
+class PriceRows final : public WDialogBase {
+ public:
+  std::vector<int> levels;  // 10: a typed price
+  std::vector<std::string> texts;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(texts.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
+    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
+int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice) {
+  PriceRows rows;
+  for (int level = 0; level < 10 && prices; ++level)
+    if (allowedMask & (1 << level)) {
+      rows.levels.push_back(level);
+      rows.texts.push_back("Cena " + std::to_string(level + 1) + "\r" + Shown(prices[level] / 10000.0, 2) + "\r");
+    }
+  if (typedAllowed && typedPrice) {
+    rows.levels.push_back(10);
+    rows.texts.push_back("Inna cena\r\r");
+  }
+  if (rows.texts.empty()) return -1;
+  const int row = HostChooseListRow(title ? title : "", "l20Poziom\rr-1Cena\r", &rows, 0, 0);
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.levels.size()) return -1;
+  const int level = rows.levels[static_cast<std::size_t>(row)];
+  if (level < 10) return level;
+  const auto v = NumberFromWindow(title, Shown(0, 2), [](double n) { return n >= 0; });
+  if (!v) return -1;
+  *typedPrice = static_cast<double>(static_cast<long long>(*v * 100.0 + 0.5)) * 100.0;
+  return 10;
+}
+
 }  // namespace
 
 int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0); }
@@ -95,6 +230,14 @@ int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0
 int HostInputNumber(const char* title, double* value, double minimum, double maximum, int decimals) {
   Remember(0, title);
   if (!value) return 0;
+  if (AnsweredInWindow()) {
+    const auto v = NumberFromWindow(title, Shown(*value, decimals), [&](double n) {
+      return n >= minimum - 1e-9 && n <= maximum + 1e-9;
+    });
+    if (!v) return 0;
+    *value = Rounded(*v, decimals);
+    return 1;
+  }
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kConfirm) return 1;
   if (s.kind != InputStep::kText) return 0;
@@ -112,6 +255,12 @@ int HostInputNumber(const char* title, double* value, double minimum, double max
 int HostInputMoney(const char* title, double* value) {
   Remember(1, title);
   if (!value) return 0;
+  if (AnsweredInWindow()) {  // the amount in złoty; the value is scaled by 10,000
+    const auto v = NumberFromWindow(title, Shown(*value / 10000.0, 2), [](double) { return true; });
+    if (!v) return 0;
+    *value = static_cast<double>(static_cast<long long>(*v * 100.0 + (*v < 0 ? -0.5 : 0.5))) * 100.0;
+    return 1;
+  }
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kConfirm) return 1;
   if (s.kind != InputStep::kText) return 0;
@@ -126,6 +275,7 @@ int HostInputMoney(const char* title, double* value) {
 
 int HostChoosePrice(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice) {
   Remember(2, title);
+  if (AnsweredInWindow()) return ChoosePriceInWindow(title, prices, allowedMask, typedAllowed, typedPrice);
   const InputStep s = NextInputStep();
   if (s.kind == InputStep::kChoose) {
     if (s.row < 0 || s.row > 9 || !(allowedMask & (1 << s.row)) || !prices) {
@@ -206,12 +356,17 @@ int HostTestLastPadAutoClose() {
 }
 
 int HostShowReportFile(const char* path, const char* title, const char* columns) {
-  std::lock_guard lock(g_mutex);
-  g_report[0] = path ? path : "";
-  g_report[1] = title ? title : "";
-  g_report[2] = columns ? columns : "";
+  {
+    std::lock_guard lock(g_mutex);
+    g_report[0] = path ? path : "";
+    g_report[1] = title ? title : "";
+    g_report[2] = columns ? columns : "";
+  }
   std::error_code ec;
-  return path && fs::is_regular_file(path, ec) ? 0 : -1;
+  if (!path || !fs::is_regular_file(path, ec)) return -1;
+  // In a window (no script step waiting) the person reads it.
+  if (AnsweredInWindow()) ShowReportInWindow(path, title);
+  return 0;
 }
 
 // The PIN pad: its own queue first, then the number pad's queue; in a

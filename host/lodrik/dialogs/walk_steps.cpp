@@ -121,6 +121,15 @@ bool Scheme(const ScriptStep& s) {
   return true;
 }
 
+bool Font(const ScriptStep& s) {
+  if (s.args.empty() || s.args[0].empty()) {
+    AddDialogScriptFailure(s.line, "font: a font text (or -) is needed");
+    return true;
+  }
+  HostTestQueueChooserAnswer(s.args[0].c_str());
+  return true;
+}
+
 // A list window's key word: the names the lists know, else a number.
 bool ListKeyCode(const std::string& word, int* code) {
   static const struct {
@@ -221,6 +230,7 @@ bool RunWalkScriptStep(const ScriptStep& s) {
   if (s.verb == "event") return Event(s);
   if (s.verb == "file") return File(s);
   if (s.verb == "scheme") return Scheme(s);
+  if (s.verb == "font") return Font(s);
   if (s.verb == "list-key") return ListKeys(s);
   return false;
 }

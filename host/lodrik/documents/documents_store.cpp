@@ -475,9 +475,28 @@ int HostDiscardDocumentContent(const char* fileName) {
   return failures ? -1 : 0;
 }
 
+namespace {
+// The general settings' "Produkuj na bieżąco towary, na które są
+// receptury": bit 0 of the 16-bit field at byte 605 of the general
+// settings record (table 64), as stored.
+constexpr int kGeneralSettingsTable = 64;
+constexpr size_t kProductionOptionOffset = 605;
+bool ProducesAsSold() {
+  if (HostSyncSettingsRecord(-1) != 0) return false;
+  RegisterDescriptor* d = HostGetRegisterDescriptor(kGeneralSettingsTable);
+  const uint8_t* record = d ? static_cast<const uint8_t*>(HostInitRegisterBuffer(d, 255)) : nullptr;
+  if (!record || d->recordSize < kProductionOptionOffset + 2) return false;
+  uint16_t option = 0;
+  std::memcpy(&option, record + kProductionOptionOffset, sizeof option);
+  return (option & 1) != 0;
+}
+}  // namespace
+
 int HostProduceForDocument(int kind, int count, void* lines, const char*, int, int) {
   t_produced.clear();
   if (count < 0 || (count > 0 && !lines)) return -1;
+  // Without the production option the goods are only written off.
+  if (!ProducesAsSold()) return 0;
   const size_t size = LineSizeOfKind(kind);
   std::lock_guard lock(g_mutex);
   for (int i = 0; i < count; ++i) {
@@ -710,6 +729,26 @@ int HostPrepareCardLine(void* field418, int size, void* field423) {
 
 int HostCardBegin() { return 0; }
 
+int HostFindCustomerCard(const char* number, void* card) {
+  if (!number || !*number) return 0;
+  for (const auto& r : ReadAll(RegisterPath(kCustomerCardRegister), sizeof(CustomerCard))) {
+    CustomerCard c;
+    std::memcpy(&c, r.data(), sizeof c);
+    if (c.text[0] == 0 || std::strncmp(c.text, number, sizeof c.text) != 0) continue;
+    if (c.blocked) return -2;
+    if (c.validUntil[0]) {
+      char today[9] = {};
+      char last[9] = {};
+      std::memcpy(last, c.validUntil, 8);
+      HostTodayDate(today);
+      if (HostCompareDates(today, last) > 0) return -1;
+    }
+    if (card) std::memcpy(card, &c, sizeof c);
+    return c.kind;
+  }
+  return 0;
+}
+
 int32_t HostCardAmountForLines(void*, int, int, void*, int, int, int) {
   // The stand-in's cards carry no money of their own: nothing is paid from them.
   return 0;
@@ -834,6 +873,14 @@ int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashie
     found = found || id == identifier;
   }
   if (!found) return 0;
+  // With a system printer named (ORVANTA_SYSTEM_PRINTER, a CUPS queue) the
+  // document's heading goes there; a queue that refuses the job leaves the
+  // document not printed.
+  if (const char* queue = std::getenv("ORVANTA_SYSTEM_PRINTER"); queue && *queue) {
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, "Dokument %d nr %d, kasjer %d\n", kind, identifier, cashierNumber);
+    if (HostRawPrinterPrint(queue, text, n, "MESORA") != 0) return 0;
+  }
   std::lock_guard lock(g_mutex);
   g_systemPrints.push_back({identifier, kind, cashierNumber});
   return 1;

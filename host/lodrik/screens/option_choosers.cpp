@@ -10,10 +10,13 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/trubek.h"
 
 namespace lodrik {
@@ -61,9 +64,46 @@ void NoteChooserCall(const std::string& line) { Note(line); }
 // for a number no scheme has or when the settings file was not written.
 bool StoreLookScheme(int number);
 
+namespace {
+
+// The colour schemes by number, as the scheme list names them.
+constexpr const char* kSchemeNames[] = {"Standardowy (szary)", "Niebieski", "Zielony", "Ciemny"};
+
+class SchemeRows final : public WDialogBase {
+ public:
+  std::vector<std::string> texts;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(texts.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
+    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
+// The scheme list in a window, starting at the scheme given: the number
+// chosen, -1 when it was closed.
+int ChooseSchemeInWindow(int scheme) {
+  SchemeRows rows;
+  for (int n = 0; n < static_cast<int>(std::size(kSchemeNames)); ++n)
+    rows.texts.push_back(std::to_string(n) + "\r" + ConvertText(trubek::kUtf8, trubek::kMazovia, kSchemeNames[n]) + "\r");
+  const int start = scheme >= 0 && scheme < static_cast<int>(rows.texts.size()) ? scheme : 0;
+  return HostChooseListRow(ConvertText(trubek::kUtf8, trubek::kMazovia, "Schemat kolorów").c_str(), "l4Nr\rl-1Schemat\r",
+                           &rows, 0, start);
+}
+
+}  // namespace
+
 int HostChooseColourScheme(int scheme) {
   Note("scheme " + std::to_string(scheme));
   long v = 0;
+  bool queued = false;
+  {
+    std::lock_guard lock(g_mutex);
+    queued = !g_answers.empty();
+  }
+  if (!queued && DialogWindows()) {  // in a window a person chooses from the list
+    const int chosen = ChooseSchemeInWindow(scheme);
+    return chosen >= 0 && StoreLookScheme(chosen) ? chosen : -1;
+  }
   const auto a = NextAnswer();
   if (!a || !ParseLong(*a, &v) || v < 0 || v > 0xFFFF) return -1;
   const int chosen = static_cast<int>(v);

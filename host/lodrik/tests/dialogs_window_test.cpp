@@ -25,6 +25,9 @@
 #include "host/lodrik/dialogs/host_windows.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/templates.h"
+#include "host/lodrik/registers/host_register_records.h"
+#include "hostapi/hotel_records.h"
+#include "hostapi/look_scheme.h"
 #include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
@@ -349,6 +352,9 @@ TEST_F(DialogWindowTest, ProgressWindowCancelledByItsButton) {
 // The commands a procedure was given, in order (Esc ends the dialog).
 std::vector<int> g_commands;
 int CommandsProcedure(short control, short event) {
+  // The keyboard starts on OK, not in the field (which a window would
+  // give it first).
+  if (event == dialogs::kStart) return dialogs::kOk;
   if (event != dialogs::kCommand) return dialogs::kDefault;
   const int id = static_cast<uint16_t>(control);
   if (id == 0x1B) return dialogs::kDefault;
@@ -585,6 +591,247 @@ TEST_F(DialogWindowTest, BrowserGetsTheAddressAsItsOneArgument) {
   EXPECT_EQ(got, "1|" + address + "|");
   EXPECT_FALSE(std::filesystem::exists(data.folder / "x"));
   EXPECT_EQ(std::string(lodrik::HostTestBrowserLog(1)), "https://example.invalid/a;" + address + ";--help;");
+}
+
+}  // namespace
+
+namespace {
+
+// The number and money inputs in a window: the host's input form shows
+// the value given in its field, which has the keyboard; a number outside
+// the limits is refused with a box and asked again; Esc leaves the value.
+TEST_F(DialogWindowTest, NumberAndMoneyInputsAskInTheirForm) {
+  const std::string clear = " BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
+  double quantity = 1.0;
+  const int taken = WithUser("Ilość", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '99' && xdotool key Return");
+    const std::string box = WindowNamed("^Uwaga$");
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Return");
+    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '^Uwaga$' 2>/dev/null") != ""; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string again = WindowNamed("^Ilość$");
+    ASSERT_FALSE(again.empty());
+    Shell("xdotool windowfocus --sync " + again + " key --delay 30" + clear + " && xdotool type --delay 30 '2,5' && xdotool key Return");
+  }, [&] { return lodrik::HostInputNumber("Ilość"_mz, &quantity, 0, 50, 3); });
+  EXPECT_EQ(taken, 1);
+  EXPECT_DOUBLE_EQ(quantity, 2.5);
+
+  double amount = 1234500;  // 123.45
+  const int paid = WithUser("Kwota", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '80,5' && xdotool key Return");
+  }, [&] { return lodrik::HostInputMoney("Kwota", &amount); });
+  EXPECT_EQ(paid, 1);
+  EXPECT_DOUBLE_EQ(amount, 805000);
+
+  const int cancelled = WithUser("Kwota", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostInputMoney("Kwota", &amount); });
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_DOUBLE_EQ(amount, 805000);
+}
+
+// The period in a window: two date fields; a date that is none is said
+// and the dates asked again; Esc is no period.
+TEST_F(DialogWindowTest, PeriodIsAskedInItsForm) {
+  const std::string clear = " BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace";
+  // The fields at cells 15..27 of rows 1 and 2 (9 x 20 pixels a cell,
+  // under a 26-pixel title bar).
+  auto field = [&](const std::string& w, int row, const std::string& text) {
+    Shell("xdotool mousemove --window " + w + " 150 " + std::to_string(36 + 20 * row) + " click 1");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && xdotool type --delay 30 '" + text + "'");
+  };
+  char period[18] = {};
+  const int given = WithUser("Podaj okres", [&](const std::string& w) {
+    field(w, 1, "26.03.01");
+    field(w, 2, "26.13");
+    Shell("xdotool key Return");
+    const std::string box = WindowNamed("^Uwaga$");
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Return");
+    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '^Uwaga$' 2>/dev/null") != ""; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string again = WindowNamed("^Podaj okres$");
+    ASSERT_FALSE(again.empty());
+    field(again, 2, "26.03.31");
+    Shell("xdotool key Return");
+  }, [&] { return lodrik::HostAskPeriod(period); });
+  EXPECT_EQ(given, 1);
+  EXPECT_STREQ(period, "26.03.01");
+  EXPECT_STREQ(period + 9, "26.03.31");
+  const int none = WithUser("Podaj okres", [&](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostAskPeriod(period); });
+  EXPECT_EQ(none, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The product group chooser in a window: the named groups in the groups'
+// order, the current group first chosen; Down and Enter choose the next,
+// Esc none. Headless with nothing queued it is cancelled.
+TEST_F(DialogWindowTest, ProductGroupChooserListsTheNamedGroupsInTheirOrder) {
+  DataFolder data;
+  ASSERT_EQ(lodrik::HostWriteProductGroup(1, "Zupy"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(2, "Napoje"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(5, "Desery"), 0);
+  const int32_t order[] = {5, 1, 2};
+  ASSERT_EQ(lodrik::HostWriteProductGroupOrder(order, 3), 0);
+  EXPECT_EQ(lodrik::HostChooseProductGroup(0, 1), -1);
+  // Desery, Zupy, Napoje: from Zupy (the current group) one down.
+  const int chosen = WithUser("Wybierz grupę", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [] { return lodrik::HostChooseProductGroup(0, 1); });
+  EXPECT_EQ(chosen, 2);
+  const int none = WithUser("Wybierz grupę", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [] { return lodrik::HostChooseProductGroup(0, 5); });
+  EXPECT_EQ(none, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator in a window: Enter works the expression in its field out
+// (a division by zero is "Błąd"), Esc closes it. Headless it only notes
+// the call.
+TEST_F(DialogWindowTest, CalculatorWorksTheTypedExpressionOut) {
+  lodrik::HostTestStartServicesLog(1);
+  EXPECT_EQ(lodrik::HostRunCalculator(), 0);
+  EXPECT_STREQ(lodrik::HostTestStartServicesLog(1), "calculator\n");
+  WithUser("Kalkulator", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 '2/0'");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Return BackSpace BackSpace BackSpace BackSpace");
+    Shell("xdotool windowfocus --sync " + w + " type --delay 30 '12,5*2+(3-1)'");
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Return Escape");
+  }, [] { return lodrik::HostRunCalculator(); });
+  EXPECT_STREQ(reinterpret_cast<const char*>(lodrik::LastDialogRecord().data()), "27");
+}
+
+}  // namespace
+
+namespace {
+
+// The hotel's stays in a window: room, guest and stay a row; Down and
+// Enter choose the second stay, Esc none.
+TEST_F(DialogWindowTest, HotelStayListChoosesAStayInAWindow) {
+  DataFolder data;
+  std::vector<hosthotel::StayRecord> stays(2);
+  std::memset(stays.data(), 0, stays.size() * sizeof stays[0]);
+  stays[0].number = 4;
+  stays[0].room = 101;
+  std::strcpy(stays[0].guest, "Adam Nowak");
+  stays[1].number = 9;
+  stays[1].room = 205;
+  std::strcpy(stays[1].guest, "Ewa Lis");
+  ASSERT_TRUE(lodrik::WriteHostRegister(887, stays));
+  hosthotel::StayRecord chosen{};
+  EXPECT_EQ(lodrik::HostChooseHotelStay(&chosen), 1) << "headless without an answer: cancelled";
+  const int answer = WithUser("Wybierz pobyt", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [&] { return lodrik::HostChooseHotelStay(&chosen); });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(chosen.number, 9);
+  EXPECT_STREQ(chosen.guest, "Ewa Lis");
+  const int none = WithUser("Wybierz pobyt", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostChooseHotelStay(&chosen); });
+  EXPECT_EQ(none, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The report viewer in a window shows the file's lines until Esc.
+TEST_F(DialogWindowTest, ReportFileIsShownInAWindowUntilEsc) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("mesora-report-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(file) << "Godz  Stolik\n12:00 5\n";
+  std::string lines;
+  const int shown = WithUser("Raport", [&](const std::string& w) {
+    lines = Shell("xdotool getwindowname " + w);
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostShowReportFile(file.c_str(), "Raport", ""); });
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(lines, "Raport");
+  std::filesystem::remove(file);
+  EXPECT_EQ(lodrik::HostShowReportFile(file.c_str(), "Raport", ""), -1) << "no file: nothing shown";
+}
+
+}  // namespace
+
+namespace {
+
+// The price chooser in a window: the levels offered and "Inna cena";
+// Down Enter takes the second level offered, the last row asks a typed
+// price.
+TEST_F(DialogWindowTest, PriceChooserOffersTheAllowedLevelsAndATypedPrice) {
+  const double prices[10] = {120000, 150000, 180000};
+  double typed = 0;
+  const int level = WithUser("Cena", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [&] { return lodrik::HostChoosePrice("Cena", prices, 0b101, 1, &typed); });
+  EXPECT_EQ(level, 2);
+  const int own = WithUser("Cena", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 End Return");
+    // The input form: the window of the title that is not the list's.
+    std::string form;
+    for (int i = 0; i < 600 && (form.empty() || form == w); ++i) {
+      form = WindowNamed("^Cena$", 1);
+      if (form.empty() || form == w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(form, w);
+    Shell("xdotool windowfocus --sync " + form + " key --delay 30 BackSpace BackSpace BackSpace BackSpace");
+    Shell("xdotool windowfocus --sync " + form + " type --delay 30 '9,5'");
+    Shell("xdotool windowfocus --sync " + form + " key Return");
+  }, [&] { return lodrik::HostChoosePrice("Cena", prices, 0b101, 1, &typed); });
+  EXPECT_EQ(own, 10);
+  EXPECT_DOUBLE_EQ(typed, 95000);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour schemes in a window: the list starts at the scheme given;
+// Down and Enter choose the next, which the look settings name from then
+// on; headless with nothing queued it is cancelled.
+TEST_F(DialogWindowTest, ColourSchemeIsChosenFromTheSchemeList) {
+  DataFolder data;
+  EXPECT_EQ(lodrik::HostChooseColourScheme(1), -1);
+  const int chosen = WithUser("Schemat kolorów", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key --delay 30 Down Return");
+  }, [] { return lodrik::HostChooseColourScheme(1); });
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(lodrik::HostCurrentLookScheme()->number, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The wait window in a window: its caption over the text, shown while the
+// caller works on (it takes no input) and gone once closed.
+TEST_F(DialogWindowTest, WaitWindowShowsUntilItIsClosed) {
+  platform::WindowSystem* windows = TestDisplay::Get().windows.get();
+  lodrik::SetDialogWindows(windows);
+  std::atomic<bool> seen{false};
+  std::thread person([&] { seen = !WindowNamed("^Proszę czekać$", 30).empty(); });
+  EXPECT_EQ(lodrik::HostShowWaitWindow("Proszę czekać"_mz, "Programowanie czytnika\nnie wyjmuj karty"), 0);
+  for (int i = 0; i < 600 && !seen; ++i) windows->Wait(50);
+  person.join();
+  EXPECT_TRUE(seen);
+  lodrik::HostCloseWaitWindow(0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    windows->Wait(20);
+    gone = Shell("xdotool search --onlyvisible --name '^Proszę czekać$' 2>/dev/null").empty();
+  }
+  EXPECT_TRUE(gone);
+  lodrik::SetDialogWindows(nullptr);
 }
 
 }  // namespace

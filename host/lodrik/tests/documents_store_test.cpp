@@ -147,8 +147,20 @@ TEST_F(DocumentStore, ContentIsWrittenWholeOrKeptAsItWas) {
   EXPECT_NE(access(name, F_OK), 0);
 }
 
+// The general settings' production option (table 64, byte 605, bit 0).
+void SetProductionOption(uint16_t value) {
+  RegisterDescriptor* settings = lodrik::HostGetRegisterDescriptor(64);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_EQ(lodrik::HostSyncSettingsRecord(-1), 0);
+  auto* record = static_cast<uint8_t*>(lodrik::HostInitRegisterBuffer(settings, 255));
+  ASSERT_NE(record, nullptr);
+  std::memcpy(record + 605, &value, sizeof value);
+  ASSERT_EQ(lodrik::HostSyncSettingsRecord(1), 0);
+}
+
 TEST_F(DocumentStore, StockIsProducedAndWrittenOffOncePerDocument) {
   RegisterDescriptor* lineDescriptor = lodrik::HostGetRegisterDescriptor(kSalesLineRegister);
+  SetProductionOption(1);
   // Product 5 is made of 200 of product 8 and 1,500 of product 9 per unit.
   lodrik::HostTestSetRecipe(1, 5, 1, 8, 200);
   lodrik::HostTestSetRecipe(1, 5, 1, 9, 1500);
@@ -179,6 +191,30 @@ TEST_F(DocumentStore, StockIsProducedAndWrittenOffOncePerDocument) {
   std::fclose(g);
   lodrik::HostTestSetRecipe(1, 5, 1, 8, 0);
   lodrik::HostTestSetRecipe(1, 5, 1, 9, 0);
+  SetProductionOption(0);
+}
+
+// Without the production option a product with a recipe is only sold: its
+// ingredients stay as they were.
+TEST_F(DocumentStore, WithoutTheProductionOptionNothingIsProduced) {
+  RegisterDescriptor* lineDescriptor = lodrik::HostGetRegisterDescriptor(kSalesLineRegister);
+  lodrik::HostTestSetRecipe(1, 5, 1, 8, 200);
+  for (const uint16_t option : {uint16_t(0), uint16_t(1)}) {
+    SetProductionOption(option);
+    std::vector<SalesLine> lines = {GoodsLine(5, 1000, 10000)};
+    char name[260] = {};
+    ASSERT_TRUE(lodrik::HostBuildRegisterFileName(92 + option, name, "MMM", ".PAR", 'f'));
+    FILE* f = lodrik::HostOpenRegisterFile(kReceiptContent, name, lineDescriptor, nullptr);
+    ASSERT_NE(f, nullptr);
+    uint8_t work[44] = {};
+    const int32_t before = lodrik::HostTestStock(1, 8);
+    ASSERT_EQ(lodrik::HostProduceForDocument(kReceipt, 1, lines.data(), "PAR 2", 0, 0), 0);
+    ASSERT_EQ(lodrik::HostWriteOffDocument(kReceipt, lineDescriptor, lines.data(), 1, f, 0, 0, 1, work, 0, 0, 0), 0);
+    EXPECT_EQ(lodrik::HostTestStock(1, 8) - before, option ? -200 : 0) << option;
+    std::fclose(f);
+  }
+  lodrik::HostTestSetRecipe(1, 5, 1, 8, 0);
+  SetProductionOption(0);
 }
 
 TEST_F(DocumentStore, ContractorsAreFoundByAccountAndFillTheBuyer) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/lodrik/dialogs/dialogs_runtime.h"
+#include "host/lodrik/dialogs/templates.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
@@ -52,6 +53,11 @@ void OvDialogListaPrzyciskowa::SetupCombo(int width, int kind) {
 }
 
 intptr_t OvDialogListaPrzyciskowa::RowText(int /*row*/) { return 0; }
+
+int OvDialogListaPrzyciskowa::Prepare() {
+  const lodrik::TemplateBlock* block = lodrik::StoredTemplateBlock();
+  return block && block->Find(templateId_) && RowCount() > 0 ? 1 : 0;
+}
 
 intptr_t OvDialogListaPrzyciskowa::Row(int row) {
   if (rows_ && rows_->object) return rows_->object->HandleSlot(rows_->slot, static_cast<short>(row), 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -65,13 +66,24 @@ platform::Bevel ToBevel(const BevelDescriptor& d) {
 
 }  // namespace
 
+namespace {
+#pragma pack(push, 1)
+// A look font as the host keeps it: face, then weight.
+struct LookFont {
+  char face[32];
+  int16_t weight;
+};
+#pragma pack(pop)
+static_assert(offsetof(LookFont, weight) == 32);
+// Captions (font 2) are set bold, the rest regular.
+constexpr LookFont kLookFonts[] = {{"DejaVu Sans", 400}, {"DejaVu Sans", 400}, {"DejaVu Sans", 700},
+                                   {"DejaVu Sans", 400}, {"DejaVu Sans", 400}, {"DejaVu Sans", 400},
+                                   {"DejaVu Sans Mono", 400}};
+}  // namespace
+
 const char* HostGetFont(int index) {
-  switch (index) {
-    case 6:
-      return "DejaVu Sans Mono";
-    default:
-      return "DejaVu Sans";
-  }
+  if (index < 1 || index > 6) index = 3;
+  return kLookFonts[index].face;
 }
 
 uint32_t HostShadeColour(uint32_t colour, int amount) { return platform::ShadeColour(colour, amount); }

@@ -1,23 +1,79 @@
 // The product group chooser of the stand-in host. Headless it answers from
-// a queue the tests fill; an empty queue is a cancelled chooser.
+// a queue the tests fill; an empty queue is a cancelled chooser. In a
+// window (nothing queued) a person chooses from the list of the named
+// groups, in the groups' order.
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 
 namespace {
 std::mutex g_mutex;
 std::deque<int> g_answers;
+
+constexpr int kGroupCount = 450;
+constexpr int kGroupNameOffset = 2;
+constexpr int kGroupNameSize = 31;
+
+// The rows of the group list: number and name of each named group.
+class GroupRows final : public WDialogBase {
+ public:
+  struct Row {
+    int group;
+    std::string text;
+  };
+  std::vector<Row> rows;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(rows.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return 0;
+    return reinterpret_cast<intptr_t>(rows[static_cast<std::size_t>(row)].text.c_str());
+  }
+};
+
+int ChooseGroupInWindow(int warehouse, int current) {
+  HostOpenProductGroups(warehouse, 0);
+  const int32_t* order = HostProductGroupOrder();
+  GroupRows list;
+  int start = 0;
+  for (int i = 0; order && i < kGroupCount; ++i) {
+    const int g = order[i];
+    const uint8_t* row = HostProductGroupTable(g);
+    if (!row) continue;
+    const char* name = reinterpret_cast<const char*>(row + kGroupNameOffset);
+    const std::string shown(name, strnlen(name, kGroupNameSize));
+    if (shown.empty()) continue;
+    if (g == current) start = static_cast<int>(list.rows.size());
+    list.rows.push_back({g, std::to_string(g) + "\r" + shown + "\r"});
+  }
+  if (list.rows.empty()) return -1;
+  const int row = HostChooseListRow(ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz grupę").c_str(),
+                                    ConvertText(trubek::kUtf8, trubek::kMazovia, "l6Nr\rl-1Nazwa\r").c_str(), &list, 0, start);
+  return row >= 0 && static_cast<std::size_t>(row) < list.rows.size() ? list.rows[static_cast<std::size_t>(row)].group : -1;
+}
 }  // namespace
 
-int HostChooseProductGroup(int /*warehouse*/, int /*current*/) {
-  std::lock_guard lock(g_mutex);
-  if (g_answers.empty()) return -1;
-  const int group = g_answers.front();
-  g_answers.pop_front();
-  return group < 0 || group >= 450 ? -1 : group;
+int HostChooseProductGroup(int warehouse, int current) {
+  int group = -1;
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_answers.empty()) {
+      if (!DialogWindows()) return -1;
+    } else {
+      group = g_answers.front();
+      g_answers.pop_front();
+      return group < 0 || group >= kGroupCount ? -1 : group;
+    }
+  }
+  return ChooseGroupInWindow(warehouse, current);
 }
 
 void HostTestQueueGroupChoice(int group) {

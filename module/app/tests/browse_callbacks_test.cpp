@@ -19,6 +19,7 @@
 #include "module/app/browse_floor.h"
 #include "module/app/tests/browse_fixture.h"
 #include "module/billing/rachunki.h"
+#include "module/login/login_reader.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
@@ -104,6 +105,49 @@ TEST_F(Browse, RightsAndRefusals) {
       log.erase(at, folder_.string().size() + 1);
     EXPECT_EQ(log, c.log);
   }
+}
+
+// F11 on an empty line: the operator logged in (by his code) gives no
+// type and no rights he lacks himself; with nobody logged in the host's
+// right alone decides.
+TEST_F(Browse, AnImportGivesNoMoreThanTheLoggedInOperatorHolds) {
+  {
+    CKelner k;
+    WaiterRecord w{};
+    w.number = 1;
+    w.type = kOperatorWaiter;
+    std::strcpy(w.name, "Kelner");
+    std::strcpy(w.identifier, "2222");
+    w.rights[0] = 0x0001;
+    ASSERT_EQ(k.SaveOperator(&w), 0);
+  }
+  const std::string path = (folder_ / "szef.txt").string();
+  {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Kelner]\nNazwa=Szef\nTyp=2\nUprawnienie1=65535\n", f);
+    std::fclose(f);
+  }
+  const LogerIdentity before = LogerSaveIdentity();
+  LogerIdentity waiter = before;
+  std::snprintf(waiter.identifier, sizeof waiter.identifier, "%s", "2222");
+  LogerRestoreIdentity(waiter);
+  HostTestClearBoxes(0);
+  FakeList list(1271, 1278, 1);
+  HostTestQueueFileChoice(path.c_str());
+  list.Press(kF11, 1860);
+  EXPECT_STREQ(list.Row<WaiterRecord>(0)->name, "");
+  const int boxes = HostTestBoxCount(0);
+  ASSERT_GT(boxes, 0);
+  EXPECT_NE(std::string(HostTestBoxText(boxes - 1, 1)).find("Plik nadaje typ lub uprawnienia"), std::string::npos);
+  LogerIdentity nobody = before;
+  nobody.identifier[0] = 0;
+  LogerRestoreIdentity(nobody);
+  HostTestQueueFileChoice(path.c_str());
+  list.Press(kF11, 1860);
+  EXPECT_STREQ(list.Row<WaiterRecord>(0)->name, "Szef");
+  EXPECT_EQ(+list.Row<WaiterRecord>(0)->type, kOperatorManager);
+  LogerRestoreIdentity(before);
 }
 
 TEST_F(Browse, RegisterRightClosesBillLists) {

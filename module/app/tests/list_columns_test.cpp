@@ -100,6 +100,27 @@ TEST_F(ListColumns, FormatWordsOfTheDisplayTypes) {
   EXPECT_EQ(closed->formats[1], kListFormatDate);
 }
 
+// A table's state reads as its letters ("Z" taken, "R" reserved) and its
+// look as the list's entry.
+TEST_F(ListColumns, ATablesStateAndLookReadAsTheirLettersAndNames) {
+  TableRecord t{};
+  t.hall = 1;
+  t.table = 5;
+  struct Case {
+    int16_t state, appearance;
+    const char *letters, *look;
+  } cases[] = {{0, 0, "", ""},
+               {1, 1, "Z", " OKRĄG"},
+               {2, 2, "R", " PROSTOKĄT"},
+               {3, 3, "ZR", ""}};
+  for (const Case& c : cases) {
+    t.state = c.state;
+    t.appearance = c.appearance;
+    EXPECT_EQ(Cell(1268, &t, 4), c.letters) << c.state;
+    EXPECT_EQ(Cell(1268, &t, 6), c.look) << c.appearance;
+  }
+}
+
 TEST_F(ListColumns, AClosedBillReadsAsTheListShowsIt) {
   ClosedBillRecord b{};
   PutText(b.DataZamkniecia, "26.03.02");

@@ -194,6 +194,19 @@ TEST_F(OptionsPages, ClearingTheCashDeclarationClearsPerWaiterAndDisablesIt) {
   EXPECT_EQ(fresh.Data().global.numberingFlags & (kCashDeclarationRequired | kCashPerOperator), 0);
 }
 
+// The time-quantity page: the help line explains the test while a test
+// field has the focus and the tariffs while a tariff field has it.
+TEST_F(OptionsPages, TheTariffAndTestFieldsShowTheirHelp) {
+  Run(kGlobalPage,
+      "focus 16663\nexpect-help \"\"\n"
+      "focus 16831\nexpect-help \"Jak progam liczy ilość?:\"\n"
+      "focus 16835\nexpect-help \"Jak progam liczy ilość?:\"\n"
+      "focus 16801\nexpect-help \"Jeżeli chcesz dokonywać naliczania czasu za wejście\"\n"
+      "click 16816\nexpect-help \"Jeżeli chcesz dokonywać naliczania czasu za wejście\"\n"
+      "focus 16792\nexpect-help \"\"\n"
+      "click 20482\n");
+}
+
 TEST_F(OptionsPages, AddOnsNotChangingThePriceExcludeCompensatingUpwards) {
   Run(kGlobalPage, "click 16719\nclick 16709\nclick 20481\n");
   COpcjeOgolne fresh;

@@ -88,6 +88,30 @@ TEST_F(PaymentDialog, ThirtyOnCardThenCashOffAndOn) {
   }
 }
 
+TEST_F(PaymentDialog, APointsCardPaysWhatItsPointsAreWorth) {
+  // 300 points worth 0.10 each: 30.00 of the 100.00 on the voucher, the
+  // rest on cash, so nothing is missing; any other card leaves the whole
+  // bill unpaid (no contractor names a form).
+  const struct {
+    int16_t type;
+    const char* change;
+  } cases[] = {{3, "0.00 zł\\n\\x05Reszta\\x01"}, {1, "100.00 zł\\n\\x05Dopłata\\x01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    uint8_t card[1285] = {};
+    std::memcpy(card + 2, &c.type, sizeof c.type);
+    std::strcpy(reinterpret_cast<char*>(card) + 4, "7001");
+    const int32_t points = 300;
+    const double pointValue = 0.1 * kZl;
+    std::memcpy(card + 965, &points, sizeof points);
+    std::memcpy(card + 974, &pointValue, sizeof pointValue);
+    const std::string script = std::string("expect-text 0x4509 \"") + c.change + "\"\nclick 0x5001\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(SettleOrderBill(1, 2, 1, 0, ident_, card), kBillExit);
+    EXPECT_EQ(Failures(), "");
+  }
+}
+
 TEST_F(PaymentDialog, TheActingOperatorsRightsOpenTheKeys) {
   // Operator 2 may issue invoices only, whoever the bill's waiter is.
   CRachunek r;

@@ -283,9 +283,8 @@ TEST_F(HallEdit, ElementPropertiesRefuseWhatTheElementCanNotTake) {
   };
   const Case refused[] = {
       {"17673", "0", "Skala elementu musi być"},     {"17673", "-5", "Skala elementu musi być"},
-      {"17673", "600", "Skala elementu musi być"},   {"17666", "10000", "Współrzędne elementu"},
-      {"17667", "-1", "Współrzędne elementu"},       {"17670", "2", "Warstwę 2 ma już inny element wystroju!"},
-      {"17670", "0", "Warstwa musi być"},            {"17668", "400", "Kąt obrotu musi być"},
+      {"17673", "600", "Skala elementu musi być"},   {"17670", "2", "Warstwę 2 ma już inny element wystroju!"},
+      {"17670", "0", "Warstwa musi być"},            {"17668", "360", "Kąt obrotu musi być"},
   };
   for (const Case& c : refused) {
     Load(view);
@@ -299,6 +298,38 @@ TEST_F(HallEdit, ElementPropertiesRefuseWhatTheElementCanNotTake) {
     const HallElementRecord s = Stored(1);
     EXPECT_EQ(std::vector<int>({s.x, s.y, s.scaleX, s.layer}), std::vector<int>({5000, 5000, 1000, 1}));
   }
+  // The fields' own limits (place 0..9999, turn -360..360 degrees): a value
+  // outside is not taken, the field keeps what it showed and nothing is stored.
+  const Case outside[] = {{"17666", "10000", "5000"}, {"17667", "-1", "5000"},
+                          {"17668", "400", "0.000"},  {"17668", "-360.001", "0.000"}};
+  for (const Case& c : outside) {
+    Load(view);
+    view.selected = 0;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);  // the failures so far cleared
+    const std::string script = std::string("set ") + c.field + " \"" + c.text + "\"\nexpect-text " + c.field +
+                               " \"" + c.message + "\"\nkey F12\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(view.Properties(), 0) << c.field << " " << c.text;
+    const std::string failures = HostTestDialogFailures(0);
+    EXPECT_EQ(failures, std::string("line 1: set: control ") + c.field + " takes no \"" + c.text + "\"\n")
+        << c.field << " " << c.text;
+    EXPECT_EQ(HostTestBoxCount(0), 0) << c.field << " " << c.text;
+    const HallElementRecord s = Stored(1);
+    EXPECT_EQ(std::vector<int>({s.x, s.y, s.rotation}), std::vector<int>({5000, 5000, 0}));
+  }
+  // The edges are taken.
+  Load(view);
+  view.selected = 0;
+  HostTestSetDialogScript(nullptr);
+  ASSERT_EQ(HostTestSetDialogScript("set 17666 \"9999\"\nset 17667 \"0\"\nset 17668 \"-359.999\"\nkey F12\n"), 0);
+  EXPECT_EQ(view.Properties(), 1);
+  EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+  {
+    const HallElementRecord s = Stored(1);
+    EXPECT_EQ(std::vector<int>({s.x, s.y, s.rotation}), std::vector<int>({9999, 0, -359999}));
+  }
+  test::StoreElements({Box(1, 1), Box(2, 2, 7000, 7000)});
   // A preset, a turn and a place taken; one scale for both directions.
   Load(view);
   view.selected = 0;

@@ -14,6 +14,7 @@
 #include "module/floor/hall_choosers.h"
 #include "module/floor/hall_view.h"
 #include "module/floor/stoliki.h"
+#include "module/screen/choice_lists.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
 #include "platform/picture_files.h"
@@ -254,6 +255,15 @@ TEST_F(HallView, HallsStepAndChooseAmongTheHallsWithTables) {
   const HostPlacement left = PlaceChooser(1, true, control, chooser);
   const HostPlacement under = PlaceChooser(2, false, control, chooser);
   EXPECT_EQ(std::vector<int>({beside.x, beside.y, left.x, under.x, under.y}), std::vector<int>({-8, -5, -14, 24, 3}));
+  // The chooser of twelve lines, ready to run over the halls.
+  {
+    HostThunk* rows = HostMakeThunk(&some, kHallRowsSlot);
+    CWyborSalPrzyciskowy chooser(rows, &some, 0, 0);
+    EXPECT_EQ(chooser.Lines(), 12);
+    EXPECT_NE(chooser.Prepare(), 0);
+    ReleaseButtonListDialog(&chooser);
+    HostReleaseThunk(rows);
+  }
   // The chooser's page: the third button is hall 9.
   ASSERT_EQ(HostTestSetDialogScript("expect-text 16644 \"09\"\nclick 16644\n"), 0);
   EXPECT_EQ(ChooseHall(2, mask, nullptr, 0, 0), 9);

@@ -14,7 +14,9 @@
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
 #include "module/login/login_reader.h"
+#include "module/core/opcje.h"
 #include "module/floor/main_view.h"
+#include "module/floor/przycisk_stolik.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/rezerwacje.h"
 #include "module/templates/templates.h"
@@ -110,6 +112,28 @@ TEST_F(MainView, TableQueriesOverTheOpenBills) {
     EXPECT_EQ(view.TableWaiter(c.hall, c.table), c.waiter) << c.hall << "/" << c.table;
     EXPECT_DOUBLE_EQ(view.TableAmount(c.hall, c.table), c.amount) << c.hall << "/" << c.table;
   }
+}
+
+// A reservation for today made at another station marks its table at the
+// next check of the notices, before it is due.
+TEST_F(MainView, TodaysNewReservationMarksItsTableAtTheNextCheck) {
+  ASSERT_EQ(HostTestFixClockAt("19.12.26", "12:00:00"), 0);
+  StoreTables({Table(1, 1, 1), Table(1, 2, 2)});
+  CGlowneOkno view;
+  view.options.Data().global.reservationNotice = 30;
+  test::DetachedButtons buttons(view);
+  view.RefreshHall(1, 1, 1);
+  ASSERT_NE(view.tableButtons[1], nullptr);
+  EXPECT_EQ(view.tableButtons[1]->tableNumber, 2);
+  EXPECT_EQ(view.tableButtons[1]->reservationNumber, 0);
+  EXPECT_EQ(view.todayReservations, 0);
+  ASSERT_EQ(AddReservationNumbered("19.12.26", "19:00", "19.12.26", "21:00", "Nowak", 1, 2, 1, 7, 1, nullptr, nullptr,
+                                   nullptr),
+            0);
+  EXPECT_EQ(view.CheckNotices(), 0);  // not due: no notice
+  EXPECT_EQ(view.todayReservations, 1);
+  EXPECT_EQ(view.tableButtons[1]->reservationNumber, 7);
+  EXPECT_EQ(view.tableButtons[0]->reservationNumber, 0);
 }
 
 TEST_F(MainView, NoticeListGrowsInStepsAndGivesItsMasks) {
@@ -513,3 +537,54 @@ TEST_F(MainView, OperatorCaptionNamesTheLoggedInWaiter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The restaurant options of record 183 as the global page stores them.
+void SetRestaurantOptions(uint16_t options) {
+  GastroOptionsRecord record{};
+  const int size = static_cast<int>(sizeof record);
+  HostReadWriteConfigRecord(-1, kGastroOptionsRecordNo, &record, size);
+  record.restaurantOptions = options;
+  ASSERT_EQ(HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size), size);
+  COpcjeOgolne::ForgetLoaded();
+}
+
+}  // namespace
+
+// "Na stolikach pokaż czas od ostatniej modyfikacji zamówienia": the time
+// on a table counts from the order's last change (a change after midnight
+// belongs to the next day), else from its opening.
+TEST_F(MainView, TheTablesTimeCountsFromTheLastChangeWhenSetSo) {
+  StoreTables({Table(1, 5, 1), Table(1, 6, 2)});
+  OrderHeaderRecord changed = Bill(1, 1, 5, 1, 10000, 0);
+  std::strcpy(changed.GodzZmiany, "12:30:00");
+  OrderHeaderRecord overnight = Bill(2, 1, 6, 1, 10000, 0);
+  std::strcpy(overnight.GodzOtwarcia, "23:50:00");
+  std::strcpy(overnight.GodzZmiany, "00:10:00");
+  AppendBill(changed);
+  AppendBill(overnight);
+  int64_t noon = 0, ten = 0;
+  ASSERT_TRUE(HostParseDate("19.12.26", "12:00:00", &noon));
+  ASSERT_TRUE(HostParseDate("19.12.26", "23:50:00", &ten));
+  const struct {
+    uint16_t options;
+    int64_t five, six;
+  } cases[] = {{0, noon, ten}, {0x0020, noon + 1800, ten + 1200}};
+  for (const auto& c : cases) {
+    SetRestaurantOptions(c.options);
+    CGlowneOkno view;
+    for (int i = 0; i < kTableSlots; ++i) view.tableButtons[i] = new OvStolikButton(nullptr, kFirstTableControl + i, 0, 0, 0, 0);
+    view.SetHall(1);
+    view.RefreshHall(1, 1, 1);
+    EXPECT_EQ(view.tableButtons[0]->orders[0].openedAt, c.five) << c.options;
+    EXPECT_EQ(view.tableButtons[1]->orders[0].openedAt, c.six) << c.options;
+    // What the button's value line shows an hour after noon.
+    EXPECT_EQ(ElapsedTimeText(view.tableButtons[0]->orders[0].openedAt, noon + 3600), c.options ? "0:30'" : "1:00'");
+    for (OvStolikButton*& b : view.tableButtons) {
+      delete b;
+      b = nullptr;
+    }
+  }
+  SetRestaurantOptions(0);
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "floor_fixture.h"
+#include "hostapi/full_screen.h"
 #include "hostapi/host_slots.h"
 #include "module/core/binding.h"
 #include "module/screen/icon_lists.h"
@@ -51,6 +54,20 @@ TEST_F(RestaurantScope, NestedScopesGiveBackWhatTheyFoundAlsoWhenTheWindowThrows
     OvWejscieWMesora outer(0, 0xE0FFFF, 100, 30, -1);
     const std::string outerState = HostTestFullScreenState();
     EXPECT_EQ(outerState, "scopes=1 grid=100x30 scale=1000,1000 background=e0ffff font=DejaVu Sans");
+    // The captions' face and weight as the host keeps its font 2 (bold),
+    // the body's face with the bold weight.
+    uint8_t description[kScaleSettingsSize] = {};
+    ASSERT_EQ(HostTestFullScreenDescription(description), 0);
+    int16_t hostWeight = 0;
+    std::memcpy(&hostWeight, HostGetFont(2) + 32, 2);
+    EXPECT_EQ(hostWeight, 700);
+    auto at16 = [&](int offset) {
+      int16_t v;
+      std::memcpy(&v, description + offset, 2);
+      return static_cast<int>(v);
+    };
+    EXPECT_EQ(std::vector<int>({at16(32), at16(66), at16(100)}), std::vector<int>({hostWeight, hostWeight, 700}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(description + 34), HostGetFont(2));
     EXPECT_EQ(HostTouchScreenFlag(), 1);
     EXPECT_EQ(ScreenMode(), 1);
     EXPECT_EQ(outer.savedScreenMode, screenMode_);

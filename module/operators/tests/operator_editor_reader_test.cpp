@@ -144,23 +144,28 @@ TEST_F(EditorTyping, ButtonsAreEditedOverTheOperatorsOwnLayout) {
   }
 }
 
-TEST_F(EditorTyping, TablesNeedAStoredOperator) {
-  struct Case {
-    int16_t number;
-    const char* box;
-  } cases[] = {
-      {0, "Stoliki można przypisać po zapisaniu operatora."},
-      // a stored one goes to the tables (here: no hall has any)
-      {4, "Na żadnej sali nie ma jeszcze stolików!"},
-  };
-  for (const Case& c : cases) {
+// The tables belong to a stored operator: a new one is stored first (his
+// number drawn then), a stored one goes to them at once (here: no hall has
+// any tables).
+TEST_F(EditorTyping, TablesGoToAStoredOperator) {
+  for (const int16_t number : {int16_t{0}, int16_t{4}}) {
     HostTestClearBoxes(0);
-    ASSERT_EQ(HostTestSetDialogScript("click 15360\nclick 20481\n"), 0);
+    ASSERT_EQ(HostTestSetDialogScript("set 16639 \"Nowy\"\nclick 15360\nclick 20481\n"), 0);
     OperatorEditorRecord r{};
-    r.number = c.number;
+    r.number = number;
     EditOperatorRecord(&r);
-    ASSERT_GE(HostTestBoxCount(0), 1) << c.number;
-    EXPECT_NE(std::string(HostTestBoxText(0, 1)).find(c.box), std::string::npos) << HostTestBoxText(0, 1);
+    ASSERT_GE(HostTestBoxCount(0), 1) << number;
+    EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Na żadnej sali nie ma jeszcze stolików!"), std::string::npos)
+        << HostTestBoxText(0, 1);
+    if (number == 0) {
+      EXPECT_GT(r.number, 0);
+      CKelner k;
+      WaiterRecord w{};
+      EXPECT_GT(k.FindOperatorByNumber(&w, r.number), 0);
+      EXPECT_STREQ(w.name, "Nowy");
+    } else {
+      EXPECT_EQ(r.number, 4);
+    }
   }
 }
 

@@ -93,6 +93,58 @@ TEST_F(OperatorList, ALongPressCopiesTheOperatorWhenAsked) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Szef", "Szef 2"}));
 }
 
+// "Stoliki" on a new operator stores him first, under the first free
+// number, and opens his tables; the editor's end saves him in place.
+TEST_F(OperatorList, TablesOfANewOperatorStoreHimFirst) {
+  HostTestClearBoxes(0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17419\nset 16639 \"Ola\"\nkey F2\nclick 20481\nclick 17409\n"), 0);
+  CKelner k;
+  EXPECT_EQ(ShowOperatorList(k, 2), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Szef", "Ola"}));
+  CKelner after;
+  WaiterRecord w{};
+  ASSERT_GT(after.FindOperatorByNumber(&w, 2), 0);
+  EXPECT_STREQ(w.name, "Ola");
+  // The tables' chooser was reached (no hall has tables here), no refusal.
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Na żadnej sali nie ma jeszcze stolików!"), std::string::npos);
+}
+
+// The group key: the host's chooser over the groups the operator may sell;
+// a group turned over is stored with him, a cancelled choice changes none.
+TEST_F(OperatorList, TheGroupKeyChoosesTheOperatorsGroups) {
+  ASSERT_EQ(HostTestSetDialogScript("click 17419\nset 16639 \"Ola\"\nclick 16128\nchoose 17920 3\nclick 20481\n"
+                                    "click 16128\nchoose 17920 4\nclick 20482\nclick 20481\nclick 17409\n"),
+            0);
+  CKelner k;
+  EXPECT_EQ(ShowOperatorList(k, 2), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  CKelner after;
+  WaiterRecord w{};
+  ASSERT_GT(after.FindOperatorByNumber(&w, 2), 0);
+  EXPECT_STREQ(w.name, "Ola");
+  EXPECT_EQ(std::vector<int>({w.groupAccess[2], w.groupAccess[3], w.groupAccess[4]}), std::vector<int>({0, 1, 0}));
+}
+
+// The rows: number, name and type between the renderer's codes; the managed
+// list sets the host's full-screen flag and both give the flags back.
+TEST_F(OperatorList, RowsCarryTheirCodesAndTheHostsFlagsComeBack) {
+  HostModeFlags() = 0;
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16385 \"1\\x01\\rSzef\\x01\\r\\x05Menedżer\\x01\\r\"\n"
+                                    "click 17409\n"),
+            0);
+  CKelner k;
+  EXPECT_EQ(ShowOperatorList(k, 2), -1);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(HostModeFlags(), 0);
+  HostModeFlags() = 0x10;
+  ASSERT_EQ(HostTestSetDialogScript("click 17409\n"), 0);
+  EXPECT_EQ(ShowOperatorList(k, 0), -1);
+  EXPECT_EQ(HostModeFlags(), 0x10);
+  HostModeFlags() = 0;
+}
+
 TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
   ASSERT_EQ(HostTestSetDialogScript("png 32191.png\nchoose 16385 0\n"), 0);
   CKelner k;

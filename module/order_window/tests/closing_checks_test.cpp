@@ -6,10 +6,16 @@
 // refusal leaves the order open with its finishing flag clear.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "hostapi/card_records.h"
+#include "module/floor/stoliki.h"
+#include "module/order_commands/user_programs.h"
 #include "module/kiosk/self_service_config.h"
 #include "module/kiosk/self_service_texts.h"
 #include "module/kiosk/tests/installed_kiosk.h"
@@ -213,6 +219,34 @@ TEST_F(ClosingChecks, TheBillPrintsNoReceiptForAHotelReservationOrALimitedCard) 
   EXPECT_TRUE(w_->BillPrintsReceipt()) << "a price-level card";
 }
 
+// The fast-food close asks the table; a table typed in takes the order
+// out of fast food (the window closes after it) unless the setting keeps
+// it there (the next order follows in the same window).
+TEST_F(ClosingChecks, ATableTypedInTakesTheOrderOutOfFastFoodUnlessSetOtherwise) {
+  const struct {
+    uint16_t keep;
+    int answer;
+  } cases[] = {{0, dialogs::kEndAsOk}, {0x0800, dialogs::kShowData}};
+  CStoliki tables;
+  ASSERT_EQ(tables.Open(1), 1);
+  TableRecord five{};
+  five.hall = 1;
+  five.table = 5;
+  five.slot = 1;
+  ASSERT_GE(tables.SaveTable(&five), 0);
+  tables.Close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    NewWindow();
+    w_->fastFood = 1;
+    w_->tableNumber = 0;
+    w_->opcje.Data().local.otherOptions |= static_cast<uint16_t>(0x0400 | c.keep);
+    HostTestQueueNumberPad(5);
+    EXPECT_EQ(Close(0x414D, "100"), c.answer);
+    EXPECT_EQ(w_->tableNumber, 5);
+  }
+}
+
 TEST_F(ClosingChecks, TheFastFoodTableQuestionAndTheNextOrderWithoutFinishing) {
   // Without a table the fast-food close asks it; cancelled, nothing closes.
   w_->fastFood = 1;
@@ -277,6 +311,45 @@ TEST_F(ClosingChecks, TheBillsReceiptClosesTheWindowOverTheFinishedOrder) {
   EXPECT_EQ(w_->finishedOrder, 0);
   EXPECT_TRUE(StillOpen());
   EXPECT_EQ(main_->Counters().receipts, receipts + 1);
+}
+
+// The receipt's own program ("BeforeRachunekPrint") runs before the bill
+// once behind the bill panel turning to the detailed bill, and once more
+// on the way to the bill: not behind the panel while the host keeps it
+// busy, nor for an order charged to a hotel reservation, which prints no
+// receipt. After the bill the panel is back on the plain bill.
+TEST_F(ClosingChecks, TheReceiptsProgramRunsBehindTheDetailedBillPanel) {
+  namespace fs = std::filesystem;
+  const fs::path runs = fs::temp_directory_path() / ("mesora-receipt-program-" + std::to_string(::getpid()));
+  const fs::path program = runs.string() + ".sh";
+  std::ofstream(program) << "#!/bin/sh\necho run >> '" << runs.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const struct {
+    const char* name;
+    bool busy, hotel;
+    int runs;
+  } cases[] = {{"panel turns", false, false, 2}, {"panel busy", true, false, 1}, {"hotel reservation", false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewWindow();
+    fs::remove(runs);
+    std::snprintf(w_->opcje.Data().local.programs[kProgramBeforeFinalBill],
+                  sizeof w_->opcje.Data().local.programs[kProgramBeforeFinalBill], "%s", program.c_str());
+    if (c.hotel) w_->hotelReservationId = 5;
+    HostPanelMode(6);
+    HostTestSetPanelBusy(c.busy ? 1 : 0);
+    // The bill is left without closing.
+    ASSERT_EQ(HostTestSetDialogScript("key 0x5001\n"), 0);
+    EXPECT_EQ(Press(0x419C), dialogs::kShowData);
+    HostTestSetPanelBusy(0);
+    std::ifstream in(runs);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, c.runs);
+    EXPECT_EQ(HostPanelMode(-1), 6);
+  }
+  fs::remove(runs);
+  fs::remove(program);
 }
 
 }  // namespace

@@ -213,11 +213,11 @@ TEST_F(ProductTap, TheKeyboardViewIsReadAndStoredOnlyWhenItChanged) {
   int& state = CZamowienie2::KeyboardView();
   const int before = state, savedBefore = CZamowienie2::SavedKeyboardView();
   struct Case {
-    const char* stored;  // in the settings, null: no number
+    const char* stored;  // in the settings, null: no number (the view 2)
     int state;           // before the read
     int read;            // the state after it
     bool writes;         // the next store writes
-  } cases[] = {{"5", 0, 2, true}, {"-1", 1, 2, true}, {"1", 1, 1, false}, {"0", 2, 0, true}, {nullptr, 1, 1, false}};
+  } cases[] = {{"5", 0, 2, true}, {"-1", 1, 2, true}, {"1", 1, 1, false}, {"0", 2, 0, true}, {nullptr, 1, 2, true}};
   for (const Case& c : cases) {
     IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%s", c.stored ? c.stored : "");
     state = c.state;

@@ -171,6 +171,25 @@ TEST_F(OrderItemChanges, CancellationReasonGoesWithTheCancelledPart) {
   EXPECT_EQ(w_->counts[3], 0);
 }
 
+TEST_F(OrderItemChanges, ABlankReasonLeavesTheLinesOwnNote) {
+  TcpSink sink;
+  TcpKitchenPrinter(0, sink.Port());
+  w_->opcje.Record().restaurantOptions = 0x0100;
+  // Nothing typed, only blanks typed: OK takes no reason, the cancelled
+  // part keeps the line's note, and so does the line.
+  for (const char* typed : {"", "   "}) {
+    PrintedLine(2000, 2000);
+    w_->counts[3] = 0;
+    Script((std::string("type \"0\"\nset 0x4022 \"") + typed + "\"\nend 0x5001\n").c_str());
+    w_->ChangeLineQuantity(0);
+    EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+    EXPECT_EQ(+w_->lists[0][0].Ilosc, 0) << '"' << typed << '"';
+    EXPECT_STREQ(w_->lists[0][0].Uwagi, "krwisty");
+    ASSERT_EQ(w_->counts[3], 1);
+    EXPECT_STREQ(w_->lists[3][0].Uwagi, "krwisty") << '"' << typed << '"';
+  }
+}
+
 TEST_F(OrderItemChanges, ServiceLineQuantityIsTheNumberOfGuests) {
   struct Case {
     const char* typed;
@@ -214,6 +233,17 @@ TEST_F(OrderItemChanges, DeletingTheOrderKeepsWhatTheWaiterMayNotCancel) {
   EXPECT_STREQ(w_->lists[0][1].Uwagi, "Gość wyszedł"_mz);
   EXPECT_EQ(w_->counts[3], 0) << "nothing printed was cancelled";
   EXPECT_NE(Box(0).find("Nie wszystkie pozycje mogą być stornowane."), std::string::npos) << Box(0);
+}
+
+TEST_F(OrderItemChanges, TheReasonDialogsEndKeyGoesToTheDialog) {
+  // 0xFB00 passes the End key (0x4F00) on and leaves the typed reason.
+  HostTestPushedKeys(1);
+  Script("set 0x4022 \"Zimne\"\nkey 0xFB00\nexpect-text 0x4022 \"Zimne\"\nend 0x5001\n");
+  char reason[WiadomoscStorno::kReasonSize];
+  EXPECT_EQ(AskCancellationReason(reason, sizeof reason), 1);
+  EXPECT_EQ(std::string(HostTestDialogFailures(0)), "");
+  EXPECT_STREQ(reason, "Zimne");
+  EXPECT_EQ(std::string(HostTestPushedKeys(1)), "4F00;");
 }
 
 TEST_F(OrderItemChanges, ReasonDialogPutsThePhrasesTogether) {

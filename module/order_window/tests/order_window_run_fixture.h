@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -30,6 +31,8 @@ class OrderWindowRun : public OrderDialogTest {
     r.slot = 1;
     ASSERT_GE(s.SaveTable(&r), 0);
     s.Close();
+    // Every waiter serves table 5 (taking over an order checks it).
+    ServeTable5({1, 2, 3});
     // A fresh counter hands out 0 first: the orders here start at 1.
     COpcjeOgolne().NextOrderNumber(1);
     CKelner operators;
@@ -54,6 +57,18 @@ class OrderWindowRun : public OrderDialogTest {
       rights[6] = o.word7;
       std::memcpy(reinterpret_cast<char*>(&w) + offsetof(WaiterRecord, rights), rights, sizeof rights);
       ASSERT_EQ(operators.SaveOperator(&w), 0);
+    }
+  }
+  static void ServeTable5(std::initializer_list<int> waiters) {
+    CStoliki tables;
+    ASSERT_EQ(tables.Open(1), 1);
+    ASSERT_GT(tables.LoadAll(1), 0);
+    tables.Close();
+    for (int waiter : waiters) {
+      tables.operatorNumber = waiter;
+      tables.currentHall = 1;
+      for (int32_t k = 0; k < tables.tableCount; ++k) tables.tables[k].number = 1;
+      ASSERT_EQ(tables.SaveOperatorTables(), 1);
     }
   }
   // Runs the window on table 5 for the operator at `position` with the

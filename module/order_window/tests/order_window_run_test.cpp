@@ -258,6 +258,9 @@ TEST_F(OrderWindowRun, KeyboardSwitchedOnByItsButtonOpensWithTheNextWindow) {
     int view;
     int stored;
   } cases[] = {{0, 0}, {1, 0}, {2, 2}};
+  // A view stored before: the window's first read of it (once a run) keeps
+  // the view of the first case.
+  IniFileCall(2, "Gastro", "MesoraWidokKlawiaturki", "%d", 0);
   for (const Case& c : cases) {
     CZamowienie2::KeyboardView() = c.view;
     Open(1, "key Esc\n");

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
+#include "module/billing/documents.h"
 #include "module/billing/tests/documents_fixture.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/order_window/zamowienie2.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora {
 namespace {
@@ -183,6 +186,91 @@ TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
   EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
   EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
   EXPECT_NE(ModuleLog().find("dopisanie zwrotu"), std::string::npos);
+}
+
+// A return killed at any step point of the host's file code is made once:
+// the next return of the order (the waiter opening the table again, or a
+// window still showing it) finishes the one cut short, with one return
+// document, one closed record of it keeping the negated lines and the
+// order gone; a return that was whole is not made again.
+TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
+  CZamowienie2 w;
+  SavedOrder(w);
+  const int ident = w.Ident_dok;
+  killharness::DataFolder folder(folder_.string());
+  folder.Snapshot();
+  const auto give = [&] {
+    HostTestQueueAnswer(kNo);
+    return w.ReturnWholeOrder(1, "") == 0 ? 0 : 1;
+  };
+  const auto check = [&] {
+    killharness::Problems out;
+    ClosingJournal journal(ReturnJournalIdent(ident));
+    const bool cut = !journal.Load() || journal.Stored();
+    hostdoc::ReturnHeader made{};
+    const bool returned = FindReturnOfOrder(ident, &made);
+    // The next return: of the order still open, or finishing a cut one.
+    // A whole return is refused by the order screen before it comes here.
+    if (OpenBillOf(StoredHeaders(), ident) || cut || !returned) {
+      HostTestQueueAnswer(kNo);
+      HostTestQueueAnswer(0x5001);
+      if (w.ReturnWholeOrder(1, "") != 0) out.push_back("the next return failed");
+    }
+    if (HostTestDocumentCount(hostdoc::kReceiptReturn) != 1)
+      out.push_back(std::to_string(HostTestDocumentCount(hostdoc::kReceiptReturn)) + " return documents");
+    if (!FindReturnOfOrder(ident, &made)) return out;
+    int closed = 0;
+    if (w.OtworzPlikRachunkowZakonczonych() == 0) {
+      for (int i = 0; i < w.closedCount; ++i)
+        if (w.OdczytajRekordRachunkuZakonczonego(i) == 0 && CRachunki::ClosedCurrent()->IdentDok == made.identifier)
+          ++closed;
+      w.ZamknijPlikRachunkowZakonczonych();
+    }
+    if (closed != 1) out.push_back(std::to_string(closed) + " closed records of the return");
+    const std::vector<OrderItemRecord> kept = StoredLines(made.identifier);
+    if (kept.size() != 2 || kept[0].Ilosc != -2000 || kept[1].Ilosc != -1000) {
+      std::string got = "the return's lines:";
+      for (const OrderItemRecord& l : kept) got += " " + std::to_string(l.Ilosc);
+      out.push_back(got);
+    }
+    if (OpenBillOf(StoredHeaders(), ident)) out.push_back("the order is still open");
+    ClosingJournal after(ReturnJournalIdent(ident));
+    if (!after.Load() || after.Stored()) out.push_back("journal left");
+    return out;
+  };
+  killharness::Problems problems;
+  EXPECT_GE(killharness::KillAtEveryPoint(folder, give, check, problems), 5);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// A window still showing an order another window gave back: its "Zwrot
+// całości" is refused with the reason, and nothing is returned, stored or
+// put back among the open bills.
+TEST_F(ReturnWholeOrder, AnOrderGivenBackIsNotGivenBackAgainFromAnotherWindow) {
+  CZamowienie2 w;
+  SavedOrder(w);
+  const int ident = w.Ident_dok;
+  CZamowienie2 stale;
+  stale.tableNumber = w.tableNumber;
+  stale.orderNumber = w.orderNumber;
+  Put(stale, 0, {Goods("Zupa", 3, 2000, 100000), Goods("Kawa", 4, 1000, 50000)});
+  stale.Ident_dok = ident;
+  stale.printReturn = &RecordPrint;
+  stale.stoliki.operatorNumber = 1;
+  stale.operatorIndex = 1;
+  stale.windowOperator.number = 1;
+  for (int k = 0; k < 9; ++k) stale.windowOperator.rights[k] = 0xFFFF;
+  HostTestQueueAnswer(kNo);
+  ASSERT_EQ(w.ReturnWholeOrder(1, ""), 0);
+  ASSERT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  HostTestClearBoxes(0);
+  stale.HandleEvent(static_cast<short>(0x417C), 1);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(0), "Zamówienie zostało już zwrócone.");
+  EXPECT_EQ(HostTestBoxCount(0), 1) << "not asked whether to give it back";
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
+  EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
+  EXPECT_EQ(+stale.lists[0][0].Ilosc, 2000);
 }
 
 }  // namespace

@@ -198,11 +198,13 @@ TEST_F(DocumentPrints, TheSystemPrinterTakesTheKindsItsOptionsName) {
     int16_t options;
     int kind;
     int printed;
-  } cases[] = {{0, kReceipt, 0}, {2, kReceipt, 0}, {1, kReceipt, 1}, {1 | 8, kDeliveryNote, 0}};
+    int answer;
+  } cases[] = {{0, kReceipt, 0, -1}, {2, kReceipt, 0, -1}, {1, kReceipt, 1, 1}, {1 | 8, kDeliveryNote, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     WriteSystemPrinterOptions(c.options, 0, 0);
-    EXPECT_EQ(PrintDocumentOnSystemPrinter(id, c.kind, 0, &op), c.printed);
+    // -1 the kind is not printed there; 0 the printer did not print it.
+    EXPECT_EQ(PrintDocumentOnSystemPrinter(id, c.kind, 0, &op), c.answer);
     int32_t printedId = 0;
     int kind = 0, cashier = 0;
     EXPECT_EQ(HostTestSystemPrints(1, &printedId, &kind, &cashier), c.printed);

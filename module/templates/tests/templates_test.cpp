@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/mazovia.h"
 #include "module/core/plugin.h"
@@ -52,4 +53,40 @@ TEST(TemplateBlockTest, MenuHintTableHasTheFourEntries) {
   }
 }
 
+// The element properties: its controls and the number fields' limits, read
+// from the block the host is handed.
+TEST(TemplateBlockTest, ElementPropertiesLimitPlaceAndTurn) {
+  const uint8_t* block = mesora::TemplateBlockData();
+  const std::size_t length = Le32(block);
+  const uint8_t* p = block + 4;
+  const uint8_t* end = p + length;
+  auto le16 = [](const uint8_t* q) { return static_cast<int>(q[0] | q[1] << 8); };
+  while (p < end && le16(p + 6) != 32173) p += 4 + le16(p);
+  ASSERT_LT(p, end);
+  const int count = le16(p + 2);
+  EXPECT_EQ(count, 31);
+  const uint8_t* c = p + 24;
+  while (*c) ++c;
+  ++c;  // past the title
+  std::vector<std::vector<int>> limits;
+  for (int i = 0; i < count; ++i) {
+    const int type = le16(c);
+    const uint8_t* caption = c + 20;
+    if (type == 5) {
+      const int total = le16(c + 2);
+      const uint8_t* format = c + 4 + 20;
+      const int kind = le16(format + 8);
+      const int id = le16(c + 4 + 2);
+      if (kind == 6)
+        limits.push_back({id, static_cast<int16_t>(le16(format + 16)), static_cast<int16_t>(le16(format + 18))});
+      if (kind == 10)
+        limits.push_back({id, static_cast<int32_t>(Le32(format + 16)), static_cast<int32_t>(Le32(format + 20))});
+      caption = c + 4 + total;
+    }
+    while (*caption) ++caption;
+    c = caption + 1;
+  }
+  const std::vector<std::vector<int>> place = {{17666, 0, 9999}, {17667, 0, 9999}, {17668, -360000, 360000}};
+  for (const auto& want : place) EXPECT_NE(std::find(limits.begin(), limits.end(), want), limits.end()) << want[0];
+}
 }  // namespace

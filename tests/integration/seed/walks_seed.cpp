@@ -29,15 +29,23 @@
 //                                             tickets to 127.0.0.1:PORT
 //   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
 //                                             a fiscal model (11) on COMN
+//   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
+//                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
 //                                             printed in the kitchen; the
 //                                             window asks the reason
 //   mesora_walks_seed FOLDER operators        prints the operators stored, one a
 //                                             line: number, type, name and
 //                                             whether a card or PIN is set
+//   mesora_walks_seed FOLDER open             prints the open bills, one a line:
+//                                             order, table, waiter and guests
 //   mesora_walks_seed FOLDER closed           prints the closed bills, one a
 //                                             line: order, table, waiter,
 //                                             value, cash and card
+//   mesora_walks_seed FOLDER rename W N NAME  product N of warehouse W is
+//                                             named NAME (ASCII)
+//   mesora_walks_seed FOLDER receipts PORT    printer 3 prints receipts to
+//                                             127.0.0.1:PORT
 //   mesora_walks_seed FOLDER documents PORT   printer 1 prints returns and
 //                                             invoices to receipts to
 //                                             127.0.0.1:PORT
@@ -52,6 +60,12 @@
 //                                             to 21:00 that day, table 4's
 //                                             order finished, table 7's
 //                                             ready in the kitchen
+//   mesora_walks_seed FOLDER serves W T       waiter W serves table T of
+//                                             hall 1 (and no other there)
+//   mesora_walks_seed FOLDER happy F T P      happy hours every day from
+//                                             F to T (HH:MM:SS): P
+//                                             thousandths of a percent off
+//                                             every group
 //   mesora_walks_seed FOLDER pager N          the guests' pagers (GP-1000T) on
 //                                             the serial port COMN
 //   mesora_walks_seed FOLDER tv PORT          the ready-order display at
@@ -63,6 +77,18 @@
 //                                             not for home delivery
 //   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
 //                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER cardbill NUMBER  table 7's order (#0013) carries the
+//                                             customer card NUMBER; the host's
+//                                             cards: 5001 (cash forbidden),
+//                                             5002 past its last day, 5003
+//                                             blocked
+//   mesora_walks_seed FOLDER archivedorder    table 7's order (#0013) lost from the
+//                                             open bills, its order file kept
+//                                             only in the archive of older
+//                                             months (ARCHIWUM); a later order
+//                                             (#0014) open on table 1
+//   mesora_walks_seed FOLDER systemwz         the station prints WZ documents on
+//                                             the system printer as well
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
 //                                             #0013 Bartek's opened at 12:00,
 //                                             #0014 Bartek's at 10:00, #0015
@@ -98,6 +124,7 @@
 #include <vector>
 
 #include "demo/demo_floor.h"
+#include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
@@ -121,7 +148,9 @@
 #include "module/kitchen/pager.h"
 #include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
+#include "module/products/product_records.h"
 #include "module/printing/printers.h"
+#include "module/products/happy_hours.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/reports/reports_menu.h"
@@ -182,6 +211,30 @@ bool PrintClosedBills() {
   return read;
 }
 
+// The host's product record written again with another name.
+bool RenameProduct(const char* warehouse, const char* number, const char* name) {
+  RegisterDescriptor* table = HostGetRegisterDescriptor(49);
+  if (!table || !HostInitRegisterBuffer(table, 255)) return false;
+  *HostCurrentWarehouseRef() = static_cast<int16_t>(std::atoi(warehouse));
+  *HostCurrentProductNumberRef() = std::atoi(number);
+  if (HostLoadProduct(-1, 0) != 1 || !table->currentRecord) return false;
+  auto* record = static_cast<char*>(table->currentRecord);
+  std::memset(record + host_product::kName, 0, 120);
+  std::snprintf(record + host_product::kName, 120, "%s", name);
+  return HostLoadProduct(2, 0) == 1;
+}
+
+bool PrintOpenBills() {
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(1858) != 0 || bills.LoadOpenBills(0) != 1) return false;
+  for (int n = 0; n < bills.billCount; ++n) {
+    const OrderHeaderRecord& r = bills.bills[n];
+    std::printf("Otwarty: #%04d stolik %d operator %d osoby %d\n", r.NrZamowienia, r.NrStolika, r.NrOperatora,
+                r.IloscOsob);
+  }
+  return true;
+}
+
 // The demo's waiters hold every prohibition of rights word 4.
 bool AnnaTakesReturns() {
   return ChangeOperator(1, [](WaiterRecord& r) {
@@ -202,6 +255,36 @@ bool WaitersServeTables() {
     if (tables.SaveOperatorTables() != 1) return false;
   }
   return true;
+}
+
+// Waiter `waiter` serves table `table` of hall 1 (and no other there).
+bool WaiterServesTable(int waiter, int table) {
+  CStoliki tables;
+  if (tables.Open(1) != 1) return false;
+  const int loaded = tables.LoadAll(1);
+  tables.Close();
+  if (loaded <= 0) return false;
+  tables.operatorNumber = waiter;
+  tables.currentHall = 1;
+  bool found = false;
+  for (int32_t k = 0; k < tables.tableCount; ++k) {
+    tables.tables[k].number = tables.tables[k].table == table ? 1 : 0;
+    found |= tables.tables[k].number == 1;
+  }
+  return found && tables.SaveOperatorTables() == 1;
+}
+
+// Happy hours every day from `from` to `to`: `percent` (thousandths of a
+// percent) off every group, as definition 1 with its options.
+bool HappyHoursEveryDay(const char* from, const char* to, int percent, uint16_t options = 0) {
+  CHappyDialog happy;
+  HappyHourDefinition& d = happy.Definition(0);
+  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", from);
+  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", to);
+  d.weekdays = 0x7F;
+  d.percent = percent;
+  d.options = options;
+  return happy.SaveDefinitions() == 0;
 }
 
 bool Table7Order(bool printed) {
@@ -240,6 +323,59 @@ bool Table7Finished() {
   order.UnlockBillRecords();
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
+}
+
+// Table 7's order with a customer card's number, and the host's cards.
+bool CardBill(const char* number) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  OrderHeaderRecord* h = CRachunki::Current();
+  std::memset(h->KartaRabatowa, 0, sizeof h->KartaRabatowa);
+  std::snprintf(h->KartaRabatowa, sizeof h->KartaRabatowa, "%s", number);
+  CZamowienie order;
+  order.Ident_dok = h->IdentDok;
+  const bool stored = order.ZapiszNaglowekZamowieniaWOtwartych(0, 1) == 0;
+  order.UnlockBillRecords();
+  COpcjeOgolne().NextOrderNumber(1);
+  struct Card {
+    const char* text;
+    uint8_t forbidden;
+    const char* lastDay;
+    uint8_t blocked;
+  };
+  for (const Card& c : {Card{"5001", 0x1, "", 0}, Card{"5002", 0, "20.01.31", 0}, Card{"5003", 0, "", 1}}) {
+    hostdoc::CustomerCard card{};
+    std::snprintf(card.text, sizeof card.text, "%s", c.text);
+    card.kind = 1;
+    card.forbiddenForms = c.forbidden;
+    std::snprintf(card.validUntil, sizeof card.validUntil, "%s", c.lastDay);
+    card.blocked = c.blocked;
+    if (HostTestPutCustomerCard(&card, sizeof card) != 0) return false;
+  }
+  return stored;
+}
+
+// Table 7's order whose open bill was lost and whose order file went into
+// the archive of older months.
+bool ArchivedOrder(const char* folder) {
+  if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
+  const int ident = CRachunki::Current()->IdentDok;
+  COpcjeOgolne().NextOrderNumber(1);
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return false;
+  const bool removed = bills.UsunRekordRachunku(ident) == 0;
+  bills.ZamknijPlikRachunkow();
+  char path[260] = {};
+  if (!removed || !BuildRegisterFileName(GASTRO_ZAMOWIENIE, ident, path)) return false;
+  const std::filesystem::path file(path);
+  const std::filesystem::path archive = std::filesystem::path(folder) / "ARCHIWUM";
+  std::error_code ec;
+  std::filesystem::create_directories(archive, ec);
+  std::filesystem::rename(file, archive / file.filename(), ec);
+  if (ec) return false;
+  // A later order stays open on table 1 (#0014).
+  const bool later = demo::StoreOneDishOrder(1, 14, {"Kotlet schabowy", "K4", 4, 2, 320000});
+  COpcjeOgolne().NextOrderNumber(1);
+  return later;
 }
 
 // An open order of the Kotlet on table 7 of hall 1 for a waiter, opened
@@ -498,6 +634,13 @@ bool CancelsWithReason() {
   return HostReadWriteConfigRecord(1, kGastroOptionsRecordNo, &record, size) == size;
 }
 
+bool QuantitiesByHand() {
+  constexpr int kProhibitions = 3;  // rights word 4, "Zakazy": 0x0004 no quantity by hand
+  return ChangeOperator(1, [](WaiterRecord& r) {
+    r.rights[kProhibitions] = static_cast<uint16_t>(r.rights[kProhibitions] & ~0x0004);
+  });
+}
+
 // A picture of one colour (0xAARRGGBB) written as PNG.
 bool WriteBox(const std::string& path, int width, int height, uint32_t argb) {
   const std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
@@ -603,16 +746,8 @@ bool BeerWithTickets() {
 }
 
 bool HappyHoursNotForDelivery() {
-  HappyHourDefinition d{};
-  std::snprintf(d.timeFrom, sizeof d.timeFrom, "%s", "00:00:00");
-  std::snprintf(d.timeTo, sizeof d.timeTo, "%s", "23:59:59");
-  d.weekdays = 0x7F;
-  d.percent = 50000;  // thousandths of a percent
-  d.options = 0x2;    // not for home delivery
-  uint8_t record[kGastroOptionsSize] = {};
-  if (HostReadWriteConfigRecord(-1, kGastroOptionsRecord, record, sizeof record) < 0) return false;
-  std::memcpy(record + kHappyHoursOffset, &d, sizeof d);
-  return HostReadWriteConfigRecord(1, kGastroOptionsRecord, record, sizeof record) > 0;
+  // Half price all day, not for home delivery.
+  return HappyHoursEveryDay("00:00:00", "23:59:59", 50000, 0x2);
 }
 
 bool OpenDeliveryOrder() {
@@ -661,10 +796,22 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
-    else if (word == "table7") done = Table7Order(false);
+    else if (word == "serves" && i + 2 < argc) {
+      done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+      i += 2;
+    } else if (word == "happy" && i + 3 < argc) {
+      done = HappyHoursEveryDay(argv[i + 1], argv[i + 2], std::atoi(argv[i + 3]));
+      i += 3;
+    } else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "table7finished") done = Table7Finished();
     else if (word == "tablewaiters") done = TableOfWaiters();
+    else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
+    else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
+    else if (word == "systemwz") {
+      WriteSystemPrinterOptions(8, 0, 0);
+      done = true;
+    }
     else if (word == "kioskbuttons" && i + 4 < argc) {
       done = KioskButtons(argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]);
       i += 4;
@@ -687,6 +834,7 @@ int main(int argc, char** argv) {
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
     else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
     else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "messages" && i + 1 < argc)
       done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
     else if (word == "bar" && i + 1 < argc) done = AnnasBar(argv[++i]);
@@ -699,8 +847,14 @@ int main(int argc, char** argv) {
     else if (word == "deliveryorder") done = OpenDeliveryOrder();
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
+    else if (word == "open") done = PrintOpenBills();
+    else if (word == "rename" && i + 3 < argc) {
+      done = RenameProduct(argv[i + 1], argv[i + 2], argv[i + 3]);
+      i += 3;
+    }
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
+    else if (word == "receipts" && i + 1 < argc) done = TcpPrinter(argv[++i], 2, kRoleReceipt, "Paragony");
     else if (word == "documents" && i + 1 < argc) done = TcpPrinter(argv[++i], 0, kRoleReturn | kRoleReceiptInvoice, "Raporty");
     if (!done) {
       std::fprintf(stderr, "mesora_walks_seed: \"%s\" could not be done in %s\n", word.c_str(), argv[1]);
