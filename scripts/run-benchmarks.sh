@@ -105,4 +105,7 @@ if [ -n "${MESORA_STATIONS_SECONDS:-}" ]; then
   echo "== stations for ${MESORA_STATIONS_SECONDS} s"
   MESORA_STATIONS_SECONDS="$MESORA_STATIONS_SECONDS" build/bin/killharness_tests \
     --gtest_filter='Stations.SixStationsKilledAtRandomLoseNothingAcknowledged'
+  echo "== closing stations for ${MESORA_STATIONS_SECONDS} s"
+  MESORA_STATIONS_SECONDS="$MESORA_STATIONS_SECONDS" build/bin/billing_tests \
+    --gtest_filter='ClosingStations.*'
 fi

@@ -173,6 +173,24 @@ int PrintStep(ClosingJournal& j, int step, const std::function<int()>& print) {
 
 }  // namespace
 
+void CRachunek::TakeChargedSplit(const ClosingJournal& journal) {
+  MESORA_TRACE(-5316);
+  TransactionRecord kept;
+  BillPaymentData& d = payment.data;
+  if (!journal.ReadTransaction(kept) || std::fabs(kept.card - d.card) < 1) return;
+  ModuleLogStepF("CRachunek::IssueFinalDocuments", true,
+                 "rachunek o Ident_dok=%d zamykany z zapłaconym podziałem płatności (karta)"_mz, bill.IdentDok);
+  d.cash = bill.Gotowka = kept.cash;
+  d.card = bill.Karta = kept.card;
+  d.voucher = bill.Bon = kept.voucher;
+  d.cheque = bill.Czek = kept.cheque;
+  d.transfer = bill.Przelew = kept.transfer;
+  d.other1 = d.other2 = d.other3 = 0;
+  for (int at : {550, 558, 566}) std::memset(reinterpret_cast<char*>(&bill) + at, 0, sizeof(double));
+  payment.Summary();
+  WriteBillHeader();
+}
+
 void CRachunek::TakeSplitFromBill() {
   MESORA_TRACE(-5294);
   BillPaymentData& d = payment.data;
@@ -287,8 +305,10 @@ std::vector<ReceiptLine> ReceiptLinesOf(const CRachunek& r, const GeneralDescrip
 bool CRachunek::PrepareTransaction(ClosingJournal& journal, int kind, int number, TransactionRecord& rec,
                                    const GeneralDescriptionsRecord* descriptions) {
   MESORA_TRACE(-5297);
-  // A closing resumed charges and prints what it kept.
-  if (journal.ReadTransaction(rec)) return true;
+  // A closing resumed after a money step charges and prints what it kept;
+  // one cut off before any starts again from the bill as it is now (it may
+  // have been changed meanwhile).
+  if (journal.Begun() && journal.ReadTransaction(rec)) return true;
   std::memset(&rec, 0, sizeof rec);
   std::vector<ReceiptLine> lines = ReceiptLinesOf(*this, descriptions);
   ReceiptPayment pay = SplitOf(*this);
@@ -322,9 +342,11 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   }
   // A bill closed already (by another station, or by a closing whose
   // journal is gone) is not closed again: nothing is charged or stored.
-  if (!journal.Entry(kClosingMove) && FindClosedBill(identDok, nullptr) != -1) {
+  if (const int closedAt = journal.Entry(kClosingMove) ? -1 : FindClosedBill(identDok, nullptr); closedAt != -1) {
     ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest już zamknięty"_mz, identDok);
-    if (!journal.Begun()) journal.Finish();
+    // A closed register that could not be read leaves the journal (and
+    // the numbers it holds) for the next try.
+    if (closedAt >= 0 && !journal.Begun()) journal.Finish();
     return notClosed;
   }
   if (journal.DrawOnce(kDrawnKey, [&] { return key; }, true) != key) {
@@ -333,8 +355,11 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
   }
   const int answer = close(journal, key);
   // Closed, or nothing done at all: the journal goes. A closing that did
-  // a money step and stopped keeps it for the next try.
-  if (answer != notClosed || !journal.Begun()) journal.Finish();
+  // a money step and stopped keeps it for the next try; one that drew its
+  // document's number keeps it for the bill's next closing (so no number
+  // is lost when another station drew one since; a closing by another
+  // key, or the next start once the bill is gone, gives it back).
+  if (answer != notClosed || (!journal.Begun() && !journal.HoldsNumbers())) journal.Finish();
   return answer;
 }
 
@@ -430,8 +455,8 @@ int CRachunek::StoreRwAndMove(ClosingJournal& journal, int identDok, int remote,
   MESORA_TRACE(-5298);
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
-  const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
-  const int32_t number = journal.DrawOnce(kDrawnNumber, [] { return HostNextNumber(kInternalIssue); }, true);
+  const int32_t id = journal.DrawNumberOnce(kDrawnId, kDrawnDocumentId);
+  const int32_t number = id > 0 ? journal.DrawNumberOnce(kDrawnNumber, kInternalIssue) : 0;
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga", "Błąd otwarcia RW"_mz, 0);
     return 1;
@@ -667,7 +692,7 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   if (general) {
     // The invoice's identifier is drawn first: the receipt of its goods
     // names it.
-    if (journal.DrawOnce(kDrawnInvoiceId, [] { return HostNewDocumentId(); }, true) <= 0) {
+    if (journal.DrawNumberOnce(kDrawnInvoiceId, kDrawnDocumentId) <= 0) {
       ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
       return kSalesNotOpened;
     }
@@ -682,9 +707,11 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   }
   // A stored document keeps its kind (the contractor may be another now).
   if (savedEntry && savedEntry->mark != 0) kind = savedEntry->mark;
-  const int32_t id = journal.DrawOnce(kDrawnId, [] { return HostNewDocumentId(); }, true);
-  const int32_t number = journal.DrawOnce(
-      kDrawnNumber, [&] { return kind == kReceipt && identDok > 0 ? identDok : HostNextNumber(kind); }, true);
+  const int32_t id = journal.DrawNumberOnce(kDrawnId, kDrawnDocumentId);
+  // A receipt is numbered by its bill; the other kinds by their counter.
+  const int32_t number = id <= 0                           ? 0
+                         : kind == kReceipt && identDok > 0 ? journal.DrawOnce(kDrawnNumber, [&] { return identDok; }, true)
+                                                            : journal.DrawNumberOnce(kDrawnNumber, kind);
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu sprzedaży"_mz, 0);
     return kSalesNotOpened;
@@ -710,6 +737,16 @@ CRachunek::SalesOutcome CRachunek::CloseWithSalesDocument(ClosingJournal& journa
   GeneralDescriptionsRecord receiptDescriptions{};
   bool describedReceipt = false;
   if (!moved) {
+    // A card charge whose answer was lost is settled first: charged, the
+    // closing goes on with the split that was charged (also when the bill
+    // was since set to be paid otherwise); not charged, with the bill's
+    // split as it is now.
+    const int charge = SettleBegunCharge(journal);
+    if (charge == 2) {
+      ModuleLogStepF(kRoutine, false, "terminal nie odpowiada o płatność rachunku o Ident_dok=%d"_mz, identDok);
+      return kSalesTerminalRefused;
+    }
+    if (charge == 0) TakeChargedSplit(journal);
     SalesDocument doc;
     if (!saved) {
       if (OpenSalesDocument(doc, kind, 0, id, number, contractor, nullptr) != 0) return kSalesNotOpened;
@@ -816,7 +853,7 @@ CRachunek::SalesOutcome CRachunek::IssueGeneralInvoice(ClosingJournal& journal, 
   const Settings s = ReadSettings(remote);
   const bool local = remote == 0;
   const int32_t id = journal.Drawn(kDrawnInvoiceId);
-  const int32_t number = journal.DrawOnce(kDrawnInvoiceNumber, [&] { return HostNextNumber(kind); }, true);
+  const int32_t number = journal.DrawNumberOnce(kDrawnInvoiceNumber, kind);
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga", "Bład zapisania dokumentu sprzedaży\nz opisem ogólnym"_mz, 0x2001);
     return kSalesPrintFailed;
@@ -1016,10 +1053,21 @@ int ResumeClosing(int identDok) {
   if (!journal.Load()) return 1;
   if (!journal.Stored()) return 0;
   // A journal whose steps were all forgotten did nothing a retry must not
-  // do again: the bill stays as it was.
-  if (!journal.Begun()) return journal.Finish() ? 0 : 1;
-  const int key = journal.Drawn(kDrawnKey);
+  // do again: the bill stays as it was, with the numbers drawn for its
+  // document kept for its next closing while it is open.
   CRachunek r;
+  if (!journal.Begun()) {
+    if (journal.HoldsNumbers()) {
+      // Kept while the bill is open; gone (or the register unreadable:
+      // kept for the next start) only when it is not there.
+      if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
+      const bool open = r.FindBillByIdent(identDok) >= 0;
+      r.ZamknijPlikRachunkow();
+      if (open) return 0;
+    }
+    return journal.Finish() ? 0 : 1;
+  }
+  const int key = journal.Drawn(kDrawnKey);
   if (r.LoadBill(identDok) == 0) {
     r.TakeSplitFromBill();
     // A hotel charge cut short: the hotel tells whether it has the bill;

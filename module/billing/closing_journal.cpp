@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,14 @@ const char* PendingClosingMessage() {
          "Najpierw dokończ zamknięcie rachunku."_mz;
 }
 
+bool RefusedForPendingClosing(int identDok, const char* what) {
+  MESORA_TRACE(-626076);
+  if (!PendingClosingOwnsBill(identDok)) return false;
+  ModuleLogStepF(what, false, "rachunek o Ident_dok=%d ma niedokończone zamknięcie"_mz, identDok);
+  ShowMessageBox("Uwaga", PendingClosingMessage(), 0x2001);
+  return true;
+}
+
 const char* ClosingJournal::Folder() { return "ZAMKNIECIA"; }
 
 int ClosingJournal::IdentOfFileName(const char* name) {
@@ -158,13 +167,16 @@ ClosingJournal::ClosingJournal(int identDok) : identDok_(identDok) {
 
 bool ClosingJournal::Load() {
   MESORA_TRACE(-626051);
-  ClosingJournalRecord r;
+  ClosingJournalRecord r{};
   const int n = HostReadDataFile(FileName(identDok_).c_str(), &r, sizeof r);
   if (n == -1) {
     stored_ = false;
     return true;
   }
-  if (n != static_cast<int>(sizeof r) || std::memcmp(r.magic, kMagic, sizeof kMagic) != 0 || r.identDok != identDok_)
+  // A journal stored before the counters were kept reads without them.
+  constexpr int kWithoutCounters = offsetof(ClosingJournalRecord, counters);
+  if ((n != static_cast<int>(sizeof r) && n != kWithoutCounters) || std::memcmp(r.magic, kMagic, sizeof kMagic) != 0 ||
+      r.identDok != identDok_)
     return false;
   rec_ = r;
   stored_ = true;
@@ -194,6 +206,33 @@ int32_t ClosingJournal::DrawOnce(int slot, const std::function<int32_t()>& draw,
     return 0;
   }
   return value;
+}
+
+int32_t ClosingJournal::DrawNumberOnce(int slot, int32_t counter) {
+  MESORA_TRACE(-626075);
+  if (slot < 0 || slot >= kClosingDrawn || counter == 0) return 0;
+  if (rec_.drawn[slot] != 0) return rec_.drawn[slot];
+  // The key the host knows the draw by, and the counter, stored before
+  // the draw.
+  const ClosingJournalRecord before = rec_;
+  std::string owner = Reference(true);
+  rec_.counters[slot] = counter;
+  if (owner.empty() || !Save()) {
+    rec_ = before;
+    return 0;
+  }
+  owner += "/" + std::to_string(slot);
+  const int32_t value =
+      counter == kDrawnDocumentId ? HostNewDocumentIdOnce(owner.c_str()) : HostNextNumberOnce(counter, owner.c_str());
+  if (value <= 0) return 0;
+  rec_.drawn[slot] = value;
+  return value;
+}
+
+bool ClosingJournal::HoldsNumbers() const {
+  for (int slot = 0; slot < kClosingDrawn; ++slot)
+    if (rec_.counters[slot] > 0) return true;  // drawn, or perhaps drawn (the host knows by the key)
+  return false;
 }
 
 std::string ClosingJournal::Reference(bool later) {
@@ -316,6 +355,26 @@ bool ClosingJournal::Finish() {
   // a journal whose steps are all answered).
   HostRemoveDataFile(TransactionFileName(identDok_).c_str());
   if (!stored_) return true;
+  if (!Begun()) {
+    // Nothing was stored with the numbers drawn: each goes back to its
+    // counter while it is the last one drawn (also one drawn by a closing
+    // cut off before it kept it: the host knows whose it is).
+    // A number the journal kept is given back by the bill's prefix of the
+    // keys (a refused card draws a new key); one it did not keep only by
+    // the key it was asked for under.
+    const std::string bill = "M" + std::to_string(identDok_) + "-";
+    const std::string key(rec_.reference, strnlen(rec_.reference, sizeof rec_.reference));
+    for (int slot = 0; slot < kClosingDrawn; ++slot) {
+      const int32_t counter = rec_.counters[slot];
+      if (counter == 0 || (rec_.drawn[slot] == 0 && key.empty())) continue;
+      const std::string owner = rec_.drawn[slot] != 0 ? bill : key + "/" + std::to_string(slot);
+      const int back = counter == kDrawnDocumentId ? HostGiveBackDocumentId(owner.c_str(), rec_.drawn[slot])
+                                                   : HostGiveBackNumber(counter, owner.c_str(), rec_.drawn[slot]);
+      if (back != 0 && rec_.drawn[slot] > 0)
+        ModuleLogStepF("ClosingJournal::Finish", false, "zwrot numeru %d licznika %d rachunku o Ident_dok=%d"_mz,
+                       rec_.drawn[slot], counter, identDok_);
+    }
+  }
   if (HostRemoveDataFile(FileName(identDok_).c_str()) != 0) return false;
   stored_ = false;
   return true;
@@ -348,6 +407,28 @@ int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, Terminal
   // charged twice.
   if (answer == kTerminalDeclined) journal.Forget(kClosingTerminal, true);
   return answer;
+}
+
+int SettleBegunCharge(ClosingJournal& journal) {
+  MESORA_TRACE(-626077);
+  const ClosingStepEntry* e = journal.Entry(kClosingTerminal);
+  if (!e) return 1;
+  if (e->state == kStepAnswered) return e->answer == kTerminalApproved ? 0 : 1;
+  const std::string key(e->key, strnlen(e->key, sizeof e->key));
+  TerminalResult result;
+  const int status = HostTerminalQuery(key.c_str(), &result);
+  if (status == kTerminalApproved) {
+    journal.Step(
+        kClosingTerminal, key, 0, e->amount, [] { return kStepUnsettled; },
+        [](const ClosingStepEntry&) { return kTerminalApproved; });
+    return 0;
+  }
+  if (status == kTerminalDeclined || status == kTerminalUnknown) {
+    // Not charged: a declined reference is not given again.
+    journal.Forget(kClosingTerminal, status == kTerminalDeclined);
+    return 1;
+  }
+  return 2;
 }
 
 int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int printer,

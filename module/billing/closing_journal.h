@@ -51,9 +51,16 @@ struct ClosingJournalRecord {
   char reference[40];                // 36: the key for the peers, drawn once
   int32_t references;                // 76: how many references were drawn (a refusal draws a new one)
   ClosingStepEntry steps[kClosingSteps];  // 80
+  // 688: the host counter each drawn slot came from, written before the
+  // draw (0: none; kDrawnDocumentId the document identifiers). A journal
+  // stored without them (688 bytes) reads with none.
+  int32_t counters[kClosingDrawn];
 };
-static_assert(sizeof(ClosingJournalRecord) == 80 + 8 * 76);
+static_assert(sizeof(ClosingJournalRecord) == 80 + 8 * 76 + 4 * kClosingDrawn);
 #pragma pack(pop)
+
+// The counters slot of the document identifiers (HostNewDocumentIdOnce).
+inline constexpr int32_t kDrawnDocumentId = -1;
 
 inline constexpr int32_t kStepBegun = 1;
 inline constexpr int32_t kStepAnswered = 2;
@@ -96,12 +103,18 @@ inline int ReturnJournalIdent(int orderIdent) { return -0x40000000 - (orderIdent
 
 // Whether a closing cut short owns the bill: its journal is stored with a
 // step begun or done (a charge, a receipt, a document), and this thread is
-// not the one closing it. Such a bill's order is not changed or deleted
-// until the closing is finished (a journal that cannot be read owns it too).
+// not the one closing it. Such a bill's order is not changed (its lines
+// saved: a line added, lines moved or split off, an order joined) or
+// deleted until the closing is finished (a journal that cannot be read
+// owns it too).
 bool PendingClosingOwnsBill(int identDok);
 
 // What a station is told when it tries (module code page).
 const char* PendingClosingMessage();
+// Whether the bill is owned so: then logged for what and the person told
+// (a box with the message). Checked before any write of a change that
+// touches two orders (a move, a split, a join), so none is half done.
+bool RefusedForPendingClosing(int identDok, const char* what);
 
 class ClosingJournal {
  public:
@@ -121,6 +134,17 @@ class ClosingJournal {
   // records itself before it reaches its peer), which saves a write where
   // nothing reaches a peer in between.
   int32_t DrawOnce(int slot, const std::function<int32_t()>& draw, bool later = false);
+  // A number of a host counter (or, with kDrawnDocumentId, a document
+  // identifier) drawn once for slot: the counter is recorded in the
+  // journal and the number drawn for the journal's key (the host keeps
+  // whom it gave it), so a closing cut off before the number was kept
+  // gets the same number again, and none is lost or given twice. It is
+  // kept with the next record of the journal. 0 when it could not be drawn.
+  int32_t DrawNumberOnce(int slot, int32_t counter);
+  // Whether it holds a number of a document counter drawn (or perhaps
+  // drawn: cut off before it was kept) for the bill's document, kept for
+  // the bill's next closing while the bill is open.
+  bool HoldsNumbers() const;
   // A drawn number or identifier (0: not drawn yet).
   int32_t Drawn(int slot) const { return slot >= 0 && slot < kClosingDrawn ? rec_.drawn[slot] : 0; }
   // Whether any step was begun (the closing did something a retry must
@@ -153,6 +177,8 @@ class ClosingJournal {
   const ClosingStepEntry* Entry(int step) const;
 
   // The closing is whole: the journal (and its transaction record) goes.
+  // A journal that did no step gives back the numbers it drew (those still
+  // the last of their counters; a later one stays a gap, logged).
   bool Finish();
 
   // The journal's name in the data folder, and its transaction record's.
@@ -177,6 +203,13 @@ class ClosingJournal {
 // else the terminal's status (kTerminal*, or kStepUnsettled); a refusal
 // draws a new reference for the next try.
 int ChargeTerminalOnce(ClosingJournal& journal, TransactionRecord& rec, TerminalResult& result);
+
+// A card charge of the journal whose answer is not known yet (begun) is
+// asked for by its reference before the closing follows the bill's split:
+// 0 charged (recorded so), 1 not charged (no charge begun, or one the
+// terminal declined or does not know: forgotten), 2 the terminal cannot
+// tell now (the closing waits).
+int SettleBegunCharge(ClosingJournal& journal);
 
 // The fiscal receipt of a closing printed at most once: print is the
 // printing (0 printed). Before it the printer's counter is recorded; a

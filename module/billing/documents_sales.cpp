@@ -188,7 +188,9 @@ void SalesDocument::AssignNumber() {
   } else if (own) {
     HostAssignDocumentNumber(d, kind, &header, -3, 0);
   } else {
-    HostAssignDocumentNumber(d, kind, &header, 3, 0);
+    // A WZ's number drawn for it (by a closing's journal) is its own: a WZ
+    // of that number already stored is this one, stored before a cut.
+    if (presetNumber == 0 || kind == kReceipt) HostAssignDocumentNumber(d, kind, &header, 3, 0);
     HostAssignDocumentNumber(d, kind, &header, 2, 0);
   }
 }

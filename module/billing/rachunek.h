@@ -100,6 +100,10 @@ class CRachunek : public CZamowienie, public WDialogBase {
   void BuildOrderInfoText(char* out, int16_t* orderNo, int16_t* station);
   // The payment split stored in the bill into the payment data.
   void TakeSplitFromBill();
+  // The split a closing's card charge was made with (its kept transaction
+  // record), into the payment and the stored bill, when the bill's card
+  // amount is another now.
+  void TakeChargedSplit(const ClosingJournal& journal);
   // The hotel slip of a charge to the bill's room.
   void PrintHotelSlip();
 

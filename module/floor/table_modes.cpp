@@ -13,6 +13,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "module/billing/closed_list.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/login/login.h"
@@ -202,6 +203,10 @@ int MoveOrder(const Tap& t) {
   if (order <= 0) return kTableRefused;
   const OrderHeaderRecord bill = *CRachunki::Current();
   if (!MayTouch(t, bill, kRightMoveOthers)) return kTableRefused;
+  if (RefusedForPendingClosing(order, "MoveOrder")) {
+    v->UnlockBillRecords();
+    return kTableRefused;
+  }
   int failed = 1;
   if (v->OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0) {
     failed = v->SetBillTable(order, static_cast<int16_t>(t.hall), static_cast<int16_t>(t.table));
@@ -296,6 +301,12 @@ int JoinOrders(const Tap& t) {
     return kTableRefused;
   }
 
+  // Neither order is one a closing cut short owns (checked before B is
+  // written: A could not go then).
+  if (RefusedForPendingClosing(a, "JoinOrders") || RefusedForPendingClosing(b, "JoinOrders")) {
+    v->UnlockBillRecords();
+    return kTableRefused;
+  }
   auto fail = [v](const char* what) {
     v->UnlockBillRecords();
     ModuleLogLine("JoinOrders", what, "", false);

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -61,6 +62,8 @@ int PodzialZamowienia(int table, int hall, int operatorIndex, void* context) {
     ShowMessageBox("Uwaga", "Nie można dzielić zamówienia typu 'impreza'."_mz, 0x2001);
     return 1;
   }
+  // The lines a closing cut short charged stay on its bill.
+  if (RefusedForPendingClosing(source.IdentDok, kSplitName)) return finish();
   if (op && !(op->rights[2] & kRightSplitOthers) && source.NrOperatora != 0 && source.NrOperatora != op->number) {
     ShowMessageBox("Uwaga", "To zamówienie zostało utworzone\nprzez innego operatora!"_mz, 0x43C008);
     return finish();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -354,6 +356,38 @@ int CZamowienie::WriteLines(OrderItemRecord* const* ls, const int* cs, int n, co
   return written ? 0 : -3;
 }
 
+namespace {
+
+// Whether the lists sell what the stored order sells (product, name,
+// quantity and value of each line, in order): the lines a closing charged.
+bool SameSoldLinesAsStored(int identDok, OrderItemRecord* const* ls, const int* cs) {
+  MESORA_TRACE(-3125);
+  const OrderHeaderRecord current = *CRachunki::Current();
+  CZamowienie stored;
+  stored.Ident_dok = identDok;
+  const bool read = stored.WczytajZamowienie() == 0 && stored.ContentsComplete();
+  stored.ZamknijPlikZamowienia();
+  *CRachunki::Current() = current;
+  if (!read) return false;
+  const auto sold = [](const OrderItemRecord* const* lists, const int* counts) {
+    std::vector<std::tuple<int16_t, std::string, int32_t, double>> out;
+    for (int list = 0; list < 3; ++list)
+      for (int i = 0; i < counts[list]; ++i) {
+        // Copied out of the packed record (no reference to its fields).
+        const OrderItemRecord& l = lists[list][i];
+        const int16_t product = l.NrTowaru;
+        const int32_t quantity = l.Ilosc;
+        const double value = l.WartoscBrutto;
+        if (quantity != 0)
+          out.emplace_back(product, std::string(l.Nazwa, strnlen(l.Nazwa, sizeof l.Nazwa)), quantity, value);
+      }
+    return out;
+  };
+  return sold(ls, cs) == sold(stored.lists, stored.counts);
+}
+
+}  // namespace
+
 int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, const int* cs, const char* openDate,
                                                   const char* openTime) {
   MESORA_TRACE(-3117);
@@ -364,8 +398,13 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   const bool unattended = UnattendedMode();
   OrderHeaderRecord* h = CRachunki::Current();
 
-  // An order emptied is deleted: not one a closing cut short still owns.
-  if (n == 0 && eventId == 0 && PendingClosingOwnsBill(Ident_dok)) {
+  // A closing cut short owns its order until it is finished: its lines
+  // are what was charged and printed, so they are neither changed (lines
+  // added, moved or split off, another order joined) nor, emptied, deleted.
+  // A save of the same lines (the payment dialog saves the order it
+  // closes) changes nothing and goes on.
+  if (Ident_dok != 0 && (n > 0 || eventId == 0) && PendingClosingOwnsBill(Ident_dok) &&
+      (n == 0 || !SameSoldLinesAsStored(Ident_dok, ls, cs))) {
     ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
     return -4;
@@ -421,21 +460,24 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
     RecalcOrderHeaderTotals(h);
     char billsName[260] = {};
     BuildRegisterFileName(GASTRO_RACHUNKI, 0, billsName);
+    // The new order is this station's from its first header on (released
+    // with the station's other locks): the header is appended and locked in
+    // one step, so no other station takes or closes it before the next
+    // header write.
     bool added = false;
+    int appended = -1;
     for (int t = 0; t < kSaveTries && !added; ++t) {
       if (t) HostWaitMs(kSaveWaitMs);
-      added = Nowy_rekord(nullptr, nullptr, nullptr, nullptr, billsName, GASTRO_RACHUNKI, CRachunki::Descriptor(), h,
-                          hostapi::kAppendOpenByHost) == 0;
-      if (!added) ModuleLogStepF(kLinesName, 'X', "Nowy_rekord(GASTRO_RACHUNKI)");
+      appended = HostAppendRecordLocked(billsName, CRachunki::Descriptor(), h,
+                                        static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), 4);
+      added = appended >= 0;
+      if (!added) ModuleLogStepF(kLinesName, 'X', "HostAppendRecordLocked(GASTRO_RACHUNKI)");
     }
     if (!added) {
       HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, id);
       return notStored(kSaveHeaderNotAdded, "Nie można dopisać nowego zamówienia do rejestru rachunków otwartych."_mz);
     }
-    // The new order is this station's from its first header on (released
-    // with the station's other locks), so another station cannot close it
-    // between this header and the next header write.
-    if (LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
+    if (appended != 0 && LockBillRecord(id, nullptr, nullptr, nullptr) != 0)
       ModuleLogStepF(kLinesName, '!', "blokada nowego zamówienia %d"_mz, id);
     Ident_dok = id;
     contentsComplete_ = true;

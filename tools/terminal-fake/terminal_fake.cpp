@@ -84,6 +84,14 @@ std::string Terminal::Handle(const std::string& line) {
       dropNow_ = true;
       return {};
     }
+    if (stopAfterCharge_) {
+      // Stopped mid-charge: the charge is made, nothing answers until
+      // SetSilent(false).
+      stopAfterCharge_ = false;
+      silent_ = true;
+      dropNow_ = true;
+      return {};
+    }
     return AnswerOf(c);
   }
   if ((verb == "STATUS" || verb == "VOID") && GoodReference(ref) && !(in >> extra)) {
@@ -140,6 +148,10 @@ void Terminal::DropAnswers(int n) {
 void Terminal::DeclineNext(const std::string& reason) {
   std::lock_guard lock(mutex_);
   decline_ = reason.empty() ? "05" : reason;
+}
+void Terminal::StopAfterNextCharge() {
+  std::lock_guard lock(mutex_);
+  stopAfterCharge_ = true;
 }
 void Terminal::SetSilent(bool on) {
   std::lock_guard lock(mutex_);

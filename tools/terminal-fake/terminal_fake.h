@@ -47,6 +47,10 @@ class Terminal {
   void DropAnswers(int n);
   void DeclineNext(const std::string& reason);
   void SetSilent(bool on);
+  // The next charge is made, then the terminal stops: that charge and
+  // everything after it go unanswered until SetSilent(false) (it answers
+  // later, the charge kept).
+  void StopAfterNextCharge();
   // Keeps the journal also in a file (replaced whole after each change),
   // one charge a line: reference, amount, cashback, APPROVED or DECLINED,
   // the code, and VOIDED for a voided one.
@@ -72,7 +76,7 @@ class Terminal {
   std::vector<BatchReport> reports_;
   size_t batchStart_ = 0;  // the first charge of the open batch
   int requests_ = 0, drop_ = 0;
-  bool silent_ = false, dropNow_ = false;
+  bool silent_ = false, dropNow_ = false, stopAfterCharge_ = false;
   std::string decline_, journalFile_;
   int listen_ = -1, port_ = 0, wake_[2] = {-1, -1};
   std::thread thread_;

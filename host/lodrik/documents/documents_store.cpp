@@ -201,6 +201,15 @@ int HostNewDocumentId() {
   return n > 0 ? n : -1;
 }
 
+int HostNewDocumentIdOnce(const char* owner) {
+  const int n = HostNextNumberOnce(kDocumentIdCounter, owner);
+  return n > 0 ? n : -1;
+}
+
+int HostGiveBackDocumentId(const char* owner, int identifier) {
+  return HostGiveBackNumber(kDocumentIdCounter, owner, identifier);
+}
+
 int HostAssignDocumentNumber(RegisterDescriptor* descriptor, int kind, void* header, int mode, int) {
   if (!descriptor || !header || !Prefix(kind)) return -1;
   const size_t size = descriptor->recordSize;

@@ -2216,7 +2216,8 @@ namespace {
 
 // Appends to the register file `given` names, through the data file kept
 // open by the thread (no stream of its own, no table handed out).
-int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const void* record) {
+int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const void* record,
+                      int32_t lockKeyOffset = -1, int32_t lockKeySize = 0) {
   const void* in = RecordOf(known, record);
   const int32_t recordSize = known ? known->recordSize : 0;
   if (!in) return -1;
@@ -2238,10 +2239,14 @@ int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const
     RepairCutLocked(lock, path, data.fd);
     if (!ReadHeader(data.fd, h)) return -1;
   }
-  return KeepingVerified(path, data.fd, key,
-                         [&] { return AppendRecord(lock, path, data.fd, in, recordSize, key, nullptr, &h); })
-             ? 0
-             : -1;
+  const int32_t number = h.recordCount;
+  if (!KeepingVerified(path, data.fd, key,
+                       [&] { return AppendRecord(lock, path, data.fd, in, recordSize, key, nullptr, &h); }))
+    return -1;
+  // Locked under the same short lock: no other station sees the record
+  // unlocked.
+  if (lockKeySize > 0) return TakeNewRecordLock(lock, number, in, lockKeyOffset, lockKeySize) ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
@@ -2279,6 +2284,15 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     std::fflush(f);
   }
   return result;
+}
+
+int HostAppendRecordLocked(const char* fileName, RegisterDescriptor* descriptor, const void* record, int32_t keyOffset,
+                           int32_t keySize) {
+  if (InjectedFailure(3)) return -1;
+  if (!fileName || !*fileName || !descriptor || keySize < 1 || keySize > 8 || keyOffset < 0 ||
+      keyOffset + keySize > descriptor->recordSize)
+    return -1;
+  return AppendToNamedFile(fileName, descriptor, record, keyOffset, keySize);
 }
 
 int HostDeleteRegisterRecord(int32_t* indexTable, int32_t record, RegisterDescriptor* descriptor,

@@ -310,6 +310,9 @@ bool Recover(const std::string& dataPath, int lockFd, bool* applied = nullptr);
 // to - 1 are dropped; on a delete the locks of the last record follow it
 // into the hole.
 void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change);
+// This station's lock on a record just appended (the short lock held since
+// before the append), keyed by keySize bytes at keyOffset of its bytes.
+bool TakeNewRecordLock(const ShortLock& lock, int32_t record, const void* bytes, int32_t keyOffset, int32_t keySize);
 void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change);
 
 // A line in REJESTRY.LOG of the data folder (repairs made at open).

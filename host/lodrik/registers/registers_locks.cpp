@@ -293,6 +293,15 @@ int LockWaitMs() {
 
 }  // namespace
 
+bool TakeNewRecordLock(const ShortLock& lock, int32_t record, const void* bytes, int32_t keyOffset, int32_t keySize) {
+  if (!bytes || keySize < 1 || keySize > 8 || keyOffset < 0 || keyOffset > INT16_MAX) return false;
+  Key k;
+  k.offset = static_cast<int16_t>(keyOffset);
+  k.size = static_cast<int16_t>(keySize);
+  std::memcpy(k.bytes, static_cast<const char*>(bytes) + keyOffset, size_t(keySize));
+  return Take(lock, record, EnsureStation(), nullptr, k);
+}
+
 void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change& change) {
   Entries t = ReadEntries(lock.fd());
   for (size_t i = 0; i < t.items.size(); ++i)

@@ -72,8 +72,9 @@ class ClosingFolderTest : public FiscalFolderTest {
     return n;
   }
   // An open bill of Zupa 60.00 and Kotlet 40.00 with its split stored
-  // (payment entered), on table 2 of hall 1, waiter 1.
-  int NewBill(double cash, double card, int32_t hotelReservation) const {
+  // (payment entered), on table 2 of hall 1, waiter 1 (and its contractor
+  // when given).
+  int NewBill(double cash, double card, int32_t hotelReservation, int32_t contractor = 0) const {
     const int ident = HostNextNumber(24);
     OrderItemRecord soup = Line("Zupa", 5, 1000, 60 * kZl), cutlet = Line("Kotlet", 6, 1000, 40 * kZl);
     soup.IloscKuchnia = cutlet.IloscKuchnia = 1000;
@@ -89,6 +90,7 @@ class ClosingFolderTest : public FiscalFolderTest {
     h.Gotowka = cash * kZl;
     h.Karta = card * kZl;
     h.IdRezerwacjiHotel = hotelReservation;
+    h.IdentKon = contractor;
     h.StatusZam = 0x1000;
     AppendHeader(h);
     return ident;

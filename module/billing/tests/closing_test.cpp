@@ -77,6 +77,55 @@ TEST_F(BillClosing, EachKeyStoresItsDocumentMovesTheBillAndPrintsWhatItShould) {
   EXPECT_NE(receipts[0].flags & 0x800, 0) << "fiscalised here";
 }
 
+TEST_F(BillClosing, ACardChargeLeftUnansweredIsAskedForBeforeTheBillIsClosedInCash) {
+  // The card closing gets no answer; the bill is then set to be paid in
+  // cash and closed again once the terminal answers: what the terminal
+  // charged decides the split of the document, the receipt and the
+  // closed bill alike.
+  const struct Case {
+    const char* name;
+    bool charged;  // the terminal made the charge, then stopped until it answered later
+  } cases[] = {{"charged, then the terminal stopped", true}, {"not charged, the terminal silent", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ident = NewBill(0, 100, 0);
+    const size_t chargesBefore = terminal_->Journal().size();
+    const int receiptsBefore = main_->Counters().receipts;
+    if (c.charged) {
+      terminal_->StopAfterNextCharge();
+    } else {
+      terminal_->SetSilent(true);
+    }
+    HostTestSetFiscalWait(test::kQuietWait);
+    {
+      CRachunek r;
+      ASSERT_TRUE(Load(r, ident));
+      EXPECT_EQ(r.IssueFinalDocuments(kCloseReceipt, ident, 1), 1) << "not closed";
+    }
+    HostTestSetFiscalWait(test::kFiscalWait);
+    terminal_->SetSilent(false);
+    EXPECT_EQ(main_->Counters().receipts, receiptsBefore);
+    ChangeStoredBill(ident, [](OrderHeaderRecord& h) {
+      h.Gotowka = 100 * kZl;
+      h.Karta = 0;
+    });
+    CRachunek r;
+    ASSERT_TRUE(Load(r, ident));
+    EXPECT_EQ(r.IssueFinalDocuments(kCloseReceipt, ident, 1), 0);
+    const double card = c.charged ? 100 * kZl : 0;
+    EXPECT_EQ(terminal_->Journal().size() - chargesBefore, c.charged ? 1u : 0u) << "no second charge";
+    EXPECT_EQ(main_->Counters().receipts, receiptsBefore + 1);
+    const auto receipts = Receipts();
+    ASSERT_FALSE(receipts.empty());
+    EXPECT_DOUBLE_EQ(receipts.back().card, card);
+    EXPECT_DOUBLE_EQ(receipts.back().cash, 100 * kZl - card);
+    ClosedBillRecord closed{};
+    ASSERT_GE(r.FindClosedBill(ident, &closed), 0);
+    EXPECT_DOUBLE_EQ(closed.Karta, card);
+    EXPECT_FALSE(JournalLeft(ident));
+  }
+}
+
 TEST_F(BillClosing, AReceiptNotPrintedLeavesItsDocumentToBeFiscalisedAsAFirstPrint) {
   // The printer is out of paper: the bill is closed, its document stored
   // and not marked fiscalised; fiscalised later it is a first print.

@@ -137,6 +137,8 @@ class PeerPrograms {
   }
   bool Ready() const { return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr")); }
   int Receipts() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().receipts; }
+  // The last receipt's total (grosze).
+  int64_t LastTotal() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().lastTotal; }
   // The terminal's journal lines.
   std::vector<std::string> Charges() const {
     std::vector<std::string> lines;

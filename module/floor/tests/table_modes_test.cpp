@@ -10,6 +10,7 @@
 #include "floor_helpers.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/migration.h"
@@ -245,6 +246,44 @@ TEST_F(TableModes, JoinWithAnOrderHeldByAnotherStationIsRefusedNamingItAndLeaves
   EXPECT_TRUE(FreeForOthers(501));
   EXPECT_EQ(Lines(501).size(), 1u);
   EXPECT_EQ(Lines(502).size(), 1u);
+}
+
+TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedNorJoined) {
+  const std::string refused = "Zamknięcie tego rachunku nie zostało dokończone";
+  struct Case {
+    const char* what;
+    std::string script;
+    int owned;  // the bill whose closing was cut short
+  } cases[] = {
+      {"move", "click 16643\nclick 17665\nclick 17666\n", 601},
+      {"join of it", "click 16644\nclick 17665\nclick 17666\n", 601},
+      {"join into it", "click 16644\nclick 17665\nclick 17666\n", 602},
+  };
+  StoreOrder(601, 5, 1, {{1, 0}});
+  StoreOrder(602, 6, 1, {{1, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClosingJournal journal(c.owned);
+    ASSERT_TRUE(journal.Load());
+    ASSERT_EQ(journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
+                           [](const ClosingStepEntry&) { return kSettleRunAgain; }),
+              0);
+    HostTestClearBoxes(0);
+    if (c.script.rfind("click 16644", 0) == 0) HostTestQueueAnswer(0x5009);  // the join's question
+    CGlowneOkno view;
+    Run(view, c.script);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind(refused, 0), 0u) << boxes.back();
+    ASSERT_NE(Stored(601), nullptr);
+    ASSERT_NE(Stored(602), nullptr);
+    EXPECT_EQ(+Stored(601)->NrStolika, 5);
+    EXPECT_EQ(Lines(601).size(), 1u);
+    EXPECT_EQ(Lines(602).size(), 1u);
+    EXPECT_TRUE(FreeForOthers(601));
+    EXPECT_TRUE(FreeForOthers(602));
+    ASSERT_TRUE(journal.Finish());
+  }
 }
 
 TEST_F(TableModes, ALimitIsNoneOrAtLeastTheOrdersValue) {

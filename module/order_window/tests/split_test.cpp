@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/billing/closing_journal.h"
 #include "module/operators/kelner.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/orders/order_line_lists.h"
@@ -207,6 +208,24 @@ TEST_F(SplitOrder, CancellingOrAFailedSaveKeepsTheStoredOrder) {
   EXPECT_EQ(Total(left), 4000);
   EXPECT_EQ(left.size(), 2u);
   EXPECT_EQ(StoredHeaders().size(), 1u) << "no empty order is left behind";
+}
+
+TEST_F(SplitOrder, AnOrderWhoseClosingWasCutShortIsNotSplit) {
+  StoreOrder();
+  // The card was charged, then the closing was cut off.
+  ClosingJournal journal(kIdent);
+  ASSERT_TRUE(journal.Load());
+  ASSERT_EQ(journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
+                         [](const ClosingStepEntry&) { return kSettleRunAgain; }),
+            0);
+  ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17409\n"), 0);
+  EXPECT_EQ(PodzialZamowienia(5, 1, 0, nullptr), 1);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_EQ(BoxText(HostTestBoxCount(0) - 1).rfind("Zamknięcie tego rachunku nie zostało dokończone", 0), 0u);
+  EXPECT_EQ(StoredHeaders().size(), 1u);
+  EXPECT_EQ(Total(StoredLines(kIdent)), 4000);
+  HostTestSetDialogScript(nullptr);
+  ASSERT_TRUE(journal.Finish());
 }
 
 TEST_F(SplitOrder, AnEventOrderIsNotSplit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,15 +132,27 @@ TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderUntilItIsFinished) {
               0);
   }
   const std::string refused = "Zamknięcie tego rachunku nie zostało dokończone";
-  {
-    // Every line removed: the order would go.
+  // A line changed (as a move, a split or a join changes the lines), every
+  // line removed (the order would go): refused; the same lines saved again
+  // (the payment dialog saves the order it closes) change nothing.
+  struct Save {
+    const char* name;
+    std::function<void(CZamowienie&)> change;
+    bool refusedIt;
+  } saves[] = {
+      {"line changed", [](CZamowienie& z) { z.lists[0][1] = Line("Deser", 3, 1000, 20000); }, true},
+      {"emptied", [](CZamowienie& z) { z.counts[0] = 0; }, true},
+      {"the same lines", [](CZamowienie&) {}, false},
+  };
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.name);
     HostTestClearBoxes(0);
     CZamowienie z;
     ASSERT_EQ(Read(z, id), 0);
-    z.counts[0] = 0;
-    EXPECT_NE(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(HostTestBoxCount(0), 1);
-    EXPECT_NE(BoxText(0).find(refused), std::string::npos) << BoxText(0);
+    save.change(z);
+    EXPECT_EQ(z.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0, save.refusedIt);
+    ASSERT_EQ(HostTestBoxCount(0), save.refusedIt ? 1 : 0);
+    if (save.refusedIt) EXPECT_NE(BoxText(0).find(refused), std::string::npos) << BoxText(0);
     CZamowienie again;
     ASSERT_EQ(Read(again, id), 0);
     EXPECT_EQ(Names(again, 0), (std::vector<std::string>{"Zupa", "Kawa"}));

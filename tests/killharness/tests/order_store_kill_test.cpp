@@ -275,6 +275,49 @@ TEST_F(KilledStoreOperations, CountersAndTheIniStore) {
   EXPECT_TRUE(problems.empty()) << Report(problems);
 }
 
+// A number drawn for an owner, killed anywhere: the owner asking again
+// gets the number it may have been given, any other the one after, so no
+// number is lost or handed out twice; a number given back is drawn again.
+TEST_F(KilledStoreOperations, NumbersDrawnForAnOwner) {
+  constexpr int kCounter = 811;
+  HostTestSetCounter(kCounter, 6);
+  ASSERT_EQ(HostNextNumberOnce(kCounter, "M1-1-a/2"), 7);
+  harness_->Snapshot();
+  Problems problems;
+  struct Case {
+    const char* name;
+    const char* owner;
+    std::function<int()> op;
+    int owners, next;  // the owner's number asked again, the next one's
+  } cases[] = {
+      {"drawn", "M2-1-b/2", [] { return HostNextNumberOnce(kCounter, "M2-1-b/2") == 8 ? 0 : 1; }, 8, 9},
+      {"given back", "M1-1-a/2", [] { return HostGiveBackNumber(kCounter, "M1-", 7); }, 7, 8},
+  };
+  for (const Case& c : cases) {
+    const int points = killharness::KillAtEveryPoint(
+        *harness_, c.op,
+        [&]() -> Problems {
+          // Killed before the draw, the owner gets the next number; after
+          // it, the one it was given: the next owner's is the one after.
+          const int owner = HostNextNumberOnce(kCounter, c.owner);
+          const int next = HostNextNumberOnce(kCounter, "M3-1-c/2");
+          if (owner == c.owners && next == c.next) return {};
+          return {std::string(c.name) + ": owner " + std::to_string(owner) + ", next " + std::to_string(next)};
+        },
+        problems);
+    EXPECT_GE(points, 2) << c.name;
+  }
+  harness_->Restore();
+  EXPECT_EQ(HostNextNumberOnce(kCounter, "M1-1-a/2"), 7) << "asked again";
+  // Not the last one, or not the owner's: it stays drawn.
+  EXPECT_EQ(HostNextNumberOnce(kCounter, "M2-1-b/2"), 8);
+  EXPECT_EQ(HostGiveBackNumber(kCounter, "M1-", 7), 1);
+  EXPECT_EQ(HostGiveBackNumber(kCounter, "M1-", 8), 1);
+  EXPECT_EQ(HostGiveBackNumber(kCounter, "M2-", 0), 0);
+  EXPECT_EQ(HostNextNumber(kCounter), 8);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
 std::vector<OrderHeaderRecord> StoredBills() {
   std::vector<OrderHeaderRecord> out;
   CRachunki bills;

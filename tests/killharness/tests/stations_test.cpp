@@ -2,6 +2,7 @@
 // afterwards the order store's invariants hold, every acknowledged save
 // is there, and no order was ever held by two stations at once.
 #include <gtest/gtest.h>
+#include <valgrind/valgrind.h>
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -131,13 +132,6 @@ int Save(int identDok, const std::vector<OrderItemRecord>& lines, int table) {
   return z.Ident_dok;
 }
 
-bool Announced(Shared& s, int identDok) {
-  const int n = std::min(s.eventCount.load(), kMaxEvents);
-  for (int i = 0; i < n; ++i)
-    if (s.events[i].kind == kSaved && s.events[i].identDok == identDok) return true;
-  return false;
-}
-
 // One station's random work until the deadline.
 void Work(Shared& s, unsigned seed, int stationNo, Clock::time_point until) {
   std::mt19937 rng(seed);
@@ -157,11 +151,9 @@ void Work(Shared& s, unsigned seed, int stationNo, Clock::time_point until) {
       }
       continue;
     }
-    // Orders their creators have told of: a brand-new order can be taken
-    // by another station between its first header and its creator's lock
-    // (the order window's flow), which this test does not exercise.
+    // Any open order, brand-new ones too: a new order is its creator's
+    // from its first header on.
     std::vector<int> open = killharness::OpenOrders();
-    open.erase(std::remove_if(open.begin(), open.end(), [&s](int id) { return !Announced(s, id); }), open.end());
     if (open.empty()) continue;
     const int id = open[rng() % open.size()];
     CIdDokZamowienia list;
@@ -331,6 +323,43 @@ TEST_F(Stations, SixStationsKilledAtRandomLoseNothingAcknowledged) {
   const double seconds = longForm && *longForm ? std::atof(longForm) : 3.0;
   Run(6, seconds, 150, SeedFromEnvironment(20261219));
   Verify();
+}
+
+TEST_F(Stations, ABrandNewOrderIsItsCreatorsFromItsFirstHeader) {
+  // One station makes new orders and keeps them; another tries to take
+  // the newest one as soon as it shows in the open bills.
+  Shared& s = *shared_;
+  for (int i = 0; i < 150; ++i) ASSERT_GT(Save(0, {MarkedLine("Inne", 2, 1000)}, 30 + i % 20), 0);
+  {
+    CRachunki bills;
+    bills.UnlockBillRecords();
+  }
+  const auto until = Clock::now() + std::chrono::milliseconds(RUNNING_ON_VALGRIND ? 6000 : 2000);
+  killharness::Station creator("KASA1", [&s, until] {
+    int made = 0;
+    while (Clock::now() < until && made < 400)
+      if (Save(0, {MarkedLine("Nowe", 1, 2000)}, 99) > 0) Record(s, kCreated, ++made);
+  });
+  killharness::Station taker("KASA2", [&s, until] {
+    std::vector<int> before = killharness::OpenOrders();
+    while (Clock::now() < until) {
+      const std::vector<int> open = killharness::OpenOrders();
+      if (open.empty() || open == before) continue;
+      const int newest = open.back();
+      CIdDokZamowienia list;
+      if (list.ZablokujRekord(newest, nullptr, nullptr) == 0) {
+        s.twoHolders.fetch_add(1);
+        CRachunki bills;
+        bills.UnlockBillRecords();
+      }
+      before = open;
+    }
+  });
+  creator.Wait();
+  taker.Wait();
+  std::printf("new orders: %d made\n", s.eventCount.load());
+  EXPECT_GT(s.eventCount.load(), 10);
+  EXPECT_EQ(s.twoHolders.load(), 0) << "a new order was taken by another station before its creator held it";
 }
 
 TEST_F(Stations, TwoStationsRaceForOneOrderWhileAThirdClosesOthers) {
