@@ -49,6 +49,7 @@ constexpr int kMaxOrders = 65536;
 struct Shared {
   std::atomic<int32_t> eventCount;
   std::atomic<int32_t> twoHolders;
+  std::atomic<int32_t> latestSaved;      // the newest order its creator has saved
   std::atomic<int32_t> dying[64];        // stations being killed (their pids)
   std::atomic<int32_t> holder[kMaxOrders];  // pid holding order (Ident_dok - base)
   int32_t base;
@@ -337,8 +338,12 @@ TEST_F(Stations, ABrandNewOrderIsItsCreatorsFromItsFirstHeader) {
   const auto until = Clock::now() + std::chrono::milliseconds(RUNNING_ON_VALGRIND ? 6000 : 2000);
   killharness::Station creator("KASA1", [&s, until] {
     int made = 0;
-    while (Clock::now() < until && made < 400)
-      if (Save(0, {MarkedLine("Nowe", 1, 2000)}, 99) > 0) Record(s, kCreated, ++made);
+    while (Clock::now() < until && made < 400) {
+      const int id = Save(0, {MarkedLine("Nowe", 1, 2000)}, 99);
+      if (id <= 0) continue;
+      s.latestSaved.store(id);
+      Record(s, kCreated, ++made);
+    }
   });
   killharness::Station taker("KASA2", [&s, until] {
     std::vector<int> before = killharness::OpenOrders();
@@ -346,9 +351,13 @@ TEST_F(Stations, ABrandNewOrderIsItsCreatorsFromItsFirstHeader) {
       const std::vector<int> open = killharness::OpenOrders();
       if (open.empty() || open == before) continue;
       const int newest = open.back();
+      // An order its creator had saved before may already be given up
+      // (the creator holds only the order it works on): taking that one is
+      // no fault. Taking one its creator was still saving is.
+      const int saved = s.latestSaved.load();
       CIdDokZamowienia list;
       if (list.ZablokujRekord(newest, nullptr, nullptr) == 0) {
-        s.twoHolders.fetch_add(1);
+        if (newest > saved) s.twoHolders.fetch_add(1);
         CRachunki bills;
         bills.UnlockBillRecords();
       }
