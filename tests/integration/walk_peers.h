@@ -1,6 +1,7 @@
 #pragma once
-// Peers of the scripted walks: the fiscal printer simulator as a program of
-// its own on a pty, and a contractor in the data folder's register.
+// Peers of the scripted walks: the fiscal printer and scale simulators as
+// programs of their own on a pty, and a contractor in the data folder's
+// register.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,25 +23,26 @@ extern char** environ;
 
 namespace itest {
 
-// The fiscal printer simulator as a program of its own on a pty.
-class FiscalPrinterProgram {
+// A device simulator as a program of its own on a pty: started with its
+// arguments, ended with the peer.
+class SimulatorProgram {
  public:
-  // With printouts, the receipts' lines are written there too.
-  FiscalPrinterProgram(const std::string& memory, const std::string& link, const std::string& printouts = "")
+  SimulatorProgram(const std::string& program, std::vector<std::string> args, const std::string& link)
       : link_(link) {
-    const std::string program = MESORA_BIN_DIR "/fiscal-sim";
-    const char* argv[] = {program.c_str(), "--memory", memory.c_str(), "--link", link.c_str(),
-                          printouts.empty() ? nullptr : "--printouts", printouts.c_str(), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    std::vector<char*> argv;
+    args.insert(args.begin(), program);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
   }
-  ~FiscalPrinterProgram() {
+  ~SimulatorProgram() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
-  FiscalPrinterProgram(const FiscalPrinterProgram&) = delete;
-  FiscalPrinterProgram& operator=(const FiscalPrinterProgram&) = delete;
+  SimulatorProgram(const SimulatorProgram&) = delete;
+  SimulatorProgram& operator=(const SimulatorProgram&) = delete;
   // The pty's link is there (at most ten seconds).
   bool Ready() const {
     for (int i = 0; pid_ > 0 && i < 1000; ++i) {
@@ -55,41 +57,37 @@ class FiscalPrinterProgram {
   pid_t pid_ = -1;
 };
 
-// The scale simulator as a program of its own on a pty: the weight on its
-// pan, its state file and how it answers ("" answers, "--silent",
-// "--garbage").
-class ScaleProgram {
+// The fiscal printer simulator. With printouts, the receipts' lines are
+// written there too.
+class FiscalPrinterProgram : public SimulatorProgram {
+ public:
+  FiscalPrinterProgram(const std::string& memory, const std::string& link, const std::string& printouts = "")
+      : SimulatorProgram(MESORA_BIN_DIR "/fiscal-sim", Arguments(memory, link, printouts), link) {}
+
+ private:
+  static std::vector<std::string> Arguments(const std::string& memory, const std::string& link,
+                                            const std::string& printouts) {
+    std::vector<std::string> a = {"--memory", memory, "--link", link};
+    if (!printouts.empty()) a.insert(a.end(), {"--printouts", printouts});
+    return a;
+  }
+};
+
+// The scale simulator: the weight on its pan, its state file and how it
+// answers ("" answers, "--silent", "--garbage").
+class ScaleProgram : public SimulatorProgram {
  public:
   ScaleProgram(const std::string& link, const std::string& state, const std::string& weight,
                const std::string& mode = "")
-      : link_(link) {
-    const std::string program = MESORA_BIN_DIR "/scale-sim";
-    std::vector<const char*> argv = {program.c_str(), "--link", link.c_str(), "--state", state.c_str(),
-                                     "--weight", weight.c_str()};
-    if (!mode.empty()) argv.push_back(mode.c_str());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
-      pid_ = -1;
-  }
-  ~ScaleProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  ScaleProgram(const ScaleProgram&) = delete;
-  ScaleProgram& operator=(const ScaleProgram&) = delete;
-  bool Ready() const {
-    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
-      if (std::filesystem::exists(link_)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+      : SimulatorProgram(MESORA_BIN_DIR "/scale-sim", Arguments(link, state, weight, mode), link) {}
 
  private:
-  std::string link_;
-  pid_t pid_ = -1;
+  static std::vector<std::string> Arguments(const std::string& link, const std::string& state,
+                                            const std::string& weight, const std::string& mode) {
+    std::vector<std::string> a = {"--link", link, "--state", state, "--weight", weight};
+    if (!mode.empty()) a.push_back(mode);
+    return a;
+  }
 };
 
 // A contractor documents are made out to, in the data folder's register.
