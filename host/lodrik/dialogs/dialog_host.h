@@ -132,4 +132,17 @@ int RunHostDesk(const std::vector<int>& firstCommands);
 // Adds to the on-screen keyboard journal (HostTestScreenCalls).
 void JournalScreenCall(const std::string& entry);
 
+// The rows of a list window the host opens itself (HostChooseListRow): each
+// row's text, its cells ended by '\r'. What a row stands for the caller
+// keeps beside it, row by row.
+class ListTextRows final : public WDialogBase {
+ public:
+  std::vector<std::string> texts;
+  intptr_t HandleSlot(int, short row, short) override {
+    if (row == -1) return static_cast<intptr_t>(texts.size());
+    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
+    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
+  }
+};
+
 }  // namespace lodrik

@@ -158,64 +158,43 @@ double Rounded(double v, int decimals) {
 // when it was closed.
 int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice);
 
-// The rows of the report viewer: the file's lines.
-class ReportRows final : public WDialogBase {
- public:
-  std::vector<std::string> lines;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(lines.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) return 0;
-    return reinterpret_cast<intptr_t>(lines[static_cast<std::size_t>(row)].c_str());
-  }
-};
-
 // The report file in a window: its lines in a list under the title, one
 // column a line (tabs kept as blanks); OK or Esc closes it.
 void ShowReportInWindow(const char* path, const char* title) {
-  ReportRows rows;
+  ListTextRows rows;  // the file's lines
   if (FILE* f = std::fopen(path, "rb")) {
     std::string line;
     for (int c; (c = std::fgetc(f)) != EOF;) {
       if (c == '\n') {
-        rows.lines.push_back(line + "\r");
+        rows.texts.push_back(line + "\r");
         line.clear();
       } else if (c != '\r') {
         line += c == '\t' ? ' ' : static_cast<char>(c);
       }
     }
-    if (!line.empty()) rows.lines.push_back(line + "\r");
+    if (!line.empty()) rows.texts.push_back(line + "\r");
     std::fclose(f);
   }
-  if (rows.lines.empty()) rows.lines.push_back("\r");
+  if (rows.texts.empty()) rows.texts.push_back("\r");
   HostChooseListRow(title ? title : "", "l-1\r", &rows, 0, 0);
 }
 
-class PriceRows final : public WDialogBase {
- public:
-  std::vector<int> levels;  // 10: a typed price
-  std::vector<std::string> texts;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(texts.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
-    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
-  }
-};
-
 int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask, int typedAllowed, double* typedPrice) {
-  PriceRows rows;
+  ListTextRows rows;
+  std::vector<int> levels;  // a row's level, 10: a typed price
   for (int level = 0; level < 10 && prices; ++level)
     if (allowedMask & (1 << level)) {
-      rows.levels.push_back(level);
+      levels.push_back(level);
       rows.texts.push_back("Cena " + std::to_string(level + 1) + "\r" + Shown(prices[level] / 10000.0, 2) + "\r");
     }
   if (typedAllowed && typedPrice) {
-    rows.levels.push_back(10);
+    levels.push_back(10);
     rows.texts.push_back("Inna cena\r\r");
   }
   if (rows.texts.empty()) return -1;
   const int row = HostChooseListRow(title ? title : "", "l20Poziom\rr-1Cena\r", &rows, 0, 0);
-  if (row < 0 || static_cast<std::size_t>(row) >= rows.levels.size()) return -1;
-  const int level = rows.levels[static_cast<std::size_t>(row)];
+  if (row < 0 || static_cast<std::size_t>(row) >= levels.size()) return -1;
+  const int level = levels[static_cast<std::size_t>(row)];
   if (level < 10) return level;
   const auto v = NumberFromWindow(title, Shown(0, 2), [](double n) { return n >= 0; });
   if (!v) return -1;

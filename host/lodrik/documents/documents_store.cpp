@@ -591,22 +591,6 @@ int HostNoteContractorDocument(int, int, int) { return 0; }
 
 namespace {
 
-// The rows of the contractor list: symbol, name and NIP of each contractor
-// of the register (module code page).
-class ContractorRows final : public WDialogBase {
- public:
-  struct Row {
-    int32_t account;
-    std::string text;
-  };
-  std::vector<Row> rows;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(rows.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return 0;
-    return reinterpret_cast<intptr_t>(rows[static_cast<std::size_t>(row)].text.c_str());
-  }
-};
-
 std::string Field(const uint8_t* record, std::size_t offset, std::size_t size) {
   const char* p = reinterpret_cast<const char*>(record + offset);
   return std::string(p, strnlen(p, size));
@@ -615,23 +599,27 @@ std::string Field(const uint8_t* record, std::size_t offset, std::size_t size) {
 // The contractor list in a window: the account chosen, -1 when it was
 // closed, 0 when the register holds no contractor.
 int ChooseContractorInWindow(int preset, const char* caption) {
-  ContractorRows list;
+  // The rows: symbol, name and NIP of each contractor of the register
+  // (module code page).
+  ListTextRows list;
+  std::vector<int32_t> accounts;
   int start = 0;
   for (const auto& r : ReadAll(RegisterPath(kContractorRegister), kContractorSize)) {
     int32_t account = 0;
     std::memcpy(&account, r.data() + kContractorAccount, 4);
     if (account <= 0) continue;
-    if (account == preset) start = static_cast<int>(list.rows.size());
-    list.rows.push_back({account, Field(r.data(), offsetof(SalesHeader, customerSymbol), sizeof(SalesHeader::customerSymbol)) +
+    if (account == preset) start = static_cast<int>(accounts.size());
+    accounts.push_back(account);
+    list.texts.push_back(Field(r.data(), offsetof(SalesHeader, customerSymbol), sizeof(SalesHeader::customerSymbol)) +
                                       "\r" + Field(r.data(), offsetof(SalesHeader, customerName), sizeof(SalesHeader::customerName)) +
-                                      "\r" + Field(r.data(), offsetof(SalesHeader, nip), sizeof(SalesHeader::nip)) + "\r"});
+                                      "\r" + Field(r.data(), offsetof(SalesHeader, nip), sizeof(SalesHeader::nip)) + "\r");
   }
-  if (list.rows.empty()) return 0;  // no contractor to choose: the document goes without one
+  if (accounts.empty()) return 0;  // no contractor to choose: the document goes without one
   const std::string title =
       caption && *caption ? std::string(caption) : ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz kontrahenta");
   const int row = HostChooseListRow(title.c_str(), ConvertText(trubek::kUtf8, trubek::kMazovia, "l14Symbol\rl-1Nazwa\rl14NIP\r").c_str(),
                                     &list, 0, start);
-  return row >= 0 && static_cast<std::size_t>(row) < list.rows.size() ? list.rows[static_cast<std::size_t>(row)].account : -1;
+  return row >= 0 && static_cast<std::size_t>(row) < accounts.size() ? accounts[static_cast<std::size_t>(row)] : -1;
 }
 
 }  // namespace

@@ -43,32 +43,22 @@ int FindStay(void* out, bool (*match)(const StayRecord&, int32_t), int32_t value
   return 1;
 }
 
-// The rows of the stay list: room, guest and stay number of each stay.
-class StayRows final : public WDialogBase {
- public:
-  std::vector<StayRecord> stays;
-  std::vector<std::string> texts;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(texts.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
-    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
-  }
-};
-
 // The list of the current stays in a window: 0 with the stay chosen
 // copied out, 1 when it was closed or there is no stay.
 int ChooseStayInWindow(void* out) {
-  StayRows list;
-  if (!ReadHostRegister(kStayRegister, list.stays)) return 1;
-  for (const StayRecord& s : list.stays)
+  // The rows: room, guest and stay number of each stay.
+  ListTextRows list;
+  std::vector<StayRecord> stays;
+  if (!ReadHostRegister(kStayRegister, stays)) return 1;
+  for (const StayRecord& s : stays)
     list.texts.push_back(std::to_string(s.room) + "\r" + std::string(s.guest, strnlen(s.guest, sizeof s.guest)) + "\r" +
                          std::to_string(s.number) + "\r");
   if (list.texts.empty()) return 1;
   const int row = HostChooseListRow(ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz pobyt").c_str(),
                                     ConvertText(trubek::kUtf8, trubek::kMazovia, "l8Pokój\rl-1Gość\rl8Pobyt\r").c_str(),
                                     &list, 0, 0);
-  if (row < 0 || static_cast<std::size_t>(row) >= list.stays.size()) return 1;
-  std::memcpy(out, &list.stays[static_cast<std::size_t>(row)], sizeof(StayRecord));
+  if (row < 0 || static_cast<std::size_t>(row) >= stays.size()) return 1;
+  std::memcpy(out, &stays[static_cast<std::size_t>(row)], sizeof(StayRecord));
   return 0;
 }
 

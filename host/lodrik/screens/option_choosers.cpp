@@ -69,20 +69,10 @@ namespace {
 // The colour schemes by number, as the scheme list names them.
 constexpr const char* kSchemeNames[] = {"Standardowy (szary)", "Niebieski", "Zielony", "Ciemny"};
 
-class SchemeRows final : public WDialogBase {
- public:
-  std::vector<std::string> texts;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(texts.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return 0;
-    return reinterpret_cast<intptr_t>(texts[static_cast<std::size_t>(row)].c_str());
-  }
-};
-
 // The scheme list in a window, starting at the scheme given: the number
 // chosen, -1 when it was closed.
 int ChooseSchemeInWindow(int scheme) {
-  SchemeRows rows;
+  ListTextRows rows;
   for (int n = 0; n < static_cast<int>(std::size(kSchemeNames)); ++n)
     rows.texts.push_back(std::to_string(n) + "\r" + ConvertText(trubek::kUtf8, trubek::kMazovia, kSchemeNames[n]) + "\r");
   const int start = scheme >= 0 && scheme < static_cast<int>(rows.texts.size()) ? scheme : 0;

@@ -24,25 +24,12 @@ constexpr int kGroupCount = 450;
 constexpr int kGroupNameOffset = 2;
 constexpr int kGroupNameSize = 31;
 
-// The rows of the group list: number and name of each named group.
-class GroupRows final : public WDialogBase {
- public:
-  struct Row {
-    int group;
-    std::string text;
-  };
-  std::vector<Row> rows;
-  intptr_t HandleSlot(int, short row, short) override {
-    if (row == -1) return static_cast<intptr_t>(rows.size());
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return 0;
-    return reinterpret_cast<intptr_t>(rows[static_cast<std::size_t>(row)].text.c_str());
-  }
-};
-
 int ChooseGroupInWindow(int warehouse, int current) {
   HostOpenProductGroups(warehouse, 0);
   const int32_t* order = HostProductGroupOrder();
-  GroupRows list;
+  // The rows: number and name of each named group.
+  ListTextRows list;
+  std::vector<int> groups;
   int start = 0;
   for (int i = 0; order && i < kGroupCount; ++i) {
     const int g = order[i];
@@ -51,13 +38,14 @@ int ChooseGroupInWindow(int warehouse, int current) {
     const char* name = reinterpret_cast<const char*>(row + kGroupNameOffset);
     const std::string shown(name, strnlen(name, kGroupNameSize));
     if (shown.empty()) continue;
-    if (g == current) start = static_cast<int>(list.rows.size());
-    list.rows.push_back({g, std::to_string(g) + "\r" + shown + "\r"});
+    if (g == current) start = static_cast<int>(groups.size());
+    groups.push_back(g);
+    list.texts.push_back(std::to_string(g) + "\r" + shown + "\r");
   }
-  if (list.rows.empty()) return -1;
+  if (groups.empty()) return -1;
   const int row = HostChooseListRow(ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz grupę").c_str(),
                                     ConvertText(trubek::kUtf8, trubek::kMazovia, "l6Nr\rl-1Nazwa\r").c_str(), &list, 0, start);
-  return row >= 0 && static_cast<std::size_t>(row) < list.rows.size() ? list.rows[static_cast<std::size_t>(row)].group : -1;
+  return row >= 0 && static_cast<std::size_t>(row) < groups.size() ? groups[static_cast<std::size_t>(row)] : -1;
 }
 }  // namespace
 
