@@ -470,7 +470,7 @@ TEST_F(TableModes, ATransferHandsTheOrderToTheWaiterChosen) {
   StoreOrder(1201, 5, 1, {{1, 0}});
   CGlowneOkno view;
   // The second row of the operators' list is the second waiter.
-  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nchoose 16385 1\n" + Caption(1)), "");
+  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nclick 17667\n" + Caption(1)), "");
   ASSERT_NE(Stored(1201), nullptr);
   EXPECT_EQ(+Stored(1201)->NrOperatora, 2);
   EXPECT_TRUE(FreeForOthers(1201));

@@ -3,6 +3,7 @@
 // rights, and the pictures of both windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,8 +60,8 @@ TEST_F(OperatorList, AddCopyAndDeleteOnTheManagedList) {
                 "click 17419\nset 16639 \"Kierowca Jan\"\nchoose 16645 3\nexpect-state 16723 0x800 0\n"
                 "expect-state 16725 0x800 1\npng 32184-driver.png\nclick 20481\n"
                 // copy Ewa (row 1), then delete the copy (row 3)
-                "click 17421\npng 32185-copy.png\nchoose 16385 1\nset 16639 \"Ewa 2\"\nclick 20481\n"
-                "click 17420\npng 32185-delete.png\nanswer 0x5009\nchoose 16385 3\nclick 17409\n"),
+                "click 17421\npng 32185-copy.png\nclick 17667\nset 16639 \"Ewa 2\"\nclick 20481\n"
+                "click 17420\npng 32185-delete.png\nanswer 0x5009\nclick 17671\nclick 17409\n"),
             0);
   CKelner k;
   EXPECT_EQ(ShowOperatorList(k, 2), -1);
@@ -83,8 +84,8 @@ TEST_F(OperatorList, AddCopyAndDeleteOnTheManagedList) {
 // A long press on a row asks whether to copy that operator: yes copies it
 // (the copy edited), no leaves the list as it was.
 TEST_F(OperatorList, ALongPressCopiesTheOperatorWhenAsked) {
-  ASSERT_EQ(HostTestSetDialogScript("answer 0x500A \"Czy skopiować wskazanego operatora?\"\nhold 16385\n"
-                                    "answer 0x5009 \"Czy skopiować wskazanego operatora?\"\nhold 16385\n"
+  ASSERT_EQ(HostTestSetDialogScript("answer 0x500A \"Czy skopiować wskazanego operatora?\"\nhold 17665\n"
+                                    "answer 0x5009 \"Czy skopiować wskazanego operatora?\"\nhold 17666\n"
                                     "set 16639 \"Szef 2\"\nclick 20481\nclick 17409\n"),
             0);
   CKelner k;
@@ -131,7 +132,7 @@ TEST_F(OperatorList, TheGroupKeyChoosesTheOperatorsGroups) {
 // list sets the host's full-screen flag and both give the flags back.
 TEST_F(OperatorList, RowsCarryTheirCodesAndTheHostsFlagsComeBack) {
   HostModeFlags() = 0;
-  ASSERT_EQ(HostTestSetDialogScript("expect-text 16385 \"1\\x01\\rSzef\\x01\\r\\x05Menedżer\\x01\\r\"\n"
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 17665 \"1\\x01\"\nexpect-text 17666 \"Szef\\x01\\nMenedżer\\x01\"\n"
                                     "click 17409\n"),
             0);
   CKelner k;
@@ -145,8 +146,115 @@ TEST_F(OperatorList, RowsCarryTheirCodesAndTheHostsFlagsComeBack) {
   HostModeFlags() = 0;
 }
 
+// Six operators: the boss and five waiters (a second page of rows).
+class OperatorListSweep : public OperatorList {
+ protected:
+  static void SixOperators() {
+    {
+      CKelner k;
+      std::vector<int> numbers;
+      for (int i = 1; i <= k.LoadedCount(); ++i) numbers.push_back(k.GetOperator(i)->number);
+      for (int n : numbers) k.DeleteOperator(n);
+    }
+    CKelner k;
+    for (int n = 1; n <= 6; ++n) {
+      WaiterRecord w{};
+      w.number = static_cast<int16_t>(n);
+      w.type = n == 1 ? kOperatorManager : kOperatorWaiter;
+      std::snprintf(w.name, sizeof w.name, "%s", n == 1 ? "Szef" : ("Kelner " + std::to_string(n)).c_str());
+      std::memcpy(w.rights, kDefaultRights, sizeof w.rights);
+      ASSERT_EQ(k.SaveOperator(&w), 0);
+    }
+  }
+  static std::vector<std::string> Six() { return {"Szef", "Kelner 2", "Kelner 3", "Kelner 4", "Kelner 5", "Kelner 6"}; }
+  struct Case {
+    const char* what;
+    std::string script;
+    int result;                      // what the list answers
+    std::vector<std::string> names;  // the operators afterwards
+  };
+  // Each case on six operators; the exit ends what the case leaves open.
+  void RunCases(const std::vector<Case>& cases, int listMode) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SixOperators();
+      HostTestClearBoxes(0);
+      HostTestSetDialogScript(nullptr);
+      ASSERT_EQ(HostTestSetDialogScript((c.script + "click 17409\n").c_str()), 0);
+      CKelner k;
+      EXPECT_EQ(ShowOperatorList(k, listMode), c.result);
+      EXPECT_STREQ(HostTestDialogFailures(0), "");
+      EXPECT_EQ(Names(), c.names);
+    }
+  }
+};
+
+// Every control of the managed list pressed: each does its own, only the
+// exit (and Esc) ends the list.
+TEST_F(OperatorListSweep, EveryControlOfTheManagedListDoesItsOwn) {
+  auto with = [](std::vector<std::string> names, int at, const std::string& name) {
+    if (at < 0) names.push_back(name);
+    else names[static_cast<size_t>(at)] = name;
+    return names;
+  };
+  std::vector<std::string> withoutThird = Six();
+  withoutThird.erase(withoutThird.begin() + 2);
+  const std::vector<Case> cases = {
+      {"the title does nothing", "click 17930\nexpect-text 17665 \"1\\x01\"\n", -1, Six()},
+      {"a row edits its operator",
+       "click 17667\nexpect-text 16639 \"Kelner 2\"\nset 16639 \"Ania\"\nclick 20481\n"
+       "expect-text 17668 \"Ania\\x01\\nKelner\\x01\"\n",
+       -1, with(Six(), 1, "Ania")},
+      {"the page keys: the sixth on the second page, an empty row does nothing",
+       "click 17677\nexpect-text 17665 \"6\\x01\"\nexpect-text 17667 \"\"\nclick 17667\nclick 17671\n"
+       "click 17676\nexpect-text 17665 \"1\\x01\"\n",
+       -1, Six()},
+      {"Dodaj: a new operator under the first free number",
+       "click 17419\nset 16639 \"Nowy\"\nclick 20481\nclick 17677\nexpect-text 17667 \"7\\x01\"\n"
+       "expect-text 17668 \"Nowy\\x01\\nNieustalony\\x01\"\n",
+       -1, with(Six(), -1, "Nowy")},
+      {"Kopiuj: its panel, then a row is copied without its identifier",
+       "click 17421\nexpect-state 26023 0x800 0\nexpect-state 17931 0x800 0\nexpect-state 26021 0x800 1\n"
+       "click 17665\nexpect-text 16639 \"Szef\"\nexpect-text 16652 \"\"\nset 16639 \"Szef 2\"\nclick 20481\n",
+       -1, with(Six(), -1, "Szef 2")},
+      {"Edycja: back from copying to editing",
+       "click 17421\nclick 17416\nexpect-state 26023 0x800 1\nexpect-state 17931 0x800 1\nclick 17667\n"
+       "expect-value 16670 2\nclick 20481\n",
+       -1, Six()},
+      {"Usuwanie: its panel, a row deleted only on yes",
+       "click 17420\nexpect-state 26021 0x800 0\nexpect-state 17932 0x800 0\nanswer 0x500A\nclick 17667\n"
+       "answer 0x5009\nclick 17669\nexpect-text 17669 \"4\\x01\"\n",
+       -1, withoutThird},
+      {"a long press copies the row pressed", "answer 0x5009 \"Czy skopiować\"\nhold 17668\nexpect-text 16639 \"Kelner 2\"\n"
+       "set 16639 \"Kelner 2 bis\"\nclick 20481\n", -1, with(Six(), -1, "Kelner 2 bis")},
+      {"a long press in delete mode deletes", "click 17420\nanswer 0x5009\nhold 17669\n", -1, withoutThird},
+      {"Esc leaves", "key Esc\n", -1, Six()},
+  };
+  RunCases(cases, 2);
+  EXPECT_EQ(HostModeFlags() & 0x10, 0);
+}
+
+// The list that points an operator out: a row closes it with that row,
+// "BEZ OPERATORA" (where offered) with -2; the rest keeps it open.
+TEST_F(OperatorListSweep, EveryControlOfThePointingListDoesItsOwn) {
+  const std::vector<Case> plain = {
+      {"the title does nothing", "click 17930\n", -1, Six()},
+      {"a row gives its index", "click 17669\n", 2, Six()},
+      {"a name cell as well", "click 17670\n", 2, Six()},
+      {"a row of the second page", "click 17677\nclick 17665\n", 5, Six()},
+      {"an empty row does nothing, a page back", "click 17677\nclick 17667\nclick 17676\nclick 17667\n", 1, Six()},
+      {"a long press does nothing", "hold 17667\n", -1, Six()},
+      {"no operator is not offered", "expect-state 17715 0x800 1\n", -1, Six()},
+      {"Esc leaves", "key Esc\n", -1, Six()},
+  };
+  RunCases(plain, 0);
+  RunCases({{"no operator", "expect-state 17715 0x800 0\nclick 17715\n", -2, Six()},
+            {"a row with no operator offered", "click 17667\n", 1, Six()}},
+           1);
+}
+
 TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
-  ASSERT_EQ(HostTestSetDialogScript("png 32191.png\nchoose 16385 0\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("png 32191.png\nclick 17665\n"), 0);
   CKelner k;
   EXPECT_EQ(ShowOperatorList(k, 0), 0);
   ASSERT_EQ(HostTestSetDialogScript("click 17409\n"), 0);
