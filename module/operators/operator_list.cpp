@@ -336,7 +336,28 @@ void CKelnerEdycja::ShowTypeFields(int type) {
   HostSetControlsFlag(dialogs::kHidden, driver || cook, kEditorTables, kEditorRights, kEditorButtons, 16653, 16673,
                       -1);
   for (int n = 0; n < 10; ++n) HostSetControlFlag(16654 + n, dialogs::kHidden, driver || cook);
+  // The touch keys of the price levels: 1 to 5 with the boxes, 6 to 10
+  // never.
+  for (int n = 0; n < 10; ++n) HostSetControlFlag(kEditorPriceKey + n, dialogs::kHidden, driver || cook || n >= 5);
   HostSetControlsFlag(dialogs::kHidden, driver || cook || local, 16724, 16725, -1);
+}
+
+void CKelnerEdycja::ShowKeyPictures(const OperatorEditorRecord& r) {
+  for (int t = 0; t < kEditorTypeKeys; ++t)
+    HostSetControlIcon(kEditorTypeKey + t, r.type == t ? kKeySet : kKeyClear, -1, 0, nullptr);
+  for (int n = 0; n < 10; ++n)
+    HostSetControlIcon(kEditorPriceKey + n, (r.allowedPrices >> n & 1) ? kKeySet : kKeyClear, -1, 0, nullptr);
+}
+
+int CKelnerEdycja::TypeChosen(OperatorEditorRecord& work) {
+  uint16_t w1 = 0, w5 = 0;
+  TypeRightsSet(work.type, &w1, &w5);
+  work.rights[0].word = w1;
+  work.rights[4].word = w5;
+  HostUpdateDialogData(&work, dialogs::kDataToControls);
+  ShowTypeFields(work.type);
+  ShowKeyPictures(work);
+  return dialogs::kShowData;
 }
 
 int CKelnerEdycja::Event(short controlId, short eventCode) {
@@ -345,20 +366,37 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
     HostSetControlText(0, "Właściwości operatora"_mz);
     for (int id = 0x4800; id <= 0x4815; ++id) HostSetControlFlag(id, dialogs::kHidden, 1);
     HostSetControlColor(26034, 0xE0FFFF);
+    for (int label : {16641, 16721, 16651, 16653, 16722, 16724}) HostSetControlColor(label, 0xE0FFFF);
+    HostSetControlColor(kListTitle, 0xC888C0FF);
     ShowTypeFields(record_ ? record_->type : 0);
+    if (record_) ShowKeyPictures(*record_);
     return 16639;  // the name first
   }
   OperatorEditorRecord work = *record_;
   if (controlId == kEditorType && (eventCode == dialogs::kSelect || eventCode == dialogs::kCommand)) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);
-    uint16_t w1 = 0, w5 = 0;
-    TypeRightsSet(work.type, &w1, &w5);
-    work.rights[0].word = w1;
-    work.rights[4].word = w5;
+    return TypeChosen(work);
+  }
+  const int id = static_cast<uint16_t>(controlId);
+  if (eventCode == dialogs::kCommand && id >= kEditorTypeKey && id < kEditorTypeKey + kEditorTypeKeys) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    work.type = static_cast<int16_t>(id - kEditorTypeKey);
+    return TypeChosen(work);
+  }
+  if (eventCode == dialogs::kCommand && id >= kEditorPriceKey && id < kEditorPriceKey + 10) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    work.allowedPrices = static_cast<uint16_t>(work.allowedPrices ^ (1u << (id - kEditorPriceKey)));
     HostUpdateDialogData(&work, dialogs::kDataToControls);
-    ShowTypeFields(work.type);
+    ShowKeyPictures(work);
     return dialogs::kShowData;
   }
+  // A price box turned over by hand: its key's picture follows.
+  if (eventCode == dialogs::kCommand && id >= 16654 && id < 16664) {
+    HostUpdateDialogData(&work, dialogs::kControlsToData);
+    ShowKeyPictures(work);
+    return dialogs::kDefault;
+  }
+  if (eventCode == dialogs::kCommand && id == kListTitle) return dialogs::kHandled;
   if (eventCode == dialogs::kCommand && controlId == kEditorTables) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);
     // The tables belong to the operator's number: a new operator is stored

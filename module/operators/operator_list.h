@@ -27,6 +27,11 @@ inline constexpr int kEditorType = 16645;
 inline constexpr int kEditorTables = 15360, kEditorRights = 15616, kEditorButtons = 15872;
 // The editor's key of the product groups the operator may sell.
 inline constexpr int kEditorGroups = 16128;
+// The editor's touch keys: the six types and the ten price levels, with
+// the pictures of a key set and clear.
+inline constexpr int kEditorTypeKey = 17668, kEditorTypeKeys = 6;
+inline constexpr int kEditorPriceKey = 17677;
+inline constexpr int kKeySet = 28003, kKeyClear = 28041;
 // The list's touch rows: five rows of two cells (the number, then the name
 // over the type) from 17665, a page back and forward, the title.
 inline constexpr int kListFirstCell = 17665;
@@ -72,6 +77,10 @@ class CKelnerEdycja : public WDialogBase {
   int Event(short controlId, short eventCode);
   // Shows the fields of the record's type.
   void ShowTypeFields(int type);
+  // The pictures of the type and price keys as the record has them.
+  void ShowKeyPictures(const OperatorEditorRecord& record);
+  // The type of the record chosen: its rights set, fields and keys.
+  int TypeChosen(OperatorEditorRecord& work);
   OperatorEditorRecord* record_ = nullptr;
 };
 

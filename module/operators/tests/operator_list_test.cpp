@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,108 @@ TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
   EXPECT_EQ(ShowPlainList(k), -1);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_GT(std::filesystem::file_size(pictures_ / "32191.png"), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mesora;
+
+// Every control of the operator editor pressed on the boss's record: what
+// it changes in the record (a press that changes nothing leaves it as it
+// was), the fields each type shows, and that only F12 and Esc end it.
+TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
+  using Check = std::function<void(const OperatorEditorRecord&)>;
+  struct Case {
+    std::string what;
+    std::string script;
+    bool changed;
+    Check check;
+    std::string box;  // the text of the one box shown, "" none
+  };
+  auto type = [](int t, uint16_t w1, uint16_t w5) {
+    return [t, w1, w5](const OperatorEditorRecord& r) {
+      EXPECT_EQ(r.type, t);
+      EXPECT_EQ(r.rights[0].word, w1);
+      EXPECT_EQ(r.rights[4].word, w5);
+    };
+  };
+  auto shown = [](std::initializer_list<int> ids, int hidden) {
+    std::string s;
+    for (int id : ids) s += "expect-state " + std::to_string(id) + " 0x800 " + std::to_string(hidden) + "\n";
+    return s;
+  };
+  const Check none = [](const OperatorEditorRecord&) {};
+  std::vector<Case> cases = {
+      {"the title", "click 17930\n", false, none, ""},
+      {"the type choice", "choose 16645 1\n" + shown({16723}, 1) + shown({16725, 15360}, 0), true,
+       type(kOperatorWaiter, 0xFFFD, 0x2001), ""},
+      {"Kierowca", "click 17671\nexpect-value 16645 3\n" + shown({16723}, 0) +
+                       shown({16725, 15360, 15616, 15872, 16673, 16654, 17677, 17681}, 1),
+       true, type(kOperatorDriver, 0x0780, 0x0100), ""},
+      {"Kucharz", "click 17673\nexpect-value 16645 5\n" + shown({16723, 16725, 15360, 16673, 17677}, 1), true,
+       type(kOperatorCook, 0, 0), ""},
+      {"Kelner bez obsł.Pondrel", "click 17672\n" + shown({16723, 16725}, 1) + shown({15360, 16673, 17677}, 0),
+       true, type(kOperatorLocalWaiter, 0xFFFD, 0x2001), ""},
+      {"Nieustalony", "click 17668\n" + shown({16723}, 1) + shown({16725, 15360, 17677}, 0), true,
+       type(kOperatorUndetermined, 0, 0), ""},
+      {"Kelner", "click 17669\nexpect-value 16645 1\n", true, type(kOperatorWaiter, 0xFFFD, 0x2001), ""},
+      {"Menedżer after Kelner", "click 17669\nclick 17670\nexpect-value 16645 2\n", false, none, ""},
+      {"the key of price 1", "click 17677\nexpect-value 16654 1\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.allowedPrices, 0x0001); }, ""},
+      {"the key of price 5, twice and once", "click 17681\nclick 17681\nclick 17681\nexpect-value 16658 1\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.allowedPrices, 0x0010); }, ""},
+      {"the keys of prices 6 to 10 are hidden", shown({17682, 17683, 17684, 17685, 17686}, 1), false, none, ""},
+      {"the box of price 10", "click 16663\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.allowedPrices, 0x0200); }, ""},
+      {"the fields", "set 16639 \"Szef Sali\"\nset 16652 \"CARD9\"\nset 16725 \"4321\"\nset 16673 \"12\"\n", true,
+       [](const OperatorEditorRecord& r) {
+         EXPECT_STREQ(r.name, "Szef Sali");
+         EXPECT_STREQ(r.identifier, "CARD9");
+         EXPECT_EQ(r.handheldPin, 4321);
+         EXPECT_EQ(r.maxDiscount, 12000);
+       },
+       ""},
+      {"the driver's number", "click 17671\nset 16723 \"7\"\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.driverNumber, 7); }, ""},
+      {"F2 Stoliki", "key F2\n", false, none, "Na żadnej sali nie ma jeszcze stolików!"},
+      {"F3 Uprawnienia", "key F3\nexpect-text 0 \"Uprawnienia dla operatora Szef\"\nclick 0x4610\nclick 20481\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.rights[0].word, 0xFFFE); }, ""},
+      {"F3 Uprawnienia cancelled", "key F3\nclick 0x4610\nclick 20482\n", false, none, ""},
+      {"F4 Przyciski", "key F4\nexpect-text 0 \"Definowanie przycisków\"\nclick 20482\n", false, none, ""},
+      {"F5 Grupy", "key F5\nchoose 17920 3\nclick 20481\n", true,
+       [](const OperatorEditorRecord& r) { EXPECT_EQ(r.groupAccess[3], 1); }, ""},
+      {"Esc keeps nothing", "set 16639 \"Inny\"\nkey Esc\n", false, none, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKelner k;
+    WaiterRecord boss{};
+    ASSERT_GT(k.FindOperatorByNumber(&boss, 1), 0);
+    OperatorEditorRecord record;
+    EditorRecordFromWaiter(boss, &record);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    // F12 ends what the case leaves open, the editor still there.
+    const bool ends = c.script.size() >= 8 && c.script.compare(c.script.size() - 8, 8, "key Esc\n") == 0;
+    const std::string end = ends ? "" : "expect-text 0 \"Właściwości operatora\"\nkey F12\n";
+    ASSERT_EQ(HostTestSetDialogScript((c.script + end).c_str()), 0);
+    const bool changed = EditOperatorRecord(&record) != 0;
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_EQ(changed, c.changed);
+    if (ends) EXPECT_STREQ(record.name, "Szef");
+    c.check(record);
+    const std::vector<std::string> boxes = [] {
+      std::vector<std::string> b;
+      for (int i = 1; i <= HostTestBoxCount(0); ++i) b.push_back(HostTestBoxText(0, i));
+      return b;
+    }();
+    if (c.box.empty()) EXPECT_TRUE(boxes.empty());
+    else ASSERT_EQ(boxes.size(), 1u) << c.box;
+    if (!c.box.empty()) EXPECT_NE(boxes[0].find(c.box), std::string::npos);
+  }
+  HostTestSetDialogScript(nullptr);
 }
 
 }  // namespace
