@@ -358,7 +358,7 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
     c.check(record);
     const std::vector<std::string> boxes = [] {
       std::vector<std::string> b;
-      for (int i = 1; i <= HostTestBoxCount(0); ++i) b.push_back(HostTestBoxText(0, i));
+      for (int i = 0; i < HostTestBoxCount(0); ++i) b.push_back(HostTestBoxText(i, 1));
       return b;
     }();
     if (c.box.empty()) EXPECT_TRUE(boxes.empty());
