@@ -258,3 +258,72 @@ TEST_F(OptionsPages, SavedDescriptionsGoToTheRecordOrTheStationsKeys) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every control of the local page that does more than hold a value
+// pressed: the tabs show their pages, the range keys open their choices,
+// each file key puts the file chosen into its field, the style and colour
+// keys their font texts, the folder key its folder; the page stays open
+// through all of them (Cancel then leaves the stores alone).
+TEST_F(OptionsPages, EveryKeyOfTheLocalPageDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    std::vector<const char*> chooserAnswers;  // the colour chooser's answers
+    std::vector<const char*> files;           // the file and folder choosers' answers
+  };
+  auto file = [](int key, int field, const char* path) {
+    return Case{"", "click " + std::to_string(key) + "\nexpect-text " + std::to_string(field) + " \"" + path + "\"\n",
+                {}, {path}};
+  };
+  auto named = [](std::string what, Case c) {
+    c.what = std::move(what);
+    return c;
+  };
+  std::vector<Case> cases = {
+      {"the range of warehouses", "click 16642\nexpect-text 0 \"Zakres magazynów\"\nclick 20482\n"},
+      {"the range of groups", "click 16643\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"},
+      {"F4 and F5 as keys", "key F4\nexpect-text 0 \"Zakres magazynów\"\nclick 20482\nkey F5\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"},
+      {"no stock updates: production off", "click 16703\nexpect-state 16733 0x2 1\nclick 16703\nexpect-state 16733 0x2 0\n"},
+      {"production", "click 16733\nexpect-value 16733 1\n"},
+      {"the alarm tests", "click 16724\nclick 16725\n"},
+      named("the alarm's sound file", file(16729, 16861, "/dane/alarm.wav")),
+      named("the user program", file(16739, 16738, "/prog/uzytkownik.exe")),
+      named("the order's entry program", file(16754, 16753, "/prog/wejscie.exe")),
+      named("the order's exit program", file(16758, 16757, "/prog/wyjscie.exe")),
+      named("before the kitchen print", file(16760, 16759, "/prog/przed-kuchnia.exe")),
+      named("before the pre-bill", file(16762, 16761, "/prog/przed-wstepnym.exe")),
+      named("after the kitchen print", file(16764, 16763, "/prog/po-kuchni.exe")),
+      named("after a quantity change", file(16766, 16765, "/prog/ilosc.exe")),
+      named("before the final bill", file(16768, 16767, "/prog/koncowy.exe")),
+      {"a file chooser cancelled", "click 16739\nexpect-text 16738 \"\"\n", {}, {""}},
+      {"the name's style", "font \"Arial,12b,100%,#102030\"\nclick 16803\nexpect-text 16813 \"Arial,12b,100%,#102030\"\n"},
+      {"the symbol's style", "font \"Arial,12b,100%,#102030\"\nclick 16804\nexpect-text 16814 \"Arial,12b,100%,#102030\"\n"},
+      {"the price's style", "font \"Arial,12b,100%,#102030\"\nclick 16805\nexpect-text 16815 \"Arial,12b,100%,#102030\"\n"},
+      {"the background colour", "click 16806\nexpect-text 16813 \",10b,85%,#112233\"\n", {"0x112233"}},
+      {"the picture folder", "click 16807\nexpect-text 16808 \"/dane/obrazki\"\n", {}, {"/dane/obrazki"}},
+  };
+  for (int tab : {16690, 16691, 16744, 16745, 16746, 16747, 16748})
+    cases.push_back({"the tab " + std::to_string(tab), "click " + std::to_string(tab) + "\nexpect-value " +
+                                                          std::to_string(tab) + " 0\n"});
+  const auto before = Files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestQueueChooserAnswer(nullptr);
+    for (const char* a : c.chooserAnswers) HostTestQueueChooserAnswer(a);
+    HostTestQueueChosenFile(nullptr);
+    for (const char* f : c.files) HostTestQueueChosenFile(f);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    Run(kLocalPage, c.steps + "expect-text 0 \"Opcje lokalne\"\nclick 20482\n");
+    EXPECT_EQ(HostTestBoxCount(0), 0);
+  }
+  HostTestQueueChosenFile(nullptr);
+  EXPECT_EQ(Files(), before);
+}
+
+}  // namespace
+}  // namespace mesora
