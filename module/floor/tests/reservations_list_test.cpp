@@ -62,6 +62,16 @@ class ReservationsList : public FloorTest {
     }
     HostTestClearBoxes(0);
   }
+  // Table 5 of hall 1: 7 and 3 today, 4 tomorrow; 5 at table 6, 6 in hall
+  // 2 and 12 in hall 3, a month ago.
+  static void StoreSix() {
+    Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
+         {4, "26.12.20", "18:00", "20:00", 1, 5},
+         {5, "26.12.19", "13:00", "14:00", 1, 6},
+         {6, "26.12.19", "13:00", "14:00", 2, 5},
+         {12, "26.11.02", "13:00", "14:00", 3, 9},
+         {7, "26.12.19", "10:00", "11:00", 1, 5}});
+  }
   static std::vector<ReservationRecord> All() {
     std::vector<ReservationRecord> out;
     CListaRezerwacji list;
@@ -87,12 +97,7 @@ class ReservationsList : public FloorTest {
 };
 
 TEST_F(ReservationsList, FiltersByTableHallDateAndTypedText) {
-  Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
-         {4, "26.12.20", "18:00", "20:00", 1, 5},
-         {5, "26.12.19", "13:00", "14:00", 1, 6},
-         {6, "26.12.19", "13:00", "14:00", 2, 5},
-         {12, "26.11.02", "13:00", "14:00", 3, 9},
-         {7, "26.12.19", "10:00", "11:00", 1, 5}});
+  StoreSix();
   struct Case {
     const char* what;
     int table, hall, dateMode;
@@ -428,12 +433,7 @@ TEST_F(ReservationsList, EveryControlDoesItsOwnAndTheListStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChangeReservationStatus(kReservationDelete, [](int) { return true; }, true, "test");
-    Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
-           {4, "26.12.20", "18:00", "20:00", 1, 5},
-           {5, "26.12.19", "13:00", "14:00", 1, 6},
-           {6, "26.12.19", "13:00", "14:00", 2, 5},
-           {12, "26.11.02", "13:00", "14:00", 3, 9},
-           {7, "26.12.19", "10:00", "11:00", 1, 5}});
+    StoreSix();
     HostTestSetDialogScript(nullptr);
     ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 0 \"Rezerwacje stolików\"\nclick 0x5001\n").c_str()), 0);
     EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), c.answer);
