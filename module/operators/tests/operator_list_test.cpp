@@ -201,14 +201,14 @@ TEST_F(OperatorListSweep, EveryControlOfTheManagedListDoesItsOwn) {
   std::vector<std::string> withoutThird = Six();
   withoutThird.erase(withoutThird.begin() + 2);
   const std::vector<Case> cases = {
-      {"the title does nothing", "click 17930\nexpect-text 17665 \"1\\x01\"\n", -1, Six()},
+      {"the title does nothing", "click 17930\nexpect-text 17665 \"1\\x01\"\npng 32185.png\n", -1, Six()},
       {"a row edits its operator",
        "click 17667\nexpect-text 16639 \"Kelner 2\"\nset 16639 \"Ania\"\nclick 20481\n"
        "expect-text 17668 \"Ania\\x01\\nKelner\\x01\"\n",
        -1, with(Six(), 1, "Ania")},
       {"the page keys: the sixth on the second page, an empty row does nothing",
        "click 17677\nexpect-text 17665 \"6\\x01\"\nexpect-text 17667 \"\"\nclick 17667\nclick 17671\n"
-       "click 17676\nexpect-text 17665 \"1\\x01\"\n",
+       "png 32185-page-2.png\nclick 17676\nexpect-text 17665 \"1\\x01\"\n",
        -1, Six()},
       {"Dodaj: a new operator under the first free number",
        "click 17419\nset 16639 \"Nowy\"\nclick 20481\nclick 17677\nexpect-text 17667 \"7\\x01\"\n"
@@ -233,6 +233,8 @@ TEST_F(OperatorListSweep, EveryControlOfTheManagedListDoesItsOwn) {
   };
   RunCases(cases, 2);
   EXPECT_EQ(HostModeFlags() & 0x10, 0);
+  for (const char* name : {"32185.png", "32185-page-2.png"})
+    EXPECT_GT(std::filesystem::file_size(pictures_ / name), 1000u) << name;
 }
 
 // The list that points an operator out: a row closes it with that row,
@@ -249,9 +251,10 @@ TEST_F(OperatorListSweep, EveryControlOfThePointingListDoesItsOwn) {
       {"Esc leaves", "key Esc\n", -1, Six()},
   };
   RunCases(plain, 0);
-  RunCases({{"no operator", "expect-state 17715 0x800 0\nclick 17715\n", -2, Six()},
+  RunCases({{"no operator", "expect-state 17715 0x800 0\npng 32191-no-operator.png\nclick 17715\n", -2, Six()},
             {"a row with no operator offered", "click 17667\n", 1, Six()}},
            1);
+  EXPECT_GT(std::filesystem::file_size(pictures_ / "32191-no-operator.png"), 1000u);
 }
 
 TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
@@ -298,7 +301,7 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
   };
   const Check none = [](const OperatorEditorRecord&) {};
   std::vector<Case> cases = {
-      {"the title", "click 17930\n", false, none, ""},
+      {"the title", "click 17930\npng 32184-manager.png\n", false, none, ""},
       {"the type choice", "choose 16645 1\n" + shown({16723}, 1) + shown({16725, 15360}, 0), true,
        type(kOperatorWaiter, 0xFFFD, 0x2001), ""},
       {"Kierowca", "click 17671\nexpect-value 16645 3\n" + shown({16723}, 0) +
@@ -366,6 +369,7 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
     if (!c.box.empty()) EXPECT_NE(boxes[0].find(c.box), std::string::npos);
   }
   HostTestSetDialogScript(nullptr);
+  EXPECT_GT(std::filesystem::file_size(pictures_ / "32184-manager.png"), 1000u);
 }
 
 }  // namespace
