@@ -327,3 +327,63 @@ TEST_F(OptionsPages, EveryKeyOfTheLocalPageDoesItsOwn) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every key of the global page pressed: the tabs, the ten super-groups'
+// choices, the descriptions' editors, the delivery product's chooser, the
+// tariff's day report, the seven colours; each asks the host what it
+// should (the chooser seen, the host's editor or chooser asked), and the
+// page stays open through all of them. A colour chosen is stored on OK.
+TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    std::vector<const char*> answers;  // the host choosers' answers
+    std::string asked;                 // what the host was asked
+    std::string box;                   // the one box shown, "" none
+    int colour = -1;                   // the colour stored on OK (-1: Cancel)
+  };
+  std::vector<Case> cases = {
+      {"Opisy ogólne faktur", "click 16724\n", {}, "descriptions 0\n"},
+      {"Opisy RW", "click 16725\n", {}, "descriptions 1\n"},
+      {"the delivery product: none chosen, the question", "answer 0x500A\nclick 16775\n", {"0"},
+       "choose-record 147\n", "Czy usunąć przypisanie towaru do kosztu transportu?"},
+      {"the day report", "answer 0x500A\nclick 16837\n", {}, "",
+       "Czy pokazać przebieg zmian w czasie 24 godzin?"},
+  };
+  for (int k = 0; k < 10; ++k)
+    cases.push_back({"Nadgrupa " + std::to_string(k),
+                     "click " + std::to_string(16652 + k) + "\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"});
+  for (int k = 0; k < 7; ++k)
+    cases.push_back({"the colour " + std::to_string(k), "click " + std::to_string(16941 + k) + "\n", {"0x112233"},
+                     "", "", k});
+  for (int tab = 16900; tab <= 16908; ++tab)
+    cases.push_back({"the tab " + std::to_string(tab),
+                     "click " + std::to_string(tab) + "\nexpect-value " + std::to_string(tab) + " 0\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestQueueChooserAnswer(nullptr);
+    for (const char* a : c.answers) HostTestQueueChooserAnswer(a);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestStartOptionsLog(1);
+    const bool keep = c.colour >= 0;
+    Run(kGlobalPage, c.steps + "expect-text 0 \"Opcje globalne\"\n" + (keep ? "click 20481\n" : "click 20482\n"));
+    const std::string asked = HostTestStartOptionsLog(1);
+    if (c.colour >= 0) {
+      EXPECT_EQ(asked.rfind("colour ", 0), 0u) << asked;
+      COpcjeOgolne fresh;
+      EXPECT_EQ(fresh.Data().colours[c.colour], 0x332211) << "0xRRGGBB as a COLORREF";
+    } else {
+      EXPECT_EQ(asked, c.asked);
+    }
+    ASSERT_EQ(HostTestBoxCount(0), c.box.empty() ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), c.box);
+    COpcjeOgolne::ForgetLoaded();
+  }
+}
+
+}  // namespace
+}  // namespace mesora
