@@ -387,3 +387,53 @@ TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every key of the login page pressed in a mode that shows it: the reader
+// dialogs of each reader kind, the two readers' programming questions,
+// the port settings, the test (a code read from the reader's file); the
+// page stays open through all of them.
+TEST_F(OptionsPages, EveryKeyOfTheLoginPageDoesItsOwn) {
+  const std::string codeFile = (folder_ / "kod.txt").string();
+  std::ofstream(codeFile) << "4321";
+  struct Case {
+    std::string what;
+    int mode;
+    std::string steps;
+    int opened = 0;    // the template it opens
+    std::string box;   // the one box shown, "" none
+  };
+  const std::vector<Case> cases = {
+      {"F4 the magnetic reader", 2, "key F4\nexpect-text 0 \"Opcje czytnika magnetycznego\"\nclick 20482\n", 31894},
+      {"F4 the keyboard magnetic reader", 12,
+       "key F4\nexpect-text 0 \"Opcje czytnika magnetycznego klawiaturowego\"\nclick 20482\n", 31847},
+      {"F5 the proximity reader", 9, "key F5\nexpect-text 0 \"Opcje czytnika zbliżeniowego\"\nclick 20482\n", 31891},
+      {"F6 the 1-Wire reader", 4, "key F6\nexpect-text 0 \"Opcje czytnika Dallas\"\nclick 20482\n", 31917},
+      {"F6 the USB 1-Wire reader", 13,
+       "key F6\nexpect-text 0 \"Opcje czytnika Mera Projekt MP00202 USB\"\nclick 20482\n", 31937},
+      {"F7 Jarltech answered no", 7, "answer 0x500A\nkey F7\n", 0,
+       "Opcja konfiguruje czytnik Jarltech 1300. Czy wykonać konfigurację czytnika?"},
+      {"F8 LongShine answered no", 11, "answer 0x500A\nkey F8\n", 0,
+       "Opcja konfiguruje czytnik LongShine. Czy wykonać konfigurację czytnika?"},
+      {"Konfiguracja: the port", 2, "click 17408\nexpect-text 0 \"Ustawienia portu szeregowego\"\nend 0x5002\n", 8},
+      {"F3 Test: the code of the reader's file", 3, "set 16662 \"" + codeFile + "\"\nkey F3\n", 0, "Wczytano:4321"},
+      {"the tabs", 0, "click 16742\nexpect-value 16742 0\nclick 16741\nexpect-value 16741 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    Run(kLoginPage, "choose 16385 " + std::to_string(RowOf(c.mode)) + "\n" + c.steps +
+                        "expect-text 0 \"Sposób autoryzacji kelnerów\"\nclick 20482\n");
+    const std::string journal = HostTestDialogJournal(1);
+    if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
+    ASSERT_EQ(HostTestBoxCount(0), c.box.empty() ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), c.box);
+  }
+}
+
+}  // namespace
+}  // namespace mesora
