@@ -291,6 +291,7 @@ TEST_F(StartScreen, EveryControlDoesItsOwnAndTheScreenStays) {
     int opened;         // the template it opens, 0 none
     int operatorAfter;  // the operator logged in afterwards
     const char* box = "";  // what the one box it shows says, "" none
+    const char* service = "";  // a service of the host it asks for, "" none
   };
   auto leave = [](const char* title) { return std::string("expect-text 0 \"") + title + "\"\nend 0x5002\n"; };
   const std::vector<Case> cases = {
@@ -312,6 +313,8 @@ TEST_F(StartScreen, EveryControlDoesItsOwnAndTheScreenStays) {
       {"F10 Raporty kelnerskie", 0, "key F10\n" + leave("Raporty kelnerskie"), 31848, 1},
       {"F12 Funkcje menadżera", 0, "key F12\n" + leave("Funkcje menadżera"), 31915, 1},
       {"Inne", 0, "click 16675\n" + leave("Funkcje kelnera"), 31955, 1},
+      {"Inne, then its exit", 0, "click 16675\nexpect-text 0 \"Funkcje kelnera\"\nkey F12\n", 31955, 1},
+      {"Inne, then the calculator", 0, "click 16675\nclick 0x5F00\n", 31955, 1, "", "calculator"},
       {"Ctrl+F3 from the keyboard", 0, "key 0x6000\n" + leave("Wprowadź szukany numer"), 31909, 1},
       {"the exit only in a run mode", 0, "expect-state 17409 0x2 1\n", 0, 1},
   };
@@ -323,10 +326,13 @@ TEST_F(StartScreen, EveryControlDoesItsOwnAndTheScreenStays) {
     HostTestClearBoxes(0);
     HostTestSetDialogScript(nullptr);
     HostTestDialogJournal(1);
+    HostTestStartServicesLog(1);
     ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 0 \"Mesora - Restauracja\"\nend 0x5002\n").c_str()), 0);
     EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
     EXPECT_STREQ(HostTestDialogFailures(1), "");
     EXPECT_EQ(screen.CurrentOperator(), c.operatorAfter);
+    const std::string services = HostTestStartServicesLog(1);
+    if (*c.service) EXPECT_NE(services.find(c.service), std::string::npos) << services;
     const std::string journal = HostTestDialogJournal(1);
     if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
     // Nothing but the start screen and what the press opened.
