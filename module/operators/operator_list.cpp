@@ -370,7 +370,22 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
     HostSetControlColor(kListTitle, 0xC888C0FF);
     ShowTypeFields(record_ ? record_->type : 0);
     if (record_) ShowKeyPictures(*record_);
+    // A touch screen types on the on-screen keyboard, in the lower area.
+    if (HostTouchScreenFlag()) {
+      HostSetScreenKeyboardLayout(kEditorKeyboardLayout, 5);
+      RECT area{0, 0, 0, 0};
+      if (HostGetControlArea(kEditorKeyboardArea, &area, nullptr) >= 0) HostPlaceScreenKeyboard(area.left, area.bottom);
+      if (!HostScreenKeyboardVisible()) {
+        HostShowScreenKeyboard(1);
+        keyboardShown_ = true;
+      }
+    }
     return 16639;  // the name first
+  }
+  if (eventCode == dialogs::kClosing) {
+    if (keyboardShown_) HostShowScreenKeyboard(0);
+    keyboardShown_ = false;
+    return dialogs::kDefault;
   }
   OperatorEditorRecord work = *record_;
   if (controlId == kEditorType && (eventCode == dialogs::kSelect || eventCode == dialogs::kCommand)) {

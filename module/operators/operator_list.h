@@ -32,6 +32,8 @@ inline constexpr int kEditorGroups = 16128;
 inline constexpr int kEditorTypeKey = 17668, kEditorTypeKeys = 6;
 inline constexpr int kEditorPriceKey = 17677;
 inline constexpr int kKeySet = 28003, kKeyClear = 28041;
+// The editor's lower area, where a touch screen's keyboard is shown.
+inline constexpr int kEditorKeyboardArea = 26021, kEditorKeyboardLayout = 2;
 // The list's touch rows: five rows of two cells (the number, then the name
 // over the type) from 17665, a page back and forward, the title.
 inline constexpr int kListFirstCell = 17665;
@@ -82,6 +84,7 @@ class CKelnerEdycja : public WDialogBase {
   // The type of the record chosen: its rights set, fields and keys.
   int TypeChosen(OperatorEditorRecord& work);
   OperatorEditorRecord* record_ = nullptr;
+  bool keyboardShown_ = false;
 };
 
 // "Przyciski": an operator's 54-byte button layout in the bar editor;

@@ -373,3 +373,27 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mesora;
+
+// On a touch screen the editor shows the on-screen keyboard in its lower
+// area and takes it away again when it closes; elsewhere no keyboard.
+TEST_F(OperatorList, ATouchScreenTypesOnTheKeyboardUnderTheEditor) {
+  for (int touch : {0, 1}) {
+    SCOPED_TRACE(touch);
+    HostTouchScreenFlag() = touch;
+    HostTestScreenCalls(1);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript(touch ? "png 32184-keyboard.png\nkey F12\n" : "key F12\n"), 0);
+    OperatorEditorRecord record{};
+    EditOperatorRecord(&record);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    // The area's left and bottom: cells 0 and 34, under a title of 26 pixels.
+    EXPECT_EQ(std::string(HostTestScreenCalls(1)), touch ? "Layout(2,5);PlaceAt(0,706);Show(1);Show(0);" : "");
+  }
+  HostTouchScreenFlag() = 0;
+}
+
+}  // namespace
