@@ -380,13 +380,22 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
         keyboardShown_ = true;
       }
     }
-    return 16639;  // the name first
+    returnField_ = kEditorName;
+    return kEditorName;  // the name first
   }
   if (eventCode == dialogs::kClosing) {
     if (keyboardShown_) HostShowScreenKeyboard(0);
     keyboardShown_ = false;
     return dialogs::kDefault;
   }
+  // The keyboard's return key gives the focus back to the text field typed
+  // in last.
+  if (eventCode == dialogs::kTypedKey) {
+    const int focused = HostFocusedControl();
+    if (focused == kEditorName || focused == kEditorIdentifier) returnField_ = focused;
+    return dialogs::kDefault;
+  }
+  if (eventCode == dialogs::kCommand && static_cast<uint16_t>(controlId) == kKeyboardReturn) return returnField_;
   OperatorEditorRecord work = *record_;
   if (controlId == kEditorType && (eventCode == dialogs::kSelect || eventCode == dialogs::kCommand)) {
     HostUpdateDialogData(&work, dialogs::kControlsToData);

@@ -32,6 +32,9 @@ inline constexpr int kEditorGroups = 16128;
 inline constexpr int kEditorTypeKey = 17668, kEditorTypeKeys = 6;
 inline constexpr int kEditorPriceKey = 17677;
 inline constexpr int kKeySet = 28003, kKeyClear = 28041;
+// The editor's text fields and the on-screen keyboard's return key.
+inline constexpr int kEditorName = 16639, kEditorIdentifier = 16652;
+inline constexpr int kKeyboardReturn = 0xFB00;
 // The editor's lower area, where a touch screen's keyboard is shown.
 inline constexpr int kEditorKeyboardArea = 26021, kEditorKeyboardLayout = 2;
 // The list's touch rows: five rows of two cells (the number, then the name
@@ -85,6 +88,7 @@ class CKelnerEdycja : public WDialogBase {
   int TypeChosen(OperatorEditorRecord& work);
   OperatorEditorRecord* record_ = nullptr;
   bool keyboardShown_ = false;
+  int returnField_ = kEditorName;
 };
 
 // "Przyciski": an operator's 54-byte button layout in the bar editor;

@@ -339,6 +339,14 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
       {"F4 Przyciski", "key F4\nexpect-text 0 \"Definowanie przycisków\"\nclick 20482\n", false, none, ""},
       {"F5 Grupy", "key F5\nchoose 17920 3\nclick 20481\n", true,
        [](const OperatorEditorRecord& r) { EXPECT_EQ(r.groupAccess[3], 1); }, ""},
+      {"the keyboard's return key: back to the field typed in", "focus 16652\ntype \"K\"\nfocus 16673\n"
+       "key 0xFB00\ntype \"9\"\n", true, [](const OperatorEditorRecord& r) { EXPECT_STREQ(r.identifier, "1111K9"); }, ""},
+      {"the keyboard's return key: the name before any typing", "focus 16652\nkey 0xFB00\ntype \"Q\"\n", true,
+       [](const OperatorEditorRecord& r) {
+         EXPECT_STREQ(r.name, "SzefQ");
+         EXPECT_STREQ(r.identifier, "1111");
+       },
+       ""},
       {"Esc keeps nothing", "set 16639 \"Inny\"\nkey Esc\n", false, none, ""},
   };
   for (const Case& c : cases) {
