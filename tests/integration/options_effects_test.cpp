@@ -64,6 +64,10 @@ struct OptionRow {
 
 // Opening an order on a table: Anna's PIN, the table's number.
 #define ORDER_ON(table) "pad 1111\npad " #table "\nmenu \"Stolik - zamówienie\"\n"
+// From the start screen: Anna by her PIN, a new fast-food order ("Fast-food");
+// the first of the day opens the shift.
+#define FAST_FOOD_ORDER "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F5\nclick 16641\n"
+#define FIRST_FAST_FOOD_ORDER "menu \"Restauracja\"\npad 1111\nclick 17415\nanswer 20489\nkey F5\nclick 16641\n"
 // A Barszcz czerwony (11.00) from the group of all products.
 #define BARSZCZ "click 17756\nclick 17736\n"
 #define ZUREK "click 17756\nclick 17735\n"
@@ -222,6 +226,33 @@ const OptionRow kRows[] = {
      "expect-text 16673 \" PROSZĘ SIĘ ZALOGOWAĆ!\"\n"
      "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x01\\n\\x01p\\x01#0012\"\nkey Esc\nkey Esc\n",
      nullptr},
+    {"W opcji Fastfood wymagaj ręczniego wpisania numeru stolika", "lokalne/Inne, Gastro OpcjeOgolne wartość 6 bit 10",
+     "tables",
+     // A fast-food order left without a table stays without one.
+     FIRST_FAST_FOOD_ORDER BARSZCZ "key Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     "menu \"Opcje lokalne\"\nclick 16745\nclick 16832\nclick 20481\n",
+     // Leaving it, the waiter is asked the table: it goes to table 7.
+     FAST_FOOD_ORDER BARSZCZ "pad 7\nkey Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     [](const Walk& w) {
+       EXPECT_NE(w.openBills.find("#0013 stolik 0 operator 1"), std::string::npos) << w.openBills;
+       EXPECT_NE(w.openBills.find("#0014 stolik 7 operator 1"), std::string::npos) << w.openBills;
+     }},
+    {"Ręcznie wpisanie nr stolika nie powoduje usunięcia zamówienia z Fastfood",
+     "lokalne/Inne, Gastro OpcjeOgolne wartość 6 bit 11", "tables kitchen {kitchen} receipts {kitchen}",
+     // (The table asked for, as the row above switches on; the receipts
+     // printed by the module.) The table typed takes the order out of fast
+     // food: closed, the window closes.
+     RECEIPTS_NOT_FISCALISED "menu \"Opcje lokalne\"\nclick 16745\nclick 16832\nclick 20481\n" FIRST_FAST_FOOD_ORDER BARSZCZ
+     "key 0x419B\npad 7\nkey 0x416B\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     "menu \"Opcje lokalne\"\nclick 16745\nclick 16833\nclick 20481\n",
+     // Kept in fast food: closed, the next order is taken in the same window.
+     FAST_FOOD_ORDER BARSZCZ "key 0x419B\npad 7\nkey 0x416B\nexpect-text 16675 \"\\x01c\\x01Stolik 7\\n#0015\"\n"
+     "key Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     [](const Walk& w) {
+       // Both orders were closed at table 7; none is left open there.
+       EXPECT_EQ(w.openBills.find("stolik 7"), std::string::npos) << w.openBills;
+       EXPECT_EQ(Count(w.kitchen, "Paragon\n"), 2u) << w.kitchen;
+     }},
     {"Odswież bazę produktów po każdorazowym wyjściu z zamówienia", "lokalne/Produkty, Gastro OpcjeOgolne wartość 10 bit 6",
      "tables",
      // From the start screen, two fast-food orders; the Barszcz is renamed
