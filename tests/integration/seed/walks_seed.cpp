@@ -115,6 +115,9 @@
 //   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
 //                                             register's and its archive's
 //                                             records, one a line
+//   mesora_walks_seed FOLDER stock W P       prints the stock of product P of
+//                                             warehouse W as the documents
+//                                             moved it ("Stan: W:P N")
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +235,13 @@ bool PrintOpenBills() {
     std::printf("Otwarty: #%04d stolik %d operator %d osoby %d\n", r.NrZamowienia, r.NrStolika, r.NrOperatora,
                 r.IloscOsob);
   }
+  return true;
+}
+
+// The stock of a product as the host's documents moved it.
+bool PrintStock(const char* warehouse, const char* product) {
+  const int w = std::atoi(warehouse), p = std::atoi(product);
+  std::printf("Stan: %d:%d %d\n", w, p, HostTestStock(w, p));
   return true;
 }
 
@@ -851,6 +861,10 @@ int main(int argc, char** argv) {
     else if (word == "rename" && i + 3 < argc) {
       done = RenameProduct(argv[i + 1], argv[i + 2], argv[i + 3]);
       i += 3;
+    }
+    else if (word == "stock" && i + 2 < argc) {
+      done = PrintStock(argv[i + 1], argv[i + 2]);
+      i += 2;
     }
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
