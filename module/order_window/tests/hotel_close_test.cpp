@@ -22,7 +22,7 @@
 #include "module/hotels/hotel_config.h"
 #include "module/hotels/tests/chart_room.h"
 #include "module/hotels/tests/dmplaza_peer.h"
-#include "module/hotels/tests/hotel_web_peer.h"
+#include "tests/support/hotel_web_peer.h"
 #include "module/inc/text_field.h"
 #include "module/order_window/tests/finishing_fixture.h"
 
