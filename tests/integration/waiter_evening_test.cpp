@@ -95,10 +95,10 @@ TEST(WaiterEvening, CashTipBillEveryHotelProgramAndTakingsArePaintedAndKept) {
   ASSERT_EQ(testsupport::AdminSql(*chart, "source " + std::string(MESORA_SOURCE_DIR) +
                                               "/module/hotels/tests/data/chart_schema.sql"),
             0);
-  ASSERT_EQ(testsupport::AdminSql(*chart, "SET NAMES utf8mb4; DELETE FROM dbo.konta WHERE pokoj = '812' OR id_konta = " +
+  ASSERT_EQ(testsupport::AdminSql(*chart, "SET NAMES utf8mb4; DELETE FROM dbo.konta WHERE pokoj = '9812' OR id_konta = " +
                                               konto + "; DELETE FROM dbo.obciaz WHERE konto = " + konto +
                                               "; INSERT INTO dbo.konta (id_konta, nazwa, pokoj) VALUES (" + konto +
-                                              ", 'Jan Kowalski', '812')"),
+                                              ", 'Jan Kowalski', '9812')"),
             0);
   ::setenv("MESORA_SEED_HOTEL_WEB", web.url().c_str(), 1);
   ::setenv("MESORA_SEED_HOTEL_CA", web.caFile().c_str(), 1);
