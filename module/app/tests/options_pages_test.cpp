@@ -343,7 +343,7 @@ TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
     std::vector<const char*> answers;  // the host choosers' answers
     std::string asked;                 // what the host was asked
     std::string box;                   // the one box shown, "" none
-    int colour = -1;                   // the colour stored on OK (-1: Cancel)
+    int colour = -1;                   // the colour button pressed, its colour stored on OK (-1: Cancel)
   };
   std::vector<Case> cases = {
       {"Opisy ogólne faktur", "click 16724\n", {}, "descriptions 0\n"},
@@ -375,7 +375,8 @@ TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
     if (c.colour >= 0) {
       EXPECT_EQ(asked.rfind("colour ", 0), 0u) << asked;
       COpcjeOgolne fresh;
-      EXPECT_EQ(fresh.Data().colours[c.colour], 0x332211) << "0xRRGGBB as a COLORREF";
+      // Button k is the colour of the products' letter k + 1 (A is 1).
+      EXPECT_EQ(fresh.Data().colours[c.colour + 1], 0x332211) << "0xRRGGBB as a COLORREF";
     } else {
       EXPECT_EQ(asked, c.asked);
     }
