@@ -333,9 +333,10 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
       {"the driver's number", "click 17671\nset 16723 \"7\"\n", true,
        [](const OperatorEditorRecord& r) { EXPECT_EQ(r.driverNumber, 7); }, ""},
       {"F2 Stoliki", "key F2\n", false, none, "Na żadnej sali nie ma jeszcze stolików!"},
-      {"F3 Uprawnienia", "key F3\nexpect-text 0 \"Uprawnienia dla operatora Szef\"\nclick 0x4610\nclick 20481\n", true,
+      {"F3 Uprawnienia", "key F3\nexpect-text 0 \"Uprawnienia dla operatora Szef\"\nclick 0x4701\nclick 0x4610\n"
+                         "click 20481\n", true,
        [](const OperatorEditorRecord& r) { EXPECT_EQ(r.rights[0].word, 0xFFFE); }, ""},
-      {"F3 Uprawnienia cancelled", "key F3\nclick 0x4610\nclick 20482\n", false, none, ""},
+      {"F3 Uprawnienia cancelled", "key F3\nclick 0x4701\nclick 0x4610\nclick 20482\n", false, none, ""},
       {"F4 Przyciski", "key F4\nexpect-text 0 \"Definowanie przycisków\"\nclick 20482\n", false, none, ""},
       {"F5 Grupy", "key F5\nchoose 17920 3\nclick 20481\n", true,
        [](const OperatorEditorRecord& r) { EXPECT_EQ(r.groupAccess[3], 1); }, ""},
