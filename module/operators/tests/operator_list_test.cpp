@@ -265,6 +265,12 @@ TEST_F(OperatorList, PointingAndPlainListsGiveTheRow) {
   EXPECT_EQ(ShowOperatorList(k, 0), -1);
   ASSERT_EQ(HostTestSetDialogScript("png 31821.png\nkey Esc\n"), 0);
   EXPECT_EQ(ShowPlainList(k), -1);
+  // The plain list's OK gives the row chosen; its row text is the number,
+  // name and type.
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 16385 \"1\\x01\\rSzef\\x01\\r\\x05Menedżer\\x01\\r\"\n"
+                                    "choose 16385 0\nkey F12\n"),
+            0);
+  EXPECT_EQ(ShowPlainList(k), 0);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_GT(std::filesystem::file_size(pictures_ / "32191.png"), 1000u);
 }
