@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
+#include "host/lodrik/kiosk/kiosk_chooser_windows.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
 namespace lodrik {
 
 std::optional<std::string> NextChooserAnswer();
+bool ChooserAnswerWaiting();
 void NoteChooserCall(const std::string& line);
 
 namespace {
@@ -63,6 +66,8 @@ int HostChooseFlags(int kind, uint16_t* flags, int count) {
 
 int HostChooseCategories(int item) {
   Note("categories " + std::to_string(item));
+  // In a window a person chooses what no queued answer does.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return ChooseCategoriesInWindow(item);
   const auto a = NextChooserAnswer();
   // The answer names categories (-32768..32767, as the products' records
   // hold them); the set keeps bit category + 32768 of each, the bitmap the
@@ -97,6 +102,7 @@ int HostKioskMailDialog(int kind, const char* file) {
 
 int HostEditStyle(char* style, int size) {
   Note(std::string("style ") + (style ? ConvertText(trubek::kMazovia, trubek::kUtf8, style) : ""));
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditStyleInWindow(style, size);
   const auto a = NextChooserAnswer();
   if (!style || size <= 0 || !a) return 0;
   const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *a);

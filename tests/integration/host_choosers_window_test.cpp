@@ -1,0 +1,180 @@
+// The host's choosers, editors and views that the module's screens open,
+// used in the real window (orvanta --window under Xvfb) as a person would,
+// by keys and clicks (xdotool): the script only opens the screen and
+// presses the button that calls the host (its steps come first), then the
+// person answers the host's window. Each step waits for the window the
+// host waits in (ORVANTA_WINDOW_STATE) and for the pixels the step must
+// change; what the person gets is read back from the data folder and
+// shown again by a headless run of the screen. The pictures stay in
+// build/choosers-window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "../support/window_state.h"
+#include "../support/xvfb.h"
+#include "demo_copy.h"
+#include "host/lodrik/core/lodrik.h"
+#include "hostapi/lodrik_exports.h"
+#include "hostapi/register_descriptor.h"
+#include "hostapi/trubek.h"
+#include "tools/fiscal-sim/fiscal_sim.h"
+#include "window_road.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Point;
+using itest::Road;
+using testsupport::WaitingDialog;
+
+constexpr uint32_t kNavy = 0x2C5282;   // a list's current row
+constexpr uint32_t kWhite = 0xFFFFFF;  // a list's other rows
+
+// The host program in a window on a data folder, its script opening the
+// screen; ended when the test leaves early.
+class WindowHost {
+ public:
+  WindowHost(const fs::path& top, const std::string& data, const std::string& script, const std::string& environment = "")
+      : state_((top / "window-state").string()), pidFile_((top / "host.pid").string()) {
+    const fs::path file = top / "open-screen.txt";
+    std::ofstream(file) << script;
+    run_ = std::async(std::launch::async, [=, this] {
+      return itest::RunCommand("cd '" + data + "' && echo $$ > '" + pidFile_ + "' && exec env " + environment +
+                               " ORVANTA_WINDOW_STATE='" + state_ + "' ORVANTA_DATA='" + data +
+                               "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR
+                               "/cmake/lsan.supp timeout 240 '" MESORA_BIN_DIR "/orvanta' --window --script '" +
+                               file.string() + "' 2>&1");
+    });
+  }
+  ~WindowHost() {
+    if (!run_.valid() || run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+    const std::string pid = itest::ReadText(pidFile_);
+    if (const int n = std::atoi(pid.c_str()); n > 0) ::kill(n, SIGTERM);
+    run_.wait();
+  }
+  const std::string& State() const { return state_; }
+  itest::CommandRun End() { return run_.get(); }
+
+ private:
+  std::string state_, pidFile_;
+  std::future<itest::CommandRun> run_;
+};
+
+// The pictures' folder of the walks here.
+fs::path Pictures() {
+  const fs::path p = fs::path(MESORA_BIN_DIR).parent_path() / "choosers-window";
+  fs::create_directories(p);
+  return p;
+}
+
+// Reads what the data folder holds through the host's own stores.
+class DataFolderOf {
+ public:
+  explicit DataFolderOf(const std::string& data) : before_(lodrik::Settings().dataFolder) {
+    lodrik::Settings().dataFolder = data;
+  }
+  ~DataFolderOf() { lodrik::Settings().dataFolder = before_; }
+  DataFolderOf(const DataFolderOf&) = delete;
+  DataFolderOf& operator=(const DataFolderOf&) = delete;
+
+ private:
+  std::string before_;
+};
+
+std::vector<uint8_t> ConfigRecord(const std::string& data, int record, int size) {
+  DataFolderOf in(data);
+  std::vector<uint8_t> r(static_cast<size_t>(size), 0);
+  if (lodrik::HostReadWriteConfigRecord(-1, record, r.data(), size) <= 0) r.clear();
+  return r;
+}
+
+std::string TextOf(const std::vector<uint8_t>& r, size_t at, size_t size) {
+  if (at + size > r.size()) return {};
+  return std::string(reinterpret_cast<const char*>(r.data() + at), strnlen(reinterpret_cast<const char*>(r.data() + at), size));
+}
+
+bool Xvfb() {
+  static std::string error;
+  static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+  return !display.empty();
+}
+
+#define NEED_A_DISPLAY()                                                                   \
+  do {                                                                                     \
+    if (!Xvfb()) GTEST_SKIP() << "no Xvfb";                                                \
+    if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";      \
+  } while (0)
+
+// The product numbers of warehouse 0's product file in their stored order.
+std::vector<int16_t> ProductsOfFirstWarehouse(const std::string& data) {
+  DataFolderOf in(data);
+  std::vector<int16_t> numbers;
+  RegisterDescriptor* d = lodrik::HostGetRegisterDescriptor(49);
+  char file[300] = {};
+  if (!d || !lodrik::HostBuildRegisterFileName(0, file, "MMM", ".MGR", 103)) return numbers;
+  void* scan = lodrik::HostOpenRegisterScan(file, d, 4);
+  while (scan && lodrik::HostNextRegisterRecord(scan) == 1) {
+    int16_t n = 0;
+    std::memcpy(&n, static_cast<const char*>(d->currentRecord) + 1022, 2);
+    if (n > 0) numbers.push_back(n);
+  }
+  if (scan) lodrik::HostCloseRegisterScan(scan);
+  return numbers;
+}
+
+// The global options' "Wybierz towar będący kosztem dostawy": the host's
+// list of the products opens at the first; Down moves the cursor to the
+// second and Enter takes it. The options' OK stores it as the delivery
+// cost product, and the page shows its name when it opens again.
+TEST(HostChoosersWindow, DeliveryCostProductIsChosenFromTheHostsProductList) {
+  NEED_A_DISPLAY();
+  itest::DemoCopy demo("mesora-record-chooser-window-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const std::vector<int16_t> products = ProductsOfFirstWarehouse(demo.Data());
+  ASSERT_GE(products.size(), 2u);
+  WindowHost host(demo.Top(), demo.Data(), "menu \"Opcje globalne\"\nclick 16775\n");
+  Road walk(host.State(), Pictures());
+  const auto list = walk.Await("Wybierz towar");
+  ASSERT_TRUE(list);
+  // The list's rows from row 2 of the window (under its column heads).
+  EXPECT_TRUE(walk.Shows(*list, "products", {{100, 76, kNavy}, {100, 96, kWhite}}));
+  list->Keys("Down");
+  EXPECT_TRUE(walk.Shows(*list, "products-down", {{100, 76, kWhite}, {100, 96, kNavy}}));
+  list->Keys("Return");
+  const auto options = walk.Await("Opcje globalne");
+  ASSERT_TRUE(options);
+  options->Keys("F12");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<uint8_t> shared = ConfigRecord(demo.Data(), 183, 716);
+  ASSERT_EQ(shared.size(), 716u);
+  int32_t product = 0, warehouse = -1;
+  std::memcpy(&product, shared.data() + 692, 4);
+  std::memcpy(&warehouse, shared.data() + 696, 4);
+  EXPECT_EQ(product, products[1]);
+  EXPECT_EQ(warehouse, 0);
+  // The page names it (headless, the script's expectation).
+  char name[122] = {};
+  {
+    DataFolderOf in(demo.Data());
+    ASSERT_EQ(lodrik::HostProductName(0, product, name, sizeof name), 0);
+  }
+  const fs::path check = demo.Top() / "check.txt";
+  std::ofstream(check) << "menu \"Opcje globalne\"\nexpect-text 16776 \""
+                       << lodrik::ConvertText(trubek::kMazovia, trubek::kUtf8, name) << "\"\nend 0x5002\n";
+  const itest::CommandRun shown = itest::RunHostIn(demo.Data(), "", "--headless --script '" + check.string() + "'");
+  EXPECT_EQ(shown.exitCode, 0) << shown.output;
+}
+
+}  // namespace
