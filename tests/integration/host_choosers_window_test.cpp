@@ -178,3 +178,55 @@ TEST(HostChoosersWindow, DeliveryCostProductIsChosenFromTheHostsProductList) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kFocusFrame = 0x286EDC;  // the frame of the field with the keyboard
+constexpr uint32_t kFieldFrame = 0x6E6E6E;  // the frame of the other fields
+
+// The global options' "Opisy ogólne faktur" and "Opisy rozchodów
+// wewnętrznych RW": each opens the host's form of three descriptions
+// (text and code), the first field with the keyboard, a tap gives it to
+// the code; Enter takes them. The invoices' descriptions are stored in the shared
+// record 190, the RW descriptions by the host.
+TEST(HostChoosersWindow, DescriptionsAreTypedIntoTheHostsForms) {
+  NEED_A_DISPLAY();
+  const fs::path top = fs::temp_directory_path() / ("mesora-descriptions-window-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top / "data");
+  const std::string data = (top / "data").string();
+  WindowHost host(top, data, "menu \"Opcje globalne\"\nclick 16724\n");
+  Road walk(host.State(), Pictures());
+  auto form = walk.Await("Opisy ogólne");
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(walk.Shows(*form, "descriptions", {{200, 66, kFocusFrame}}));
+  form->Type("Usluga gastronomiczna");
+  form->Click(600, 76);
+  EXPECT_TRUE(walk.Shows(*form, "descriptions-code", {{560, 66, kFocusFrame}, {200, 66, kFieldFrame}}));
+  form->Type("56.10");
+  form->Keys("Return");
+  const auto options = walk.Await("Opcje globalne");
+  ASSERT_TRUE(options);
+  // The page "Opcje" (its tab at cells 24-30 of row 0), then its button
+  // "Opisy rozchodów wewnętrznych RW" (cells 1-50 of row 18).
+  options->Click(250, 36);
+  options->Click(100, 396);
+  form = walk.Await("Opisy rozchodów wewnętrznych RW");
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(walk.Shows(*form, "rw-descriptions", {{200, 66, kFocusFrame}}));
+  form->Type("Posilki pracownikow");
+  form->Keys("Return");
+  ASSERT_TRUE(walk.Await("Opcje globalne"));
+  options->Keys("Escape");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<uint8_t> invoices = ConfigRecord(data, 190, 426);
+  EXPECT_EQ(TextOf(invoices, 0, 121), "Usluga gastronomiczna");
+  EXPECT_EQ(TextOf(invoices, 121, 21), "56.10");
+  EXPECT_EQ(TextOf(invoices, 142, 121), "");
+  const std::vector<uint8_t> rw = ConfigRecord(data, 9190, 426);
+  EXPECT_EQ(TextOf(rw, 0, 121), "Posilki pracownikow");
+  fs::remove_all(top);
+}
+
+}  // namespace
