@@ -25,6 +25,7 @@
 #include "../support/xvfb.h"
 #include "demo_copy.h"
 #include "host/lodrik/core/lodrik.h"
+#include "hostapi/document_records.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/register_descriptor.h"
 #include "hostapi/trubek.h"
@@ -227,6 +228,59 @@ TEST(HostChoosersWindow, DescriptionsAreTypedIntoTheHostsForms) {
   const std::vector<uint8_t> rw = ConfigRecord(data, 9190, 426);
   EXPECT_EQ(TextOf(rw, 0, 121), "Posilki pracownikow");
   fs::remove_all(top);
+}
+
+}  // namespace
+
+namespace {
+
+// The closed bills' F5 "Dokument": the host shows the bill's receipt, its
+// number and date in the title, its lines and total in a list, until Esc.
+// The receipt is made by closing table 5's order at the order window
+// (headless, on the fiscal printer simulator).
+TEST(HostChoosersWindow, ClosedBillsReceiptIsShownByF5) {
+  NEED_A_DISPLAY();
+  itest::DemoCopy demo("mesora-document-view-window-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  {
+    fiscalsim::Simulator printer((demo.Top() / "fiscal.mem").string());
+    ASSERT_TRUE(printer.StartPty());
+    const fs::path close = demo.Top() / "close.txt";
+    std::ofstream(close) << "pad 1111\npad 5\nmenu \"Stolik - zamówienie\"\nkey 0x414D\n";
+    const itest::CommandRun closed = itest::RunHostIn(
+        demo.Data(), "ORVANTA_FISCAL_COM=51 ORVANTA_COM51='" + printer.SlavePath() + "' ORVANTA_FISCAL_WAIT_MS=3000",
+        "--headless --script '" + close.string() + "'");
+    printer.Stop();
+    ASSERT_EQ(closed.exitCode, 0) << closed.output;
+  }
+  hostdoc::SalesHeader receipt{};
+  std::vector<hostdoc::SalesLine> lines(16);
+  int lineCount = 0;
+  {
+    DataFolderOf in(demo.Data());
+    ASSERT_EQ(lodrik::HostTestDocumentCount(hostdoc::kReceipt), 1);
+    lineCount = lodrik::HostTestReadDocument(hostdoc::kReceipt, 0, &receipt, sizeof receipt, lines.data(), 16);
+  }
+  ASSERT_GE(lineCount, 1);
+  const std::string title = "Paragon " + std::string(receipt.numberText, strnlen(receipt.numberText, 17)) + " " +
+                            std::string(receipt.documentDate, strnlen(receipt.documentDate, 9));
+
+  WindowHost host(demo.Top(), demo.Data(), "menu \"Zamkniete rachunki\"\n");
+  Road walk(host.State(), Pictures());
+  const auto bills = walk.Await("Rachunki zamknięte");
+  ASSERT_TRUE(bills);
+  bills->Keys("F5");
+  const auto document = walk.Await(title);
+  ASSERT_TRUE(document);
+  // The lines from row 2 (under the column heads), then the total's row.
+  std::vector<Point> rows = {{300, 76, kNavy}};
+  for (int i = 1; i <= lineCount; ++i) rows.push_back({300, 76 + 20 * i, kWhite});
+  EXPECT_TRUE(walk.Shows(*document, "receipt", rows));
+  document->Keys("Escape");
+  ASSERT_TRUE(walk.Await("Rachunki zamknięte"));
+  bills->Keys("Escape");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 }  // namespace
