@@ -284,3 +284,37 @@ TEST(HostChoosersWindow, ClosedBillsReceiptIsShownByF5) {
 }
 
 }  // namespace
+
+namespace {
+
+// Happy hours' "Kategorie...": the host's mark editor lists the categories,
+// a tap on a row marks it, OK takes the marks; the discount's OK stores
+// them as its mark set (configuration record 20111 for discount 1: bit
+// 32768 + category of the 8,192-byte bitmap).
+TEST(HostChoosersWindow, HappyHoursCategoriesAreMarkedInTheHostsMarkEditor) {
+  NEED_A_DISPLAY();
+  itest::DemoCopy demo("mesora-marks-window-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  WindowHost host(demo.Top(), demo.Data(), "menu \"Rabat nr 1\"\nclick 16758\n");
+  Road walk(host.State(), Pictures());
+  const auto marks = walk.Await("Kategorie");
+  ASSERT_TRUE(marks);
+  // "Kategoria 2", the third row of the list (from row 1 of the window,
+  // no column heads): the tapped row is the current one, its mark shown.
+  marks->Click(200, 96);
+  EXPECT_TRUE(walk.Shows(*marks, "category-marked", {{300, 96, kNavy}, {300, 56, kWhite}}));
+  marks->Keys("Return");
+  const auto happy = walk.Await("Rabat Happy Hours nr 1");
+  ASSERT_TRUE(happy);
+  happy->Keys("F12");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<uint8_t> set = ConfigRecord(demo.Data(), 20111, 8192);
+  ASSERT_EQ(set.size(), 8192u);
+  for (int c = 0; c < 100; ++c) {
+    const int bit = 32768 + c;
+    EXPECT_EQ((set[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1, c == 2 ? 1 : 0) << "category " << c;
+  }
+}
+
+}  // namespace
