@@ -318,3 +318,59 @@ TEST(HostChoosersWindow, HappyHoursCategoriesAreMarkedInTheHostsMarkEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a file of the folder holds the text.
+bool FolderHolds(const fs::path& folder, const std::string& text) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    if (itest::ReadText(entry.path()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The kiosk's configuration: the first variant's "Kategorie..." opens the
+// host's category chooser, two rows tapped and OK keep them as the
+// variant's category set (data item 472); on the page "Wygląd" the first
+// "Styl..." opens the host's style form over the style text, whatever is
+// typed there goes into the page's field and, with the configuration's OK,
+// into its settings.
+TEST(HostChoosersWindow, KioskCategoriesAndStyleAreChosenInTheHostsWindows) {
+  NEED_A_DISPLAY();
+  itest::DemoCopy demo("mesora-kiosk-choosers-window-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  // The first variant offered ("Wariant 1"), then its categories.
+  WindowHost host(demo.Top(), demo.Data(), "menu \"Samoobsługa\"\nclick 16712\nclick 16675\n");
+  Road walk(host.State(), Pictures());
+  const auto categories = walk.Await("Kategorie");
+  ASSERT_TRUE(categories);
+  categories->Click(200, 56);   // "Kategoria 0"
+  categories->Click(200, 146);  // "Kategoria 5"
+  EXPECT_TRUE(walk.Shows(*categories, "kiosk-categories", {{300, 146, kNavy}, {300, 56, kWhite}}));
+  categories->Keys("Return");
+  const auto configuration = walk.Await("Konfiguracja");
+  ASSERT_TRUE(configuration);
+  // "Wygląd" (F5), then "Styl..." (cells 18-27 of row 9).
+  configuration->Keys("F5");
+  configuration->Click(200, 216);
+  const auto style = walk.Await("Styl");
+  ASSERT_TRUE(style);
+  EXPECT_TRUE(walk.Shows(*style, "kiosk-style", {{100, 66, kFocusFrame}}));
+  style->Keys("--repeat 64 BackSpace");
+  style->Type("DejaVu Sans,14B,100%,#C00000");
+  style->Keys("Return");
+  ASSERT_TRUE(walk.Await("Konfiguracja"));
+  configuration->Keys("F12");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<uint8_t> set = ConfigRecord(demo.Data(), 50472, 8192);
+  ASSERT_EQ(set.size(), 8192u);
+  for (int c = 0; c < 100; ++c) {
+    const int bit = 32768 + c;
+    EXPECT_EQ((set[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1, c == 0 || c == 5 ? 1 : 0) << "category " << c;
+  }
+  EXPECT_TRUE(FolderHolds(demo.Data(), "DejaVu Sans,14B,100%,#C00000"));
+}
+
+}  // namespace
