@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/window_state.h"
@@ -335,8 +336,9 @@ bool FolderHolds(const fs::path& folder, const std::string& text) {
 // variant's category set (data item 472); on the page "Wygląd" the first
 // "Styl..." opens the host's style form over the style text, whatever is
 // typed there goes into the page's field and, with the configuration's OK,
-// into its settings.
-TEST(HostChoosersWindow, KioskCategoriesAndStyleAreChosenInTheHostsWindows) {
+// into its settings; "Folder:" opens the folder chooser for the pictures'
+// folder.
+TEST(HostChoosersWindow, KioskCategoriesStyleAndPicturesFolderAreChosenInTheHostsWindows) {
   NEED_A_DISPLAY();
   itest::DemoCopy demo("mesora-kiosk-choosers-window-");
   ASSERT_TRUE(demo.MakeUnseeded());
@@ -361,6 +363,21 @@ TEST(HostChoosersWindow, KioskCategoriesAndStyleAreChosenInTheHostsWindows) {
   style->Type("DejaVu Sans,14B,100%,#C00000");
   style->Keys("Return");
   ASSERT_TRUE(walk.Await("Konfiguracja"));
+  // "Folder:" (cells 2-11 of row 15): the folder chooser, the folder's
+  // path typed into its location line.
+  const fs::path pictures = demo.Top() / "zdjecia";
+  fs::create_directories(pictures);
+  configuration->Click(50, 336);
+  const std::string chooser = testsupport::WindowNamed("^Wskaż folder ze zdjęciami produktów");
+  ASSERT_FALSE(chooser.empty());
+  testsupport::Shell("xdotool windowfocus --sync " + chooser + " key --delay 100 ctrl+l type --delay 40 '" +
+                     pictures.string() + "/'");
+  testsupport::Shell("xdotool windowfocus --sync " + chooser + " key --delay 200 Return");
+  // The chooser is the window system's own: the configuration takes keys
+  // again once it is gone.
+  for (int i = 0; i < 300 && !testsupport::Shell("xdotool search --onlyvisible --name '^Wskaż folder' 2>/dev/null").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(walk.Await("Konfiguracja"));
   configuration->Keys("F12");
   const itest::CommandRun r = host.End();
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -371,6 +388,7 @@ TEST(HostChoosersWindow, KioskCategoriesAndStyleAreChosenInTheHostsWindows) {
     EXPECT_EQ((set[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1, c == 0 || c == 5 ? 1 : 0) << "category " << c;
   }
   EXPECT_TRUE(FolderHolds(demo.Data(), "DejaVu Sans,14B,100%,#C00000"));
+  EXPECT_TRUE(FolderHolds(demo.Data(), pictures.string()));
 }
 
 }  // namespace

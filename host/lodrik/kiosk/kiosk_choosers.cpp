@@ -3,7 +3,10 @@
 // kiosk's screen overlay. Headless, each chooser takes the next answer of
 // the chooser queue (HostTestQueueChooserAnswer; none or "-" cancels) and
 // every call is noted in the choosers' log (HostTestStartOptionsLog, also
-// HostTestKioskChooserLog).
+// HostTestKioskChooserLog). In a window system a person answers what no
+// queued answer does: the categories in the flag chooser, the style in its
+// form (kiosk_chooser_windows.cpp), the folder in the window system's
+// folder chooser.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +120,21 @@ int HostBrowseForFolder(const char16_t* title, char16_t* folder, int size) {
   const std::string titleText =
       ConvertText(trubek::kUtf16, trubek::kUtf8, std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2));
   Note("folder " + titleText);
-  const auto a = NextChooserAnswer();
+  std::optional<std::string> a;
+  if (!ChooserAnswerWaiting() && DialogWindows()) {
+    // In a window a person picks the folder in the window system's
+    // chooser, which starts at the folder given.
+    std::u16string start;
+    for (const char16_t* p = folder; p && size > 0 && *p && start.size() < static_cast<std::size_t>(size); ++p) start += *p;
+    const std::string startText = ConvertText(
+        trubek::kUtf16, trubek::kUtf8, std::string(reinterpret_cast<const char*>(start.data()), start.size() * 2));
+    const std::string chosen =
+        ChooseFileInWindow(platform::FileChoice::Kind::kFolder,
+                           ConvertText(trubek::kUtf8, trubek::kMazovia, titleText).c_str(), startText, "", nullptr);
+    if (!chosen.empty()) a = chosen;
+  } else {
+    a = NextChooserAnswer();
+  }
   if (!folder || size <= 0 || !a || a->empty()) return 0;
   const std::string wide = ConvertText(trubek::kUtf8, trubek::kUtf16, *a);
   const std::size_t units = wide.size() / 2;
