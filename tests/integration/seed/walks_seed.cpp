@@ -52,6 +52,8 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
+//   mesora_walks_seed FOLDER transfers        Anna may take transfers (the
+//                                             transfer field and its term)
 //   mesora_walks_seed FOLDER hall YY.MM.DD  hall 1 dressed: a green
 //                                             background, three decor
 //                                             elements (the third turned
