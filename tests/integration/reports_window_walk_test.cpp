@@ -1,0 +1,71 @@
+// Every button of the manager's reports window (31848) pressed in the host
+// program with the real module on the demo restaurant (its shift not yet
+// open, table 5's order open): each shows what it does, a refusal with its
+// reason, a question, the report's own dialog or the report itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "demo_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::DemoCopy;
+using itest::ReadText;
+
+TEST(ReportsWindowWalk, EachButtonActs) {
+  const char* closed = "Zmiana została zamknięta.\nNie można wykonać raportu.";
+  const struct {
+    const char* button;
+    std::string steps;   // after the window opened
+    const char* shown;   // in the host program's output ("" none)
+    const char* report;  // in the report file rap1.txt ("" none written)
+  } cases[] = {
+      {"Raport kelnera (poglądowy)", "click 16642\n", closed, ""},
+      {"Raport kelnera", "click 16653\n", closed, ""},
+      {"Raport zmiany (poglądowy)", "click 16644\n", closed, ""},
+      {"Raport zmiany", "click 16645\n", closed, ""},
+      {"Raport stornowań", "answer 0x5009\nclick 16643\n", "Brak danych do wydrukowania", ""},
+      {"Rachunki otwarte", "answer 0x5009\nclick 16646\n", "Czy drukować raport dla wszystkich operatorów?",
+       "*RACHUNKI OTWARTE*"},
+      // Without all operators the manager chooses one, by name.
+      {"Rachunki otwarte (one)",
+       "answer 0x5002\nclick 16646\nexpect-text 16385 \"1\\x01\\rAnna\\x01\\r\\x05Kelner\\x01\\r\"\n"
+       "png reports-window-operators.png\nclick 17409\n",
+       "Czy drukować raport dla wszystkich operatorów?", ""},
+      {"Raport zmiany okresowy", "click 16647\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
+      {"Raport kelnera okresowy",
+       "click 16648\nchoose 16385 0\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
+      {"Raport stolików", "click 16649\nexpect-text 0 \"Wprowadź zakres dat lub numerów zmian\"\nend 0x5002\n", "", ""},
+      {"Raport kierowców", "click 16650\nexpect-text 0 \"Wprowadź zakres dat\"\nend 0x5002\n", "", ""},
+      {"Raport fiskalny", "click 16651\n", "Nie masz uprawnień do zamykania zmiany,\ngdy są nie zamknięte wszystkie rachunki.",
+       ""},
+      {"Czas pracy", "click 16652\nexpect-text 0 \"Wprowadź zakres raportów zmiany\"\nend 0x5002\n", "", ""},
+      {"Raport terminala", "click 16654\n",
+       "Raport terminala płatniczego nie został wykonany.\nTerminal płatniczy nie jest skonfigurowany", ""},
+      {"operator", "pad 1111\nclick 17415\nexpect-text 17415 \"\\x01c\\x01   1 Anna\"\n", "", ""},
+      {"Wyjście", "png reports-window.png\nclick 17409\nexpect-text 0 \"Mesora - Restauracja\"\n", "", ""},
+  };
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/reports-window.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    DemoCopy demo("mesora-reports-window-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << c.steps;
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), "", "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (*c.shown) EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    const fs::path report = fs::path(demo.Data()) / "rap1.txt";
+    if (*c.report)
+      EXPECT_NE(ReadText(report).find(c.report), std::string::npos) << ReadText(report);
+    else
+      EXPECT_FALSE(fs::exists(report));
+  }
+}
+
+}  // namespace
