@@ -1,10 +1,12 @@
-// Every button of the manager's reports window (31848) and every key of
-// the report archive's menu (31882) pressed in the host program with the
-// real module on the demo restaurant (its shift not yet open, table 5's
-// order open): each shows what it does, a refusal with its reason, a
-// question, the report's own dialog or the report itself.
+// Every button of the manager's reports window (31848), every key of the
+// report archive's menu (31882) and the controls of the reports' period
+// dialogs pressed in the host program with the real module on the demo
+// restaurant (its shift not yet open, table 5's order open): each shows
+// what it does, a refusal with its reason, a question, the report's own
+// dialog or the report itself.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,6 +96,42 @@ TEST(ReportsWindowWalk, EachKeyOfTheArchivesMenuActs) {
       {"Zamknij", "png reports-archive-menu.png\nkey Esc\nexpect-text 0 \"Archiwum raportów\"\n", "", ""},
   };
   RunCases("reports-archive-menu.txt", cases);
+}
+
+TEST(ReportsWindowWalk, ThePeriodDialogsControlsAct) {
+  // This month's first and last day as the host writes dates (YY.MM.DD).
+  const std::time_t now = std::time(nullptr);
+  std::tm today = *std::localtime(&now);
+  std::tm last = today;
+  last.tm_mon += 1;
+  last.tm_mday = 0;
+  std::mktime(&last);
+  char first[16], lastDay[16];
+  std::strftime(first, sizeof first, "%y.%m.01", &today);
+  std::strftime(lastDay, sizeof lastDay, "%y.%m.%d", &last);
+  // The kind's radio: by shift numbers the dates are closed, by dates the numbers.
+  const auto kinds = [](const char* open, const char* radio) {
+    return std::string("click ") + open + "\nchoose " + radio + " 1\nexpect-state 0x4016 2 1\nexpect-state 0x4108 2 0\n" +
+           "choose " + radio + " 0\nexpect-state 0x4016 2 0\nexpect-state 0x4108 2 1\nend 0x5002\n";
+  };
+  const char* nothing = "Brak danych do wydrukowania";
+  const std::vector<Case> cases = {
+      {"31857 Rodzaj", kinds("16647", "17167"), "", ""},
+      {"31857 F4 Grupy", "click 16647\ngroup 3\ngroup -1\nkey F4\nend 0x5002\n", "Grupa 3 ", ""},
+      {"31857 F5 Kategorie", "click 16647\nkey F5\nexpect-text 0 \"Kategorie\"\nend 0x5002\nend 0x5002\n", "", ""},
+      {"31857 OK", "click 16647\npng period-31857.png\nkey F12\n", "Brak danych do wydrukowania\nCzy mimo to wykonać raport?", ""},
+      {"31857 Anuluj", "click 16647\nkey Esc\nexpect-text 0 \"Raporty kelnerskie\"\n", "", ""},
+      {"31883 Rodzaj", kinds("16649", "16758"), "", ""},
+      {"31883 F5 Kategorie", "click 16649\nkey F5\nexpect-text 0 \"Kategorie\"\nend 0x5002\nend 0x5002\n", "", ""},
+      {"31883 OK", "click 16649\npng period-31883.png\nkey F12\n", nothing, ""},
+      {"31895 Cały miesiąc, Cały dzień",
+       std::string("click 16650\nclick 16758\nexpect-text 0x4016 \"") + first + "\"\nexpect-text 0x4017 \"" + lastDay +
+           "\"\nclick 16759\nexpect-text 0x4105 \"00:00:00\"\nexpect-text 0x4107 \"23:59:59\"\nend 0x5002\n",
+       "", ""},
+      {"31895 F4 Grupy", "click 16650\ngroup 3\ngroup -1\nkey F4\nend 0x5002\n", "Grupa 3 ", ""},
+      {"31895 OK", "click 16650\npng period-31895.png\nkey F12\n", nothing, ""},
+  };
+  RunCases("reports-window.txt", cases);
 }
 
 }  // namespace
