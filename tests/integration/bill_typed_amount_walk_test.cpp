@@ -19,6 +19,7 @@ TEST(BillTypedAmountWalk, BurstsTonesLettersAndTheTransfersTerm) {
   // Every expectation of the script held.
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(demo.Pictures() / "bill-typed-amounts.png"));
+  itest::KeepPictures(demo, "bill-lists");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ Walked WalkClosedBill(const std::string& seeds, bool manager, const std::string&
   w.run = itest::RunHostIn(demo.Data(), "ORVANTA_CONTRACTORS=42",
                            "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
   w.log = ReadText(demo.Top() / "data" / "LOG" / "MESORA.LOG");
+  itest::KeepPictures(demo, "bill-lists");
   return w;
 }
 

@@ -86,6 +86,7 @@ TEST(ClosedBillsScript, TwoReceiptsClosedAtTheWindowAreInvoicedOneFiscalisedAgai
                           "closed-bills-4-fiskalizacja.png", "closed-bills-5-zwrot.png", "closed-bills-6-po-zwrocie.png",
                           "closed-bills-7-ostatni.png", "closed-bills-8-faktura-pozycje.png"})
     EXPECT_GT(std::filesystem::file_size(demo.Pictures() / png), 1000u) << png;
+  itest::KeepPictures(demo, "bill-lists");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ void RunCases(const char* opening, const std::vector<Case>& cases) {
         demo.Data(), "", "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     if (*c.shown) EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    itest::KeepPictures(demo, "report-screens");
     const fs::path report = fs::path(demo.Data()) / "rap1.txt";
     if (*c.report)
       EXPECT_NE(ReadText(report).find(c.report), std::string::npos) << ReadText(report);
