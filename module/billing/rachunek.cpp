@@ -31,6 +31,7 @@ constexpr int kTemplate = 31838;
 constexpr int kShowData = 0x1002;
 constexpr uint32_t kRed = 0xC80000FF;
 constexpr uint32_t kPaymentEntered = 0x1000;
+constexpr int16_t kTermWidth = 9;  // the term button beside the transfer's field (cells)
 
 // The closing keys and the document right of each (rights word at +196).
 constexpr struct {
@@ -224,9 +225,20 @@ void CRachunek::PaymentSummaryTexts() {
       std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, name);
     HostSetControlText(kBillFieldFirst + f, text);
   }
-  // The term belongs to a transfer: without one the button stays empty.
+  // The term belongs to a transfer: without one the button stays empty,
+  // and the transfer's field takes its room (the width of the other forms).
   TermCaption(payment.data, text, sizeof text);
-  HostSetControlText(kBillTerm, text[0] || IsNoAmount(payment.data.transfer) ? text : "termin");
+  const bool transfer = !IsNoAmount(payment.data.transfer);
+  HostSetControlText(kBillTerm, text[0] || !transfer ? text : "termin");
+  const int field = kBillFieldFirst + kPaymentTransfer;
+  HostPlacement place{};
+  if (!(HostSetControlFlag(field, 0, 0) & dialogs::kHidden) && HostGetControlPlacement(field, &place) == 0) {
+    HostPlacement beside{};
+    HostGetControlPlacement(kBillFieldFirst + kPaymentCash, &beside);
+    place.width = transfer ? static_cast<int16_t>(beside.width - kTermWidth - 1) : beside.width;
+    HostSetControlPlacement(field, &place);
+    HostSetControlFlag(kBillTerm, dialogs::kHidden, transfer ? 0 : 1);
+  }
   if (payment.data.nip[0])
     std::snprintf(text, sizeof text, "NIP\n\x05%s\x01", payment.data.nip);
   else
