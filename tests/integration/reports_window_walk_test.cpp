@@ -116,6 +116,11 @@ TEST(ReportsWindowWalk, ThePeriodDialogsControlsAct) {
            "choose " + radio + " 0\nexpect-state 0x4016 2 0\nexpect-state 0x4108 2 1\nend 0x5002\n";
   };
   const char* nothing = "Brak danych do wydrukowania";
+  const char* early = "Koniec zakresu dat jest wcześniejszy od początku";
+  const auto backwards = [](const char* open, const char* title) {
+    return std::string("click ") + open + "\nset 0x4016 \"26.12.20\"\nset 0x4017 \"26.12.10\"\nkey F12\n" +
+           "expect-text 0 \"" + title + "\"\nend 0x5002\n";
+  };
   const std::vector<Case> cases = {
       {"31857 Rodzaj", kinds("16647", "17167"), "", ""},
       {"31857 F4 Grupy", "click 16647\ngroup 3\ngroup -1\nkey F4\nend 0x5002\n", "Grupa 3 ", ""},
@@ -131,6 +136,14 @@ TEST(ReportsWindowWalk, ThePeriodDialogsControlsAct) {
        "", ""},
       {"31895 F4 Grupy", "click 16650\ngroup 3\ngroup -1\nkey F4\nend 0x5002\n", "Grupa 3 ", ""},
       {"31895 OK", "click 16650\npng period-31895.png\nkey F12\n", nothing, ""},
+      // A range that ends before it starts is refused and the dialog stays.
+      {"31857 dates backwards", backwards("16647", "Wprowadź zakres dat lub numerów"), early, ""},
+      {"31883 dates backwards", backwards("16649", "Wprowadź zakres dat lub numerów zmian"), early, ""},
+      {"31895 dates backwards", backwards("16650", "Wprowadź zakres dat"), early, ""},
+      {"31857 shifts backwards",
+       "click 16647\nchoose 17167 1\nset 0x4108 \"9\"\nset 0x4109 \"3\"\nkey F12\n"
+       "expect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n",
+       "Numer początkowy zmiany jest większy od końcowego", ""},
   };
   RunCases("reports-window.txt", cases);
 }
