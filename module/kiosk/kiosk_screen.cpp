@@ -47,6 +47,7 @@ constexpr int kFinishAndPayPicture = 0x4192;
 constexpr int kFinishPicture = 0x6E4F;
 
 void (*g_screenModeEntry)(int on) = nullptr;
+KioskScreen* g_runningScreen = nullptr;
 
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
@@ -603,7 +604,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     SetKioskLanguage(HostCurrentLanguage());
     variant = 0;
     started = 0;
-    activity.CheckIdle(1, !HasItems());
+    IdleProgramCheck(1);
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kTick) {
@@ -655,7 +656,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     }
     // The idle moment, once a program started from the screen has ended.
     w.MarkIdleStart(1);
-    activity.CheckIdle(1, !HasItems());
+    IdleProgramCheck(1);
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kCommand) {
@@ -716,6 +717,11 @@ int KioskScreen::RunSelfService() {
   w.productPanel = &panel;
   const bool upright = (config.options & kKioskVerticalScreen) != 0;
   if (upright && g_screenModeEntry) g_screenModeEntry(1);
+  struct Running {
+    KioskScreen* outer;
+    explicit Running(KioskScreen* s) : outer(g_runningScreen) { g_runningScreen = s; }
+    ~Running() { g_runningScreen = outer; }
+  } running(this);
   const int answer = RunDialogWithSlots(&dialog, upright ? kKioskUprightTemplate : kKioskTemplate, entry);
   if (upright && g_screenModeEntry) g_screenModeEntry(0);
   w.productPanel = nullptr;
@@ -723,6 +729,13 @@ int KioskScreen::RunSelfService() {
 }
 
 void SetKioskScreenModeEntry(void (*entry)(int on)) { g_screenModeEntry = entry; }
+
+KioskScreen* RunningKioskScreen() { return g_runningScreen; }
+
+int KioskScreen::IdleProgramCheck(int active) {
+  MESORA_TRACE(-270095);
+  return activity.CheckIdle(active, !HasItems());
+}
 
 int RunSelfServiceScreen(CTowaryGastro* catalogue) {
   MESORA_TRACE(-270083);

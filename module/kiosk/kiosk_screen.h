@@ -73,6 +73,9 @@ class KioskScreen {
   int PrintOrderTicket();
   // Throws the turn's order away (every line to 0 and gone): the idle reset.
   void DropOrder();
+  // The idle program: 0 ends it, 1 starts it once the empty order has
+  // stood a minute since the customer's start (the host's handle).
+  int IdleProgramCheck(int active);
 
   CZamowienie2& w;
   SelfServiceConfig config{};
@@ -103,6 +106,9 @@ class KioskScreen {
 // shown on a button, styles 1-3 (over their default parts), the pictures'
 // folder and scale.
 ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config);
+
+// The kiosk screen whose dialog runs now (null: none).
+KioskScreen* RunningKioskScreen();
 
 // The self-service run of the station (-wh=kiosk): a fresh order window in
 // run mode 17 over the catalogue.

@@ -25,6 +25,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/product_panel.h"
+#include "module/order_window/self_service_kiosk.h"
 #include "module/order_window/symbol_button.h"
 #include "module/order_window/window_services.h"
 #include "module/order_window/zamowienie2.h"
@@ -234,6 +235,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       return dialogs::kHandled;
     }
     case dialogs::kClosing: {
+      // The kiosk's idle program goes with its screen.
+      if (runMode == kWindowSelfService)
+        if (SelfServiceKiosk* kiosk = InstalledSelfServiceKiosk()) kiosk->IdleProgramCheck(*this, 0);
       if (!finishedOrder) {
         // A fast-food order without a table asks for one when the settings
         // say so, then goes to the kitchen when leaving sends it.
