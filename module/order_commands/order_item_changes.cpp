@@ -362,10 +362,7 @@ int CZamowienie2::ChangeLineQuantity(int index) {
   }
   const int answer = SetLineQuantity(index, wanted);
   // The event's catalogue shows what the plan still offers.
-  if (eventId != 0 && catalogue) {
-    const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
-    catalogue->LoadEventCatalogue(eventId, orderLists, counts);
-  }
+  if (eventId != 0) LoadEventOffer();
   return answer;
 }
 

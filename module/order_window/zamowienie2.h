@@ -183,6 +183,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int HappyHoursMask();
   int HappyHoursTick();
   void ReloadCatalogueForHappyHours();
+  // The event's catalogue (its plan less what the order holds) for the
+  // order's event; new lines then take the event's price level. 0 loaded.
+  int LoadEventOffer();
   // The window's start (the label; a delivery order under an hour not
   // given for delivery reads the catalogue without its prices) and close
   // (such a catalogue read again with them).
@@ -343,6 +346,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int lineSaveResult = 0;      // the closing's line save: 0 or its failure
   int cardPriceLevel = -1;
   int forcedPriceLevel = -1;   // chosen by a price-level command: new lines take it
+  int eventPriceLevel = -1;    // the event's: its catalogue holds its prices at level 1
   int32_t cardDiscount = 0;
   CardRecord cardBlock{};      // the card in use (empty holder: none)
   int idleTicks = 0;
