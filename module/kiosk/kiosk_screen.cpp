@@ -71,7 +71,7 @@ class KioskDialog : public WDialogBase {
       case CZamowienie2::kItemsRowSlot:
         return GuardedCallback<intptr_t>(0, [&] { return s_.w.HandleEvent25(a, b); });
       case CZamowienie2::kItemsTapSlot:
-        return GuardedCallback<intptr_t>(0, [&] { return s_.w.ItemRowTapped(); });
+        return GuardedCallback<intptr_t>(0, [&] { return s_.ItemRowTapped(); });
       default:
         return WDialogBase::HandleSlot(slot, a, b);
     }
@@ -669,8 +669,12 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     if (id == 16675) return dialogs::kHandled;
     if (id == kKioskFinishCommand) return FinishOrder();
     if (config.deliveryProduct != 0) AddDeliveryCostProduct(config.deliveryProduct, config.deliveryWarehouse);
-    const int answer = w.HandleEvent(controlId, eventCode);
+    int answer = w.HandleEvent(controlId, eventCode);
     activity.Touch();
+    // A press the window leaves to the host would end the screen with its
+    // id ("Wyjście" on the bar, Esc, a key it has no use for): the
+    // customer's screen ends only by the staff's exit code.
+    if (answer == dialogs::kDefault) answer = dialogs::kHandled;
     return answer;
   }
   const int answer = w.HandleEvent(controlId, eventCode);
@@ -731,6 +735,17 @@ int KioskScreen::RunSelfService() {
 void SetKioskScreenModeEntry(void (*entry)(int on)) { g_screenModeEntry = entry; }
 
 KioskScreen* RunningKioskScreen() { return g_runningScreen; }
+
+int KioskScreen::ItemRowTapped() {
+  MESORA_TRACE(-270096);
+  const bool had = HasItems();
+  const int answer = w.ItemRowTapped();
+  if (had && !HasItems()) {
+    variant = 0;
+    started = 0;
+  }
+  return answer;
+}
 
 int KioskScreen::IdleProgramCheck(int active) {
   MESORA_TRACE(-270095);

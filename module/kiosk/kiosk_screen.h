@@ -73,6 +73,9 @@ class KioskScreen {
   int PrintOrderTicket();
   // Throws the turn's order away (every line to 0 and gone): the idle reset.
   void DropOrder();
+  // A tap on a cell of the order's list; an order its delete cell emptied
+  // starts the customer's turn afresh.
+  int ItemRowTapped();
   // The idle program: 0 ends it, 1 starts it once the empty order has
   // stood a minute since the customer's start (the host's handle).
   int IdleProgramCheck(int active);

@@ -562,6 +562,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The window acts on the row just tapped in its list (the list's current
   // row, the column of the cell): the event's answer.
   int ItemRowTapped();
+  // The self-service delete cell of the line: it goes from the order
+  // (a set's main line with its components).
+  int DeleteCellTapped(int index);
   // Shows the list's current page again with its summary line.
   void RefreshOrderedItemsList(int which = 0);
   // Refresh marks of the two lists: set by operations that change lines.
