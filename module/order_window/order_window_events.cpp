@@ -192,6 +192,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ShowDefaultGroup(WaiterDefaultGroup(windowOperator));
       AttachClockButton(kCmdClock);
       AttachSymbolButton(kSymbolButton);
+      AttachOrderCaption();
       HostSetControlText(0x5802, "");
       HostSetControlText(kSymbolButton, "");
       char caption[32];

@@ -504,6 +504,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A big message on the background caption (module code page, or UTF-8
   // / UTF-16 behind a byte-order mark).
   void ShowBigCaption(const char* text);
+  // The caption's text object on the order's area (at the start).
+  void AttachOrderCaption();
   // The entry caption (the symbol button): the text and, with show, the
   // typed quantity and price as its hint.
   void SetEntryCaption(const char* text, int show);

@@ -72,6 +72,14 @@ TEST_F(WindowControls, NoControlOfTheWindowEndsIt) {
   }
 }
 
+// The caption behind the order list: "Płatność gotówką" names the payment
+// there through the caption's text object, which takes the Windows code
+// page: its Polish letters read right only when the caption is turned
+// into it.
+TEST_F(WindowControls, TheOrdersCaptionNamesThePaymentWithItsPolishLetters) {
+  RunWindow("click 17734\nexpect-text 26024 \"\"\nkey 0x41A7\nexpect-text 26024 \"\\nGotówka\"\nkey Esc\n");
+}
+
 TEST_F(WindowControls, TheLabelTakesTenCharactersAndRefusesMore) {
   struct Case {
     const char* typed;
