@@ -62,10 +62,6 @@ struct Effect {
 
 class KioskControlsSweep : public ProductTap {
  protected:
-  void SetUp() override {
-    ProductTap::SetUp();
-    HostTestSetIdleHandle(0);
-  }
   // Stores the screen's settings: no variants, no idle time, the exit
   // code 4321, upright or not.
   static void Settings(bool upright) {
@@ -102,7 +98,10 @@ class KioskControlsSweep : public ProductTap {
       e.lines += one;
     }
     e.entry = w.typedEntry;
-    for (int i = 0; i < HostTestBoxCount(0); ++i) e.boxes += std::string(i ? "|" : "") + HostTestBoxText(i, 1);
+    for (int i = 0; i < HostTestBoxCount(0); ++i) {
+      const char* text = HostTestBoxText(i, 1);
+      e.boxes += std::string(i ? "|" : "") + (text ? text : "");
+    }
     const std::string journal = HostTestDialogJournal(1);
     for (size_t at = 0; at < journal.size();) {
       const size_t end = journal.find(';', at);

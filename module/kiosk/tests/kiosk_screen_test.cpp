@@ -344,6 +344,7 @@ TEST_F(KioskScreenTest, TheIdleProgramStartsOnceOnAnEmptyScreenAndEndsWithIt) {
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   EXPECT_STREQ(HostTestKioskIdleCalls(1), "start->7;close 7;end;");
   EXPECT_EQ(RunningKioskScreen(), nullptr);
+  HostTestSetIdleHandle(1);
   w_->catalogue = nullptr;
 }
 
