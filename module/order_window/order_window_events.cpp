@@ -126,6 +126,9 @@ int CZamowienie2::WindowHandleEvent(short controlId, short eventCode) {
   if (id == 0 || id == -1) return dialogs::kHandled;
   if (id == kCmdTaken) return dialogs::kHandled;
   if (id == kCmdLogin) return LoginCommand();
+  // "PIN" beside the operator field logs in by the PIN (never the
+  // customer's on the kiosk).
+  if (id == kCmdPinLogin) return runMode == kWindowSelfService ? dialogs::kHandled : LogIn(-1);
   if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
     ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
     return dialogs::kHandled;

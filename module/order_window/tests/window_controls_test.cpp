@@ -62,6 +62,8 @@ TEST_F(WindowControls, NoControlOfTheWindowEndsIt) {
       "hold 26034\n",                          // a long press on the background: the look settings
       "click 17734\npad -1\nhold 17665\n",     // a long press on a quantity cell, the pad cancelled
       "click 17734\nanswer 0x5002 \"Czy przypisać dodatki?\"\nhold 17666\n",  // ... on a name cell
+      "pad 1111\nclick 16674\n",                                      // "PIN": Anna's PIN
+      "pad 9999\nanswer 0x5001 \"Nieznany operator.\"\nclick 16674\n",  // ... a PIN nobody has
   };
   for (const char* press : presses) {
     HostTestSetDialogScript(nullptr);
