@@ -27,8 +27,13 @@
 //                                             80.00 = 50.00 cash + 30.00 card
 //   mesora_walks_seed FOLDER kitchen PORT     printers 1 and 2 print kitchen
 //                                             tickets to 127.0.0.1:PORT
-//   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
-//                                             a fiscal model (11) on COMN
+//   mesora_walks_seed FOLDER fiscalkitchen N [MODEL]  printer 1 prints
+//                                             kitchen tickets, a fiscal model
+//                                             (MODEL, 11 unless given) on COMN
+//   mesora_walks_seed FOLDER serialkitchen N MODEL FLOW  printer 1 prints
+//                                             kitchen tickets and messages on
+//                                             COMN, of MODEL with the flow
+//                                             control setting FLOW
 //   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
 //                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
@@ -602,14 +607,28 @@ bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
 
-// A kitchen printer of a fiscal model: its tickets go to the host's fiscal printer.
-bool FiscalKitchenPrinter(const char* com) {
+// A kitchen printer of a fiscal model (11 unless given): its tickets go to
+// the host's fiscal printer.
+bool FiscalKitchenPrinter(const char* com, int model) {
   const int number = std::atoi(com);
-  if (number <= 0 || number > 98) return false;
+  if (number <= 0 || number > 98 || !IsFiscalPrinterModel(model)) return false;
   return StationPrinter(0, kRoleKitchen, "Bar", [&](LocalPrinterRecord& r) {
-    r.model = 11;
+    r.model = static_cast<int16_t>(model);
     r.polishStandard = 1;
     r.serialPort = static_cast<decltype(r.serialPort)>(number);
+  });
+}
+
+// A kitchen printer on a serial port, of the model and flow-control
+// setting given.
+bool SerialKitchenPrinter(const char* com, int model, int flowControl) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 98 || model <= 0 || model > 53 || flowControl < 0 || flowControl > 2) return false;
+  return StationPrinter(0, kRoleKitchen | kRoleMessage, "Kuchnia", [&](LocalPrinterRecord& r) {
+    r.model = static_cast<int16_t>(model);
+    r.polishStandard = 1;
+    r.serialPort = static_cast<decltype(r.serialPort)>(number);
+    r.flowControl = static_cast<int16_t>(flowControl);
   });
 }
 
@@ -832,8 +851,16 @@ int main(int argc, char** argv) {
     else if (word == "openz") done = ZWhileBillsAreOpen();
     else if (word == "annabill") done = AnnasClosedBill();
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
-    else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
-    else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "fiscalkitchen" && i + 1 < argc) {
+      // An optional model after the port.
+      const bool modelGiven = i + 2 < argc && std::atoi(argv[i + 2]) > 0;
+      done = FiscalKitchenPrinter(argv[i + 1], modelGiven ? std::atoi(argv[i + 2]) : 11);
+      i += modelGiven ? 2 : 1;
+    }
+    else if (word == "serialkitchen" && i + 3 < argc) {
+      done = SerialKitchenPrinter(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+      i += 3;
+    } else if (word == "cancels") done = CancelsWithReason();
     else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "messages" && i + 1 < argc)
       done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
