@@ -342,13 +342,13 @@ TEST_F(Sender, DefaultsOfAModel) {
 }  // namespace
 }  // namespace mesora
 
-#include "module/printing/tests/private_cups.h"
+#include "tests/support/private_cups.h"
 
 namespace mesora {
 namespace {
 
 TEST_F(Sender, SystemPrintersAreCupsQueues) {
-  PrivateCups cups;
+  testsupport::PrivateCups cups;
   if (!cups.Running()) GTEST_SKIP() << "cupsd cannot run here";
   TcpSink raw, graphic;
   ASSERT_TRUE(cups.AddRawQueue("kuchnia", raw.Port()));
