@@ -116,4 +116,18 @@ TEST(KitchenTicketsWalk, AFiscalTempoProPrintsItsLinesIndentedAndPadded) {
   }
 }
 
+// A delivery order's ticket: the hour it is due "or sooner" and the day.
+TEST(KitchenTicketsWalk, ADeliveryTicketCarriesTheHourAndTheDay) {
+  testsupport::TcpSink kitchen;
+  DemoCopy demo("mesora-kitchen-delivery-");
+  ASSERT_TRUE(demo.Make("kitchen " + std::to_string(kitchen.Port()) + " deliverydue"));
+  std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary)
+      << "[Drukarka0]\nNaglowekWynos=\"G:$[NaGodz]$|D:$[NaDzien]$|$[Klient]$\\n\"\n"
+         "PozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\nPodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\"\n";
+  const itest::CommandRun r = demo.Run("delivery-kitchen-ticket.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(kitchen.Received(1, 1), "G:12:30(lub szybciej)|D:26-12-26|Jan Nowak\nKotlet schabowy 1\n")
+      << r.output;
+}
+
 }  // namespace

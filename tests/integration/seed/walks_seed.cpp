@@ -82,6 +82,8 @@
 //                                             not for home delivery
 //   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
 //                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER deliverydue      the same order to ul. Polna 5 at
+//                                             12:30 or sooner on 26.12.26
 //   mesora_walks_seed FOLDER cardbill NUMBER  table 7's order (#0013) carries the
 //                                             customer card NUMBER; the host's
 //                                             cards: 5001 (cash forbidden),
@@ -769,7 +771,9 @@ bool HappyHoursNotForDelivery() {
   return HappyHoursEveryDay("00:00:00", "23:59:59", 50000, 0x2);
 }
 
-bool OpenDeliveryOrder() {
+// The delivery order #0031; `due` gives it an address and the hour 12:30
+// "or sooner" of 26.12.26.
+bool OpenDeliveryOrder(bool due) {
   CZamowienie2 order;
   order.tableNumber = 0;
   order.stoliki.currentHall = 0;
@@ -792,6 +796,13 @@ bool OpenDeliveryOrder() {
   order.counts[0] = 1;
   std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
   std::snprintf(CRachunki::Current()->WynosNazwa, sizeof CRachunki::Current()->WynosNazwa, "%s", "Jan Nowak");
+  if (due) {
+    std::snprintf(order.takeawayName, sizeof order.takeawayName, "%s", "Jan Nowak");
+    std::snprintf(order.takeawayAddress, sizeof order.takeawayAddress, "%s", "ul. Polna 5");
+    std::snprintf(order.takeawayTime, sizeof order.takeawayTime, "%s", "12:30:00");
+    std::snprintf(order.takeawayDay, sizeof order.takeawayDay, "%s", "26.12.26");
+    order.hasDeliveryData = 1;
+  }
   const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
   order.UnlockBillRecords();
   return stored;
@@ -871,7 +882,8 @@ int main(int argc, char** argv) {
     else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
     else if (word == "tickets") done = BeerWithTickets();
     else if (word == "happyhours") done = HappyHoursNotForDelivery();
-    else if (word == "deliveryorder") done = OpenDeliveryOrder();
+    else if (word == "deliveryorder") done = OpenDeliveryOrder(false);
+    else if (word == "deliverydue") done = OpenDeliveryOrder(true);
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "open") done = PrintOpenBills();
