@@ -196,4 +196,23 @@ TEST(PrinterConfiguration, ATestPrintShowsTheSampleCustomer) {
   EXPECT_EQ(got.substr(0, header.size()), header) << got;
 }
 
+// The host's list of configuration files names the module's printer
+// settings, print layouts (in the data folder) and phrase dictionary.
+TEST(PrinterConfiguration, TheHostsConfigurationFilesListThePrintingFiles) {
+  itest::DemoCopy demo("mesora-config-files-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const std::string data = demo.Data();
+  const fs::path script = demo.Top() / "config-files.txt";
+  std::ofstream(script) << "menu \"Pliki konfiguracyjne\"\n"
+                        << "expect-text 0 \"Pliki konfiguracyjne\"\n"
+                        << "expect-text 17920 \"Konfiguracja drukarek w Mesora\\r" << data << "/DrukLocal.ini\\r\"\n"
+                        << "choose 17920 1\n"
+                        << "expect-text 17920 \"Schematy wyglądu wydruków w Mesora\\r" << data << "/DrukKuch.ini\\r\"\n"
+                        << "choose 17920 2\n"
+                        << "expect-text 17920 \"Słownik opisów potraw i komunikatów do kuchni\\rwyrazy.ini\\r\"\n"
+                        << "end 0x5002\n";
+  const itest::CommandRun r = itest::RunHostIn(data, "", "--headless --script '" + script.string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 }  // namespace
