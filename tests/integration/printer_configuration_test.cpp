@@ -112,9 +112,9 @@ TEST(PrinterConfiguration, DefaultsOfTheModelProgramThePrinterFromDrukDef) {
     const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + line.Path() + "'", c.script);
     EXPECT_EQ(r.exitCode, 0) << c.seed << r.output;
     EXPECT_EQ(line.Received(c.sent.size() + 1), c.sent) << c.seed;
-    const size_t notice = r.output.find(std::string("[okno oczekiwania \"uwaga\"]\n") + c.notice + "\n");
+    const size_t notice = r.output.find(std::string("[oczekiwanie \"uwaga\"]\n") + c.notice + "\n");
     ASSERT_NE(notice, std::string::npos) << c.seed << r.output;
-    EXPECT_NE(r.output.find("[koniec okna oczekiwania]", notice), std::string::npos) << c.seed << r.output;
+    EXPECT_NE(r.output.find("[koniec oczekiwania]", notice), std::string::npos) << c.seed << r.output;
     EXPECT_EQ(r.output.find("Drukarka nieaktywna"), std::string::npos) << c.seed << r.output;
     EXPECT_EQ(r.output.find("Nie udało się ustawić parametrów domyślnych"), std::string::npos) << r.output;
   }
@@ -136,7 +136,7 @@ TEST(PrinterConfiguration, APrinterThatIsNotReadyAsksBeforeEachByte) {
   // Three questions (No; Yes; unanswered), each while the wait window is
   // shown, and each test print told as failed.
   const std::string question = "Drukarka nieaktywna. Czy kontynuować wydruk?";
-  const std::string wait = "[okno oczekiwania \"\"]\nProszę czekać...\n";
+  const std::string wait = "[oczekiwanie \"\"]\nProszę czekać...\n";
   const std::string failed = "Błąd wysłania informacji do drukarki 1.";
   size_t at = 0, questions = 0, failures = 0;
   for (size_t q; (q = r.output.find(question, at)) != std::string::npos; at = q + 1) ++questions;
@@ -146,7 +146,7 @@ TEST(PrinterConfiguration, APrinterThatIsNotReadyAsksBeforeEachByte) {
   const size_t shown = r.output.find(wait);
   ASSERT_NE(shown, std::string::npos) << r.output;
   EXPECT_LT(shown, r.output.find(question)) << r.output;
-  const size_t closed = r.output.find("[koniec okna oczekiwania]", r.output.find(question));
+  const size_t closed = r.output.find("[koniec oczekiwania]", r.output.find(question));
   EXPECT_LT(closed, r.output.find(failed)) << "the wait window closes before the failure is told\n" << r.output;
 }
 

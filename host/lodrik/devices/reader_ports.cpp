@@ -173,7 +173,7 @@ int HostShowWaitWindow(const char* caption, const char* text) {
   }
   // Headless it is echoed as the boxes are: it takes no answer.
   if (Settings().echoBoxes) {
-    std::printf("[okno oczekiwania \"%s\"]\n%s\n", ConvertText(1, 6, caption ? caption : "").c_str(),
+    std::printf("[oczekiwanie \"%s\"]\n%s\n", ConvertText(1, 6, caption ? caption : "").c_str(),
                 ConvertText(1, 6, text ? text : "").c_str());
     std::fflush(stdout);
   }
@@ -223,7 +223,7 @@ void HostCloseWaitWindow(int) {
     shown = std::exchange(g_waitShown, false);
   }
   if (shown && Settings().echoBoxes) {
-    std::printf("[koniec okna oczekiwania]\n");
+    std::printf("[koniec oczekiwania]\n");
     std::fflush(stdout);
   }
   g_waitWindow.reset();
