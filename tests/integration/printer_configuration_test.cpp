@@ -215,4 +215,32 @@ TEST(PrinterConfiguration, TheHostsConfigurationFilesListThePrintingFiles) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// "Ustaw domyślnie" on an IBM 4610 on the network: the font dialog, then
+// the printer takes the font download's start and the four fonts (slots
+// 1 and 2 in cells of 10 x 22 pixels, 3 and 4 of 12 x 30), each in a
+// print-out of its own, while the notice is on the screen.
+TEST(PrinterConfiguration, DefaultsOfAnIbmPrinterDownloadItsFonts) {
+  testsupport::TcpSink printer;
+  ASSERT_GT(printer.Port(), 0);
+  itest::DemoCopy demo("mesora-printer-defaults-ibm-");
+  ASSERT_TRUE(demo.Make("manager tcpkitchen " + std::to_string(printer.Port()) + " 2"));
+  std::ofstream(fs::path(demo.Data()) / "DrukDef.ini", std::ios::binary) << "[Drukarka2]\nNaglowekKuch=\"IBM\"\n";
+  const itest::CommandRun r = demo.Run("printer-defaults-ibm.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const size_t small = 224 * 22 * 2 + 11, large = 224 * 30 * 2 + 11;
+  const std::string got = printer.Received(4 + 2 * small + 2 * large, 5);
+  ASSERT_EQ(got.size(), 4 + 2 * small + 2 * large) << r.output;
+  EXPECT_EQ(got.substr(0, 4), std::string("\x04\x1b\x23\x04", 4));
+  const struct {
+    size_t at;
+    std::string head;
+  } heads[] = {{4, std::string("\x04\x1b\x4d\x02\x0a\x16\x1b\x26\x01\x20\xff", 11)},
+               {4 + small, std::string("\x04\x1b\x4d\x03\x0a\x16\x1b\x26\x02\x20\xff", 11)},
+               {4 + 2 * small, std::string("\x04\x1b\x4d\x17\x0c\x1e\x1b\x26\x03\x20\xff", 11)},
+               {4 + 2 * small + large, std::string("\x04\x1b\x4d\x18\x0c\x1e\x1b\x26\x04\x20\xff", 11)}};
+  for (const auto& h : heads) EXPECT_EQ(got.substr(h.at, 11), h.head) << h.at;
+  EXPECT_NE(r.output.find("[oczekiwanie \"uwaga\"]\nProgramowanie zestawu znaków w drukarce\n"), std::string::npos)
+      << r.output;
+}
+
 }  // namespace

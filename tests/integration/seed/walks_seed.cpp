@@ -34,6 +34,9 @@
 //                                             kitchen tickets and messages on
 //                                             COMN, of MODEL with the flow
 //                                             control setting FLOW
+//   mesora_walks_seed FOLDER tcpkitchen PORT MODEL  printer 1 prints
+//                                             kitchen tickets to 127.0.0.1:PORT,
+//                                             of MODEL
 //   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
 //                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
@@ -634,6 +637,17 @@ bool SerialKitchenPrinter(const char* com, int model, int flowControl) {
   });
 }
 
+// A kitchen printer of the model given on 127.0.0.1:PORT.
+bool TcpKitchenPrinterOfModel(const char* port, int model) {
+  if (model <= 0 || model > 53) return false;
+  return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && [&] {
+    LocalPrinterRecord r{};
+    GetLocalPrinterSettings(&r, 0, nullptr);
+    r.model = static_cast<int16_t>(model);
+    return SaveLocalPrinterSettings(&r, 0, nullptr) == 0;
+  }();
+}
+
 // The prohibitions "Stornowania/zmniejszania ilości", "Stornowania po
 // wydruku w kuchni" and "Stornowanie po wydruku rach. wstępnego" lifted
 // for Anna, who needs nobody's authorisation for it; "Pytaj o przyczynę
@@ -871,6 +885,9 @@ int main(int argc, char** argv) {
     else if (word == "serialkitchen" && i + 3 < argc) {
       done = SerialKitchenPrinter(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
       i += 3;
+    } else if (word == "tcpkitchen" && i + 2 < argc) {
+      done = TcpKitchenPrinterOfModel(argv[i + 1], std::atoi(argv[i + 2]));
+      i += 2;
     } else if (word == "cancels") done = CancelsWithReason();
     else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "messages" && i + 1 < argc)
