@@ -1,8 +1,10 @@
+// The printer screens' own windows under Xvfb, used through xdotool.
 // The printer settings' F11 "Wybierz": the system printers to choose from
 // are the CUPS queues of the scheduler (a private cupsd started by the
-// test). In a window under Xvfb the chooser is a window of its own, used
-// with the keyboard through xdotool; headless the script chooses. The
-// chosen queue is the printer's Windows driver name.
+// test). In a window the chooser is a window of its own, used with the
+// keyboard; headless the script chooses. The chosen queue is the
+// printer's Windows driver name. A test print's wait window stays above
+// the program's windows while the printer is waited for.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "demo_copy.h"
 #include "host_run.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/pty_reader.h"
 #include "tests/support/tcp_sink.h"
 
 namespace {
@@ -109,6 +112,50 @@ TEST_F(PrinterChooser, InAWindowThePersonChoosesAQueue) {
   const itest::CommandRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(DriverName(demo_), "kuchnia") << r.output;
+}
+
+// A serial printer that never raises its ready lines: while the message
+// editor's test print waits for it, the wait window is shown above the
+// others; the question that follows is answered No in its window, and the
+// failure is told.
+TEST(PrinterWaitWindow, StaysAboveWhileThePrinterIsWaitedFor) {
+  static std::string error;
+  static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+  if (error == "Xvfb is not installed") GTEST_SKIP() << error;
+  ASSERT_FALSE(display.empty()) << error;
+  if (!testsupport::OnPath("xdotool") || !testsupport::OnPath("xprop")) GTEST_SKIP() << "xdotool or xprop missing";
+  testsupport::PtyReader line;
+  ASSERT_FALSE(line.Path().empty());
+  itest::DemoCopy demo("mesora-printer-wait-window-");
+  ASSERT_TRUE(demo.Make("manager serialkitchen 4 10 2"));
+  const fs::path script = demo.Top() / "wait.txt";
+  std::ofstream(script) << "menu \"Konfiguracja drukarek kuchennych\"\nkey F4\nkey F7\n";
+  auto host = std::async(std::launch::async, [&] {
+    return itest::RunHostIn(demo.Data(), "ORVANTA_COM4='" + line.Path() + "'", "--window --script '" + script.string() + "'");
+  });
+  // The ready check waits five seconds before it asks.
+  const std::string wait = WindowNamed("^Proszę czekać\\.\\.\\.$", 30);
+  ASSERT_FALSE(wait.empty());
+  EXPECT_NE(Shell("xprop -id " + wait + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  const std::string question = WindowNamed("^uwaga$", 30);
+  ASSERT_FALSE(question.empty());
+  EXPECT_TRUE(Shown("^Proszę czekać\\.\\.\\.$")) << "the wait window stays while the printer is asked about";
+  Shell("xdotool windowfocus --sync " + question + " key Escape");
+  // The failure's box, then the editor and the list end with Esc.
+  for (const char* title : {"^uwaga$", "^Konfiguracja wydruku$", "^Drukarki konfiguracja$"}) {
+    const std::string w = WindowNamed(title, 30);
+    ASSERT_FALSE(w.empty()) << title;
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '" + std::string(title) + "' 2>/dev/null") ==
+                                  w + "\n";
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const itest::CommandRun r = host.get();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Shown("^Proszę czekać\\.\\.\\.$"));
+  EXPECT_NE(r.output.find("Błąd wysłania informacji do drukarki 1."), std::string::npos) << r.output;
+  EXPECT_EQ(line.Received(1), "") << "nothing went to the printer";
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(PrinterConfiguration, APrinterThatIsNotReadyAsksBeforeEachByte) {
   // Three questions (No; Yes; unanswered), each while the wait window is
   // shown, and each test print told as failed.
   const std::string question = "Drukarka nieaktywna. Czy kontynuować wydruk?";
-  const std::string wait = "[oczekiwanie \"\"]\nProszę czekać...\n";
+  const std::string wait = "[oczekiwanie \"Proszę czekać...\"]\nProszę czekać...\n";
   const std::string failed = "Błąd wysłania informacji do drukarki 1.";
   size_t at = 0, questions = 0, failures = 0;
   for (size_t q; (q = r.output.find(question, at)) != std::string::npos; at = q + 1) ++questions;
