@@ -86,7 +86,8 @@ TEST(PrinterConfiguration, TheListSwitchesAPrinterAndTheSettingsAskForTheDriverA
 
 
 // "Ustaw domyślnie" on a serial printer: the model's defaults and its
-// layout from the station's "DrukDef.ini", and the model's programming
+// layout from the station's "DrukDef.ini" (the test's, or the demo's
+// own), and the model's programming
 // (its initialisation bytes) on the printer's line while a notice without
 // buttons is on the screen. A printer that waits for its ready lines is
 // sent nothing and nobody is asked (the programming is silent).
@@ -96,9 +97,12 @@ TEST(PrinterConfiguration, DefaultsOfTheModelProgramThePrinterFromDrukDef) {
     const char* script;
     const char* notice;  // the notice while the printer is programmed
     std::string sent;    // what the printer's line took
+    bool demoDefaults;   // the demo's own "DrukDef.ini"
   } cases[] = {
-      {"16 0", "printer-defaults.txt", "Programowanie zestawu znaków w drukarce", std::string("\x1b%\x01\x1b@", 5)},
-      {"42 2", "printer-defaults-code-page.txt", "Programowanie strony kodowej w drukarce", ""},
+      {"16 0", "printer-defaults.txt", "Programowanie zestawu znaków w drukarce", std::string("\x1b%\x01\x1b@", 5),
+       false},
+      {"42 2", "printer-defaults-code-page.txt", "Programowanie strony kodowej w drukarce", "", false},
+      {"16 0", "printer-defaults-demo.txt", "Programowanie zestawu znaków w drukarce", "\x1b@", true},
   };
   for (const Case& c : cases) {
     testsupport::PtyReader line;
@@ -106,9 +110,10 @@ TEST(PrinterConfiguration, DefaultsOfTheModelProgramThePrinterFromDrukDef) {
     itest::DemoCopy demo("mesora-printer-defaults-");
     ASSERT_TRUE(demo.Make(std::string("manager serialkitchen 4 ") + c.seed));
     // The default layouts of models 16 (section 6) and 42 (section 42).
-    std::ofstream(fs::path(demo.Data()) / "DrukDef.ini", std::ios::binary)
-        << "[Drukarka6]\nNaglowekKuch=\"Domyslny naglowek\"\nL0=1B25011B40\n"
-           "[Drukarka42]\nNaglowekKuch=\"Domyslny naglowek\"\nL0=1B7412\n";
+    if (!c.demoDefaults)
+      std::ofstream(fs::path(demo.Data()) / "DrukDef.ini", std::ios::binary)
+          << "[Drukarka6]\nNaglowekKuch=\"Domyslny naglowek\"\nL0=1B25011B40\n"
+             "[Drukarka42]\nNaglowekKuch=\"Domyslny naglowek\"\nL0=1B7412\n";
     const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + line.Path() + "'", c.script);
     EXPECT_EQ(r.exitCode, 0) << c.seed << r.output;
     EXPECT_EQ(line.Received(c.sent.size() + 1), c.sent) << c.seed;
