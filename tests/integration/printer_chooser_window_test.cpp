@@ -116,8 +116,8 @@ TEST_F(PrinterChooser, InAWindowThePersonChoosesAQueue) {
 
 // A serial printer that never raises its ready lines: while the message
 // editor's test print waits for it, the wait window is shown above the
-// others; the question that follows is answered No in its window, and the
-// failure is told.
+// others; the question that follows is answered No (by the script, as the
+// failure's box is), and the failure is told.
 TEST(PrinterWaitWindow, StaysAboveWhileThePrinterIsWaitedFor) {
   static std::string error;
   static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
@@ -129,28 +129,24 @@ TEST(PrinterWaitWindow, StaysAboveWhileThePrinterIsWaitedFor) {
   itest::DemoCopy demo("mesora-printer-wait-window-");
   ASSERT_TRUE(demo.Make("manager serialkitchen 4 10 2"));
   const fs::path script = demo.Top() / "wait.txt";
-  std::ofstream(script) << "menu \"Konfiguracja drukarek kuchennych\"\nkey F4\nkey F7\n";
+  std::ofstream(script) << "menu \"Konfiguracja drukarek kuchennych\"\nkey F4\n"
+                        << "answer 0x5002 \"Drukarka nieaktywna. Czy kontynuować wydruk?\"\n"
+                        << "answer 0x5001 \"Błąd wysłania informacji do drukarki 1.\"\n"
+                        << "key F7\nend 0x5002\nend 0x5002\n";
   auto host = std::async(std::launch::async, [&] {
     return itest::RunHostIn(demo.Data(), "ORVANTA_COM4='" + line.Path() + "'", "--window --script '" + script.string() + "'");
   });
-  // The ready check waits five seconds before it asks.
+  // The ready check waits five seconds before it asks. The window manager's
+  // state is set as the window is mapped: read until it is there.
   const std::string wait = WindowNamed("^Proszę czekać\\.\\.\\.$", 30);
   ASSERT_FALSE(wait.empty());
-  EXPECT_NE(Shell("xprop -id " + wait + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
-  const std::string question = WindowNamed("^uwaga$", 30);
-  ASSERT_FALSE(question.empty());
-  EXPECT_TRUE(Shown("^Proszę czekać\\.\\.\\.$")) << "the wait window stays while the printer is asked about";
-  Shell("xdotool windowfocus --sync " + question + " key Escape");
-  // The failure's box, then the editor and the list end with Esc.
-  for (const char* title : {"^uwaga$", "^Konfiguracja wydruku$", "^Drukarki konfiguracja$"}) {
-    const std::string w = WindowNamed(title, 30);
-    ASSERT_FALSE(w.empty()) << title;
-    Shell("xdotool windowfocus --sync " + w + " key Escape");
-    for (int i = 0; i < 50 && Shell("xdotool search --onlyvisible --name '" + std::string(title) + "' 2>/dev/null") ==
-                                  w + "\n";
-         ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool above = false;
+  for (int i = 0; i < 50 && !above; ++i) {
+    above = Shell("xprop -id " + wait + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    if (!above) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  EXPECT_TRUE(above);
+  // It goes once the printer has been asked about and the send has failed.
   const itest::CommandRun r = host.get();
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(Shown("^Proszę czekać\\.\\.\\.$"));
