@@ -347,8 +347,10 @@ TEST_F(Sender, DefaultsOfAModel) {
 namespace mesora {
 namespace {
 
+using testsupport::PrivateCups;
+
 TEST_F(Sender, SystemPrintersAreCupsQueues) {
-  testsupport::PrivateCups cups;
+  PrivateCups cups;
   if (!cups.Running()) GTEST_SKIP() << "cupsd cannot run here";
   TcpSink raw, graphic;
   ASSERT_TRUE(cups.AddRawQueue("kuchnia", raw.Port()));
