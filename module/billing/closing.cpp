@@ -151,13 +151,15 @@ int MoveStep(CRachunek& r, ClosingJournal& j, int identDok, const std::function<
     // Done when the closed record is there and the open bill gone (or kept
     // paid on its table); a move stopped between the two is run again,
     // which finds the closed record and appends none.
+    // Both looked up by key: a scan that another station's delete cuts
+    // short would take an open bill for a moved one.
     const int closedAt = r.FindClosedBill(identDok, nullptr);
     if (closedAt == -2) return kSettleUnknown;
     if (closedAt < 0) return kSettleRunAgain;
-    if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return kSettleUnknown;
-    const bool open = r.FindBillByIdent(identDok) >= 0 && !(CRachunki::Current()->StatusZam & kOrderFinishedWaiting);
-    r.ZamknijPlikRachunkow();
-    return open ? kSettleRunAgain : kMoveDone;
+    OrderHeaderRecord open;
+    const int openAt = r.FindOpenBill(identDok, &open);
+    if (openAt == -2) return kSettleUnknown;
+    return openAt >= 0 && !(open.StatusZam & kOrderFinishedWaiting) ? kSettleRunAgain : kMoveDone;
   });
   if (!MoveClosedTheBill(answer) && answer != kStepUnsettled) j.Forget(kClosingMove, false);
   return answer;
@@ -445,8 +447,9 @@ int ChargeCardBeforeClosing(int identDok, double amount) {
   const int charged = ChargeTerminalOnce(journal, *rec, result);
   ModuleLogStepF(kRoutine, charged == kTerminalApproved, "płatność terminalem rachunku o Ident_dok=%d (%d)"_mz,
                  identDok, charged);
-  // A refused charge leaves nothing for the closing to go on with.
-  if (!journal.Begun()) journal.Finish();
+  // A refused charge leaves nothing for the closing to go on with (the
+  // numbers a closing of the bill drew before wait for its next closing).
+  if (!journal.Begun() && !journal.HoldsNumbers()) journal.Finish();
   return charged;
 }
 
@@ -1058,12 +1061,13 @@ int ResumeClosing(int identDok) {
   CRachunek r;
   if (!journal.Begun()) {
     if (journal.HoldsNumbers()) {
-      // Kept while the bill is open; gone (or the register unreadable:
-      // kept for the next start) only when it is not there.
-      if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
-      const bool open = r.FindBillByIdent(identDok) >= 0;
-      r.ZamknijPlikRachunkow();
-      if (open) return 0;
+      // Kept while the bill is open; gone only when the register says it
+      // is not there (looked up by key: a scan cut short by another
+      // station's delete is no answer, and the register unreadable keeps
+      // them for the next start).
+      const int at = r.FindOpenBill(identDok, nullptr);
+      if (at == -2) return 1;
+      if (at >= 0) return 0;
     }
     return journal.Finish() ? 0 : 1;
   }
@@ -1142,7 +1146,7 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
   // asked on the next try.
   if (answer == kStepUnsettled) return kHotelFailed;
   journal.Forget(kClosingHotel, false);
-  if (!journal.Begun()) journal.Finish();
+  if (!journal.Begun() && !journal.HoldsNumbers()) journal.Finish();
   return answer;
 }
 

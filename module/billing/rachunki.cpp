@@ -210,6 +210,26 @@ int CRachunki::FindBillByIdent(int identDok) {
   return -1;
 }
 
+int CRachunki::FindOpenBill(int identDok, OrderHeaderRecord* out) {
+  MESORA_TRACE(-5161);
+  if (identDok == 0) return -1;
+  FILE* file = openType == GASTRO_RACHUNKI ? openData : nullptr;
+  SAFEFILE own;
+  if (!file) {
+    char name[260] = {};
+    if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return -2;
+    int32_t ignored = 0;
+    OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
+    if (!own.IsOpen()) return -2;
+    file = own.Get();
+  }
+  OrderHeaderRecord found;
+  const int32_t key = identDok;
+  const int32_t at = HostReadRecordKeyed(file, kOpenKey, &key, sizeof key, Descriptor(), &found);
+  if (at >= 0 && out) *out = found;
+  return at >= 0 ? at : at == -1 ? -1 : -2;
+}
+
 int CRachunki::UsunRekordRachunku(int identDok) {
   MESORA_TRACE(-5110);
   static const char* const kRoutine = "CRachunki::UsunRekordRachunku";
