@@ -351,6 +351,22 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
     if (closedAt >= 0 && !journal.Begun()) journal.Finish();
     return notClosed;
   }
+  // A bill another station is editing is not closed under it: what this
+  // closing loaded could change before its first money step (after it,
+  // the journal owns the bill). A closing begun goes on (its move waits
+  // for the other station).
+  if (!journal.Begun()) {
+    char holder[64] = {};
+    if (const int held = BillHeldElsewhere(identDok, holder); held != 0) {
+      if (held > 0)
+        ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest edytowany na innym stanowisku (%s)"_mz, identDok,
+                       holder);
+      else
+        ModuleLogStepF(kRoutine, false, "odczyt rachunku o Ident_dok=%d", identDok);
+      if (!journal.HoldsNumbers()) journal.Finish();
+      return notClosed;
+    }
+  }
   if (journal.DrawOnce(kDrawnKey, [&] { return key; }, true) != key) {
     ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
     return notClosed;
