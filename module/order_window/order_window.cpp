@@ -248,11 +248,12 @@ int CZamowienie2::RunOrderWindow(int mode) {
 }
 
 int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
-                        CTowaryGastro* catalogue, int bill) {
+                        CTowaryGastro* catalogue, int bill, int fastFood) {
   MESORA_TRACE(-6235);
   CZamowienie2 w;
   w.catalogue = catalogue;
   w.windowMode = mode;
+  w.fastFood = fastFood || mode == kWindowOperatorSelfService ? 1 : 0;
   w.offerNew = offerNew;
   w.stoliki.currentHall = hall;
   w.tableNumber = table > 0 ? table : 0;

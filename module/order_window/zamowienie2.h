@@ -39,6 +39,9 @@ bool OrderFinished(int code, bool rw);
 inline constexpr int kWindowSelfService = 17;
 // The window mode of the hotel-credit opening.
 inline constexpr int kWindowHotelCredit = 14;
+// The window mode of an operator's own self-service (the operator logs in,
+// the window works in fast food).
+inline constexpr int kWindowOperatorSelfService = 16;
 // Sizes of the window's working blocks.
 inline constexpr int kGroupArrays = 451;
 

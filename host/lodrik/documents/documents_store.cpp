@@ -492,6 +492,42 @@ bool ProducesAsSold() {
 }
 }  // namespace
 
+namespace {
+
+// The recipes the host program is started with (ORVANTA_RECIPES: recipes
+// separated by ';', each "warehouse:product=warehouse:product:quantity"
+// with its components separated by ','; quantities in thousandths of one
+// piece of the product), taken once into the recipes. A recipe that does
+// not read so is left out whole.
+void TakeRecipesOfSetting() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  const char* setting = std::getenv("ORVANTA_RECIPES");
+  if (!setting) return;
+  std::string all(setting);
+  for (size_t at = 0; at <= all.size();) {
+    const size_t end = std::min(all.find(';', at), all.size());
+    const std::string recipe = all.substr(at, end - at);
+    at = end + 1;
+    int warehouse = 0, product = 0, used = 0;
+    if (std::sscanf(recipe.c_str(), "%d:%d=%n", &warehouse, &product, &used) != 2 || used == 0) continue;
+    std::vector<Component> components;
+    bool whole = true;
+    for (size_t c = static_cast<size_t>(used); c <= recipe.size() && whole;) {
+      const size_t stop = std::min(recipe.find(',', c), recipe.size());
+      int w = 0, p = 0, q = 0, read = 0;
+      whole = std::sscanf(recipe.substr(c, stop - c).c_str(), "%d:%d:%d%n", &w, &p, &q, &read) == 3 &&
+              read == static_cast<int>(stop - c) && q > 0;
+      if (whole) components.push_back({w, p, q});
+      c = stop + 1;
+    }
+    if (whole && !components.empty()) g_recipes[{warehouse, product}] = components;
+  }
+}
+
+}  // namespace
+
 int HostProduceForDocument(int kind, int count, void* lines, const char*, int, int) {
   t_produced.clear();
   if (count < 0 || (count > 0 && !lines)) return -1;
@@ -499,6 +535,7 @@ int HostProduceForDocument(int kind, int count, void* lines, const char*, int, i
   if (!ProducesAsSold()) return 0;
   const size_t size = LineSizeOfKind(kind);
   std::lock_guard lock(g_mutex);
+  TakeRecipesOfSetting();
   for (int i = 0; i < count; ++i) {
     LineView v;
     if (!ViewLine(static_cast<uint8_t*>(lines) + static_cast<size_t>(i) * size, size, v) || v.quantity <= 0) continue;
