@@ -389,15 +389,15 @@ bool SameSoldLinesAsStored(int identDok, OrderItemRecord* const* ls, const int* 
 // Whether b changes what a closing took from a's header for its documents
 // and its closed record: the order's number, place and waiter, its
 // description, guests, driver, zone and tip, the customer and delivery
-// data, the card, the contractor and the hotel stay. The payment split,
-// the flags and the totals are the closing's own to write.
+// data, the card and the contractor. The payment split, the flags, the
+// totals and the hotel stay (written by the hotel charge that begins the
+// closing) are the closing's own to write.
 bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b) {
   MESORA_TRACE(-3126);
   const auto text = [](const char* x, const char* y, size_t n) { return strncmp(x, y, n) != 0; };
   return a.NrZamowienia != b.NrZamowienia || a.NrSali != b.NrSali || a.NrStolika != b.NrStolika ||
          a.NrOperatora != b.NrOperatora || a.NrKierowcy != b.NrKierowcy || a.IloscOsob != b.IloscOsob ||
          a.NrStrefy != b.NrStrefy || a.WynosSposobDostawy != b.WynosSposobDostawy || a.IdentKon != b.IdentKon ||
-         a.NrPokoju != b.NrPokoju || a.IdRezerwacjiHotel != b.IdRezerwacjiHotel ||
          a.KwotaSerwisu != b.KwotaSerwisu || text(a.Opis, b.Opis, sizeof a.Opis) ||
          text(a.KartaRabatowa, b.KartaRabatowa, sizeof a.KartaRabatowa) ||
          text(a.WynosSymbol, b.WynosSymbol, sizeof a.WynosSymbol) ||
