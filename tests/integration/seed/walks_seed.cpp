@@ -54,6 +54,8 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
+//   mesora_walks_seed FOLDER transfers        Anna may take transfers (the
+//                                             transfer field and its term)
 //   mesora_walks_seed FOLDER hall YY.MM.DD  hall 1 dressed: a green
 //                                             background, three decor
 //                                             elements (the third turned
@@ -197,6 +199,13 @@ bool ChangeOperator(int number, F change) {
 
 bool ManagerMayConfigure() {
   return ChangeOperator(kManager, [](WaiterRecord& r) { r.rights[kConfigurationRights] = 0; });
+}
+
+// Anna may take transfers: rights word 6 (the bill's, at +196) no longer
+// keeps the transfer field and its term closed.
+bool AnnaTakesTransfers() {
+  constexpr int kBillRights = 5;
+  return ChangeOperator(1, [](WaiterRecord& r) { r.rights[kBillRights] &= static_cast<uint16_t>(~0x4000); });
 }
 
 bool PrintOperators() {
@@ -876,6 +885,7 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
+    else if (word == "transfers") done = AnnaTakesTransfers();
     else if (word == "serves" && i + 2 < argc) {
       done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
       i += 2;
