@@ -400,6 +400,8 @@ int ModuleStart() {
       CRestauracja screen;
       return RunRestaurantScreen(&screen);
     });
+    // The several-users entry's kitchen choice opens the kitchen display.
+    SetKitchenTerminalRunner(&RunKitchenTerminal);
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
