@@ -105,6 +105,14 @@ struct FileChoice {
   std::string patternName;            // UTF-8, the name of the patterns' filter
 };
 
+// What a font chooser starts at and gives: the face (UTF-8, empty for the
+// default face), its size in points, bold and italic.
+struct FontChoice {
+  std::string face;
+  int points = 10;
+  bool bold = false, italic = false;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -136,6 +144,12 @@ class WindowSystem {
   // The window system's file chooser over this program's newest window:
   // the path chosen, empty when it was cancelled (or there is none).
   virtual std::string ChooseFile(const FileChoice& choice) { (void)choice; return {}; }
+  // The window system's colour chooser over this program's newest window,
+  // starting at *rgb (0xRRGGBB): true with the colour chosen in *rgb, false
+  // when it was cancelled (or there is none).
+  virtual bool ChooseColour(const std::string& title, uint32_t* rgb) { (void)title, (void)rgb; return false; }
+  // The window system's font chooser, likewise, starting at *font.
+  virtual bool ChooseFont(const std::string& title, FontChoice* font) { (void)title, (void)font; return false; }
 };
 
 // The GTK 3 window system on the display named by DISPLAY (or

@@ -9,6 +9,7 @@
 // is carried over to the window system's thread.
 // Our header first: X11's macros (None, ...) would spoil the canvas's names.
 #include "platform/window.h"
+#include "platform/gtk_choosers.h"
 
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
@@ -270,6 +271,12 @@ class GtkSystem final : public WindowSystem {
   }
   std::unique_ptr<CursorWindow> OpenCursorWindow() override;
   std::string ChooseFile(const FileChoice& choice) override;
+  bool ChooseColour(const std::string& title, uint32_t* rgb) override {
+    return Chosen(RunGtkColourChooser(NewestKeyboardWindow(), title, rgb));
+  }
+  bool ChooseFont(const std::string& title, FontChoice* font) override {
+    return Chosen(RunGtkFontChooser(NewestKeyboardWindow(), title, font));
+  }
 
   // Runs what is pending without waiting.
   static void Pending() {
@@ -277,6 +284,19 @@ class GtkSystem final : public WindowSystem {
   }
 
  private:
+  // The newest window that takes the keyboard (a chooser opens over it).
+  GtkWindow* NewestKeyboardWindow() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (!(*it)->Tool()) return (*it)->Widget();
+    return nullptr;
+  }
+  // After a chooser of GTK's own: the keyboard back to the newest window.
+  bool Chosen(bool chosen) {
+    FocusNewest();
+    Pending();
+    return chosen;
+  }
+
   std::vector<GtkWin*> open_;
   int events_ = 0;
   std::atomic<bool> woken_{false};
