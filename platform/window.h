@@ -59,6 +59,8 @@ class Window {
   virtual RECT Placement() = 0;
   // The native id (the X window), 0 before it is mapped.
   virtual uint64_t NativeId() = 0;
+  // Moves the window (frame excluded) to a point of the screen.
+  virtual void MoveTo(int x, int y) { (void)x, (void)y; }
   // How much the picture is scaled on the screen (1: as painted). A
   // full-screen window scales its picture to fill the monitor; any other
   // window is scaled down when its picture would not fit on the monitor.

@@ -157,9 +157,14 @@ class GtkWin final : public Window {
   Image Grab() override;
   RECT Placement() override;
   uint64_t NativeId() override;
+  void MoveTo(int x, int y) override {
+    gtk_window_move(window_, x, y);
+    Flush();
+  }
   double Scale() override { return scale_; }
   GtkWindow* Widget() const { return window_; }
   bool Tool() const { return options_.tool; }
+  bool OnTop() const { return options_.onTop; }
   // A second pointer's event at a screen point, on the window system's thread.
   void PointerAtScreen(WindowEvent e);
 
@@ -215,6 +220,12 @@ class GtkSystem final : public WindowSystem {
     for (auto it = open_.rbegin(); options.modal && it != open_.rend() && !over; ++it)
       if (!(*it)->Tool()) over = (*it)->Widget();
     auto w = std::make_unique<GtkWin>(this, options, std::move(onEvent), over);
+    // The windows kept above stay above the new one (a window manager
+    // would see to it; without one the newest lies on top).
+    if (!options.onTop)
+      for (GtkWin* above : open_)
+        if (above->OnTop())
+          if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(above->Widget()))) gdk_window_raise(gw);
     open_.push_back(w.get());
     return w;
   }

@@ -30,6 +30,7 @@ class WindowHost {
   // environment (`NAME='value' ...`) and the script's lines.
   WindowHost(const DemoCopy& demo, const std::string& environment, const std::string& script)
       : state_((demo.Top() / "window-state").string()), pidFile_((demo.Top() / "host.pid").string()) {
+    std::filesystem::remove(state_);  // an earlier run's dialog is none of this one's
     const std::filesystem::path lines = demo.Top() / "window-script.txt";
     std::ofstream(lines) << script;
     run_ = std::async(std::launch::async, [this, data = demo.Data(), environment, lines] {
@@ -53,6 +54,8 @@ class WindowHost {
     return testsupport::WaitForTitle(state_, title);
   }
   std::string WaitsIn() const { return ReadText(state_); }
+  // The file the host reports the dialog it waits in to.
+  const std::string& State() const { return state_; }
   // The host's end.
   CommandRun End() { return run_.get(); }
 
