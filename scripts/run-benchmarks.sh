@@ -41,7 +41,7 @@ for path in paths:
         # The median of the repetitions; a single run where there is none.
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name = re.sub(r"(/iterations:\d+|/repeats:\d+|/real_time|_median)+$", "", b["name"])
+        name = re.sub(r"(/iterations:\d+|/repeats:\d+|/real_time|/manual_time|_median)+$", "", b["name"])
         if b.get("run_type") == "aggregate" or name not in rows:
             scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
             rows[name] = b["real_time"] * scale  # microseconds

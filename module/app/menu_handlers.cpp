@@ -10,13 +10,13 @@
 #include "module/floor/restaurant_entry.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_window.h"
+#include "module/order_window/zamowienie2.h"
 #include "module/products/product_catalogue.h"
 
 namespace mesora {
 
 namespace {
 constexpr int kSelfServiceTopMenu = 2;
-constexpr int kFastFoodSelfService = 16;
 constexpr uint32_t kScreenColour = 0xE0FFFF;
 
 // The log-in and the order screen of one operator; the reader runs while
@@ -37,7 +37,7 @@ void OperatorSelfService(CTowaryGastro& catalogue, COpcjeOgolne& options, CKelne
   if (chosen > 0) {
     catalogue.LoadCatalogue(0);
     short op = static_cast<short>(chosen);
-    PokazOknoZamowienia(-1, 0, &op, kFastFoodSelfService, 1, 1, 3, &catalogue, 0);
+    PokazOknoZamowienia(-1, 0, &op, kWindowOperatorSelfService, 1, 1, 3, &catalogue, 0);
   }
   if (reader) LogerStop();
 }

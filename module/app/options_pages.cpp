@@ -92,6 +92,12 @@ constexpr int kDefaults = 15616;  // F3 "Domyślnie" / "Domyślne" / "Odczytaj"
 constexpr int kYes = 0x5009;  // a yes/no box answered yes
 constexpr int kProductsTable = 147;
 
+// The colour-table entry a colour button of the "Dod." page edits: button
+// "~1~ - A" the colour of products with colour A (colour number 1), the
+// entry the product buttons take by that number, and so on to G (7).
+// Entry 0 (no colour) is never shown.
+int ColourEntryOfButton(int button) { return button + 1; }
+
 bool NeedsPort(int mode) {
   switch (mode) {
     case 2: case 4: case 6: case 7: case 9: case 10: case 11: case 13:
@@ -644,12 +650,12 @@ int COpcjeOgolneDialog::GlobalEvent(int controlId, int eventCode) {
     ShowTipControls();
     for (int k = 0; k < 10; ++k) HostBindFlagList(kSuperGroup0 + k, d_.superGroups[k], 450);
     ShowDeliveryProduct();
-    for (int i = 0; i < 7; ++i) HostSetControlColor(kColour0 + i, static_cast<uint32_t>(d_.colours[i]));
+    for (int i = 0; i < 7; ++i) HostSetControlColor(kColour0 + i, static_cast<uint32_t>(d_.colours[ColourEntryOfButton(i)]));
     return dialogs::kDefault;
   }
   if (eventCode != dialogs::kCommand) return dialogs::kDefault;
   if (controlId >= kColour0 && controlId < kColour0 + 7) {
-    const int index = controlId - kColour0;
+    const int index = ColourEntryOfButton(controlId - kColour0);
     int32_t chosen = d_.colours[index];
     if (HostChooseColour(&chosen) == 1) {
       d_.colours[index] = chosen;

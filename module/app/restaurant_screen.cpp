@@ -240,8 +240,9 @@ int CRestauracja::Command(int controlId, const WaiterRecord& rec, bool checked) 
   short op = current_;
   switch (controlId) {
     case kRsFastFood:
-      // No table, hall 0.
-      PokazOknoZamowienia(-1, 0, &op, 0, 1, 1, 3, catalogue(), 0);
+      // No table, hall 0; the window works in fast food (a finished order
+      // is followed by the next one, a table typed in takes an order out).
+      PokazOknoZamowienia(-1, 0, &op, 0, 1, 1, 3, catalogue(), 0, 1);
       current_ = op;
       firstPass_ = 0;
       return refresh();

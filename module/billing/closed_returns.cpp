@@ -230,7 +230,11 @@ int CListaZamknietych::CorrectPaymentSplit(int rowIndex) {
   for (;;) {
     bill.RunPaymentCorrectionDialog();
     const double sum = bill.issueData.cash + bill.issueData.card + bill.issueData.cheque + bill.issueData.voucher;
-    if (IsZero(sum - due)) break;
+    // Forms left as they were need no check: a bill paid with change holds
+    // more cash than its value and is right as it stands.
+    const bool untouched = IsZero(bill.issueData.cash - row.Gotowka) && IsZero(bill.issueData.card - row.Karta) &&
+                           IsZero(bill.issueData.cheque - row.Czek) && IsZero(bill.issueData.voucher - row.Bon);
+    if (untouched || IsZero(sum - due)) break;
     if (ShowMessageBoxF("Uwaga",
                         "Suma płatności nie zgadza się z wartością rachunku.\nSuma płatności musi wynosić: %.2f\n"
                         "Czy chcesz poprawić?"_mz,

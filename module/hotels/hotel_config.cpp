@@ -162,10 +162,15 @@ void ReadHotelConfig(HotelConfig& config) {
       PutText(config.folder, comma == std::string::npos ? "" : value.c_str() + comma + 1);
     }
   }
-  if (config.type == kHotelChart && !ReadFour("Hotel_Chart", ChartFields(config.chart), 3))
-    FillChartDefaults(config.chart);
-  if (config.type == kHotelPrevio && !ReadFour("Hotel_PMS_Previo", PrevioFields(config.previo), 2))
-    FillPrevioDemo(config.previo);
+  // The Chart and PMS Previo settings are read whichever program is set:
+  // a program chosen again on the configuration page comes with its own
+  // settings, never with empty ones written over them.
+  if (!ReadFour("Hotel_Chart", ChartFields(config.chart), 3)) {
+    if (config.type == kHotelChart) FillChartDefaults(config.chart);
+  }
+  if (!ReadFour("Hotel_PMS_Previo", PrevioFields(config.previo), 2)) {
+    if (config.type == kHotelPrevio) FillPrevioDemo(config.previo);
+  }
 }
 
 int WriteHotelConfig(const HotelConfig& config) {

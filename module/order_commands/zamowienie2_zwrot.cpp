@@ -24,8 +24,10 @@ constexpr int kReturnKind = 69;
 constexpr int kYesNo = 0x2009;
 constexpr int kYes = 0x5009;
 constexpr int kWarningStyle = 0x3C008;
-// The numbers of the return drawn once in its journal.
-constexpr int kDrawnReturnId = 0, kDrawnReturnNumber = 1;
+// The numbers of the return drawn once in its journal, and the answer to
+// the print question (kPrintAsked: yes, kPrintDeclined: no).
+constexpr int kDrawnReturnId = 0, kDrawnReturnNumber = 1, kDrawnPrintAnswer = 2;
+constexpr int kPrintAsked = 1, kPrintDeclined = 2;
 
 template <size_t N, size_t M>
 void PutField(char (&to)[N], const char (&from)[M]) {
@@ -159,32 +161,44 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
   const int recorded = appended == 0 ? 0 : 1;
   ModuleLogStepF(kRoutine, recorded == 0, "dopisanie zwrotu %s do rachunków ZAKOŃCZONYCH"_mz, numberText);
 
-  // 5. The order is given back: its open bill and its own file go (its
-  // lines live on under the return), so that it can be neither billed nor
-  // returned again.
-  Ident_dok = orderIdent;
-  if (orderIdent != 0 && UsunPlikZamowienia() != 0)
-    ModuleLogStepF(kRoutine, 'X', "usunięcie zamówienia Ident_dok=%d po zwrocie %s"_mz, orderIdent, numberText);
-  Ident_dok = 0;
-  // The return is whole (a closed record that could not be appended is
-  // told, as the document exists already).
-  if (!journal.Finish()) ModuleLogStepF(kRoutine, 'X', "dziennik zwrotu %s"_mz, numberText);
   if (recorded != 0)
     ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,
                     kWarningStyle, numberText);
 
-  // 6. The print-out, when asked for.
-  if (ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes) {
-    OrderHeaderRecord header;
-    std::memset(&header, 0, sizeof header);
-    PutField(header.WynosNazwa, takeawayName);
-    PutField(header.WynosAdres, takeawayAddress);
-    PutField(header.WynosSymbol, takeawaySymbol);
-    PutField(header.WynosInfo, takeawayInfo);
-    const int printed =
-        printReturn ? printReturn(documentId, documentNumber, kReturnKind, operatorNumber, 0, &header) : -1;
-    if (printed != 0) ShowMessageBox("Uwaga", "Błąd wydruku zwrotu."_mz, kWarningStyle);
+  // 5. The print-out, when asked for (not for a return the closed bills
+  // did not take). The answer is kept in the journal, so a return finished
+  // after a stop asks no second time; the print is a step of the journal:
+  // made once, and a print cut off midway is settled by the person at the
+  // station, who sees what the printer gave.
+  if (recorded == 0) {
+    const int32_t wanted = journal.DrawOnce(kDrawnPrintAnswer, [] {
+      return ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes ? kPrintAsked : kPrintDeclined;
+    });
+    if (wanted == kPrintAsked) {
+      OrderHeaderRecord header;
+      std::memset(&header, 0, sizeof header);
+      PutField(header.WynosNazwa, takeawayName);
+      PutField(header.WynosAdres, takeawayAddress);
+      PutField(header.WynosSymbol, takeawaySymbol);
+      PutField(header.WynosInfo, takeawayInfo);
+      const int printed = journal.Step(
+          kClosingPrint, std::to_string(documentId), 0, 0,
+          [&] { return printReturn ? printReturn(documentId, documentNumber, kReturnKind, operatorNumber, 0, &header) : -1; },
+          [](const ClosingStepEntry&) { return SettleByAsking("Czy zwrot został wydrukowany?"_mz, 0); });
+      if (printed != 0) ShowMessageBox("Uwaga", "Błąd wydruku zwrotu."_mz, kWarningStyle);
+    } else if (wanted == 0) {
+      ModuleLogStepF(kRoutine, 'X', "dziennik zwrotu %s: odpowiedź o wydruk"_mz, numberText);
+    }
   }
+
+  // 6. The order is given back: its open bill and its own file go (its
+  // lines live on under the return), so that it can be neither billed nor
+  // returned again. Only then the return is whole.
+  Ident_dok = orderIdent;
+  if (orderIdent != 0 && UsunPlikZamowienia() != 0)
+    ModuleLogStepF(kRoutine, 'X', "usunięcie zamówienia Ident_dok=%d po zwrocie %s"_mz, orderIdent, numberText);
+  Ident_dok = 0;
+  if (!journal.Finish()) ModuleLogStepF(kRoutine, 'X', "dziennik zwrotu %s"_mz, numberText);
   return recorded == 0 ? 0 : 2;
 }
 

@@ -164,6 +164,7 @@ void CZamowienie2::NewOrderReset() {
   cardDiscount = 0;
   cardPriceLevel = -1;
   forcedPriceLevel = -1;
+  eventPriceLevel = -1;
   cardBlock = CardRecord{};
   orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
   enteredPrice = enteredQuantity = 0;
@@ -248,11 +249,12 @@ int CZamowienie2::RunOrderWindow(int mode) {
 }
 
 int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
-                        CTowaryGastro* catalogue, int bill) {
+                        CTowaryGastro* catalogue, int bill, int fastFood) {
   MESORA_TRACE(-6235);
   CZamowienie2 w;
   w.catalogue = catalogue;
   w.windowMode = mode;
+  w.fastFood = fastFood || mode == kWindowOperatorSelfService ? 1 : 0;
   w.offerNew = offerNew;
   w.stoliki.currentHall = hall;
   w.tableNumber = table > 0 ? table : 0;
@@ -326,8 +328,7 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       // An event's order offers what the event's plan still holds; the
       // next ordinary order reads the catalogue again.
       if (w.eventId != 0 && w.catalogue) {
-        const OrderItemRecord* const lists[3] = {w.lists[0], w.lists[1], w.lists[2]};
-        w.catalogue->LoadEventCatalogue(w.eventId, lists, w.counts);
+        w.LoadEventOffer();
         w.catalogue->SetNeedsLoading();
       }
     }

@@ -22,8 +22,10 @@ enum OpenOrderResult : int {
 // Opens the order window on a table (table <= 0: none), a chosen bill
 // (Ident_dok, 0 = choose from the open orders) or a new order. *op is the
 // operator's position in the operators list, on return the window's.
+// With fastFood (and always in window mode 16) the window works in fast
+// food: a finished order is followed by a new one in the same window.
 int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,
-                        CTowaryGastro* catalogue, int bill);
+                        CTowaryGastro* catalogue, int bill, int fastFood = 0);
 
 // The self-service entry: a new order in window mode 17. 0.
 int RunSelfServiceOrderWindow(CTowaryGastro* catalogue);

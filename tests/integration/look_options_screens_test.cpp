@@ -191,6 +191,11 @@ const std::vector<LookRow>& Rows() {
       // Global: the colour table (the Pierogi's colour 1).
       {"colour-table", kOrderScreen, "", "option colour1 20C040", "", "",
        MoreOf([](COLORREF c) { return c == RGB(0x20, 0xC0, 0x40); }, 400)},
+      // The same colour chosen on its page ("Dod.": "~1~ - A", the colour
+      // of the products of colour A).
+      {"colour-table-page", kOrderScreen, "", "", "", "",
+       MoreOf([](COLORREF c) { return c == RGB(0x20, 0xC0, 0x40); }, 400),
+       "menu \"Opcje globalne\"\nclick 16908\ncolour 20C040\nclick 16941\nend 20481\n"},
       // The open-bills list's order and the operator's own orders first.
       {"bills-order", kBillsList, "tablewaiters", "tablewaiters option billsorder 1", Opened(13), Opened(14), nullptr},
       {"own-orders-first", kBillsList, "tablewaiters", "tablewaiters option ownfirst 1", Opened(13), Opened(15),

@@ -3,7 +3,8 @@
 // restaurant: one walk a row, the same steps once with the option off and
 // once after its page switched it on, and what the person sees or gets
 // compared (a control's text, a box, a kitchen ticket, the open bills, what
-// the station's user program was handed).
+// the station's user program was handed, the stock the documents moved, the
+// pixels of the hall plan).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "demo_copy.h"
+#include "platform/canvas.h"
 #include "walk_peers.h"
 #include "tests/support/tcp_sink.h"
 
@@ -29,9 +31,12 @@ constexpr const char* kKitchenTemplates =
     "[Drukarka0]\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n[Drukarka1]\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n";
 
 // What a walk left: the host program's output (its boxes echoed), what the
-// kitchen printed, the lines the user program wrote, the open bills.
+// kitchen printed, the lines the user program wrote, the open bills; the
+// data folder and the pictures painted.
 struct Walk {
   std::string output, kitchen, program, openBills, fiscal;
+  std::string data;
+  std::filesystem::path pictures;
 };
 
 // How many times text stands in s.
@@ -60,10 +65,21 @@ struct OptionRow {
     const char* goOn;     // the point the walk waits for
   };
   std::vector<Meanwhile> meanwhile = {};
+  // The host program's settings of the walk (VARIABLE=value ...).
+  const char* environment = "";
 };
 
 // Opening an order on a table: Anna's PIN, the table's number.
 #define ORDER_ON(table) "pad 1111\npad " #table "\nmenu \"Stolik - zamówienie\"\n"
+// The hall plan in the pictures of the working screen, and table 5's
+// button on it.
+constexpr int kPlanLeft = 18, kPlanTop = 106, kPlanRight = 810, kPlanBottom = 545;
+constexpr int kTable5Left = 300, kTable5Right = 385;
+
+// From the start screen: Anna by her PIN, a new fast-food order ("Fast-food");
+// the first of the day opens the shift.
+#define FAST_FOOD_ORDER "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F5\nclick 16641\n"
+#define FIRST_FAST_FOOD_ORDER "menu \"Restauracja\"\npad 1111\nclick 17415\nanswer 20489\nkey F5\nclick 16641\n"
 // A Barszcz czerwony (11.00) from the group of all products.
 #define BARSZCZ "click 17756\nclick 17736\n"
 #define ZUREK "click 17756\nclick 17735\n"
@@ -222,6 +238,76 @@ const OptionRow kRows[] = {
      "expect-text 16673 \" PROSZĘ SIĘ ZALOGOWAĆ!\"\n"
      "expect-text 17669 \"\\x02\\x01\\n\\x01c\\x01\\n\\x01p\\x01#0012\"\nkey Esc\nkey Esc\n",
      nullptr},
+    {"W opcji Fastfood wymagaj ręczniego wpisania numeru stolika", "lokalne/Inne, Gastro OpcjeOgolne wartość 6 bit 10",
+     "tables",
+     // A fast-food order left without a table stays without one.
+     FIRST_FAST_FOOD_ORDER BARSZCZ "key Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     "menu \"Opcje lokalne\"\nclick 16745\nclick 16832\nclick 20481\n",
+     // Leaving it, the waiter is asked the table: it goes to table 7.
+     FAST_FOOD_ORDER BARSZCZ "pad 7\nkey Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     [](const Walk& w) {
+       EXPECT_NE(w.openBills.find("#0013 stolik 0 operator 1"), std::string::npos) << w.openBills;
+       EXPECT_NE(w.openBills.find("#0014 stolik 7 operator 1"), std::string::npos) << w.openBills;
+     }},
+    {"Ręcznie wpisanie nr stolika nie powoduje usunięcia zamówienia z Fastfood",
+     "lokalne/Inne, Gastro OpcjeOgolne wartość 6 bit 11", "tables kitchen {kitchen} receipts {kitchen}",
+     // (The table asked for, as the row above switches on; the receipts
+     // printed by the module.) The table typed takes the order out of fast
+     // food: closed, the window closes.
+     RECEIPTS_NOT_FISCALISED "menu \"Opcje lokalne\"\nclick 16745\nclick 16832\nclick 20481\n" FIRST_FAST_FOOD_ORDER BARSZCZ
+     "key 0x419B\npad 7\nkey 0x416B\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     "menu \"Opcje lokalne\"\nclick 16745\nclick 16833\nclick 20481\n",
+     // Kept in fast food: closed, the next order is taken in the same window.
+     FAST_FOOD_ORDER BARSZCZ "key 0x419B\npad 7\nkey 0x416B\nexpect-text 16675 \"\\x01c\\x01Stolik 7\\n#0015\"\n"
+     "key Esc\nexpect-text 16673 \"   1 Anna\"\nkey Esc\n",
+     [](const Walk& w) {
+       // Both orders were closed at table 7; none is left open there.
+       EXPECT_EQ(w.openBills.find("stolik 7"), std::string::npos) << w.openBills;
+       EXPECT_EQ(Count(w.kitchen, "Paragon\n"), 2u) << w.kitchen;
+     }},
+    {"Produkuj na bieżąco towary, na które są receptury", "lokalne/Produkty, rekord ustawień ogólnych bajt 605 bit 0",
+     "tables kitchen {kitchen} receipts {kitchen}",
+     // A Barszcz (made of 0.25 of goods 0:90 and 2 of goods 1:91) sold on
+     // a receipt: off only the Barszcz leaves the stock.
+     RECEIPTS_NOT_FISCALISED ORDER_ON(1) BARSZCZ "key 0x419B\nkey 0x416B\n",
+     "menu \"Opcje lokalne\"\nclick 16733\nclick 20481\n",
+     // On it is made as it is sold: its components leave the stock.
+     ORDER_ON(7) BARSZCZ "key 0x419B\nkey 0x416B\n",
+     [](const Walk& w) {
+       const std::string stock =
+           itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + w.data + "' stock 0 3 stock 0 90 stock 1 91 2>&1")
+               .output;
+       // Two sold; one made.
+       EXPECT_NE(stock.find("Stan: 0:3 -1000\n"), std::string::npos) << stock;
+       EXPECT_NE(stock.find("Stan: 0:90 -250\n"), std::string::npos) << stock;
+       EXPECT_NE(stock.find("Stan: 1:91 -2000\n"), std::string::npos) << stock;
+       EXPECT_EQ(Count(w.kitchen, "Paragon\n"), 2u) << w.kitchen;
+     },
+     false, {}, "ORVANTA_RECIPES='0:3=0:90:250,1:91:2000'"},
+    {"Na stolikach pokaż czas od ostatniej modyfikacji zamówienia", "globalne/Opcje, rekord 183 bajt 634 bit 5",
+     "tables",
+     // Table 7's order taken; table 5's changed half an hour later; the
+     // hall half an hour after that.
+     ORDER_ON(7) BARSZCZ "key Esc\n" ORDER_ON(5) "tick 1800000\n" BARSZCZ "tick 1800000\nkey Esc\n"
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nanswer 20489\nkey F2\npng tables-time-off.png\nkey Esc\nkey Esc\n",
+     "menu \"Opcje globalne\"\nclick 16902\nclick 16714\nclick 20481\n",
+     // The same hall with the option on.
+     "menu \"Restauracja\"\npad 1111\nclick 17415\nkey F2\npng tables-time-on.png\nkey Esc\nkey Esc\n",
+     [](const Walk& w) {
+       // Only table 5's time changed (its order was changed after it was
+       // opened): the pixels of the plan that differ all lie on its button.
+       const platform::Image off = platform::Image::LoadPng((w.pictures / "tables-time-off.png").string());
+       const platform::Image on = platform::Image::LoadPng((w.pictures / "tables-time-on.png").string());
+       ASSERT_GT(off.Width(), 0);
+       ASSERT_EQ(off.Width(), on.Width());
+       ASSERT_EQ(off.Height(), on.Height());
+       int onTable5 = 0, elsewhere = 0;
+       for (int y = kPlanTop; y < kPlanBottom; ++y)
+         for (int x = kPlanLeft; x < kPlanRight; ++x)
+           if (off.Pixel(x, y) != on.Pixel(x, y)) ++(x >= kTable5Left && x < kTable5Right ? onTable5 : elsewhere);
+       EXPECT_GT(onTable5, 0);
+       EXPECT_EQ(elsewhere, 0);
+     }},
     {"Odswież bazę produktów po każdorazowym wyjściu z zamówienia", "lokalne/Produkty, Gastro OpcjeOgolne wartość 10 bit 6",
      "tables",
      // From the start screen, two fast-food orders; the Barszcz is renamed
@@ -266,12 +352,12 @@ TEST_P(OptionEffects, TheOptionSwitchedOnItsPageChangesWhatTheWaiterGets) {
   Walk w;
   const std::string printouts = (demo.Top() / "fiscal.txt").string();
   std::unique_ptr<itest::FiscalPrinterProgram> fiscal;
-  std::string environment;
+  std::string environment = row.environment;
   if (row.fiscalPrinter) {
     const std::string pty = (demo.Top() / "fiscal.pty").string();
     fiscal = std::make_unique<itest::FiscalPrinterProgram>((demo.Top() / "fiscal.mem").string(), pty, printouts);
     ASSERT_TRUE(fiscal->Ready());
-    environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
+    environment += " ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
   }
   itest::CommandRun r;
   std::thread walk([&] {
@@ -299,6 +385,8 @@ TEST_P(OptionEffects, TheOptionSwitchedOnItsPageChangesWhatTheWaiterGets) {
     w.kitchen = kitchen.Received();
     w.program = ReadText(runs);
     w.openBills = itest::RunCommand("'" MESORA_BIN_DIR "/mesora_walks_seed' '" + demo.Data() + "' open 2>&1").output;
+    w.data = demo.Data();
+    w.pictures = demo.Pictures();
     row.check(w);
   }
 }

@@ -130,6 +130,17 @@ bool Font(const ScriptStep& s) {
   return true;
 }
 
+bool Colour(const ScriptStep& s) {
+  const std::string& a = s.args.empty() ? std::string() : s.args[0];
+  const bool hex = a.size() == 6 && a.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (a != "-" && !hex) {
+    AddDialogScriptFailure(s.line, "colour: RRGGBB (six hexadecimal digits) or - is needed");
+    return true;
+  }
+  HostTestQueueChooserAnswer(a == "-" ? "-" : ("0x" + a).c_str());
+  return true;
+}
+
 // A list window's key word: the names the lists know, else a number.
 bool ListKeyCode(const std::string& word, int* code) {
   static const struct {
@@ -231,6 +242,7 @@ bool RunWalkScriptStep(const ScriptStep& s) {
   if (s.verb == "file") return File(s);
   if (s.verb == "scheme") return Scheme(s);
   if (s.verb == "font") return Font(s);
+  if (s.verb == "colour") return Colour(s);
   if (s.verb == "list-key") return ListKeys(s);
   return false;
 }

@@ -178,6 +178,32 @@ TEST_F(HotelConfigTest, TheDialogSetsTheKindAndTheFolder) {
   }
 }
 
+// Chart or PMS Previo chosen again on the page (another program set in
+// between) comes with its stored settings: they are kept, never written
+// over with empty ones; F4 shows them.
+TEST_F(HotelConfigTest, AProgramChosenAgainKeepsItsStoredSettings) {
+  const struct {
+    int kind;
+    const char* key;
+    const char* shown;  // F4's first field
+  } cases[] = {{4, "Hotel_Chart", "serwer"}, {7, "Hotel_PMS_Previo", "https://api"}};
+  for (const auto& c : cases) {
+    SetSetting("Hotel", "2,c:\\a");
+    SetSetting("Hotel_Chart", "serwer,baza,uzytkownik,");
+    SetSetting("Hotel_PMS_Previo", "https://api,login,,318406");
+    const std::string stored = Setting(c.key);
+    const std::string script = "choose 16672 " + std::to_string(c.kind) + "\nkey F4\nexpect-text 16650 \"" + c.shown +
+                               "\"\nkey Esc\nkey F12\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    CHotelDialog hotel;
+    hotel.RunConfigDialog();
+    EXPECT_STREQ(HostTestDialogFailures(0), "") << c.key;
+    HostTestSetDialogScript(nullptr);
+    EXPECT_EQ(Setting("Hotel"), std::to_string(c.kind) + ",c:\\a");
+    EXPECT_EQ(Setting(c.key), stored) << c.key;
+  }
+}
+
 TEST_F(HotelConfigTest, AnUndefinedKindIsSaidAtEveryRefresh) {
   SetSetting("Hotel", "9,x");
   ASSERT_EQ(HostTestSetDialogScript("click 16672\nkey Esc\n"), 0);

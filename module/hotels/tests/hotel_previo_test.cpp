@@ -19,7 +19,7 @@
 #include "module/hotels/hotel_previo.h"
 #include "module/hotels/hotel_roomadmin.h"
 #include "module/hotels/tests/hotel_test_support.h"
-#include "module/hotels/tests/hotel_web_peer.h"
+#include "tests/support/hotel_web_peer.h"
 #include "module/core/settings_store.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/inc/text_field.h"

@@ -22,7 +22,7 @@
 #include "module/hotels/hotel_config.h"
 #include "module/hotels/tests/chart_room.h"
 #include "module/hotels/tests/dmplaza_peer.h"
-#include "module/hotels/tests/hotel_web_peer.h"
+#include "tests/support/hotel_web_peer.h"
 #include "module/inc/text_field.h"
 #include "module/order_window/tests/finishing_fixture.h"
 
@@ -66,6 +66,49 @@ class HotelClose : public OrderFinishing {
     EXPECT_EQ(HostTestDialogFailures(0), std::string());
     HostTestSetDialogScript(nullptr);
     return result;
+  }
+  // The hotel web peer on 127.0.0.1 for Roomadmin and PMS Previo (none
+  // without curl).
+  static std::unique_ptr<HotelWebPeer> StartWebPeer() {
+    if (::access("/usr/bin/curl", X_OK) != 0) return nullptr;
+    auto web = std::make_unique<HotelWebPeer>("", "");
+    EXPECT_GT(web->port(), 0) << "the web peer did not start";
+    IniFileCall(2, "HotelWWW", "PlikCA", "%s", web->caFile().c_str());
+    IniFileCall(2, "HotelWWW", "LimitCzasu", "%d", 10);
+    IniFileCall(2, "HotelWWW", "RoomadminAdres", "%s", web->url().c_str());
+    return web;
+  }
+  // PMS Previo at the web peer: room A12's reservation with one guest,
+  // every POST taken.
+  static void PrepareTheRoomOnPrevio(HotelWebPeer& web) {
+    HotelConfig config{};
+    ReadHotelConfig(config);
+    PutText(config.previo.url, web.url().c_str());
+    PutText(config.previo.user, "");
+    PutText(config.previo.password, "");
+    PutText(config.previo.hotel, "318406");
+    ASSERT_EQ(WriteHotelConfig(config), 0);
+    web.Answer(200, R"([{"roomReservationId":31,"room":{"roomId":501,"roomName":"A12"},"guests":[{"id":9001,"name":"Anna Zak"}]}])",
+               "application/json", 0, "GET");
+    web.Answer(200, "{}", "application/json", 0, "POST");
+  }
+  // The web peer's POSTs.
+  static int Posts(HotelWebPeer& web) {
+    int n = 0;
+    for (const std::string& r : web.Requests()) n += r.find("\"POST\"") != std::string::npos;
+    return n;
+  }
+  // Chart's room with its person, in the test MariaDB.
+  static void PrepareTheRoomOnChart(const testsupport::MariaDbServer& server, int account, int room) {
+    HotelConfig config{};
+    ReadHotelConfig(config);
+    ASSERT_EQ(PrepareChartRoom(server, account, room, &config.chart), 0);
+    ASSERT_EQ(WriteHotelConfig(config), 0);
+  }
+  static int ChartCharges(const testsupport::MariaDbServer& server, int account) {
+    std::string out;
+    ChartSql(server, "SELECT COUNT(*) FROM dbo.obciaz WHERE konto = " + std::to_string(account), &out);
+    return std::atoi(out.c_str());
   }
   // The RW of a hotel charge: "RW Hotel" (8) for a bill with the hotel's
   // reservation, a plain RW (3) for a bill that only names the room.
@@ -139,23 +182,11 @@ TEST_F(HotelClose, TheFolderWebAndDatabaseProgramsAreChargedOnceAndTheOrderClose
   std::filesystem::create_directories(exchange);
   IniFileCall(2, "Gastro", "DMPlazaSprawdzanieMs", "%s", "5");
   IniFileCall(2, "Gastro", "DMPlazaCzekanieMs", "%s", "20000");
-  const bool curl = ::access("/usr/bin/curl", X_OK) == 0;
-  std::unique_ptr<HotelWebPeer> web;
-  if (curl) {
-    web = std::make_unique<HotelWebPeer>("", "");
-    ASSERT_GT(web->port(), 0) << "the web peer did not start";
-    IniFileCall(2, "HotelWWW", "PlikCA", "%s", web->caFile().c_str());
-    IniFileCall(2, "HotelWWW", "LimitCzasu", "%d", 10);
-    IniFileCall(2, "HotelWWW", "RoomadminAdres", "%s", web->url().c_str());
-  }
+  std::unique_ptr<HotelWebPeer> web = StartWebPeer();
+  const bool curl = web != nullptr;
   std::string noDatabase;
   const testsupport::MariaDbServer* server = testsupport::TestMariaDb(&noDatabase);
   const int account = static_cast<int>(getpid()) * 10 + 7, chartRoom = 1 + static_cast<int>(getpid() % 9000);
-  const auto chartCharges = [&] {
-    std::string out;
-    ChartSql(*server, "SELECT COUNT(*) FROM dbo.obciaz WHERE konto = " + std::to_string(account), &out);
-    return std::atoi(out.c_str());
-  };
   std::unique_ptr<DMPlazaPeer> plaza;
   const auto count = [](const std::string& text, const std::string& what) {
     int n = 0;
@@ -164,14 +195,8 @@ TEST_F(HotelClose, TheFolderWebAndDatabaseProgramsAreChargedOnceAndTheOrderClose
   };
   // The web peer's POSTs since the case began.
   int postsBefore = 0;
-  const auto posts = [&] {
-    int n = 0;
-    for (const std::string& r : web->Requests()) n += r.find("\"POST\"") != std::string::npos;
-    return n - postsBefore;
-  };
+  const auto posts = [&] { return Posts(*web) - postsBefore; };
   const std::string guest = std::string("Jan Kowalski") + std::string(23, ' ') + "00004711\r\nFirma\r\n";
-  const std::string previoList =
-      R"([{"roomReservationId":31,"room":{"roomId":501,"roomName":"A12"},"guests":[{"id":9001,"name":"Anna Zak"}]}])";
   struct Case {
     int kind;
     const char* name;
@@ -201,27 +226,13 @@ TEST_F(HotelClose, TheFolderWebAndDatabaseProgramsAreChargedOnceAndTheOrderClose
        [&] { web->Answer(200, "{}"); }, [] {}, "", "set 16642 \"RES-1\"\nset 16644 \"4321\"\nkey F12\n", 0, 0,
        "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?", [&] { return posts(); }},
       {7, "PMS Previo: the room's reservation chosen, the guest chosen, the items posted", true, false,
-       [&] {
-         HotelConfig config{};
-         ReadHotelConfig(config);
-         PutText(config.previo.url, web->url().c_str());
-         PutText(config.previo.user, "");
-         PutText(config.previo.password, "");
-         PutText(config.previo.hotel, "318406");
-         ASSERT_EQ(WriteHotelConfig(config), 0);
-         web->Answer(200, previoList, "application/json", 0, "GET");
-         web->Answer(200, "{}", "application/json", 0, "POST");
-       },
+       [&] { PrepareTheRoomOnPrevio(*web); },
        [] {}, "choose 16385 0\nkey F12\n", "choose 16385 0\nkey F12\nchoose 16385 0\nkey F12\n", 0, 0,
        "Pokój: 12\n\nCzy zamknąć kredytem hotelowym?", [&] { return posts(); }},
       {4, "Chart: the room typed, its person chosen, every line charged in the database", false, true,
-       [&] {
-         HotelConfig config{};
-         ReadHotelConfig(config);
-         ASSERT_EQ(PrepareChartRoom(*server, account, chartRoom, &config.chart), 0);
-         ASSERT_EQ(WriteHotelConfig(config), 0);
-       },
-       [] {}, "", "key F12\n", chartRoom, 0, "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?", [&] { return chartCharges(); }},
+       [&] { PrepareTheRoomOnChart(*server, account, chartRoom); },
+       [] {}, "", "key F12\n", chartRoom, 0, "Pokój: 0\n\nCzy zamknąć kredytem hotelowym?",
+       [&] { return ChartCharges(*server, account); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,23 +262,65 @@ TEST_F(HotelClose, TheFolderWebAndDatabaseProgramsAreChargedOnceAndTheOrderClose
   }
 }
 
+// A close whose RW cannot be stored leaves the order open with the charge
+// taken; closed again (the stay kept on the order, not chosen again) the
+// RW is made and the hotel is charged nothing more: the host's hotel
+// module (0), Chart's database (4) and PMS Previo's web service (7), the
+// programs that keep the stay on the bill.
 TEST_F(HotelClose, ASecondCloseAfterAFailedRwChargesNothingAgain) {
-  Configure(0, "");
-  ASSERT_EQ(HostTestPutHotelStay(7, 12, 0, "Jan Kowalski"), 0);
-  HostTestScriptStayChoice(7);
-  // The RW cannot be stored: the stay is charged, the order stays open.
-  HostTestFailDocumentStep(2, 1);
-  EXPECT_EQ(Close(kYes, ""), dialogs::kHandled);
-  HostTestFailDocumentStep(0, 0);
-  EXPECT_EQ(HostTestStayCharges(7, nullptr, 0), 2);
-  ASSERT_TRUE(OpenBill(w_->Ident_dok));
-  EXPECT_EQ(StoredFlags() & 0x1000u, 0u);
-  // Closed again (the stay kept on the order, not chosen again): the RW
-  // now, the stay still charged once.
-  EXPECT_EQ(Close(kYes, ""), dialogs::kEndAsOk);
-  EXPECT_NE(Boxes().find("Pokój: 12\nJan Kowalski\n"), std::string::npos) << Boxes();
-  EXPECT_EQ(HostTestStayCharges(7, nullptr, 0), 2);
-  ExpectClosedByHotelRw();
+  std::unique_ptr<HotelWebPeer> web = StartWebPeer();
+  std::string noDatabase;
+  const testsupport::MariaDbServer* server = testsupport::TestMariaDb(&noDatabase);
+  const int account = static_cast<int>(getpid()) * 10 + 8, chartRoom = 1 + static_cast<int>((getpid() + 4500) % 9000);
+  struct Case {
+    int kind;
+    const char* name;
+    bool needsWeb, needsDatabase;
+    std::function<void()> prepare;
+    const char* firstScript;   // the program's own dialogs of the first close
+    const char* secondScript;  // ... and of the second
+    int pad;                   // the room typed on the first close
+    const char* question;      // asked on the second close
+    std::function<int()> charges;
+    int charged;               // what the hotel holds of the order once charged
+  };
+  const Case cases[] = {
+      {0, "the host's hotel module", false, false,
+       [] {
+         ASSERT_EQ(HostTestPutHotelStay(7, 12, 0, "Jan Kowalski"), 0);
+         HostTestScriptStayChoice(7);
+       },
+       "", "", 0, "Pokój: 12\nJan Kowalski\n", [] { return HostTestStayCharges(7, nullptr, 0); }, 2},
+      {4, "Chart", false, true, [&] { PrepareTheRoomOnChart(*server, account, chartRoom); }, "key F12\n", "", chartRoom,
+       "Pokój: ", [&] { return ChartCharges(*server, account); }, 2},
+      {7, "PMS Previo", true, false, [&] { PrepareTheRoomOnPrevio(*web); },
+       "choose 16385 0\nkey F12\nchoose 16385 0\nkey F12\n", "", 0, "Pokój: 12\n",
+       [&] { return Posts(*web); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsWeb && !web) continue;
+    if (c.needsDatabase && !server) {
+      std::printf("Chart not tried: %s\n", noDatabase.c_str());
+      continue;
+    }
+    NewWindow();
+    Configure(c.kind, "");
+    c.prepare();
+    const int before = c.charges();
+    // The RW cannot be stored: the stay is charged, the order stays open.
+    HostTestFailDocumentStep(2, 1);
+    EXPECT_EQ(Close(kYes, c.firstScript, c.pad), dialogs::kHandled);
+    HostTestFailDocumentStep(0, 0);
+    EXPECT_EQ(c.charges() - before, c.charged);
+    ASSERT_TRUE(OpenBill(w_->Ident_dok));
+    EXPECT_EQ(StoredFlags() & 0x1000u, 0u);
+    // Closed again: the RW now, the hotel holding the one charge.
+    EXPECT_EQ(Close(kYes, c.secondScript), dialogs::kEndAsOk);
+    EXPECT_NE(Boxes().find(c.question), std::string::npos) << Boxes();
+    EXPECT_EQ(c.charges() - before, c.charged) << "charged again";
+    ExpectClosedByHotelRw();
+  }
 }
 
 }  // namespace

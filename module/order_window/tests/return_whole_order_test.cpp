@@ -3,8 +3,12 @@
 // bills, and the print-out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +31,19 @@ struct PrintCall {
   int answer = 0;
 };
 PrintCall g_print;
+// Where every print-out is also written down (a line each), so that a
+// process killed after it leaves the print behind: "" for none.
+std::string g_printLog;
 
 int RecordPrint(int32_t id, int32_t key, int kind, int operatorNumber, int32_t, const OrderHeaderRecord* header) {
+  if (!g_printLog.empty()) {
+    const int fd = ::open(g_printLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::string line = std::to_string(id) + "\n";
+    if (fd >= 0) {
+      if (::write(fd, line.data(), line.size()) < 0) std::perror("print log");
+      ::close(fd);
+    }
+  }
   ++g_print.calls;
   g_print.id = id;
   g_print.key = key;
@@ -45,6 +60,7 @@ class ReturnWholeOrder : public test::DocumentFolderTest {
   void SetUp() override {
     DocumentFolderTest::SetUp();
     g_print = PrintCall{};
+    g_printLog.clear();
   }
   static OrderItemRecord Goods(const char* name, int16_t product, int32_t quantity, double price) {
     OrderItemRecord l = Line(name, product, quantity, price);
@@ -179,9 +195,9 @@ TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
   std::filesystem::create_directories(closedName);
   HostTestClearBoxes(0);
   HostTestQueueAnswer(0x5001);
-  HostTestQueueAnswer(kNo);
   EXPECT_EQ(w.ReturnWholeOrder(1, ""), 2);
-  ASSERT_GE(HostTestBoxCount(0), 1);
+  ASSERT_EQ(HostTestBoxCount(0), 1) << "a return the closed bills lack is not printed";
+  EXPECT_EQ(g_print.calls, 0);
   EXPECT_NE(BoxText(0).find("nie zapisano go\nw rejestrze rachunków zamkniętych"), std::string::npos) << BoxText(0);
   EXPECT_FALSE(OpenBillOf(StoredHeaders(), ident));
   EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 1);
@@ -192,15 +208,27 @@ TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
 // the next return of the order (the waiter opening the table again, or a
 // window still showing it) finishes the one cut short, with one return
 // document, one closed record of it keeping the negated lines and the
-// order gone; a return that was whole is not made again.
+// order gone; a return that was whole is not made again. Its print-out,
+// asked for once, comes out once: the next return neither asks again nor
+// prints it a second time, and a print cut off midway is settled by the
+// person at the station.
 TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
   CZamowienie2 w;
   SavedOrder(w);
   const int ident = w.Ident_dok;
   killharness::DataFolder folder(folder_.string());
   folder.Snapshot();
+  g_printLog = (folder_ / "wydruki-zwrotu.txt").string();
+  const auto prints = [&] {
+    std::ifstream in(g_printLog);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  };
   const auto give = [&] {
-    HostTestQueueAnswer(kNo);
+    std::filesystem::remove(g_printLog);
+    HostTestClearBoxes(0);
+    HostTestQueueAnswer(kYes);
     return w.ReturnWholeOrder(1, "") == 0 ? 0 : 1;
   };
   const auto check = [&] {
@@ -209,13 +237,25 @@ TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
     const bool cut = !journal.Load() || journal.Stored();
     hostdoc::ReturnHeader made{};
     const bool returned = FindReturnOfOrder(ident, &made);
+    // The return keeps the answer to its print question in slot 2.
+    const bool printAsked = journal.Stored() && journal.Drawn(2) != 0;
+    const ClosingStepEntry* print = journal.Stored() ? journal.Entry(kClosingPrint) : nullptr;
+    const int printedBefore = prints();
     // The next return: of the order still open, or finishing a cut one.
     // A whole return is refused by the order screen before it comes here.
+    HostTestClearBoxes(0);
     if (OpenBillOf(StoredHeaders(), ident) || cut || !returned) {
-      HostTestQueueAnswer(kNo);
+      // Asked to print (a return cut before the question), or whether the
+      // print cut off came out (the person sees the printer).
+      if (!printAsked) HostTestQueueAnswer(kYes);
+      else if (print && print->state != kStepAnswered) HostTestQueueAnswer(printedBefore ? kYes : kNo);
       HostTestQueueAnswer(0x5001);
       if (w.ReturnWholeOrder(1, "") != 0) out.push_back("the next return failed");
+      if (printAsked && (!print || print->state == kStepAnswered))
+        for (int i = 0; i < HostTestBoxCount(0); ++i)
+          if (BoxText(i).find("wydrukowa") != std::string::npos) out.push_back("asked again: " + BoxText(i));
     }
+    if (prints() != 1) out.push_back(std::to_string(prints()) + " print-outs of the return");
     if (HostTestDocumentCount(hostdoc::kReceiptReturn) != 1)
       out.push_back(std::to_string(HostTestDocumentCount(hostdoc::kReceiptReturn)) + " return documents");
     if (!FindReturnOfOrder(ident, &made)) return out;

@@ -52,6 +52,8 @@
 //   mesora_walks_seed FOLDER returns          Anna (operator 1) may take
 //                                             returns and print a fiscal
 //                                             receipt again
+//   mesora_walks_seed FOLDER transfers        Anna may take transfers (the
+//                                             transfer field and its term)
 //   mesora_walks_seed FOLDER hall YY.MM.DD  hall 1 dressed: a green
 //                                             background, three decor
 //                                             elements (the third turned
@@ -115,6 +117,15 @@
 //   mesora_walks_seed FOLDER kitchenrecords    prints the orders of the kitchen
 //                                             register's and its archive's
 //                                             records, one a line
+//   mesora_walks_seed FOLDER hotelprograms    the settings of Roomadmin, PMS
+//                                             Previo and Chart from the
+//                                             environment (MESORA_SEED_HOTEL_WEB,
+//                                             _HOTEL_CA, _CHART_PORT, _CHART_USER,
+//                                             _CHART_PASSWORD); the program set
+//                                             stays
+//   mesora_walks_seed FOLDER stock W P       prints the stock of product P of
+//                                             warehouse W as the documents
+//                                             moved it ("Stan: W:P N")
 // Several words may follow one another.
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +147,8 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
+#include "module/hotels/hotel_config.h"
+#include "module/inc/text_field.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/core/settings_store.h"
 #include "module/floor/hall_elements.h"
@@ -185,6 +198,13 @@ bool ManagerMayConfigure() {
   return ChangeOperator(kManager, [](WaiterRecord& r) { r.rights[kConfigurationRights] = 0; });
 }
 
+// Anna may take transfers: rights word 6 (the bill's, at +196) no longer
+// keeps the transfer field and its term closed.
+bool AnnaTakesTransfers() {
+  constexpr int kBillRights = 5;
+  return ChangeOperator(1, [](WaiterRecord& r) { r.rights[kBillRights] &= static_cast<uint16_t>(~0x4000); });
+}
+
 bool PrintOperators() {
   CKelner operators;
   if (!LoadOperators(operators)) return false;
@@ -232,6 +252,56 @@ bool PrintOpenBills() {
     std::printf("Otwarty: #%04d stolik %d operator %d osoby %d\n", r.NrZamowienia, r.NrStolika, r.NrOperatora,
                 r.IloscOsob);
   }
+  return true;
+}
+
+// The hotel programs' own settings, kept beside the program set (the page
+// chooses among them): Roomadmin and PMS Previo at the web address of
+// MESORA_SEED_HOTEL_WEB (certificate MESORA_SEED_HOTEL_CA), Chart on
+// 127.0.0.1 at MESORA_SEED_CHART_PORT as MESORA_SEED_CHART_USER with
+// MESORA_SEED_CHART_PASSWORD (each left out when unset).
+bool HotelProgramSettings() {
+  const auto value = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  };
+  HotelConfig kept{};
+  ReadHotelConfig(kept);
+  bool ok = true;
+  const std::string web = value("MESORA_SEED_HOTEL_WEB");
+  if (!web.empty()) {
+    ok = ok && (IniFileCall(2, "HotelWWW", "PlikCA", "%s", value("MESORA_SEED_HOTEL_CA").c_str()) & 0xFFFF) == 0 &&
+         (IniFileCall(2, "HotelWWW", "LimitCzasu", "%d", 10) & 0xFFFF) == 0 &&
+         (IniFileCall(2, "HotelWWW", "RoomadminAdres", "%s", web.c_str()) & 0xFFFF) == 0;
+    HotelConfig previo = kept;
+    previo.type = kHotelPrevio;
+    PutText(previo.previo.url, web.c_str());
+    PutText(previo.previo.user, "");
+    PutText(previo.previo.password, "");
+    PutText(previo.previo.hotel, "318406");
+    ok = ok && WriteHotelConfig(previo) == 0;
+  }
+  const std::string port = value("MESORA_SEED_CHART_PORT");
+  if (!port.empty()) {
+    ok = ok && (IniFileCall(2, "HotelChart", "Dialekt", "%d", 1) & 0xFFFF) == 0 &&
+         (IniFileCall(2, "HotelChart", "Sterownik", "%s", "MySQL ODBC 5.1 Driver") & 0xFFFF) == 0 &&
+         (IniFileCall(2, "HotelChart", "Port", "%d", std::atoi(port.c_str())) & 0xFFFF) == 0;
+    HotelConfig chart = kept;
+    chart.type = kHotelChart;
+    PutText(chart.chart.server, "127.0.0.1");
+    PutText(chart.chart.database, "dbo");
+    PutText(chart.chart.user, value("MESORA_SEED_CHART_USER").c_str());
+    PutText(chart.chart.password, value("MESORA_SEED_CHART_PASSWORD").c_str());
+    ok = ok && WriteHotelConfig(chart) == 0;
+  }
+  // The program set stays as it was.
+  return ok && (IniFileCall(2, "Gastro", "Hotel", "%d,%s", static_cast<int>(kept.type), kept.folder) & 0xFFFF) == 0;
+}
+
+// The stock of a product as the host's documents moved it.
+bool PrintStock(const char* warehouse, const char* product) {
+  const int w = std::atoi(warehouse), p = std::atoi(product);
+  std::printf("Stan: %d:%d %d\n", w, p, HostTestStock(w, p));
   return true;
 }
 
@@ -796,6 +866,7 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
+    else if (word == "transfers") done = AnnaTakesTransfers();
     else if (word == "serves" && i + 2 < argc) {
       done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
       i += 2;
@@ -852,6 +923,11 @@ int main(int argc, char** argv) {
       done = RenameProduct(argv[i + 1], argv[i + 2], argv[i + 3]);
       i += 3;
     }
+    else if (word == "stock" && i + 2 < argc) {
+      done = PrintStock(argv[i + 1], argv[i + 2]);
+      i += 2;
+    }
+    else if (word == "hotelprograms") done = HotelProgramSettings();
     else if (word == "returns") done = AnnaTakesReturns();
     else if (word == "hall" && i + 1 < argc) done = DressedHall(argv[++i]);
     else if (word == "receipts" && i + 1 < argc) done = TcpPrinter(argv[++i], 2, kRoleReceipt, "Paragony");

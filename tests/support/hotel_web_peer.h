@@ -1,8 +1,8 @@
 #pragma once
-// The hotel web services' test peer (data/hotel_web_peer.py): an HTTPS
-// server of /usr/bin/python3 on 127.0.0.1 with a certificate made here by
-// openssl, in a temporary folder; a second certificate stands for a
-// foreign one.
+// The hotel web services' test peer (module/hotels/tests/data/
+// hotel_web_peer.py): an HTTPS server of /usr/bin/python3 on 127.0.0.1
+// with a certificate made here by openssl, in a temporary folder; a second
+// certificate stands for a foreign one.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
