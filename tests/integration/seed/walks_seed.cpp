@@ -101,6 +101,10 @@
 //                                             only in the archive of older
 //                                             months (ARCHIWUM); a later order
 //                                             (#0014) open on table 1
+//   mesora_walks_seed FOLDER archivedorder cut     the same, the archived file
+//                                             cut short in its first line
+//   mesora_walks_seed FOLDER archivedorder missing the same, the archived file
+//                                             gone
 //   mesora_walks_seed FOLDER systemwz         the station prints WZ documents on
 //                                             the system printer as well
 //   mesora_walks_seed FOLDER tablewaiters     three open orders on table 7:
@@ -455,7 +459,10 @@ bool CardBill(const char* number) {
 
 // Table 7's order whose open bill was lost and whose order file went into
 // the archive of older months.
-bool ArchivedOrder(const char* folder) {
+// How the archived order file of ArchivedOrder is left.
+enum class ArchivedFile { kWhole, kCut, kMissing };
+
+bool ArchivedOrder(const char* folder, ArchivedFile kept) {
   if (!demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000})) return false;
   const int ident = CRachunki::Current()->IdentDok;
   COpcjeOgolne().NextOrderNumber(1);
@@ -469,7 +476,16 @@ bool ArchivedOrder(const char* folder) {
   const std::filesystem::path archive = std::filesystem::path(folder) / "ARCHIWUM";
   std::error_code ec;
   std::filesystem::create_directories(archive, ec);
-  std::filesystem::rename(file, archive / file.filename(), ec);
+  const std::filesystem::path archived = archive / file.filename();
+  std::filesystem::rename(file, archived, ec);
+  if (ec) return false;
+  if (kept == ArchivedFile::kCut) {
+    const auto size = std::filesystem::file_size(archived, ec);
+    if (ec || size < 2) return false;
+    std::filesystem::resize_file(archived, size / 2, ec);
+  } else if (kept == ArchivedFile::kMissing) {
+    std::filesystem::remove(archived, ec);
+  }
   if (ec) return false;
   // A later order stays open on table 1 (#0014).
   const bool later = demo::StoreOneDishOrder(1, 14, {"Kotlet schabowy", "K4", 4, 2, 320000});
@@ -942,7 +958,13 @@ int main(int argc, char** argv) {
     else if (word == "table7cut") done = Table7CutClosing();
     else if (word == "tablewaiters") done = TableOfWaiters();
     else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
-    else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
+    else if (word == "archivedorder") {
+      ArchivedFile kept = ArchivedFile::kWhole;
+      if (i + 1 < argc && std::strcmp(argv[i + 1], "cut") == 0) kept = ArchivedFile::kCut;
+      if (i + 1 < argc && std::strcmp(argv[i + 1], "missing") == 0) kept = ArchivedFile::kMissing;
+      if (kept != ArchivedFile::kWhole) ++i;
+      done = ArchivedOrder(argv[1], kept);
+    }
     else if (word == "systemwz") {
       WriteSystemPrinterOptions(8, 0, 0);
       done = true;
