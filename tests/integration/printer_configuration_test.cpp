@@ -155,6 +155,23 @@ TEST(PrinterConfiguration, APrinterThatIsNotReadyAsksBeforeEachByte) {
   EXPECT_LT(closed, r.output.find(failed)) << "the wait window closes before the failure is told\n" << r.output;
 }
 
+// The same printer with its ready lines up (CTS and DSR, given for the
+// pseudo-terminal by ORVANTA_COM4_LINES): the test print goes out whole
+// without a question.
+TEST(PrinterConfiguration, APrinterWhoseReadyLinesAreUpPrintsWithoutAsking) {
+  testsupport::PtyReader line;
+  ASSERT_FALSE(line.Path().empty());
+  itest::DemoCopy demo("mesora-printer-ready-");
+  ASSERT_TRUE(demo.Make("manager serialkitchen 4 10 2"));
+  const itest::CommandRun r =
+      demo.RunWith("ORVANTA_COM4='" + line.Path() + "' ORVANTA_COM4_LINES=0x30", "printer-ready.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string text = "To jest testowy tekst komunikatu";
+  EXPECT_NE(line.Received(text.size()).find(text), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Drukarka nieaktywna"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Błąd wysłania informacji do drukarki"), std::string::npos) << r.output;
+}
+
 // Ctrl+F7 of the operators' list prints the test message on the first
 // printer, and says so when the printer cannot take it.
 TEST(PrinterConfiguration, CtrlF7OfTheOperatorsPrintsTheTestMessage) {

@@ -128,7 +128,16 @@ int HostDevicePortModemStatus() {
   std::lock_guard lock(g_mutex);
   if (g_modemLines >= 0) return g_modemLines;
   const int lines = g_serial.ModemLines();
-  if (lines < 0) return 0;
+  if (lines < 0) {
+    // A line without modem lines of its own (a USB adapter wired without
+    // them, a pseudo-terminal) reports what ORVANTA_COM<n>_LINES says
+    // its device holds raised, in the host's bits (0x10 CTS, 0x20 DSR,
+    // 0x80 carrier); none when unset.
+    if (g_tcpOpen || !g_serial.IsOpen()) return 0;
+    const std::string key = "ORVANTA_COM" + std::to_string(g_setup.device - 5) + "_LINES";
+    const char* v = std::getenv(key.c_str());
+    return v && *v ? static_cast<int>(std::strtol(v, nullptr, 0)) & 0xB0 : 0;
+  }
   return (lines & TIOCM_CTS ? 0x10 : 0) | (lines & TIOCM_DSR ? 0x20 : 0) | (lines & TIOCM_CAR ? 0x80 : 0);
 }
 
