@@ -332,8 +332,9 @@ TEST_F(OperatorList, EveryControlOfTheEditorDoesItsOwn) {
        [](const OperatorEditorRecord& r) {
          EXPECT_STREQ(r.name, "Szef Sali");
          EXPECT_STREQ(r.identifier, "CARD9");
-         EXPECT_EQ(r.handheldPin, 4321);
-         EXPECT_EQ(r.maxDiscount, 12000);
+         // Copied out: the record is packed and its fields unaligned.
+         EXPECT_EQ(int{r.handheldPin}, 4321);
+         EXPECT_EQ(int{r.maxDiscount}, 12000);
        },
        ""},
       {"the driver's number", "click 17671\nset 16723 \"7\"\n", true,
