@@ -93,25 +93,31 @@ TEST_F(WindowHostTest, MainWindowOpensHappyHoursThroughTheModulesMenuAndItSaves)
   auto host = std::async(std::launch::async, [&] { return RunHost(folder_.string(), "ORVANTA_WINDOW_STATE='" + state + "'", "--window"); });
   using testsupport::WaitForTitle;
   // A button of the host's menu windows: one a row two cells high from row
-  // 1, under the 26-pixel title bar (20 pixels a row).
-  auto entry = [](const testsupport::WaitingDialog& menu, int n) { menu.Click(40, 66 + 40 * n); };
+  // 1, under the 26-pixel title bar (20 pixels a row). A loaded X server
+  // may drop a press made before the menu is laid out, so the press is
+  // repeated while the window it opens does not come.
+  auto open = [&](const testsupport::WaitingDialog& menu, int n, const std::string& title) {
+    std::optional<testsupport::WaitingDialog> opened;
+    for (int attempt = 0; attempt < 6 && !opened; ++attempt) {
+      menu.Click(40, 66 + 40 * n);
+      opened = WaitForTitle(state, title, 20);
+    }
+    return opened;
+  };
   const auto desk = WaitForTitle(state, "Orvanta - Mesora");
   ASSERT_TRUE(desk);
-  entry(*desk, 0);  // " ~M~esora ": the module's top menu
-  const auto top = WaitForTitle(state, " Mesora ");
+  // " ~M~esora ": the module's top menu
+  const auto top = open(*desk, 0, " Mesora ");
   ASSERT_TRUE(top);
   // "Konfi~g~uracja", after "~R~estauracja", three lists, the two events
   // entries and the reservations.
-  entry(*top, 7);
-  const auto configuration = WaitForTitle(state, "Konfiguracja");
+  const auto configuration = open(*top, 7, "Konfiguracja");
   ASSERT_TRUE(configuration);
   // after the three options pages and eight further entries
-  entry(*configuration, 11);
-  const auto list = WaitForTitle(state, "Rabaty czasowe Happy Hours");
+  const auto list = open(*configuration, 11, "Rabaty czasowe Happy Hours");
   ASSERT_TRUE(list);
   // "Rabat nr ~1~": the module's procedure names the definition in the title.
-  entry(*list, 0);
-  const auto screen = WaitForTitle(state, "Rabat Happy Hours nr 1");
+  const auto screen = open(*list, 0, "Rabat Happy Hours nr 1");
   ASSERT_TRUE(screen);
   // "Od godz:" is the field at cells 16..26 of row 1; F12 is OK.
   screen->Click(164, 56);
