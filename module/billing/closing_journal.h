@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hostapi/fiscal_records.h"
+#include "module/inc/order_records.h"
 
 namespace mesora {
 
@@ -113,6 +114,15 @@ inline int InvoiceToReceiptsJournalIdent(int orderIdent) { return -0x20000000 - 
 // deleted until the closing is finished (a journal that cannot be read
 // owns it too).
 bool PendingClosingOwnsBill(int identDok);
+
+// Whether b changes what a closing takes from a's header for its
+// documents, its print-outs and its closed record: the order's number,
+// place and waiter, its description, guests, driver, zone and tip, the
+// customer, the buyer's tax number, the delivery data (the way, the day
+// and hour, the texts) and the card. The payment split, the flags, the
+// totals and the hotel stay (written by the hotel charge that begins the
+// closing) are the closing's own to write.
+bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b);
 
 // What a station is told when it tries (module code page).
 const char* PendingClosingMessage();
