@@ -337,6 +337,7 @@ int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double 
   std::snprintf(e->key, sizeof e->key, "%s", key.c_str());
   e->mark = mark;
   e->amount = amount;
+  e->station = ClosingStationKey();
   if (!Save()) {
     rec_ = before;
     return kStepUnsettled;
@@ -481,11 +482,34 @@ int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int 
         if (settled == 0) return 0;
         return settled == kSettleRunAgain || printed == 1 ? 1 : kStepUnsettled;
       },
-      [&](const ClosingStepEntry& begun) { return byCounter(begun.mark, begun.amount, counter, lastTotal); });
+      [&](const ClosingStepEntry& begun) {
+        // Another station's printer: this one cannot tell what it printed.
+        if (begun.station != 0 && begun.station != ClosingStationKey()) return kSettleUnknown;
+        return byCounter(begun.mark, begun.amount, counter, lastTotal);
+      });
   if (answer == 0) return 0;
   // A receipt not printed may be printed on the next try.
   if (answer != kStepUnsettled) journal.Forget(kClosingFiscal, false);
   return 1;
+}
+
+int32_t ClosingStationKey() {
+  MESORA_TRACE(-626078);
+  // FNV-1a of the computer's name as the host gives it now (a station
+  // started as a process of its own takes its name after the start).
+  char16_t name[64] = {};
+  const int units = HostGetComputerName(name, 64);
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < units && i < 64; ++i)
+    for (const uint8_t byte : {static_cast<uint8_t>(name[i] & 0xFF), static_cast<uint8_t>(name[i] >> 8)})
+      h = (h ^ byte) * 16777619u;
+  return h == 0 ? 1 : static_cast<int32_t>(h);
+}
+
+bool BegunOnAnotherStation(const ClosingJournal& journal) {
+  MESORA_TRACE(-626079);
+  const ClosingStepEntry* e = journal.Entry(kClosingFiscal);
+  return e && e->state != kStepAnswered && e->station != 0 && e->station != ClosingStationKey();
 }
 
 int SettleByAsking(const char* question, int doneAnswer) {
