@@ -9,6 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
 #include "module/billing/closed_records.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/documents.h"
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
@@ -26,6 +27,12 @@ namespace {
 constexpr int kYes = 0x5009, kYesNo = 0x2009, kOkBox = 0x2001;
 constexpr int kShowData = 0x1002;
 constexpr int kReturnList = 3;  // the cancelled lines: never returned
+// What a return draws once in its journal: its document's identifier and
+// number, the identifier its negated lines are kept under and the answer
+// to the print question; the step that keeps the lines.
+constexpr int kDrawnId = 0, kDrawnNumber = 1, kDrawnLines = 2, kDrawnPrint = 3;
+constexpr int kReturnLinesStep = 10;
+constexpr int kPrintAsked = 1, kPrintDeclined = 2;
 
 void Warn(const char* text) { ShowMessageBox("Uwaga", text, kOkBox); }
 bool IsZero(double v) { return std::fabs(v) < 0.00001; }
@@ -144,37 +151,143 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
     return 1;
   }
   if (row.RodzajDok == kClosedKindReturn || row.RodzajDok == kClosedKindInvoiceToReceipts) return 1;
-  CRachunek bill;
-  bill.SetActingOperator(operatorNumber);
-  if (!LoadOrderOf(bill, row.IdentDok, false, row.NrZamowienia)) return 1;
-  TakeRowIntoBill(bill, row);
-  // The cancelled lines were never sold: nothing of them is returned.
-  for (int i = 0; bill.lists[kReturnList] && i < bill.counts[kReturnList]; ++i) bill.lists[kReturnList][i].Ilosc = 0;
-  TakeOffEarlierReturns(bill, row.IdentDok);
-  int64_t left = 0;
-  for (int l = 0; l < 3; ++l)
-    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) left += std::max<int32_t>(0, +bill.lists[l][i].Ilosc);
-  if (left == 0) {
-    Warn("Towary tego rachunku zostały już zwrócone."_mz);
+  // The return goes through a journal of its own: one cut short is
+  // finished by the next return of the bill, never made twice, and its
+  // document's identifier and number are drawn once (none lost, none
+  // given twice). Held against a return of the same bill elsewhere.
+  ClosingClaim claim(row.IdentDok);
+  if (!claim.Held()) {
+    Warn("Zwrot lub zamknięcie tego zamówienia jest wykonywane na innym stanowisku."_mz);
     return 1;
   }
-  bill.KeepSoldQuantities();
-  const int key = bill.RunReturnDialog();
-  if (key == dialogs::kOk || key == dialogs::kCancel || key < 0) return 1;
-  char description[101];
-  PutText(description, FieldText(bill.returnData.description).c_str());
-  int documentId = 0;
+  ClosingJournal journal(ReturnJournalIdent(row.IdentDok));
+  if (!journal.Load()) {
+    Warn("Nie można odczytać dziennika zwrotu tego zamówienia."_mz);
+    return 1;
+  }
+  const ClosingStepEntry* kept = journal.Entry(kReturnLinesStep);
+  const bool resumed = kept && kept->state == kStepAnswered && kept->answer == 0;
+  CRachunek bill;
+  bill.SetActingOperator(operatorNumber);
+  char description[101] = {};
+  if (resumed) {
+    // The lines of the return cut short, kept negated under their own
+    // identifier: given back as they were chosen.
+    Warn("Poprzedni zwrot tego rachunku został przerwany.\nZostanie teraz dokończony."_mz);
+    if (!LoadOrderOf(bill, journal.Drawn(kDrawnLines), false, row.NrZamowienia)) return 1;
+    bill.Ident_dok = row.IdentDok;
+    TakeRowIntoBill(bill, row);
+    for (int l = 0; l < kOrderLists; ++l)
+      for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) {
+        bill.lists[l][i].Ilosc = -bill.lists[l][i].Ilosc;
+        RecalcOrderItem(&bill.lists[l][i], 0);
+      }
+  } else {
+    // Nothing of a return cut before its lines were kept is left but its
+    // numbers: this return takes them.
+    const auto dropped = [&] {
+      if (!journal.Begun()) journal.Finish();
+      return 1;
+    };
+    if (!LoadOrderOf(bill, row.IdentDok, false, row.NrZamowienia)) return dropped();
+    TakeRowIntoBill(bill, row);
+    // The cancelled lines were never sold: nothing of them is returned.
+    for (int i = 0; bill.lists[kReturnList] && i < bill.counts[kReturnList]; ++i) bill.lists[kReturnList][i].Ilosc = 0;
+    TakeOffEarlierReturns(bill, row.IdentDok);
+    int64_t left = 0;
+    for (int l = 0; l < 3; ++l)
+      for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) left += std::max<int32_t>(0, +bill.lists[l][i].Ilosc);
+    if (left == 0) {
+      Warn("Towary tego rachunku zostały już zwrócone."_mz);
+      return dropped();
+    }
+    bill.KeepSoldQuantities();
+    const int key = bill.RunReturnDialog();
+    if (key == dialogs::kOk || key == dialogs::kCancel || key < 0) return dropped();
+    PutText(description, FieldText(bill.returnData.description).c_str());
+  }
+  const int32_t documentId = journal.DrawNumberOnce(kDrawnId, kDrawnDocumentId);
+  const int32_t documentNumber = documentId > 0 ? journal.DrawNumberOnce(kDrawnNumber, hostdoc::kReceiptReturn) : 0;
+  const int32_t linesIdent = documentNumber > 0 ? journal.DrawOnce(kDrawnLines, [] { return NextIdentDok(); }) : 0;
+  if (documentId <= 0 || documentNumber <= 0 || linesIdent <= 0) {
+    Warn("Błąd otwarcia dokumentu zwrotu"_mz);
+    if (!journal.Begun()) journal.Finish();
+    return 1;
+  }
+  const auto negate = [&] {
+    for (int l = 0; l < kOrderLists; ++l)
+      for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) {
+        bill.lists[l][i].Ilosc = -bill.lists[l][i].Ilosc;
+        RecalcOrderItem(&bill.lists[l][i], 0);
+      }
+  };
+  const auto dropLines = [&] {
+    char name[260] = {};
+    bill.ZamknijPlikZamowienia();
+    if (BuildRegisterFileName(GASTRO_ZAMOWIENIE, linesIdent, name) &&
+        HostDeleteRegisterFile(GASTRO_ZAMOWIENIE, name, linesIdent) < 0)
+      ModuleLogStepF("CListaZamknietych::PrintReturn", false, "usunięcie pozycji zwrotu Ident_dok=%d"_mz, linesIdent);
+  };
+  // 1. The negated lines under their own identifier (written whole: what
+  // a cut write left there goes first).
+  const int32_t orderIdent = bill.Ident_dok;
+  const int linesKept = journal.Step(
+      kReturnLinesStep, std::to_string(linesIdent), 0, 0,
+      [&] {
+        dropLines();
+        negate();
+        const int written = bill.RewriteItemRecords(nullptr, nullptr, linesIdent);
+        bill.ZamknijPlikZamowienia();
+        negate();
+        return written == linesIdent ? 0 : 1;
+      },
+      [](const ClosingStepEntry&) { return kSettleRunAgain; });
+  bill.Ident_dok = orderIdent;
+  if (linesKept != 0) {
+    if (linesKept != kStepUnsettled) journal.Forget(kReturnLinesStep, false);
+    if (!journal.Begun()) journal.Finish();
+    Warn("Nie można zapisać pozycji zwrotu."_mz);
+    return 1;
+  }
+  // 2. The return document: one cut short is there when the register
+  // holds it. One that cannot be made takes its lines away again.
   char numberText[17] = {};
-  const int documentNumber = IssueReturnDocument(bill, description, &documentId, numberText);
-  if (documentNumber == 0) return 1;
+  int issuedId = 0;
+  const int issued = journal.Step(
+      kClosingDocument, std::to_string(documentId), 0, 0,
+      [&] {
+        return IssueReturnDocument(bill, description, &issuedId, numberText, documentId, documentNumber) == 0 ? 1 : 0;
+      },
+      [&](const ClosingStepEntry&) {
+        hostdoc::ReturnHeader stored{};
+        if (!ReadStoredDocument(hostdoc::kReceiptReturn, documentId, documentNumber, &stored, sizeof stored, nullptr, 0))
+          return kSettleRunAgain;
+        EnsureDocumentStock(hostdoc::kReceiptReturn, documentId, documentNumber);
+        return 0;
+      });
+  bill.Ident_dok = orderIdent;
+  if (issued != 0) {
+    if (issued != kStepUnsettled) {
+      journal.Forget(kClosingDocument, false);
+      dropLines();
+      journal.Forget(kReturnLinesStep, false);
+      if (!journal.Begun()) journal.Finish();
+    }
+    return 1;
+  }
+  {
+    hostdoc::ReturnHeader stored{};
+    if (ReadStoredDocument(hostdoc::kReceiptReturn, documentId, documentNumber, &stored, sizeof stored, nullptr, 0)) {
+      if (!numberText[0]) PutText(numberText, FieldText(stored.numberText).c_str());
+      if (!description[0]) PutText(description, FieldText(stored.description).c_str());
+    }
+  }
+  negate();
   double total = 0;
   for (int l = 0; l < kOrderLists; ++l)
-    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) {
-      bill.lists[l][i].Ilosc = -bill.lists[l][i].Ilosc;
-      RecalcOrderItem(&bill.lists[l][i], 0);
-      total += bill.lists[l][i].WartoscBrutto;
-    }
-  const int newIdent = bill.RewriteItemRecords(nullptr, nullptr, 0);
+    for (int i = 0; bill.lists[l] && i < bill.counts[l]; ++i) total += bill.lists[l][i].WartoscBrutto;
+  // 3. The closed record of the return, appended once: one appended
+  // before a stop is found by its key.
   ClosedBillRecord r{};
   r.NrZamowienia = row.NrZamowienia;
   r.NrZmiany = static_cast<int16_t>(options.ShiftNumber(0));
@@ -185,23 +298,38 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
   HostTodayDate(r.DataZamkniecia);
   HostCurrentTime(r.GodzZamkniecia);
   r.Wartosc = r.Gotowka = total;
-  r.IdentDok = newIdent;
+  r.IdentDok = linesIdent;
   r.RodzajDok = kClosedKindReturn;
   r.IdDokumentu = documentId;
   r.KluczDokumentu = documentNumber;
   PutText(r.NrDok, numberText);
   PutText(r.Opis, description);
   SetReturnedOrder(r, row.IdentDok);
-  CRachunki local;
-  const bool recorded = newIdent != 0 && local.OtworzPlikRachunkowZakonczonych() == 0 &&
-                        (local.AppendClosedBillRecord(r) == 0 ? (local.ZamknijPlikRachunkowZakonczonych(), true)
-                                                              : (local.ZamknijPlikRachunkowZakonczonych(), false));
+  const int appended = journal.Step(
+      kClosingMove, std::to_string(linesIdent), 0, total,
+      [&] {
+        CRachunki local;
+        if (local.OtworzPlikRachunkowZakonczonych() != 0) return 1;
+        const int a = local.AppendClosedBillRecord(r);
+        local.ZamknijPlikRachunkowZakonczonych();
+        return a == 0 ? 0 : 1;
+      },
+      [&](const ClosingStepEntry&) {
+        const int at = CRachunki().FindClosedBill(linesIdent, nullptr);
+        return at == -2 ? kSettleUnknown : at < 0 ? kSettleRunAgain : 0;
+      });
+  const bool recorded = appended == 0;
   ModuleLogStepF("CListaZamknietych::PrintReturn", recorded, "zwrot %s rachunku zamówienia %d (%.2f)"_mz, numberText,
                  row.IdentDok, total / 10000.0);
   if (!recorded)
     ShowMessageBoxF("Uwaga", "Zwrot %s został wystawiony, ale nie zapisano go\nw rejestrze rachunków zamkniętych."_mz,
                     kOkBox, numberText);
-  if (ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes) {
+  // 4. The print-out, asked for once; a print cut off midway is settled
+  // by the person at the station, who sees what the printer gave.
+  const int32_t wanted = journal.DrawOnce(kDrawnPrint, [] {
+    return ShowMessageBox("Uwaga", "Czy wydrukować zwrot?"_mz, kYesNo) == kYes ? kPrintAsked : kPrintDeclined;
+  });
+  if (wanted == kPrintAsked) {
     // The return's print-out carries the delivery texts only.
     ClosedBillRecord texts{};
     std::memcpy(texts.WynosSymbol, row.WynosSymbol, sizeof texts.WynosSymbol);
@@ -209,9 +337,16 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
     std::memcpy(texts.WynosAdres, row.WynosAdres, sizeof texts.WynosAdres);
     std::memcpy(texts.WynosInfo, row.WynosInfo, sizeof texts.WynosInfo);
     OrderHeaderRecord header = DeliveryHeaderOf(texts);
-    if (PrintReturnDocument(documentId, documentNumber, 69, operatorNumber, 0, &header) != 0)
-      Warn("Błąd wydruku zwrotu"_mz);
+    const int printed = journal.Step(
+        kClosingPrint, std::to_string(documentId), 0, 0,
+        [&] { return PrintReturnDocument(documentId, documentNumber, 69, operatorNumber, 0, &header) != 0 ? 1 : 0; },
+        [](const ClosingStepEntry&) { return SettleByAsking("Czy zwrot został wydrukowany?"_mz, 0); });
+    if (printed != 0) Warn("Błąd wydruku zwrotu"_mz);
   }
+  // A return whose closed record could not be written keeps its journal:
+  // the next return of the bill writes it.
+  if (recorded && !journal.Finish())
+    ModuleLogStepF("CListaZamknietych::PrintReturn", false, "dziennik zwrotu %s"_mz, numberText);
   return recorded ? 0 : 2;
 }
 

@@ -1071,6 +1071,12 @@ int ResumeClosing(int identDok) {
   ClosingJournal journal(identDok);
   if (!journal.Load()) return 1;
   if (!journal.Stored()) return 0;
+  // A receipt begun on another station's printer is finished by that
+  // station (only its printer tells whether it printed).
+  if (BegunOnAnotherStation(journal)) {
+    ModuleLogStepF(kRoutine, false, "paragon rachunku o Ident_dok=%d rozpoczęty na innym stanowisku"_mz, identDok);
+    return 1;
+  }
   // A journal whose steps were all forgotten did nothing a retry must not
   // do again: the bill stays as it was, with the numbers drawn for its
   // document kept for its next closing while it is open.

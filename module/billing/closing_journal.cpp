@@ -99,6 +99,21 @@ bool PendingClosingOwnsBill(int identDok) {
   return journal.Stored() && journal.Begun();
 }
 
+bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b) {
+  MESORA_TRACE(-3126);
+  const auto text = [](const char* x, const char* y, size_t n) { return strncmp(x, y, n) != 0; };
+  return a.NrZamowienia != b.NrZamowienia || a.NrSali != b.NrSali || a.NrStolika != b.NrStolika ||
+         a.NrOperatora != b.NrOperatora || a.NrKierowcy != b.NrKierowcy || a.IloscOsob != b.IloscOsob ||
+         a.NrStrefy != b.NrStrefy || a.WynosSposobDostawy != b.WynosSposobDostawy || a.IdentKon != b.IdentKon ||
+         a.DaneDostawy != b.DaneDostawy || a.KwotaSerwisu != b.KwotaSerwisu || text(a.Opis, b.Opis, sizeof a.Opis) ||
+         text(a.KartaRabatowa, b.KartaRabatowa, sizeof a.KartaRabatowa) ||
+         text(a.WynosSymbol, b.WynosSymbol, sizeof a.WynosSymbol) ||
+         text(a.WynosNazwa, b.WynosNazwa, sizeof a.WynosNazwa) ||
+         text(a.WynosAdres, b.WynosAdres, sizeof a.WynosAdres) || text(a.WynosInfo, b.WynosInfo, sizeof a.WynosInfo) ||
+         text(a.WynosNip, b.WynosNip, sizeof a.WynosNip) || text(a.WynosGodz, b.WynosGodz, sizeof a.WynosGodz) ||
+         text(a.WynosDzien, b.WynosDzien, sizeof a.WynosDzien);
+}
+
 const char* PendingClosingMessage() {
   return "Zamknięcie tego rachunku nie zostało dokończone\n(płatność lub paragon są już zapisane).\n"
          "Najpierw dokończ zamknięcie rachunku."_mz;
@@ -322,6 +337,7 @@ int ClosingJournal::Step(int step, const std::string& key, int32_t mark, double 
   std::snprintf(e->key, sizeof e->key, "%s", key.c_str());
   e->mark = mark;
   e->amount = amount;
+  e->station = ClosingStationKey();
   if (!Save()) {
     rec_ = before;
     return kStepUnsettled;
@@ -466,11 +482,34 @@ int PrintFiscalReceiptOnce(ClosingJournal& journal, TransactionRecord& rec, int 
         if (settled == 0) return 0;
         return settled == kSettleRunAgain || printed == 1 ? 1 : kStepUnsettled;
       },
-      [&](const ClosingStepEntry& begun) { return byCounter(begun.mark, begun.amount, counter, lastTotal); });
+      [&](const ClosingStepEntry& begun) {
+        // Another station's printer: this one cannot tell what it printed.
+        if (begun.station != 0 && begun.station != ClosingStationKey()) return kSettleUnknown;
+        return byCounter(begun.mark, begun.amount, counter, lastTotal);
+      });
   if (answer == 0) return 0;
   // A receipt not printed may be printed on the next try.
   if (answer != kStepUnsettled) journal.Forget(kClosingFiscal, false);
   return 1;
+}
+
+int32_t ClosingStationKey() {
+  MESORA_TRACE(-626078);
+  // FNV-1a of the computer's name as the host gives it now (a station
+  // started as a process of its own takes its name after the start).
+  char16_t name[64] = {};
+  const int units = HostGetComputerName(name, 64);
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < units && i < 64; ++i)
+    for (const uint8_t byte : {static_cast<uint8_t>(name[i] & 0xFF), static_cast<uint8_t>(name[i] >> 8)})
+      h = (h ^ byte) * 16777619u;
+  return h == 0 ? 1 : static_cast<int32_t>(h);
+}
+
+bool BegunOnAnotherStation(const ClosingJournal& journal) {
+  MESORA_TRACE(-626079);
+  const ClosingStepEntry* e = journal.Entry(kClosingFiscal);
+  return e && e->state != kStepAnswered && e->station != 0 && e->station != ClosingStationKey();
 }
 
 int SettleByAsking(const char* question, int doneAnswer) {

@@ -12,8 +12,11 @@
 #include <string>
 
 #include "hostapi/fiscal_records.h"
+#include "module/inc/order_records.h"
 
 namespace mesora {
+
+class ClosingJournal;
 
 // The steps of a closing.
 enum ClosingStep : int32_t {
@@ -37,7 +40,8 @@ struct ClosingStepEntry {
   int32_t mark;       // 52: what the peer showed before the step (the printer's counter)
   double amount;      // 56: what the step is about (the receipt's total)
   int32_t number;     // 64: what the answer gave (the receipt's number)
-  uint8_t reserved68[8];
+  int32_t station;    // 68: the station that began it (ClosingStationKey; 0 not known)
+  uint8_t reserved72[4];
 };
 static_assert(sizeof(ClosingStepEntry) == 76);
 
@@ -68,6 +72,14 @@ inline constexpr int32_t kStepAnswered = 2;
 // What a settle answers besides the step's answer (>= 0).
 inline constexpr int kSettleRunAgain = -1;  // the peer did not do it: run the step
 inline constexpr int kSettleUnknown = -2;   // the peer cannot tell now: do nothing, ask on the next try
+
+// This station's key in a step it begins: of the computer's name, never 0.
+// A step whose peer is the station's own (its fiscal printer) is settled
+// by that station alone.
+int32_t ClosingStationKey();
+// Whether the journal holds such a step begun on another station and not
+// answered: that station's start finishes the closing with its printer.
+bool BegunOnAnotherStation(const ClosingJournal& journal);
 
 // A step's answer when its peer could not be settled.
 inline constexpr int kStepUnsettled = -100;
@@ -113,6 +125,15 @@ inline int InvoiceToReceiptsJournalIdent(int orderIdent) { return -0x20000000 - 
 // deleted until the closing is finished (a journal that cannot be read
 // owns it too).
 bool PendingClosingOwnsBill(int identDok);
+
+// Whether b changes what a closing takes from a's header for its
+// documents, its print-outs and its closed record: the order's number,
+// place and waiter, its description, guests, driver, zone and tip, the
+// customer, the buyer's tax number, the delivery data (the way, the day
+// and hour, the texts) and the card. The payment split, the flags, the
+// totals and the hotel stay (written by the hotel charge that begins the
+// closing) are the closing's own to write.
+bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b);
 
 // What a station is told when it tries (module code page).
 const char* PendingClosingMessage();

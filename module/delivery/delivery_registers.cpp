@@ -10,6 +10,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
@@ -73,7 +74,15 @@ int VisitBillRegister(int registerType, const std::function<bool(OrderHeaderReco
       result = -1;
     } else {
       OrderHeaderRecord r = *CRachunki::Current();
+      const OrderHeaderRecord before = r;
       if (!visit(r)) continue;
+      // A bill whose closing was cut short keeps what the closing takes
+      // from its header (the driver, the delivery data) until it is
+      // finished; its flags still change.
+      if (ClosingFieldsDiffer(before, r) && RefusedForPendingClosing(r.IdentDok, routine ? routine : "VisitBillRegister")) {
+        heldElsewhere = true;
+        continue;
+      }
       char computer[64] = {};
       const int written = WriteUnderLock(bills, n, r, computer);
       if (written == 1) {

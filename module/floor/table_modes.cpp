@@ -468,9 +468,11 @@ int DishCarried(const Tap& t) {
   const OrderHeaderRecord bill = *CRachunki::Current();
   if (!MayTouch(t, bill, kRightActOnOthers)) return kTableRefused;
   if ((bill.StatusZam & kBillFinished) && (bill.StatusZam & kBillReady)) {
-    WithBillsOpen(v, [&] {
-      return v->UsunRekordRachunkuWgStolikaSaliNrZamowienia(order, bill.NrSali, bill.NrStolika, bill.NrZamowienia);
-    });
+    // A bill whose closing was cut short stays until it is finished.
+    if (!RefusedForPendingClosing(order, "DishCarried"))
+      WithBillsOpen(v, [&] {
+        return v->UsunRekordRachunkuWgStolikaSaliNrZamowienia(order, bill.NrSali, bill.NrStolika, bill.NrZamowienia);
+      });
   } else {
     if (!(bill.StatusZam & kBillReady)) RemoveOrderFromKitchen(order, 0);
     WithBillsOpen(v, [&] { return v->UstawStatusZeDanieNaStoliku(order); });
@@ -600,7 +602,8 @@ int RemoveFinished(const Tap& t) {
   }
   const OrderHeaderRecord bill = *CRachunki::Current();
   if (!MayTouch(t, bill, kRightActOnOthers)) return kTableRefused;
-  if (bill.StatusZam & kBillFinished)
+  // A bill whose closing was cut short stays until it is finished.
+  if ((bill.StatusZam & kBillFinished) && !RefusedForPendingClosing(order, "RemoveFinished"))
     WithBillsOpen(v, [&] {
       return v->UsunRekordRachunkuWgStolikaSaliNrZamowienia(order, bill.NrSali, bill.NrStolika, bill.NrZamowienia);
     });

@@ -66,10 +66,13 @@ int CZamowienie2::ReturnWholeOrder(int operatorNumber, const char* reason) {
     return 1;
   }
   const bool resumed = journal.Stored();
-  const int32_t id = journal.DrawOnce(kDrawnReturnId, [] { return HostNewDocumentId(); }, true);
-  const int32_t number = journal.DrawOnce(kDrawnReturnNumber, [] { return HostNextNumber(hostdoc::kReceiptReturn); }, true);
+  // Drawn for the journal's key: a return cut off before it kept them gets
+  // the same ones again, and a return that did nothing gives them back.
+  const int32_t id = journal.DrawNumberOnce(kDrawnReturnId, kDrawnDocumentId);
+  const int32_t number = id > 0 ? journal.DrawNumberOnce(kDrawnReturnNumber, hostdoc::kReceiptReturn) : 0;
   if (id <= 0 || number <= 0) {
     ShowMessageBox("Uwaga"_mz, "Błąd otwarcia dokumentu zwrotu"_mz, 0);
+    if (!journal.Begun()) journal.Finish();
     return 1;
   }
 

@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -106,7 +107,10 @@ void LogWindow(const char* what, int orderNumber, int operatorNumber) {
 int HandOutFinishedOrder(CZamowienie2& w, int identDok) {
   const OrderHeaderRecord h = *CRachunki::Current();
   // The order stays locked for this station while it is handed out.
-  if (IssueOrderQuantities(identDok) == kIssueRemoveOrder) {
+  // An order whose closing was cut short stays in the open orders until
+  // that closing is finished (it moves the bill itself).
+  if (IssueOrderQuantities(identDok) == kIssueRemoveOrder &&
+      !RefusedForPendingClosing(identDok, "HandOutFinishedOrder")) {
     CRachunki bills;
     if (bills.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0) {
       const int removed = bills.UsunRekordRachunkuWgStolikaSaliNrZamowienia(identDok, h.NrSali, h.NrStolika,

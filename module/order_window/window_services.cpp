@@ -11,6 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/hotels/hotel.h"
 #include "module/billing/rachunki.h"
 #include "module/core/binding.h"
@@ -62,6 +63,12 @@ void PutField(unsigned char* record, size_t at, size_t size, const char* text) {
 
 int CZamowienie2::MarkHotelCredit(int bill, OrderHeaderRecord* local) {
   MESORA_TRACE(-6180001);
+  // A bill whose closing was cut short keeps its hotel status (the
+  // closing's hotel charge takes it) until that closing is finished.
+  if (bill != 0 && RefusedForPendingClosing(bill, "MarkHotelCredit")) {
+    UnlockBillRecords();
+    return kOpenNothing;
+  }
   CHotelDialog hotel;
   OrderHeaderRecord* header = CRachunki::Current();
   *local = *header;

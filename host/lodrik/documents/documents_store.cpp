@@ -1187,22 +1187,28 @@ bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint1
   if (kind == kInternalIssue || kind == kReceiptReturn) return false;
   std::lock_guard lock(g_mutex);
   const std::string path = RegisterPath(kind);
-  auto all = ReadAll(path, sizeof(SalesHeader));
-  bool found = false;
-  for (auto& h : all) {
-    int32_t id = 0;
-    std::memcpy(&id, h.data() + IdentifierAt(kind), 4);
-    if (id != identifier) continue;
+  if (path.empty() || access(path.c_str(), F_OK) != 0) return false;
+  // The document's header changed where it is under the register's lock:
+  // another station's document stored meanwhile stays (a whole file read
+  // and written anew would drop it).
+  FILE* file = HostOpenRegisterFile(0, path.c_str(), nullptr, nullptr);
+  if (!file) return false;
+  std::vector<uint8_t> header(sizeof(SalesHeader), 0);
+  RegisterDescriptor d;
+  d.recordSize = static_cast<uint16_t>(header.size());
+  d.currentRecord = header.data();
+  const int32_t keyAt = static_cast<int32_t>(IdentifierAt(kind));
+  bool done = false;
+  const int32_t at = HostReadRecordKeyed(file, keyAt, &identifier, sizeof identifier, &d, header.data());
+  if (at >= 0) {
     uint16_t flags;
-    std::memcpy(&flags, h.data() + offsetof(SalesHeader, flags), 2);
+    std::memcpy(&flags, header.data() + offsetof(SalesHeader, flags), 2);
     flags = static_cast<uint16_t>((flags & ~clear) | set);
-    std::memcpy(h.data() + offsetof(SalesHeader, flags), &flags, 2);
-    found = true;
+    std::memcpy(header.data() + offsetof(SalesHeader, flags), &flags, 2);
+    done = HostWriteRecordKeyed(file, at, keyAt, &identifier, sizeof identifier, &d, header.data(), 0) == 1;
   }
-  if (!found) return false;
-  std::vector<uint8_t> image;
-  for (const auto& h : all) image.insert(image.end(), h.begin(), h.end());
-  return WriteAll(path, sizeof(SalesHeader), image.data(), static_cast<int32_t>(all.size()));
+  HostCloseRegisterFiles(0, nullptr, &file, nullptr);
+  return done;
 }
 
 }  // namespace lodrik

@@ -1,6 +1,7 @@
 // The host's document store: numbers, totals, content files, stock,
 // contractors and its small services.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -100,6 +101,51 @@ TEST_F(DocumentStore, IdentifiersAreUniqueAndNumbersFollowTheirKind) {
   EXPECT_EQ(std::string(rw.numberText).substr(0, 3), "RW ");
   EXPECT_EQ(lodrik::HostAssignDocumentNumber(sales, 12345, &h, 2, 0), -1);
   EXPECT_EQ(lodrik::HostAssignDocumentNumber(sales, kReceipt, &h, 9, 0), -1);
+}
+
+// A document marked fiscalised while another station stores its own
+// documents: the mark is made where the document's header is, under the
+// register's lock, so no document stored meanwhile is lost.
+TEST_F(DocumentStore, MarkingADocumentFiscalisedKeepsTheDocumentsOtherStationsStoreMeanwhile) {
+  RegisterDescriptor* sales = lodrik::HostGetRegisterDescriptor(kSalesHeaderRegister);
+  ASSERT_NE(sales, nullptr);
+  const std::string path = RegisterPath(kReceipt);
+  SalesHeader first{};
+  first.identifier = 1;
+  first.number = 1;
+  ASSERT_EQ(lodrik::Nowy_rekord(nullptr, nullptr, nullptr, nullptr, path.c_str(), kReceipt, sales, &first, -1), 0);
+  constexpr int kStored = 150;
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    for (int i = 0; i < kStored; ++i) {
+      SalesHeader h{};
+      h.identifier = 100 + i;
+      h.number = 100 + i;
+      if (lodrik::Nowy_rekord(nullptr, nullptr, nullptr, nullptr, path.c_str(), kReceipt, sales, &h, -1) != 0) _exit(1);
+    }
+    _exit(0);
+  }
+  int marks = 0, status = 0;
+  while (waitpid(other, &status, WNOHANG) == 0) {
+    EXPECT_EQ(lodrik::HostMarkDocumentFiscalised(kReceipt, 1, marks % 2 == 0 ? 1 : 0), 0);
+    ++marks;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lodrik::HostMarkDocumentFiscalised(kReceipt, 1, 1), 0);
+  std::set<int32_t> ids;
+  SalesHeader h{};
+  RegisterDescriptor d = *sales;
+  d.currentRecord = &h;
+  void* scan = lodrik::HostOpenRegisterScan(path.c_str(), &d, 0);
+  ASSERT_NE(scan, nullptr);
+  while (lodrik::HostNextRegisterRecord(scan) == 1) {
+    ids.insert(h.identifier);
+    if (h.identifier == 1) EXPECT_NE(h.flags & 0x0800, 0) << "the mark";
+  }
+  lodrik::HostCloseRegisterScan(scan);
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kStored + 1)) << marks << " marks made meanwhile";
+  EXPECT_EQ(lodrik::HostMarkDocumentFiscalised(kReceipt, 999, 1), -1) << "no such document";
 }
 
 TEST_F(DocumentStore, TotalsPerVatCodeAreComputedAgainEachTime) {

@@ -6,6 +6,9 @@
 #include <valgrind/valgrind.h>
 
 #include <algorithm>
+#include <fstream>
+#include <filesystem>
+#include <cmath>
 #include <cstdio>
 
 #include <cstring>
@@ -22,6 +25,7 @@
 #include "demo/product_world.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "module/billing/tests/documents_fixture.h"
 #include "module/billing/tests/extract_period.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
@@ -260,6 +264,71 @@ TEST_F(ClosedActions, AReturnIsRecordedAndNeverGivenTwice) {
   EXPECT_EQ(l.PrintReturn(RowOf(l, ident)), 1);
   EXPECT_EQ(LastBox(), "Towary tego rachunku zostały już zwrócone.");
   EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), returnsBefore + 2);
+}
+
+// A return from the closed bills killed at any step point of the host's
+// file code is made once: the next return of the bill finishes the one cut
+// short (without asking again what to give back once its lines are kept),
+// with one return document, one closed record of it keeping the negated
+// lines; its document has the identifier and number of a return that was
+// not cut, and the next ones drawn follow them.
+TEST_F(ClosedActions, AReturnCutShortIsMadeOnceByTheNextReturnOfTheBillWithItsNumbers) {
+  const int ident = Close(kCloseReceipt);
+  ASSERT_EQ(HostTestSetCounter(hostdoc::kReceiptReturn, 40), 0);
+  const char* const everything = "answer 0x5009\nclick 0x3D00\n";
+  const auto giveBack = [&](const char* script) {
+    HostTestSetDialogScript(nullptr);
+    HostTestSetDialogScript(script);
+    HostTestClearBoxes(0);
+    CListaZamknietych l;
+    l.operatorNumber = 1;
+    l.operatorFound = l.operators.FindOperatorByNumber(&l.op, 1) > 0;
+    l.shiftFilter = kShiftAll;
+    if (l.LoadList() < 0) return 1;
+    const int r = l.PrintReturn(RowOf(l, ident));
+    HostTestSetDialogScript(nullptr);
+    return r == 0 ? 0 : 1;
+  };
+  killharness::DataFolder folder(folder_.string());
+  folder.Snapshot();
+  hostdoc::ReturnHeader whole{};
+  const auto check = [&] {
+    killharness::Problems out;
+    ClosingJournal journal(ReturnJournalIdent(ident));
+    const bool cut = !journal.Load() || journal.Stored();
+    const ClosingStepEntry* lines = journal.Stored() ? journal.Entry(10) : nullptr;
+    const bool linesKept = lines && lines->state == kStepAnswered;
+    hostdoc::ReturnHeader made{};
+    if (cut || !FindReturnOfOrder(ident, &made)) {
+      // Once its lines are kept, the cut return is finished as chosen.
+      if (giveBack(linesKept ? "" : everything) != 0) out.push_back("the next return failed");
+    }
+    if (HostTestDocumentCount(hostdoc::kReceiptReturn) != 1)
+      out.push_back(std::to_string(HostTestDocumentCount(hostdoc::kReceiptReturn)) + " return documents");
+    if (!FindReturnOfOrder(ident, &made)) return out;
+    int closed = 0;
+    double value = 0;
+    int32_t kept = 0;
+    ForEachClosedRecord([&](const ClosedBillRecord& r) {
+      if (r.RodzajDok == kClosedKindReturn && ReturnedOrderOf(r) == ident) ++closed, value = r.Wartosc, kept = r.IdentDok;
+    });
+    if (closed != 1) out.push_back(std::to_string(closed) + " closed records of the return");
+    if (std::fabs(value + 100 * kZl) > 1) out.push_back("returned " + std::to_string(value));
+    const std::vector<OrderItemRecord> negated = StoredLines(kept);
+    int64_t quantity = 0;
+    for (const OrderItemRecord& l : negated) quantity += l.Ilosc;
+    if (negated.size() != 2 || quantity >= 0) out.push_back("the return's lines: " + std::to_string(negated.size()));
+    ClosingJournal after(ReturnJournalIdent(ident));
+    if (!after.Load() || after.Stored()) out.push_back("journal left");
+    for (const std::string& p : mesora::test::ReturnNumberProblems(made, whole)) out.push_back(p);
+    return out;
+  };
+  whole = mesora::test::ReturnMadeUncut([&] { return giveBack(everything); }, ident, folder_ / "zwrot-bez-przerwy.txt");
+  folder.Restore();
+  ASSERT_EQ(whole.number, 41);
+  killharness::Problems problems;
+  EXPECT_GE(killharness::KillAtEveryPoint(folder, [&] { return giveBack(everything); }, check, problems), 5);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 TEST_F(ClosedActions, RecordsWithoutAnOrderOrItsFileAreRefusedWithAMessage) {

@@ -147,10 +147,11 @@ class ClosingFolderTest : public FiscalFolderTest {
   }
   // The printer and the terminal as programs of their own in place of the
   // fixture's peers, for tests that fork (null when they did not start).
-  std::unique_ptr<PeerPrograms> ForkablePeers(const char* tag) {
+  std::unique_ptr<PeerPrograms> ForkablePeers(const char* tag, int stationPrinters = 0) {
     StopPeers();
     auto programs = std::make_unique<PeerPrograms>(
-        (std::filesystem::temp_directory_path() / ("mesora-" + std::string(tag) + "-peers-" + Tag(0))).string());
+        (std::filesystem::temp_directory_path() / ("mesora-" + std::string(tag) + "-peers-" + Tag(0))).string(),
+        stationPrinters);
     if (!programs->Ready()) programs.reset();
     return programs;
   }

@@ -140,6 +140,47 @@ TEST_F(ClosingResume, AClosingHeldElsewhereIsNeitherClosedNorResumed) {
   HostReleaseDataClaim(claim);
 }
 
+// A receipt begun on one station's fiscal printer and cut off there is
+// settled by that station alone: another station's printer cannot tell
+// whether it printed (its counter may well stand where the first one's
+// stood), so it neither prints it again nor takes it for printed, and its
+// start leaves the closing to the station that began it.
+TEST_F(ClosingResume, AReceiptBegunOnAnotherStationsPrinterIsLeftToThatStation) {
+  const int ident = NewBill(100, 0, 0);
+  int32_t counter = 0;
+  double total = 0;
+  ASSERT_EQ(HostFiscalLastReceipt(0, &counter, &total), 0);
+  HostTestSetComputerName("KASA2");
+  {
+    ClosingJournal journal(ident);
+    ASSERT_TRUE(journal.Load());
+    // Cut off while KASA2's printer printed it: begun, never answered.
+    ASSERT_EQ(journal.Step(kClosingFiscal, journal.Reference(), counter, 100 * test::kZl, [] { return kStepUnsettled; },
+                           [](const ClosingStepEntry&) { return kSettleRunAgain; }),
+              kStepUnsettled);
+  }
+  HostTestSetComputerName("KASA1");
+  ClosingJournal journal(ident);
+  ASSERT_TRUE(journal.Load());
+  EXPECT_TRUE(BegunOnAnotherStation(journal));
+  std::unique_ptr<TransactionRecord> rec = Receipt();
+  rec->total = 100 * test::kZl;
+  int prints = 0;
+  EXPECT_EQ(PrintFiscalReceiptOnce(journal, *rec, 0, [&] { return ++prints, 0; }), 1);
+  EXPECT_EQ(prints, 0) << "printed again on another station's printer";
+  ASSERT_NE(journal.Entry(kClosingFiscal), nullptr);
+  EXPECT_EQ(journal.Entry(kClosingFiscal)->state, kStepBegun) << "taken for settled";
+  EXPECT_EQ(ResumeClosing(ident), 1);
+  ClosingJournal kept(ident);
+  ASSERT_TRUE(kept.Load());
+  EXPECT_TRUE(kept.Stored());
+  // On the station that began it, it is its own.
+  HostTestSetComputerName("KASA2");
+  EXPECT_FALSE(BegunOnAnotherStation(kept));
+  HostTestSetComputerName("KASA1");
+  ASSERT_TRUE(kept.Finish());
+}
+
 // The numbers a closing drew for a bill that stored nothing wait for the
 // bill's next closing while the bill is open. A start (or a closing) that
 // cannot read the open bills just then (another station's delete cut its

@@ -1,8 +1,11 @@
-// Several stations closing bills on one data folder, killed at random and
-// started again (each start finishes the closings cut short): afterwards
-// every document is its closed bill's, of its value, no journal is left,
-// the numbers of each kind are unique and without gaps, and each card bill
-// was charged once.
+// Several stations closing bills on one data folder, each with a fiscal
+// printer of its own, killed at random and started again (each start
+// finishes the closings cut short; a receipt begun on a station's printer
+// is finished by that station): afterwards every document is its closed
+// bill's, of its value, no journal is left, the numbers of each kind are
+// unique and without gaps, each card bill was charged once, and the
+// printers' receipts are those of the closed receipt bills, each of its
+// bill's value.
 #include <gtest/gtest.h>
 #include <valgrind/valgrind.h>
 
@@ -34,18 +37,22 @@ namespace {
 
 using namespace mesora;
 using Clock = std::chrono::steady_clock;
+constexpr uint32_t kClosedFiscalised = 0x4000;  // a closed bill's flag: its receipt printed
 
 class ClosingStations : public test::ClosingFolderTest {
  protected:
   // The key a bill is closed with: a card bill by an invoice, the others
-  // by a WZ or an RW.
+  // by a fiscal receipt, a WZ or an RW.
   static int KeyOf(const OrderHeaderRecord& h) {
     if (h.Karta > 0) return kBillInvoice;
+    if (h.IdentDok % 3 == 0) return kCloseReceipt;
     return h.IdentDok % 2 ? kBillWz : kBillRw;
   }
-  // A station's work until the deadline: its start finishes the closings
-  // cut short, then it opens bills and closes open ones.
-  void Work(unsigned seed, Clock::time_point until) const {
+  // A station's work until the deadline, on its own printer: its start
+  // finishes the closings cut short, then it opens bills and closes open
+  // ones.
+  void Work(const test::PeerPrograms& programs, int station, unsigned seed, Clock::time_point until) const {
+    programs.UseStationPrinter(station);
     ResumeCutClosings();
     std::mt19937 rng(seed);
     while (Clock::now() < until) {
@@ -72,8 +79,11 @@ class ClosingStations : public test::ClosingFolderTest {
     }
     return "";
   }
-  // What the folder holds against the checks; figures of the run.
-  std::vector<std::string> Check(const test::PeerPrograms& programs, int* closedCount) const {
+  // What the folder holds against the checks, with the receipts of the
+  // stations' printers; figures of the run.
+  std::vector<std::string> Check(const test::PeerPrograms& programs,
+                                 const std::vector<test::PeerPrograms::PrinterReceipts>& printers, int* closedCount,
+                                 int* receiptCount) const {
     std::vector<std::string> out;
     std::map<int32_t, ClosedBillRecord> closedById;  // by the document identifier
     {
@@ -90,7 +100,8 @@ class ClosingStations : public test::ClosingFolderTest {
     *closedCount = static_cast<int>(closedById.size());
     std::set<int32_t> ids;
     size_t documents = 0, cardBills = 0;
-    for (int kind : {hostdoc::kInvoice, hostdoc::kDeliveryNote, hostdoc::kInternalIssue}) {
+    std::multiset<int64_t> receiptBills;  // the closed values of the receipt bills (grosze)
+    for (int kind : {hostdoc::kInvoice, hostdoc::kDeliveryNote, hostdoc::kInternalIssue, hostdoc::kReceipt}) {
       std::vector<int32_t> numbers;
       for (int i = 0; i < HostTestDocumentCount(kind); ++i) {
         int32_t id = 0, number = 0;
@@ -113,10 +124,18 @@ class ClosingStations : public test::ClosingFolderTest {
           continue;
         }
         if (closed->second.Karta > 0) ++cardBills;
+        if (kind == hostdoc::kReceipt) {
+          if (closed->second.StatusZam & kClosedFiscalised)
+            receiptBills.insert(std::llround(closed->second.Wartosc / 100));
+          else
+            out.push_back("receipt bill " + std::to_string(id) + " not fiscalised");
+        }
         if (kind != hostdoc::kInternalIssue && std::fabs(value - closed->second.Wartosc) > 1)
           out.push_back("document " + std::to_string(id) + " value " + std::to_string(value) + ", closed " +
                         std::to_string(closed->second.Wartosc));
       }
+      // A receipt's number is its printer's.
+      if (kind == hostdoc::kReceipt) continue;
       std::sort(numbers.begin(), numbers.end());
       // Every number missing, told apart: one a closing gave up (it logs
       // that it could not give it back to its counter) or one lost unseen.
@@ -148,10 +167,36 @@ class ClosingStations : public test::ClosingFolderTest {
     }
     if (approved != cardBills)
       out.push_back(std::to_string(approved) + " charges for " + std::to_string(cardBills) + " card bills");
+    // Every receipt printed is a closed receipt bill's, of its value; none
+    // printed twice, none lost by its printer.
+    std::multiset<int64_t> printed;
+    for (size_t i = 0; i < printers.size(); ++i) {
+      printed.insert(printers[i].totals.begin(), printers[i].totals.end());
+      if (printers[i].counter != static_cast<int32_t>(printers[i].totals.size()))
+        out.push_back("printer " + std::to_string(i + 1) + ": counter " + std::to_string(printers[i].counter) + ", " +
+                      std::to_string(printers[i].totals.size()) + " receipts");
+    }
+    // The bills left open at the end are closed on the shared printer (each
+    // of 100.00).
+    for (int i = 0; i < programs.Receipts(); ++i) printed.insert(10000);
+    if (printed != receiptBills)
+      out.push_back(std::to_string(printed.size()) + " receipts printed for " + std::to_string(receiptBills.size()) +
+                    " receipt bills (or of other values)");
+    *receiptCount = static_cast<int>(printed.size());
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder_ / ClosingJournal::Folder(), ec))
-      if (ClosingJournal::IdentOfFileName(e.path().filename().c_str()) != 0)
-        out.push_back("journal left: " + e.path().filename().string());
+      if (const int ident = ClosingJournal::IdentOfFileName(e.path().filename().c_str()); ident != 0) {
+        // Its steps: step:state, and the station that began the receipt.
+        std::string steps;
+        ClosingJournal j(ident);
+        if (!j.Load()) steps = " unreadable";
+        for (int step : {kClosingTerminal, kClosingDocument, kClosingMove, kClosingFiscal, kClosingPrint})
+          if (const ClosingStepEntry* entry = j.Entry(step)) {
+            steps += " " + std::to_string(step) + ":" + std::to_string(entry->state);
+            if (step == kClosingFiscal) steps += "@" + std::to_string(entry->station);
+          }
+        out.push_back("journal left: " + e.path().filename().string() + steps);
+      }
     return out;
   }
 };
@@ -164,9 +209,9 @@ TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWi
   const char* seedText = std::getenv("MESORA_STATIONS_SEED");
   const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261224;
   std::printf("closing stations: seed %u, %.0f s\n", seed, seconds);
-  const std::unique_ptr<test::PeerPrograms> programs = ForkablePeers("stations");
-  ASSERT_TRUE(programs);
   constexpr int kStations = 6;
+  const std::unique_ptr<test::PeerPrograms> programs = ForkablePeers("stations", kStations);
+  ASSERT_TRUE(programs);
   const auto until = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   std::mt19937 rng(seed);
   std::vector<std::unique_ptr<killharness::Station>> stations(kStations);
@@ -174,7 +219,7 @@ TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWi
   const auto start = [&](int i) {
     const unsigned s = seed + static_cast<unsigned>(++started) * 7919;
     stations[static_cast<size_t>(i)] = std::make_unique<killharness::Station>(
-        "KASA" + std::to_string(i + 1), [this, s, until] { Work(s, until); });
+        "KASA" + std::to_string(i + 1), [this, &programs, i, s, until] { Work(*programs, i, s, until); });
   };
   for (int i = 0; i < kStations; ++i) start(i);
   while (Clock::now() < until) {
@@ -187,8 +232,16 @@ TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWi
     start(i);
   }
   for (auto& s : stations) s->Wait();
-  // The next start finishes what was cut short; then every bill left open
-  // is closed.
+  // Each station's next start finishes what was cut short there; then
+  // every bill left open is closed (on the shared printer).
+  for (int i = 0; i < kStations; ++i) {
+    const killharness::ChildRun resumed = killharness::RunInChild([&] {
+      killharness::BecomeStation("KASA" + std::to_string(i + 1));
+      programs->UseStationPrinter(i);
+      return ResumeCutClosings();
+    });
+    EXPECT_FALSE(resumed.killed) << "KASA" << i + 1;
+  }
   const killharness::ChildRun last = killharness::RunInChild([this] {
     ResumeCutClosings();
     int failed = 0;
@@ -203,10 +256,10 @@ TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWi
   });
   EXPECT_EQ(last.answer, 0) << "a bill left open could not be closed";
   EXPECT_TRUE(StoredHeaders().empty());
-  int closed = 0;
-  const std::vector<std::string> problems = Check(*programs, &closed);
-  std::printf("closing stations: %d stations started, %d kills, %d bills closed, %zu faults\n", started, kills, closed,
-              problems.size());
+  int closed = 0, receipts = 0;
+  const std::vector<std::string> problems = Check(*programs, programs->StopStationPrinters(), &closed, &receipts);
+  std::printf("closing stations: %d stations started, %d kills, %d bills closed, %d fiscal receipts, %zu faults\n",
+              started, kills, closed, receipts, problems.size());
   EXPECT_GT(closed, 10);
   EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
 }

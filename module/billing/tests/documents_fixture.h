@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,46 @@
 #include "hostapi/host_slots.h"
 #include "module/billing/documents.h"
 #include "module/orders/tests/order_fixture.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora::test {
+
+// The return document of the order as give makes it when nothing cuts it,
+// made in a child (the caller puts its folder back afterwards); the note
+// file carries it out.
+inline hostdoc::ReturnHeader ReturnMadeUncut(const std::function<int()>& give, int32_t orderIdent,
+                                             const std::filesystem::path& note) {
+  hostdoc::ReturnHeader whole{};
+  const killharness::ChildRun run = killharness::RunInChild([&] {
+    hostdoc::ReturnHeader made{};
+    if (give() != 0 || !FindReturnOfOrder(orderIdent, &made)) return 1;
+    std::ofstream(note) << +made.identifier << " " << +made.number << "\n";
+    return 0;
+  });
+  EXPECT_EQ(run.answer, 0);
+  std::ifstream in(note);
+  int32_t identifier = 0, number = 0;
+  in >> identifier >> number;
+  whole.identifier = identifier;
+  whole.number = number;
+  return whole;
+}
+
+// What a return cut short leaves of its numbers: its document's identifier
+// and number those of the return that was not cut, and the next ones drawn
+// after them (none lost, none given twice).
+inline std::vector<std::string> ReturnNumberProblems(const hostdoc::ReturnHeader& made,
+                                                     const hostdoc::ReturnHeader& whole) {
+  std::vector<std::string> out;
+  if (made.identifier != whole.identifier || made.number != whole.number)
+    out.push_back("return " + std::to_string(made.identifier) + " number " + std::to_string(made.number) + " (not " +
+                  std::to_string(whole.identifier) + ", " + std::to_string(whole.number) + ")");
+  if (const int next = HostNewDocumentId(); next != whole.identifier + 1)
+    out.push_back("next identifier " + std::to_string(next));
+  if (const int next = HostNextNumber(hostdoc::kReceiptReturn); next != whole.number + 1)
+    out.push_back("next number " + std::to_string(next));
+  return out;
+}
 
 class DocumentFolderTest : public OrderFolderTest {
  protected:

@@ -112,14 +112,22 @@ class FiscalFolderTest : public OrderFolderTest {
 // their work.
 class PeerPrograms {
  public:
-  explicit PeerPrograms(const std::string& folder) : folder_(folder) {
+  // With stationPrinters, a fiscal printer of its own for each of that
+  // many stations besides the shared one (UseStationPrinter).
+  explicit PeerPrograms(const std::string& folder, int stationPrinters = 0) : folder_(folder) {
     std::filesystem::create_directories(folder_);
     const std::string bin = MESORA_BIN_DIR;
-    sim_ = platform::StartProcess(bin + "/fiscal-sim", {"fiscal-sim", "--memory", Path("fiscal.mem"), "--link", Path("fiscal.tty")});
+    sim_ = StartPrinter("fiscal");
+    for (int i = 0; i < stationPrinters; ++i) stationSims_.push_back(StartPrinter(Station(i)));
     terminal_ = platform::StartProcess(bin + "/terminal-fake",
                                        {"terminal-fake", "--address", Path("terminal.addr"), "--journal", Path("terminal.jrn")});
-    for (int i = 0; i < 500 && !(std::filesystem::exists(Path("fiscal.tty")) && std::filesystem::exists(Path("terminal.addr"))); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto linked = [&] {
+      if (!std::filesystem::exists(Path("fiscal.tty")) || !std::filesystem::exists(Path("terminal.addr"))) return false;
+      for (int i = 0; i < stationPrinters; ++i)
+        if (!std::filesystem::exists(Path(Station(i) + ".tty"))) return false;
+      return true;
+    };
+    for (int i = 0; i < 500 && !linked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string address;
     std::ifstream(Path("terminal.addr")) >> address;
     HostTestSetComDevice(test::kMainFiscalCom, Path("fiscal.tty").c_str());
@@ -127,6 +135,7 @@ class PeerPrograms {
     HostTestSetTerminal(address.c_str());
   }
   ~PeerPrograms() {
+    StopStationPrinters();
     for (int pid : {sim_, terminal_})
       if (pid > 0) {
         ::kill(pid, SIGTERM);
@@ -135,7 +144,41 @@ class PeerPrograms {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
-  bool Ready() const { return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr")); }
+  bool Ready() const {
+    for (int pid : stationSims_)
+      if (pid <= 0) return false;
+    return sim_ > 0 && terminal_ > 0 && std::filesystem::exists(Path("terminal.addr"));
+  }
+  // This process prints its receipts on station i's own printer.
+  void UseStationPrinter(int i) const {
+    HostTestSetComDevice(test::kMainFiscalCom, Path(Station(i) + ".tty").c_str());
+    HostTestSetFiscalPort(0, test::kMainFiscalCom);
+  }
+  // The stations' printers stopped (each writes down what it printed), and
+  // the totals (grosze) of the fiscal receipts each printed, with the
+  // receipt counter of its memory.
+  struct PrinterReceipts {
+    std::vector<int64_t> totals;
+    int32_t counter = 0;
+  };
+  std::vector<PrinterReceipts> StopStationPrinters() {
+    std::vector<PrinterReceipts> out;
+    for (size_t i = 0; i < stationSims_.size(); ++i) {
+      if (stationSims_[i] > 0) {
+        ::kill(stationSims_[i], SIGTERM);
+        ::waitpid(stationSims_[i], nullptr, 0);
+        stationSims_[i] = -1;
+      }
+      const std::string name = Station(static_cast<int>(i));
+      PrinterReceipts p;
+      p.counter = fiscalsim::Simulator(Path(name + ".mem")).Counters().receipts;
+      std::ifstream in(Path(name + ".out"));
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("R ", 0) == 0) p.totals.push_back(std::atoll(line.substr(line.rfind(' ') + 1).c_str()));
+      out.push_back(p);
+    }
+    return out;
+  }
   int Receipts() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().receipts; }
   // The last receipt's total (grosze).
   int64_t LastTotal() const { return fiscalsim::Simulator(Path("fiscal.mem")).Counters().lastTotal; }
@@ -148,9 +191,16 @@ class PeerPrograms {
   }
 
  private:
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  static std::string Station(int i) { return "fiscal-" + std::to_string(i + 1); }
+  int StartPrinter(const std::string& name) const {
+    return platform::StartProcess(std::string(MESORA_BIN_DIR) + "/fiscal-sim",
+                                  {"fiscal-sim", "--memory", Path(name + ".mem"), "--link", Path(name + ".tty"),
+                                   "--printouts", Path(name + ".out")});
+  }
   std::string folder_;
   int sim_ = -1, terminal_ = -1;
+  std::vector<int> stationSims_;
 };
 
 }  // namespace mesora::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/core/register_files.h"
@@ -219,6 +220,26 @@ TEST_F(Dispatch, DriverAssignedToMarkedOrdersAndAnOrderThatHasHimIsNotRewritten)
   const int32_t third[] = {0, 0, 1};
   EXPECT_EQ(UstalKierowceNaWynos(7, rows.data(), third, 3), 0);
   EXPECT_EQ(+StoredHeaders(GASTRO_RACHUNKI_NIEROZLICZONE)[2].NrKierowcy, 3);
+}
+
+TEST_F(Dispatch, AnOrderWhoseClosingWasCutShortKeepsItsDriverAndTheOthersTakeTheirs) {
+  std::vector<OrderHeaderRecord> rows = {Order(61, 1, 12, 3), Order(62, 2, 12, 3)};
+  Store(GASTRO_RACHUNKI_NIEROZLICZONE, rows);
+  // The first one's closing charged the card and was cut off.
+  ClosingJournal journal = ClosingCutAfterTheCharge(61);
+  HostTestClearBoxes(0);
+  const int32_t both[] = {1, 1};
+  HostTestQueueAnswer(kYes);
+  UstalKierowceNaWynos(5, rows.data(), both, 2);
+  bool told = false;
+  for (int i = 0; i < HostTestBoxCount(0); ++i)
+    told = told || std::string(HostTestBoxText(i, 1)).rfind("Zamknięcie tego rachunku nie zostało dokończone", 0) == 0;
+  EXPECT_TRUE(told);
+  const auto stored = StoredHeaders(GASTRO_RACHUNKI_NIEROZLICZONE);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(+stored[0].NrKierowcy, 3);
+  EXPECT_EQ(+stored[1].NrKierowcy, 5);
+  ASSERT_TRUE(journal.Finish());
 }
 
 using Settlement = Orders;

@@ -268,11 +268,7 @@ TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedJoinedHandedOverNor
   StoreOrder(602, 6, 1, {{1, 0}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClosingJournal journal(c.owned);
-    ASSERT_TRUE(journal.Load());
-    ASSERT_EQ(journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
-                           [](const ClosingStepEntry&) { return kSettleRunAgain; }),
-              0);
+    ClosingJournal journal = ClosingCutAfterTheCharge(c.owned);
     HostTestClearBoxes(0);
     if (c.script.rfind("click 16644", 0) == 0) HostTestQueueAnswer(0x5009);  // the join's question
     CGlowneOkno view;
@@ -410,6 +406,49 @@ TEST_F(TableModes, ADishCarriedMarksTheBillOrTakesAFinishedOneAway) {
       drop.UsunRekordRachunku(901);
       drop.ZamknijPlikRachunkow();
     }
+  }
+}
+
+TEST_F(TableModes, AFinishedBillWhoseClosingWasCutShortIsNotTakenAway) {
+  // Finished and ready, as its closing left it when it was cut off after
+  // the charge: neither the dish carried nor the removal of finished bills
+  // takes it off the open bills; the waiter is told why.
+  struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {{"dish carried", "click 16653\nclick 17665\n"}, {"finished removed", "click 16657\nclick 17665\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreOrder(951, 5, 1, {{1, 0}});
+    {
+      CRachunki bills;
+      ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+      const int at = bills.FindBillByIdent(951);
+      ASSERT_GE(at, 0);
+      CRachunki::Current()->StatusZam = 0x8041;
+      ASSERT_EQ(bills.ZapiszRekordRachunku(at), 0);
+      bills.ZamknijPlikRachunkow();
+    }
+    ClosingJournal journal = ClosingCutAfterTheCharge(951);
+    HostTestClearBoxes(0);
+    CGlowneOkno view;
+    view.options.Data().global.restaurantOptions |= 0x0004;  // finished bills stay on their tables
+    Run(view, c.script);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Zamknięcie tego rachunku nie zostało dokończone", 0), 0u) << boxes.back();
+    const OrderHeaderRecord* h = Stored(951);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->StatusZam, 0x8041u);
+    EXPECT_EQ(Lines(951).size(), 1u);
+    EXPECT_TRUE(FreeForOthers(951));
+    // Finished, the closing gives the bill back: now it goes.
+    ASSERT_TRUE(journal.Finish());
+    HostTestClearBoxes(0);
+    CGlowneOkno again;
+    again.options.Data().global.restaurantOptions |= 0x0004;
+    Run(again, c.script);
+    EXPECT_EQ(Stored(951), nullptr);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/billing/closing_journal.h"
 #include "module/operators/kelner.h"
 #include "module/core/settings_store.h"
 #include "module/floor/stoliki.h"
@@ -450,6 +451,30 @@ TEST_F(OrderWindowRun, TypedNipIsCheckedAndCutToItsField) {
 
 namespace mesora::test {
 namespace {
+
+TEST_F(OrderWindowRun, ANipTypedOnABillWhoseClosingWasCutShortIsRefusedAndTheBillKeepsItsBuyer) {
+  const int ident = StoreOrder(1);
+  // The card was charged, then the closing was cut off: its invoice takes
+  // the buyer from the header when the closing is finished.
+  ClosingJournal journal = ClosingCutAfterTheCharge(ident);
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Open(1, "type \"5260250274\"\nkey 0x41B0\nkey Esc\n"), kOpenRan);
+  ASSERT_GE(HostTestBoxCount(0), 1);
+  EXPECT_EQ(std::string(HostTestBoxText(HostTestBoxCount(0) - 1, 1)).rfind("Zamknięcie tego rachunku nie zostało dokończone", 0),
+            0u);
+  auto headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].WynosNip, "");
+  EXPECT_EQ(StoredLines(ident).size(), 1u);
+  // Finished, the bill takes it.
+  ASSERT_TRUE(journal.Finish());
+  HostTestClearBoxes(0);
+  EXPECT_EQ(Open(1, "type \"5260250274\"\nkey 0x41B0\nkey Esc\n"), kOpenRan);
+  EXPECT_EQ(HostTestBoxCount(0), 0);
+  headers = StoredHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].WynosNip, "5260250274");
+}
 
 TEST_F(OrderWindowRun, AWaiterLoggingInOnAnothersOrderNeedsTheRight) {
   StoreOrder(1);

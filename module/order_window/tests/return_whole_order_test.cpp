@@ -172,18 +172,26 @@ TEST_F(ReturnWholeOrder, NoKeepsTheReturnUnprintedAndPrintFailuresAreSaid) {
 }
 
 TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
-  // No return document (5,000 lines are too many): the order is as it was.
+  // No return document (5,000 lines are too many): the order is as it
+  // was, and the identifier and number drawn for it go back.
   {
     CZamowienie2 w;
     SavedOrder(w);
     const int ident = w.Ident_dok;
     std::vector<OrderItemRecord> many(5001, Goods("Chleb", 6, 1000, 10000));
     Put(w, 1, many);
+    ASSERT_EQ(HostTestSetCounter(hostdoc::kReceiptReturn, 40), 0);
+    const int lastId = HostNewDocumentId();
     EXPECT_EQ(w.ReturnWholeOrder(1, ""), 1);
     EXPECT_EQ(w.Ident_dok, ident);
     EXPECT_EQ(+w.lists[0][0].Ilosc, 2000);
     EXPECT_TRUE(OpenBillOf(StoredHeaders(), ident));
     EXPECT_EQ(HostTestDocumentCount(hostdoc::kReceiptReturn), 0);
+    EXPECT_EQ(HostNextNumber(hostdoc::kReceiptReturn), 41);
+    EXPECT_EQ(HostNewDocumentId(), lastId + 1);
+    ClosingJournal journal(ReturnJournalIdent(ident));
+    ASSERT_TRUE(journal.Load());
+    EXPECT_FALSE(journal.Stored());
   }
   // The closed bills cannot be written: said, answered as a failure, and
   // the order still cannot be billed again.
@@ -211,11 +219,14 @@ TEST_F(ReturnWholeOrder, FailuresLoseNothing) {
 // order gone; a return that was whole is not made again. Its print-out,
 // asked for once, comes out once: the next return neither asks again nor
 // prints it a second time, and a print cut off midway is settled by the
-// person at the station.
+// person at the station. Its document has the identifier and number of a
+// return that was not cut, and the next ones drawn follow them (none lost,
+// none given twice).
 TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
   CZamowienie2 w;
   SavedOrder(w);
   const int ident = w.Ident_dok;
+  ASSERT_EQ(HostTestSetCounter(hostdoc::kReceiptReturn, 40), 0);
   killharness::DataFolder folder(folder_.string());
   folder.Snapshot();
   g_printLog = (folder_ / "wydruki-zwrotu.txt").string();
@@ -225,6 +236,7 @@ TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
     for (std::string line; std::getline(in, line);) ++n;
     return n;
   };
+  hostdoc::ReturnHeader whole{};
   const auto give = [&] {
     std::filesystem::remove(g_printLog);
     HostTestClearBoxes(0);
@@ -276,8 +288,12 @@ TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
     if (OpenBillOf(StoredHeaders(), ident)) out.push_back("the order is still open");
     ClosingJournal after(ReturnJournalIdent(ident));
     if (!after.Load() || after.Stored()) out.push_back("journal left");
+    for (const std::string& p : test::ReturnNumberProblems(made, whole)) out.push_back(p);
     return out;
   };
+  whole = test::ReturnMadeUncut(give, ident, folder_ / "zwrot-bez-przerwy.txt");
+  folder.Restore();
+  ASSERT_EQ(whole.number, 41);
   killharness::Problems problems;
   EXPECT_GE(killharness::KillAtEveryPoint(folder, give, check, problems), 5);
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);

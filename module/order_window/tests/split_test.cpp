@@ -213,11 +213,7 @@ TEST_F(SplitOrder, CancellingOrAFailedSaveKeepsTheStoredOrder) {
 TEST_F(SplitOrder, AnOrderWhoseClosingWasCutShortIsNotSplit) {
   StoreOrder();
   // The card was charged, then the closing was cut off.
-  ClosingJournal journal(kIdent);
-  ASSERT_TRUE(journal.Load());
-  ASSERT_EQ(journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
-                         [](const ClosingStepEntry&) { return kSettleRunAgain; }),
-            0);
+  ClosingJournal journal = ClosingCutAfterTheCharge(kIdent);
   ASSERT_EQ(HostTestSetDialogScript("click 17667\nclick 17409\n"), 0);
   EXPECT_EQ(PodzialZamowienia(5, 1, 0, nullptr), 1);
   ASSERT_GE(HostTestBoxCount(0), 1);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "hostapi/host_slots.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/phrase_dictionary.h"
@@ -98,6 +99,25 @@ TEST_F(WindowServicesTest, HotelCreditMarksTheStoredBillOnlyWhenItsRecordIsWritt
   short op = 1;
   EXPECT_EQ(PokazOknoZamowienia(5, 1, &op, kWindowHotelCredit, 0, 0, 3, nullptr, ident + 1000), kOpenNothing);
   EXPECT_EQ(Boxes(), "Błąd - nie można odczytać danych o rachunku!;");
+}
+
+TEST_F(WindowServicesTest, ABillWhoseClosingWasCutShortKeepsItsHotelStatus) {
+  ASSERT_EQ(IniFileCall(2, "Gastro", "Hotel", "%d,%s", 0, "") & 0xFFFF, 0);
+  ASSERT_EQ(HostTestPutHotelStay(7, 12, 7, "Jan Kowalski"), 0);
+  const int ident = StoreOrder(1);
+  ClosingJournal journal = ClosingCutAfterTheCharge(ident);
+  HostTestClearBoxes(0);
+  HostTestScriptStayChoice(7);
+  EXPECT_EQ(OpenHotelCredit(ident), kOpenNothing);
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_EQ(std::string(HostTestBoxText(0, 1)).rfind("Zamknięcie tego rachunku nie zostało dokończone", 0), 0u);
+  EXPECT_EQ(+StoredBill(ident).IdRezerwacjiHotel, 0);
+  EXPECT_EQ(+StoredBill(ident).NrPokoju, 0);
+  ASSERT_TRUE(journal.Finish());
+  HostTestClearBoxes(0);
+  HostTestScriptStayChoice(7);
+  EXPECT_EQ(OpenHotelCredit(ident), kOpenRan);
+  EXPECT_EQ(+StoredBill(ident).IdRezerwacjiHotel, 7);
 }
 
 TEST_F(WindowServicesTest, AnotherWaitersOrderIsShownWithTheSharedWarning) {

@@ -170,6 +170,10 @@ TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderAndItsHeaderUntilItIsFinished) {
       {"description", [](OrderHeaderRecord& h) { std::strcpy(h.Opis, "Urodziny"); }, true},
       {"waiter", [](OrderHeaderRecord& h) { h.NrOperatora = 2; }, true},
       {"customer", [](OrderHeaderRecord& h) { h.IdentKon = 42; }, true},
+      {"buyer's tax number", [](OrderHeaderRecord& h) { std::strcpy(h.WynosNip, "5260250274"); }, true},
+      {"delivery hour", [](OrderHeaderRecord& h) { std::strcpy(h.WynosGodz, "18:30"); }, true},
+      {"delivery day", [](OrderHeaderRecord& h) { std::strcpy(h.WynosDzien, "27.12.26"); }, true},
+      {"delivery data", [](OrderHeaderRecord& h) { h.DaneDostawy = 1; }, true},
       {"payment split", [](OrderHeaderRecord& h) { h.Gotowka = 1500000, h.StatusZam |= 0x1000; }, false},
   };
   for (const Header& header : headers) {
@@ -190,6 +194,10 @@ TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderAndItsHeaderUntilItIsFinished) {
     EXPECT_EQ(std::string(after.Opis), std::string(expected.Opis));
     EXPECT_EQ(+after.NrOperatora, +expected.NrOperatora);
     EXPECT_EQ(+after.IdentKon, +expected.IdentKon);
+    EXPECT_EQ(std::string(after.WynosNip), std::string(expected.WynosNip));
+    EXPECT_EQ(std::string(after.WynosGodz), std::string(expected.WynosGodz));
+    EXPECT_EQ(std::string(after.WynosDzien), std::string(expected.WynosDzien));
+    EXPECT_EQ(+after.DaneDostawy, +expected.DaneDostawy);
     EXPECT_DOUBLE_EQ(+after.Gotowka, +expected.Gotowka);
   }
   HostTestClearBoxes(0);

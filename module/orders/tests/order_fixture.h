@@ -14,6 +14,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
@@ -26,6 +27,17 @@
 #include "module/templates/templates.h"
 
 namespace mesora::test {
+
+// The bill as a closing cut off after the card was charged leaves it: its
+// journal holds the charge. The journal is given to finish it with.
+inline ClosingJournal ClosingCutAfterTheCharge(int ident) {
+  ClosingJournal journal(ident);
+  EXPECT_TRUE(journal.Load());
+  EXPECT_EQ(journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
+                         [](const ClosingStepEntry&) { return kSettleRunAgain; }),
+            0);
+  return journal;
+}
 
 class OrderFolderTest : public ::testing::Test {
  protected:
