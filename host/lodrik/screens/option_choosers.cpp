@@ -17,6 +17,7 @@
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/kiosk/web_order_settings_window.h"
 #include "host/lodrik/screens/record_and_document_windows.h"
 #include "hostapi/trubek.h"
 
@@ -116,6 +117,8 @@ int HostPrepareContractors(int a, int b) {
 
 int HostWebOrderSettingsDialog() {
   Note("web-order-settings");
+  // In a window a person fills the service's settings form.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditWebOrderSettingsInWindow();
   return 0x5002;
 }
 
