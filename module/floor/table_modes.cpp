@@ -33,7 +33,6 @@
 #include "module/orders/order_window_opener.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/product_catalogue.h"
-#include "module/reports/shift_start.h"
 
 namespace mesora {
 namespace {
@@ -124,7 +123,8 @@ bool ReportDone(const Tap& t) {
 
 // The cash declaration a shift may require before work: true when work
 // may go on.
-bool CashDeclaredBeforeWork(const Tap& t) { return DeclareCashBeforeWork(t.v->options, t.waiter); }
+CashDeclarationCheck g_cashDeclaration = nullptr;
+bool CashDeclaredBeforeWork(const Tap& t) { return !g_cashDeclaration || g_cashDeclaration(t.v->options, t.waiter); }
 
 OrderChoiceCriteria Choice(int table, int hall, const char* title, int lock, int kind, int waiter) {
   OrderChoiceCriteria c;
@@ -348,7 +348,9 @@ int JoinOrders(const Tap& t) {
 
 // The table's rights, a bill on it, and the chosen order (locked for this
 // station) that the waiter may act on: its identifier, with its header in
-// *bill; otherwise 0 and the tap's answer in *answer.
+// *bill; otherwise 0 and the tap's answer in *answer. A bill whose closing
+// was cut short is not handed to another waiter nor has its header
+// changed until that closing is finished (refused with a message).
 int ChooseBillToChange(const Tap& t, const char* title, OrderHeaderRecord* bill, int* answer) {
   *answer = kTableRefused;
   if (!HasTableRights(t)) {
@@ -363,6 +365,10 @@ int ChooseBillToChange(const Tap& t, const char* title, OrderHeaderRecord* bill,
   if (order <= 0) return 0;
   *bill = *CRachunki::Current();
   if (!MayTouch(t, *bill, kRightActOnOthers)) return 0;
+  if (RefusedForPendingClosing(order, "ChooseBillToChange")) {
+    t.v->UnlockBillRecords();
+    return 0;
+  }
   return order;
 }
 
@@ -641,6 +647,8 @@ int ChooseMode(CGlowneOkno* v, int mode) {
 }
 
 }  // namespace
+
+void SetCashDeclarationCheck(CashDeclarationCheck check) { g_cashDeclaration = check; }
 
 const TableModeInfo& TableModeInfoOf(int mode) {
   for (const TableModeInfo& m : kModes)
