@@ -18,6 +18,7 @@
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
 #include "host/lodrik/kiosk/kiosk_chooser_windows.h"
+#include "host/lodrik/kiosk/kiosk_mail_windows.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -96,6 +97,8 @@ int HostChooseCategories(int item) {
 
 int HostKioskMailDialog(int kind, const char* file) {
   Note("mail " + std::to_string(kind) + " " + (file ? file : ""));
+  // In a window a person fills the account's and the attachment's forms.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditKioskMailInWindow(kind, file);
   const auto a = NextChooserAnswer();
   if (!a) return 0;
   char* end = nullptr;

@@ -1,6 +1,7 @@
 // The stand-in's internet-order service and mail sender. The service reads
 // an order file (JSON) from its address through libcurl, checks it whole
-// and hands over the orders not handed over before, each once; the sender
+// and hands over the orders not handed over before, each once, their lines
+// without a product mapped by their web names; the sender
 // speaks SMTP through libcurl.
 #include <curl/curl.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/lodrik/kiosk/web_order_settings_window.h"
+#include "host/lodrik/kiosk/web_product_mapping.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
 
@@ -223,6 +225,8 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
     g_log += "bad-file;";
     return -5;
   }
+  const std::vector<WebProductMapping> mappings = LoadWebProductMappings();
+  for (auto& l : ls) MapWebOrderLine(l.data(), mappings);
   std::lock_guard lock(g_mutex);
   // Only orders not handed over before go into the lists; line indexes
   // follow the orders kept.

@@ -18,6 +18,7 @@
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/kiosk/web_order_settings_window.h"
+#include "host/lodrik/kiosk/web_product_mapping.h"
 #include "host/lodrik/screens/record_and_document_windows.h"
 #include "hostapi/trubek.h"
 
@@ -124,6 +125,8 @@ int HostWebOrderSettingsDialog() {
 
 int HostWebProductMappingDialog() {
   Note("web-product-mapping");
+  // In a window a person edits the service's mapping.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditWebProductMappingInWindow();
   return 0x5002;
 }
 
