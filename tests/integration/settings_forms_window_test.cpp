@@ -107,7 +107,7 @@ itest::CommandRun StoreCallerIdConfiguration(Road& walk, FormWalk& run) {
 // section "Poczta" of zk.ini, the file the kiosk's mail reads, readable by
 // its owner only; neither the host's output nor the module's log holds the
 // password.
-TEST(SettingsFormsWindow, KioskMailAccountIsTypedIntoTheHostsFormWithThePasswordHidden) {
+TEST(SettingsFormsWindow, KioskMailAccountAndExportColumnsAreTypedIntoTheHostsForms) {
   NEED_A_DISPLAY();
   // The first variant offered (the configuration closes only with one).
   FormWalk run("mesora-kiosk-mail-window-", "menu \"Samoobsługa\"\nclick 16712\nclick 16829\n");
@@ -132,6 +132,20 @@ TEST(SettingsFormsWindow, KioskMailAccountIsTypedIntoTheHostsFormWithThePassword
   form->Keys("Return");
   const auto configuration = walk.Await("Konfiguracja");
   ASSERT_TRUE(configuration);
+  // "Specjalne" (F7), then "Pola..." (cells 6-19 of row 8): the export
+  // file's columns; a column the export does not know is refused.
+  configuration->Keys("F7");
+  configuration->Click(117, 196);
+  const char* fields = "Pola pliku eksportu";
+  auto columns = walk.Await(fields);
+  ASSERT_TRUE(columns);
+  columns->Type("Nazwa,Bzdura");
+  columns = RefusedAndBack(walk, *columns, fields);
+  ASSERT_TRUE(columns);
+  columns->Keys("--repeat 6 BackSpace");
+  columns->Type("Ilosc");
+  columns->Keys("Return");
+  ASSERT_TRUE(walk.Await("Konfiguracja"));
   configuration->Keys("F12");
   const itest::CommandRun r = run.host->End();
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -143,6 +157,9 @@ TEST(SettingsFormsWindow, KioskMailAccountIsTypedIntoTheHostsFormWithThePassword
   for (const char* line : {"Serwer=127.0.0.1", "Port=2525", "Haslo=tajne1"})
     EXPECT_NE(stored.find(line), std::string::npos) << line << " in " << stored;
   EXPECT_EQ(stored.find("99999"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("[Eksport1859]"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Pola=Nazwa,Ilosc"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("Bzdura"), std::string::npos) << stored;
   EXPECT_EQ(fs::status(ini).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   EXPECT_FALSE(itest::FolderHolds(fs::path(run.demo.Data()) / "LOG", "tajne1"));
 }
