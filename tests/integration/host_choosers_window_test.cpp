@@ -392,3 +392,80 @@ TEST(HostChoosersWindow, KioskCategoriesStyleAndPicturesFolderAreChosenInTheHost
 }
 
 }  // namespace
+
+namespace {
+
+// The internet orders' settings ("Zamowienia internetowe" of the module's
+// menu "Zamówienia internetowe"): the host's form opens with the address
+// field holding the keyboard; the address, the tables kept for internet
+// orders, the warning about lines without a product and the alert's sound
+// are typed and ticked, Enter stores them. The service keeps them in the
+// data folder (configuration record 9402: the settings record, then the
+// address), and at the next start the module's import fetches from the
+// address typed instead of finding the service off.
+TEST(HostChoosersWindow, InternetOrdersSettingsAreTypedIntoTheHostsForm) {
+  NEED_A_DISPLAY();
+  const fs::path top = fs::temp_directory_path() / ("mesora-web-settings-window-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top / "data");
+  const std::string data = (top / "data").string();
+  // Nothing listens on port 1 of loopback: the fetch finds no server.
+  const std::string address = "http://127.0.0.1:1/zamowienia.json";
+  const fs::path import = top / "import.txt";
+  std::ofstream(import) << "menu \"Zamówienia internetowe\"\n";
+  const itest::CommandRun before = itest::RunHostIn(data, "", "--headless --script '" + import.string() + "'");
+  EXPECT_NE(before.output.find("jest wyłączony lub niezdefiniowany"), std::string::npos) << before.output;
+
+  WindowHost host(top, data, "menu \"Zamowienia internetowe\"\n");
+  Road walk(host.State(), Pictures());
+  const auto form = walk.Await("Ustawienia zamówień internetowych");
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(walk.Shows(*form, "web-settings", {{300, 46, kFocusFrame}, {270, 86, kFieldFrame}}));
+  form->Type(address);
+  // The tables from 10 to 12 of hall 3 (row 3: cells 24-30, 38-44, 54-60
+  // of 9 pixels).
+  const int fields[][2] = {{245, 96}, {370, 96}, {515, 96}};
+  const char* typed[] = {"10", "12", "3"};
+  for (int i = 0; i < 3; ++i) {
+    form->Click(fields[i][0], fields[i][1]);
+    form->Keys("--repeat 8 BackSpace");
+    form->Type(typed[i]);
+  }
+  EXPECT_TRUE(walk.Shows(*form, "web-settings-tables", {{515, 86, kFocusFrame}, {300, 46, kFieldFrame}}));
+  form->Click(400, 196);  // "Ostrzegaj o takich pozycjach"
+  form->Click(400, 296);  // "Sygnał dźwiękowy"
+  form->Click(300, 316);  // "Plik dźwięku:"
+  form->Type("dzwonek.wav");
+  // The two boxes ticked (their ticks' dark strokes), "Pomijaj takie
+  // pozycje" and "Mruganie ekranu" not.
+  constexpr uint32_t kTick = 0x141414;
+  EXPECT_TRUE(walk.Shows(*form, "web-settings-ticked",
+                         {{400, 306, kFocusFrame}, {303, 198, kTick}, {308, 194, kTick}, {303, 298, kTick},
+                          {26, 198, kWhite}, {26, 298, kWhite}}));
+  form->Keys("Return");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+
+  const std::vector<uint8_t> stored = ConfigRecord(data, 9402, 704);
+  ASSERT_EQ(stored.size(), 704u);
+  int16_t first = 0, last = 0, hall = 0;
+  std::memcpy(&first, stored.data() + 123, 2);
+  std::memcpy(&last, stored.data() + 125, 2);
+  std::memcpy(&hall, stored.data() + 127, 2);
+  EXPECT_EQ(first, 10);
+  EXPECT_EQ(last, 12);
+  EXPECT_EQ(hall, 3);
+  EXPECT_EQ(stored[129], 0x2);  // warn about lines without a product, keep them
+  EXPECT_EQ(stored[6], 0);      // the web's names and the default printers
+  EXPECT_EQ(stored[133], 0x2);  // the sound, no flashing
+  EXPECT_EQ(TextOf(stored, 135, 301), "dzwonek.wav");
+  EXPECT_EQ(TextOf(stored, 448, 256), address);
+
+  const itest::CommandRun after = itest::RunHostIn(data, "", "--headless --script '" + import.string() + "'");
+  EXPECT_EQ(after.exitCode, 0) << after.output;
+  EXPECT_EQ(after.output.find("jest wyłączony lub niezdefiniowany"), std::string::npos) << after.output;
+  EXPECT_NE(after.output.find("Wczytanie zamówień z internetu"), std::string::npos) << after.output;
+  fs::remove_all(top);
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 // Host services of caller identification: text files read line by line,
 // fields of delimited texts, telephone number texts, text typed for the
 // focused window (the running dialog's), and the network address and
-// serial line dialogs, whose answers are queued headless by tests and
-// scripts.
+// serial line dialogs: forms in a window, answers queued by tests and
+// scripts headless.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/lodrik/callerid/device_line_windows.h"
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/lodrik_exports.h"
@@ -99,12 +100,19 @@ int HostNetworkAddressDialog(void* record, int mode) {
   uint16_t port = 0;
   std::memcpy(&port, bytes + 41, sizeof port);
   std::optional<std::string> answer;
-  std::lock_guard lock(g_mutex);
-  g_dialogs += Format("address %d %u %.40s;", mode, static_cast<unsigned>(port), reinterpret_cast<char*>(bytes));
-  if (!g_addresses.empty()) {
-    answer = g_addresses.front();
-    g_addresses.pop_front();
+  bool person = false;
+  {
+    std::lock_guard lock(g_mutex);
+    g_dialogs += Format("address %d %u %.40s;", mode, static_cast<unsigned>(port), reinterpret_cast<char*>(bytes));
+    if (!g_addresses.empty()) {
+      answer = g_addresses.front();
+      g_addresses.pop_front();
+    } else {
+      person = DialogWindows() != nullptr;
+    }
   }
+  // In a window, with no answer queued, a person types it.
+  if (person) return EditNetworkAddressInWindow(record);
   if (!answer) return 0;
   const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
   CopyField(local.data(), local.size(), reinterpret_cast<char*>(bytes), 41);
@@ -114,12 +122,19 @@ int HostNetworkAddressDialog(void* record, int mode) {
 int HostSerialParamsDialog(int16_t* words, int mask) {
   if (!words) return 0;
   std::optional<SerialWords> answer;
-  std::lock_guard lock(g_mutex);
-  g_dialogs += Format("serial %d %d,%d,%d,%d,%d;", mask, words[0], words[1], words[2], words[3], words[4]);
-  if (!g_serials.empty()) {
-    answer = g_serials.front();
-    g_serials.pop_front();
+  bool person = false;
+  {
+    std::lock_guard lock(g_mutex);
+    g_dialogs += Format("serial %d %d,%d,%d,%d,%d;", mask, words[0], words[1], words[2], words[3], words[4]);
+    if (!g_serials.empty()) {
+      answer = g_serials.front();
+      g_serials.pop_front();
+    } else {
+      person = DialogWindows() != nullptr;
+    }
   }
+  // In a window, with no answer queued, a person chooses.
+  if (person) return EditSerialParamsInWindow(words, mask);
   if (!answer) return 0;
   for (int i = 0; i < 5; ++i)
     if (mask & (1 << i)) words[i] = answer->w[i];

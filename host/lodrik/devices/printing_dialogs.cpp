@@ -24,25 +24,8 @@ namespace {
 constexpr int kChooserList = 0x4600;
 constexpr int kEntryFirst = 0x4610;
 
-TemplateControl TextField(int id, int x, int y, int width, int length) {
-  TemplateControl c = HostButton(id, x, y, width, 1, "");
-  c.type = templates::kInputField;
-  FieldFormat f;
-  f.kind = static_cast<uint16_t>(length);
-  c.format = f;
-  return c;
-}
-
 TemplateControl NumberField(int id, int x, int y, int low, int high) {
-  TemplateControl c = TextField(id, x, y, 8, 0);
-  FieldFormat f;
-  f.kind = templates::kNumber16;
-  f.flags = templates::kNumberFieldFlag;
-  f.hasLimits = true;
-  f.low = low;
-  f.high = high;
-  c.format = f;
-  return c;
+  return HostNumberField(id, x, y, 8, low, high);
 }
 
 void AddButtons(DialogTemplate* t, int y) {
@@ -112,7 +95,7 @@ int HostAddressDialog(char* address, int size, int16_t* port) {
   std::strncpy(r.address, address, std::min<size_t>(sizeof r.address - 1, static_cast<size_t>(size)));
   r.port = *port;
   if (!RunForm("Adres urządzenia TCP/IP",
-               {{"Adres IP lub nazwa:", TextField(0, 0, 0, 28, 40)}, {"Port TCP:", NumberField(0, 0, 0, 0, 32767)}},
+               {{"Adres IP lub nazwa:", HostTextField(0, 0, 0, 28, 40)}, {"Port TCP:", NumberField(0, 0, 0, 0, 32767)}},
                &r))
     return -1;
   r.address[sizeof r.address - 1] = 0;
@@ -151,7 +134,7 @@ int HostWindowsPrinterOptions(uint8_t* block) {
   std::memcpy(&r, block + 16, sizeof r);
   r.face[sizeof r.face - 1] = 0;
   if (!RunForm("Parametry wydruku graficznego",
-               {{"Rozmiar czcionki (pkt):", NumberField(0, 0, 0, 0, 72)}, {"Krój czcionki:", TextField(0, 0, 0, 28, 29)}},
+               {{"Rozmiar czcionki (pkt):", NumberField(0, 0, 0, 0, 72)}, {"Krój czcionki:", HostTextField(0, 0, 0, 28, 29)}},
                &r))
     return -1;
   std::memcpy(block + 16, &r, sizeof r);
@@ -187,7 +170,7 @@ int HostDocumentLayoutDialog(int kind, int width) {
   if (!KnownLayout(kind)) return -1;
   DocumentLayout r = Layouts()[static_cast<size_t>(kind)];
   const std::string title = Format("Układ dokumentu (szerokość %d)", width);
-  if (!RunForm(title.c_str(), {{"Tytuł dokumentu:", TextField(0, 0, 0, 28, 40)}, {"Puste linie:", NumberField(0, 0, 0, 0, 9)}},
+  if (!RunForm(title.c_str(), {{"Tytuł dokumentu:", HostTextField(0, 0, 0, 28, 40)}, {"Puste linie:", NumberField(0, 0, 0, 0, 9)}},
                &r))
     return -1;
   r.title[sizeof r.title - 1] = 0;

@@ -540,6 +540,27 @@ TemplateControl HostLabel(int id, int x, int y, int width, const std::string& ca
   return c;
 }
 
+TemplateControl HostTextField(int id, int x, int y, int width, int length) {
+  TemplateControl c = HostButton(id, x, y, width, 1, "");
+  c.type = templates::kInputField;
+  FieldFormat f;
+  f.kind = static_cast<uint16_t>(length);
+  c.format = f;
+  return c;
+}
+
+TemplateControl HostNumberField(int id, int x, int y, int width, int low, int high) {
+  TemplateControl c = HostTextField(id, x, y, width, 0);
+  FieldFormat f;
+  f.kind = templates::kNumber16;
+  f.flags = templates::kNumberFieldFlag;
+  f.hasLimits = true;
+  f.low = low;
+  f.high = high;
+  c.format = f;
+  return c;
+}
+
 int RunTemplate(int templateId, void* data, HostDialogProc procedure) {
   const TemplateBlock* block = StoredTemplateBlock();
   const DialogTemplate* t = block ? block->Find(templateId) : nullptr;

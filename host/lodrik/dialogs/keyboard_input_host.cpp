@@ -11,6 +11,7 @@
 
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/kiosk/web_order_settings_window.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
@@ -114,6 +115,12 @@ int HostWebOrderAlert(int flash, const char* soundFile) {
   std::lock_guard lock(g_webMutex);
   g_webAlerts += "alert:" + std::to_string(flash) + ":" + (soundFile ? soundFile : "") + ";";
   return 0;
+}
+
+void StoreWebOrderAlert(int flags, const std::string& soundFile) {
+  std::lock_guard lock(g_webMutex);
+  g_webFlags = flags;
+  g_webSound = soundFile;
 }
 
 void HostTestSetWebOrders(int count, int flags, const char* soundFile) {

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/documents/export_columns.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 #include "platform/ini_sections.h"
@@ -70,6 +71,26 @@ const Column kColumns[] = {
     {"Vat", Col::kU16, 399, 2},             {"Grupa", Col::kI16, 401, 2},
     {"PKWIU", Col::kText, 417, 15},
 };
+
+// The columns of a list ("Nazwa, Ilosc"): false at a name it does not know.
+bool ReadColumns(const std::string& list, std::vector<const Column*>* columns) {
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string name = list.substr(at, end - at);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    at = end + 1;
+    if (name.empty()) continue;
+    const Column* found = nullptr;
+    for (const Column& c : kColumns)
+      if (strcasecmp(c.name, name.c_str()) == 0) found = &c;
+    if (!found) return false;
+    columns->push_back(found);
+  }
+  return true;
+}
 
 std::string Value(const std::string& ini, const std::string& section, const char* key, const char* fallback) {
   const std::optional<std::string> v = platform::ReadIniValue(ini, section, key);
@@ -181,31 +202,18 @@ int Zip(const std::string& archive, const std::string& file, int level, const st
 
 }  // namespace
 
+bool ExportColumnsKnown(const std::string& list) {
+  std::vector<const Column*> columns;
+  return ReadColumns(list, &columns) && !columns.empty();
+}
+
 int HostWriteLinesExport(const char* iniFile, int hostRegister, const char* path, const void* lines, int count,
                          int append) {
   if (!iniFile || !path || !*path || (count > 0 && !lines) || count < 0) return -1;
   if (count == 0) return 0;
   const std::string section = "Eksport" + std::to_string(hostRegister);
   std::vector<const Column*> columns;
-  {
-    const std::string list = Value(iniFile, section, "Pola", "Symbol,Nazwa,Ilosc,Jm,CenaBrutto,WartoscBrutto");
-    size_t at = 0;
-    while (at <= list.size()) {
-      size_t end = list.find(',', at);
-      if (end == std::string::npos) end = list.size();
-      std::string name = list.substr(at, end - at);
-      while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      at = end + 1;
-      if (name.empty()) continue;
-      const Column* found = nullptr;
-      for (const Column& c : kColumns)
-        if (strcasecmp(c.name, name.c_str()) == 0) found = &c;
-      if (!found) return -1;
-      columns.push_back(found);
-    }
-  }
-  if (columns.empty()) return -1;
+  if (!ReadColumns(Value(iniFile, section, "Pola", kDefaultExportColumns), &columns) || columns.empty()) return -1;
   const std::string sep = Value(iniFile, section, "Separator", ";");
   const char separator = sep == "\\t" ? '\t' : sep[0];
   const bool heading = Value(iniFile, section, "Naglowek", "1") != "0";

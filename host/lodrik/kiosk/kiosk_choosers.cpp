@@ -5,19 +5,24 @@
 // every call is noted in the choosers' log (HostTestStartOptionsLog, also
 // HostTestKioskChooserLog). In a window system a person answers what no
 // queued answer does: the categories in the flag chooser, the style in its
-// form (kiosk_chooser_windows.cpp), the folder in the window system's
-// folder chooser.
+// form (kiosk_chooser_windows.cpp), the e-mail settings in their forms
+// (kiosk_mail_windows.cpp), the folder in the window system's folder
+// chooser; the overlay dims the screen.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
 #include "host/lodrik/kiosk/kiosk_chooser_windows.h"
+#include "host/lodrik/kiosk/kiosk_mail_windows.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -96,6 +101,8 @@ int HostChooseCategories(int item) {
 
 int HostKioskMailDialog(int kind, const char* file) {
   Note("mail " + std::to_string(kind) + " " + (file ? file : ""));
+  // In a window a person fills the account's and the attachment's forms.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditKioskMailInWindow(kind, file);
   const auto a = NextChooserAnswer();
   if (!a) return 0;
   char* end = nullptr;
@@ -144,7 +151,34 @@ int HostBrowseForFolder(const char16_t* title, char16_t* folder, int size) {
   return 1;
 }
 
-void HostModalOverlay(int shown) { Note("overlay " + std::to_string(shown)); }
+namespace {
+// The screen overlay of the kiosk: a dim window over the whole screen
+// while the customer's card is read in the window above it; nested shows
+// keep one overlay until the last is taken away.
+std::unique_ptr<platform::Window> g_overlay;
+int g_overlays = 0;
+}  // namespace
+
+void HostModalOverlay(int shown) {
+  Note("overlay " + std::to_string(shown));
+  platform::WindowSystem* windows = DialogWindows();
+  if (!windows) return;
+  if (!shown) {
+    if (g_overlays > 0 && --g_overlays == 0) g_overlay.reset();
+    return;
+  }
+  if (g_overlays++ > 0) return;
+  platform::WindowOptions o;
+  o.title = "Nakładka ekranu";
+  o.monitor = ProgramMonitor(*windows);
+  o.fullScreen = true;
+  o.modal = true;
+  // It takes nothing: a press, a key or the window manager's close leave
+  // it to its caller.
+  g_overlay = windows->Open(o, [](const platform::WindowEvent&) {});
+  const uint32_t dim = 0xFF202020;
+  if (g_overlay) g_overlay->Show(platform::Image::FromArgb(1, 1, std::span<const uint32_t>(&dim, 1)));
+}
 
 const char* HostTestKioskChooserLog(int clear) { return HostTestStartOptionsLog(clear); }
 

@@ -1,6 +1,7 @@
 // The stand-in's internet-order service and mail sender. The service reads
 // an order file (JSON) from its address through libcurl, checks it whole
-// and hands over the orders not handed over before, each once; the sender
+// and hands over the orders not handed over before, each once, their lines
+// without a product mapped by their web names; the sender
 // speaks SMTP through libcurl.
 #include <curl/curl.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/lodrik/kiosk/web_order_settings_window.h"
+#include "host/lodrik/kiosk/web_product_mapping.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/mazovia.h"
 
@@ -32,6 +35,19 @@ std::string g_address;
 std::vector<char> g_settings(448, 0);
 std::set<std::string> g_handed;  // order identifiers already handed over
 std::string g_log;
+bool g_loaded = false;  // the stored service read (once, at the first use)
+
+// The settings and address its settings form stored, when there are any
+// (under g_mutex).
+void LoadStored() {
+  if (g_loaded) return;
+  g_loaded = true;
+  std::vector<char> stored(kWebOrderSettingsSize + kWebOrderAddressSize, 0);
+  if (HostReadWriteConfigRecord(-1, kWebOrderServiceRecord, stored.data(), static_cast<int>(stored.size())) <= 0) return;
+  std::memcpy(g_settings.data(), stored.data(), kWebOrderSettingsSize);
+  stored.back() = 0;
+  g_address = stored.data() + kWebOrderSettingsSize;
+}
 
 constexpr int kOrderSize = 1579;
 constexpr int kLineSize = 540;
@@ -188,6 +204,7 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
   std::string address;
   {
     std::lock_guard lock(g_mutex);
+    LoadStored();
     address = g_address;
   }
   if (address.empty() || !orders || !lines) return -1;
@@ -208,6 +225,8 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
     g_log += "bad-file;";
     return -5;
   }
+  const std::vector<WebProductMapping> mappings = LoadWebProductMappings();
+  for (auto& l : ls) MapWebOrderLine(l.data(), mappings);
   std::lock_guard lock(g_mutex);
   // Only orders not handed over before go into the lists; line indexes
   // follow the orders kept.
@@ -236,6 +255,7 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
 int HostWebOrderSettingsRecord(int mode, void* record, int size) {
   if (!record || size <= 0 || size > static_cast<int>(g_settings.size())) return -1;
   std::lock_guard lock(g_mutex);
+  LoadStored();
   if (mode == 1) {
     std::memcpy(g_settings.data(), record, static_cast<std::size_t>(size));
     g_log += "settings-written;";
@@ -248,6 +268,7 @@ int HostWebOrderSettingsRecord(int mode, void* record, int size) {
 int HostWebOrderServiceAddress(int mode, char* address, int size) {
   if (!address) return -1;
   std::lock_guard lock(g_mutex);
+  LoadStored();
   if (mode == 1) {
     g_address = address;
     g_handed.clear();
@@ -256,6 +277,26 @@ int HostWebOrderServiceAddress(int mode, char* address, int size) {
   if (size <= 0) return -1;
   std::snprintf(address, static_cast<std::size_t>(size), "%s", g_address.c_str());
   return 0;
+}
+
+bool StoreWebOrderService(const void* record, int size, const std::string& address) {
+  if (!record || size != kWebOrderSettingsSize || address.size() >= kWebOrderAddressSize) return false;
+  std::vector<char> stored(kWebOrderSettingsSize + kWebOrderAddressSize, 0);
+  std::memcpy(stored.data(), record, kWebOrderSettingsSize);
+  std::memcpy(stored.data() + kWebOrderSettingsSize, address.c_str(), address.size());
+  std::lock_guard lock(g_mutex);
+  LoadStored();
+  if (HostReadWriteConfigRecord(1, kWebOrderServiceRecord, stored.data(), static_cast<int>(stored.size())) <= 0)
+    return false;
+  std::memcpy(g_settings.data(), record, kWebOrderSettingsSize);
+  g_log += "settings-written;";
+  // The orders handed over are those of the address: a new address starts
+  // afresh, the same one keeps them (no order is booked twice).
+  if (address != g_address) {
+    g_address = address;
+    g_handed.clear();
+  }
+  return true;
 }
 
 void HostCloseMessageWindow() {

@@ -17,6 +17,8 @@
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/kiosk/web_order_settings_window.h"
+#include "host/lodrik/kiosk/web_product_mapping.h"
 #include "host/lodrik/screens/record_and_document_windows.h"
 #include "hostapi/trubek.h"
 
@@ -116,11 +118,15 @@ int HostPrepareContractors(int a, int b) {
 
 int HostWebOrderSettingsDialog() {
   Note("web-order-settings");
+  // In a window a person fills the service's settings form.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditWebOrderSettingsInWindow();
   return 0x5002;
 }
 
 int HostWebProductMappingDialog() {
   Note("web-product-mapping");
+  // In a window a person edits the service's mapping.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditWebProductMappingInWindow();
   return 0x5002;
 }
 

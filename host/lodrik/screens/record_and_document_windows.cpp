@@ -101,15 +101,6 @@ static_assert(kDescriptionsSize == 426);
 // The internal issues' descriptions the host keeps (configuration record).
 constexpr int kRwDescriptionsRecord = 9190;
 
-TemplateControl TextField(int id, int x, int y, int width, int length) {
-  TemplateControl c = HostButton(id, x, y, width, 1, "");
-  c.type = templates::kInputField;
-  FieldFormat f;
-  f.kind = static_cast<uint16_t>(length);
-  c.format = f;
-  return c;
-}
-
 }  // namespace
 
 int EditDescriptionsInWindow(int kind, void* record) {
@@ -127,8 +118,8 @@ int EditDescriptionsInWindow(int kind, void* record) {
   for (int e = 0; e < kDescriptionEntries; ++e) {
     const int y = 2 + e;
     t.controls.push_back(HostLabel(0x4642 + 3 * e, 2, y, 11, labels[e]));
-    t.controls.push_back(TextField(0x4643 + 3 * e, 14, y, 40, kDescriptionText));
-    t.controls.push_back(TextField(0x4644 + 3 * e, 56, y, 18, kDescriptionCode));
+    t.controls.push_back(HostTextField(0x4643 + 3 * e, 14, y, 40, kDescriptionText));
+    t.controls.push_back(HostTextField(0x4644 + 3 * e, 56, y, 18, kDescriptionCode));
   }
   t.controls.push_back(HostButton(dialogs::kOk, 2, 6, 12, 1, "OK", 0x0D));
   t.controls.push_back(HostButton(dialogs::kCancel, 16, 6, 12, 1, "Anuluj", 0x1B));
