@@ -1496,6 +1496,12 @@ platform::Window* RunningDialogWindow() {
   return d ? d->window.get() : nullptr;
 }
 
+int RunningListPageRows(int controlId) {
+  RunningDialog* d = Top();
+  ControlState* c = d ? d->Find(controlId) : nullptr;
+  return c && d->IsList(*c) ? ListPageRows(*d, *c) : 0;
+}
+
 platform::Image PaintRunningDialog() {
   RunningDialog* d = Top();
   return d ? PaintDialog(*d) : platform::Image();

@@ -146,6 +146,9 @@ int ShownPageTab(const RunningDialog& dialog);
 bool ControlOnShownPage(const RunningDialog& dialog, const std::vector<int>& pages, std::size_t index);
 // The rows a list shows at once (a page of the paging keys).
 int ListPageRows(RunningDialog& dialog, ControlState& control);
+// The rows the running dialog's list of that control shows at once (0 when
+// the running dialog has no such list).
+int RunningListPageRows(int controlId);
 // Paints a dialog into a picture of its size.
 platform::Image PaintDialog(RunningDialog& dialog);
 // A row's text as a row button shows it: the renderer's codes (between

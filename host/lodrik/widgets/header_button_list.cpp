@@ -178,7 +178,8 @@ namespace lodrik {
 
 int HostGetVisibleRows(int controlId) {
   NaglowkowaListaPrzyciskowa* list = ListOf(controlId);
-  return list ? list->FirstShown() : 0;
+  // A dialog's own list of rows gives the rows it shows at once.
+  return list ? list->FirstShown() : RunningListPageRows(controlId);
 }
 
 void HostKeepListPage(int controlId) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -266,6 +267,142 @@ TEST_F(Browse, CopyingTablesOnlyGivesExactlyTheSourcesTables) {
   // A source without tables leaves the target without any.
   ASSERT_EQ(CopyOperatorTables(3, 2), 0);
   EXPECT_FALSE(std::filesystem::exists(RegisterName(1861, 2)));
+}
+
+// F8 in the operators list: asked first, then the plain list points out the
+// source and 31952 chooses what is copied. Every control of 31952 pressed:
+// each box copies its own part of the source into the row and no other, the
+// tables box the source's tables file; OK ends with what is chosen, Anuluj
+// and Esc change nothing; no box ends the screen.
+TEST_F(Browse, EveryBoxOfTheCopyDialogCopiesItsOwnPart) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  WaiterRecord source{};
+  source.number = 1;
+  std::strcpy(source.name, "Szef");
+  for (int i = 0; i < 9; ++i) source.rights[i] = static_cast<uint16_t>(0x1100 + i);
+  source.allowedPrices = 0x0015;
+  source.maxDiscount = 25000;
+  std::memset(source.buttonLayout, 0x5A, sizeof source.buttonLayout);
+  source.groupAccess[3] = 1;
+  source.groupAccess[449] = 1;
+  source.closingWord = 7;
+  {
+    CKelner k;
+    ASSERT_EQ(k.SaveOperator(&source), 0);
+  }
+  uint8_t table[106] = {};
+  for (int16_t t : {5, 6}) {
+    std::memcpy(table + 4, &t, 2);
+    Append(1861, 1272, table, 1);
+  }
+  WaiterRecord target{};
+  target.number = 2;
+  std::strcpy(target.name, "Ewa");
+  target.rights[0] = 0x0003;
+  target.allowedPrices = 0x0001;
+  target.maxDiscount = 1000;
+  target.groupAccess[0] = 1;
+  target.closingWord = 1;
+  using Check = std::function<void(const WaiterRecord&)>;
+  auto only = [source, target](int part) {
+    return [source, target, part](const WaiterRecord& r) {
+      const WaiterRecord& rights = part & copy_choice::kRights ? source : target;
+      const WaiterRecord& prices = part & copy_choice::kPrices ? source : target;
+      const WaiterRecord& discount = part & copy_choice::kDiscount ? source : target;
+      const WaiterRecord& buttons = part & copy_choice::kButtons ? source : target;
+      const WaiterRecord& groups = part & copy_choice::kGroups ? source : target;
+      EXPECT_EQ(std::memcmp(r.rights, rights.rights, sizeof r.rights), 0);
+      EXPECT_EQ(r.allowedPrices, prices.allowedPrices);
+      EXPECT_EQ(int{r.maxDiscount}, int{discount.maxDiscount});
+      EXPECT_EQ(std::memcmp(r.buttonLayout, buttons.buttonLayout, sizeof r.buttonLayout), 0);
+      EXPECT_EQ(std::memcmp(r.groupAccess, groups.groupAccess, sizeof r.groupAccess), 0);
+      EXPECT_EQ(r.closingWord, groups.closingWord);
+      EXPECT_STREQ(r.name, "Ewa");
+      EXPECT_EQ(r.number, 2);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::string script;  // in 31952, after the source is chosen
+    int copied;          // the parts copied (0x40: none, the dialog cancelled)
+    bool tables;         // the row's tables are the source's afterwards
+  };
+  const std::string title = "expect-text 0 \"Kopiowanie uprawnień operatora\"\n";
+  const std::vector<Case> cases = {
+      {"the rights", "expect-text 0x4B32 \"~U~prawnienia\"\nclick 0x4B32\nexpect-value 0x4B32 1\n" + title +
+                         "click 0x5001\n", copy_choice::kRights, false},
+      {"the prices", "expect-text 0x4B33 \"Poziomy ~c~enowe\"\nclick 0x4B33\n" + title + "click 0x5001\n",
+       copy_choice::kPrices, false},
+      {"the discount", "expect-text 0x4B34 \"~M~aksymalne rabaty\"\nkey M\n" + title + "click 0x5001\n",
+       copy_choice::kDiscount, false},
+      {"the buttons", "expect-text 0x4B35 \"~P~rzyciski\"\nclick 0x4B35\n" + title + "click 0x5001\n",
+       copy_choice::kButtons, false},
+      {"the tables", "expect-text 0x4B36 \"Przypisane ~s~toliki\"\nclick 0x4B36\n" + title + "key Enter\n",
+       copy_choice::kTables, true},
+      {"the groups", "expect-text 0x4B37 \"~G~rupy towarowe\"\nclick 0x4B37\n" + title + "click 0x5001\n",
+       copy_choice::kGroups, false},
+      {"all six", "click 0x4B32\nclick 0x4B33\nclick 0x4B34\nclick 0x4B35\nclick 0x4B36\nclick 0x4B37\n" + title +
+                      "click 0x5001\n", 0x3F, true},
+      {"a box pressed twice is off", "click 0x4B32\nclick 0x4B32\nexpect-value 0x4B32 0\nclick 0x4B33\n" + title +
+                                         "click 0x5001\n", copy_choice::kPrices, false},
+      {"OK with nothing chosen", "click 0x5001\n", 0, false},
+      {"Anuluj", "click 0x4B32\nclick 0x4B36\nclick 0x5002\n", 0x40, false},
+      {"Esc", "click 0x4B32\nkey Esc\n", 0x40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RememberedCopyChoice() = 0;
+    uint8_t own[106] = {};
+    int16_t nine = 9;
+    std::memcpy(own + 4, &nine, 2);
+    std::filesystem::remove(RegisterName(1861, 2));
+    Append(1861, 1272, own, 2);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestQueueAnswer(0x5009);
+    ASSERT_EQ(HostTestSetDialogScript(("choose 16385 0\nkey F12\n" + c.script).c_str()), 0);
+    FakeList list(1271, 1278, 1);
+    std::memcpy(list.Row<WaiterRecord>(0), &target, sizeof target);
+    list.At(0);
+    list.Press(kF8, 1860);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    ASSERT_GE(HostTestBoxCount(0), 1);
+    EXPECT_EQ(Box(0), "Czy skopiować uprawnienia oraz stoliki od innego operatora?");
+    WaiterRecord after;
+    std::memcpy(&after, list.Row<WaiterRecord>(0), sizeof after);
+    only(c.copied & 0x3F)(after);
+    SAFEFILE data;
+    int32_t count = 0;
+    OpenRegisterFile(&data, 1861, RegisterName(1861, 2).c_str(), BoundModuleDescriptor(1272), &count);
+    EXPECT_EQ(count, c.tables ? 2 : 1);
+    data.Detach();
+    // The next copy offers the choice made, a cancelled one the one before.
+    if (c.copied & 0x40) {
+      EXPECT_EQ(RememberedCopyChoice(), 0);
+    } else {
+      EXPECT_EQ(RememberedCopyChoice(), c.copied);
+    }
+  }
+  // The choice made last is offered; the question answered no copies nothing.
+  RememberedCopyChoice() = copy_choice::kRights | copy_choice::kGroups;
+  HostTestSetDialogScript(nullptr);
+  HostTestQueueAnswer(0x5009);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16385 0\nkey F12\nexpect-value 0x4B32 1\nexpect-value 0x4B33 0\n"
+                                    "expect-value 0x4B37 1\nclick 0x5002\n"),
+            0);
+  FakeList list(1271, 1278, 1);
+  std::memcpy(list.Row<WaiterRecord>(0), &target, sizeof target);
+  list.At(0);
+  list.Press(kF8, 1860);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  HostTestSetDialogScript(nullptr);
+  HostTestQueueAnswer(0x500A);
+  ASSERT_EQ(HostTestSetDialogScript("choose 16385 0\nkey F12\nclick 0x4B32\nclick 0x5001\n"), 0);
+  list.Press(kF8, 1860);
+  WaiterRecord after;
+  std::memcpy(&after, list.Row<WaiterRecord>(0), sizeof after);
+  only(0)(after);
+  HostTestSetDialogScript(nullptr);
 }
 
 std::vector<uint8_t> Element(int16_t number, int16_t layer, int16_t group, int16_t x = 10, int16_t y = 20) {

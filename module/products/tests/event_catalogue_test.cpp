@@ -255,5 +255,119 @@ TEST_F(EventCatalogue, TheChooserAndTheDetailsArePainted) {
   });
 }
 
+// Every control of the events chooser pressed over four events (one
+// finished, two today, one to come): the arrows move the row, the four
+// filters read their events, "Szczegóły" shows the row's plan and comes
+// back, the hidden command puts the row's event back to ready; only OK
+// (taking the row), Anuluj and Esc end the chooser.
+TEST_F(EventCatalogue, EveryControlOfTheChooserDoesItsOwn) {
+  struct Case {
+    const char* what;
+    std::string script;  // the chooser still shows its title after it
+    const char* end;     // its last step
+    const char* chosen;  // the event taken ("" none)
+    int count;           // the events listed at the end
+  };
+  const std::string wedding = "Wesele\rkolacja\r2026.03.15\rGOTOWE\r4500.00\r18:00\r23:30\r5\rtort o 21:00";
+  const std::vector<Case> cases = {
+      {"the list's row", "choose 16385 1\nexpect-value 16385 1\n", "click 0x5001", "Komunia", 2},
+      {"< a row up", "choose 16385 1\nclick 18432\nexpect-value 16385 0\n", "click 0x5001", "Wesele", 2},
+      {"< on the first row stays", "click 18432\nexpect-value 16385 0\n", "click 0x5001", "Wesele", 2},
+      {"> a row down", "click 20480\nexpect-value 16385 1\n", "click 0x5001", "Komunia", 2},
+      {"> past the last chooses nothing", "click 20480\nclick 20480\nexpect-value 16385 2\n", "click 0x5001", "", 2},
+      {"Zakończone: served or past", "key F2\n", "click 0x5001", "Stypa", 1},
+      {"Wszystkie: all four by date", "click 0x3E00\nchoose 16385 3\n", "click 0x5001", "Bal", 4},
+      {"Przyszłe: those to come", "key F5\n", "click 0x5001", "Bal", 1},
+      {"Dziś after Zakończone: today's again", "key F2\nkey F6\nchoose 16385 1\n", "click 0x5001", "Komunia", 2},
+      {"Szczegóły: the row's plan, then back",
+       "key F3\nexpect-text 0 \"Szczegóły imprezy\"\nexpect-text 16385 \"1\\rRosół\\r5\\r12.00\\r\"\nkey F12\n",
+       "click 0x5001", "Wesele", 2},
+      {"Szczegóły on an event without a plan: its empty plan",
+       "choose 16385 1\nkey F3\nexpect-text 0 \"Szczegóły imprezy\"\nexpect-text 16385 \"\"\nkey F12\n", "click 0x5001",
+       "Komunia", 2},
+      {"Szczegóły past the last shows nothing", "click 20480\nclick 20480\nkey F3\n", "click 0x5002", "", 2},
+      {"the hidden command: the event back to ready", "choose 16385 1\nclick 16\n", "click 0x5002", "", 2},
+      {"OK", "expect-text 16385 \"" + wedding + "\"\n", "key F12", "Wesele", 2},
+      {"Anuluj", "choose 16385 1\n", "click 0x5002", "", 2},
+      {"Esc", "choose 16385 1\n", "key Esc", "", 2},
+  };
+  Wedding();
+  const int served = SaveEvent(EventRecord(0, kToday, kEventBeingServed, "Komunia"), {});
+  SaveEvent(EventRecord(0, "26.03.01", kEventServed, "Stypa"), {});
+  SaveEvent(EventRecord(0, "26.04.01", kEventReady, "Bal"), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostSetEventStatus(served, kEventBeingServed), 0);
+    CImprezaMesoraDialog events;
+    ASSERT_EQ(events.LoadEvents(0), 0);
+    ASSERT_EQ(events.EventCount(), 2);
+    const std::string title = "expect-text 0 \"Lista imprez\"\n";
+    ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + c.end + "\n").c_str()), 0);
+    const int id = events.ChooseEvent(0);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_EQ(events.EventCount(), c.count);
+    if (*c.chosen) {
+      ASSERT_NE(id, 0);
+      ASSERT_GE(events.ChosenPosition(), 0);
+      EXPECT_EQ(std::string(events.EventAt(events.ChosenPosition())->name), demo::Mz(c.chosen));
+      EXPECT_EQ(events.EventAt(events.ChosenPosition())->id, id);
+    } else {
+      EXPECT_EQ(id, 0);
+    }
+    // Only the hidden command changes a stored status.
+    const bool backToReady = c.script.find("click 16\n") != std::string::npos;
+    CImprezaMesoraDialog again;
+    ASSERT_EQ(again.LoadEvents(0), 0);
+    for (int i = 0; i < again.EventCount(); ++i)
+      if (again.EventAt(i)->id == served)
+        EXPECT_EQ(+again.EventAt(i)->status, backToReady ? kEventReady : kEventBeingServed);
+  }
+  HostTestSetDialogScript(nullptr);
+}
+
+// The rows the plan's list shows at once.
+constexpr int kPlanRowsShown = 22;
+
+// Every control of an event's plan (30 products, more than the list shows)
+// pressed: the four paging buttons move the list's top, never above the
+// first row; only OK and Esc end it, back in the chooser.
+TEST_F(EventCatalogue, EveryControlOfThePlanPagesIt) {
+  std::vector<HostEventProductRecord> more;
+  for (int i = 5; i <= 30; ++i) more.push_back(Planned(0, 1, 1000, 12 * M, "Danie " + std::to_string(i)));
+  Wedding(more);
+  CImprezaMesoraDialog events;
+  ASSERT_EQ(events.LoadEvents(0), 0);
+  ASSERT_EQ(events.EventCount(), 1);
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* end;
+  };
+  const std::string last = std::to_string(30 - kPlanRowsShown);
+  const std::vector<Case> cases = {
+      {"down a row", "click 20480\nexpect-value 16385 1\nexpect-text 16385 \"2\\rSchab\\r2\\r30.00\\r35.00\"\n",
+       "key F12"},
+      {"up a row", "click 20480\nclick 20480\nclick 18432\nexpect-value 16385 1\n", "key F12"},
+      {"up on the first row stays", "click 18432\nexpect-value 16385 0\n", "key F12"},
+      {"to the last page", "click 20736\nexpect-value 16385 " + last + "\n", "key F12"},
+      {"to the first row", "click 20736\nclick 18688\nexpect-value 16385 0\n", "key F12"},
+      {"OK", "", "click 0x5001"},
+      {"Esc", "click 20480\n", "key Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestSetDialogScript(nullptr);
+    const std::string title = "expect-text 0 \"Szczegóły imprezy\"\n";
+    ASSERT_EQ(HostTestSetDialogScript(("key F3\n" + title + c.script + title + c.end +
+                                       "\nexpect-text 0 \"Lista imprez\"\nclick 0x5001\n")
+                                          .c_str()),
+              0);
+    EXPECT_NE(events.ChooseEvent(0), 0);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+  }
+  HostTestSetDialogScript(nullptr);
+}
+
 }  // namespace
 }  // namespace mesora::test
