@@ -95,11 +95,14 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+void AppendFieldSafe(std::string* out, const char* text, char separator) {
+  for (const char* p = text; p && *p; ++p) out->push_back(*p == separator || *p == '\n' || *p == '\r' ? ' ' : *p);
+}
+
 std::string FieldSafe(const char* text, char separator) {
   MESORA_TRACE(-292974);
-  std::string out = text ? text : "";
-  for (char& c : out)
-    if (c == separator || c == '\n' || c == '\r') c = ' ';
+  std::string out;
+  AppendFieldSafe(&out, text, separator);
   return out;
 }
 
@@ -110,6 +113,28 @@ std::string ConvertedText(int from, int to, const std::string& text) {
   const int n = HostConvertCodePage(from, to, text.data(), static_cast<int>(text.size()), out.data(),
                                     static_cast<int>(out.size()));
   out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return out;
+}
+
+std::string ToWindows1250(const std::string& text) {
+  MESORA_TRACE(-292978);
+  if (text.size() < 4096) return ConvertedText(1, 3, text);
+  std::string bytes[256];
+  for (int b = 1; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    char out[8];
+    const int n = HostConvertCodePage(1, 3, &in, 1, out, sizeof out);
+    if (n < 0) return ConvertedText(1, 3, text);
+    bytes[b].assign(out, static_cast<size_t>(n));
+  }
+  if (text.find('\0') != std::string::npos) return ConvertedText(1, 3, text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (unsigned char c : text) {
+    const std::string& to = bytes[c];
+    if (to.size() == 1) out.push_back(to[0]);
+    else out += to;
+  }
   return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -207,6 +209,42 @@ TEST_F(KWHotelTest, AChargeWritesTheThreeFiles) {
                 .size());
 }
 
+
+TEST_F(KWHotelTest, ALongProductsFileHoldsEveryProductAsTheShortOne) {
+  // Enough products for a file of several kB: each line as printf makes
+  // it, the names in Windows 1250 with their ';' blanked.
+  Reservations(kTwoReservations);
+  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
+  demo::ProductWorld world;
+  world.AddWarehouse(0, "Bar");
+  world.AddGroup(1, "Zupy");
+  std::vector<std::string> expected;
+  for (int16_t i = 1; i <= 300; ++i) {
+    const double gross = 125000 + 1234.5 * i, net = 100000 + 777.7 * i;
+    const int16_t vat = i % 2;
+    world.AddProduct({0, i, 1, 0, vat, "Żurek; nr " + std::to_string(i) + " ąść", "Z" + std::to_string(i), "", "szt",
+                      gross, net});
+    char line[200];
+    std::snprintf(line, sizeof line, "0;%d;\xAFurek  nr %d \xB9\x9C\xE6;szt;%.2f;%.2f;%s\n", i, i, net / 10000.0,
+                  gross / 10000.0, vat ? "8" : "23");
+    expected.push_back(line);
+  }
+  ASSERT_TRUE(world.Write());
+  OrderHeaderRecord bill = Bill(502, 12.50);
+  ASSERT_EQ(Charge(bill, {Item("Zupa", 1000, 12.5, 0)}), kHotelCharged);
+  const std::string text = ReadAll(File("Towary.txt"));
+  ASSERT_GT(text.size(), 8000u);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends";
+    lines.push_back(text.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
 TEST_F(KWHotelTest, AFailedStepAfterTheAppendIsNotChargedAgain) {
   Reservations(kTwoReservations);
   const std::string before = ReadAll(File("Rezerwacje.txt"));
