@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
+#include "module/core/windows_text.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -118,24 +119,9 @@ std::string ConvertedText(int from, int to, const std::string& text) {
 
 std::string ToWindows1250(const std::string& text) {
   MESORA_TRACE(-292978);
-  if (text.size() < 4096) return ConvertedText(1, 3, text);
-  std::string bytes[256];
-  for (int b = 1; b < 256; ++b) {
-    const char in = static_cast<char>(b);
-    char out[8];
-    const int n = HostConvertCodePage(1, 3, &in, 1, out, sizeof out);
-    if (n < 0) return ConvertedText(1, 3, text);
-    bytes[b].assign(out, static_cast<size_t>(n));
-  }
-  if (text.find('\0') != std::string::npos) return ConvertedText(1, 3, text);
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (unsigned char c : text) {
-    const std::string& to = bytes[c];
-    if (to.size() == 1) out.push_back(to[0]);
-    else out += to;
-  }
-  return out;
+  if (text.size() >= 4096 && AppendWindows1250Bytes(text.data(), text.size(), &out)) return out;
+  return ConvertedText(1, 3, text);
 }
 
 std::vector<std::string> SplitKeepingEndings(const std::string& text) {

@@ -23,8 +23,8 @@ bool FileExists(const std::string& path);
 std::string FieldSafe(const char* text, char separator);
 // A text of one code page in another (1 the module's, 3 Windows 1250).
 std::string ConvertedText(int from, int to, const std::string& text);
-// The module's text in Windows 1250; a long text a byte at a time from what
-// the host gives for each byte (both code pages have a byte a letter).
+// The module's text in Windows 1250 (a long one by the table of each
+// byte's answer).
 std::string ToWindows1250(const std::string& text);
 // Appends FieldSafe(text, separator) to out.
 void AppendFieldSafe(std::string* out, const char* text, char separator);
