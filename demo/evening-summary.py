@@ -129,6 +129,8 @@ def main():
             1 if os.path.exists(t("kuchnia-3.txt")) else 0, scale.get("tare", "?"),
             1 if os.path.exists(t("bar-3.txt")) else 0),
          ["evening-16-info-do-kuchni.png", "evening-17-bez-kuchni.png"], ["kuchnia-3.txt"]),
+        ("stolik 7: opis zamówienia DOSTAWA, przytrzymania: pizza wydana kierowcy, dodatki, wygląd przycisków",
+         ["evening-18-opis.png", "evening-19-przytrzymanie.png"], []),
     ]
     missing = 0
     for number, (summary, shots, printed) in enumerate(steps, 1):

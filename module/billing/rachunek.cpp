@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -30,6 +31,7 @@ constexpr int kTemplate = 31838;
 constexpr int kShowData = 0x1002;
 constexpr uint32_t kRed = 0xC80000FF;
 constexpr uint32_t kPaymentEntered = 0x1000;
+constexpr int16_t kTermWidth = 9;  // the term button beside the transfer's field (cells)
 
 // The closing keys and the document right of each (rights word at +196).
 constexpr struct {
@@ -79,6 +81,12 @@ bool IsPolishLetter(unsigned char c) {
   static const unsigned char kLetters[] = {0x86, 0x8D, 0x8F, 0x90, 0x91, 0x92, 0x95, 0x98, 0x9C,
                                            0x9E, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
   return std::memchr(kLetters, c, sizeof kLetters) != nullptr;
+}
+
+// What the payment dialog takes as typed: a carriage return, a Polish
+// letter of the module code page or a character below 128.
+bool IsPaymentEntryChar(int key) {
+  return key == '\r' || (key >= 0 && key < 128) || (key >= 0 && key < 0x100 && IsPolishLetter(static_cast<unsigned char>(key)));
 }
 
 template <class T>
@@ -217,8 +225,20 @@ void CRachunek::PaymentSummaryTexts() {
       std::snprintf(text, sizeof text, "\x05%.2f zł\x01\n%s"_mz, amount / 10000.0, name);
     HostSetControlText(kBillFieldFirst + f, text);
   }
+  // The term belongs to a transfer: without one the button stays empty,
+  // and the transfer's field takes its room (the width of the other forms).
   TermCaption(payment.data, text, sizeof text);
-  HostSetControlText(kBillTerm, text[0] ? text : "termin");
+  const bool transfer = !IsNoAmount(payment.data.transfer);
+  HostSetControlText(kBillTerm, text[0] || !transfer ? text : "termin");
+  const int field = kBillFieldFirst + kPaymentTransfer;
+  HostPlacement place{};
+  if (!(HostSetControlFlag(field, 0, 0) & dialogs::kHidden) && HostGetControlPlacement(field, &place) == 0) {
+    HostPlacement beside{};
+    HostGetControlPlacement(kBillFieldFirst + kPaymentCash, &beside);
+    place.width = transfer ? static_cast<int16_t>(beside.width - kTermWidth - 1) : beside.width;
+    HostSetControlPlacement(field, &place);
+    HostSetControlFlag(kBillTerm, dialogs::kHidden, transfer ? 0 : 1);
+  }
   if (payment.data.nip[0])
     std::snprintf(text, sizeof text, "NIP\n\x05%s\x01", payment.data.nip);
   else
@@ -331,20 +351,41 @@ int CRachunek::Start() {
 
 int CRachunek::Typed(int character) {
   MESORA_TRACE(-5216);
-  const unsigned char c = static_cast<unsigned char>(character);
-  const size_t n = std::strlen(typedText);
+  const int c = static_cast<unsigned char>(character);
   if (c == 8) {
-    if (n) typedText[n - 1] = 0;
+    if (const size_t n = std::strlen(typedText)) typedText[n - 1] = 0;
   } else {
-    if (!(c == '\r' || c < 128 || IsPolishLetter(c))) return dialogs::kDefault;
-    if (c == '\r') return kBillTyped;
-    if (c == ' ' && n == 0) return kBillTyped;
-    if (n + 1 >= 255) return kBillTyped;
-    typedText[n] = static_cast<char>(std::toupper(c));
-    typedText[n + 1] = 0;
+    if (!IsPaymentEntryChar(c)) return dialogs::kDefault;
+    AppendTypedText(c);
   }
   ShowTyped();
   return kBillTyped;
+}
+
+void CRachunek::AppendTypedText(int first) {
+  MESORA_TRACE(-5231);
+  // A reader or a quick hand leaves further keys waiting: they come with
+  // the first, at most 13 characters; the key that ends the burst goes back
+  // to the dialog (a carriage return, the reader's end, is dropped).
+  constexpr size_t kBurst = 13;
+  constexpr int64_t kSlowMs = 200;
+  static const int32_t kSlowTones[] = {2500, 8, 5, 3000, 5, 0, 0};
+  const size_t had = std::strlen(typedText);
+  std::string burst;
+  const int64_t started = HostTickCount();
+  for (int key = first;; key = HostNextKey()) {
+    if (key == -1 || key == '\r') break;
+    if (!IsPaymentEntryChar(key) || burst.size() == kBurst) {
+      HostPostKey(key);
+      break;
+    }
+    if (!(key == ' ' && had == 0 && burst.empty())) burst += static_cast<char>(key);
+  }
+  if (HostTickCount() - started >= kSlowMs) HostPlayTones(kSlowTones);
+  if (had + burst.size() >= sizeof typedText - 1) return;
+  std::memcpy(typedText + had, burst.data(), burst.size());
+  typedText[had + burst.size()] = 0;
+  HostUpperCase(typedText);
 }
 
 int CRachunek::FormTap(int form) {

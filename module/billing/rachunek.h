@@ -161,6 +161,9 @@ class CRachunek : public CZamowienie, public WDialogBase {
   int RunListDialog(int which, int templateId, void* data);
   const OrderItemRecord* TakeRowLine(int row);
   int Typed(int character);
+  // Appends the accepted key and the keys waiting behind it in the host's
+  // keyboard input (a burst of at most 13 characters).
+  void AppendTypedText(int first);
   int FormTap(int form);
   int NipKey();
   int CashbackKey();

@@ -109,6 +109,7 @@ enum OrderCommandId : int {
   kCmdOrderLabel = 0x4123,
   kCmdNameTapSwitch = 0x41A3,
   kCmdLogin = 0x4407,
+  kCmdPinLogin = 0x4122,  // "PIN" beside the operator field
   kCmdClock = 0x45C0,
   kCmdKeyboard = 0x45C4,
   kCmdKeyboard2 = 0x45C5,

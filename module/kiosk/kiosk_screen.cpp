@@ -47,6 +47,7 @@ constexpr int kFinishAndPayPicture = 0x4192;
 constexpr int kFinishPicture = 0x6E4F;
 
 void (*g_screenModeEntry)(int on) = nullptr;
+KioskScreen* g_runningScreen = nullptr;
 
 // The screen's dialog: the items list takes its share first, then the
 // screen's procedure (which passes on to the order window's).
@@ -70,7 +71,7 @@ class KioskDialog : public WDialogBase {
       case CZamowienie2::kItemsRowSlot:
         return GuardedCallback<intptr_t>(0, [&] { return s_.w.HandleEvent25(a, b); });
       case CZamowienie2::kItemsTapSlot:
-        return GuardedCallback<intptr_t>(0, [&] { return s_.w.ItemRowTapped(); });
+        return GuardedCallback<intptr_t>(0, [&] { return s_.ItemRowTapped(); });
       default:
         return WDialogBase::HandleSlot(slot, a, b);
     }
@@ -603,7 +604,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     SetKioskLanguage(HostCurrentLanguage());
     variant = 0;
     started = 0;
-    activity.CheckIdle(1, !HasItems());
+    IdleProgramCheck(1);
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kTick) {
@@ -655,7 +656,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     }
     // The idle moment, once a program started from the screen has ended.
     w.MarkIdleStart(1);
-    activity.CheckIdle(1, !HasItems());
+    IdleProgramCheck(1);
     return w.HandleEvent(controlId, eventCode);
   }
   if (eventCode == dialogs::kCommand) {
@@ -668,8 +669,12 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
     if (id == 16675) return dialogs::kHandled;
     if (id == kKioskFinishCommand) return FinishOrder();
     if (config.deliveryProduct != 0) AddDeliveryCostProduct(config.deliveryProduct, config.deliveryWarehouse);
-    const int answer = w.HandleEvent(controlId, eventCode);
+    int answer = w.HandleEvent(controlId, eventCode);
     activity.Touch();
+    // A press the window leaves to the host would end the screen with its
+    // id ("Wyjście" on the bar, Esc, a key it has no use for): the
+    // customer's screen ends only by the staff's exit code.
+    if (answer == dialogs::kDefault) answer = dialogs::kHandled;
     return answer;
   }
   const int answer = w.HandleEvent(controlId, eventCode);
@@ -716,6 +721,11 @@ int KioskScreen::RunSelfService() {
   w.productPanel = &panel;
   const bool upright = (config.options & kKioskVerticalScreen) != 0;
   if (upright && g_screenModeEntry) g_screenModeEntry(1);
+  struct Running {
+    KioskScreen* outer;
+    explicit Running(KioskScreen* s) : outer(g_runningScreen) { g_runningScreen = s; }
+    ~Running() { g_runningScreen = outer; }
+  } running(this);
   const int answer = RunDialogWithSlots(&dialog, upright ? kKioskUprightTemplate : kKioskTemplate, entry);
   if (upright && g_screenModeEntry) g_screenModeEntry(0);
   w.productPanel = nullptr;
@@ -723,6 +733,24 @@ int KioskScreen::RunSelfService() {
 }
 
 void SetKioskScreenModeEntry(void (*entry)(int on)) { g_screenModeEntry = entry; }
+
+KioskScreen* RunningKioskScreen() { return g_runningScreen; }
+
+int KioskScreen::ItemRowTapped() {
+  MESORA_TRACE(-270096);
+  const bool had = HasItems();
+  const int answer = w.ItemRowTapped();
+  if (had && !HasItems()) {
+    variant = 0;
+    started = 0;
+  }
+  return answer;
+}
+
+int KioskScreen::IdleProgramCheck(int active) {
+  MESORA_TRACE(-270095);
+  return activity.CheckIdle(active, !HasItems());
+}
 
 int RunSelfServiceScreen(CTowaryGastro* catalogue) {
   MESORA_TRACE(-270083);

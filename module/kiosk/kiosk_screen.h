@@ -73,6 +73,12 @@ class KioskScreen {
   int PrintOrderTicket();
   // Throws the turn's order away (every line to 0 and gone): the idle reset.
   void DropOrder();
+  // A tap on a cell of the order's list; an order its delete cell emptied
+  // starts the customer's turn afresh.
+  int ItemRowTapped();
+  // The idle program: 0 ends it, 1 starts it once the empty order has
+  // stood a minute since the customer's start (the host's handle).
+  int IdleProgramCheck(int active);
 
   CZamowienie2& w;
   SelfServiceConfig config{};
@@ -103,6 +109,9 @@ class KioskScreen {
 // shown on a button, styles 1-3 (over their default parts), the pictures'
 // folder and scale.
 ProductButtonLook KioskProductButtonLook(const SelfServiceConfig& config);
+
+// The kiosk screen whose dialog runs now (null: none).
+KioskScreen* RunningKioskScreen();
 
 // The self-service run of the station (-wh=kiosk): a fresh order window in
 // run mode 17 over the catalogue.

@@ -24,6 +24,13 @@ SelfServiceStart OrderWindowKiosk::NextCustomerStart() {
   return start;
 }
 
+int OrderWindowKiosk::IdleProgramCheck(CZamowienie2& window, int active) {
+  MESORA_TRACE(-6907);
+  KioskScreen* screen = RunningKioskScreen();
+  if (!screen || &screen->w != &window) return 0;
+  return screen->IdleProgramCheck(active);
+}
+
 OrderWindowKiosk& TheOrderWindowKiosk() {
   static OrderWindowKiosk kiosk;
   return kiosk;

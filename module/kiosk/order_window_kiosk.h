@@ -10,6 +10,8 @@ class OrderWindowKiosk final : public SelfServiceKiosk {
   int RunSelfServiceScreen(CTowaryGastro* catalogue) override;
   // The default group, hall and table of the self-service settings.
   SelfServiceStart NextCustomerStart() override;
+  // The idle check of the kiosk screen running over the window.
+  int IdleProgramCheck(CZamowienie2& window, int active) override;
 };
 
 // The one instance the start-up wiring installs.

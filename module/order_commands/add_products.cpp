@@ -170,11 +170,14 @@ int CZamowienie2::NewLinePriceLevel(ProductEntry* product) {
   if (runMode == kWindowSelfService) return 0;
   if ((windowOperator.allowedPrices & 0x3FF) == 0) return -1;
   int level = PriceLevelFromMask(windowOperator.allowedPrices);
-  // A card's level replaces the waiter's, a price-level command's both;
+  // A card's level replaces the waiter's, a price-level command's both,
+  // the event's all three;
   // outside events and without a card happy hours covering the product
   // may change it.
   if (cardPriceLevel > 0 && cardPriceLevel <= 9) level = cardPriceLevel;
   if (forcedPriceLevel >= 0 && forcedPriceLevel <= 9) level = forcedPriceLevel;
+  // An event's catalogue has its prices at one level only.
+  if (eventId != 0 && eventPriceLevel >= 0 && eventPriceLevel <= 9) level = eventPriceLevel;
   if (eventId == 0 && !CardInUse() && product) happy.FindForProduct(&level, product);
   return level >= 0 && level <= 9 ? level : -1;
 }

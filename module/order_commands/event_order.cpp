@@ -115,6 +115,7 @@ int FinishEvent(CZamowienie2& w) {
   const int32_t served = w.eventId;
   std::memcpy(reinterpret_cast<char*>(h) + kPreviousEventAt, &served, sizeof served);
   w.eventId = 0;
+  w.eventPriceLevel = -1;
   h->IdWydarzenia = 0;
   w.CopyToHeader();
   w.ZapiszNaglowekZamowieniaWOtwartych(1, 0);
@@ -179,6 +180,7 @@ int CZamowienie2::EventCommand(int command) {
   if (events.SetEventStatus(event.id, kEventBeingServed) != 0) return ordinary("Nie można zapisać stanu imprezy."_mz);
 
   eventId = event.id;
+  eventPriceLevel = kEventCatalogueLevel;
   CRachunki::Current()->IdWydarzenia = event.id;
   const std::string name = FieldText(event.name);
   PutText(orderLabel, name.c_str());

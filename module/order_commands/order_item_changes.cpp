@@ -186,11 +186,34 @@ int CZamowienie2::ItemRowTapped() {
     case 2:
       answer = ChangeLineValue(index);
       break;
+    case 3:
+      if (runMode == kWindowSelfService) answer = DeleteCellTapped(index);
+      break;
     default:
       break;
   }
   RefreshOrderedItemsList();
   return answer;
+}
+
+int CZamowienie2::DeleteCellTapped(int index) {
+  MESORA_TRACE(-320330);
+  OrderItemRecord* line = &lists[currentList][index];
+  line->Ilosc = 0;
+  // A set's quantities follow its main line: its components go with it.
+  if (line->Status & kItemSetMain)
+    for (int i = 0; i < counts[currentList]; ++i) {
+      OrderItemRecord& c = lists[currentList][i];
+      if (i != index && c.NrZestawu == line->NrZestawu && (c.Status & kItemSetComponent)) {
+        c.Ilosc = 0;
+        RecalcOrderItem(&c, 1);
+      }
+    }
+  RecalcOrderItem(line, 1);
+  LogOrderChange(-4);
+  RebuildCurrentList();
+  itemsListChanged[0] = 1;
+  return dialogs::kShowData;
 }
 
 bool CZamowienie2::SetRepricedByType(const OrderItemRecord& main) const {
@@ -362,10 +385,7 @@ int CZamowienie2::ChangeLineQuantity(int index) {
   }
   const int answer = SetLineQuantity(index, wanted);
   // The event's catalogue shows what the plan still offers.
-  if (eventId != 0 && catalogue) {
-    const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
-    catalogue->LoadEventCatalogue(eventId, orderLists, counts);
-  }
+  if (eventId != 0) LoadEventOffer();
   return answer;
 }
 

@@ -43,9 +43,10 @@ int CZamowienie2::HappyHoursTick() {
       if ((before & (1 << k)) && !(happy.Definition(k).options & kNoHappyNotice)) say = true;
     if (say) ShowMessageBox("Uwaga", "Koniec Happy Hours."_mz, 0x2001);
   }
-  // The forced price level goes back to the waiter's; the catalogue is read
-  // again with the hour's prices.
+  // Both forced price levels go back to the waiter's; the catalogue is read
+  // again with the hour's prices (an event's gives its own level back).
   forcedPriceLevel = -1;
+  eventPriceLevel = -1;
   ReloadCatalogueForHappyHours();
   if (productPanel) productPanel->ShowGroupNumber(productPanel->CurrentGroup());
   itemsListChanged[0] = 1;
@@ -80,13 +81,21 @@ bool CZamowienie2::DeliveryExcludedNow() {
   return false;
 }
 
+int CZamowienie2::LoadEventOffer() {
+  MESORA_TRACE(-6908);
+  if (!catalogue || eventId == 0) return 1;
+  const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
+  const int loaded = catalogue->LoadEventCatalogue(eventId, orderLists, counts);
+  if (loaded == 0) eventPriceLevel = kEventCatalogueLevel;
+  return loaded;
+}
+
 void CZamowienie2::ReloadCatalogueForHappyHours() {
   MESORA_TRACE(-6247);
   if (!catalogue) return;
   catalogue->SetNeedsLoading();
   if (eventId != 0) {
-    const OrderItemRecord* const orderLists[3] = {lists[0], lists[1], lists[2]};
-    catalogue->LoadEventCatalogue(eventId, orderLists, counts);
+    LoadEventOffer();
     return;
   }
   // A delivery order under a definition not given for delivery takes the

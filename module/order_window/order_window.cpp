@@ -164,6 +164,7 @@ void CZamowienie2::NewOrderReset() {
   cardDiscount = 0;
   cardPriceLevel = -1;
   forcedPriceLevel = -1;
+  eventPriceLevel = -1;
   cardBlock = CardRecord{};
   orderNumber = static_cast<int16_t>(opcje.NextOrderNumber(windowMode == kWindowSelfService ? 2 : 1));
   enteredPrice = enteredQuantity = 0;
@@ -327,8 +328,7 @@ int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, 
       // An event's order offers what the event's plan still holds; the
       // next ordinary order reads the catalogue again.
       if (w.eventId != 0 && w.catalogue) {
-        const OrderItemRecord* const lists[3] = {w.lists[0], w.lists[1], w.lists[2]};
-        w.catalogue->LoadEventCatalogue(w.eventId, lists, w.counts);
+        w.LoadEventOffer();
         w.catalogue->SetNeedsLoading();
       }
     }

@@ -25,6 +25,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/product_panel.h"
+#include "module/order_window/self_service_kiosk.h"
 #include "module/order_window/symbol_button.h"
 #include "module/order_window/window_services.h"
 #include "module/order_window/zamowienie2.h"
@@ -125,6 +126,9 @@ int CZamowienie2::WindowHandleEvent(short controlId, short eventCode) {
   if (id == 0 || id == -1) return dialogs::kHandled;
   if (id == kCmdTaken) return dialogs::kHandled;
   if (id == kCmdLogin) return LoginCommand();
+  // "PIN" beside the operator field logs in by the PIN (never the
+  // customer's on the kiosk).
+  if (id == kCmdPinLogin) return runMode == kWindowSelfService ? dialogs::kHandled : LogIn(-1);
   if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
     ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
     return dialogs::kHandled;
@@ -191,6 +195,7 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       ShowDefaultGroup(WaiterDefaultGroup(windowOperator));
       AttachClockButton(kCmdClock);
       AttachSymbolButton(kSymbolButton);
+      AttachOrderCaption();
       HostSetControlText(0x5802, "");
       HostSetControlText(kSymbolButton, "");
       char caption[32];
@@ -234,6 +239,9 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       return dialogs::kHandled;
     }
     case dialogs::kClosing: {
+      // The kiosk's idle program goes with its screen.
+      if (runMode == kWindowSelfService)
+        if (SelfServiceKiosk* kiosk = InstalledSelfServiceKiosk()) kiosk->IdleProgramCheck(*this, 0);
       if (!finishedOrder) {
         // A fast-food order without a table asks for one when the settings
         // say so, then goes to the kitchen when leaving sends it.

@@ -6,6 +6,7 @@
 namespace mesora {
 
 class CTowaryGastro;
+class CZamowienie2;
 
 // Where the self-service settings start the next customer (0: none given).
 struct SelfServiceStart {
@@ -22,6 +23,15 @@ class SelfServiceKiosk {
   virtual int RunSelfServiceScreen(CTowaryGastro* catalogue) = 0;
   // The next customer's start, read from the self-service settings.
   virtual SelfServiceStart NextCustomerStart() = 0;
+  // The idle program of the kiosk's screen over this window (its state is
+  // the screen's): active 0 ends it, 1 starts it once the empty order has
+  // stood long enough. The host's answer, 0 when none runs or the window
+  // is no kiosk's screen.
+  virtual int IdleProgramCheck(CZamowienie2& window, int active) {
+    (void)window;
+    (void)active;
+    return 0;
+  }
 };
 // Installs the kiosk (null: none, the self-service entry opens nothing and
 // the next customer starts where the window stands) and answers the one

@@ -14,6 +14,8 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "hostapi/trubek.h"
+#include "hostapi/window_widgets.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/buttons/order_commands.h"
@@ -122,6 +124,8 @@ int CZamowienie2::AskTableNumber(int keepFastFood) {
 
 namespace {
 
+constexpr uint32_t kOrderCaptionInk = 0xC8F0F0F0;
+
 bool DeliveryOrder(const CZamowienie2& w) { return (w.status & kOrderTakeaway) != 0; }
 
 const char* DeliveryMethodName(const CZamowienie2& w) {
@@ -136,15 +140,32 @@ const char* PaymentName(int form) {
   return name ? name : "";
 }
 
-void ShowBackground(const char* text) {
-  HostSetControlText(kBackgroundCaptionControl, text);
-  HostSetControlFlag(0, dialogs::kRepaint, 1);
-}
-
 bool HasByteOrderMark(const char* t) {
   const auto* u = reinterpret_cast<const unsigned char*>(t);
   return (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) || (u[0] == 0xFF && u[1] == 0xFE) ||
          (u[0] == 0xFE && u[1] == 0xFF);
+}
+
+OvBackgroundText* OrderCaptionObject() {
+  return dynamic_cast<OvBackgroundText*>(HostControlObjectSlot(kBackgroundCaptionControl));
+}
+
+// The large caption behind the order list: its text object takes the
+// Windows code page (or UTF-8 behind its mark); without the object the
+// control's own caption shows it.
+void ShowBackground(const char* text) {
+  if (OvBackgroundText* caption = OrderCaptionObject()) {
+    if (HasByteOrderMark(text)) {
+      caption->SetText(text);
+    } else {
+      char windows[300];
+      std::snprintf(windows, sizeof windows, "%s", text);
+      caption->SetText(HostRecodeText(windows, trubek::kMazovia, trubek::kWindows1250));
+    }
+  } else {
+    HostSetControlText(kBackgroundCaptionControl, text);
+  }
+  HostSetControlFlag(0, dialogs::kRepaint, 1);
 }
 
 }  // namespace
@@ -211,9 +232,29 @@ void CZamowienie2::ShowCustomerCaption() {
   customerCaptionDirty = false;
 }
 
+void CZamowienie2::AttachOrderCaption() {
+  MESORA_TRACE(-63540);
+  if (OrderCaptionObject()) return;
+  // Light text of the host's fourth font over the order's area.
+  auto* caption = new OvBackgroundText(kBackgroundCaptionControl, "", kNoColour);
+  platform::FontDescription font = caption->Font();
+  font.face = HostGetFont(4);
+  caption->SetFont(font);
+  caption->SetTextColour(kOrderCaptionInk);
+  if (HostAttachStaticObject(kBackgroundCaptionControl, caption) < 0) delete caption;
+}
+
 void CZamowienie2::ShowBigCaption(const char* text) {
   MESORA_TRACE(-63523);
   if (!text) text = "";
+  // A big message: the host's third font, 30 high, of normal weight.
+  if (OvBackgroundText* caption = OrderCaptionObject()) {
+    platform::FontDescription font = caption->Font();
+    font.face = HostGetFont(3);
+    font.height = 30;
+    font.weight = 400;
+    caption->SetFont(font);
+  }
   // The caption is shown in UTF-8 behind its byte-order mark.
   char out[260] = {};
   if (HasByteOrderMark(text)) {

@@ -186,6 +186,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int HappyHoursMask();
   int HappyHoursTick();
   void ReloadCatalogueForHappyHours();
+  // The event's catalogue (its plan less what the order holds) for the
+  // order's event; new lines then take the event's price level. 0 loaded.
+  int LoadEventOffer();
   // The window's start (the label; a delivery order under an hour not
   // given for delivery reads the catalogue without its prices) and close
   // (such a catalogue read again with them).
@@ -346,6 +349,7 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int lineSaveResult = 0;      // the closing's line save: 0 or its failure
   int cardPriceLevel = -1;
   int forcedPriceLevel = -1;   // chosen by a price-level command: new lines take it
+  int eventPriceLevel = -1;    // the event's: its catalogue holds its prices at level 1
   int32_t cardDiscount = 0;
   CardRecord cardBlock{};      // the card in use (empty holder: none)
   int idleTicks = 0;
@@ -503,6 +507,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A big message on the background caption (module code page, or UTF-8
   // / UTF-16 behind a byte-order mark).
   void ShowBigCaption(const char* text);
+  // The caption's text object on the order's area (at the start).
+  void AttachOrderCaption();
   // The entry caption (the symbol button): the text and, with show, the
   // typed quantity and price as its hint.
   void SetEntryCaption(const char* text, int show);
@@ -561,6 +567,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The window acts on the row just tapped in its list (the list's current
   // row, the column of the cell): the event's answer.
   int ItemRowTapped();
+  // The self-service delete cell of the line: it goes from the order
+  // (a set's main line with its components).
+  int DeleteCellTapped(int index);
   // Shows the list's current page again with its summary line.
   void RefreshOrderedItemsList(int which = 0);
   // Refresh marks of the two lists: set by operations that change lines.

@@ -39,8 +39,8 @@ uint32_t Key(int warehouse, int productId) {
 
 void OnlyLevelOne(ProductEntry* e, double gross, double net) {
   for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
-  e->pricesB[0] = e->listPrices[0] = gross;
-  e->pricesA[0] = net;
+  e->pricesB[kEventCatalogueLevel] = e->listPrices[kEventCatalogueLevel] = gross;
+  e->pricesA[kEventCatalogueLevel] = net;
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ void AddForcedPrinters(ProductEntry* entry, const LocalPrinterRecord* printers, 
 // also for a negative number (-25 is filed under 425).
 int GroupSlotOf(int group);
 
+// An event's catalogue holds the event's prices at price level 1 only.
+inline constexpr int kEventCatalogueLevel = 0;
+
 class CTowaryGastro;
 // Adds the prices of a set's components into the set's prices A and B
 // (the order engine's SumSetComponentPrices); null until the order

@@ -84,8 +84,9 @@ TEST(ClosedBillsScript, TwoReceiptsClosedAtTheWindowAreInvoicedOneFiscalisedAgai
   EXPECT_NE(printed.find("Zwrot\nNumer: ZW 1/2026"), std::string::npos) << printed;
   for (const char* png : {"closed-bills-0-kawa.png", "closed-bills-1-paragon.png", "closed-bills-2-zaznaczony.png", "closed-bills-3-faktura.png",
                           "closed-bills-4-fiskalizacja.png", "closed-bills-5-zwrot.png", "closed-bills-6-po-zwrocie.png",
-                          "closed-bills-7-ostatni.png"})
+                          "closed-bills-7-ostatni.png", "closed-bills-8-faktura-pozycje.png"})
     EXPECT_GT(std::filesystem::file_size(demo.Pictures() / png), 1000u) << png;
+  itest::KeepPictures(demo, "bill-lists");
 }
 
 }  // namespace

@@ -85,6 +85,24 @@ class DemoCopy {
   fs::path top_;
 };
 
+// Keeps the pictures a walk painted in build/<folder> (the copy's own
+// folder goes with it): each written aside and renamed, so that runs side
+// by side leave whole pictures. The number kept.
+inline int KeepPictures(const DemoCopy& demo, const std::string& folder) {
+  const fs::path kept = fs::path(MESORA_BIN_DIR).parent_path() / folder;
+  std::error_code ec;
+  fs::create_directories(kept, ec);
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(demo.Pictures(), ec)) {
+    if (e.path().extension() != ".png") continue;
+    const fs::path aside = kept / (e.path().filename().string() + "." + std::to_string(getpid()));
+    if (!fs::copy_file(e.path(), aside, fs::copy_options::overwrite_existing, ec)) continue;
+    fs::rename(aside, kept / e.path().filename(), ec);
+    if (!ec) ++n;
+  }
+  return n;
+}
+
 // A pixel of a painted picture (0xFFFFFFFF when there is none).
 inline COLORREF PixelOf(const fs::path& picture, int x, int y) {
   const platform::Image image = platform::Image::LoadPng(picture.string());

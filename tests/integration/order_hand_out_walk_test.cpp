@@ -78,6 +78,7 @@ TEST(OrderHandOutWalk, AFinishedOrderIsHandedOutCalledAndRemovedAtTheCounter) {
   EXPECT_EQ(pager.Received(6), "\x01" "0013\x03") << r.output;
   std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(demo.Pictures() / "counter-hand-out.png", ec), 1000u);
+  itest::KeepPictures(demo, "bill-lists");
 }
 
 }  // namespace

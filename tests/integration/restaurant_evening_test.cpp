@@ -20,6 +20,14 @@ using itest::ReadText;
 
 bool Has(const std::string& in, const std::string& text) { return in.find(text) != std::string::npos; }
 
+// Pixels that differ between two pictures of one window within a rectangle.
+int Changed(const platform::Image& a, const platform::Image& b, int left, int top, int right, int bottom) {
+  int changed = 0;
+  for (int y = top; y < bottom && y < a.Height() && y < b.Height(); ++y)
+    for (int x = left; x < right && x < a.Width() && x < b.Width(); ++x) changed += a.Pixel(x, y) != b.Pixel(x, y);
+  return changed;
+}
+
 TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
   DemoCopy demo("mesora-evening-");
   ASSERT_TRUE(demo.MakeUnseeded());
@@ -112,6 +120,18 @@ TEST(RestaurantEvening, TheDemosEveningLeavesEachStepsEffect) {
   EXPECT_TRUE(Has(message, "Pizza na 13:30 - pokroić w kawałki")) << message;
   EXPECT_TRUE(Has(ReadText(out / "scale.state"), "tare 0.350\n")) << ReadText(out / "scale.state");
   EXPECT_FALSE(fs::exists(out / "print" / "bar-3.txt"));
+
+  // Table 7's label, then the long presses: the pizza handed to the driver
+  // (its row's colour), its add-ons offered and declined (nothing else on
+  // the list changes), the product buttons' names in the bolder font of the
+  // look settings.
+  const platform::Image labelled = platform::Image::LoadPng((out / "pictures" / "evening-18-opis.png").string());
+  const platform::Image held = platform::Image::LoadPng((out / "pictures" / "evening-19-przytrzymanie.png").string());
+  ASSERT_GT(labelled.Width(), 800);
+  ASSERT_EQ(labelled.Width(), held.Width());
+  EXPECT_GT(Changed(labelled, held, 0, 46, 296, 86), 0) << "the pizza's row";
+  EXPECT_EQ(Changed(labelled, held, 0, 126, 296, 526), 0) << "the empty rows";
+  EXPECT_GT(Changed(labelled, held, 343, 207, 900, 230), 0) << "the product buttons' names";
 
   // Every step's picture, the guests' display among them.
   for (const auto& entry : fs::directory_iterator(out / "pictures")) {

@@ -59,6 +59,13 @@ void PostTypedKeys(const std::string& mazovia);
 // list) before the next script step or window input. False (nothing
 // done) for any other key or when no dialog runs.
 bool PostListKey(int key);
+// A key given back to the running dialog's input (HostPostKey): the next
+// it takes, before its next script step or window input, a character as
+// typed, a key word as pressed. False when no dialog runs.
+bool GiveKeyBack(int key);
+// The next key waiting in the keyboard input that a reader's code takes
+// (HostNextKey), after its pause: false when none waits.
+bool TakeQueuedKey(int* key);
 // The steps of walks over several screens and stations (walk_steps.cpp):
 // group, signal, wait and event; true when the step was one of them.
 bool RunWalkScriptStep(const ScriptStep& step);

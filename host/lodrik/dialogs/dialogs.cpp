@@ -69,6 +69,7 @@ std::mutex g_typedMutex;
 std::condition_variable g_typedPosted;
 std::string g_typedKeys;
 std::vector<int> g_listKeys;  // list keys put into the keyboard input
+std::vector<int> g_givenBack;  // keys given back to the window's input (HostPostKey)
 std::mutex g_mutex;  // the script, failures, journal and the last record
 std::deque<ScriptStep> g_script;
 std::vector<std::string> g_failures;
@@ -106,6 +107,7 @@ void WaitForInput(RunningDialog& d);
 bool DeliverTypedKeys(RunningDialog& d);
 void WaitText(RunningDialog& d, const ScriptStep& s);
 void WaitSignal(RunningDialog& d, const ScriptStep& s);
+void Burst(RunningDialog& d, const ScriptStep& s);
 
 }  // namespace
 
@@ -454,6 +456,7 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
         std::lock_guard lock(g_typedMutex);
         g_typedKeys.clear();
         g_listKeys.clear();
+        g_givenBack.clear();
       }
     }
   } pop{d};
@@ -853,6 +856,12 @@ void RunScriptStep(RunningDialog& d, const ScriptStep& s) {
     // One failure for the step: the rest of its text is not typed.
     for (std::size_t i = 0; i < text.size() && !d.ended; ++i)
       if (!TypeCharacter(d, s, text.substr(i, 1))) break;
+  } else if (v == "burst") {
+    Burst(d, s);
+  } else if (v == "expect-sounds") {
+    const std::string played = HostTestPlayedSounds(1);
+    if (played != s.args[0])
+      Fail(s, "expect-sounds: \"" + ScriptTextForMessage(played) + "\", not \"" + ScriptTextForMessage(s.args[0]) + "\"");
   } else if (v == "key") {
     if (s.args.empty()) return Fail(s, "key: a key is missing");
     const std::string& k = s.args[0];
@@ -1182,16 +1191,30 @@ void ApplyListKey(RunningDialog& d, int key) {
 
 bool DeliverTypedKeys(RunningDialog& d) {
   std::string keys;
-  std::vector<int> listKeys;
+  std::vector<int> listKeys, givenBack;
   {
     std::lock_guard lock(g_typedMutex);
     keys.swap(g_typedKeys);
     listKeys.swap(g_listKeys);
+    givenBack.swap(g_givenBack);
   }
-  for (std::size_t i = 0; i < listKeys.size() && !d.ended; ++i) ApplyListKey(d, listKeys[i]);
-  if (keys.empty()) return !listKeys.empty();
   ScriptStep s;
   s.line = -1;
+  // A key given back is the next the window takes: a character as typed,
+  // a key word as pressed.
+  for (std::size_t i = 0; i < givenBack.size() && !d.ended; ++i) {
+    const int k = givenBack[i];
+    if (k == '\r' || k == '\n')
+      PressKey(d, 0x0D);
+    else if (k == '\b')
+      Backspace(d, s);
+    else if (k > 0 && k < 0x100)
+      TypeCharacter(d, s, std::string(1, static_cast<char>(k)));
+    else
+      PressKey(d, k);
+  }
+  for (std::size_t i = 0; i < listKeys.size() && !d.ended; ++i) ApplyListKey(d, listKeys[i]);
+  if (keys.empty()) return !listKeys.empty() || !givenBack.empty();
   for (std::size_t i = 0; i < keys.size() && !d.ended; ++i) {
     const char k = keys[i];
     if (k == '\r' || k == '\n')
@@ -1202,6 +1225,29 @@ bool DeliverTypedKeys(RunningDialog& d) {
       PressLetter(d, s, std::string(1, k));
   }
   return true;
+}
+
+// burst "<text>" [<ms>]: keys pressed faster than the dialog takes them.
+// The first reaches the dialog as a typed key while the others wait in the
+// keyboard input (HostNextKey), each ms after the one before; those the
+// dialog leaves there are typed after it, each in its turn.
+void Burst(RunningDialog& d, const ScriptStep& s) {
+  const std::string text = ToMazovia(s.args[0]);
+  int ms = 0;
+  if (s.args.size() > 1 && (!ParseInt(s.args[1], &ms) || ms < 0)) return Fail(s, "burst: a time in ms is needed");
+  if (text.empty()) return;
+  HostTestQueueKey(-2, 0);
+  for (std::size_t i = 1; i < text.size(); ++i) HostTestQueueKey(static_cast<uint8_t>(text[i]), ms);
+  if (!TypeCharacter(d, s, text.substr(0, 1))) {
+    HostTestQueueKey(-2, 0);
+    return;
+  }
+  for (int key = 0; !d.ended;) {
+    DeliverTypedKeys(d);
+    if (d.ended || !TakeQueuedKey(&key)) break;
+    if (!TypeCharacter(d, s, std::string(1, static_cast<char>(key)))) break;
+  }
+  HostTestQueueKey(-2, 0);
 }
 
 // wait-text <id> "<text>" [<ms>]: typed keys and signals are delivered
@@ -1640,6 +1686,17 @@ void PostTypedKeys(const std::string& mazovia) {
   }
   g_typedPosted.notify_all();
   if (platform::WindowSystem* w = g_windows) w->Wake();
+}
+
+bool GiveKeyBack(int key) {
+  if (g_running.load() == 0) return false;
+  {
+    std::lock_guard lock(g_typedMutex);
+    g_givenBack.push_back(key);
+  }
+  g_typedPosted.notify_all();
+  if (platform::WindowSystem* w = g_windows) w->Wake();
+  return true;
 }
 
 bool PostListKey(int key) {

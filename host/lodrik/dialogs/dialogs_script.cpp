@@ -69,7 +69,7 @@ const Verb kVerbs[] = {{"template", 1}, {"click", 1},        {"hold", 1},       
                        {"raw-device", 2}, {"raw", 5},      {"wait-text", 2},    {"wait-signal", 0},
                        {"group", 1},    {"signal", 1},      {"wait", 1},         {"event", 3},
                        {"file", 1},     {"list-key", 1},    {"scheme", 1},       {"font", 1},       {"colour", 1},      {"window-png", 1},
-                       {"expect-help", 1}};
+                       {"expect-help", 1}, {"burst", 1},   {"expect-sounds", 1}};
 
 }  // namespace
 

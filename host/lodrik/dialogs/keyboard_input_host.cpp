@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/lodrik/core/clock.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/lodrik_exports.h"
 
 namespace lodrik {
@@ -43,11 +44,27 @@ int HostNextKey() {
 }
 
 int HostPostKey(int key) {
-  std::lock_guard lock(g_mutex);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X;", key & 0xFFFF);
-  g_posted += text;
+  {
+    std::lock_guard lock(g_mutex);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X;", key & 0xFFFF);
+    g_posted += text;
+  }
+  GiveKeyBack(key & 0xFFFF);  // the running dialog takes it next
   return 0;
+}
+
+bool TakeQueuedKey(int* key) {
+  std::pair<int, int> next;
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_keys.empty()) return false;
+    next = g_keys.front();
+    g_keys.pop_front();
+  }
+  Pass(next.second);
+  if (key) *key = next.first;
+  return true;
 }
 
 void HostTestQueueKey(int key, int pauseMs) {

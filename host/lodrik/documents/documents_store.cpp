@@ -885,26 +885,125 @@ struct SystemPrint {
 std::vector<SystemPrint> g_systemPrints;
 }  // namespace
 
-int HostPrintDocument(int32_t identifier, int kind, int, const char*, int cashierNumber) {
-  // The stand-in's system printer takes a document it finds in its register.
+namespace {
+
+// A fixed-width text field as a string (up to its first zero).
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+std::string Money(double amount) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", amount / 10000.0);
+  return text;
+}
+
+// One position: "n. name", then "quantity unit x price = value".
+std::string PositionText(int n, const std::string& name, int32_t quantity, const std::string& unit, double price,
+                         double value) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g %s x %.2f = %.2f\n", quantity / 1000.0, unit.c_str(), price / 10000.0,
+                value / 10000.0);
+  return std::to_string(n) + ". " + name + "\n   " + text;
+}
+
+// The document as the system printer prints it (module code page): its
+// heading, buyer, every position, the total, the payments and the cashier.
+// Empty when the document is not in its register.
+std::string DocumentText(int32_t identifier, int kind, const char* cashierName, int cashierNumber) {
   const size_t size = HeaderSizeOf(kind);
-  bool found = false;
-  for (const auto& h : ReadAll(RegisterPath(kind), size)) {
+  std::vector<uint8_t> header;
+  for (auto& h : ReadAll(RegisterPath(kind), size)) {
     int32_t id = 0;
     const size_t at = kind == kInternalIssue ? offsetof(RwHeader, identifier)
                       : kind == kReceiptReturn ? offsetof(ReturnHeader, identifier)
                                                : offsetof(SalesHeader, identifier);
     std::memcpy(&id, h.data() + at, 4);
-    found = found || id == identifier;
+    if (id == identifier) header = std::move(h);
   }
-  if (!found) return 0;
+  if (header.empty()) return {};
+  const char* extension = kind == kInternalIssue ? ".RWK" : (kind == kReceipt || kind == kReceiptReturn) ? ".PAR" : ".FAK";
+  char name[kMaxPath] = {};
+  std::vector<std::vector<uint8_t>> lines;
+  if (HostBuildRegisterFileName(identifier, name, "MMM", extension, kind == kInternalIssue ? 'r' : 'f'))
+    lines = ReadAll(name, LineSizeOfKind(kind));
+  auto M = [](const char* utf8) { return ConvertText(trubek::kUtf8, trubek::kMazovia, utf8); };
+  std::string out;
+  double total = 0;
+  int n = 0;
+  if (kind == kInternalIssue) {
+    RwHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    out += "RW nr " + FieldText(h.numberText) + "\n" + M("Data: ") + FieldText(h.documentDate) + "\n";
+    if (h.destination[0]) out += M("Odbiorca: ") + FieldText(h.destination) + "\n";
+    if (h.description[0]) out += FieldText(h.description) + "\n";
+    out += "\n";
+    for (const auto& raw : lines) {
+      RwLine l;
+      std::memcpy(&l, raw.data(), sizeof l);
+      out += PositionText(++n, FieldText(l.name), l.quantity, FieldText(l.unit), l.price, l.value);
+    }
+    total = h.value;
+  } else if (kind == kReceiptReturn) {
+    ReturnHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    out += M("Zwrot nr ") + FieldText(h.numberText) + "\n" + M("Data: ") + FieldText(h.documentDate) + "\n";
+    if (h.description[0]) out += FieldText(h.description) + "\n";
+    out += "\n";
+    for (const auto& raw : lines) {
+      ReturnLine l;
+      std::memcpy(&l, raw.data(), sizeof l);
+      out += PositionText(++n, FieldText(l.name), l.quantity, FieldText(l.unit), l.price, l.value);
+    }
+    total = h.value;
+  } else {
+    SalesHeader h;
+    std::memcpy(&h, header.data(), sizeof h);
+    const bool invoice = kind == kInvoice || kind == kInvoiceForeign;
+    const char* title = invoice ? "Faktura VAT nr " : kind == kDeliveryNote ? "WZ nr " : "Paragon nr ";
+    out += M(title) + FieldText(invoice && h.invoiceNumberText[0] ? h.invoiceNumberText : h.numberText) + "\n";
+    out += M("Data: ") + FieldText(h.documentDate) + M(", sprzedaż: ") + FieldText(h.saleDate) + "\n";
+    if (h.customerName[0]) {
+      out += M("Nabywca: ") + FieldText(h.customerName) + "\n";
+      if (h.customerAddress[0]) out += FieldText(h.customerAddress) + "\n";
+    }
+    if (h.nip[0]) out += "NIP: " + FieldText(h.nip) + "\n";
+    if (h.orderInfo[0]) out += FieldText(h.orderInfo) + "\n";
+    out += "\n";
+    for (const auto& raw : lines) {
+      SalesLine l;
+      std::memcpy(&l, raw.data(), sizeof l);
+      out += PositionText(++n, FieldText(l.name), l.quantity, FieldText(l.unit), l.netPrice, l.value);
+    }
+    total = h.value;
+    out += "\n" + M("Razem: ") + Money(total) + "\n";
+    const struct {
+      const char* name;
+      double amount;
+    } paid[] = {{"Gotówka", h.cash}, {"Karta", h.card}, {"Bon", h.voucher}, {"Czek", h.cheque}, {"Przelew", h.transfer}};
+    for (const auto& p : paid)
+      if (std::fabs(p.amount) >= 0.00001) out += M(p.name) + ": " + Money(p.amount) + "\n";
+    if (h.transfer != 0 && h.termDays > 0) out += M("Termin płatności: ") + std::to_string(h.termDays) + " dni\n";
+  }
+  if (kind == kInternalIssue || kind == kReceiptReturn) out += "\n" + M("Razem: ") + Money(total) + "\n";
+  out += M("Kasjer: ") + (cashierName && *cashierName ? std::string(cashierName) + " " : std::string()) + "(" +
+         std::to_string(cashierNumber) + ")\n";
+  return out;
+}
+
+}  // namespace
+
+int HostPrintDocument(int32_t identifier, int kind, int, const char* cashierName, int cashierNumber) {
+  // The stand-in's system printer takes a document it finds in its register.
+  const std::string text = DocumentText(identifier, kind, cashierName, cashierNumber);
+  if (text.empty()) return 0;
   // With a system printer named (ORVANTA_SYSTEM_PRINTER, a CUPS queue) the
-  // document's heading goes there; a queue that refuses the job leaves the
-  // document not printed.
+  // whole document goes there as text (UTF-8); a queue that refuses the
+  // job leaves the document not printed.
   if (const char* queue = std::getenv("ORVANTA_SYSTEM_PRINTER"); queue && *queue) {
-    char text[128];
-    const int n = std::snprintf(text, sizeof text, "Dokument %d nr %d, kasjer %d\n", kind, identifier, cashierNumber);
-    if (HostRawPrinterPrint(queue, text, n, "MESORA") != 0) return 0;
+    const std::string utf8 = ConvertText(trubek::kMazovia, trubek::kUtf8, text);
+    if (HostRawPrinterPrint(queue, utf8.data(), static_cast<int>(utf8.size()), "MESORA") != 0) return 0;
   }
   std::lock_guard lock(g_mutex);
   g_systemPrints.push_back({identifier, kind, cashierNumber});

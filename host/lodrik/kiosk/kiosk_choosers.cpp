@@ -3,7 +3,10 @@
 // kiosk's screen overlay. Headless, each chooser takes the next answer of
 // the chooser queue (HostTestQueueChooserAnswer; none or "-" cancels) and
 // every call is noted in the choosers' log (HostTestStartOptionsLog, also
-// HostTestKioskChooserLog).
+// HostTestKioskChooserLog). In a window system a person answers what no
+// queued answer does: the categories in the flag chooser, the style in its
+// form (kiosk_chooser_windows.cpp), the folder in the window system's
+// folder chooser.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +15,16 @@
 #include <vector>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/flag_chooser.h"
+#include "host/lodrik/kiosk/kiosk_chooser_windows.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
 namespace lodrik {
 
 std::optional<std::string> NextChooserAnswer();
+bool ChooserAnswerWaiting();
 void NoteChooserCall(const std::string& line);
 
 namespace {
@@ -63,6 +69,8 @@ int HostChooseFlags(int kind, uint16_t* flags, int count) {
 
 int HostChooseCategories(int item) {
   Note("categories " + std::to_string(item));
+  // In a window a person chooses what no queued answer does.
+  if (!ChooserAnswerWaiting() && DialogWindows()) return ChooseCategoriesInWindow(item);
   const auto a = NextChooserAnswer();
   // The answer names categories (-32768..32767, as the products' records
   // hold them); the set keeps bit category + 32768 of each, the bitmap the
@@ -97,6 +105,7 @@ int HostKioskMailDialog(int kind, const char* file) {
 
 int HostEditStyle(char* style, int size) {
   Note(std::string("style ") + (style ? ConvertText(trubek::kMazovia, trubek::kUtf8, style) : ""));
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditStyleInWindow(style, size);
   const auto a = NextChooserAnswer();
   if (!style || size <= 0 || !a) return 0;
   const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *a);
@@ -111,7 +120,21 @@ int HostBrowseForFolder(const char16_t* title, char16_t* folder, int size) {
   const std::string titleText =
       ConvertText(trubek::kUtf16, trubek::kUtf8, std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2));
   Note("folder " + titleText);
-  const auto a = NextChooserAnswer();
+  std::optional<std::string> a;
+  if (!ChooserAnswerWaiting() && DialogWindows()) {
+    // In a window a person picks the folder in the window system's
+    // chooser, which starts at the folder given.
+    std::u16string start;
+    for (const char16_t* p = folder; p && size > 0 && *p && start.size() < static_cast<std::size_t>(size); ++p) start += *p;
+    const std::string startText = ConvertText(
+        trubek::kUtf16, trubek::kUtf8, std::string(reinterpret_cast<const char*>(start.data()), start.size() * 2));
+    const std::string chosen =
+        ChooseFileInWindow(platform::FileChoice::Kind::kFolder,
+                           ConvertText(trubek::kUtf8, trubek::kMazovia, titleText).c_str(), startText, "", nullptr);
+    if (!chosen.empty()) a = chosen;
+  } else {
+    a = NextChooserAnswer();
+  }
   if (!folder || size <= 0 || !a || a->empty()) return 0;
   const std::string wide = ConvertText(trubek::kUtf8, trubek::kUtf16, *a);
   const std::size_t units = wide.size() / 2;

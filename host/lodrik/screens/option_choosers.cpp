@@ -17,6 +17,7 @@
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/dialogs/dialog_host.h"
+#include "host/lodrik/screens/record_and_document_windows.h"
 #include "hostapi/trubek.h"
 
 namespace lodrik {
@@ -58,6 +59,12 @@ constexpr int kProductNameSize = 121;
 
 // The chooser queue and log for the host's other choosers (the kiosk's).
 std::optional<std::string> NextChooserAnswer() { return NextAnswer(); }
+// Whether an answer (a cancelling "-" too) waits in the queue: in a window
+// a person answers only what no queued answer does.
+bool ChooserAnswerWaiting() {
+  std::lock_guard lock(g_mutex);
+  return !g_answers.empty();
+}
 void NoteChooserCall(const std::string& line) { Note(line); }
 
 // The look settings name the scheme from now on (picture_tables_and_schemes.cpp); false
@@ -138,6 +145,7 @@ int HostChooseFont(void* fontRecord) {
 
 int HostChooseRecord(int table, int32_t* id) {
   Note("choose-record " + std::to_string(table));
+  if (id && !ChooserAnswerWaiting() && DialogWindows()) return ChooseProductRecordInWindow(id);
   long v = 0;
   const auto a = NextAnswer();
   if (!id || !a || !ParseLong(*a, &v)) return 0;
@@ -147,7 +155,7 @@ int HostChooseRecord(int table, int32_t* id) {
 
 int HostEditDescriptions(int kind, void* record) {
   Note("descriptions " + std::to_string(kind));
-  (void)record;
+  if (!ChooserAnswerWaiting() && DialogWindows()) return EditDescriptionsInWindow(kind, record);
   long v = 0;
   const auto a = NextAnswer();
   return a && ParseLong(*a, &v) ? static_cast<int>(v) : 0x5002;

@@ -16,6 +16,7 @@
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/files/options_store_faults.h"
+#include "host/lodrik/screens/record_and_document_windows.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -221,6 +222,11 @@ int HostShowSalesDocument(int mode, int view, int32_t id1, int32_t id2) {
     case 118:
     case 805:
     case 811:
+      // In a window (no script step waiting) a person reads the document.
+      if (DialogWindows() && !DialogScriptPending() && !ShowSalesDocumentInWindow(view, id1)) {
+        ShowBox("Uwaga", ConvertText(trubek::kUtf8, trubek::kMazovia, "Nie znaleziono dokumentu"), 0x3C008, 0);
+        return -1;
+      }
       return 0;
     default:
       return -1;

@@ -746,6 +746,32 @@ TEST_F(DialogWindowTest, HotelStayListChoosesAStayInAWindow) {
 
 namespace {
 
+// The kiosk's question in the customer's language: in a window the box
+// shows the question, "Tak" pressed answers it; a timed question closes by
+// itself as it does headless. The language goes with each question.
+TEST_F(DialogWindowTest, KioskQuestionIsAnsweredInItsBox) {
+  lodrik::HostTestLanguageQuestions(1);
+  std::string shown;
+  const int answer = WithUser("Uwaga", [&](const std::string& w) {
+    shown = Shell("xdotool getwindowname " + w);
+    Shell("xdotool windowfocus --sync " + w + " key t");
+  }, [] { return lodrik::HostAskWithLanguage(0, "Czy kontynuować zamówienie?", "en", 0x40C009); });
+  EXPECT_EQ(answer, 0x5009);
+  EXPECT_EQ(shown, "Uwaga");
+  ASSERT_FALSE(lodrik::ShownBoxes().empty());
+  EXPECT_EQ(lodrik::ShownBoxes().back().text, "Czy kontynuować zamówienie?");
+  lodrik::SetDialogWindows(TestDisplay::Get().windows.get());
+  const int timed = lodrik::HostAskWithLanguage(300, "Czy kontynuować?", "pl", 0x40C009);
+  lodrik::SetDialogWindows(nullptr);
+  EXPECT_EQ(timed, lodrik::ShownBoxes().back().answer);
+  EXPECT_NE(timed, 0x5009);
+  EXPECT_STREQ(lodrik::HostTestLanguageQuestions(1), "en|Czy kontynuować zamówienie?;pl|Czy kontynuować?;");
+}
+
+}  // namespace
+
+namespace {
+
 // The report viewer in a window shows the file's lines until Esc.
 TEST_F(DialogWindowTest, ReportFileIsShownInAWindowUntilEsc) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("mesora-report-" + std::to_string(getpid()) + ".txt");

@@ -1,9 +1,11 @@
 // The payment dialog of a bill, driven by script.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "module/billing/rachunek.h"
 #include "module/core/settings_store.h"
@@ -86,6 +88,46 @@ TEST_F(PaymentDialog, ThirtyOnCardThenCashOffAndOn) {
     EXPECT_DOUBLE_EQ(+r.payment.data.card, c.card * kZl);
     EXPECT_DOUBLE_EQ(+r.payment.data.change, c.change * kZl);
   }
+}
+
+TEST_F(PaymentDialog, ABurstOfKeysTakesThirteenAndGivesTheNextBack) {
+  const struct {
+    const char* steps;
+    const char* typed;  // what the display shows
+    const char* back;   // the keys given back to the dialog
+    const char* sounds;
+  } cases[] = {
+      {"burst \"12345678901234567\"\n", "12345678901234567", "0034;", ""},
+      {"burst \"1234567890123\"\n", "1234567890123", "", ""},
+      // A reader's carriage return ends its code and is dropped.
+      {"burst \"4711\\r\"\n", "4711", "", ""},
+      // A key the dialog does not take as typed goes back (and is dropped
+      // there); a slow reader sounds its two tones.
+      {"burst \"12é\"\n", "12", "0082;", ""},
+      {"burst \"123\" 100\n", "123", "", "tones:2500/8/5,3000/5/0;"},
+      {"burst \" zł\"\n", "ZŁ", "", ""},
+  };
+  // The text holds at most 254 characters: a burst that would reach 255
+  // adds nothing.
+  const std::string full(254, '7');
+  const std::string longSteps = "type \"" + full + "\"\nburst \"12\"\n";
+  std::vector<std::array<std::string, 4>> all;
+  for (const auto& c : cases) all.push_back({c.steps, c.typed, c.back, c.sounds});
+  all.push_back({longSteps, full, "", ""});
+  for (const auto& c : all) {
+    SCOPED_TRACE(c[0].substr(0, 40));
+    CRachunek r;
+    Load(r, 1);
+    HostTestPostedKeys(1);
+    HostTestPlayedSounds(1);
+    const std::string script = "tick 1\n" + c[0] + "expect-text 0x4515 \"" + c[1] + "\"\nclick 0x5001\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(r.RunBillDialog(), kBillExit);
+    EXPECT_EQ(HostTestDialogFailures(1), std::string());
+    EXPECT_EQ(HostTestPostedKeys(1), c[2]);
+    EXPECT_EQ(HostTestPlayedSounds(1), c[3]);
+  }
+  HostTestReleaseClock(0);
 }
 
 TEST_F(PaymentDialog, APointsCardPaysWhatItsPointsAreWorth) {

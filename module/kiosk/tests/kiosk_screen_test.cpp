@@ -19,6 +19,7 @@
 #include "module/billing/tests/closing_fixture.h"
 #include "module/core/binding.h"
 #include "module/kiosk/kiosk_screen.h"
+#include "module/kiosk/tests/installed_kiosk.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
 #include "module/products/product_catalogue.h"
 
@@ -309,6 +310,42 @@ TEST_F(KioskScreenTest, TheIdleMomentWaitsOnATickForAStartedProgram) {
   kill(running, SIGKILL);
   for (int i = 0; i < 1000 && HostProgramExitCode(running) == 259; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The screen run as the station runs it: a minute after the customer's
+// start with nothing ordered the idle program starts once; the staff's exit
+// code closes the screen, and the idle program goes with it.
+TEST_F(KioskScreenTest, TheIdleProgramStartsOnceOnAnEmptyScreenAndEndsWithIt) {
+  const InstalledKiosk kiosk;
+  HostTestFixClock(1'800'000'000);
+  SelfServiceConfig config;
+  SelfServiceTexts texts;
+  ReadWriteSelfServiceConfig(-1, &config, &texts);
+  config.abandonSeconds = 300;
+  config.exitCode = 4321;
+  config.activeVariants = 0;
+  ASSERT_EQ(ReadWriteSelfServiceConfig(0, &config, &texts), 0);
+  CTowaryGastro catalogue{CatalogueSettings{}};
+  w_->catalogue = &catalogue;
+  HostTestSetIdleHandle(7);
+  HostTestKioskIdleCalls(1);
+  HostTestQueueNumberPad(4321);
+  // The customer's start offers the languages first: the first is taken.
+  ASSERT_EQ(HostTestSetDialogScript("tick 1000\n"
+                                    "click 16644\n"
+                                    "tick 59000\n"
+                                    "expect-text 0 \"Samoobsługa\"\n"
+                                    "tick 2000\n"
+                                    "tick 30000\n"
+                                    "click 17856\nclick 17856\nclick 17856\nclick 17856\nclick 17856\n"),
+            0);
+  // The exit code ends the screen as its OK does.
+  EXPECT_EQ(s_->RunSelfService(), 0x5001);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_STREQ(HostTestKioskIdleCalls(1), "start->7;close 7;end;");
+  EXPECT_EQ(RunningKioskScreen(), nullptr);
+  HostTestSetIdleHandle(1);
+  w_->catalogue = nullptr;
 }
 
 TEST_F(KioskScreenTest, FiveTapsOnTheClockAskForTheExitCode) {

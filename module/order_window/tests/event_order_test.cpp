@@ -247,5 +247,46 @@ TEST_F(EventOrder, AnEventsOrderOpenedAgainOffersWhatThePlanStillHolds) {
   EXPECT_EQ(catalogue.GroupCount(1), 3);
 }
 
+// A waiter whose prices are level 2 serves an event: the event's catalogue
+// holds its prices at level 1, so what he taps (a soup, then two cutlets
+// after the window's clock moved on) takes the event's price, not the
+// empty level 2.
+TEST_F(EventOrder, AWaiterOfAnotherPriceLevelSellsAtTheEventsPrices) {
+  SaveEvent(EventRecord(0, kToday, kEventReady, "Wesele", 5),
+            {Planned(0, 1, 4000, 12 * M, "Zupa"), Planned(0, 2, 2000, 30 * M, "Schab")});
+  WaiterRecord bartek{};
+  bartek.number = 1;
+  bartek.type = 1;
+  bartek.allowedPrices = 2;  // level 2 only
+  std::snprintf(bartek.name, sizeof bartek.name, "Bartek");
+  for (uint16_t& r : bartek.rights) r = 0xFFFF;
+  bartek.rights[3] = 0;
+  ASSERT_EQ(CKelner().SaveOperator(&bartek), 0);
+  SetPartySource(nullptr);
+  HostTestQueueAnswer(kYes);
+  HostTestQueueNumberPad(5);
+  ASSERT_EQ(HostTestSetDialogScript("end 0x5001\n"), 0);
+  ASSERT_EQ(RealisePartyOrder(1), 0);
+  const int ident = StoredHeaders()[0].IdentDok;
+  CTowaryGastro catalogue;
+  ASSERT_EQ(catalogue.LoadCatalogue(0), 0);
+  HostTestClearBoxes(0);
+  // The group of the event's dishes, a soup and two cutlets (an event's
+  // order asks each quantity).
+  ASSERT_EQ(HostTestSetDialogScript("click 17756\nclick 17734\ntype \"1\"\ntick 2000\nclick 17735\ntype \"2\"\nkey Esc\n"),
+            0);
+  short op = 1;
+  EXPECT_EQ(PokazOknoZamowienia(5, 2, &op, 0, 0, 0, 3, &catalogue, ident), kOpenRan);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  EXPECT_EQ(HostTestBoxCount(0), 0) << BoxText(0);
+  const std::vector<OrderItemRecord> lines = StoredLines(ident);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::string(lines[0].Nazwa), "Zupa");
+  EXPECT_EQ(+lines[0].CenaBrutto, 12 * M);
+  EXPECT_EQ(std::string(lines[1].Nazwa), "Schab");
+  EXPECT_EQ(+lines[1].CenaBrutto, 30 * M);
+  EXPECT_EQ(+lines[1].WartoscBrutto, 60 * M);
+}
+
 }  // namespace
 }  // namespace mesora::test

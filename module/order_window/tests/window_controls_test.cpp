@@ -62,6 +62,8 @@ TEST_F(WindowControls, NoControlOfTheWindowEndsIt) {
       "hold 26034\n",                          // a long press on the background: the look settings
       "click 17734\npad -1\nhold 17665\n",     // a long press on a quantity cell, the pad cancelled
       "click 17734\nanswer 0x5002 \"Czy przypisać dodatki?\"\nhold 17666\n",  // ... on a name cell
+      "pad 1111\nclick 16674\n",                                      // "PIN": Anna's PIN
+      "pad 9999\nanswer 0x5001 \"Nieznany operator.\"\nclick 16674\n",  // ... a PIN nobody has
   };
   for (const char* press : presses) {
     HostTestSetDialogScript(nullptr);
@@ -70,6 +72,14 @@ TEST_F(WindowControls, NoControlOfTheWindowEndsIt) {
     EXPECT_NE(journal.find("31824 1 17734 -> 4098;31824 1 27 -> 0;"), std::string::npos) << press << journal;
     DeleteStoredOrders();
   }
+}
+
+// The caption behind the order list: "Płatność gotówką" names the payment
+// there through the caption's text object, which takes the Windows code
+// page: its Polish letters read right only when the caption is turned
+// into it.
+TEST_F(WindowControls, TheOrdersCaptionNamesThePaymentWithItsPolishLetters) {
+  RunWindow("click 17734\nexpect-text 26024 \"\"\nkey 0x41A7\nexpect-text 26024 \"\\nGotówka\"\nkey Esc\n");
 }
 
 TEST_F(WindowControls, TheLabelTakesTenCharactersAndRefusesMore) {

@@ -342,10 +342,12 @@ TEST_F(Sender, DefaultsOfAModel) {
 }  // namespace
 }  // namespace mesora
 
-#include "module/printing/tests/private_cups.h"
+#include "tests/support/private_cups.h"
 
 namespace mesora {
 namespace {
+
+using testsupport::PrivateCups;
 
 TEST_F(Sender, SystemPrintersAreCupsQueues) {
   PrivateCups cups;

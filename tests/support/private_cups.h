@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace mesora {
+namespace testsupport {
 
 class PrivateCups {
  public:
@@ -114,4 +114,4 @@ class PrivateCups {
   bool running_ = false;
 };
 
-}  // namespace mesora
+}  // namespace testsupport
