@@ -113,7 +113,7 @@ TEST_F(Exports, AProductLineHoldsEveryFieldAsPrintfMakesIt) {
   };
   const std::string longName = std::string(130, 'N') + "\xA6";  // ź past the 120 kept
   const Case cases[] = {
-      {"\xA6r\xA2d\xA5o", "SYM", "5900", "szt", 125000, 1, 0, 0},
+      {"\xA6r\xA2" "d\xA5o", "SYM", "5900", "szt", 125000, 1, 0, 0},
       {longName.c_str(), "12345678901234567", "ABCDEFGHIJKLMNOPQ", "litry", 125, -32768, 18, -2147483647},
       {"", "", "", "", -1234567.89, 32767, 5, 2147483647},
       {"x", "s", "c", "kg", 1e22, 7, 6, 42},
