@@ -42,6 +42,10 @@ void BM_LoadCallLog(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCallLog)->Unit(benchmark::kMillisecond);
 
+// Above 3x still (about 10-15x of the read and the records): the profile is
+// the one pass over the text splitting each line into its five fields
+// byte by byte (a branch taken at every tab and line end); the file is read
+// in 64 kB blocks and the list grows once for a log of ordinary lines.
 // The floor: the log's file read whole.
 void BM_Floor_LoadCallLog(benchmark::State& state) {
   std::vector<char> buffer;
