@@ -889,8 +889,18 @@ int HostInputBox(const char* title, char* text, int size, int kind) {
       g_inputs.pop_front();
     }
   }
-  if (!answer || !text || size <= 0) return 0;
-  const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
+  if (!text || size <= 0) return 0;
+  std::string local;
+  if (answer) {
+    local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
+  } else if (DialogWindows() && !DialogScriptPending()) {  // in a window a person types it
+    const std::string shown(text, strnlen(text, static_cast<size_t>(size)));
+    const std::optional<std::string> typed = TypeTextInWindow(title, shown, size - 1);
+    if (!typed) return 0;
+    local = *typed;
+  } else {
+    return 0;
+  }
   // The box takes no more characters than its field holds.
   const size_t n = local.size() < static_cast<size_t>(size) ? local.size() : static_cast<size_t>(size) - 1;
   std::memcpy(text, local.data(), n);

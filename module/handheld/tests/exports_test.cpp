@@ -13,7 +13,7 @@
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
 #include "module/operators/kelner.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/table_records.h"
 #include "module/core/register_catalogue.h"
