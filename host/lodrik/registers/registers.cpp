@@ -311,6 +311,14 @@ struct FileStanding {
   bool Same(const struct stat& st) const { return SameFile(st) && size == st.st_size && SameTime(mtime, st.st_mtim); }
 };
 
+// The few things of files a thread keeps, each stamped with the count of
+// uses when it was last used (the least used lately goes first).
+template <typename Kept>
+struct KeptFew {
+  std::vector<Kept> kept;
+  uint64_t uses = 0;
+};
+
 // The four values a caller keeps of a standing (HostRegisterStanding):
 // device, inode, length, modification time in nanoseconds.
 void PutStanding(const struct stat& st, int64_t* standing) {
@@ -1253,11 +1261,7 @@ struct KeptIndex {
   std::vector<int32_t> entries;
   uint64_t used = 0;
 };
-struct KeptIndexes {
-  std::vector<KeptIndex> kept;
-  uint64_t uses = 0;
-};
-thread_local KeptIndexes t_indexes;
+thread_local KeptFew<KeptIndex> t_indexes;
 
 // The index of the register at `path` when it is whole and lists exactly
 // `count` records (valid until the thread's next open of an index), else
@@ -1271,7 +1275,7 @@ const std::vector<int32_t>* ExactIndex(const std::string& path, int32_t count) {
     close(fd);
     return nullptr;
   }
-  KeptIndexes& t = t_indexes;
+  KeptFew<KeptIndex>& t = t_indexes;
   for (KeptIndex& k : t.kept)
     if (k.count == count && k.path == path && k.standing.Same(before)) {
       close(fd);
@@ -1591,11 +1595,7 @@ struct RecordImage {
   uint64_t used = 0;
 };
 
-struct RecordImages {
-  std::vector<RecordImage> kept;
-  uint64_t uses = 0;
-};
-thread_local RecordImages t_images;
+thread_local KeptFew<RecordImage> t_images;
 
 bool Settled(const timespec& mtime, const timespec& now) {
   const int64_t m = int64_t(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
@@ -1617,7 +1617,7 @@ RecordImage* ImageFor(int fd, Header& h) {
   const timespec now = CoarseNow();
   struct stat st {};
   if (fstat(fd, &st) != 0) return nullptr;
-  RecordImages& images = t_images;
+  KeptFew<RecordImage>& images = t_images;
   RecordImage* same = KeptImageOf(st);
   if (same && same->standing.Same(st) && same->header.recordSize == h.recordSize) {
     same->used = ++images.uses;
