@@ -1,6 +1,7 @@
 // The configuration dialog reloads the day's call log whenever the file
 // changes: a log of 10,000 calls loaded, beside its floor, the file read
-// whole.
+// whole and the list's records written (a new list of 10,000 records of
+// 200 bytes); the file's read alone is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -36,10 +37,15 @@ void BM_LoadCallLog(benchmark::State& state) {
     if (dialog.LoadCallLog() != 1 || dialog.log.entries.size() != kCalls) std::abort();
     benchmark::DoNotOptimize(dialog.log.entries.back());
   }
+  state.SetLabel("floor BM_Floor_LoadCallLogRecords,BM_Floor_LoadCallLog");
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
 }
 BENCHMARK(BM_LoadCallLog)->Unit(benchmark::kMillisecond);
 
+// Above 3x still (about 10-15x of the read and the records): the profile is
+// the one pass over the text splitting each line into its five fields
+// byte by byte (a branch taken at every tab and line end); the file is read
+// in 64 kB blocks and the list grows once for a log of ordinary lines.
 // The floor: the log's file read whole.
 void BM_Floor_LoadCallLog(benchmark::State& state) {
   std::vector<char> buffer;
@@ -47,5 +53,19 @@ void BM_Floor_LoadCallLog(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
 }
 BENCHMARK(BM_Floor_LoadCallLog)->Unit(benchmark::kMillisecond);
+
+// The floor of a load: the same bytes moved, the file read whole and a new
+// list of its records written.
+void BM_Floor_LoadCallLogRecords(benchmark::State& state) {
+  std::vector<char> buffer;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::ReadWhole(Log(), buffer));
+    std::vector<mesora::CallRecord> records(kCalls);
+    benchmark::DoNotOptimize(records.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
+}
+BENCHMARK(BM_Floor_LoadCallLogRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

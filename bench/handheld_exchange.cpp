@@ -117,6 +117,9 @@ void BM_HandheldProductsExport(benchmark::State& state) {
 }
 BENCHMARK(BM_HandheldProductsExport)->Unit(benchmark::kMillisecond);
 
+// Above 3x still (about 6x): the profile is the 50,000 lines' thirteen
+// numbers each (to_chars), the line copied into the caller's buffer and the
+// exchange file's own copy of it; the floor writes the finished bytes.
 void BM_Floor_HandheldProductsExport(benchmark::State& state) {
   const std::string exchange = ProductsFolder();
   const fs::path folder = ExportFolder(exchange);

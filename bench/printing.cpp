@@ -56,6 +56,12 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_BillThroughTemplates);
 
+// Above 3x still (about 30-40x): each line's expansion is per field a
+// host call filling the field into its width (HostFillTemplateField, a
+// quarter of the profile), the value's text (to_chars), the conversion to
+// the printer's letters and the escapes of the literal text between the
+// fields; the floor only writes the finished bytes. Near the floor needs the
+// template parsed once per print and the fields filled without the host.
 void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);

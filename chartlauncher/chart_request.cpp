@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
@@ -34,42 +35,51 @@ std::string Utf8Of(const char16_t* text) {
 
 // A title or label is one value line: a line end inside it would start a
 // section of its own, and a line of its own starting with '^' would read as
-// a key, so both become blanks.
-std::string OneLine(const char* text) {
-  std::string line(text);
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  if (!line.empty() && line[0] == '^') line[0] = ' ';
-  return line;
+// a key, so both become blanks (in `line`, `size` bytes).
+void MakeOneLine(char* line, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  if (size > 0 && line[0] == '^') line[0] = ' ';
 }
 
 // Collects the file's text and hands it to the host a block at a time, so
-// a chart of many values costs a few writes, not one call per line.
+// a chart of many values costs a few writes, not one call per line; each
+// line goes straight into the block (no text of its own per line).
 class RequestWriter {
  public:
-  explicit RequestWriter(FILE* file) : file_(file) {}
+  explicit RequestWriter(FILE* file) : file_(file) { text_.reserve(kBlock + 512); }
   bool ok() const { return ok_; }
-  void Key(const char* key) { Put(key); }
+  void Key(std::string_view key) { Put(key); }
   void EndSection() { Put("\r\n"); }
-  void Put(const char* text) {
-    text_ += text;
+  void Put(std::string_view text) {
+    text_.append(text);
     if (text_.size() >= kBlock) Flush();
   }
-  void Line(const char* text) {
-    Put(text);
+  void Line(std::string_view text) {
+    text_.append(text);
     Put("\r\n");
   }
-  void Line(int value) { Line(std::to_string(value).c_str()); }
+  // A title or label as one value line.
+  void TextLine(const char* text) {
+    const size_t at = text_.size();
+    text_.append(text);
+    MakeOneLine(text_.data() + at, text_.size() - at);
+    Put("\r\n");
+  }
+  void Line(int value) {
+    char number[16];
+    const auto r = std::to_chars(number, number + sizeof number, value);
+    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
+  }
   // A value as "%f" writes it in the "C" locale: fixed, six decimals.
   void Value(double value) {
     char number[400];
-    const auto r = std::to_chars(number, number + sizeof number - 1, value, std::chars_format::fixed, 6);
+    const auto r = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6);
     if (r.ec != std::errc()) {
       Fail();
       return;
     }
-    *r.ptr = '\0';
-    Line(number);
+    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
   }
   void Fail() { ok_ = false; }
   bool Flush() {
@@ -96,7 +106,7 @@ void WriteSections(RequestWriter& w, const char* title, int count, const double*
   w.Put("1.00\r\n");
   w.EndSection();
   w.Key("^program.chart.title=\r\n");
-  if (title) w.Line(OneLine(title).c_str());
+  if (title) w.TextLine(title);
   w.EndSection();
   w.Key("^program.chart.count=\r\n");
   w.Line(count);
@@ -119,7 +129,7 @@ void WriteSections(RequestWriter& w, const char* title, int count, const double*
     if (count < 0) w.Fail();
     for (int i = 0; i < count && w.ok(); ++i) {
       if (!labels[i]) w.Fail();
-      else w.Line(OneLine(labels[i]).c_str());
+      else w.TextLine(labels[i]);
     }
   }
 }

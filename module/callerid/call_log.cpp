@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/callerid/settings.h"
@@ -22,6 +24,7 @@ std::mutex g_lastMutex;
 CallRecord g_last{};
 
 constexpr int kLineSize = 256;  // a line of at most 255 characters
+constexpr size_t kReadBlock = 1 << 16;
 
 // A field as the log holds it: tabs and line breaks become blanks, and only
 // printable characters of the module's code page stay (no control bytes,
@@ -185,30 +188,75 @@ int LoadCallLog(CallLogEntryList& list) {
   FILE* file = holder.Detach();
   list.entries.clear();
   list.entries.shrink_to_fit();
-  char line[kLineSize];
+  // The file is read a block at a time and cut into the lines the host's
+  // line reader gives: pieces of at most 255 characters, a line's end not
+  // kept, a carriage return before it dropped.
+  struct stat st {};
+  const off_t fileSize = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+  std::vector<char> block(kReadBlock + kLineSize);
+  size_t at = 0, end = 0;
+  bool eof = false;
   bool skipping = false;  // inside the pieces of an overlong line
   for (;;) {
-    const int length = HostReadLine(file, line, kLineSize);
-    if (length < 0) break;
+    // At least a whole piece (or the file's rest) in the block.
+    if (!eof && end - at < kLineSize) {
+      std::memmove(block.data(), block.data() + at, end - at);
+      end -= at;
+      at = 0;
+      while (!eof && end < kReadBlock) {
+        const size_t n = std::fread(block.data() + end, 1, kReadBlock + kLineSize - end, file);
+        if (n == 0) eof = true;
+        end += n;
+      }
+    }
+    if (at == end) break;  // the file's end: no piece
+    const char* piece = block.data() + at;
+    const size_t room = std::min(end - at, static_cast<size_t>(kLineSize - 1));
+    const void* lineEnd = std::memchr(piece, '\n', room);
+    size_t length = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - piece) : room;
+    at += length + (lineEnd ? 1 : 0);
+    if (length > 0 && piece[length - 1] == '\r') --length;
     if (length >= kLineSize - 1 || skipping) {
       skipping = length >= kLineSize - 1;
       continue;
     }
-    if (!std::strchr(line, '\t')) continue;
+    // A line without a tab in its text (to its first zero byte) is no call.
+    const char* tab = static_cast<const char*>(std::memchr(piece, '\t', length));
+    if (!tab || std::memchr(piece, 0, static_cast<size_t>(tab - piece))) continue;
     if (list.entries.size() == list.entries.capacity()) {
+      // The first growth takes as many entries as the file's size suggests
+      // (a call's line is rarely under 32 bytes), each later one half the
+      // entries again, at least kGrowth; when that cannot be had, kGrowth
+      // alone.
+      const size_t capacity = list.entries.capacity();
+      const size_t more = capacity ? capacity / 2 : static_cast<size_t>(fileSize / 32);
       try {
-        list.entries.reserve(list.entries.capacity() + CallLogEntryList::kGrowth);
+        list.entries.reserve(capacity + std::max(CallLogEntryList::kGrowth, more));
       } catch (const std::bad_alloc&) {
-        break;
+        try {
+          list.entries.reserve(capacity + CallLogEntryList::kGrowth);
+        } catch (const std::bad_alloc&) {
+          break;
+        }
       }
     }
-    CallRecord entry{};
-    HostGetDelimitedField(line, 0, "\t", entry.date, sizeof entry.date);
-    HostGetDelimitedField(line, 1, "\t", entry.time, sizeof entry.time);
-    HostGetDelimitedField(line, 2, "\t", entry.number, sizeof entry.number);
-    HostGetDelimitedField(line, 3, "\t", entry.extra, sizeof entry.extra);
-    HostGetDelimitedField(line, 4, "\t", entry.text, sizeof entry.text);
-    list.entries.push_back(entry);
+    // The five tab-separated fields, each cut to its width; missing ones
+    // stay empty.
+    static constexpr CallRecord kEmpty{};
+    CallRecord& entry = list.entries.emplace_back(kEmpty);
+    char* const fields[5] = {entry.date, entry.time, entry.number, entry.extra, entry.text};
+    const size_t widths[5] = {sizeof entry.date - 1, sizeof entry.time - 1, sizeof entry.number - 1,
+                              sizeof entry.extra - 1, sizeof entry.text - 1};
+    int field = 0;
+    size_t put = 0;
+    for (const char *p = piece, *stop = piece + length; p < stop && *p; ++p) {
+      if (*p == '\t') {
+        if (++field == 5) break;
+        put = 0;
+      } else if (put < widths[field]) {
+        fields[field][put++] = *p;
+      }
+    }
   }
   HostCloseFile(file);
   return 1;

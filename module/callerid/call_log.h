@@ -24,7 +24,8 @@ namespace mesora {
 struct CallLogEntryList {
   std::vector<CallRecord> entries;
   int reloaded = 0;
-  // The entries one growth adds.
+  // The fewest entries one growth of the list adds (a growth adds half
+  // the entries again when that is more).
   static constexpr size_t kGrowth = 1000;
 };
 

@@ -14,6 +14,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/malloc_mesora.h"
 #include "module/core/shared_files.h"
+#include "module/core/windows_text.h"
 #include "module/handheld/booking.h"
 #include "module/handheld/exports.h"
 #include "module/handheld/order_lines.h"
@@ -83,7 +84,9 @@ std::vector<std::string> ListExchangeFiles(const std::string& folder, const char
 
 std::string ToWindowsText(const char* text) {
   const size_t n = text ? std::strlen(text) : 0;
-  std::string out(n + 1, '\0');
+  std::string out;
+  if (AppendWindows1250Bytes(text, n, &out)) return out;
+  out.assign(n + 1, '\0');
   const int r = n ? HostConvertCodePage(1, 3, text, static_cast<int>(n), out.data(), static_cast<int>(out.size())) : 0;
   out.resize(r > 0 ? static_cast<size_t>(r) : 0);
   return out;

@@ -1,6 +1,8 @@
 // The catalogue and staff export files of a handheld's package.
 #include "module/handheld/exports.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,16 +137,43 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   BlankPercents(e->code, sizeof e->code);
   BlankPercents(e->name, sizeof e->name);
   BlankPercents(e->unit, sizeof e->unit);
-  char line[1024];
-  std::snprintf(line, sizeof line,
-                "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;CED%.2f;CEE%.2f;VAT%d;MAG%d;"
-                "TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n",
-                e->productId, e->group, e->symbol, e->code, e->name, e->unit, e->pricesB[0] / 10000.0,
-                e->pricesB[1] / 10000.0, e->pricesB[2] / 10000.0, e->pricesB[3] / 10000.0, e->pricesB[4] / 10000.0,
-                e->vat, e->warehouse, e->type, int(e->printers), int(e->flags), e->nextGroup, e->handheldTan,
-                e->handheldTma);
-  const std::string converted = ToWindowsText(line);
-  std::snprintf(out, size_t(size > 0 ? size : 0), "%s", converted.c_str());
+  // "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
+  // CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
+  // printf makes it into 1024 bytes.
+  std::string line;
+  line.reserve(512);
+  char number[400];
+  auto put = [&](const char* tag, auto value, auto... format) {
+    line += tag;
+    line.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value, format...).ptr - number));
+  };
+  auto text = [&](const char* tag, const char* value, size_t most) {
+    line += tag;
+    line.append(value, strnlen(value, most));
+  };
+  put("IDE", int(e->productId));
+  put(";GRU", int(e->group));
+  text(";SYM", e->symbol, 16);
+  text(";PLU", e->code, 16);
+  text(";NAZ", e->name, 120);
+  text(";JED", e->unit, 5);
+  const char* const prices[5] = {";CEA", ";CEB", ";CEC", ";CED", ";CEE"};
+  for (int i = 0; i < 5; ++i) put(prices[i], e->pricesB[i] / 10000.0, std::chars_format::fixed, 2);
+  put(";VAT", int(e->vat));
+  put(";MAG", int(e->warehouse));
+  put(";TYP", int(e->type));
+  put(";DRU", int(e->printers));
+  put(";FLA", int(e->flags));
+  put(";NGR", int(e->nextGroup));
+  put(";TAN", int(e->handheldTan));
+  put(";TMA", int(e->handheldTma));
+  line += '\n';
+  if (line.size() > 1023) line.resize(1023);
+  const std::string converted = ToWindowsText(line.c_str());
+  if (size <= 0) return;
+  const size_t n = std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1);
+  std::memcpy(out, converted.data(), n);
+  out[n] = 0;
 }
 
 void WriteSetComponents(FILE* file, const ComponentSlot* slots, int group, CTowaryGastro* catalogue, uint16_t flags,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
+#include "module/core/windows_text.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -95,11 +96,14 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+void AppendFieldSafe(std::string* out, const char* text, char separator) {
+  for (const char* p = text; p && *p; ++p) out->push_back(*p == separator || *p == '\n' || *p == '\r' ? ' ' : *p);
+}
+
 std::string FieldSafe(const char* text, char separator) {
   MESORA_TRACE(-292974);
-  std::string out = text ? text : "";
-  for (char& c : out)
-    if (c == separator || c == '\n' || c == '\r') c = ' ';
+  std::string out;
+  AppendFieldSafe(&out, text, separator);
   return out;
 }
 
@@ -111,6 +115,13 @@ std::string ConvertedText(int from, int to, const std::string& text) {
                                     static_cast<int>(out.size()));
   out.resize(n < 0 ? 0 : static_cast<size_t>(n));
   return out;
+}
+
+std::string ToWindows1250(const std::string& text) {
+  MESORA_TRACE(-292978);
+  std::string out;
+  if (text.size() >= 4096 && AppendWindows1250Bytes(text.data(), text.size(), &out)) return out;
+  return ConvertedText(1, 3, text);
 }
 
 std::vector<std::string> SplitKeepingEndings(const std::string& text) {

@@ -23,7 +23,11 @@ bool FileExists(const std::string& path);
 std::string FieldSafe(const char* text, char separator);
 // A text of one code page in another (1 the module's, 3 Windows 1250).
 std::string ConvertedText(int from, int to, const std::string& text);
-inline std::string ToWindows1250(const std::string& text) { return ConvertedText(1, 3, text); }
+// The module's text in Windows 1250 (a long one by the table of each
+// byte's answer).
+std::string ToWindows1250(const std::string& text);
+// Appends FieldSafe(text, separator) to out.
+void AppendFieldSafe(std::string* out, const char* text, char separator);
 inline std::string FromWindows1250(const std::string& text) { return ConvertedText(3, 1, text); }
 
 // The lines of a text with their endings ("\n" or "\r\n" kept), the last

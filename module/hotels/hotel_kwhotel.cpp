@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -326,15 +328,38 @@ std::string KWHotelProductsText() {
   catalogue.LoadCatalogue(0);
   std::string text;
   std::unordered_set<uint32_t> seen;
+  seen.reserve(static_cast<size_t>(catalogue.ProductTotal()) + 1);
+  std::unordered_map<uint16_t, std::string> vatTexts;  // the host's text of each VAT code met
+  text.reserve(static_cast<size_t>(catalogue.ProductTotal()) * 48);
   auto add = [&](const ProductEntry& e) {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
                          static_cast<uint16_t>(e.productId);
     if (!seen.insert(key).second) return;
-    text += (TextPrintf("%d;%lu;%s;%s;%.2f;%.2f;%s\n", static_cast<int>(e.warehouse),
-                                     static_cast<unsigned long>(static_cast<uint16_t>(e.productId)),
-                                     FieldSafe(e.name, ';').c_str(), FieldSafe(e.unit, ';').c_str(),
-                                     e.pricesA[0] / 10000.0, e.pricesB[0] / 10000.0,
-                                     VatText(static_cast<uint16_t>(e.vat)).c_str()));
+    // "warehouse;number;name;unit;net;gross;VAT\n", as printf makes it
+    // into 1024 bytes (a line is cut to 1023 characters).
+    const size_t start = text.size();
+    char number[400];
+    auto put = [&](auto value, auto... format) {
+      text.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value, format...).ptr - number));
+    };
+    put(static_cast<int>(e.warehouse));
+    text += ';';
+    put(static_cast<unsigned>(static_cast<uint16_t>(e.productId)));
+    text += ';';
+    AppendFieldSafe(&text, e.name, ';');
+    text += ';';
+    AppendFieldSafe(&text, e.unit, ';');
+    text += ';';
+    put(e.pricesA[0] / 10000.0, std::chars_format::fixed, 2);
+    text += ';';
+    put(e.pricesB[0] / 10000.0, std::chars_format::fixed, 2);
+    text += ';';
+    const uint16_t vat = static_cast<uint16_t>(e.vat);
+    auto known = vatTexts.find(vat);
+    if (known == vatTexts.end()) known = vatTexts.emplace(vat, VatText(vat)).first;
+    text += known->second;
+    text += '\n';
+    if (text.size() - start > 1023) text.resize(start + 1023);
   };
   for (int g = 0; g < kGroupSlots; ++g)
     for (int i = 0; i < catalogue.GroupCount(g); ++i) add(catalogue.GroupEntries(g)[i]);

@@ -287,6 +287,20 @@ int CKuchnia::ViewRecords(int n, int count, const KitchenItemRecord** records) {
   return got;
 }
 
+int CKuchnia::ReadRecords(int n, int count, KitchenItemRecord* out) {
+  MESORA_TRACE(-41509);
+  const KitchenItemRecord* seen[256];
+  const int got = ViewRecords(n, std::min(count, 256), seen);
+  for (int i = 0; i < got; ++i) std::memcpy(&out[i], seen[i], sizeof *out);
+  return got;
+}
+
+void CKuchnia::TakeAsRead(int n, const KitchenItemRecord& r) {
+  std::memcpy(Current(), &r, sizeof r);
+  lastReadAt_ = n;
+  std::memcpy(&lastRead_, &r, sizeof lastRead_);
+}
+
 int CKuchnia::WriteRecord(int n) {
   MESORA_TRACE(-63201);
   if (!dataFile_ || n < 0 || n >= recordCount_) return -1;
@@ -364,25 +378,39 @@ namespace {
 // The scans that move or delete: every record of the open register in
 // index order, `step` deciding for each (0 keep, 1 moved or deleted: the
 // same position holds the next record, -1 failed: the scan ends with 1).
+// The records come many at a time, copied out (a step's own register
+// calls end what the host lends), and are read again from the position of
+// a record moved or deleted on; where a stretch cannot be read, the record
+// there is read by itself, so the scan stops at one that cannot be read as
+// it always did.
 template <class Step>
 int ScanChanging(CKuchnia& k, FILE* data, Step step) {
   HostReadRegisterSums(KitchenDescriptor(), data);
   int result = 0;
-  for (int n = 0; n < k.RecordCount();) {
-    const int read = k.ReadRecord(n);
-    if (read == 1) break;
-    if (read != 0) {
-      result = 1;
-      break;
+  constexpr int kBatch = 256;
+  std::vector<KitchenItemRecord> batch(kBatch);
+  for (int n = 0; n < k.RecordCount() && result == 0;) {
+    int have = k.ReadRecords(n, kBatch, batch.data());
+    if (have <= 0) {
+      const int read = k.ReadRecord(n);
+      if (read == 1) break;
+      if (read != 0) {
+        result = 1;
+        break;
+      }
+      std::memcpy(&batch[0], CKuchnia::Current(), sizeof batch[0]);
+      have = 1;
     }
-    KitchenItemRecord r;
-    std::memcpy(&r, CKuchnia::Current(), sizeof r);
-    const int done = step(n, r);
-    if (done < 0) {
-      result = 1;
-      break;
+    for (int i = 0; i < have; ++i) {
+      k.TakeAsRead(n, batch[size_t(i)]);
+      const int done = step(n, batch[size_t(i)]);
+      if (done < 0) {
+        result = 1;
+        break;
+      }
+      if (done != 0) break;  // the register changed: read on from n
+      ++n;
     }
-    if (done == 0) ++n;
   }
   HostWriteRegisterSums(KitchenDescriptor(), data);
   return result;

@@ -133,6 +133,12 @@ class CKuchnia {
   // read would leave it), 0 from the end on, -1 when not open or a record
   // among them cannot be read.
   int ViewRecords(int n, int count, const KitchenItemRecord** records);
+  // Up to `count` records from position n on copied into `out`, each as
+  // ReadRecord would read it: how many, 0 from the end on, -1 as above.
+  // The current record is then the last of them; TakeAsRead(n, r) makes
+  // record n of them current, as its own read would have left it.
+  int ReadRecords(int n, int count, KitchenItemRecord* out);
+  void TakeAsRead(int n, const KitchenItemRecord& r);
   // Writes the current record over record n: 0, or -1 when not open, n out
   // of range, the write failed, or the record stored at n is no longer the
   // one last read there (it was changed or replaced meanwhile).

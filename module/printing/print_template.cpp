@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -106,15 +109,25 @@ struct Work {
   std::string takeaway, delayTime, printerList;
 };
 
-std::string F(const char* format, double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, format, v);
+// A number as printf's "%g" (precision < 0) or "%.<precision>f" writes it
+// into 64 bytes (cut to 63 characters).
+std::string F(int precision, double v) {
+  char b[400];
+  const auto r = precision < 0 ? std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6)
+                               : std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, precision);
+  if (r.ec == std::errc()) return std::string(b, std::min<size_t>(static_cast<size_t>(r.ptr - b), 63));
+  if (precision < 0) std::snprintf(b, 64, "%g", v);
+  else std::snprintf(b, 64, "%.*f", precision, v);
   return b;
 }
 std::string D(const char* format, int v) {
   char b[32];
   std::snprintf(b, sizeof b, format, v);
   return b;
+}
+std::string D(int v) {
+  char b[16];
+  return std::string(b, static_cast<size_t>(std::to_chars(b, b + sizeof b, v).ptr - b));
 }
 std::string T(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 #define TEXT(field) T(c.field, sizeof c.field)
@@ -139,62 +152,62 @@ std::string FieldValue(int field, const Work& w) {
     case 0: return "";
     case 1: return TEXT(name);
     case 2: return TEXT(symbol);
-    case 3: return F("%g", c.quantity);
-    case 4: return F("%g", c.previousQuantity);
-    case 5: return F("%g", c.increase);
-    case 6: return F("%.2f", c.price);
-    case 7: return F("%.2f", c.value);
+    case 3: return F(-1, c.quantity);
+    case 4: return F(-1, c.previousQuantity);
+    case 5: return F(-1, c.increase);
+    case 6: return F(2, c.price);
+    case 7: return F(2, c.value);
     case 8: return TEXT(unit);
-    case 9: return F("%.2f", c.vatRate);
-    case 10: return D("%d", c.warehouse);
+    case 9: return F(2, c.vatRate);
+    case 10: return D(c.warehouse);
     case 11: return TEXT(date);
     case 12: return TEXT(time);
     case 13: return D("%04d", c.orderNumber);
     case 14: return TEXT(operatorName);
-    case 15: return D("%d", c.operatorNumber);
-    case 16: return D("%d", c.hall);
-    case 17: return D("%d", c.table);
-    case 18: return F("%.2f", c.increaseValue);
+    case 15: return D(c.operatorNumber);
+    case 16: return D(c.hall);
+    case 17: return D(c.table);
+    case 18: return F(2, c.increaseValue);
     case 19: return TEXT(notes);
-    case 20: return F("%.2f", c.orderTotal);
-    case 21: return F("%.4f", c.exchangeRate / 10000.0);
-    case 22: return F("%.2f", c.priceInCurrency);
-    case 23: return F("%.2f", c.valueInCurrency);
-    case 24: return F("%.2f", c.totalInCurrency);
+    case 20: return F(2, c.orderTotal);
+    case 21: return F(4, c.exchangeRate / 10000.0);
+    case 22: return F(2, c.priceInCurrency);
+    case 23: return F(2, c.valueInCurrency);
+    case 24: return F(2, c.totalInCurrency);
     case 25: return TEXT(customerName);
     case 26: return TEXT(customerAddress);
     case 27: return TEXT(customerPhone);
     case 28: return TEXT(customerNotes);
-    case 29: return D("%d", c.driver);
+    case 29: return D(c.driver);
     case 30: return TEXT(tableDescription);
     case 31: return w.takeaway;
-    case 32: return D("%d", c.delayMinutes);
+    case 32: return D(c.delayMinutes);
     case 33: return w.delayTime;
-    case 34: return F("%g", c.quantityInList / 1000.0);
+    case 34: return F(-1, c.quantityInList / 1000.0);
     case 35: return TEXT(orderDescription);
-    case 36: return D("%d", c.group);
+    case 36: return D(c.group);
     case 37: {
       const char* name = w.groups && c.group >= 0 && c.group <= 450 ? w.groups->GroupName(c.group) : nullptr;
       return name ? std::string(name) : std::string();
     }
-    case 38: return D("%d", LowestLevelNumber(c.priceLevelMask));
-    case 39: return F("%.2f", c.listPrice);
-    case 40: return F("%.2f", c.listValue);
-    case 41: return F("%g", c.discountPercent);
-    case 42: return F("%.2f", c.discountValue);
-    case 43: return F("%.2f", c.totalDiscount);
+    case 38: return D(LowestLevelNumber(c.priceLevelMask));
+    case 39: return F(2, c.listPrice);
+    case 40: return F(2, c.listValue);
+    case 41: return F(-1, c.discountPercent);
+    case 42: return F(2, c.discountValue);
+    case 43: return F(2, c.totalDiscount);
     case 44: {
       char b[32];
       if (c.subCourse) std::snprintf(b, sizeof b, "%d/%d", c.course, c.subCourse + 1);
       else std::snprintf(b, sizeof b, "%d", c.course);
       return b;
     }
-    case 45: return c.multiplier ? F("%.3f", c.multiplier / 1000.0) : std::string();
-    case 46: return D("%d", c.zone);
+    case 45: return c.multiplier ? F(3, c.multiplier / 1000.0) : std::string();
+    case 46: return D(c.zone);
     case 47: return PaymentText(c.declaredPayment);
-    case 48: return D("%d", c.room);
-    case 49: return D("%d", c.guests);
-    case 50: return F("%.2f", c.zonePrice);
+    case 48: return D(c.room);
+    case 49: return D(c.guests);
+    case 50: return F(2, c.zonePrice);
     case 51: return TEXT(zoneName);
     case 52: return TEXT(startDate);
     case 53: return TEXT(startTime);
@@ -206,15 +219,15 @@ std::string FieldValue(int field, const Work& w) {
       std::snprintf(number, sizeof number, "%4d", c.orderNumber);
       return BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512);
     }
-    case 60: return F("%g", std::fabs(c.cancelledQuantity));
+    case 60: return F(-1, std::fabs(c.cancelledQuantity));
     case 61: return GetCachedComputerName() ? std::string(GetCachedComputerName()) : std::string();
-    case 62: return D("%d", HostBaseStationNumber());
-    case 63: return F("%.2f", c.ticketIncreaseTotal);
+    case 62: return D(HostBaseStationNumber());
+    case 63: return F(2, c.ticketIncreaseTotal);
     case 64: return VatFrameText(c.vat, 512);
     case 65: return TEXT(deliveryHour);
     case 66: return TEXT(deliveryDay);
-    case 67: return F("%.2f", c.tip);
-    case 68: return F("%.2f", c.orderTotal + c.tip);
+    case 67: return F(2, c.tip);
+    case 68: return F(2, c.orderTotal + c.tip);
     case 69:
       return c.deliveryKind == 1   ? std::string("DOSTAWA DO DOMU")
              : c.deliveryKind == 2 ? std::string("ODBIÓR WŁASNY"_mz)
@@ -226,7 +239,7 @@ std::string FieldValue(int field, const Work& w) {
   }
 }
 
-int FindField(const std::string& name) {
+int FindField(std::string_view name) {
   for (int i = 0; i < kFieldCount; ++i)
     if (name == kFields[i].name) return i;
   return -1;
@@ -234,8 +247,7 @@ int FindField(const std::string& name) {
 
 // Copies the current line into the context.
 void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int index, int lineCount) {
-  OrderItemRecord l;
-  std::memcpy(&l, &lines[index], sizeof l);
+  const OrderItemRecord& l = lines[index];
   std::memcpy(c->name, l.Nazwa, 120);
   c->name[120] = 0;
   std::memcpy(c->unit, l.Jm, 5);
@@ -289,8 +301,7 @@ void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int 
   if (lineCount > 0) {
     double sum = 0;
     for (int i = 0; i < lineCount; ++i) {
-      OrderItemRecord o;
-      std::memcpy(&o, &lines[i], sizeof o);
+      const OrderItemRecord& o = lines[i];
       if (o.NrMag == l.NrMag && o.Identyfikator == l.Identyfikator) sum += o.Ilosc;
     }
     c->quantityInList = sum;
@@ -315,13 +326,14 @@ void AppendInclude(std::string* out, const std::string& path) {
   std::fclose(f);
 }
 
+std::string ConvertText(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences);
+
 // Template text: in the printer's letters, then its escape text as bytes.
 std::string LiteralBytes(const std::string& text, const LocalPrinterRecord* printer) {
-  std::string converted = ConvertForPrinter(text, printer, false);
-  std::vector<char> buffer(converted.begin(), converted.end());
-  buffer.push_back(0);
-  const int n = HostResolveEscapes(buffer.data());
-  return std::string(buffer.data(), static_cast<size_t>(n > 0 ? n : 0));
+  std::string bytes = ConvertText(text, printer, false);
+  const int n = HostResolveEscapes(bytes.data());  // in place: never longer
+  bytes.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return bytes;
 }
 
 bool IsPolishLetter(unsigned char c, int* index, bool* upper) {
@@ -345,8 +357,15 @@ const PrintFieldName* PrintFieldNames(int* count) {
   return kFields;
 }
 
-std::string ConvertForPrinter(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
-  MESORA_TRACE(-41030);
+namespace {
+
+// ConvertForPrinter without its trace frame (the expansion of a template
+// converts each piece of it).
+std::string ConvertText(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
+  // Only the module's own letters (the bytes from 0x80) change.
+  if (std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ==
+      text.end())
+    return text;
   const int standard = printer ? printer->polishStandard : 1;
   std::string out;
   if (standard == 0 || standard == 5 || standard == 6) {
@@ -419,6 +438,13 @@ std::string ConvertForPrinter(const std::string& text, const LocalPrinterRecord*
     else out += t->bytes[c - 0x80];
   }
   return out;
+}
+
+}  // namespace
+
+std::string ConvertForPrinter(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
+  MESORA_TRACE(-41030);
+  return ConvertText(text, printer, resolveSequences);
 }
 
 int ConvertForPrinter(char* out, const char* text, const LocalPrinterRecord* printer, int size) {
@@ -565,7 +591,7 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
     while (nameEnd < source.size() && source[nameEnd] != ',' && source[nameEnd] != '?' && source[nameEnd] != ']' &&
            source[nameEnd] != '$')
       ++nameEnd;
-    const int field = close == std::string::npos ? -1 : FindField(source.substr(open + 2, nameEnd - open - 2));
+    const int field = close == std::string::npos ? -1 : FindField(std::string_view(source).substr(open + 2, nameEnd - open - 2));
     if (field < 0) {  // not a field of ours: stays as written
       literal += "$[";
       at = open + 2;
@@ -577,10 +603,10 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
     std::memcpy(buffer, source.data() + open, length);
     buffer[length] = 0;
     const std::string value = FieldValue(field, w);
-    char start[64];
-    std::snprintf(start, sizeof start, "$[%s", kFields[field].name);
+    char start[32] = "$[";
+    std::memcpy(start + 2, kFields[field].name, std::strlen(kFields[field].name) + 1);  // names of under 16 letters
     HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
-    out += ConvertForPrinter(std::string(buffer), printer, true);
+    out += ConvertText(std::string(buffer), printer, true);
     at = close + 2;
   }
   flushLiteral();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/lodrik/core/lodrik.h"
@@ -30,22 +31,24 @@ bool IsNameChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The value shaped by the parameter text between the name and the end; a
-// width is taken at most as the buffer's size (the result is cut to it).
-std::string Shape(const std::string& value, const std::string& parameters, size_t limit) {
-  if (parameters.empty() || parameters[0] != ',') return value;
+// Appends the value shaped by the parameter text between the name and the
+// end; a width is taken at most as the buffer's size (the result is cut to
+// it).
+void AppendShaped(std::string* out, std::string_view value, const std::string& parameters, size_t limit) {
+  if (parameters.empty() || parameters[0] != ',') return void(out->append(value));
   const char* p = parameters.c_str() + 1;
   char* end = nullptr;
   const long width = std::strtol(p, &end, 10);
   long alignment = 0;
   if (end && *end == ',') alignment = std::strtol(end + 1, nullptr, 10);
-  if (width <= 0) return value;
+  if (width <= 0) return void(out->append(value));
   const size_t w = std::min(static_cast<size_t>(width), limit);
-  if (value.size() >= w) return value.substr(0, w);
+  if (value.size() >= w) return void(out->append(value.substr(0, w)));
   const size_t pad = w - value.size();
-  if (alignment == 1) return std::string(pad, ' ') + value;
-  if (alignment == 2) return std::string(pad / 2, ' ') + value + std::string(pad - pad / 2, ' ');
-  return value + std::string(pad, ' ');
+  const size_t before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
+  out->append(before, ' ');
+  out->append(value);
+  out->append(pad - before, ' ');
 }
 
 }  // namespace
@@ -71,34 +74,31 @@ int HostResolveEscapes(char* text) {
 
 int HostFillTemplateField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size) {
   if (!buffer || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0) return 0;
-  const std::string text(buffer, strnlen(buffer, static_cast<size_t>(size)));
-  const std::string start(fieldStart), end(fieldEnd), v(value ? value : "");
+  const std::string_view text(buffer, strnlen(buffer, static_cast<size_t>(size)));
+  const std::string_view start(fieldStart), end(fieldEnd), v(value ? value : "");
   std::string out;
+  out.reserve(text.size() + v.size() + 16);
   int filled = 0;
   size_t at = 0;
   for (;;) {
     const size_t found = text.find(start, at);
-    if (found == std::string::npos) break;
+    if (found == std::string_view::npos) break;
     const size_t after = found + start.size();
     const size_t close = text.find(end, after);
-    // The name goes on: another field with this beginning.
-    if (close == std::string::npos || (after < text.size() && IsNameChar(text[after]))) {
-      out.append(text, at, after - at);
-      at = after;
-      continue;
-    }
-    std::string parameters = text.substr(after, close - after);
-    if (parameters.find("$[") != std::string::npos) {  // not one field: an end of another
+    // The name goes on: another field with this beginning; or not one
+    // field: an end of another.
+    if (close == std::string_view::npos || (after < text.size() && IsNameChar(text[after])) ||
+        text.substr(after, close - after).find("$[") != std::string_view::npos) {
       out.append(text, at, after - at);
       at = after;
       continue;
     }
     out.append(text, at, found - at);
-    out += Shape(v, parameters, static_cast<size_t>(size));
+    AppendShaped(&out, v, std::string(text.substr(after, close - after)), static_cast<size_t>(size));
     at = close + end.size();
     ++filled;
   }
-  out.append(text, at, std::string::npos);
+  out.append(text, at, std::string_view::npos);
   const bool cut = out.size() >= static_cast<size_t>(size);
   const size_t n = cut ? static_cast<size_t>(size) - 1 : out.size();
   std::memcpy(buffer, out.data(), n);

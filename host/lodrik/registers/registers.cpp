@@ -311,6 +311,14 @@ struct FileStanding {
   bool Same(const struct stat& st) const { return SameFile(st) && size == st.st_size && SameTime(mtime, st.st_mtim); }
 };
 
+// The few things of files a thread keeps, each stamped with the count of
+// uses when it was last used (the least used lately goes first).
+template <typename Kept>
+struct KeptFew {
+  std::vector<Kept> kept;
+  uint64_t uses = 0;
+};
+
 // The four values a caller keeps of a standing (HostRegisterStanding):
 // device, inode, length, modification time in nanoseconds.
 void PutStanding(const struct stat& st, int64_t* standing) {
@@ -1223,6 +1231,86 @@ FILE* HostOpenRegisterFile(int registerType, const char* fileName, RegisterDescr
   return f;
 }
 
+namespace {
+
+// Whether the entries list exactly the physical records 0 .. count - 1
+// (what RepairIndex would leave as it is).
+bool ListsExactly(const std::vector<int32_t>& entries, int32_t count) {
+  if (entries.size() != size_t(std::max(count, 0))) return false;
+  std::vector<uint8_t> seen(entries.size(), 0);
+  for (int32_t e : entries) {
+    if (e < 1 || e > count || seen[size_t(e - 1)]) return false;
+    seen[size_t(e - 1)] = 1;
+  }
+  return true;
+}
+
+// The index files the thread opened last, each as read (whole, listing
+// exactly `count` records) with the index file's standing then: an open
+// of a register whose index file still stands so, with the same count of
+// records, takes the entries without reading the file again. Kept only for
+// a file last changed before the coarse clock's time when it was read, so
+// every later write (of any process) gives it another standing; a file
+// replaced whole is another inode.
+constexpr size_t kIndexesKept = 4;
+constexpr size_t kIndexKeptMostEntries = size_t(4) << 20;  // 16 MB per file
+struct KeptIndex {
+  std::string path;
+  FileStanding standing;
+  int32_t count = 0;
+  std::vector<int32_t> entries;
+  uint64_t used = 0;
+};
+thread_local KeptFew<KeptIndex> t_indexes;
+
+// The index of the register at `path` when it is whole and lists exactly
+// `count` records (valid until the thread's next open of an index), else
+// null: from what the thread kept while the file stands as it did, else
+// read now.
+const std::vector<int32_t>* ExactIndex(const std::string& path, int32_t count) {
+  const int fd = open(IndexPathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat before {};
+  if (fstat(fd, &before) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  KeptFew<KeptIndex>& t = t_indexes;
+  for (KeptIndex& k : t.kept)
+    if (k.count == count && k.path == path && k.standing.Same(before)) {
+      close(fd);
+      k.used = ++t.uses;
+      return &k.entries;
+    }
+  const timespec at = CoarseNow();
+  // An append takes its entry in with the count and CRC in place: a reader
+  // without the short lock that met that write half-done reads once more.
+  std::vector<int32_t> entries;
+  const bool whole = ReadIndexOnce(fd, entries) || ReadIndexOnce(fd, entries);
+  struct stat after {};
+  const bool unchanged = fstat(fd, &after) == 0 && FileStanding::Of(before).Same(after);
+  close(fd);
+  if (!whole || !ListsExactly(entries, count)) return nullptr;
+  KeptIndex* slot = nullptr;
+  for (KeptIndex& k : t.kept)
+    if (k.path == path) slot = &k;
+  if (!slot && t.kept.size() < kIndexesKept) slot = &t.kept.emplace_back();
+  if (!slot)
+    slot = &*std::min_element(t.kept.begin(), t.kept.end(),
+                              [](const KeptIndex& a, const KeptIndex& b) { return a.used < b.used; });
+  slot->path = path;
+  slot->count = count;
+  slot->entries.swap(entries);
+  slot->used = ++t.uses;
+  // Only one that cannot change unseen is used again.
+  slot->standing = unchanged && Before(before.st_mtim, at) && slot->entries.size() <= kIndexKeptMostEntries
+                       ? FileStanding::Of(before)
+                       : FileStanding{};
+  return &slot->entries;
+}
+
+}  // namespace
+
 FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t recordCount,
                             int32_t** indexTable, int flags) {
   if (!dataPath || !*dataPath) return nullptr;
@@ -1234,7 +1322,8 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
   // Files are reached through the name as given; only a name that is not
   // a plain absolute one is resolved first.
   const std::string path = PlainAbsolutePath(dataPath) ? std::string(dataPath) : CanonicalPath(dataPath);
-  std::vector<int32_t> entries;
+  std::vector<int32_t> repaired;
+  const std::vector<int32_t>* entries = nullptr;
   {
     int dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (dfd < 0) return nullptr;
@@ -1247,26 +1336,27 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
     // one that reads while a writer changes the index in place sees a CRC
     // that fails. Anything else, or a change a killed writer left, is
     // settled under the lock.
-    bool valid = false;
-    if (!JournalPending(path)) {
-      entries = ReadIndexEntries(path, &valid);
-      std::vector<int32_t> checked = entries;
-      valid = valid && !RepairIndex(checked, h.recordCount);
-    }
-    if (!valid) {
+    if (!JournalPending(path)) entries = ExactIndex(path, h.recordCount);
+    if (!entries) {
       ShortLock lock(path);
       if (!lock.ok()) return nullptr;
-      entries = ReadIndexEntries(path, &valid);
-      if ((RepairIndex(entries, h.recordCount) || !valid) && !WriteIndexEntries(path, entries)) return nullptr;
+      bool valid = false;
+      repaired = ReadIndexEntries(path, &valid);
+      if ((RepairIndex(repaired, h.recordCount) || !valid) && !WriteIndexEntries(path, repaired)) return nullptr;
+      entries = &repaired;
     }
   }
   FILE* f = std::fopen(IndexPathOf(path).c_str(), "rb");
   if (!f) return nullptr;
   if (indexTable) {
     // The caller's view has recordCount records.
-    std::vector<int32_t> view(entries.begin(),
-                              entries.begin() + std::min<size_t>(entries.size(), size_t(std::max(recordCount, 0))));
-    int32_t* t = MallocTable(view, static_cast<size_t>(std::max(recordCount, 0)));
+    const size_t wanted = size_t(std::max(recordCount, 0));
+    const size_t listed = std::min(entries->size(), wanted);
+    auto* t = static_cast<int32_t*>(std::malloc((wanted + 1) * sizeof(int32_t)));
+    if (t) {
+      if (listed) std::memcpy(t, entries->data(), listed * sizeof(int32_t));
+      std::memset(t + listed, 0, (wanted + 1 - listed) * sizeof(int32_t));
+    }
     if (!t) {
       std::fclose(f);
       return nullptr;
@@ -1505,11 +1595,7 @@ struct RecordImage {
   uint64_t used = 0;
 };
 
-struct RecordImages {
-  std::vector<RecordImage> kept;
-  uint64_t uses = 0;
-};
-thread_local RecordImages t_images;
+thread_local KeptFew<RecordImage> t_images;
 
 bool Settled(const timespec& mtime, const timespec& now) {
   const int64_t m = int64_t(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
@@ -1531,7 +1617,7 @@ RecordImage* ImageFor(int fd, Header& h) {
   const timespec now = CoarseNow();
   struct stat st {};
   if (fstat(fd, &st) != 0) return nullptr;
-  RecordImages& images = t_images;
+  KeptFew<RecordImage>& images = t_images;
   RecordImage* same = KeptImageOf(st);
   if (same && same->standing.Same(st) && same->header.recordSize == h.recordSize) {
     same->used = ++images.uses;

@@ -57,8 +57,11 @@
 //   not moved per record: it is parked once at an odd offset inside a
 //   slot, which no caller seeks to, and while it stays there the scan goes
 //   on where it left off); reads by number read slots ahead while
-//   they go on in file order; the sums found right at open, and the index
-//   of keys behind the keyed reads and writes, are kept per file. Whatever
+//   they go on in file order; the sums found right at open, the index
+//   of keys behind the keyed reads and writes, and (per thread, the last
+//   few) the index file's entries an open found whole and listing exactly
+//   the header's records, taken again by an open while the header has the
+//   same count, are kept per file. Whatever
 //   is kept holds only while the file has the same inode, length and
 //   modification time, and that time is older than the coarse clock's
 //   time when it was read: every later write stamps the file with that

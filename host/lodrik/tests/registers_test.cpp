@@ -757,6 +757,57 @@ TEST_F(Registers, RecordsSeenInPlaceAreTheRecordsStoredNow) {
 
 // The records the check at open read serve the scan that follows it, and
 // never one after a change: another station's write after the open is seen.
+// The index an open read is taken again by the next open only while the
+// index file stands as it was read: a list rewritten in place, one written
+// anew, a record added or deleted by another opening are each seen.
+TEST_F(Registers, AnIndexKeptBetweenOpensServesOnlyWhileItsFileStandsSo) {
+  Open();
+  for (int n = 1; n <= 6; ++n) Append(n);
+  CloseAll();
+  const std::string index = std::string(name_) + ".IDX";
+  const auto listed = [&] {
+    Open();
+    std::vector<int32_t> entries(table_, table_ + count_);
+    CloseAll();
+    return entries;
+  };
+  // The list (count and CRC with it) in place, or written aside and
+  // renamed over the index.
+  const auto rewrite = [&](const std::vector<int32_t>& entries, bool inPlace) {
+    const std::string target = inPlace ? index : index + ".aside";
+    if (!inPlace) fs::copy_file(index, target);
+    const int fd = ::open(target.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const int32_t count = int32_t(entries.size());
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(entries.data()), uInt(entries.size() * 4)));
+    ASSERT_EQ(pwrite(fd, &count, 4, 8), 4);
+    ASSERT_EQ(pwrite(fd, &crc, 4, 12), 4);
+    ASSERT_EQ(pwrite(fd, entries.data(), entries.size() * 4, lodrik::reg::kIndexHeadSize), ssize_t(entries.size() * 4));
+    ::close(fd);
+    if (!inPlace) fs::rename(target, index);
+  };
+  ChangedLongAgo(index.c_str());
+  const std::vector<int32_t> inOrder{1, 2, 3, 4, 5, 6}, reversed{6, 5, 4, 3, 2, 1};
+  ASSERT_EQ(listed(), inOrder);
+  EXPECT_EQ(listed(), inOrder) << "kept";
+  rewrite(reversed, true);
+  EXPECT_EQ(listed(), reversed) << "rewritten in place";
+  ChangedLongAgo(index.c_str());
+  ASSERT_EQ(listed(), reversed);
+  rewrite(inOrder, false);
+  ChangedLongAgo(index.c_str());
+  EXPECT_EQ(listed(), inOrder) << "written anew, its time set back";
+  Rec extra = MakeRec(50);
+  ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &extra, -1), 0);
+  EXPECT_EQ(listed(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7})) << "a record added by name";
+  ChangedLongAgo(index.c_str());
+  ASSERT_EQ(listed().size(), 7u);
+  Open();
+  ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, &desc_, &count_, data_, index_, 1), 1);
+  CloseAll();
+  EXPECT_EQ(listed(), (std::vector<int32_t>{2, 3, 4, 5, 6, 1})) << "the last record took the deleted one's place";
+}
+
 TEST_F(Registers, TheRecordsOfTheCheckAtOpenServeOnlyWhileTheFileStandsSo) {
   RegisterDescriptor own;
   OpenSummed(own, 40);

@@ -3,8 +3,13 @@
 // call and the call list of the delivery form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/callerid/config_dialog.h"
 #include "module/callerid/tests/callerid_fixture.h"
@@ -84,6 +89,64 @@ TEST_F(CallLog, AThousandAndOneLinesLoadWhole) {
   EXPECT_EQ(dialog.HandleEvent23(-1), 1001);
   EXPECT_STREQ(reinterpret_cast<const char*>(dialog.HandleEvent23(0)), "1\r09:00:00\r500001000\r\r\r");
   EXPECT_STREQ(reinterpret_cast<const char*>(dialog.HandleEvent22(1000)), "1001\r2026.12.19\r09:00:00\r500000000\r\r\r");
+}
+
+TEST_F(CallLog, ALongLogLoadsEachLineAsTheHostsLineReaderCutsIt) {
+  // Lines of every length around the 255 characters of a line, with a
+  // carriage return, a zero byte, a field over its width or too few
+  // fields, over more than one read block (lines cross the blocks'
+  // edges); each call is what the host's line reader and field splitter
+  // make of the same file.
+  const std::string kinds[] = {
+      "2026.12.19\t09:00:00\t600000000\t0221\tKlient\t",
+      "2026.12.19\t09:00:01\t600000001\t\t" + std::string(120, 'o') + "\t",
+      "2026.12.19\t09:00:02\t" + std::string(60, '5') + "\tx\ty\tz\tza piatym",
+      std::string("2026.12.19\t09:00:03\t60\0\t0000\tzero\t", 36),
+      std::string("\0\t09:00:04\t600000004\t\t\t", 25),
+      "\t",
+      "bez tabulatorow",
+      "",
+      "2026.12.19\t09:00:05\t600000005\t\t" + std::string(221, 'a'),
+      "2026.12.19\t09:00:06\t600000006\t\t" + std::string(222, 'a'),
+      "2026.12.19\t09:00:07\t600000007\t\t" + std::string(223, 'a'),
+      "2026.12.19\t09:00:08\t600000008\t\t" + std::string(221, 'a') + "\r",
+      "2026.12.19\t09:00:09\t600000009\t\t" + std::string(600, 'b'),
+  };
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += kinds[i % std::size(kinds)] + (i % 3 ? "\n" : "\r\n");
+  text += "2026.12.19\t09:59:59\t699999999";  // the last line without its end
+  WriteLog(text);
+
+  std::vector<CallRecord> expected;
+  FILE* file = std::fopen(LogPath().c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char line[256];
+  bool skipping = false;
+  for (int length; (length = HostReadLine(file, line, sizeof line)) >= 0;) {
+    if (length >= 255 || skipping) {
+      skipping = length >= 255;
+      continue;
+    }
+    if (!std::strchr(line, '\t')) continue;
+    CallRecord e{};
+    HostGetDelimitedField(line, 0, "\t", e.date, sizeof e.date);
+    HostGetDelimitedField(line, 1, "\t", e.time, sizeof e.time);
+    HostGetDelimitedField(line, 2, "\t", e.number, sizeof e.number);
+    HostGetDelimitedField(line, 3, "\t", e.extra, sizeof e.extra);
+    HostGetDelimitedField(line, 4, "\t", e.text, sizeof e.text);
+    expected.push_back(e);
+  }
+  std::fclose(file);
+  ASSERT_GT(expected.size(), 1000u);
+
+  CKonfiguracjaCallerID dialog;
+  ASSERT_EQ(dialog.LoadCallLog(), 1);
+  ASSERT_EQ(dialog.log.entries.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(std::memcmp(&dialog.log.entries[i], &expected[i], sizeof(CallRecord)), 0) << "call " << i;
+  EXPECT_STREQ(dialog.log.entries.back().number, "699999999");
+  // The list's first row is the newest call.
+  EXPECT_STREQ(reinterpret_cast<const char*>(dialog.HandleEvent23(0)), "1\r09:59:59\r699999999\r\r\r");
 }
 
 TEST_F(CallLog, NoLogNoCall) {

@@ -3,6 +3,7 @@
 // operators with obscured PINs and tables with their places.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "demo/product_world.h"
 #include "hostapi/buttons.h"
+#include "hostapi/host_slots.h"
 #include "module/operators/kelner.h"
 #include "module/buttons/table_button.h"
 #include "module/floor/stoliki.h"
@@ -94,6 +96,63 @@ TEST_F(Exports, ProductsBlankPercentAndSetsStopAtHundred) {
   EXPECT_NE(sets.find(";I99"), std::string::npos);
   EXPECT_EQ(Count(sets, "\r\n"), 1u);
   EXPECT_EQ(ReadBack("01/01_barkody.txt"), "");
+}
+
+TEST_F(Exports, AProductLineHoldsEveryFieldAsPrintfMakesIt) {
+  // Each field at its limits: texts over their widths, prices rounding
+  // either way, negative and large, numbers of every width; the line in
+  // Windows 1250.
+  struct Case {
+    const char* name;
+    const char* symbol;
+    const char* code;
+    const char* unit;
+    double price;
+    int16_t id, type;
+    int32_t tan;
+  };
+  const std::string longName = std::string(130, 'N') + "\xA6";  // ź past the 120 kept
+  const Case cases[] = {
+      {"\xA6r\xA2" "d\xA5o", "SYM", "5900", "szt", 125000, 1, 0, 0},
+      {longName.c_str(), "12345678901234567", "ABCDEFGHIJKLMNOPQ", "litry", 125, -32768, 18, -2147483647},
+      {"", "", "", "", -1234567.89, 32767, 5, 2147483647},
+      {"x", "s", "c", "kg", 1e22, 7, 6, 42},
+  };
+  for (const Case& c : cases) {
+    ProductEntry e{};
+    std::strcpy(e.name, "");
+    std::strncat(e.name, c.name, sizeof e.name - 1);
+    std::strncat(e.symbol, c.symbol, sizeof e.symbol - 1);
+    std::strncat(e.code, c.code, sizeof e.code - 1);
+    std::strncat(e.unit, c.unit, sizeof e.unit - 1);
+    for (int i = 0; i < 10; ++i) e.pricesB[i] = c.price * (i + 1) + 50 * i;
+    e.productId = c.id;
+    e.group = static_cast<int16_t>(c.id / 2);
+    e.type = c.type;
+    e.vat = 23;
+    e.warehouse = 4;
+    e.printers = 0xFFFF;
+    e.flags = 0x8001;
+    e.nextGroup = -1;
+    e.handheldTan = c.tan;
+    e.handheldTma = static_cast<int16_t>(c.id);
+    char made[1024];
+    std::snprintf(made, sizeof made,
+                  "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;CED%.2f;CEE%.2f;VAT%d;"
+                  "MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n",
+                  e.productId, e.group, e.symbol, e.code, e.name, e.unit, e.pricesB[0] / 10000.0,
+                  e.pricesB[1] / 10000.0, e.pricesB[2] / 10000.0, e.pricesB[3] / 10000.0, e.pricesB[4] / 10000.0,
+                  e.vat, e.warehouse, e.type, int(e.printers), int(e.flags), e.nextGroup, e.handheldTan,
+                  e.handheldTma);
+    char expected[1100] = {};
+    ASSERT_GE(HostConvertCodePage(1, 3, made, static_cast<int>(std::strlen(made)), expected, sizeof expected), 0);
+    char line[1024];
+    WriteHandheldProductLine(line, sizeof line, &e);
+    EXPECT_STREQ(line, expected) << c.name;
+    char shortLine[20];
+    WriteHandheldProductLine(shortLine, sizeof shortLine, &e);
+    EXPECT_EQ(std::string(shortLine), std::string(expected, 19)) << "cut to its room";
+  }
 }
 
 TEST_F(Exports, GroupsAndSupergroups) {

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ class KWHotelTest : public HotelTest {
     ASSERT_EQ(HostTestFixClockAt("26.03.10", "12:00:00"), 0);
   }
   std::string File(const char* name) const { return exchange_ + "/" + name; }
+  // The two reservations and a product world of a bar with one group.
+  demo::ProductWorld BarWithTwoReservations();
   void Reservations(const std::string& text) { WriteAll(File("Rezerwacje.txt"), text); }
   static OrderHeaderRecord Bill(int32_t reservation, double value, int ident = 7001) {
     OrderHeaderRecord b{};
@@ -54,6 +58,15 @@ class KWHotelTest : public HotelTest {
 const char kTwoReservations[] =
     "101;Jan Kowalski;501;11;2026-03-01;2026-03-20 10:00\r\n"
     "12B;Firma XYZ;502;12;2026-03-01 14:00;2026-03-15 11:00;3;1;100.00;60.00;extra\r\n";
+
+demo::ProductWorld KWHotelTest::BarWithTwoReservations() {
+  Reservations(kTwoReservations);
+  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
+  demo::ProductWorld world;
+  world.AddWarehouse(0, "Bar");
+  world.AddGroup(1, "Zupy");
+  return world;
+}
 
 TEST_F(KWHotelTest, ReservationsAreReadFieldByField) {
   const std::string longName(300, 'N');
@@ -173,11 +186,7 @@ TEST_F(KWHotelTest, LimitsOfTheReservation) {
 }
 
 TEST_F(KWHotelTest, AChargeWritesTheThreeFiles) {
-  Reservations(kTwoReservations);
-  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
-  demo::ProductWorld world;
-  world.AddWarehouse(0, "Bar");
-  world.AddGroup(1, "Zupy");
+  demo::ProductWorld world = BarWithTwoReservations();
   world.AddProduct({0, 5, 1, 0, 0, "Żurek; domowy", "ZUR", "", "szt", 125000, 100000});
   ASSERT_TRUE(world.Write());
   OrderHeaderRecord bill = Bill(502, 39.50);
@@ -207,6 +216,38 @@ TEST_F(KWHotelTest, AChargeWritesTheThreeFiles) {
                 .size());
 }
 
+
+TEST_F(KWHotelTest, ALongProductsFileHoldsEveryProductAsTheShortOne) {
+  // Enough products for a file of several kB: each line as printf makes
+  // it, the names in Windows 1250 with their ';' blanked.
+  demo::ProductWorld world = BarWithTwoReservations();
+  std::vector<std::string> expected;
+  for (int16_t i = 1; i <= 300; ++i) {
+    const double gross = 125000 + 1234.5 * i, net = 100000 + 777.7 * i;
+    const int16_t vat = i % 2;
+    world.AddProduct({0, i, 1, 0, vat, "Żurek; nr " + std::to_string(i) + " ąść", "Z" + std::to_string(i), "", "szt",
+                      gross, net});
+    char line[200];
+    std::snprintf(line, sizeof line, "0;%d;\xAFurek  nr %d \xB9\x9C\xE6;szt;%.2f;%.2f;%s\n", i, i, net / 10000.0,
+                  gross / 10000.0, vat ? "8" : "23");
+    expected.push_back(line);
+  }
+  ASSERT_TRUE(world.Write());
+  OrderHeaderRecord bill = Bill(502, 12.50);
+  ASSERT_EQ(Charge(bill, {Item("Zupa", 1000, 12.5, 0)}), kHotelCharged);
+  const std::string text = ReadAll(File("Towary.txt"));
+  ASSERT_GT(text.size(), 8000u);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends";
+    lines.push_back(text.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
 TEST_F(KWHotelTest, AFailedStepAfterTheAppendIsNotChargedAgain) {
   Reservations(kTwoReservations);
   const std::string before = ReadAll(File("Rezerwacje.txt"));

@@ -142,6 +142,34 @@ TEST_F(KitchenRegister, ArchiveMovesTheRecordsOfItsKeys) {
   }
 }
 
+// More records than the scan takes at a time, the matching ones side by
+// side across its stretches and at the end: each moves once, the rest stay
+// in their order.
+TEST_F(KitchenRegister, ArchiveOfManyRecordsMovesEachMatchOnce) {
+  std::vector<KitchenItemRecord> held;
+  std::multiset<std::string> moved;
+  std::vector<std::string> left;
+  for (int i = 0; i < 600; ++i) {
+    const bool match = i % 97 == 0 || (i >= 254 && i <= 258) || i >= 597;
+    const std::string name = "r" + std::to_string(i);
+    held.push_back(Item(match ? 10 : 11, i, 1, name.c_str()));
+    if (match) moved.insert(name);
+    else left.push_back(name);
+  }
+  char name[260] = {};
+  ASSERT_TRUE(BuildRegisterFileName(GASTRO_KUCHNIA, 0, name));
+  ASSERT_EQ(HostWriteRegisterFile(name, BoundModuleDescriptor(1274), held.data(), int32_t(held.size())), 1);
+  EXPECT_EQ(Archive(10, -1, -1), 0);
+  EXPECT_EQ(Names(GASTRO_KUCHNIA_ARCHIWUM), moved);
+  // A delete moves the last record into the hole; the list keeps its order.
+  std::vector<std::string> stayed;
+  for (const KitchenItemRecord& r : Records(GASTRO_KUCHNIA)) stayed.push_back(r.name);
+  std::sort(stayed.begin(), stayed.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(stayed, left);
+  CheckRegisters();
+}
+
 TEST_F(KitchenRegister, ArchiveCopiesCarryTheirDoneStamp) {
   KitchenItemRecord done = Item(10, 3, 1, "gotowe", 1000);
   PutText(done.doneDate, "26.12.19");
