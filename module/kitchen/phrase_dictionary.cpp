@@ -21,7 +21,7 @@
 #include "module/printing/print_routing.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/printers.h"
-#include "module/kitchen/text_entry.h"
+#include "module/screen/text_entry.h"
 
 namespace mesora {
 
@@ -528,6 +528,11 @@ std::string WriteWithDictionary(const std::string& start, int maxLength) {
   if (dialog.RunDialog(32187, text.data(), maxLength, 0x4559) != dialogs::kOk) return {};
   text.back() = 0;
   return text.data();
+}
+
+std::string ChooseDictionaryPhrase() {
+  MESORA_TRACE(-41147);
+  return WriteWithDictionary("", 40);
 }
 
 }  // namespace mesora

@@ -187,5 +187,9 @@ int PrintKitchenMessage(const KitchenMessageOrder& order, bool* cancelled = null
 // The dictionary screen of the keypad's "X" (32187): a text of at most
 // `maxLength` characters written with phrases; empty when cancelled.
 std::string WriteWithDictionary(const std::string& start, int maxLength);
+// A text of at most 40 characters written with the phrases of the
+// dictionary "wyrazy.ini" on its screen (32187), in the module's code
+// page; "" when cancelled or left empty.
+std::string ChooseDictionaryPhrase();
 
 }  // namespace mesora
