@@ -20,6 +20,8 @@
 #include "module/screen/screen_state_guard.h"
 #include "module/screen/icon_lists.h"
 #include "module/operators/kelner.h"
+#include "module/operators/operator_list.h"
+#include "module/login/editor_reader.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/screen/runmode.h"
@@ -407,8 +409,11 @@ int ModuleStart() {
     // A table's commands ask for the cash declaration the station requires.
     SetCashDeclarationCheck(&DeclareCashBeforeWork);
     CreateRegisterContext();
-    // Deleting an operator empties the operator's table list on the floor.
+    // Deleting an operator empties the operator's table list on the floor;
+    // the operator editor marks the tables on the floor's screen and has
+    // the login's reader type into its fields.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
+    SetOperatorEditorReaderRunner(&RunWithEditorReader);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -526,6 +531,7 @@ int ModuleStop() {
     RemoveCatalogueHooks();
     RemoveRecordMigration();
     SetOperatorTableAssignments(nullptr);
+    SetOperatorEditorReaderRunner(nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();
