@@ -19,7 +19,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
