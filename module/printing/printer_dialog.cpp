@@ -23,7 +23,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
 #include "module/screen/chooser_rows.h"
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 #include "module/printing/print_routing.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"

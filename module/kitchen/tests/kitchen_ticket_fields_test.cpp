@@ -13,7 +13,7 @@
 #include "module/delivery/na_wynos.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/text_field.h"
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/operators/kelner.h"
 #include "module/printing/print_jobs.h"
