@@ -24,7 +24,7 @@
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
 #include "module/printing/printer_record.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {
