@@ -32,6 +32,9 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
+#include "module/floor/stoliki.h"
+#include "module/delivery/na_wynos.h"
+#include "module/printing/print_jobs.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/table_modes.h"
 #include "module/handheld/exchange_window.h"
@@ -414,6 +417,9 @@ int ModuleStart() {
     // the login's reader type into its fields.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
     SetOperatorEditorReaderRunner(&RunWithEditorReader);
+    // The print-outs name the table from the floor's register and the
+    // delivery zone from the deliveries'.
+    SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -532,6 +538,7 @@ int ModuleStop() {
     RemoveRecordMigration();
     SetOperatorTableAssignments(nullptr);
     SetOperatorEditorReaderRunner(nullptr);
+    SetPrintContextSources(nullptr, nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();
