@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_folder.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 
 namespace {
 

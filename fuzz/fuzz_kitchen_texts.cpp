@@ -15,7 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/kitchen/pager.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz_data_folder.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 
 namespace {
 

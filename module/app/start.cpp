@@ -20,6 +20,8 @@
 #include "module/screen/screen_state_guard.h"
 #include "module/screen/icon_lists.h"
 #include "module/operators/kelner.h"
+#include "module/operators/operator_list.h"
+#include "module/login/editor_reader.h"
 #include "module/core/messages.h"
 #include "module/core/migration.h"
 #include "module/screen/runmode.h"
@@ -30,6 +32,9 @@
 #include "module/core/plugin.h"
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
+#include "module/floor/stoliki.h"
+#include "module/delivery/na_wynos.h"
+#include "module/printing/print_jobs.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/table_modes.h"
 #include "module/handheld/exchange_window.h"
@@ -407,8 +412,14 @@ int ModuleStart() {
     // A table's commands ask for the cash declaration the station requires.
     SetCashDeclarationCheck(&DeclareCashBeforeWork);
     CreateRegisterContext();
-    // Deleting an operator empties the operator's table list on the floor.
+    // Deleting an operator empties the operator's table list on the floor;
+    // the operator editor marks the tables on the floor's screen and has
+    // the login's reader type into its fields.
     SetOperatorTableAssignments(&TheFloorOperatorTables());
+    SetOperatorEditorReaderRunner(&RunWithEditorReader);
+    // The print-outs name the table from the floor's register and the
+    // delivery zone from the deliveries'.
+    SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -526,6 +537,8 @@ int ModuleStop() {
     RemoveCatalogueHooks();
     RemoveRecordMigration();
     SetOperatorTableAssignments(nullptr);
+    SetOperatorEditorReaderRunner(nullptr);
+    SetPrintContextSources(nullptr, nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();

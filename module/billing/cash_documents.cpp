@@ -19,12 +19,12 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
 #include "module/printing/printer_record.h"
-#include "module/kitchen/text_entry.h"
+#include "module/printing/phrase_dictionary.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {

@@ -14,7 +14,7 @@
 #include "module/inc/table_button_state.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 
 namespace mesora {
 

@@ -23,7 +23,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/product_catalogue.h"
 

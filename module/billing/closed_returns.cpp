@@ -18,7 +18,7 @@
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 
 namespace mesora {
 

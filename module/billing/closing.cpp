@@ -27,7 +27,7 @@
 #include "module/inc/money.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/printing/print_jobs.h"
 
 namespace mesora {

@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 #include "module/callerid/device_notices.h"
 #include "module/callerid/serial_modem.h"
 #include "module/core/messages.h"

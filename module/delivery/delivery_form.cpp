@@ -18,7 +18,7 @@
 #include "module/core/settings_store.h"
 #include "module/callerid/call_log.h"
 #include "module/callerid/config_dialog.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 #include "module/delivery/regular_customers.h"
 #include "module/delivery/streets.h"
 #include "module/inc/host_edge.h"

@@ -9,6 +9,7 @@
 #include "module/core/register_scan.h"
 #include "module/core/registers.h"
 #include "module/core/register_files.h"
+#include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 
 namespace mesora {
@@ -57,6 +58,18 @@ const DeliveryZoneRecord* CKlasaNaWynos::FindZone(int number) const {
   for (const auto& z : zones_)
     if (z.number == number) return &z;
   return nullptr;
+}
+
+void DescribePrintedZone(PrintContextRecord* c, int zone) {
+  MESORA_TRACE(-41171);
+  CKlasaNaWynos delivery;
+  delivery.LoadDeliveryZones();
+  if (const DeliveryZoneRecord* z = delivery.FindZone(zone)) {
+    DeliveryZoneRecord found;
+    std::memcpy(&found, z, sizeof found);
+    c->zonePrice = found.deliveryCost / 10000.0;
+    PutText(c->zoneName, FieldText(found.name).c_str());
+  }
 }
 
 }  // namespace mesora

@@ -8,6 +8,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/sortsearch.h"
+#include "module/printing/print_context.h"
 
 namespace mesora {
 
@@ -128,5 +129,9 @@ int PaymentRowCount();
 // The host's name of a payment code (the built-in name of the basic forms
 // when the host names none).
 const char* PaymentFormName(int code);
+
+// The delivery zone's name and price into the print context (left as they
+// are when the zone is not stored).
+void DescribePrintedZone(PrintContextRecord* context, int zone);
 
 }  // namespace mesora

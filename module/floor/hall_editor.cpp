@@ -19,7 +19,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/text_entry.h"
+#include "module/screen/text_entry.h"
 
 namespace mesora {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "hostapi/buttons.h"
 #include "hostapi/dialogs.h"
-#include "module/floor/wybor_obrazka.h"
+#include "module/buttons/picture_chooser.h"
 
 namespace mesora {
 

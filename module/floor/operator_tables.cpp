@@ -1,5 +1,6 @@
 #include "module/floor/operator_tables.h"
 
+#include "module/floor/hall_choosers.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/trace.h"
 
@@ -12,6 +13,11 @@ int FloorOperatorTables::ClearOperatorTables(int operatorNumber) {
   tables.operatorNumber = operatorNumber;
   tables.currentHall = -1;
   return tables.SaveOperatorTables();
+}
+
+int FloorOperatorTables::ChooseTables(int hall, int operatorNumber, const char* name) {
+  MESORA_TRACE(-610141);
+  return ChooseOperatorTables(hall, operatorNumber, name);
 }
 
 FloorOperatorTables& TheFloorOperatorTables() {

@@ -426,4 +426,19 @@ int FindHallOfTable(int table, char* message, int messageSize) {
   return found > 1 ? -2 : -1;
 }
 
+void DescribePrintedTable(PrintContextRecord* c) {
+  MESORA_TRACE(-41170);
+  CStoliki tables;
+  if (tables.Open(1) != 1) return;
+  TableRecord wanted{};
+  wanted.hall = c->hall;
+  wanted.table = c->table;
+  TableRecord found = wanted;
+  tables.FindRecord(&found);
+  tables.Close();
+  // FindRecord leaves the record as it was when the table is not stored.
+  if (std::memcmp(&found, &wanted, sizeof found) != 0)
+    PutText(c->tableDescription, FieldText(found.description).c_str());
+}
+
 }  // namespace mesora

@@ -10,6 +10,7 @@
 #include "module/inc/buffered_register_file.h"
 #include "module/inc/growable_array.h"
 #include "module/inc/table_records.h"
+#include "module/printing/print_context.h"
 
 namespace mesora {
 
@@ -98,5 +99,9 @@ class CStoliki {
 // has it, -2 when several do. The warning text goes into message (at most
 // messageSize bytes) or, with a null message, into a message box.
 int FindHallOfTable(int table, char* message, int messageSize);
+
+// The stored description of the context's hall and table into the print
+// context (left as it is when the table is not stored).
+void DescribePrintedTable(PrintContextRecord* context);
 
 }  // namespace mesora

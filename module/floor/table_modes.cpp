@@ -25,7 +25,7 @@
 #include "module/inc/trace.h"
 #include "module/billing/cash_documents.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/kitchen/kitchen_message.h"
 #include "module/printing/print_jobs.h"
 #include "module/operators/operator_list.h"
 #include "module/operators/screen_services.h"

@@ -13,7 +13,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/kitchen_web.h"
+#include "module/core/database_errors.h"
 
 namespace mesora {
 

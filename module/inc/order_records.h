@@ -235,4 +235,11 @@ inline constexpr uint32_t kOrderTakeaway = 0x0100;    // a takeaway ("do domu") 
 inline constexpr uint32_t kOrderMarked = 0x0400;
 inline constexpr uint32_t kOrderStoredAuthoritative = 0x8000;
 
+// A copy of an order line by value (lines may sit in packed arrays).
+inline OrderItemRecord OrderLineAt(const OrderItemRecord* list, int index) {
+  OrderItemRecord l;
+  std::memcpy(&l, &list[index], sizeof l);
+  return l;
+}
+
 }  // namespace mesora

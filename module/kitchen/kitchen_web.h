@@ -66,9 +66,6 @@ KitchenWebSettings ReadKitchenWebSettings();
 // for an empty text or one that is not a date (the column gets NULL).
 std::optional<std::string> SqlDate(const char* hostDate);
 
-// Shows the errors of a failed database call, one box each; none: the
-// box that the failure was not the database's.
-void ReportAdoErrors(const std::vector<platform::odbc::Error>& errors);
 
 class CKuchniaWWW : public WDialogBase {
  public:

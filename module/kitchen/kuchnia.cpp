@@ -14,15 +14,16 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
+#include "module/core/order_ident.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/core/registers.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/order_line_values.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia_web.h"
 #include "module/printing/print_routing.h"
-#include "module/orders/zamowienie.h"
 
 namespace mesora {
 

@@ -206,13 +206,6 @@ int SendKitchenMessageToTerminal(int hall, int table, int operatorNo, int orderN
 // table; never in web presentation. 0 done or nothing to do, 1 failed.
 int RemoveOrderFromKitchen(int identDok, int force);
 
-// A copy of an order line by value (lines may sit in packed arrays).
-inline OrderItemRecord OrderLineAt(const OrderItemRecord* list, int index) {
-  OrderItemRecord l;
-  std::memcpy(&l, &list[index], sizeof l);
-  return l;
-}
-
 // Whether the line qualifies for a kitchen record (separators aside).
 bool KitchenTerminalQualifies(const OrderItemRecord* list, int count, int index);
 

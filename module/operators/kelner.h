@@ -199,6 +199,10 @@ class OperatorTableAssignments {
   // Saves an empty table assignment for the operator. 1 written, 0 nothing
   // to do (operator 0), -1 the list could not be written.
   virtual int ClearOperatorTables(int operatorNumber) = 0;
+  // The screen on which one waiter's tables are marked hall by hall,
+  // starting on the hall: the closing command, or -1 when no hall has
+  // tables.
+  virtual int ChooseTables(int hall, int operatorNumber, const char* name) = 0;
 };
 // Installs the assignments (null: none, operators are deleted without
 // touching any table list) and answers the one installed before.

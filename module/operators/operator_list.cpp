@@ -8,11 +8,9 @@
 #include "hostapi/host_slots.h"
 #include "platform/types.h"
 #include "hostapi/mazovia.h"
-#include "module/login/login_reader.h"
 #include "module/core/messages.h"
 #include "module/core/log.h"
 #include "module/core/opcje.h"
-#include "module/floor/hall_choosers.h"
 #include "module/buttons/bar_editor.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
@@ -287,40 +285,25 @@ void NaglowkowaListaPrzyciskowa2::FillRowColumns(int firstCellId, const char* ro
   HostSetControlText(firstCellId + 1, second.c_str());
 }
 
+namespace {
+OperatorEditorReaderRunner& EditorReaderRunner() {
+  static OperatorEditorReaderRunner installed = nullptr;
+  return installed;
+}
+}  // namespace
+
+void SetOperatorEditorReaderRunner(OperatorEditorReaderRunner runner) { EditorReaderRunner() = runner; }
+
 int CKelnerEdycja::Run(OperatorEditorRecord* record) {
   MESORA_TRACE(-112211);
   if (!record) return 0;
   const OperatorEditorRecord before = *record;
   record_ = record;
-  // A card given to the edited operator does not log him in: the login's
-  // code is the one from before the editor.
-  const LogerIdentity loggedIn = LogerSaveIdentity();
-  // A card, key or scanner types into the focused field while the editor
-  // is open: the login's reader when one runs, else the settings' reader
-  // for the editor's time.
-  bool started = false;
-  if (!Loger().active) {
-    COpcjeOgolne settings;
-    if (ReaderLoginMode(settings.GetLoginMode())) {
-      LogerStartParams params = LogerParamsFromSettings(settings.Data());
-      params.keyboardEmulation = 1;
-      started = LogerStart(params) == 1;
-      if (!started) ModuleLogF("%s", "Edycja operatora - czytnik nie uruchomiony"_mz);
-    }
-  }
-  SetReaderKeyboardEmulation(1);
-  struct Off {
-    bool stop;
-    const LogerIdentity& loggedIn;
-    ~Off() {
-      GuardedCallback([this] {
-        SetReaderKeyboardEmulation(0);
-        if (stop) LogerStop();
-        LogerRestoreIdentity(loggedIn);
-      });
-    }
-  } off{started, loggedIn};
-  RunDialogWithSlots(this, kOperatorEditor, record);
+  const auto editor = [&] { RunDialogWithSlots(this, kOperatorEditor, record); };
+  if (const OperatorEditorReaderRunner reader = EditorReaderRunner())
+    reader(editor);
+  else
+    editor();
   return std::memcmp(&before, record, sizeof before) != 0;
 }
 
@@ -436,7 +419,8 @@ int CKelnerEdycja::Event(short controlId, short eventCode) {
       work.number = fresh.number;
       HostUpdateDialogData(&work, dialogs::kDataToControls);
     }
-    ChooseOperatorTables(1, work.number, work.name);
+    if (OperatorTableAssignments* tables = InstalledOperatorTableAssignments())
+      tables->ChooseTables(1, work.number, work.name);
     return dialogs::kHandled;
   }
   if (eventCode == dialogs::kCommand && controlId == kEditorGroups) {

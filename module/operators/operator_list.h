@@ -4,6 +4,8 @@
 // operator (32184). The list is an object of its own over a CKelner (the
 // screens that act for a waiter derive from CKelner, so CKelner carries no
 // dialog base of its own).
+#include <functional>
+
 #include "hostapi/dialogs.h"
 #include "hostapi/header_button_list.h"
 #include "module/operators/operator_editor.h"
@@ -97,6 +99,13 @@ inline constexpr int kPackedBarLayout = 54;
 int EditOperatorButtons(uint8_t* packed);
 // The editor as the list's adding and copying use it.
 int EditOperatorRecord(OperatorEditorRecord* record);
+
+// A card, key or scanner read while the editor is open types into its
+// focused field. The readers belong to the login, above this layer: the
+// start-up installs the runner that runs the editor with the reader on
+// (null: the editor runs without one).
+using OperatorEditorReaderRunner = void (*)(const std::function<void()>& editor);
+void SetOperatorEditorReaderRunner(OperatorEditorReaderRunner runner);
 
 // The list window over the operators: list mode bit 1 the managing window
 // (add, copy, edit, delete), else the one that points an operator out.

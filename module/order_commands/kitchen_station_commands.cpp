@@ -18,7 +18,7 @@
 #include "module/core/shared_files.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/kitchen/kitchen_message.h"
 #include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
 

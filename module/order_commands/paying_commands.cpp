@@ -17,7 +17,7 @@
 #include "module/inc/trace.h"
 #include "module/order_window/user_programs.h"
 #include "module/order_window/zamowienie2.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/printing/print_jobs.h"
 #include "module/reports/shift_summary.h"
 

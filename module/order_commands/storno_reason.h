@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "hostapi/dialogs.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 
 namespace mesora {
 

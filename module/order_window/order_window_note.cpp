@@ -8,7 +8,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 #include "module/buttons/order_commands.h"
 #include "module/order_window/zamowienie2.h"
 

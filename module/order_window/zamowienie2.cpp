@@ -1,4 +1,4 @@
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/order_window/zamowienie2.h"
 
 #include <cstdio>

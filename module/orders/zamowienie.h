@@ -10,7 +10,9 @@
 
 #include "module/billing/rachunki.h"
 #include "module/core/opcje.h"
+#include "module/core/order_ident.h"
 #include "module/floor/stoliki.h"
+#include "module/inc/order_line_values.h"
 #include "module/inc/order_records.h"
 
 namespace mesora {
@@ -287,18 +289,9 @@ class CZamowienie : public CRachunki {
   bool contentsComplete_ = true;
 };
 
-// The line's price or discount, values, kitchen flags and entry date:
-// with priceFromDiscount the discount percent sets the price, otherwise
-// the price sets the discount percent.
-void RecalcOrderItem(OrderItemRecord* item, int priceFromDiscount);
 // The header fields that follow from the stored lines of its order file.
 void RecalcOrderHeaderTotals(OrderHeaderRecord* header);
 // Refills the index with 1..count when an entry lies outside 1..count.
 void RepairIndexList(int count, int32_t* index);
-// A new order identifier from the host's counter 24, above every one this
-// program handed out; 0 when none can be had.
-int NextIdentDok();
-// Whether the module runs unattended (no boxes, automatic retries).
-bool UnattendedMode();
 
 }  // namespace mesora

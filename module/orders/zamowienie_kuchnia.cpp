@@ -9,7 +9,7 @@
 #include "module/core/messages.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/printing/print_preview.h"
 #include "module/orders/zamowienie.h"

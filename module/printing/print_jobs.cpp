@@ -11,8 +11,6 @@
 #include "hostapi/mazovia.h"
 #include "module/operators/kelner.h"
 #include "module/core/messages.h"
-#include "module/delivery/na_wynos.h"
-#include "module/floor/stoliki.h"
 #include "module/inc/marked_lines.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
@@ -195,33 +193,27 @@ void FillPrintContextOperator(PrintContextRecord* c) {
   if (operators.FindOperatorByNumber(&w, c->operatorNumber) > 0) COPY_TEXT(c->operatorName, w.name);
 }
 
+namespace {
+PrintContextTableSource g_tableSource = nullptr;
+PrintContextZoneSource g_zoneSource = nullptr;
+}  // namespace
+
+void SetPrintContextSources(PrintContextTableSource table, PrintContextZoneSource zone) {
+  g_tableSource = table;
+  g_zoneSource = zone;
+}
+
 void FillPrintContextTable(PrintContextRecord* c) {
   MESORA_TRACE(-41141);
   c->tableDescription[0] = 0;
-  CStoliki tables;
-  if (tables.Open(1) != 1) return;
-  TableRecord wanted{};
-  wanted.hall = c->hall;
-  wanted.table = c->table;
-  TableRecord found = wanted;
-  tables.FindRecord(&found);
-  tables.Close();
-  // FindRecord leaves the record as it was when the table is not stored.
-  if (std::memcmp(&found, &wanted, sizeof found) != 0) COPY_TEXT(c->tableDescription, found.description);
+  if (g_tableSource) g_tableSource(c);
 }
 
 void FillPrintContextZone(PrintContextRecord* c, int zone, bool customer) {
   MESORA_TRACE(-41142);
   if (zone == 0 || !customer) return;
   c->zone = static_cast<int16_t>(zone);
-  CKlasaNaWynos delivery;
-  delivery.LoadDeliveryZones();
-  if (const DeliveryZoneRecord* z = delivery.FindZone(zone)) {
-    DeliveryZoneRecord found;
-    std::memcpy(&found, z, sizeof found);
-    c->zonePrice = found.deliveryCost / 10000.0;
-    COPY_TEXT(c->zoneName, found.name);
-  }
+  if (g_zoneSource) g_zoneSource(c, zone);
 }
 
 void BuildPrintContext(PrintContextRecord* c, const PrintOrder& o, bool totals, int zone) {

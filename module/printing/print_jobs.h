@@ -42,6 +42,13 @@ void FillPrintContextTable(PrintContextRecord* context);
 // The delivery zone's number, name and price, only for an order with a
 // customer (a phone or an address).
 void FillPrintContextZone(PrintContextRecord* context, int zone, bool customer);
+// The tables register belongs to the floor and the delivery zones to the
+// deliveries, above the printing: the start-up installs what reads the
+// table's description and the zone's name and price into the context
+// (none: they stay empty).
+using PrintContextTableSource = void (*)(PrintContextRecord* context);
+using PrintContextZoneSource = void (*)(PrintContextRecord* context, int zone);
+void SetPrintContextSources(PrintContextTableSource table, PrintContextZoneSource zone);
 // true when the bill gives a phone or an address.
 bool FillPrintContextCustomer(PrintContextRecord* context, int deliveryWord, const OrderHeaderRecord* bill);
 void FillPrintContextFromBill(PrintContextRecord* context, const OrderHeaderRecord* bill);

@@ -10,7 +10,7 @@
 #include "hostapi/trubek.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 #include "module/printing/print_routing.h"
 #include "module/printing/print_template.h"
 #include "module/printing/printer_models.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hostapi/dialogs.h"
-#include "module/floor/wybor_obrazka.h"
+#include "module/buttons/picture_chooser.h"
 
 namespace mesora {
 

@@ -8,7 +8,7 @@
 #include "module/callerid/settings.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/delivery_form.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 #include "module/delivery/tests/delivery_fixture.h"
 #include "module/inc/call_record.h"
 #include "module/inc/order_records.h"

@@ -14,7 +14,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 #include "module/delivery/regular_customers.h"
 #include "module/delivery/settlement.h"
 #include "module/delivery/tests/delivery_fixture.h"

@@ -9,8 +9,8 @@
 #include "hostapi/mazovia.h"
 #include "module/callerid/settings.h"
 #include "module/core/settings_store.h"
-#include "module/delivery/phone_book_db.h"
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_book_db.h"
+#include "module/callerid/phone_books.h"
 #include "module/delivery/tests/delivery_fixture.h"
 #include "platform/odbc.h"
 

@@ -20,7 +20,7 @@
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/disabled_printers.h"
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 #include "module/kitchen/tests/kitchen_peers.h"

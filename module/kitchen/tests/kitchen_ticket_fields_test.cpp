@@ -13,7 +13,7 @@
 #include "module/delivery/na_wynos.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/text_field.h"
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/operators/kelner.h"
 #include "module/printing/print_jobs.h"
@@ -39,6 +39,8 @@ class KitchenTicketFields : public KitchenFolder {
     InstallRegisterTypeHook();
     HostTestClearBoxes(0);
     HostTestSetDeviceTiming(5, 2000);
+    // What the start-up installs: the table and the zone named from their registers.
+    SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
     CKelner operators;
     WaiterRecord w{};
     w.number = 4;
@@ -72,6 +74,7 @@ class KitchenTicketFields : public KitchenFolder {
                               "\"\nPozycjeRach=\"" + line + "\"\nStopkaRach=\"E:" + fields + "\"\n");
   }
   void TearDown() override {
+    SetPrintContextSources(nullptr, nullptr);
     HostTestSetDeviceTiming(0, 0);
     KitchenFolder::TearDown();
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "module/printing/tests/printer_folder_fixture.h"
-#include "module/kitchen/text_entry.h"
+#include "module/screen/text_entry.h"
 #include "module/inc/run_dialog.h"
 #include "module/templates/templates.h"
 

@@ -168,6 +168,7 @@ struct RecordedTableAssignments : OperatorTableAssignments {
     cleared.push_back(operatorNumber);
     return 1;
   }
+  int ChooseTables(int, int, const char*) override { return -1; }
 };
 
 TEST_F(Operators, DeletingAnOperatorEmptiesItsTableAssignment) {

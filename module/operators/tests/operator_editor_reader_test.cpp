@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "hostapi/host_slots.h"
+#include "module/login/editor_reader.h"
 #include "module/login/login_reader.h"
+#include "module/floor/operator_tables.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/operators/tests/operators_fixture.h"
@@ -31,8 +33,13 @@ class EditorTyping : public test::OperatorsFolderTest {
     HostTestSetDialogScript(nullptr);
     HostTestTypedText(1);
     LogerClearConfig();
+    // What the start-up installs: the login's reader and the floor's tables.
+    SetOperatorEditorReaderRunner(&RunWithEditorReader);
+    tablesBefore_ = SetOperatorTableAssignments(&TheFloorOperatorTables());
   }
   void TearDown() override {
+    SetOperatorTableAssignments(tablesBefore_);
+    SetOperatorEditorReaderRunner(nullptr);
     LogerOff();
     LogerClearConfig();
     for (int com = 1; com <= 4; ++com) HostTestSetComDevice(com, nullptr);
@@ -59,6 +66,9 @@ class EditorTyping : public test::OperatorsFolderTest {
     t.join();
     return r;
   }
+
+ private:
+  OperatorTableAssignments* tablesBefore_ = nullptr;
 };
 
 TEST_F(EditorTyping, AReaderTypesTheCodeIntoTheFocusedField) {

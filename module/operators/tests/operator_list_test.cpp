@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
+#include "module/floor/operator_tables.h"
+#include "module/login/editor_reader.h"
 #include "module/operators/tests/operators_fixture.h"
 #include "module/operators/operator_list.h"
 #include "module/templates/templates.h"
@@ -35,8 +37,13 @@ class OperatorList : public test::OperatorsFolderTest {
     pictures_ = std::filesystem::path(MESORA_BIN_DIR) / "pictures";
     std::filesystem::create_directories(pictures_);
     HostTestSetPictureFolder(pictures_.string().c_str());
+    // What the start-up installs: the login's reader and the floor's tables.
+    SetOperatorEditorReaderRunner(&RunWithEditorReader);
+    tablesBefore_ = SetOperatorTableAssignments(&TheFloorOperatorTables());
   }
   void TearDown() override {
+    SetOperatorTableAssignments(tablesBefore_);
+    SetOperatorEditorReaderRunner(nullptr);
     HostTestSetPictureFolder(nullptr);
     HostTestSetDialogScript(nullptr);
     OperatorsFolderTest::TearDown();
@@ -48,6 +55,7 @@ class OperatorList : public test::OperatorsFolderTest {
     return names;
   }
   std::filesystem::path pictures_;
+  OperatorTableAssignments* tablesBefore_ = nullptr;
 };
 
 TEST_F(OperatorList, AddCopyAndDeleteOnTheManagedList) {

@@ -15,7 +15,7 @@
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunki.h"
 #include "module/core/settings_store.h"
-#include "module/kitchen/phrase_dictionary.h"
+#include "module/printing/phrase_dictionary.h"
 #include "module/buttons/order_commands.h"
 #include "module/order_window/tests/order_window_run_fixture.h"
 #include "module/orders/tests/world_catalogue.h"

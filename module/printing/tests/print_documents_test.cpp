@@ -12,7 +12,7 @@
 #include "module/billing/documents.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 #include "module/printing/tests/printer_peers.h"
 

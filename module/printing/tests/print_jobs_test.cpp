@@ -25,8 +25,11 @@ class Jobs : public KitchenFolder {
     KitchenFolder::SetUp();
     HostTestClearBoxes(0);
     HostTestSetDeviceTiming(5, 2000);
+    // What the start-up installs: the table and the zone named from their registers.
+    SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
   }
   void TearDown() override {
+    SetPrintContextSources(nullptr, nullptr);
     HostTestSetDeviceTiming(0, 0);
     KitchenFolder::TearDown();
   }

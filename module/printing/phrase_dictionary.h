@@ -174,18 +174,12 @@ class WiadomoscDoKuchni : public Wiadomosc {
 // the mask chosen and the text, -1 when cancelled.
 int AskKitchenMessage(std::string* text);
 
-// Order data of a kitchen message.
-struct KitchenMessageOrder {
-  int hall = 0, table = 0, operatorNumber = 0, orderNumber = 0, deliveryWord = 0;
-};
-// Asks for the message and prints it on every chosen message printer; the
-// kitchen display gets one record for all of them. 0 printed on at least
-// one printer, 1 otherwise; *cancelled (when given) tells whether the
-// waiter cancelled the message or chose no printer.
-int PrintKitchenMessage(const KitchenMessageOrder& order, bool* cancelled = nullptr);
-
 // The dictionary screen of the keypad's "X" (32187): a text of at most
 // `maxLength` characters written with phrases; empty when cancelled.
 std::string WriteWithDictionary(const std::string& start, int maxLength);
+// A text of at most 40 characters written with the phrases of the
+// dictionary "wyrazy.ini" on its screen (32187), in the module's code
+// page; "" when cancelled or left empty.
+std::string ChooseDictionaryPhrase();
 
 }  // namespace mesora

@@ -1,4 +1,4 @@
-#include "module/floor/wybor_obrazka.h"
+#include "module/buttons/picture_chooser.h"
 
 #include <cstdio>
 #include <cstring>

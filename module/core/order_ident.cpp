@@ -1,4 +1,6 @@
 // Order identifiers drawn from the host's counter of order identifiers.
+#include "module/core/order_ident.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,7 +11,6 @@
 #include "module/core/messages.h"
 #include "module/core/registers.h"
 #include "module/inc/trace.h"
-#include "module/orders/zamowienie.h"
 
 namespace mesora {
 namespace {

@@ -1,4 +1,4 @@
-#include "module/kitchen/text_entry.h"
+#include "module/screen/text_entry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
+#include "platform/types.h"
 #include "module/core/messages.h"
-#include "module/kitchen/phrase_dictionary.h"
 #include "module/core/settings_store.h"
-#include "module/kitchen/chooser_rows.h"
+#include "module/screen/chooser_rows.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
@@ -109,11 +109,6 @@ int OvNapisWprowadz::Run() {
     std::memcpy(text_, work_, std::strlen(work_) + 1);
   }
   return answer;
-}
-
-std::string ChooseDictionaryPhrase() {
-  MESORA_TRACE(-41147);
-  return WriteWithDictionary("", 40);
 }
 
 }  // namespace mesora

@@ -3,7 +3,7 @@
 // 17-byte entries (the number field and the record number), made on the
 // first search and written aside and renamed, so a search never meets half
 // an index.
-#include "module/delivery/phone_books.h"
+#include "module/callerid/phone_books.h"
 
 #include <fcntl.h>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "module/kitchen/kitchen_send.h"
+#include "module/printing/kitchen_tickets.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
-#include "module/kitchen/kuchnia.h"
 #include "module/printing/print_routing.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"

@@ -1,5 +1,5 @@
 // Print-outs of the documents in the host's document registers.
-#include "module/printing/print_documents.h"
+#include "module/billing/print_documents.h"
 
 #include <cmath>
 #include <cstdarg>

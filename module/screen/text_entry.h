@@ -41,9 +41,4 @@ class OvNapisWprowadz : public WDialogBase {
   char work_[401] = {};
 };
 
-// A text of at most 40 characters written with the phrases of the
-// dictionary "wyrazy.ini" on its screen (32187), in the module's code
-// page; "" when cancelled or left empty.
-std::string ChooseDictionaryPhrase();
-
 }  // namespace mesora
