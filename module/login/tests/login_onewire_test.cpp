@@ -127,7 +127,7 @@ TEST_F(OneWire, StartChecks) {
     OneWireFakeSetBusy(c.busy);
     OneWireFakeSetSetupAnswer(c.setup);
     HostTestSetDriverLibrary("IBFS32.DLL", c.library ? ONEWIRE_FAKE_PATH : nullptr);
-    if (!c.library) HostTestQueueAnswer(4);  // "Strona producenta"
+    if (!c.library) HostTestQueueAnswer(0x5005);  // "Strona producenta", the fourth button
     IniFileCall(2, "Loger", "StronaProducenta", "%s", "https://example.invalid/sterowniki");
     EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), c.started) << c.box;
     EXPECT_NE(Box(1).find(c.box), std::string::npos) << Box(1);

@@ -765,11 +765,11 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   r.slots[1] = {0, 99, 0x0001, 2000};  // no such product
   HostTestQueueGroupChoice(-2);
   HostTestQueueGroupChoice(2);
-  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 0x5004\nkey F5\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[2].flags, 0x4801);
   EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
   EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
-  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 0x5004\nkey F5\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
 
   const std::string summary = t.ComponentSummary();
