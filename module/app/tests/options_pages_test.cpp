@@ -376,7 +376,7 @@ TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
       EXPECT_EQ(asked.rfind("colour ", 0), 0u) << asked;
       COpcjeOgolne fresh;
       // Button k is the colour of the products' letter k + 1 (A is 1).
-      EXPECT_EQ(fresh.Data().colours[c.colour + 1], 0x332211) << "0xRRGGBB as a COLORREF";
+      EXPECT_EQ(+fresh.Data().colours[c.colour + 1], 0x332211) << "0xRRGGBB as a COLORREF";
     } else {
       EXPECT_EQ(asked, c.asked);
     }
