@@ -304,6 +304,12 @@ TEST_F(DialogWindowTest, OwnButtonsAnswerTheirCodesWhenPressed) {
     Shell("xdotool windowfocus --sync " + w + " key Escape");
   }, [&] { return lodrik::HostMessageBoxButtons("Przyciski", "Który?"_mz, 0x2001, buttons); });
   EXPECT_EQ(answer, dialogs::kCancel);
+  // A timed box answers the button pressed before its time runs out, not
+  // the OK of its time-out: the second of Retry, Ignore and Cancel.
+  const int timed = WithUser("Przyciski", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " " + std::to_string((7 + 12) * 9) + " 106 click 1");
+  }, [&] { return lodrik::HostTimedMessageBoxButtons(60000, "Przyciski", "Który?"_mz, 0x3A868, buttons); });
+  EXPECT_EQ(timed, dialogs::kIgnore);
 }
 
 TEST_F(DialogWindowTest, TimedBoxClosesByItself) {
