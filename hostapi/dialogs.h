@@ -37,6 +37,43 @@ inline constexpr int kOk = 0x5001;
 inline constexpr int kCancel = 0x5002;
 inline constexpr int kAutoClosed = 20486;  // a WAutoCloseDialog left alone
 
+// Answers of the host's message boxes beside OK and Cancel.
+inline constexpr int kYes = 0x5009;
+inline constexpr int kRetry = 0x5005;
+inline constexpr int kIgnore = 0x5006;
+
+// The answer of the caller's own button `index` (from 0) of a message box
+// (HostMessageBoxButtons, HostTimedMessageBoxButtons), in a window as when
+// a script or test answers it: in turn 0x5009, 0x5003, 0x5004, 0x5005, ...
+// A style that shows the Ignore button lends its buttons to the first
+// captions: 0x40 on an OK box (kind 1) OK and Ignore, 0x60 on kind 8
+// Retry, Ignore and Cancel; further captions take the answers of the turn
+// that none of those has, in turn. Esc answers Cancel; 0 for a button past
+// the last answer.
+constexpr int OwnButtonAnswer(int style, int index) {
+  const int kind = style & 0xF;
+  int lent[3] = {0, 0, 0};
+  int count = 0;
+  if (kind == 0x8 && (style & 0x60) == 0x60) {
+    lent[0] = kRetry, lent[1] = kIgnore, lent[2] = kCancel;
+    count = 3;
+  } else if (kind == 0x1 && (style & 0x40)) {
+    lent[0] = kOk, lent[1] = kIgnore;
+    count = 2;
+  }
+  if (index < 0) return 0;
+  if (index < count) return lent[index];
+  constexpr int kInTurn[] = {kYes, 0x5003, 0x5004, 0x5005, 0x5006, 0x5007, 0x5008};
+  int position = 0;
+  for (int code : kInTurn) {
+    bool taken = false;
+    for (int i = 0; i < count; ++i) taken = taken || lent[i] == code;
+    if (taken) continue;
+    if (position++ == index - count) return code;
+  }
+  return 0;
+}
+
 // Control state bits (HostSetControlFlag, HostSetControlsFlag).
 inline constexpr uint32_t kDisabled = 0x2;
 inline constexpr uint32_t kHidden = 0x800;

@@ -40,7 +40,8 @@ constexpr int kQuantityTemplate = 31908;
 // The host's product chooser over its product register.
 constexpr int kProductChooserTable = 690;
 constexpr uint16_t kLineAddOn = 0x40, kLinePrintedInKitchen = 0x04, kLineSubtracted = 0x8000;
-constexpr int kSecondButton = 0x5003;
+constexpr int kAddOnStyle = 0x10806;
+constexpr int kSecondButton = dialogs::OwnButtonAnswer(kAddOnStyle, 1);
 
 // Whether another station works on the order now: its open bill is locked
 // there. An order nobody holds is taken for this station while the
@@ -325,7 +326,7 @@ int AddOrderLine(const ListCall& call) {
       return RefreshList();
     }
     const char* const buttons[] = {"Dodawany", "Odejmowany", nullptr};
-    if (HostMessageBoxButtons("uwaga", "Dodatek do produktu", 0x10806, buttons) == kSecondButton) {
+    if (HostMessageBoxButtons("uwaga", "Dodatek do produktu", kAddOnStyle, buttons) == kSecondButton) {
       line.Ilosc = -cur->Ilosc;
       line.Status |= kLineSubtracted;
     } else {

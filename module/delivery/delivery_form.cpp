@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/screen/custom_background.h"
@@ -556,11 +557,12 @@ int32_t DiscountAfterDelivery(int32_t orderDiscount, int32_t customerDiscount) {
 
 int OrderContentsTakeaway(OrderHeaderRecord* h, uint16_t formFlags) {
   MESORA_TRACE(-811115);
-  constexpr int kCancelled = 0x5002, kOnSite = 0x5003;
+  constexpr int kStyle = 0x2001;
+  constexpr int kCancelled = dialogs::kCancel, kOnSite = dialogs::OwnButtonAnswer(kStyle, 1);
   if (!h) return 0;
   if (h->StatusZam & kOrderTakeaway) {
     const int answer =
-        ShowButtonsMessage("Uwaga"_mz, "Czy zamówienie na wynos?"_mz, 0x2001, "Na wynos", "Na miejscu", nullptr);
+        ShowButtonsMessage("Uwaga"_mz, "Czy zamówienie na wynos?"_mz, kStyle, "Na wynos", "Na miejscu", nullptr);
     if (answer == kCancelled) return 0;
     if (answer == kOnSite) {
       h->StatusZam &= ~(kOrderTakeaway | kTakeawayUnsettled);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunek.h"
@@ -194,15 +195,16 @@ int PrintDeliveryAddresses(OrderHeaderRecord* rows, const int32_t* marks, int co
         kYes)
       return 1;
   }
-  const int how = ShowButtonsMessage("Uwaga"_mz, "Czy drukować szczegółowo z zawartościami rachunków?"_mz, 0x2001,
+  constexpr int kDetailStyle = 0x2001;
+  const int how = ShowButtonsMessage("Uwaga"_mz, "Czy drukować szczegółowo z zawartościami rachunków?"_mz, kDetailStyle,
                                      "~T~ak", "~N~ie", "Anuluj", nullptr);
-  if (how == kYes) {
+  if (how == dialogs::OwnButtonAnswer(kDetailStyle, 0)) {
     int n = static_cast<int>(m.identifiers.size());
     const int result = PrintDeliverySlips(rows, marks, count, operatorNumber, m.identifiers.data(), &n, GASTRO_RACHUNKI_NIEROZLICZONE);
     if (result != 0) return result;
     return PrintDeliverySlips(rows, marks, count, operatorNumber, m.identifiers.data(), &n, GASTRO_RACHUNKI);
   }
-  if (how != 0x5003) return 1;
+  if (how != dialogs::OwnButtonAnswer(kDetailStyle, 1)) return 1;
 
   // The address list: written whole, printed, and only then are its orders
   // "w drodze".

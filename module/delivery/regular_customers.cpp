@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
@@ -156,14 +157,15 @@ void CTelefonyKontrahenta::AssignPhone(ContractorRecord* customer, const char* p
   if (!customer) return;
   PutText(data_.phone, phone);
   if (phones_.size() < 2 && customer->symbol[0] != 0) {
+    constexpr int kStyle = 0x2001;
     const int answer =
         ShowButtonsMessage("Uwaga"_mz, TextPrintf("Klient ma już ustalony symbol/telefon podstawowy (%s)!"_mz,
                                                   FieldText(customer->symbol).c_str())
                                            .c_str(),
-                           0x2001, "~Z~amień"_mz, "Anuluj", "~D~odaj"_mz, nullptr);
-    if (answer == kYes || answer == dialogs::kOk)
+                           kStyle, "~Z~amień"_mz, "Anuluj", "~D~odaj"_mz, nullptr);
+    if (answer == dialogs::OwnButtonAnswer(kStyle, 0) || answer == dialogs::kOk)
       PutText(customer->symbol, data_.phone);
-    else if (answer == 0x5004)
+    else if (answer == dialogs::OwnButtonAnswer(kStyle, 2))
       StorePhone();
     return;
   }

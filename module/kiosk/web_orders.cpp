@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunki.h"
@@ -27,7 +28,8 @@ namespace mesora {
 namespace {
 
 constexpr int kProductRegister = 49;
-constexpr int kDontWarnAgain = 0x5006;
+constexpr int kWarningStyle = 0x841;  // OK and Ignore: "~N~ie informuj więcej" answers Ignore
+constexpr int kDontWarnAgain = dialogs::OwnButtonAnswer(kWarningStyle, 1);
 constexpr int kBoxCancel = 0x5002;
 // Answers of the service.
 constexpr int kServiceOff = -1, kServiceCancelled = -2, kNoNewOrders = -3, kNoOrderFile = -4, kBadOrderFile = -5;
@@ -76,7 +78,7 @@ struct Warnings {
     if (!on) return;
     std::string text = format;
     text.replace(text.find("%s"), 2, webName);
-    if (ShowButtonsMessage("uwaga", text.c_str(), 0x841, "~O~K"_mz, "~N~ie informuj więcej"_mz, nullptr) == kDontWarnAgain)
+    if (ShowButtonsMessage("uwaga", text.c_str(), kWarningStyle, "~O~K"_mz, "~N~ie informuj więcej"_mz, nullptr) == kDontWarnAgain)
       on = false;
   }
 };

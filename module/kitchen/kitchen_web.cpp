@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/operators/kelner.h"
@@ -391,13 +392,14 @@ int CKuchniaWWW::UpgradeSchema() {
   } catch (const Failure& f) {
     LogFailure("ALTER TABLE Zamowienia", f);
     CloseConnection();
+    constexpr int kStyle = 0x3C008;
     const int choice = ShowButtonsMessage(
         "Uwaga",
         "Wystąpił błąd podczas przeformatowania bazy danych!\n\nProszę uruchomić kreator bazy danych, menu: "
         "Mesora->Konfiguracja->Konfiguracja terminala kuchennego i powiadamiacza->F3 Właściwości->F10 Stwórz bazę "
         "danych"_mz,
-        0x3C008, "\x02" "F12\x01 OK", "Szczegóły"_mz, nullptr);
-    if (choice == 1) ReportAdoErrors(f.Errors());
+        kStyle, "\x02" "F12\x01 OK", "Szczegóły"_mz, nullptr);
+    if (choice == dialogs::OwnButtonAnswer(kStyle, 1)) ReportAdoErrors(f.Errors());
     return 0;
   }
   WriteConfig();

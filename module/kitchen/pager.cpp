@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
@@ -366,10 +367,11 @@ void CCallUserDialog::ConfigurePagerType(int type) {
 void CCallUserDialog::TestPager() {
   MESORA_TRACE(-63228);
   if (settings_.type == kPagerCustomer) {
-    const int choice = ShowButtonsMessage("uwaga", "Test przywoływacza"_mz, 0x2001, "~W~ydaj", "~P~rzywołaj"_mz,
+    constexpr int kStyle = 0x2001;
+    const int choice = ShowButtonsMessage("uwaga", "Test przywoływacza"_mz, kStyle, "~W~ydaj", "~P~rzywołaj"_mz,
                                           "~A~nuluj", nullptr);
-    if (choice == 1) CallPager(0, 1234, 1234, 2, 3, 1);
-    else if (choice == 2) CallPager(1, 1234, 1234, 2, 3, 1);
+    if (choice == dialogs::OwnButtonAnswer(kStyle, 0)) CallPager(0, 1234, 1234, 2, 3, 1);
+    else if (choice == dialogs::OwnButtonAnswer(kStyle, 1)) CallPager(1, 1234, 1234, 2, 3, 1);
   } else if (settings_.type == kPagerWaiter) {
     if (ShowMessageBoxF("uwaga", "Test przywoływacza nr %d"_mz, 0x2001, 1) == dialogs::kOk) CallPager(1, 1234, 1, 2, 3, 1);
   }

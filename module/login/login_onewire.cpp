@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
@@ -92,7 +93,10 @@ void ShowMissingDriver() {
                 a32, a64, "Najnowsze sterowniki są na stronie producenta:"_mz, maker);
   const int answer = ShowButtonsMessage("uwaga", text, 0, "~O~K", "Sterownik Win~3~2", "Sterownik Win~6~4",
                                         "~S~trona producenta", nullptr);
-  const char* chosen = answer == 2 ? a32 : answer == 3 ? a64 : answer == 4 ? maker : nullptr;
+  const char* chosen = answer == dialogs::OwnButtonAnswer(0, 1)   ? a32
+                       : answer == dialogs::OwnButtonAnswer(0, 2) ? a64
+                       : answer == dialogs::OwnButtonAnswer(0, 3) ? maker
+                                                                  : nullptr;
   if (chosen && *chosen) HostOpenInBrowser(chosen);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/operators/kelner.h"
@@ -264,7 +265,9 @@ void ShowProductInfo(ProductEntry* entry, int allowZeroing) {
     return;
   }
   const char* buttons[] = {"\x05" "F12\x01 OK", "~Z~eruj stan", nullptr};
-  if (HostMessageBoxButtons("Uwaga", text.c_str(), 0x805, buttons) == 0x5003) ZeroProductStock(entry);
+  constexpr int kStyle = 0x805;
+  if (HostMessageBoxButtons("Uwaga", text.c_str(), kStyle, buttons) == dialogs::OwnButtonAnswer(kStyle, 1))
+    ZeroProductStock(entry);
 }
 
 }  // namespace mesora

@@ -651,14 +651,14 @@ int FindCallback(int*, const char*, const RecordPlace&, char* logBuffer, void* c
                 c.orderNumber);
   std::snprintf(current, sizeof current, "Weź ~b~ieżące (ID:%u)"_mz, static_cast<unsigned>(h.IdentDok));
   std::snprintf(previous, sizeof previous, "Weź ~p~oprzednie (ID:%u)"_mz, static_cast<unsigned>(c.found));
-  // The host answers the number of the button pressed, from 1.
-  const int a = ShowButtonsMessage("Uwaga", text, 0x3C008, current, previous, "Szukaj ~d~alej...", nullptr);
-  if (a == 1) {
+  constexpr int kStyle = 0x3C008;
+  const int a = ShowButtonsMessage("Uwaga", text, kStyle, current, previous, "Szukaj ~d~alej...", nullptr);
+  if (a == dialogs::OwnButtonAnswer(kStyle, 0)) {
     c.found = h.IdentDok;
     return 0;
   }
-  if (a == 2) return 0;
-  if (a == 3) {
+  if (a == dialogs::OwnButtonAnswer(kStyle, 1)) return 0;
+  if (a == dialogs::OwnButtonAnswer(kStyle, 2)) {
     c.found = h.IdentDok;
     return 1;
   }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/memtabfile.h"
@@ -38,8 +39,8 @@ constexpr const char* kRewriteName = "CZamowienie::RewriteItemRecords";
 constexpr int kRetryWaitMs = 5501;
 constexpr int kSaveTries = 7;
 constexpr int kSaveWaitMs = 3000;
-constexpr int kAnswerRetry = 20485;
-constexpr int kAnswerIgnore = 20486;
+constexpr int kAnswerRetry = dialogs::kRetry;
+constexpr int kAnswerIgnore = dialogs::kIgnore;
 
 RegisterDescriptor* ItemDescriptor() { return ModuleDescriptor(1270); }
 
@@ -599,11 +600,13 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       HostWaitMs(kRetryWaitMs);
       continue;
     }
+    // The retry box's own captions on its Retry, Ignore and Cancel.
+    constexpr int kStyle = 0x3A868;
     const char* const buttons[] = {"~P~onów"_mz, "~I~gnoruj", "~N~ie zapisuj", nullptr};
     const int answer = HostTimedMessageBoxButtons(
-        kRetryWaitMs, "Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz, 0x3A868, buttons);
-    if (answer == kAnswerRetry) continue;
-    return answer == kAnswerIgnore ? 0 : 1;
+        kRetryWaitMs, "Uwaga", "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?"_mz, kStyle, buttons);
+    if (answer == dialogs::OwnButtonAnswer(kStyle, 0)) continue;
+    return answer == dialogs::OwnButtonAnswer(kStyle, 1) ? 0 : 1;
   }
 }
 

@@ -775,9 +775,14 @@ int ExtraPrinterFunctions(int printer, int model, int probe) {
     }
     case 16643: {
       ShowMessageBox("uwaga", "Ta funkcja nie działa z wszystkimi drukarkami"_mz, 0x2001);
-      const int way = ShowButtonsMessage("uwaga", "Wybierz sposób sygnalizacji"_mz, 0x2001, "Tylko ~d~źwięk"_mz,
-                                         "Tylko ~b~łyskanie"_mz, "Dźwięk ~i~ błyskanie"_mz, nullptr);
-      if (way < 1 || way > 3) return 0;
+      // The value sent: 1 sound, 2 flashing, 3 both (the buttons in turn).
+      constexpr int kStyle = 0x2001;
+      const int answer = ShowButtonsMessage("uwaga", "Wybierz sposób sygnalizacji"_mz, kStyle, "Tylko ~d~źwięk"_mz,
+                                            "Tylko ~b~łyskanie"_mz, "Dźwięk ~i~ błyskanie"_mz, nullptr);
+      int way = 0;
+      for (int button = 0; button < 3; ++button)
+        if (answer == dialogs::OwnButtonAnswer(kStyle, button)) way = button + 1;
+      if (way == 0) return 0;
       return SendCommand(printer, Bytes({0x1F, 0x1B, 0x1F, 0xE0, 0x13, 0x14, 0x00, 0x04, 0x02, way}));
     }
     case 16644: {

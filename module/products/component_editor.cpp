@@ -292,13 +292,14 @@ int CTowary::ComponentEvent(int templateId, int productType, ComponentEditorData
         ShowMessageF("Uwaga", "Maksymalnie może być %d składników"_mz, 1, kSlots);
         return dialogs::kShowData;
       }
-      const int choice = ShowButtonsMessage("uwaga", "Czy dodać pozostałe dodatki lub artykuły?"_mz, 0x10826,
+      constexpr int kStyle = 0x10826;
+      const int choice = ShowButtonsMessage("uwaga", "Czy dodać pozostałe dodatki lub artykuły?"_mz, kStyle,
                                             "Dodatki z ~g~rupy", "Dodatki z wszystkich grup", "Artykuły z grupy"_mz,
                                             nullptr);
       uint16_t flags = 0;
-      if (choice == 1) flags = 0x4001;
-      else if (choice == 2) flags = 0x6001;
-      else if (choice == 3) flags = 0x4801;
+      if (choice == dialogs::OwnButtonAnswer(kStyle, 0)) flags = 0x4001;
+      else if (choice == dialogs::OwnButtonAnswer(kStyle, 1)) flags = 0x6001;
+      else if (choice == dialogs::OwnButtonAnswer(kStyle, 2)) flags = 0x4801;
       else return dialogs::kShowData;
       int16_t groupField = 0;
       if (flags == 0x4801) {

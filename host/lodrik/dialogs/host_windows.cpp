@@ -10,6 +10,7 @@
 
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
+#include "hostapi/dialogs.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -43,7 +44,9 @@ struct BoxButton {
   int hotKey;
 };
 
-constexpr int kYes = 0x5009, kRetry = 0x5005, kIgnore = 0x5006;
+using dialogs::kIgnore;
+using dialogs::kRetry;
+using dialogs::kYes;
 
 std::vector<BoxButton> ButtonsOfStyle(int style) {
   const int kind = style & 0xF;
@@ -269,9 +272,12 @@ int RunBoxWindow(const ShownBox& box, bool scripted) {
   std::vector<std::string> lines = Lines(box.text);
   if (!box.buttons.empty() && lines.size() > 1) lines.pop_back();  // the buttons' line of the echo
   std::vector<BoxButton> buttons;
-  static const int kOwnCodes[] = {kYes, 0x5003, 0x5004, 0x5005, 0x5006, 0x5007, 0x5008};
-  for (std::size_t i = 0; i < box.buttons.size() && i < std::size(kOwnCodes); ++i)
-    buttons.push_back({box.buttons[i].c_str(), kOwnCodes[i], 0});
+  // The caller's own buttons answer as scripts and tests answer them.
+  for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+    const int code = dialogs::OwnButtonAnswer(box.style, static_cast<int>(i));
+    if (code == 0) break;
+    buttons.push_back({box.buttons[i].c_str(), code, 0});
+  }
   if (buttons.empty()) buttons = ButtonsOfStyle(box.style);
   std::vector<int> widths;
   int row = 0;

@@ -276,6 +276,42 @@ TEST_F(DialogWindowTest, QuestionBoxAnsweredByAClick) {
   lodrik::SetDialogWindows(nullptr);
 }
 
+// A box with the caller's own buttons answers a press as scripts answer
+// it: in turn 0x5009, 0x5003, 0x5004; a style with the Ignore button lends
+// its buttons (OK and Ignore; Retry, Ignore and Cancel). Three captions of
+// ten cells under one line of text: cells 2..12, 14..24 and 26..36 of row 3.
+TEST_F(DialogWindowTest, OwnButtonsAnswerTheirCodesWhenPressed) {
+  struct Case {
+    int style;
+    int answers[3];
+  } cases[] = {{0x2001, {0x5009, 0x5003, 0x5004}},
+               {0x10806, {0x5009, 0x5003, 0x5004}},
+               {0x841, {0x5001, 0x5006, 0x5009}},
+               {0x3A868, {0x5005, 0x5006, 0x5002}}};
+  const char* const buttons[] = {"Pierwszy", "Drugi", "Trzeci", nullptr};
+  for (const Case& c : cases)
+    for (int b = 0; b < 3; ++b) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.style << " button " << b);
+      const int x = (7 + 12 * b) * 9;
+      const int answer = WithUser("Przyciski", [x](const std::string& w) {
+        Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " 106 click 1");
+      }, [&] { return lodrik::HostMessageBoxButtons("Przyciski", "Który?"_mz, c.style, buttons); });
+      EXPECT_EQ(answer, c.answers[b]);
+      EXPECT_EQ(answer, dialogs::OwnButtonAnswer(c.style, b)) << "as the module compares it";
+    }
+  // Esc answers Cancel.
+  const int answer = WithUser("Przyciski", [](const std::string& w) {
+    Shell("xdotool windowfocus --sync " + w + " key Escape");
+  }, [&] { return lodrik::HostMessageBoxButtons("Przyciski", "Który?"_mz, 0x2001, buttons); });
+  EXPECT_EQ(answer, dialogs::kCancel);
+  // A timed box answers the button pressed before its time runs out, not
+  // the OK of its time-out: the second of Retry, Ignore and Cancel.
+  const int timed = WithUser("Przyciski", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " " + std::to_string((7 + 12) * 9) + " 106 click 1");
+  }, [&] { return lodrik::HostTimedMessageBoxButtons(60000, "Przyciski", "Który?"_mz, 0x3A868, buttons); });
+  EXPECT_EQ(timed, dialogs::kIgnore);
+}
+
 TEST_F(DialogWindowTest, TimedBoxClosesByItself) {
   bool seen = false;
   std::chrono::steady_clock::duration open{};

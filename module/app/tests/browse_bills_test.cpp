@@ -43,6 +43,31 @@ class BillListKeys : public test::Browse {
     HostTestQueuePeriod("");
     HostTestClearBoxes(0);
   }
+  // The catalogue of one product in group 1 of warehouse 0, an add-on when
+  // `addOn` (its options give it type 1).
+  static bool WriteOneProduct(int16_t id, const char* group, const char* name, const char* symbol, double gross,
+                              bool addOn) {
+    IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
+    demo::ProductWorld world;
+    world.AddWarehouse(0, "Kuchnia");
+    world.AddGroup(1, group);
+    demo::Product p;
+    p.id = id;
+    p.group = 1;
+    p.name = name;
+    p.symbol = symbol;
+    p.gross = gross;
+    world.AddProduct(p);
+    if (addOn) world.AddOption(demo::Option(0, id, 1));
+    return world.Write();
+  }
+  // Order 41's contents, holding the one line `stored`, open in `list`.
+  void OpenContents(FakeList& list, SAFEFILE& data, const OrderItemRecord& stored) {
+    Append(1859, 1270, &stored, 41);
+    *list.Row<OrderItemRecord>(0) = stored;
+    list.dataFile = OpenStored(&data, 1859, 1270, 41);
+    EXPECT_EQ(list.Press(kListOpens, 1859), 0);
+  }
   void TearDown() override {
     HostTestQueuePeriod("");
     HostTestStartServicesLog(1);
@@ -320,26 +345,13 @@ namespace mesora {
 namespace {
 
 TEST_F(BillListKeys, F5AddsAChosenProductAfterTheHighestItemAndAsksForTheNext) {
-  IniFileCall(2, "Gastro", "Magazyny", "%s", "1111111111");
-  demo::ProductWorld world;
-  world.AddWarehouse(0, "Kuchnia");
-  world.AddGroup(1, "Napoje");
-  demo::Product beer;
-  beer.id = 1;
-  beer.group = 1;
-  beer.name = "Piwo";
-  beer.symbol = "P1";
-  beer.gross = 25000;
-  world.AddProduct(beer);
-  ASSERT_TRUE(world.Write());
+  ASSERT_TRUE(WriteOneProduct(1, "Napoje", "Piwo", "P1", 25000, false));
   OrderItemRecord stored{};
   stored.Identyfikator = 1, stored.Ilosc = 1000, stored.NrTowaru = 3;
-  Append(1859, 1270, &stored, 41);
   SAFEFILE data;
   FakeList list(1270, 509, 1);
-  *list.Row<OrderItemRecord>(0) = stored;
-  list.dataFile = OpenStored(&data, 1859, 1270, 41);
-  ASSERT_EQ(list.Press(kListOpens, 1859), 0);
+  OpenContents(list, data, stored);
+  ASSERT_FALSE(HasFatalFailure());
   // A product the catalogue does not hold is refused; the beer goes in
   // with the quantity the dialog offers (1.000).
   HostTestQueueChooserAnswer("99");
@@ -364,6 +376,55 @@ TEST_F(BillListKeys, F5AddsAChosenProductAfterTheHighestItemAndAsksForTheNext) {
   EXPECT_EQ(+added.Ilosc, 1000);
   EXPECT_EQ(+added.NrCeny, 1);
   EXPECT_DOUBLE_EQ(+added.CenaBrutto, 25000);
+}
+
+// An add-on chosen by F5 asks "Dodatek do produktu" with the buttons
+// "Dodawany" and "Odejmowany", answered as the host answers the caller's
+// own buttons: the second (0x5003) takes the current line's quantity
+// away, the first (0x5009) and Esc add it. A current line already printed
+// in the kitchen takes no add-on.
+TEST_F(BillListKeys, F5AddsAnAddOnToTheCurrentLineOrTakesItAwayByTheButtonPressed) {
+  ASSERT_TRUE(WriteOneProduct(2, "Dodatki", "Sos", "S1", 3000, true));
+  OrderItemRecord stored{};
+  stored.Identyfikator = 1, stored.Ilosc = 2000, stored.NrTowaru = 3;
+  SAFEFILE data;
+  FakeList list(1270, 509, 1);
+  OpenContents(list, data, stored);
+  ASSERT_FALSE(HasFatalFailure());
+  const struct {
+    int answer;
+    int32_t quantity;
+    bool subtracted;
+  } cases[] = {{0x5009, 2000, false}, {0x5003, -2000, true}, {0x5002, 2000, false}};
+  for (const auto& c : cases) {
+    HostTestQueueChooserAnswer("2");
+    HostTestQueueAnswer(c.answer);
+    EXPECT_EQ(list.Press(kF5, 1859), 0);
+  }
+  const int asked = HostTestBoxCount(0);
+  ASSERT_EQ(asked, 3);
+  for (int i = 0; i < asked; ++i) EXPECT_EQ(Box(i), "Dodatek do produktu\n[0:Dodawany][1:Odejmowany]");
+  // Printed in the kitchen: refused, nothing asked or added.
+  list.Row<OrderItemRecord>(0)->Status |= 0x04;
+  HostTestQueueChooserAnswer("2");
+  EXPECT_EQ(list.Press(kF5, 1859), 0);
+  ASSERT_EQ(HostTestBoxCount(0), 4);
+  EXPECT_EQ(Box(3), "Produkt wydrukowany w kuchni. Nie można modyfikować dodatków");
+  EXPECT_EQ(list.Press(kListCloses, 1859), 0);
+  HostTestQueueChooserAnswer(nullptr);
+  int32_t count = 0;
+  SAFEFILE again;
+  OpenRegisterFile(&again, 1859, RegisterName(1859, 41).c_str(), BoundModuleDescriptor(1270), &count);
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << "answer 0x" << std::hex << cases[i].answer);
+    OrderItemRecord added{};
+    ASSERT_EQ(od_fseek(again.Get(), i + 1, nullptr, BoundModuleDescriptor(1270), &added), 1);
+    EXPECT_EQ(+added.Identyfikator, 2);
+    EXPECT_EQ(+added.NrTowaru, 3) << "the current line's item";
+    EXPECT_EQ(+added.Ilosc, cases[i].quantity);
+    EXPECT_EQ((added.Status & 0x8000) != 0, cases[i].subtracted);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Wiring, ContentsF8AsksAboutADeliveryOrderAndFollowsTheCustomer) {
   // "Na wynos" and a regular customer: a delivery order again.
   h.StatusZam |= 0x100;
   PutCustomers(kFirstCustomerRegister, {Customer(12, "601222333")});
-  HostTestQueueAnswer(0x5001);
+  HostTestQueueAnswer(0x5009);
   HostTestSetDialogScript("click 16643\nset 16643 \"601222333\"\nkey Enter\nend 0x5001\n");
   EXPECT_EQ(OrderContentsTakeaway(&h, 0), 1) << std::string(HostTestDialogFailures(0));
   EXPECT_EQ(+h.IdentKon, 12);

@@ -453,7 +453,7 @@ TEST_F(KitchenWebServer, AVersionOneTableIsUpgradedOnceOrLeftWithTheErrorsShown)
               0);
     Configure(c.user, c.user == std::string("tester") ? server_->password : "limited", 1);
     HostTestClearBoxes(0);
-    HostTestQueueAnswer(1);  // "Szczegóły"
+    HostTestQueueAnswer(0x5003);  // "Szczegóły", the second button
     CKuchniaWWW web;
     web.ReadConfig();
     EXPECT_EQ(+StoredRecord().schemaVersion, c.upgraded ? 2 : 1);

@@ -127,13 +127,42 @@ TEST_F(OneWire, StartChecks) {
     OneWireFakeSetBusy(c.busy);
     OneWireFakeSetSetupAnswer(c.setup);
     HostTestSetDriverLibrary("IBFS32.DLL", c.library ? ONEWIRE_FAKE_PATH : nullptr);
-    if (!c.library) HostTestQueueAnswer(4);  // "Strona producenta"
+    if (!c.library) HostTestQueueAnswer(0x5005);  // "Strona producenta", the fourth button
     IniFileCall(2, "Loger", "StronaProducenta", "%s", "https://example.invalid/sterowniki");
     EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), c.started) << c.box;
     EXPECT_NE(Box(1).find(c.box), std::string::npos) << Box(1);
     if (!c.library) {
       EXPECT_STREQ(HostTestBrowserLog(1), "https://example.invalid/sterowniki;");
     }
+    LogerOff();
+  }
+}
+
+// Without the driver library each of the missing-driver box's own buttons,
+// answered as the host answers them, opens its address; "OK" and Esc none.
+TEST_F(OneWire, EachButtonOfTheMissingDriverBoxOpensItsAddress) {
+  IniFileCall(2, "Loger", "SterownikWin32", "%s", "https://example.invalid/win32");
+  IniFileCall(2, "Loger", "SterownikWin64", "%s", "https://example.invalid/win64");
+  IniFileCall(2, "Loger", "StronaProducenta", "%s", "https://example.invalid/sterowniki");
+  HostTestSetDriverLibrary("IBFS32.DLL", nullptr);
+  const struct {
+    int answer;
+    const char* opened;
+  } cases[] = {{0x5009, ""},
+               {0x5003, "https://example.invalid/win32;"},
+               {0x5004, "https://example.invalid/win64;"},
+               {0x5005, "https://example.invalid/sterowniki;"},
+               {0x5002, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.answer);
+    HostTestClearBoxes(0);
+    HostTestBrowserLog(1);
+    HostTestQueueAnswer(c.answer);
+    EXPECT_EQ(LogerStart(Params(kReaderOneWire, 0)), 0);
+    EXPECT_NE(Box(1).find("[0:~O~K][1:Sterownik Win~3~2][2:Sterownik Win~6~4][3:~S~trona producenta]"),
+              std::string::npos)
+        << Box(1);
+    EXPECT_STREQ(HostTestBrowserLog(1), c.opened);
     LogerOff();
   }
 }

@@ -184,7 +184,7 @@ TEST_F(ItemCommands, ProductInformationAndZeroingTheStock) {
     int32_t after;  // the host's stock afterwards
   } cases[] = {
       {13, -2000, 0x5003, false, 2000, 0}, {14, 5000, 0x5003, false, -5000, 0}, {15, 0, 0x5003, false, 0, 0},
-      {14, 5000, 0x5001, false, 0, 5000},  {14, 5000, 0x5003, true, 0, 5000},
+      {14, 5000, 0x5009, false, 0, 5000},  {14, 5000, 0x5003, true, 0, 5000},
   };
   for (const Case& c : cases) {
     SetHostStock(c.product, c.stock);

@@ -417,6 +417,43 @@ TEST_F(OrderFiles, AnotherDataFolderDrawsFromItsOwnCounter) {
   EXPECT_EQ(HostTestBoxCount(0), 1) << "a counter behind this folder's last number is still noticed";
 }
 
+// The header's retry question answered by each of its buttons, with the
+// answers the host gives "~P~onów", "~I~gnoruj" and "~N~ie zapisuj" (its
+// style's Retry, Ignore and Cancel): Retry writes the header on the next
+// attempt; Ignore goes on without it; "Nie zapisuj", and the box closing
+// by itself, give up.
+TEST_F(OrderFiles, TheHeadersRetryQuestionRetriesGoesOnOrGivesUpByTheButtonPressed) {
+  const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000)});
+  ASSERT_GT(id, 0);
+  const struct {
+    const char* button;
+    int answer;
+    int result;
+    bool written;
+  } cases[] = {{"Ponów", 0x5005, 0, true},
+               {"Ignoruj", 0x5006, 0, false},
+               {"Nie zapisuj", 0x5002, 1, false},
+               {"left alone", 0x5001, 1, false}};
+  int16_t guests = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    HostTestClearBoxes(0);
+    CZamowienie z;
+    ASSERT_EQ(Read(z, id), 0);
+    const int16_t before = StoredHeaders().at(0).IloscOsob;
+    *CRachunki::Current() = StoredHeaders().at(0);
+    CRachunki::Current()->IloscOsob = ++guests;
+    HostTestInjectFailures(4, 1);  // the register does not open once
+    HostTestQueueAnswer(0x5001);   // the error box
+    HostTestQueueAnswer(c.answer);
+    EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(0, 0), c.result);
+    ASSERT_EQ(HostTestBoxCount(0), 2);
+    EXPECT_EQ(BoxText(1), "Nie można zapisać nagłówka zamówienia. Czy ponowić próbę?\n"
+                          "[0:~P~onów][1:~I~gnoruj][2:~N~ie zapisuj]");
+    EXPECT_EQ(+StoredHeaders().at(0).IloscOsob, c.written ? guests : before);
+  }
+}
+
 // The faults of the order store, mended: the line writer opens once, the
 // header's retry question is the timed three-answer box, and a failed
 // close of the register is a failed header write.

@@ -260,7 +260,7 @@ TEST_F(OrdersList, FindingAnOrderByItsNumberAsksAboutEveryFurtherOccurrence) {
   EXPECT_EQ(ZnajdzIdentZamowieniaWgNumeruZamowienia(5), -1);
   struct Case {
     int answer, ident;
-  } cases[] = {{1, 73}, {2, 71}, {3, -1}, {0x5002, -1}};
+  } cases[] = {{0x5009, 73}, {0x5003, 71}, {0x5004, -1}, {0x5002, -1}};  // the buttons in turn, Esc
   for (auto& c : cases) {
     HostTestClearBoxes(0);
     HostTestQueueAnswer(c.answer);

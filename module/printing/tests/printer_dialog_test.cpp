@@ -228,6 +228,17 @@ TEST_F(PrinterScreens, ExtraFunctionsOfTheNposPrinter) {
   ASSERT_EQ(HostTestSetDialogScript("key F3\n"), 0);
   EXPECT_EQ(ExtraPrinterFunctions(0, 42, 0), 1) << "a value over 255 is refused";
   EXPECT_EQ(sink.Received(3).size(), 3u);
+  // F4: the way of signalling, each of the three buttons by its answer
+  // (the notice before it answered OK); Esc sends nothing.
+  const std::string signalling("\x1f\x1b\x1f\xe0\x13\x14\x00\x04\x02", 9);
+  std::string sent = sink.Received(3);
+  for (const char* answer : {"0x5009", "0x5003", "0x5004", "0x5002"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_EQ(HostTestSetDialogScript(("answer " + std::string(answer) + " \"Wybierz sposób sygnalizacji\"\nkey F4\n").c_str()), 0);
+    ExtraPrinterFunctions(0, 42, 0);
+  }
+  for (char way : {'\x01', '\x02', '\x03'}) sent += signalling + way;
+  EXPECT_EQ(sink.Received(sent.size()), sent);
   EXPECT_STREQ(HostTestDialogFailures(1), "");
   HostTestSetDeviceTiming(0, 0);
 }

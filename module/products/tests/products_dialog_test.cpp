@@ -757,6 +757,34 @@ TEST_F(ComponentEditor, TheMultiplierPromptSetsTheSlotsQuantity) {
   EXPECT_EQ(+r.slots[1].multiplier, 13);
 }
 
+// F5's question "Czy dodać pozostałe dodatki lub artykuły?" answered by
+// each of its own buttons, with the answers the host gives them: the add-ons
+// of the group, of every group, or (after the group chooser, above) a
+// group's articles; Esc adds nothing.
+TEST_F(ComponentEditor, EachButtonOfTheRestQuestionAddsItsKindOfRow) {
+  CTowary t{CatalogueSettings{}};
+  ASSERT_EQ(t.LoadCatalogue(1), 0);
+  ProductSetRecord& r = t.WorkingSet();
+  r.slots[0] = {0, 1, 0, 1000};
+  const struct {
+    const char* answer;
+    uint16_t flags;
+  } cases[] = {{"0x5009", 0x4001}, {"0x5003", 0x6001}, {"0x5002", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    r.slots[1] = ComponentSlot{};
+    HostTestClearBoxes(0);
+    EXPECT_EQ(Edit(t, kComponentEditorTemplate, std::string("answer ") + c.answer + "\nkey F5\nend 0x5001\n"), "");
+    ASSERT_EQ(HostTestBoxCount(0), 1);
+    EXPECT_EQ(std::string(HostTestBoxText(0, 1)),
+              "Czy dodać pozostałe dodatki lub artykuły?\n"
+              "[0:Dodatki z ~g~rupy][1:Dodatki z wszystkich grup][2:Artykuły z grupy]");
+    EXPECT_EQ(+r.slots[1].flags, c.flags);
+    EXPECT_EQ(+r.slots[1].multiplier, c.flags ? 1000 : 0);
+    EXPECT_EQ(+r.slots[1].warehouse, 0) << "no group asked";
+  }
+}
+
 TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   CTowary t{CatalogueSettings{}};
   ASSERT_EQ(t.LoadCatalogue(1), 0);
@@ -765,11 +793,11 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   r.slots[1] = {0, 99, 0x0001, 2000};  // no such product
   HostTestQueueGroupChoice(-2);
   HostTestQueueGroupChoice(2);
-  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 0x5004\nkey F5\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[2].flags, 0x4801);
   EXPECT_EQ(+r.slots[2].warehouse, 3) << "the group's number + 1";
   EXPECT_EQ(t.ComponentRowText(2), std::string("3\r") + "Artykuły z grupy Zupy"_mz + "\r\r\r\r\r\rO\r\r\r");
-  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 3\nkey F5\nend 0x5001\n"), "");
+  EXPECT_EQ(Edit(t, kComponentEditorTemplate, "answer 0x5004\nkey F5\nend 0x5001\n"), "");
   EXPECT_EQ(+r.slots[3].flags, 0) << "a cancelled group choice adds nothing";
 
   const std::string summary = t.ComponentSummary();
