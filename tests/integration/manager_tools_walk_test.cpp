@@ -1,16 +1,18 @@
 // The manager's tools (31915) in the host program with the real module on
 // the demo restaurant: each button whose job shows itself is pressed and
 // shows it (its question, its dialog, its result). The host's own services
-// behind F4, F5, F8, F10, F12, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer
-// reports, drawer, configuration archive, product groups, KSeF) are only
-// recorded by the stand-in host.
+// behind F4, F5, F10, F12, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer
+// reports, configuration archive, product groups, KSeF) are only recorded
+// by the stand-in host; F8 opens the drawer of the fiscal printer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "demo_copy.h"
+#include "walk_peers.h"
 
 namespace {
 
@@ -54,6 +56,51 @@ TEST(ManagerToolsWalk, EachButtonShowsItsJob) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     if (*c.shown) EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
     itest::KeepPictures(demo, "report-screens");
+  }
+}
+
+// F8 "Otworz szufladę": the drawer hangs on the station's fiscal printer,
+// which counts its openings; a printer that does not answer is told in a
+// box, and a station without a fiscal printer has no drawer to open.
+TEST(ManagerToolsWalk, F8OpensTheDrawerOfTheFiscalPrinter) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  enum Printer { kAnswering, kMissing, kNone };
+  const struct {
+    const char* name;
+    Printer printer;
+    bool box;  // "Nie można otworzyć szuflady." shown
+  } cases[] = {
+      {"the simulator on COM1", kAnswering, false},
+      {"COM1 leads nowhere", kMissing, true},
+      {"no fiscal printer", kNone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo("mesora-manager-drawer-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const std::string memory = (demo.Top() / "fiscal.mem").string();
+    const std::string pty = (demo.Top() / "fiscal.pty").string();
+    std::unique_ptr<itest::FiscalPrinterProgram> fiscal;
+    std::string environment;
+    if (c.printer == kAnswering) {
+      fiscal = std::make_unique<itest::FiscalPrinterProgram>(memory, pty);
+      ASSERT_TRUE(fiscal->Ready());
+      environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
+    } else if (c.printer == kMissing) {
+      environment = "ORVANTA_COM1='" + (demo.Top() / "no-such-port").string() + "' ORVANTA_FISCAL_COM=1";
+    }
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << "click 16808\nkey F8\nexpect-text 0 \"Funkcje menadżera\"\n";
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), environment,
+        "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Nie można otworzyć szuflady.") != std::string::npos, c.box) << r.output;
+    if (c.printer == kAnswering) {
+      // The button and its key: two openings.
+      const std::string fiscalMemory = ReadText(memory);
+      EXPECT_NE(fiscalMemory.find("drawer 2\n"), std::string::npos) << fiscalMemory;
+    }
   }
 }
 

@@ -345,6 +345,11 @@ bool PrintReceipt(int which, const std::string& reference, const std::vector<Rec
   return true;
 }
 
+bool HasPrinter(int which) {
+  std::lock_guard lock(g_mutex);
+  return PortOf(which) > 0;
+}
+
 bool DailyReport(int which, int* number, int* receipts, long long* total) {
   std::lock_guard lock(g_mutex);
   Printer p;

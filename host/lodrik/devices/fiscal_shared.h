@@ -55,4 +55,7 @@ bool DailyReport(int which, int* number, int* receipts, long long* total);
 // reason in LastError.
 bool PrintTextLines(int which, const std::vector<std::string>& lines, int width, int a, int b, int c);
 
+// Whether printer which (0 main, 1 auxiliary) has a port on this station.
+bool HasPrinter(int which);
+
 }  // namespace lodrik::fiscal
