@@ -101,9 +101,14 @@ const HostMenuItem* FindMenuEntry(const HostMenuItem* table, const std::string& 
   return nullptr;
 }
 
-// `menu "<caption>"`: the module's menu entry runs as when it is chosen.
+// `menu "<caption>"`: the module's menu entry runs as when it is chosen;
+// "Pliki konfiguracyjne" is the host's own list of configuration files.
 void RunScriptMenuEntry(const lodrik::ScriptStep& step) {
   const HostMenuItem* entry = FindMenuEntry(lodrik::ModuleMenu(), step.args[0]);
+  if (!entry && step.args[0] == "Pliki konfiguracyjne") {
+    std::printf("Orvanta: menu %s (%d)\n", step.args[0].c_str(), lodrik::ShowConfigFilesList());
+    return;
+  }
   if (!entry) {
     lodrik::AddDialogScriptFailure(step.line, "menu: no entry \"" + lodrik::ScriptTextForMessage(step.args[0]) + "\"");
     return;

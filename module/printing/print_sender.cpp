@@ -19,6 +19,8 @@ namespace mesora {
 
 namespace {
 
+constexpr int kWaitTemplate = 31880;  // "Proszę czekać..."
+
 bool ReadFile(const char* path, std::string* out) {
   FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f) return false;
@@ -243,11 +245,19 @@ int WyslijDoDrukarek(CDrukarki& holder, int printer, const char* path, int silen
   }
   const bool direct = kind == 0 || kind == 4;
   bool failed = false, opened = false;
-  // The host's wait window while the printer takes the print-out.
+  // The host's wait window (no buttons, above the screens until it is
+  // closed) while the printer takes the print-out.
   struct WaitWindow {
-    explicit WaitWindow(int size) { HostProgressBegin("Proszę czekać..."_mz, 0, size > 0 ? size : 1); }
-    ~WaitWindow() { HostProgressEnd(0); }
-  } wait(static_cast<int>(file.size()));
+    WaitWindow() { HostProgressShow(kWaitTemplate, "Proszę czekać..."_mz); }
+    ~WaitWindow() {
+      try {
+        HostProgressHide(0);
+      } catch (...) {
+      }
+    }
+    WaitWindow(const WaitWindow&) = delete;
+    WaitWindow& operator=(const WaitWindow&) = delete;
+  } wait;
   if (direct) {
     HostDeviceAbortFlag() = 0;
     const int baud = r.speed == 0 ? 9600 : HostBaudRateByIndex(r.speed - 1);

@@ -350,6 +350,21 @@ int PrinterStatusCheck(const LocalPrinterRecord* r, int silent, int probe) {
 
 namespace mesora {
 
+namespace {
+// A notice without buttons on the screen while the printer is programmed.
+struct ProgrammingNotice {
+  explicit ProgrammingNotice(const char* text) { HostShowWaitWindow("uwaga", text); }
+  ~ProgrammingNotice() {
+    try {
+      HostCloseWaitWindow(0);
+    } catch (...) {
+    }
+  }
+  ProgrammingNotice(const ProgrammingNotice&) = delete;
+  ProgrammingNotice& operator=(const ProgrammingNotice&) = delete;
+};
+}  // namespace
+
 int CDrukarki::SetPrinterDefaults(int model, int printer) {
   MESORA_TRACE(-41044);
   const PrinterModel* m = PrinterModelAt(model);
@@ -384,12 +399,14 @@ int CDrukarki::SetPrinterDefaults(int model, int printer) {
   if (SaveKitchenPrinter(&layout, printer, nullptr) != 0) return 1;
   layout_ = layout;
   switch (model) {
-    case 2:
-      ShowTimedMessageF(1, "uwaga", "%s", 0x2001, "Programowanie zestawu znaków w drukarce"_mz);
+    case 2: {
+      ProgrammingNotice notice("Programowanie zestawu znaków w drukarce"_mz);
       return ProgramIbmPolishCharacters(printer) != 0 ? 1 : 0;
-    case 6: case 16:
-      ShowTimedMessageF(1, "uwaga", "%s", 0x2001, "Programowanie zestawu znaków w drukarce"_mz);
+    }
+    case 6: case 16: {
+      ProgrammingNotice notice("Programowanie zestawu znaków w drukarce"_mz);
       return ResendPrinterInitCodes(printer) != 0 ? 1 : 0;
+    }
     case 31: case 42: case 43: case 44: case 49: {
       const char* question =
           model == 49 ? "Programem serwisowym należy ustawić stronę WPC1250.\nMesora może to zrobić samodzielnie "
@@ -399,7 +416,7 @@ int CDrukarki::SetPrinterDefaults(int model, int printer) {
                         "WPC1250.\nMesora może to zrobić samodzielnie teraz.\nCzy ustawić stronę kodową w drukarce "
                         "przez Mesora?"_mz;
       if (ShowMessageBox("uwaga", question, 0x2009) != 0x5009) return 0;
-      ShowTimedMessageF(1, "uwaga", "%s", 0x2001, "Programowanie strony kodowej w drukarce"_mz);
+      ProgrammingNotice notice("Programowanie strony kodowej w drukarce"_mz);
       return ResendPrinterInitCodes(printer) != 0 ? 1 : 0;
     }
     case 32:

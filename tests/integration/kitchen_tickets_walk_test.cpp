@@ -39,6 +39,18 @@ TEST(KitchenTicketsWalk, TheTicketOfTable5CarriesTheOrdersFields) {
             "H:1/5|Anna|0012|0|26.00||\n\xA1urek staropolski 1 <Zupy>\nE:26.00|26.00\n");
 }
 
+// Table 5's order sent to the kitchen printer of a fiscal model (on its
+// own port), whose ticket shows the table and each line, with the host's
+// fiscal printer on the simulator's line.
+itest::CommandRun SendToTheFiscalPrinter(const DemoCopy& demo, const std::string& ownPort,
+                                         const std::string& fiscalLine) {
+  std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary)
+      << "[Drukarka0]\nNaglowekKuch=\"Stolik $[Stolik]$\\n\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n"
+         "PodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\\n\"\n";
+  return demo.RunWith("ORVANTA_COM4='" + ownPort + "' ORVANTA_COM51='" + fiscalLine + "' ORVANTA_FISCAL_COM=51",
+                      "kitchen-tickets.txt");
+}
+
 TEST(KitchenTicketsWalk, AFiscalModelKitchenPrinterPrintsOnTheFiscalPrinter) {
   testsupport::PtyReader ownPort;
   ASSERT_FALSE(ownPort.Path().empty());
@@ -49,12 +61,7 @@ TEST(KitchenTicketsWalk, AFiscalModelKitchenPrinterPrintsOnTheFiscalPrinter) {
   {
     DemoCopy demo("mesora-kitchen-fiscal-");
     ASSERT_TRUE(demo.Make("fiscalkitchen 4"));
-    std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary)
-        << "[Drukarka0]\nNaglowekKuch=\"Stolik $[Stolik]$\\n\"\nPozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\n"
-           "PodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\\n\"\n";
-    const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + ownPort.Path() + "' ORVANTA_COM51='" +
-                                                 fiscal.SlavePath() + "' ORVANTA_FISCAL_COM=51",
-                                             "kitchen-tickets.txt");
+    const itest::CommandRun r = SendToTheFiscalPrinter(demo, ownPort.Path(), fiscal.SlavePath());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Problem z wydrukiem w kuchni"), std::string::npos) << r.output;
   }
@@ -74,6 +81,53 @@ TEST(KitchenTicketsWalk, AFiscalModelKitchenPrinterPrintsOnTheFiscalPrinter) {
   const itest::CommandRun r = demo.RunWith("ORVANTA_COM4='" + ownPort.Path() + "'", "kitchen-tickets.txt");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Problem z wydrukiem w kuchni."), std::string::npos) << r.output;
+}
+
+// Model 51 (Emar Tempo PRO) takes its lines indented by one space and
+// padded to its 38 characters, the other fiscal models as they are.
+TEST(KitchenTicketsWalk, AFiscalTempoProPrintsItsLinesIndentedAndPadded) {
+  testsupport::PtyReader ownPort;
+  ASSERT_FALSE(ownPort.Path().empty());
+  struct Case {
+    const char* model;
+    std::string table;  // the ticket's "Stolik 5" line as printed
+  } cases[] = {{"51", " Stolik 5" + std::string(38 - 9, ' ')},
+               {"40", "Stolik 5" + std::string(40 - 8, ' ')},
+               {"12", "Stolik 5"}};
+  for (const Case& c : cases) {
+    fiscalsim::Simulator fiscal((std::filesystem::temp_directory_path() /
+                                 ("mesora-kitchen-tempo-walk-" + std::to_string(::getpid())))
+                                    .string());
+    ASSERT_TRUE(fiscal.StartPty());
+    {
+      DemoCopy demo("mesora-kitchen-tempo-");
+      ASSERT_TRUE(demo.Make(std::string("fiscalkitchen 4 ") + c.model));
+      const itest::CommandRun r = SendToTheFiscalPrinter(demo, ownPort.Path(), fiscal.SlavePath());
+      EXPECT_EQ(r.exitCode, 0) << c.model << r.output;
+      EXPECT_EQ(r.output.find("Problem z wydrukiem w kuchni"), std::string::npos) << c.model << r.output;
+    }
+    std::vector<std::string> text;
+    for (const auto& p : fiscal.Printouts())
+      if (!p.lines.empty() && p.lines[0].rfind("N ", 0) == 0) text = p.lines;
+    ASSERT_GE(text.size(), 3u) << c.model << ": the ticket as a non-fiscal print-out";
+    EXPECT_EQ(text[1], c.table) << c.model;
+    fiscal.Stop();
+    std::remove(fiscal.MemoryFile().c_str());
+  }
+}
+
+// A delivery order's ticket: the hour it is due "or sooner" and the day.
+TEST(KitchenTicketsWalk, ADeliveryTicketCarriesTheHourAndTheDay) {
+  testsupport::TcpSink kitchen;
+  DemoCopy demo("mesora-kitchen-delivery-");
+  ASSERT_TRUE(demo.Make("kitchen " + std::to_string(kitchen.Port()) + " deliverydue"));
+  std::ofstream(demo.Top() / "data" / "DrukKuch.ini", std::ios::binary)
+      << "[Drukarka0]\nNaglowekWynos=\"G:$[NaGodz]$|D:$[NaDzien]$|$[Klient]$\\n\"\n"
+         "PozycjeKuch=\"$[Nazwa]$ $[Roznica]$\\n\"\nPodzialDania=\"\"\nPodzialPozycji=\"\"\nStopkaKuch=\"\"\n";
+  const itest::CommandRun r = demo.Run("delivery-kitchen-ticket.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(kitchen.Received(1, 1), "G:12:30(lub szybciej)|D:26-12-26|Jan Nowak\nKotlet schabowy 1\n")
+      << r.output;
 }
 
 }  // namespace

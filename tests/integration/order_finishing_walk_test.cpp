@@ -68,4 +68,27 @@ TEST(OrderFinishingWalk, Table5GetsItsPreBillThenIsClosedInCash) {
   EXPECT_EQ(PixelOf(second, 141, 55), PixelOf(second, 141, 95)) << "empty rows alike";
 }
 
+// The ticket printed after the receipt says how the bill was paid.
+TEST(OrderFinishingWalk, TheTicketAfterTheReceiptSaysHowItWasPaid) {
+  DemoCopy demo("mesora-finishing-ticket-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const std::string data = demo.Data();
+  // The station's printer of tickets after fiscalisation (roles 0x4001).
+  testsupport::TcpSink printer;
+  std::ofstream(std::filesystem::path(data) / "DrukLocal.ini", std::ios::binary)
+      << "[Drukarka0]\nLokalna=1\nAktywna=16385,0\nTCP=" << printer.Port()
+      << ",\"127.0.0.1\"\nStandard=1\nTyp=10\nZaawansowane=0,32,0,0\n";
+  std::ofstream(std::filesystem::path(data) / "DrukKuch.ini", std::ios::binary)
+      << "[Drukarka0]\nNaglowekParFisk=\"#$[NrZam]$ zaplacono:$[PlatnWykonana]$\\n\"\nPozycjeParFisk=\"\"\n"
+         "StopkaParFisk=\"\"\n";
+  const std::string memory = (demo.Top() / "fiscal.mem").string();
+  const std::string pty = (demo.Top() / "fiscal.pty").string();
+  FiscalPrinterProgram fiscal(memory, pty);
+  ASSERT_TRUE(fiscal.Ready());
+  const itest::CommandRun r = demo.RunWith("ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1", "order-paid-in-cash.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string ticket = "#0012 zaplacono:Got\xA2wka\n";
+  EXPECT_EQ(printer.Received(ticket.size(), 1), ticket) << r.output;
+}
+
 }  // namespace

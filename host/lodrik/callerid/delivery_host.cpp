@@ -233,7 +233,8 @@ int HostFileExists(const char* path) {
   return ::access(p.c_str(), F_OK) == 0 ? 0 : -1;
 }
 
-int HostProgressShow(int, const char* text) { return HostShowWaitWindow("", text ? text : ""); }
+// The wait window of a long search or send: its text is its caption too.
+int HostProgressShow(int, const char* text) { return HostShowWaitWindow(text ? text : "", text ? text : ""); }
 
 void HostProgressHide(int) { HostCloseWaitWindow(0); }
 

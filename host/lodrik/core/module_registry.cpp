@@ -294,6 +294,11 @@ int HostRegisterConfigFile(const char* path, const char* description) {
   return static_cast<int>(files.size() - 1);
 }
 
+std::vector<std::pair<std::string, std::string>> RegisteredConfigFiles() {
+  std::lock_guard lock(g_mutex);
+  return ConfigFiles();
+}
+
 const char* HostTestConfigFiles(int) {
   thread_local std::string keep;
   std::lock_guard lock(g_mutex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/register_descriptor.h"
@@ -33,6 +34,12 @@ int AskHook(int request, int which);
 // what 0 rights, 1 module commands, 2 display modes, 3 window handlers,
 // 4 commands run, 5 start/stop notices, 6 hall mode and start flag.
 std::string DescribeRegistry(int what);
+// The configuration files plug-ins registered (HostRegisterConfigFile), in
+// order: path and description (UTF-8).
+std::vector<std::pair<std::string, std::string>> RegisteredConfigFiles();
+// The host's list of those files ("Pliki konfiguracyjne"): a row for each,
+// its description and its path. Returns 0.
+int ShowConfigFilesList();
 
 }  // namespace lodrik
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "host/lodrik/devices/com_devices.h"
 #include "host/lodrik/core/lodrik.h"
@@ -39,6 +40,7 @@ std::map<int, std::shared_ptr<ReaderPort>> g_ports;
 int g_next = 1;
 std::string g_log;
 std::string g_windows;
+bool g_waitShown = false;  // a wait window is open
 std::string g_browser;
 std::deque<std::pair<bool, std::string>> g_fileChoices;
 std::string g_deniedRights;
@@ -167,6 +169,13 @@ int HostShowWaitWindow(const char* caption, const char* text) {
   {
     std::lock_guard lock(g_mutex);
     g_windows += ConvertText(1, 6, caption ? caption : "") + "|" + ConvertText(1, 6, text ? text : "") + ";";
+    g_waitShown = true;
+  }
+  // Headless it is echoed as the boxes are: it takes no answer.
+  if (Settings().echoBoxes) {
+    std::printf("[oczekiwanie \"%s\"]\n%s\n", ConvertText(1, 6, caption ? caption : "").c_str(),
+                ConvertText(1, 6, text ? text : "").c_str());
+    std::fflush(stdout);
   }
   // In a window: the caption over the text, no buttons, above the
   // program's windows until it is closed; painted at once, since the
@@ -208,6 +217,15 @@ int HostShowWaitWindow(const char* caption, const char* text) {
 }
 
 void HostCloseWaitWindow(int) {
+  bool shown = false;
+  {
+    std::lock_guard lock(g_mutex);
+    shown = std::exchange(g_waitShown, false);
+  }
+  if (shown && Settings().echoBoxes) {
+    std::printf("[koniec oczekiwania]\n");
+    std::fflush(stdout);
+  }
   g_waitWindow.reset();
   if (platform::WindowSystem* windows = DialogWindows()) windows->Wait(0);
 }

@@ -27,8 +27,16 @@
 //                                             80.00 = 50.00 cash + 30.00 card
 //   mesora_walks_seed FOLDER kitchen PORT     printers 1 and 2 print kitchen
 //                                             tickets to 127.0.0.1:PORT
-//   mesora_walks_seed FOLDER fiscalkitchen N  printer 1 prints kitchen tickets,
-//                                             a fiscal model (11) on COMN
+//   mesora_walks_seed FOLDER fiscalkitchen N [MODEL]  printer 1 prints
+//                                             kitchen tickets, a fiscal model
+//                                             (MODEL, 11 unless given) on COMN
+//   mesora_walks_seed FOLDER serialkitchen N MODEL FLOW  printer 1 prints
+//                                             kitchen tickets and messages on
+//                                             COMN, of MODEL with the flow
+//                                             control setting FLOW
+//   mesora_walks_seed FOLDER tcpkitchen PORT MODEL  printer 1 prints
+//                                             kitchen tickets to 127.0.0.1:PORT,
+//                                             of MODEL
 //   mesora_walks_seed FOLDER quantities       Anna may change a line's quantity
 //                                             by hand
 //   mesora_walks_seed FOLDER cancels          Anna may lower and cancel lines
@@ -79,6 +87,8 @@
 //                                             not for home delivery
 //   mesora_walks_seed FOLDER deliveryorder    an open delivery order (#0031,
 //                                             a Kotlet schabowy for Jan Nowak)
+//   mesora_walks_seed FOLDER deliverydue      the same order to ul. Polna 5 at
+//                                             12:30 or sooner on 26.12.26
 //   mesora_walks_seed FOLDER cardbill NUMBER  table 7's order (#0013) carries the
 //                                             customer card NUMBER; the host's
 //                                             cards: 5001 (cash forbidden),
@@ -672,15 +682,40 @@ bool KitchenPrinter(const char* port) {
   return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && TcpPrinter(port, 1, kRoleKitchen, "Piec");
 }
 
-// A kitchen printer of a fiscal model: its tickets go to the host's fiscal printer.
-bool FiscalKitchenPrinter(const char* com) {
+// A kitchen printer of a fiscal model (11 unless given): its tickets go to
+// the host's fiscal printer.
+bool FiscalKitchenPrinter(const char* com, int model) {
   const int number = std::atoi(com);
-  if (number <= 0 || number > 98) return false;
+  if (number <= 0 || number > 98 || !IsFiscalPrinterModel(model)) return false;
   return StationPrinter(0, kRoleKitchen, "Bar", [&](LocalPrinterRecord& r) {
-    r.model = 11;
+    r.model = static_cast<int16_t>(model);
     r.polishStandard = 1;
     r.serialPort = static_cast<decltype(r.serialPort)>(number);
   });
+}
+
+// A kitchen printer on a serial port, of the model and flow-control
+// setting given.
+bool SerialKitchenPrinter(const char* com, int model, int flowControl) {
+  const int number = std::atoi(com);
+  if (number <= 0 || number > 98 || model <= 0 || model > 53 || flowControl < 0 || flowControl > 2) return false;
+  return StationPrinter(0, kRoleKitchen | kRoleMessage, "Kuchnia", [&](LocalPrinterRecord& r) {
+    r.model = static_cast<int16_t>(model);
+    r.polishStandard = 1;
+    r.serialPort = static_cast<decltype(r.serialPort)>(number);
+    r.flowControl = static_cast<int16_t>(flowControl);
+  });
+}
+
+// A kitchen printer of the model given on 127.0.0.1:PORT.
+bool TcpKitchenPrinterOfModel(const char* port, int model) {
+  if (model <= 0 || model > 53) return false;
+  return TcpPrinter(port, 0, kRoleKitchen, "Kuchnia") && [&] {
+    LocalPrinterRecord r{};
+    GetLocalPrinterSettings(&r, 0, nullptr);
+    r.model = static_cast<int16_t>(model);
+    return SaveLocalPrinterSettings(&r, 0, nullptr) == 0;
+  }();
 }
 
 // The prohibitions "Stornowania/zmniejszania ilości", "Stornowania po
@@ -820,7 +855,9 @@ bool HappyHoursNotForDelivery() {
   return HappyHoursEveryDay("00:00:00", "23:59:59", 50000, 0x2);
 }
 
-bool OpenDeliveryOrder() {
+// The delivery order #0031; `due` gives it an address and the hour 12:30
+// "or sooner" of 26.12.26.
+bool OpenDeliveryOrder(bool due) {
   CZamowienie2 order;
   order.tableNumber = 0;
   order.stoliki.currentHall = 0;
@@ -843,6 +880,13 @@ bool OpenDeliveryOrder() {
   order.counts[0] = 1;
   std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
   std::snprintf(CRachunki::Current()->WynosNazwa, sizeof CRachunki::Current()->WynosNazwa, "%s", "Jan Nowak");
+  if (due) {
+    std::snprintf(order.takeawayName, sizeof order.takeawayName, "%s", "Jan Nowak");
+    std::snprintf(order.takeawayAddress, sizeof order.takeawayAddress, "%s", "ul. Polna 5");
+    std::snprintf(order.takeawayTime, sizeof order.takeawayTime, "%s", "12:30:00");
+    std::snprintf(order.takeawayDay, sizeof order.takeawayDay, "%s", "26.12.26");
+    order.hasDeliveryData = 1;
+  }
   const bool stored = order.ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) == 0;
   order.UnlockBillRecords();
   return stored;
@@ -903,8 +947,19 @@ int main(int argc, char** argv) {
     else if (word == "openz") done = ZWhileBillsAreOpen();
     else if (word == "annabill") done = AnnasClosedBill();
     else if (word == "kitchen" && i + 1 < argc) done = KitchenPrinter(argv[++i]);
-    else if (word == "fiscalkitchen" && i + 1 < argc) done = FiscalKitchenPrinter(argv[++i]);
-    else if (word == "cancels") done = CancelsWithReason();
+    else if (word == "fiscalkitchen" && i + 1 < argc) {
+      // An optional model after the port.
+      const bool modelGiven = i + 2 < argc && std::atoi(argv[i + 2]) > 0;
+      done = FiscalKitchenPrinter(argv[i + 1], modelGiven ? std::atoi(argv[i + 2]) : 11);
+      i += modelGiven ? 2 : 1;
+    }
+    else if (word == "serialkitchen" && i + 3 < argc) {
+      done = SerialKitchenPrinter(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+      i += 3;
+    } else if (word == "tcpkitchen" && i + 2 < argc) {
+      done = TcpKitchenPrinterOfModel(argv[i + 1], std::atoi(argv[i + 2]));
+      i += 2;
+    } else if (word == "cancels") done = CancelsWithReason();
     else if (word == "quantities") done = QuantitiesByHand();
     else if (word == "messages" && i + 1 < argc)
       done = TcpPrinter(argv[++i], 0, kRoleKitchen | kRoleMessage, "Kuchnia");
@@ -915,7 +970,8 @@ int main(int argc, char** argv) {
     else if (word == "tv" && i + 1 < argc) done = ReadyDisplay(argv[++i]);
     else if (word == "tickets") done = BeerWithTickets();
     else if (word == "happyhours") done = HappyHoursNotForDelivery();
-    else if (word == "deliveryorder") done = OpenDeliveryOrder();
+    else if (word == "deliveryorder") done = OpenDeliveryOrder(false);
+    else if (word == "deliverydue") done = OpenDeliveryOrder(true);
     else if (word == "operators") done = PrintOperators();
     else if (word == "closed") done = PrintClosedBills();
     else if (word == "open") done = PrintOpenBills();
