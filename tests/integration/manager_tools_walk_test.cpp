@@ -1,15 +1,17 @@
 // The manager's tools (31915) in the host program with the real module on
 // the demo restaurant: each button whose job shows itself is pressed and
 // shows it (its question, its dialog, its result). The host's own services
-// behind F4, F5, F10, F12, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer
-// reports, configuration archive, product groups, KSeF) are only recorded
-// by the stand-in host; F8 opens the drawer of the fiscal printer.
+// behind F4, F5, F12, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer reports,
+// product groups, KSeF) are only recorded by the stand-in host; F8 opens
+// the drawer of the fiscal printer and F10 writes the configuration
+// archive.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo_copy.h"
 #include "walk_peers.h"
@@ -101,6 +103,51 @@ TEST(ManagerToolsWalk, F8OpensTheDrawerOfTheFiscalPrinter) {
       const std::string fiscalMemory = ReadText(memory);
       EXPECT_NE(fiscalMemory.find("drawer 2\n"), std::string::npos) << fiscalMemory;
     }
+  }
+}
+
+// F10 "Archiwum konfiguracji": a zip of the station's configuration (its
+// configuration records and INI files) in the data folder's ARCHIWUM, and
+// a box that says where; a folder that cannot be made is told, and no
+// archive is left.
+TEST(ManagerToolsWalk, F10WritesTheConfigurationArchive) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  const struct {
+    const char* name;
+    bool blocked;  // ARCHIWUM is a file, not a folder
+    const char* shown;
+  } cases[] = {
+      {"written", false, "Zapisano archiwum konfiguracji:\n"},
+      {"ARCHIWUM taken by a file", true, "Nie udało się zapisać archiwum konfiguracji.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo("mesora-manager-archive-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const fs::path archives = fs::path(demo.Data()) / "ARCHIWUM";
+    if (c.blocked) std::ofstream(archives) << "not a folder\n";
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << "click 16810\nexpect-text 0 \"Funkcje menadżera\"\n";
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), "", "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    if (c.blocked) {
+      EXPECT_EQ(ReadText(archives), "not a folder\n");
+      continue;
+    }
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(archives)) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].filename().string().rfind("konfiguracja-", 0), 0u) << made[0];
+    EXPECT_EQ(made[0].extension(), ".zip");
+    EXPECT_NE(r.output.find(made[0].string()), std::string::npos) << r.output;
+    // The zip's headers name what it holds: the host's INI file, the
+    // printers' defaults and the configuration records.
+    const std::string zip = ReadText(made[0]);
+    EXPECT_EQ(zip.rfind("PK\x03\x04", 0), 0u);
+    for (const char* name : {"Lodrik.INI", "DrukDef.ini", "CONFIG/REC"})
+      EXPECT_NE(zip.find(name), std::string::npos) << name;
   }
 }
 

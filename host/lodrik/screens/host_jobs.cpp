@@ -1,6 +1,7 @@
 // The manager's tools screen, host side: the host's own jobs behind its
 // keys are recorded as calls (the daily fiscal report is also made on the
-// fiscal printer; the stand-in host has none of the others), and the
+// fiscal printer and the configuration archive written; the stand-in host
+// has none of the others), and the
 // stock recount answers per document kind as a test sets it.
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/screens/configuration_archive.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -63,7 +65,7 @@ int HostFiscalPrinterReports(int printer, int reserved1, int reserved2) {
 
 int HostConfigurationArchive(void* dialog) {
   Record("HostConfigurationArchive", dialog ? "dialog" : "null");
-  return 0;
+  return MakeConfigurationArchive();
 }
 
 int HostProductGroupsDialog() {
