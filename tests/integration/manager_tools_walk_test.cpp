@@ -1,10 +1,10 @@
 // The manager's tools (31915) in the host program with the real module on
 // the demo restaurant: each button whose job shows itself is pressed and
 // shows it (its question, its dialog, its result). The host's own services
-// behind F4, F5, F12, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer reports,
-// product groups, KSeF) are only recorded by the stand-in host; F8 opens
-// the drawer of the fiscal printer and F10 writes the configuration
-// archive.
+// behind F4, F5, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer reports,
+// KSeF) are only recorded by the stand-in host; F8 opens the drawer of the
+// fiscal printer, F10 writes the configuration archive and F12 lists the
+// product groups for renaming.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,6 +148,59 @@ TEST(ManagerToolsWalk, F10WritesTheConfigurationArchive) {
     EXPECT_EQ(zip.rfind("PK\x03\x04", 0), 0u);
     for (const char* name : {"Lodrik.INI", "DrukDef.ini", "CONFIG/REC"})
       EXPECT_NE(zip.find(name), std::string::npos) << name;
+  }
+}
+
+// Whether some file of the folder (at any depth) holds the bytes.
+bool SomeFileHolds(const fs::path& folder, const std::string& bytes) {
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && ReadText(e.path()).find(bytes) != std::string::npos) return true;
+  return false;
+}
+
+// F12 "Grupy towarowe": the named groups in their order; OK on one asks its
+// name (the old one shown) and stores it, and the list comes again until
+// Esc. An empty name is refused and the group keeps its name.
+TEST(ManagerToolsWalk, F12RenamesAProductGroup) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  const struct {
+    const char* name;
+    const char* typed;
+    const char* stored;  // the first group's name afterwards
+    bool refused;        // "Nazwa grupy nie może być pusta." shown
+  } cases[] = {
+      {"renamed", "Zupy domowe", "Zupy domowe", false},
+      {"empty name", "", "Zupy", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo("mesora-manager-groups-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const fs::path script = demo.Top() / "walk.txt";
+    // 17920 the list, 17937 the name's field, 20481 OK.
+    std::ofstream(script) << prefix
+                          << "click 16812\n"
+                             "expect-text 0 \"Grupy towarowe\"\n"
+                             "expect-value 17920 0\n"
+                             "png product-groups.png\n"
+                             "click 20481\n"
+                             "expect-text 0 \"Nazwa grupy nr 1\"\n"
+                             "expect-text 17937 \"Zupy\"\n"
+                             "set 17937 \""
+                          << c.typed
+                          << "\"\n"
+                             "click 20481\n"
+                             "expect-text 0 \"Grupy towarowe\"\n"
+                             "key Esc\n"
+                             "expect-text 0 \"Funkcje menadżera\"\n";
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), "", "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Nazwa grupy nie może być pusta.") != std::string::npos, c.refused) << r.output;
+    // The group table holds the name with its end.
+    EXPECT_TRUE(SomeFileHolds(demo.Data(), std::string(c.stored) + '\0')) << c.stored;
+    if (!c.refused) EXPECT_FALSE(SomeFileHolds(demo.Data(), std::string("Zupy") + '\0')) << "the old name stays";
+    itest::KeepPictures(demo, "report-screens");
   }
 }
 

@@ -24,14 +24,7 @@ namespace {
 constexpr int kChooserList = 0x4600;
 constexpr int kEntryFirst = 0x4610;
 
-TemplateControl TextField(int id, int x, int y, int width, int length) {
-  TemplateControl c = HostButton(id, x, y, width, 1, "");
-  c.type = templates::kInputField;
-  FieldFormat f;
-  f.kind = static_cast<uint16_t>(length);
-  c.format = f;
-  return c;
-}
+TemplateControl TextField(int id, int x, int y, int width, int length) { return HostTextField(id, x, y, width, length); }
 
 TemplateControl NumberField(int id, int x, int y, int low, int high) {
   TemplateControl c = TextField(id, x, y, 8, 0);

@@ -532,6 +532,15 @@ TemplateControl HostButton(int id, int x, int y, int width, int height, const st
   return c;
 }
 
+TemplateControl HostTextField(int id, int x, int y, int width, int length) {
+  TemplateControl c = HostButton(id, x, y, width, 1, "");
+  c.type = templates::kInputField;
+  FieldFormat f;
+  f.kind = static_cast<uint16_t>(length);
+  c.format = f;
+  return c;
+}
+
 TemplateControl HostLabel(int id, int x, int y, int width, const std::string& caption) {
   TemplateControl c = HostButton(id, x, y, width, 1, caption);
   c.type = templates::kLabel;

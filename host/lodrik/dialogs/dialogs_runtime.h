@@ -112,6 +112,8 @@ int RunDialogTemplateWithRows(const DialogTemplate& source, void* data, HostDial
 TemplateControl HostButton(int id, int x, int y, int width, int height, const std::string& caption, int hotKey = 0);
 // A label of the host's own templates (caption UTF-8), one row high.
 TemplateControl HostLabel(int id, int x, int y, int width, const std::string& caption);
+// A one-row text field of the host's own templates taking length characters.
+TemplateControl HostTextField(int id, int x, int y, int width, int length);
 // A window event given to the dialog on top as if its own window had it
 // (the on-screen keyboard types so).
 void WindowInputToTop(const platform::WindowEvent& event);

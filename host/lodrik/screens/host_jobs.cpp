@@ -1,7 +1,7 @@
 // The manager's tools screen, host side: the host's own jobs behind its
 // keys are recorded as calls (the daily fiscal report is also made on the
-// fiscal printer and the configuration archive written; the stand-in host
-// has none of the others), and the
+// fiscal printer, the configuration archive written and the product groups
+// shown for renaming; the stand-in host has none of the others), and the
 // stock recount answers per document kind as a test sets it.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/screens/configuration_archive.h"
+#include "host/lodrik/screens/product_groups_screen.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -70,7 +71,7 @@ int HostConfigurationArchive(void* dialog) {
 
 int HostProductGroupsDialog() {
   Record("HostProductGroupsDialog", "");
-  return 0;
+  return RunProductGroupsScreen();
 }
 
 int HostKsefExchange(int direction, int reserved) {

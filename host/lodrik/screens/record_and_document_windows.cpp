@@ -101,14 +101,7 @@ static_assert(kDescriptionsSize == 426);
 // The internal issues' descriptions the host keeps (configuration record).
 constexpr int kRwDescriptionsRecord = 9190;
 
-TemplateControl TextField(int id, int x, int y, int width, int length) {
-  TemplateControl c = HostButton(id, x, y, width, 1, "");
-  c.type = templates::kInputField;
-  FieldFormat f;
-  f.kind = static_cast<uint16_t>(length);
-  c.format = f;
-  return c;
-}
+TemplateControl TextField(int id, int x, int y, int width, int length) { return HostTextField(id, x, y, width, length); }
 
 }  // namespace
 
