@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "host/lodrik/widgets/list_window.h"
+#include "host/lodrik/widgets/input_box_window.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/core/module_registry.h"
@@ -889,7 +891,14 @@ int HostInputBox(const char* title, char* text, int size, int kind) {
       g_inputs.pop_front();
     }
   }
-  if (!answer || !text || size <= 0) return 0;
+  if (!text || size <= 0) return 0;
+  if (!answer && DialogWindows()) {  // nothing queued: in a window a person types it
+    const auto typed = InputBoxInWindow(title, std::string(text, strnlen(text, static_cast<size_t>(size))), size - 1);
+    if (!typed) return 0;
+    std::memcpy(text, typed->c_str(), typed->size() + 1);
+    return 1;
+  }
+  if (!answer) return 0;
   const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
   // The box takes no more characters than its field holds.
   const size_t n = local.size() < static_cast<size_t>(size) ? local.size() : static_cast<size_t>(size) - 1;
