@@ -4,6 +4,7 @@
 // all shifts; marks for an invoice to receipts, fiscalising and printing
 // again, returns and the payment correction.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 namespace mesora {
 
 class SalesDocument;
+class ClosingJournal;
+class CZamowienie;
 
 // One marked row of the browser.
 struct MarkedDocument {
@@ -105,6 +108,14 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   // when none is marked: stored, linked, printed and recorded (kind 5).
   // 0x1002 when made, -2 otherwise (every refusal said).
   int IssueInvoiceToReceipts();
+  // Its invoice stored once through its journal: true stored.
+  bool StoreInvoiceToReceipts(ClosingJournal& journal, const std::vector<MarkedDocument>& chosen,
+                              const std::vector<std::unique_ptr<CZamowienie>>& orders, int32_t drawnId,
+                              int32_t drawnNumber);
+  // The stored invoice's receipts linked, printed once and recorded once;
+  // the journal goes when it is recorded. 0x1002, -2 when not stored.
+  int FinishInvoiceToReceipts(ClosingJournal& journal, const std::vector<MarkedDocument>& chosen,
+                              const ClosedBillRecord* single, const ClosedBillRecord* cursorRow);
   // The invoice's lines as one general line per VAT code (products flagged
   // 0x10 keep their lines).
   void CollapseToGeneralLines(SalesDocument& invoice);

@@ -41,7 +41,9 @@ OrderHeaderRecord DeliveryHeaderOf(const ClosedBillRecord& r);
 class CZamowienie;
 // The lines of an order into the order object: false when the record has
 // no order (0), its file is gone or cannot be read (said unless quiet).
-bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet = false);
+// The order model's own messages name the order by orderNumber when one
+// is given (the closed bill's), else by the current bill's.
+bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet = false, int orderNumber = -1);
 
 // The closed records in register order that `take` is given; true when the
 // register could be read (a record that cannot be read is passed over).

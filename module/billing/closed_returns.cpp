@@ -85,7 +85,7 @@ void TakeOffEarlierReturns(CRachunek& bill, int32_t identDok) {
 
 }  // namespace
 
-bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet) {
+bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet, int orderNumber) {
   MESORA_TRACE(-24044);
   if (identDok == 0) {
     if (!quiet) Warn("Ten dokument nie ma zamówienia."_mz);
@@ -98,6 +98,14 @@ bool LoadOrderOf(CZamowienie& order, int32_t identDok, bool quiet) {
     return false;
   }
   order.Ident_dok = identDok;
+  // The model names the order it reads by the current bill's number: the
+  // closed bill's for the time of the read.
+  struct ShownNumber {
+    OrderHeaderRecord* current = CRachunki::Current();
+    int16_t before = current->NrZamowienia;
+    ~ShownNumber() { current->NrZamowienia = before; }
+  } shown;
+  if (orderNumber >= 0) shown.current->NrZamowienia = static_cast<int16_t>(orderNumber);
   const bool read = order.OtworzPlikZamowienia(identDok) == 0 && order.WczytajZamowienie() == 0;
   order.ZamknijPlikZamowienia();
   if (!read && !quiet) Warn("Nie można odczytać zamówienia tego rachunku."_mz);
@@ -138,7 +146,7 @@ int CListaZamknietych::PrintReturn(int rowIndex) {
   if (row.RodzajDok == kClosedKindReturn || row.RodzajDok == kClosedKindInvoiceToReceipts) return 1;
   CRachunek bill;
   bill.SetActingOperator(operatorNumber);
-  if (!LoadOrderOf(bill, row.IdentDok)) return 1;
+  if (!LoadOrderOf(bill, row.IdentDok, false, row.NrZamowienia)) return 1;
   TakeRowIntoBill(bill, row);
   // The cancelled lines were never sold: nothing of them is returned.
   for (int i = 0; bill.lists[kReturnList] && i < bill.counts[kReturnList]; ++i) bill.lists[kReturnList][i].Ilosc = 0;
@@ -213,7 +221,7 @@ int CListaZamknietych::CorrectPaymentSplit(int rowIndex) {
   ClosedBillRecord& row = rows[static_cast<size_t>(rowIndex)];
   CRachunek bill;
   bill.SetActingOperator(operatorNumber);
-  if (!LoadOrderOf(bill, row.IdentDok)) return 1;
+  if (!LoadOrderOf(bill, row.IdentDok, false, row.NrZamowienia)) return 1;
   bill.SaveItemSnapshot();
   TakeRowIntoBill(bill, row);
   bill.tip = row.Napiwek;

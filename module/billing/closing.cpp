@@ -151,13 +151,15 @@ int MoveStep(CRachunek& r, ClosingJournal& j, int identDok, const std::function<
     // Done when the closed record is there and the open bill gone (or kept
     // paid on its table); a move stopped between the two is run again,
     // which finds the closed record and appends none.
+    // Both looked up by key: a scan that another station's delete cuts
+    // short would take an open bill for a moved one.
     const int closedAt = r.FindClosedBill(identDok, nullptr);
     if (closedAt == -2) return kSettleUnknown;
     if (closedAt < 0) return kSettleRunAgain;
-    if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return kSettleUnknown;
-    const bool open = r.FindBillByIdent(identDok) >= 0 && !(CRachunki::Current()->StatusZam & kOrderFinishedWaiting);
-    r.ZamknijPlikRachunkow();
-    return open ? kSettleRunAgain : kMoveDone;
+    OrderHeaderRecord open;
+    const int openAt = r.FindOpenBill(identDok, &open);
+    if (openAt == -2) return kSettleUnknown;
+    return openAt >= 0 && !(open.StatusZam & kOrderFinishedWaiting) ? kSettleRunAgain : kMoveDone;
   });
   if (!MoveClosedTheBill(answer) && answer != kStepUnsettled) j.Forget(kClosingMove, false);
   return answer;
@@ -349,6 +351,22 @@ int CRachunek::RunClosing(int key, int identDok, const std::function<int(Closing
     if (closedAt >= 0 && !journal.Begun()) journal.Finish();
     return notClosed;
   }
+  // A bill another station is editing is not closed under it: what this
+  // closing loaded could change before its first money step (after it,
+  // the journal owns the bill). A closing begun goes on (its move waits
+  // for the other station).
+  if (!journal.Begun()) {
+    char holder[64] = {};
+    if (const int held = BillHeldElsewhere(identDok, holder); held != 0) {
+      if (held > 0)
+        ModuleLogStepF(kRoutine, false, "rachunek o Ident_dok=%d jest edytowany na innym stanowisku (%s)"_mz, identDok,
+                       holder);
+      else
+        ModuleLogStepF(kRoutine, false, "odczyt rachunku o Ident_dok=%d", identDok);
+      if (!journal.HoldsNumbers()) journal.Finish();
+      return notClosed;
+    }
+  }
   if (journal.DrawOnce(kDrawnKey, [&] { return key; }, true) != key) {
     ModuleLogStepF(kRoutine, false, "zapisanie dziennika zamknięcia rachunku o Ident_dok=%d"_mz, identDok);
     return notClosed;
@@ -445,8 +463,9 @@ int ChargeCardBeforeClosing(int identDok, double amount) {
   const int charged = ChargeTerminalOnce(journal, *rec, result);
   ModuleLogStepF(kRoutine, charged == kTerminalApproved, "płatność terminalem rachunku o Ident_dok=%d (%d)"_mz,
                  identDok, charged);
-  // A refused charge leaves nothing for the closing to go on with.
-  if (!journal.Begun()) journal.Finish();
+  // A refused charge leaves nothing for the closing to go on with (the
+  // numbers a closing of the bill drew before wait for its next closing).
+  if (!journal.Begun() && !journal.HoldsNumbers()) journal.Finish();
   return charged;
 }
 
@@ -1058,12 +1077,13 @@ int ResumeClosing(int identDok) {
   CRachunek r;
   if (!journal.Begun()) {
     if (journal.HoldsNumbers()) {
-      // Kept while the bill is open; gone (or the register unreadable:
-      // kept for the next start) only when it is not there.
-      if (r.OtworzPlikRachunkow(GASTRO_RACHUNKI) != 0) return 1;
-      const bool open = r.FindBillByIdent(identDok) >= 0;
-      r.ZamknijPlikRachunkow();
-      if (open) return 0;
+      // Kept while the bill is open; gone only when the register says it
+      // is not there (looked up by key: a scan cut short by another
+      // station's delete is no answer, and the register unreadable keeps
+      // them for the next start).
+      const int at = r.FindOpenBill(identDok, nullptr);
+      if (at == -2) return 1;
+      if (at >= 0) return 0;
     }
     return journal.Finish() ? 0 : 1;
   }
@@ -1142,7 +1162,7 @@ int ChargeHotelOnce(int identDok, const std::function<int()>& send, const std::f
   // asked on the next try.
   if (answer == kStepUnsettled) return kHotelFailed;
   journal.Forget(kClosingHotel, false);
-  if (!journal.Begun()) journal.Finish();
+  if (!journal.Begun() && !journal.HoldsNumbers()) journal.Finish();
   return answer;
 }
 

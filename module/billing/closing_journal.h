@@ -100,6 +100,11 @@ class ClosingClaim {
 // apart from the journals of bill closings (the module's start resumes
 // those; a cut return is finished by the next return of its order).
 inline int ReturnJournalIdent(int orderIdent) { return -0x40000000 - (orderIdent & 0x3FFFFFFF); }
+// The journal of the invoice to receipts whose first receipt (of the
+// smallest order identifier) is that of orderIdent: apart from the bills'
+// closings and the returns (a cut one is finished by the next invoice to
+// the same receipts).
+inline int InvoiceToReceiptsJournalIdent(int orderIdent) { return -0x20000000 - (orderIdent & 0x1FFFFFFF); }
 
 // Whether a closing cut short owns the bill: its journal is stored with a
 // step begun or done (a charge, a receipt, a document), and this thread is

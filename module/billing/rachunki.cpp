@@ -210,6 +210,52 @@ int CRachunki::FindBillByIdent(int identDok) {
   return -1;
 }
 
+int CRachunki::FindOpenBill(int identDok, OrderHeaderRecord* out) {
+  MESORA_TRACE(-5161);
+  if (identDok == 0) return -1;
+  FILE* file = openType == GASTRO_RACHUNKI ? openData : nullptr;
+  SAFEFILE own;
+  if (!file) {
+    char name[260] = {};
+    if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return -2;
+    int32_t ignored = 0;
+    OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
+    if (!own.IsOpen()) return -2;
+    file = own.Get();
+  }
+  OrderHeaderRecord found;
+  const int32_t key = identDok;
+  const int32_t at = HostReadRecordKeyed(file, kOpenKey, &key, sizeof key, Descriptor(), &found);
+  if (at >= 0 && out) *out = found;
+  return at >= 0 ? at : at == -1 ? -1 : -2;
+}
+
+int CRachunki::BillHeldElsewhere(int identDok, char* holder) {
+  MESORA_TRACE(-5162);
+  if (holder) holder[0] = 0;
+  if (identDok == 0) return 0;
+  char name[260] = {};
+  if (!BuildRegisterFileName(GASTRO_RACHUNKI, 0, name)) return -1;
+  SAFEFILE own;
+  int32_t ignored = 0;
+  OpenRegisterFile(&own, GASTRO_RACHUNKI, name, Descriptor(), &ignored);
+  if (!own.IsOpen()) return -1;
+  OrderHeaderRecord found;
+  const int32_t key = identDok;
+  const int32_t at = HostReadRecordKeyed(own.Get(), kOpenKey, &key, sizeof key, Descriptor(), &found);
+  if (at == -1) return 0;
+  if (at < 0) return -1;
+  const bool heldBefore = HostLockedRecordNumber(own.Get()) == at;
+  char computer[64] = {}, user[64] = {};
+  const int held = TryLockBillAt(own.Get(), -1, identDok, computer, user);
+  if (held > 0) {
+    if (holder) std::snprintf(holder, 64, "%s", computer);
+    return 1;
+  }
+  if (held == 0 && !heldBefore) HostRecordLock(own.Get(), 0, at);
+  return held == 0 ? 0 : -1;
+}
+
 int CRachunki::UsunRekordRachunku(int identDok) {
   MESORA_TRACE(-5110);
   static const char* const kRoutine = "CRachunki::UsunRekordRachunku";

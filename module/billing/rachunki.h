@@ -68,6 +68,17 @@ class CRachunki {
   // Index position of the open bill of the identifier (left in the current
   // record), or -1.
   int FindBillByIdent(int identDok);
+  // The physical number of the open bill of an order (its record into
+  // `out` when given), found by key as the register is now (another
+  // station's delete or append meanwhile does not hide it): -1 none has
+  // it, -2 the register could not be read. Uses the open slots when they
+  // hold the open bills, else the register opened for the call.
+  int FindOpenBill(int identDok, OrderHeaderRecord* out);
+  // Whether another station holds the open bill's record lock (it edits
+  // the order): 1 held elsewhere (the holder's computer into holder, 64
+  // bytes, when given), 0 not (no such bill, or this station's; a lock
+  // taken to find out is given back), -1 the register could not be read.
+  int BillHeldElsewhere(int identDok, char* holder);
   // Locks the open bill of the identifier for this station: 0 locked (the
   // record copied when copy is given), > 0 held by another station (its
   // computer and user in the texts), -2 no such bill, -1 failure.

@@ -348,7 +348,9 @@ int JoinOrders(const Tap& t) {
 
 // The table's rights, a bill on it, and the chosen order (locked for this
 // station) that the waiter may act on: its identifier, with its header in
-// *bill; otherwise 0 and the tap's answer in *answer.
+// *bill; otherwise 0 and the tap's answer in *answer. A bill whose closing
+// was cut short is not handed to another waiter nor has its header
+// changed until that closing is finished (refused with a message).
 int ChooseBillToChange(const Tap& t, const char* title, OrderHeaderRecord* bill, int* answer) {
   *answer = kTableRefused;
   if (!HasTableRights(t)) {
@@ -363,6 +365,10 @@ int ChooseBillToChange(const Tap& t, const char* title, OrderHeaderRecord* bill,
   if (order <= 0) return 0;
   *bill = *CRachunki::Current();
   if (!MayTouch(t, *bill, kRightActOnOthers)) return 0;
+  if (RefusedForPendingClosing(order, "ChooseBillToChange")) {
+    t.v->UnlockBillRecords();
+    return 0;
+  }
   return order;
 }
 

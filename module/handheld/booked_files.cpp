@@ -76,7 +76,7 @@ std::string BookedKitchenName(int handheld, int32_t handheldOrderId) {
 }
 
 bool BeginBookedKitchen(int handheld, int32_t handheldOrderId, int32_t identDok,
-                        const uint8_t (&digest)[kBookedDigestBytes]) {
+                        const uint8_t (&digest)[kBookedDigestBytes], uint16_t printersDone) {
   MESORA_TRACE(-1670010);
   BookedKitchenRecord r{};
   std::memcpy(r.magic, kKitchenMagic, sizeof kKitchenMagic);
@@ -84,21 +84,48 @@ bool BeginBookedKitchen(int handheld, int32_t handheldOrderId, int32_t identDok,
   std::memcpy(r.digest, digest, sizeof digest);
   HostTodayDate(r.date);
   r.sent = 0;
+  r.printersDone = printersDone;
   return HostReplaceDataFile(BookedKitchenName(handheld, handheldOrderId).c_str(), &r, sizeof r) == 0;
 }
 
-bool MarkBookedKitchenSent(int handheld, int32_t handheldOrderId) {
-  MESORA_TRACE(-1670011);
-  // One byte in place, nothing else between the printers and the mark.
+namespace {
+
+// Bytes of the note written in place: nothing else between a printer and
+// its mark.
+bool WriteNoteBytes(int handheld, int32_t handheldOrderId, const void* bytes, size_t size, size_t at) {
   char16_t wide[1024] = {};
   const std::string name = BookedKitchenName(handheld, handheldOrderId);
   if (HostBuildDataPath(wide, static_cast<int>(sizeof wide / sizeof wide[0]), 0, name.c_str()) < 0) return false;
   const int fd = ::open(NarrowText(wide).c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const uint8_t sent = 1;
-  const bool ok = ::pwrite(fd, &sent, 1, offsetof(BookedKitchenRecord, sent)) == 1;
+  const bool ok = ::pwrite(fd, bytes, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
   ::close(fd);
   return ok;
+}
+
+}  // namespace
+
+bool MarkBookedKitchenSent(int handheld, int32_t handheldOrderId) {
+  MESORA_TRACE(-1670011);
+  const uint8_t sent = 1;
+  return WriteNoteBytes(handheld, handheldOrderId, &sent, 1, offsetof(BookedKitchenRecord, sent));
+}
+
+bool MarkBookedKitchenPrinters(int handheld, int32_t handheldOrderId, uint16_t printersDone) {
+  MESORA_TRACE(-1670014);
+  uint8_t bytes[2] = {static_cast<uint8_t>(printersDone & 0xFF), static_cast<uint8_t>(printersDone >> 8)};
+  return WriteNoteBytes(handheld, handheldOrderId, bytes, sizeof bytes, offsetof(BookedKitchenRecord, printersDone));
+}
+
+uint16_t BookedKitchenPrintersDone(int handheld, int32_t handheldOrderId, int32_t identDok,
+                                   const uint8_t (&digest)[kBookedDigestBytes]) {
+  MESORA_TRACE(-1670015);
+  BookedKitchenRecord r{};
+  if (HostReadDataFile(BookedKitchenName(handheld, handheldOrderId).c_str(), &r, sizeof r) != static_cast<int>(sizeof r))
+    return 0;
+  const bool same = std::memcmp(r.magic, kKitchenMagic, sizeof kKitchenMagic) == 0 && r.identDok == identDok &&
+                    std::memcmp(r.digest, digest, sizeof digest) == 0;
+  return same ? r.printersDone : 0;
 }
 
 bool BookedKitchenSent(int handheld, int32_t handheldOrderId, int32_t identDok,

@@ -60,16 +60,23 @@ struct BookedKitchenRecord {
   uint8_t digest[kBookedDigestBytes];    // 8: fingerprint of the file's lines
   char date[9];                          // 40: the day (host date text)
   uint8_t sent;                          // 49: 1 when every ticket went out
-  uint8_t reserved[2];                   // 50
+  uint16_t printersDone;                 // 50: the printers whose tickets went out
 };
 #pragma pack(pop)
 static_assert(sizeof(BookedKitchenRecord) == 52);
 static_assert(offsetof(BookedKitchenRecord, sent) == 49);
 
 std::string BookedKitchenName(int handheld, int32_t handheldOrderId);
-// Notes the tickets about to be printed (sent 0, an older note replaced).
+// Notes the tickets about to be printed (sent 0, an older note replaced),
+// with the printers whose tickets went out already.
 bool BeginBookedKitchen(int handheld, int32_t handheldOrderId, int32_t identDok,
-                        const uint8_t (&digest)[kBookedDigestBytes]);
+                        const uint8_t (&digest)[kBookedDigestBytes], uint16_t printersDone = 0);
+// Marks the printers whose tickets went out so far (two bytes in place).
+bool MarkBookedKitchenPrinters(int handheld, int32_t handheldOrderId, uint16_t printersDone);
+// The printers whose tickets went out by the note of that order and file
+// (0 without one).
+uint16_t BookedKitchenPrintersDone(int handheld, int32_t handheldOrderId, int32_t identDok,
+                                   const uint8_t (&digest)[kBookedDigestBytes]);
 // Marks the note: every ticket went out (one byte written in place).
 bool MarkBookedKitchenSent(int handheld, int32_t handheldOrderId);
 // Whether the note of that order and file says its tickets went out.

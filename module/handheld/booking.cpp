@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "module/hotels/hotel.h"
 #include "module/billing/rachunek.h"
 #include "module/operators/kelner.h"
+#include "module/core/log.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/delivery/regular_customers.h"
@@ -428,9 +430,21 @@ int Booking::SendToKitchenNoted() {
   MESORA_TRACE(-1670021);
   const int handheld = received_.NrPalmtopa;
   const int32_t handheldOrderId = HandheldOrderId(received_);
-  // Without the note the tickets still go (never lost), unguarded.
-  const bool noted = BeginBookedKitchen(handheld, handheldOrderId, ident_, digest_);
-  const int kitchen = order_.SendToKitchen(0, handheld_, 0, 0, 0);
+  // Without the note the tickets still go (never lost), unguarded. Each
+  // printer is marked as soon as its ticket went out, so a stop reprints
+  // at most the ticket of the printer it cut (a kitchen printer cannot be
+  // asked whether it printed: that one is printed again, never lost).
+  const uint16_t done = BookedKitchenPrintersDone(handheld, handheldOrderId, ident_, digest_);
+  const bool noted = BeginBookedKitchen(handheld, handheldOrderId, ident_, digest_, done);
+  if (done != 0)
+    ModuleLogStepF("Booking::SendToKitchenNoted", true, "bony zamówienia %d wydrukowane już na drukarkach 0x%X"_mz,
+                   ident_, done);
+  uint16_t went = done;
+  const std::function<void(int)> sentOne = [&](int printer) {
+    went = static_cast<uint16_t>(went | (1u << printer));
+    if (noted) MarkBookedKitchenPrinters(handheld, handheldOrderId, went);
+  };
+  const int kitchen = order_.SendToKitchen(0, handheld_, 0, 0, 0, done, &sentOne);
   bool allWent = kitchen == 0;
   for (int l = 0; l < 3 && allWent; ++l)
     for (int i = 0; i < order_.counts[l] && allWent; ++i) allWent = !LineWaitsForKitchen(order_.lists[l][i]);

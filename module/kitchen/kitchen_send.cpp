@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
@@ -22,6 +23,7 @@ const char* const kKitchenPrintFailedNote = "----- Wydruk powyższy zakończony 
 namespace {
 
 constexpr int kLists = 3;
+constexpr int kPointCall = 6;  // a step point of a call to a peer (kill tests)
 // Kitchen options of the printer: a summary of the whole order under the
 // ticket, and without the cancelled lines.
 constexpr uint16_t kPrinterSummary = 0x1;
@@ -197,7 +199,8 @@ int RenderKitchenTicket(CDrukarki& holder, const PrintOrder& order, int printer,
   return printed ? 0 : 1;
 }
 
-int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask) {
+int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask,
+                        const std::function<void(int)>* printerSent) {
   MESORA_TRACE(-41511);
   int printed = 0;
   bool anyKitchen = false, anyDone = false;
@@ -233,6 +236,8 @@ int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int f
       printed |= bit;
       MarkExclusivePrinted(lists, counts, &r, p);
       SetPrintedOnMark(1, lists, counts, p);
+      if (printerSent && *printerSent) (*printerSent)(p);
+      HostStepPoint(kPointCall, "kuchnia: bon drukarki wysłany");
     } else {
       // Done, without its bit: the caller tells the waiter, the lines stay.
       LogPrinterNote(p, kKitchenPrintFailedNote, &r);

@@ -2,6 +2,8 @@
 // Kitchen tickets: which of an order's lines go to which kitchen printer,
 // one ticket per printer rendered from its kitchen templates, previewed,
 // journalled and sent; the printers that printed are reported back.
+#include <functional>
+
 #include "module/printing/print_jobs.h"
 
 namespace mesora {
@@ -15,7 +17,10 @@ namespace mesora {
 // kitchen printer was handled (printed, failed, switched off or not
 // chosen), 1 kitchen printers exist and none was handled (nothing to
 // print, or a preview cancelled), 2 no kitchen printer is defined.
-int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask);
+// printerSent, when given, is told each printer (0-11) right after its
+// ticket went out, before the next printer is sent to.
+int PrintKitchenTickets(PrintOrder& order, int* printedMask, int handheld, int fire, int zone, int printerMask,
+                        const std::function<void(int)>* printerSent = nullptr);
 
 // Merges one line into the summary of capacity entries (the used ones
 // first, an entry without a product ends them): the entry of the line's

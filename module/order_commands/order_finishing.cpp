@@ -14,6 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/hotels/hotel.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
 #include "module/core/messages.h"
 #include "module/inc/money.h"
@@ -249,7 +250,10 @@ int CZamowienie2::HotelClose(OrderHeaderRecord* h, double value) {
                       static_cast<int>(h->NrPokoju != 0 ? h->NrPokoju : stay.room), stay.guest, limit) != 0x5009)
     return 1;
   // Charged once: a charge the hotel took before (an earlier close whose
-  // RW did not end) is not sent again.
+  // RW did not end) is not sent again. The closing it begins is this
+  // window's until the order's header holds the stay charged (held, so
+  // the header's write is not refused as another's change).
+  ClosingClaim claim(Ident_dok);
   const int charged = ChargeHotelOnce(
       Ident_dok, [&] { return hotel.SendBillToHotel(h, lists, counts, 1); },
       [&] { return hotel.ChargedBefore(Ident_dok); });

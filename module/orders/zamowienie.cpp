@@ -386,6 +386,25 @@ bool SameSoldLinesAsStored(int identDok, OrderItemRecord* const* ls, const int* 
   return sold(ls, cs) == sold(stored.lists, stored.counts);
 }
 
+// Whether b changes what a closing took from a's header for its documents
+// and its closed record: the order's number, place and waiter, its
+// description, guests, driver, zone and tip, the customer and delivery
+// data, the card and the contractor. The payment split, the flags, the
+// totals and the hotel stay (written by the hotel charge that begins the
+// closing) are the closing's own to write.
+bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b) {
+  MESORA_TRACE(-3126);
+  const auto text = [](const char* x, const char* y, size_t n) { return strncmp(x, y, n) != 0; };
+  return a.NrZamowienia != b.NrZamowienia || a.NrSali != b.NrSali || a.NrStolika != b.NrStolika ||
+         a.NrOperatora != b.NrOperatora || a.NrKierowcy != b.NrKierowcy || a.IloscOsob != b.IloscOsob ||
+         a.NrStrefy != b.NrStrefy || a.WynosSposobDostawy != b.WynosSposobDostawy || a.IdentKon != b.IdentKon ||
+         a.KwotaSerwisu != b.KwotaSerwisu || text(a.Opis, b.Opis, sizeof a.Opis) ||
+         text(a.KartaRabatowa, b.KartaRabatowa, sizeof a.KartaRabatowa) ||
+         text(a.WynosSymbol, b.WynosSymbol, sizeof a.WynosSymbol) ||
+         text(a.WynosNazwa, b.WynosNazwa, sizeof a.WynosNazwa) ||
+         text(a.WynosAdres, b.WynosAdres, sizeof a.WynosAdres) || text(a.WynosInfo, b.WynosInfo, sizeof a.WynosInfo);
+}
+
 }  // namespace
 
 int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, const int* cs, const char* openDate,
@@ -538,6 +557,9 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   const std::string registerNameKept = HostFileNameText(name);
   const char* registerName = registerNameKept.c_str();
   int attemptsLeft = 2;
+  // A closing cut short owns its bill's header too: what its documents
+  // and closed record take from it is not changed until it is finished.
+  const bool owned = PendingClosingOwnsBill(Ident_dok);
   for (;;) {
     bool ok = false;
     const char* problem = "Problemy z przeglądaniem rejestru"_mz;
@@ -551,6 +573,13 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
       const int32_t at = HostReadRecordKeyed(openData, keyOffset, &key, sizeof key, d, h);
       const bool found = at >= 0, failed = at < -1;
       if (failed) ModuleLogSeek(kHeaderName, 0, registerName, false);
+      if (owned && found && ClosingFieldsDiffer(*h, copy)) {
+        *h = copy;
+        ZamknijPlikRachunkow();
+        ModuleLogStepF(kHeaderName, 'X', "zapis nagłówka zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
+        ErrorBox("%s", PendingClosingMessage());
+        return 1;
+      }
       // The header is written to the record that holds this order when the
       // write happens (another station's delete may have moved it since it
       // was read), appended only when no record holds it; the host changes

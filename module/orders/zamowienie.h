@@ -5,6 +5,7 @@
 // module-wide current record of the open bills (CRachunki::Current()), so
 // one order operation runs at a time.
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 
 #include "module/billing/rachunki.h"
@@ -122,7 +123,11 @@ class CZamowienie : public CRachunki {
   // 2 no kitchen printer in use) or -1 when the printer choice was
   // cancelled or nothing reached the kitchen. A line whose printers all
   // failed stays pending.
-  int SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course);
+  // printersDone: kitchen printers whose tickets of these lines went out
+  // before (a send cut short): not sent to again, their lines count as
+  // printed there; printerSent is told each printer whose ticket goes out.
+  int SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course, int printersDone = 0,
+                    const std::function<void(int)>* printerSent = nullptr);
   // Line `index` of the current list to the kitchen whatever its marks; it
   // counts as sent only when it reached the kitchen. 1.
   int SendLineToKitchen(int index);

@@ -154,7 +154,8 @@ int PrintLineInFull(const CZamowienie& o, int index, int fire) {
 
 bool LineWaitsForKitchen(const OrderItemRecord& line) { return PendingForKitchen(line); }
 
-int CZamowienie::SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course) {
+int CZamowienie::SendToKitchen(int showCount, int printMode, int noTerminal, int list, int course, int printersDone,
+                              const std::function<void(int)>* printerSent) {
   MESORA_TRACE(-31500);
   // 1-3. The held-back marks of this send.
   if (course > 0) {
@@ -187,7 +188,7 @@ int CZamowienie::SendToKitchen(int showCount, int printMode, int noTerminal, int
   // 5-6. Printers, then the display.
   PrintOrder view = KitchenView(*this, lists, counts, CRachunki::Current());
   int printed = 0;
-  const int result = PrintKitchenTickets(view, &printed, printMode, 0, zoneNumber, mask);
+  const int result = PrintKitchenTickets(view, &printed, printMode, 0, zoneNumber, mask & ~printersDone, printerSent);
   const bool shown = !noTerminal && ToTerminal(*this, view, result == 2 ? kAllPrinters : printed) == 0;
   if (result == 2 && !shown) {
     for (auto& [line, before] : pending) line->IloscKuchnia = before;

@@ -43,6 +43,11 @@ TEST(ClosedBillOrderLost, ContentsAndReturnAreRefusedAndNothingChanges) {
     size_t told = 0;
     for (size_t at = r.output.find(c.told); at != std::string::npos; at = r.output.find(c.told, at + 1)) ++told;
     EXPECT_EQ(told, 2u) << c.name << ": the contents and the return\n" << r.output;
+    // The order model's own box names the bill's order, not a number 0.
+    if (c.keep) {
+      EXPECT_NE(r.output.find("zamówienia nr #0031."), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("#0000"), std::string::npos) << r.output;
+    }
     EXPECT_EQ(ReadText(data / "MMMU1862.UNR"), closedBefore) << c.name;
     EXPECT_EQ(fs::exists(order), c.keep > 0) << c.name;
     if (c.keep) EXPECT_EQ(ReadText(order), orderBefore) << c.name;

@@ -3,6 +3,9 @@
 // invoice to receipts.
 #include <gtest/gtest.h>
 
+#include <valgrind/valgrind.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "module/billing/closed_records.h"
 #include "module/billing/documents.h"
 #include "demo/product_world.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/billing/tests/extract_period.h"
 #include "module/core/register_catalogue.h"
@@ -27,6 +31,7 @@
 #include "module/printing/tests/printer_peers.h"
 #include "module/reports/report_range.h"
 #include "module/templates/templates.h"
+#include "tests/killharness/killharness.h"
 
 namespace {
 
@@ -438,6 +443,58 @@ TEST_F(InvoiceToReceipts, TheBuyerIsTheContractorChosenNotTheOneLeftCurrent) {
   EXPECT_EQ(again.IssueInvoiceToReceipts(), -2);
   EXPECT_EQ(Invoices().size(), 1u);
   EXPECT_EQ(LastBox(), "Nie wybrano kontrahenta faktury.");
+}
+
+// The invoice to two receipts killed at each of its step points and then
+// issued again for the same receipts: one invoice, with the first number
+// and nothing drawn twice, its receipts linked to it, one kind-5 record and
+// no journal left.
+TEST_F(InvoiceToReceipts, AKillAnywhereThenIssuedAgainLeavesOneInvoiceNumberedOnceAndRecordedOnce) {
+  const int first = Close(kCloseNonFiscal), second = Close(kCloseNonFiscal);
+  const auto issue = [&] {
+    CListaZamknietych l;
+    Open(l, 1);
+    l.ToggleMark(RowOf(l, first));
+    l.ToggleMark(RowOf(l, second));
+    HostTestScriptContractorChoice(kContractor);
+    return l.IssueInvoiceToReceipts() == 0x1002 ? 0 : 1;
+  };
+  killharness::DataFolder folder(folder_.string());
+  folder.Snapshot();
+  const killharness::ChildRun counted = killharness::RunInChild(issue);
+  ASSERT_FALSE(counted.killed);
+  ASSERT_EQ(counted.answer, 0);
+  const int every = RUNNING_ON_VALGRIND ? 4 : 1;
+  std::vector<std::string> problems;
+  int tried = 0;
+  for (int n = 1; n <= counted.steps; ++n) {
+    if (n % every != 0 && n != counted.steps) continue;
+    folder.Restore();
+    const std::string where =
+        "point " + std::to_string(n) + " (" + counted.names[static_cast<size_t>(n - 1)] + "): ";
+    if (!killharness::RunInChild(issue, n).killed) problems.push_back(where + "not reached");
+    ++tried;
+    if (killharness::RunInChild(issue).answer != 0) problems.push_back(where + "issued again: not made");
+    const auto invoices = Invoices();
+    if (invoices.size() != 1) {
+      problems.push_back(where + std::to_string(invoices.size()) + " invoices");
+      continue;
+    }
+    const int32_t id = invoices[0].identifier, number = invoices[0].number;
+    if (number != 1) problems.push_back(where + "invoice number " + std::to_string(number));
+    if (const int next = HostNextNumber(hostdoc::kInvoice); next != 2)
+      problems.push_back(where + "next invoice number " + std::to_string(next));
+    const auto records = Kind5();
+    if (records.size() != 1 || records[0].KluczDokumentu != id)
+      problems.push_back(where + std::to_string(records.size()) + " kind-5 records");
+    for (const auto& r : Receipts())
+      if (r.invoiceIdentifier != id) problems.push_back(where + "a receipt not linked");
+    ClosingJournal j(InvoiceToReceiptsJournalIdent(std::min(first, second)));
+    if (!j.Load() || j.Stored()) problems.push_back(where + "journal left");
+  }
+  folder.Restore();
+  std::printf("invoice to receipts: %d points, %d kills, %zu faults\n", counted.steps, tried, problems.size());
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
 }
 
 TEST_F(InvoiceToReceipts, ManyReceiptsOneInvoiceAndTheTextStaysShort) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <valgrind/valgrind.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,51 @@ TEST_F(ClosingResume, AClosingHeldElsewhereIsNeitherClosedNorResumed) {
   EXPECT_TRUE(OpenBill(ident));
   EXPECT_EQ(ClosedRecords(), 0);
   HostReleaseDataClaim(claim);
+}
+
+// The numbers a closing drew for a bill that stored nothing wait for the
+// bill's next closing while the bill is open. A start (or a closing) that
+// cannot read the open bills just then (another station's delete cut its
+// read short) keeps them: the bill is not taken for gone, its number is not
+// given up after another bill drew the next one, and no number is lost.
+TEST_F(ClosingResume, NumbersDrawnForAnOpenBillWaitForItWhenTheOpenBillsCannotBeRead) {
+  const struct {
+    const char* name;
+    int failedReads;  // the start's first record reads of the registers fail
+  } cases[] = {{"read", 0}, {"two reads fail", 2}, {"five reads fail", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int first = HostNextNumber(hostdoc::kDeliveryNote) + 1;
+    HostTestSetCounter(hostdoc::kDeliveryNote, first - 1);
+    const int held = NewBill(100, 0, 0, kContractor), other = NewBill(100, 0, 0, kContractor);
+    // The first closing draws its numbers and fails to store its document.
+    HostTestFailDocumentStep(2, 1);
+    EXPECT_EQ(CloseBill(held, kBillWz, false), 11);
+    HostTestFailDocumentStep(0, 0);
+    {
+      ClosingJournal j(held);
+      ASSERT_TRUE(j.Load());
+      ASSERT_TRUE(j.Stored() && !j.Begun() && j.HoldsNumbers());
+    }
+    // Another bill takes the next number.
+    ASSERT_EQ(CloseBill(other, kBillWz, false), 0);
+    HostTestInjectFailures(1, c.failedReads);
+    ResumeCutClosings();
+    HostTestInjectFailures(1, 0);
+    EXPECT_TRUE(JournalLeft(held)) << "the journal and its numbers stay while the bill is open";
+    ASSERT_EQ(CloseBill(held, kBillWz, false), 0);
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < HostTestDocumentCount(hostdoc::kDeliveryNote); ++i) {
+      hostdoc::SalesHeader h{};
+      HostTestReadDocument(hostdoc::kDeliveryNote, i, &h, sizeof h, nullptr, 0);
+      const int32_t number = h.number;  // out of the packed record
+      if (number >= first) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int32_t>{first, first + 1})) << "no number lost";
+    EXPECT_EQ(HostNextNumber(hostdoc::kDeliveryNote), first + 2);
+    EXPECT_FALSE(JournalLeft(held));
+  }
 }
 
 // A closing killed at its step points; the module then starts again: the

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -58,6 +59,18 @@ class ClosingStations : public test::ClosingFolderTest {
       const OrderHeaderRecord& h = open[rng() % open.size()];
       CloseBill(h.IdentDok, KeyOf(h), false);
     }
+  }
+  // The module's log line of a closing that could not give number back to
+  // counter (a gap it made knowingly), "" when none logged it.
+  std::string GivenUp(int32_t number, int counter) const {
+    const std::string text = "zwrot numeru " + std::to_string(number) + " licznika " + std::to_string(counter) + " ";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "LOG", ec)) {
+      std::ifstream in(e.path());
+      for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) return line.substr(std::min(line.find("PC="), line.size()));
+    }
+    return "";
   }
   // What the folder holds against the checks; figures of the run.
   std::vector<std::string> Check(const test::PeerPrograms& programs, int* closedCount) const {
@@ -105,12 +118,20 @@ class ClosingStations : public test::ClosingFolderTest {
                         std::to_string(closed->second.Wartosc));
       }
       std::sort(numbers.begin(), numbers.end());
-      for (size_t i = 0; i < numbers.size(); ++i)
-        if (numbers[i] != static_cast<int32_t>(i + 1)) {
-          out.push_back("kind " + std::to_string(kind) + ": number " + std::to_string(numbers[i]) + " at " +
-                        std::to_string(i + 1));
-          break;
+      // Every number missing, told apart: one a closing gave up (it logs
+      // that it could not give it back to its counter) or one lost unseen.
+      for (int32_t n = 1, i = 0; n <= (numbers.empty() ? 0 : numbers.back()); ++n) {
+        if (static_cast<size_t>(i) < numbers.size() && numbers[static_cast<size_t>(i)] == n) {
+          ++i;
+          continue;
         }
+        const std::string given = GivenUp(n, kind);
+        out.push_back("kind " + std::to_string(kind) + ": number " + std::to_string(n) + " missing (" +
+                      (given.empty() ? "lost unlogged" : "given up: " + given) + ")");
+      }
+      for (size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] == numbers[i - 1]) out.push_back("kind " + std::to_string(kind) + ": number " +
+                                                        std::to_string(numbers[i]) + " twice");
       const int next = HostNextNumber(kind);
       if (next != static_cast<int>(numbers.size()) + 1)
         out.push_back("kind " + std::to_string(kind) + ": next number " + std::to_string(next) + " after " +
@@ -136,12 +157,6 @@ class ClosingStations : public test::ClosingFolderTest {
 };
 
 TEST_F(ClosingStations, SixStationsKilledAtRandomCloseEveryBillOnceWithNumbersWithoutGaps) {
-#if defined(__SANITIZE_ADDRESS__)
-  // In the sanitizers' build this run still finds a number lost now and
-  // then (1 to 3 in a few hundred closings, no number twice); it runs in
-  // the optimised build until that is found.
-  GTEST_SKIP() << "a lost number under the sanitizers' timing is still open";
-#endif
   // The long form runs for MESORA_STATIONS_SECONDS; the suite's run is a
   // few seconds.
   const char* longForm = std::getenv("MESORA_STATIONS_SECONDS");

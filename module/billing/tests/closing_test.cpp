@@ -1,6 +1,7 @@
 // The closing of a bill end to end: documents in the host's store, the
 // card terminal, the fiscal printers, the closed register and the journal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "hostapi/hotel_records.h"
 #include "module/core/opcje.h"
 #include "module/billing/tests/closing_fixture.h"
+#include "tests/killharness/killharness.h"
 
 namespace {
 
@@ -75,6 +77,39 @@ TEST_F(BillClosing, EachKeyStoresItsDocumentMovesTheBillAndPrintsWhatItShould) {
   EXPECT_NE(receipts[3].flags & 0x800, 0) << "fiscalised elsewhere";
   EXPECT_EQ(receipts[2].flags & 0x800, 0) << "non-fiscal";
   EXPECT_NE(receipts[0].flags & 0x800, 0) << "fiscalised here";
+}
+
+// A bill another station is editing (it holds the bill's lock) is not
+// closed under it: nothing is charged or stored, so the other station's
+// change cannot leave a charge and a document of other lines than the
+// closed bill's; once that station lets go, the bill closes once.
+TEST_F(BillClosing, ABillAnotherStationEditsIsNeitherChargedNorStoredUnderIt) {
+  const int ident = NewBill(0, 100, 0, kContractor);
+  int locked[2], release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  killharness::Station other("KASA2", [&] {
+    CRachunki bills;
+    const char answer = bills.LockBillRecord(ident, nullptr, nullptr, nullptr) == 0 ? 'y' : 'n';
+    (void)!::write(locked[1], &answer, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);
+  });
+  char answer = 0;
+  ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  EXPECT_EQ(CloseBill(ident, kBillInvoice, false), 11);
+  EXPECT_TRUE(terminal_->Journal().empty()) << "not charged";
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kInvoice), 0);
+  EXPECT_TRUE(OpenBill(ident));
+  EXPECT_FALSE(JournalLeft(ident));
+  (void)!::write(release[1], "x", 1);
+  other.Wait();
+  EXPECT_EQ(CloseBill(ident, kBillInvoice, false), 0);
+  EXPECT_EQ(terminal_->Journal().size(), 1u);
+  EXPECT_EQ(HostTestDocumentCount(hostdoc::kInvoice), 1);
+  EXPECT_FALSE(OpenBill(ident));
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(BillClosing, ACardChargeLeftUnansweredIsAskedForBeforeTheBillIsClosedInCash) {

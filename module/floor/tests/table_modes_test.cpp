@@ -248,7 +248,7 @@ TEST_F(TableModes, JoinWithAnOrderHeldByAnotherStationIsRefusedNamingItAndLeaves
   EXPECT_EQ(Lines(502).size(), 1u);
 }
 
-TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedNorJoined) {
+TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedJoinedHandedOverNorChanged) {
   const std::string refused = "Zamknięcie tego rachunku nie zostało dokończone";
   struct Case {
     const char* what;
@@ -258,6 +258,10 @@ TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedNorJoined) {
       {"move", "click 16643\nclick 17665\nclick 17666\n", 601},
       {"join of it", "click 16644\nclick 17665\nclick 17666\n", 601},
       {"join into it", "click 16644\nclick 17665\nclick 17666\n", 602},
+      {"transfer", "click 16645\nclick 17665\n", 601},
+      {"persons", "click 16655\nclick 17665\n", 601},
+      {"limit", "click 16654\nclick 17665\n", 601},
+      {"customer", "click 16656\nclick 17665\n", 601},
   };
   StoreOrder(601, 5, 1, {{1, 0}});
   StoreOrder(602, 6, 1, {{1, 0}});
@@ -278,6 +282,9 @@ TEST_F(TableModes, ABillWhoseClosingWasCutShortIsNeitherMovedNorJoined) {
     ASSERT_NE(Stored(601), nullptr);
     ASSERT_NE(Stored(602), nullptr);
     EXPECT_EQ(+Stored(601)->NrStolika, 5);
+    EXPECT_EQ(+Stored(601)->NrOperatora, 1);
+    EXPECT_EQ(+Stored(601)->IloscOsob, 0);
+    EXPECT_EQ(+Stored(601)->IdentKon, 0);
     EXPECT_EQ(Lines(601).size(), 1u);
     EXPECT_EQ(Lines(602).size(), 1u);
     EXPECT_TRUE(FreeForOthers(601));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "module/handheld/booked_files.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/handheld/tests/booking_fixture.h"
+#include "module/kitchen/tests/kitchen_peers.h"
 #include "tests/killharness/killharness.h"
 
 namespace mesora {
@@ -109,6 +111,66 @@ TEST_F(KitchenKill, TicketsThatWentOutAreNotPrintedAgainAfterAKill) {
       if (!ListExchangeFiles(dir_, "*.pal*").empty()) problems.push_back(where + "order file left");
     }
   }
+  EXPECT_EQ(problems, killharness::Problems{});
+}
+
+// Two kitchen printers take the line (printer mask 3); a kill anywhere
+// before the tickets are recorded, then the next pass: each printer's
+// ticket went out once (one that went out before the kill is marked at
+// once and not sent again), the lines end known to the kitchen.
+TEST_F(KitchenKill, APrinterWhoseTicketWentOutIsNotSentAgainWhenAKillCutsTheNext) {
+  kitchentest::TcpKitchenPrinter(1, kitchen_->Port());
+  std::string order = Order("", {"2"});
+  const size_t printers = order.find(";DRU1;");
+  ASSERT_NE(printers, std::string::npos);
+  order.replace(printers, 6, ";DRU3;");
+  Upload("03_a.pal", order);
+  killharness::DataFolder folder(folder_.string());
+  folder.Snapshot();
+  const killharness::ChildRun counted = killharness::RunInChild([&] { return Pass(); });
+  ASSERT_FALSE(counted.killed);
+  ASSERT_EQ(PrintedSince(0), "Zupa 2;Zupa 2;");
+  int sentPoint = 0;
+  for (int n = 1; n <= counted.steps; ++n)
+    if (counted.names[size_t(n - 1)] == "C bonownik: bony w kuchni") sentPoint = n;
+  ASSERT_GT(sentPoint, 1);
+  const auto tickets = [](const std::string& printed) {
+    size_t n = 0;
+    for (size_t at = printed.find("Zupa 2;"); at != std::string::npos; at = printed.find("Zupa 2;", at + 1)) ++n;
+    return n;
+  };
+  killharness::Problems problems;
+  int tried = 0, between = 0;
+  for (int n = 1; n <= sentPoint; ++n) {
+    if (RUNNING_ON_VALGRIND && n % 4 != 0 && n != sentPoint) continue;
+    const std::string where = "point " + std::to_string(n) + " (" + counted.names[size_t(n - 1)] + "): ";
+    folder.Restore();
+    const size_t from = marks_;
+    if (!killharness::RunInChild([&] { return Pass(); }, n).killed) problems.push_back(where + "not reached");
+    ++tried;
+    const size_t beforeNext = tickets(PrintedSince(from));
+    if (beforeNext == 1) ++between;
+    const size_t next = marks_;
+    killharness::RunInChild([&] {
+      PurgeBookedFiles(kBookedFileDays);
+      return Pass();
+    });
+    const std::string printed = PrintedSince(next);
+    if (beforeNext + tickets(printed) != 2)
+      problems.push_back(where + std::to_string(beforeNext) + " tickets before the kill, then: " + printed);
+    const auto open = StoredHeaders();
+    CZamowienie o;
+    if (open.size() != 1 || o.OtworzPlikZamowienia(open[0].IdentDok) != 0 || o.WczytajZamowienie() != 0) {
+      problems.push_back(where + "the order cannot be read");
+      continue;
+    }
+    o.ZamknijPlikZamowienia();
+    if (o.counts[0] != 1 || o.lists[0][0].IloscKuchnia != 2000) problems.push_back(where + "lines not as sent");
+  }
+  folder.Restore();
+  std::printf("two kitchen printers: %d points, %d kills, %d between the printers, %zu faults\n", counted.steps, tried,
+              between, problems.size());
+  EXPECT_GT(between, 0) << "some kills come after the first printer's ticket";
   EXPECT_EQ(problems, killharness::Problems{});
 }
 

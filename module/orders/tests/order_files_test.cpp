@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,7 +121,7 @@ TEST_F(OrderFiles, SavingAnOrderWhoseLinesWereAllRemovedDeletesIt) {
   EXPECT_EQ(StoredHeaders().size(), 1u);
 }
 
-TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderUntilItIsFinished) {
+TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderAndItsHeaderUntilItIsFinished) {
   const int id = SaveNewOrder({Line("Zupa", 1, 1000, 100000), Line("Kawa", 2, 1000, 50000)});
   {
     // The card was charged, then the closing was cut off.
@@ -156,6 +157,40 @@ TEST_F(OrderFiles, AClosingCutShortKeepsItsOrderUntilItIsFinished) {
     CZamowienie again;
     ASSERT_EQ(Read(again, id), 0);
     EXPECT_EQ(Names(again, 0), (std::vector<std::string>{"Zupa", "Kawa"}));
+  }
+  // Its header: what the closing's documents and closed record take from
+  // it (guests, description, waiter, customer) is not changed; the split
+  // the payment dialog writes is.
+  struct Header {
+    const char* name;
+    std::function<void(OrderHeaderRecord&)> change;
+    bool refusedIt;
+  } headers[] = {
+      {"guests", [](OrderHeaderRecord& h) { h.IloscOsob = 4; }, true},
+      {"description", [](OrderHeaderRecord& h) { std::strcpy(h.Opis, "Urodziny"); }, true},
+      {"waiter", [](OrderHeaderRecord& h) { h.NrOperatora = 2; }, true},
+      {"customer", [](OrderHeaderRecord& h) { h.IdentKon = 42; }, true},
+      {"payment split", [](OrderHeaderRecord& h) { h.Gotowka = 1500000, h.StatusZam |= 0x1000; }, false},
+  };
+  for (const Header& header : headers) {
+    SCOPED_TRACE(header.name);
+    HostTestClearBoxes(0);
+    CZamowienie z;
+    ASSERT_EQ(Read(z, id), 0);
+    const OrderHeaderRecord before = StoredHeaders().at(0);
+    *CRachunki::Current() = before;
+    header.change(*CRachunki::Current());
+    const OrderHeaderRecord wanted = *CRachunki::Current();
+    EXPECT_EQ(z.ZapiszNaglowekZamowieniaWOtwartych(0, 0) != 0, header.refusedIt);
+    ASSERT_EQ(HostTestBoxCount(0), header.refusedIt ? 1 : 0);
+    if (header.refusedIt) EXPECT_NE(BoxText(0).find(refused), std::string::npos) << BoxText(0);
+    const OrderHeaderRecord after = StoredHeaders().at(0);
+    const OrderHeaderRecord& expected = header.refusedIt ? before : wanted;
+    EXPECT_EQ(+after.IloscOsob, +expected.IloscOsob);
+    EXPECT_EQ(std::string(after.Opis), std::string(expected.Opis));
+    EXPECT_EQ(+after.NrOperatora, +expected.NrOperatora);
+    EXPECT_EQ(+after.IdentKon, +expected.IdentKon);
+    EXPECT_DOUBLE_EQ(+after.Gotowka, +expected.Gotowka);
   }
   HostTestClearBoxes(0);
   CZamowienie z;

@@ -10,6 +10,8 @@
 //                                             kitchen already
 //   mesora_walks_seed FOLDER table7finished   the same, paid and waiting to be
 //                                             handed out at the counter
+//   mesora_walks_seed FOLDER table7cut        the same, its closing cut short
+//                                             after the card was charged
 //   mesora_walks_seed FOLDER program "LINE"   the station's user program
 //   mesora_walks_seed FOLDER delivery         three delivered orders (#0021-#0023)
 //                                             not yet settled with their driver
@@ -149,6 +151,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
+#include "module/billing/closing_journal.h"
 #include "module/buttons/button_bars.h"
 #include "module/buttons/order_commands.h"
 #include "module/billing/rachunki.h"
@@ -371,6 +374,22 @@ bool Table7Order(bool printed) {
   const bool stored = demo::StoreOneDishOrder(7, 13, {"Kotlet schabowy", "K4", 4, 2, 320000, printed});
   COpcjeOgolne().NextOrderNumber(1);
   return stored;
+}
+
+// Table 7's order whose closing was cut short once the card was charged:
+// its closing journal holds the answered charge.
+bool Table7CutClosing() {
+  if (!Table7Order(false)) return false;
+  CRachunki bills;
+  if (bills.OtworzPlikRachunkow(1858) != 0 || bills.LoadOpenBills(0) != 1) return false;
+  int ident = 0;
+  for (int n = 0; n < bills.billCount; ++n)
+    if (bills.bills[n].NrStolika == 7) ident = bills.bills[n].IdentDok;
+  bills.ZamknijPlikRachunkow();
+  ClosingJournal journal(ident);
+  return ident > 0 && journal.Load() &&
+         journal.Step(kClosingTerminal, "M1", 0, 0, [] { return 0; },
+                      [](const ClosingStepEntry&) { return kSettleRunAgain; }) == 0;
 }
 
 // Table 7's order paid and kept for the counter: its open bill marked
@@ -920,6 +939,7 @@ int main(int argc, char** argv) {
     } else if (word == "table7") done = Table7Order(false);
     else if (word == "table7printed") done = Table7Order(true);
     else if (word == "table7finished") done = Table7Finished();
+    else if (word == "table7cut") done = Table7CutClosing();
     else if (word == "tablewaiters") done = TableOfWaiters();
     else if (word == "cardbill" && i + 1 < argc) done = CardBill(argv[++i]);
     else if (word == "archivedorder") done = ArchivedOrder(argv[1]);
