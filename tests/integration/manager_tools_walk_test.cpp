@@ -107,24 +107,24 @@ TEST(ManagerToolsWalk, F8OpensTheDrawerOfTheFiscalPrinter) {
 }
 
 // F10 "Archiwum konfiguracji": a zip of the station's configuration (its
-// configuration records and INI files) in the data folder's ARCHIWUM, and
+// configuration records and INI files) in the data folder's ARCHIWUM_KONFIGURACJI, and
 // a box that says where; a folder that cannot be made is told, and no
 // archive is left.
 TEST(ManagerToolsWalk, F10WritesTheConfigurationArchive) {
   const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
   const struct {
     const char* name;
-    bool blocked;  // ARCHIWUM is a file, not a folder
+    bool blocked;  // the archives' folder is a file
     const char* shown;
   } cases[] = {
       {"written", false, "Zapisano archiwum konfiguracji:\n"},
-      {"ARCHIWUM taken by a file", true, "Nie udało się zapisać archiwum konfiguracji.\n"},
+      {"the folder taken by a file", true, "Nie udało się zapisać archiwum konfiguracji.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DemoCopy demo("mesora-manager-archive-");
     ASSERT_TRUE(demo.Make("manager"));
-    const fs::path archives = fs::path(demo.Data()) / "ARCHIWUM";
+    const fs::path archives = fs::path(demo.Data()) / "ARCHIWUM_KONFIGURACJI";
     if (c.blocked) std::ofstream(archives) << "not a folder\n";
     const fs::path script = demo.Top() / "walk.txt";
     std::ofstream(script) << prefix << "click 16810\nexpect-text 0 \"Funkcje menadżera\"\n";

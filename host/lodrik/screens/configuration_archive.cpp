@@ -1,5 +1,5 @@
 // The configuration archive: one zip of what configures a station, named
-// by the time it was made ("ARCHIWUM/konfiguracja-20261225-013500.zip"
+// by the time it was made ("ARCHIWUM_KONFIGURACJI/konfiguracja-20261225-013500.zip"
 // in the data folder). It is written under a passing name and renamed
 // whole, so a failed write leaves no half archive.
 #include "host/lodrik/screens/configuration_archive.h"
@@ -107,7 +107,7 @@ std::string WriteArchive(const fs::path& path) {
 int MakeConfigurationArchive(std::string* made) {
   constexpr int kOkBox = 0x2001;
   std::error_code ec;
-  const fs::path folder = fs::path(Settings().dataFolder.empty() ? "." : Settings().dataFolder) / "ARCHIWUM";
+  const fs::path folder = fs::path(Settings().dataFolder.empty() ? "." : Settings().dataFolder) / "ARCHIWUM_KONFIGURACJI";
   fs::create_directories(folder, ec);
   const fs::path path = folder / ("konfiguracja-" + Stamp() + ".zip");
   std::string why = ec ? "Nie można utworzyć folderu " + folder.string() : "";
