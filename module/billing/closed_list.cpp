@@ -444,6 +444,8 @@ int CListaZamknietych::HandleEvent(short controlId, short eventCode) {
   MESORA_TRACE(-24016);
   return GuardedDialogEvent(controlId, eventCode, [&]() -> int {
     if (eventCode == dialogs::kStart) {
+      // The title its caller gives: the shift's, the hall's or the table's.
+      if (title && *title) HostSetControlText(kTitle, title);
       HostSetControlColor(0x65B2, 0xE0FFFF);
       if (Prohibited(kRightsWordProhibitions, kProhibitReturn)) HostSetControlFlag(kReturn, dialogs::kDisabled, 1);
       HostSetControlText(kFooter, FooterText().c_str());

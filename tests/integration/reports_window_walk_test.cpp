@@ -62,11 +62,12 @@ TEST(ReportsWindowWalk, EachButtonActs) {
       // Without all operators the manager chooses one, by name.
       {"Rachunki otwarte (one)",
        "answer 0x5002\nclick 16646\nexpect-text 16385 \"1\\x01\\rAnna\\x01\\r\\x05Kelner\\x01\\r\"\n"
+       "expect-text 17665 \"1\\x01\"\nexpect-text 17666 \"Anna\\x01\\nKelner\\x01\"\n"
        "png reports-window-operators.png\nclick 17409\n",
        "Czy drukować raport dla wszystkich operatorów?", ""},
       {"Raport zmiany okresowy", "click 16647\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
       {"Raport kelnera okresowy",
-       "click 16648\nchoose 16385 0\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
+       "click 16648\nclick 17665\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
       {"Raport stolików", "click 16649\nexpect-text 0 \"Wprowadź zakres dat lub numerów zmian\"\nend 0x5002\n", "", ""},
       {"Raport kierowców", "click 16650\nexpect-text 0 \"Wprowadź zakres dat\"\nend 0x5002\n", "", ""},
       {"Raport fiskalny", "click 16651\n", "Nie masz uprawnień do zamykania zmiany,\ngdy są nie zamknięte wszystkie rachunki.",
@@ -82,14 +83,14 @@ TEST(ReportsWindowWalk, EachButtonActs) {
 
 TEST(ReportsWindowWalk, EachKeyOfTheArchivesMenuActs) {
   const std::vector<Case> cases = {
-      {"F1 Raport kelnera X", "key F1\nchoose 16385 0\nexpect-text 0 \"Raport kelnera\"\nend 0x5002\n", "", ""},
-      {"F2 Raport kelnera Z", "key F2\nchoose 16385 0\n", "Brak danych do wydrukowania", ""},
+      {"F1 Raport kelnera X", "key F1\nclick 17665\nexpect-text 0 \"Raport kelnera\"\nend 0x5002\n", "", ""},
+      {"F2 Raport kelnera Z", "key F2\nclick 17665\n", "Brak danych do wydrukowania", ""},
       {"F3 Raport zmiany X", "key F3\nexpect-text 0 \"Raport zmiany\"\nend 0x5002\n", "", ""},
       {"F4 Raport zmiany Z", "key F4\n", "Nie wszystkie rachunki są zamknięte. Czy zakończyć zmianę?", ""},
-      {"F5 Rachunki otwarte", "key F5\nchoose 16385 0\n", "", "#0012"},
+      {"F5 Rachunki otwarte", "key F5\nclick 17665\n", "", "#0012"},
       {"F6 Raport zmiany okresowy", "key F6\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
       {"F7 Raport kelnera okresowy",
-       "key F7\nchoose 16385 0\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
+       "key F7\nclick 17665\nexpect-text 0 \"Wprowadź zakres dat lub numerów\"\nend 0x5002\n", "", ""},
       {"F8 Raport stolików", "key F8\nexpect-text 0 \"Wprowadź zakres dat lub numerów zmian\"\nend 0x5002\n", "", ""},
       {"F9 Raport kierowców", "key F9\nexpect-text 0 \"Wprowadź zakres dat\"\nend 0x5002\n", "", ""},
       {"F10 Czas pracy", "key F10\nexpect-text 0 \"Wprowadź zakres raportów zmiany\"\nend 0x5002\n", "", ""},

@@ -258,3 +258,183 @@ TEST_F(OptionsPages, SavedDescriptionsGoToTheRecordOrTheStationsKeys) {
 
 }  // namespace
 }  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every control of the local page that does more than hold a value
+// pressed: the tabs show their pages, the range keys open their choices,
+// each file key puts the file chosen into its field, the style and colour
+// keys their font texts, the folder key its folder; the page stays open
+// through all of them (Cancel then leaves the stores alone).
+TEST_F(OptionsPages, EveryKeyOfTheLocalPageDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    std::vector<const char*> chooserAnswers;  // the colour chooser's answers
+    std::vector<const char*> files;           // the file and folder choosers' answers
+  };
+  auto file = [](int key, int field, const char* path) {
+    return Case{"", "click " + std::to_string(key) + "\nexpect-text " + std::to_string(field) + " \"" + path + "\"\n",
+                {}, {path}};
+  };
+  auto named = [](std::string what, Case c) {
+    c.what = std::move(what);
+    return c;
+  };
+  std::vector<Case> cases = {
+      {"the range of warehouses", "click 16642\nexpect-text 0 \"Zakres magazynów\"\nclick 20482\n"},
+      {"the range of groups", "click 16643\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"},
+      {"F4 and F5 as keys", "key F4\nexpect-text 0 \"Zakres magazynów\"\nclick 20482\nkey F5\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"},
+      {"no stock updates: production off", "click 16703\nexpect-state 16733 0x2 1\nclick 16703\nexpect-state 16733 0x2 0\n"},
+      {"production", "click 16733\nexpect-value 16733 1\n"},
+      {"the alarm tests", "click 16724\nclick 16725\n"},
+      named("the alarm's sound file", file(16729, 16861, "/dane/alarm.wav")),
+      named("the user program", file(16739, 16738, "/prog/uzytkownik.exe")),
+      named("the order's entry program", file(16754, 16753, "/prog/wejscie.exe")),
+      named("the order's exit program", file(16758, 16757, "/prog/wyjscie.exe")),
+      named("before the kitchen print", file(16760, 16759, "/prog/przed-kuchnia.exe")),
+      named("before the pre-bill", file(16762, 16761, "/prog/przed-wstepnym.exe")),
+      named("after the kitchen print", file(16764, 16763, "/prog/po-kuchni.exe")),
+      named("after a quantity change", file(16766, 16765, "/prog/ilosc.exe")),
+      named("before the final bill", file(16768, 16767, "/prog/koncowy.exe")),
+      {"a file chooser cancelled", "click 16739\nexpect-text 16738 \"\"\n", {}, {""}},
+      {"the name's style", "font \"Arial,12b,100%,#102030\"\nclick 16803\nexpect-text 16813 \"Arial,12b,100%,#102030\"\n"},
+      {"the symbol's style", "font \"Arial,12b,100%,#102030\"\nclick 16804\nexpect-text 16814 \"Arial,12b,100%,#102030\"\n"},
+      {"the price's style", "font \"Arial,12b,100%,#102030\"\nclick 16805\nexpect-text 16815 \"Arial,12b,100%,#102030\"\n"},
+      {"the background colour", "click 16806\nexpect-text 16813 \",10b,85%,#112233\"\n", {"0x112233"}},
+      {"the picture folder", "click 16807\nexpect-text 16808 \"/dane/obrazki\"\n", {}, {"/dane/obrazki"}},
+  };
+  for (int tab : {16690, 16691, 16744, 16745, 16746, 16747, 16748})
+    cases.push_back({"the tab " + std::to_string(tab), "click " + std::to_string(tab) + "\nexpect-value " +
+                                                          std::to_string(tab) + " 0\n"});
+  const auto before = Files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestQueueChooserAnswer(nullptr);
+    for (const char* a : c.chooserAnswers) HostTestQueueChooserAnswer(a);
+    HostTestQueueChosenFile(nullptr);
+    for (const char* f : c.files) HostTestQueueChosenFile(f);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    Run(kLocalPage, c.steps + "expect-text 0 \"Opcje lokalne\"\nclick 20482\n");
+    EXPECT_EQ(HostTestBoxCount(0), 0);
+  }
+  HostTestQueueChosenFile(nullptr);
+  EXPECT_EQ(Files(), before);
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every key of the global page pressed: the tabs, the ten super-groups'
+// choices, the descriptions' editors, the delivery product's chooser, the
+// tariff's day report, the seven colours; each asks the host what it
+// should (the chooser seen, the host's editor or chooser asked), and the
+// page stays open through all of them. A colour chosen is stored on OK.
+TEST_F(OptionsPages, EveryKeyOfTheGlobalPageDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    std::vector<const char*> answers;  // the host choosers' answers
+    std::string asked;                 // what the host was asked
+    std::string box;                   // the one box shown, "" none
+    int colour = -1;                   // the colour button pressed, its colour stored on OK (-1: Cancel)
+  };
+  std::vector<Case> cases = {
+      {"Opisy ogólne faktur", "click 16724\n", {}, "descriptions 0\n"},
+      {"Opisy RW", "click 16725\n", {}, "descriptions 1\n"},
+      {"the delivery product: none chosen, the question", "answer 0x500A\nclick 16775\n", {"0"},
+       "choose-record 147\n", "Czy usunąć przypisanie towaru do kosztu transportu?"},
+      {"the day report", "answer 0x500A\nclick 16837\n", {}, "",
+       "Czy pokazać przebieg zmian w czasie 24 godzin?"},
+  };
+  for (int k = 0; k < 10; ++k)
+    cases.push_back({"Nadgrupa " + std::to_string(k),
+                     "click " + std::to_string(16652 + k) + "\nexpect-text 0 \"Zakres grup\"\nclick 20482\n"});
+  for (int k = 0; k < 7; ++k)
+    cases.push_back({"the colour " + std::to_string(k), "click " + std::to_string(16941 + k) + "\n", {"0x112233"},
+                     "", "", k});
+  for (int tab = 16900; tab <= 16908; ++tab)
+    cases.push_back({"the tab " + std::to_string(tab),
+                     "click " + std::to_string(tab) + "\nexpect-value " + std::to_string(tab) + " 0\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestQueueChooserAnswer(nullptr);
+    for (const char* a : c.answers) HostTestQueueChooserAnswer(a);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestStartOptionsLog(1);
+    const bool keep = c.colour >= 0;
+    Run(kGlobalPage, c.steps + "expect-text 0 \"Opcje globalne\"\n" + (keep ? "click 20481\n" : "click 20482\n"));
+    const std::string asked = HostTestStartOptionsLog(1);
+    if (c.colour >= 0) {
+      EXPECT_EQ(asked.rfind("colour ", 0), 0u) << asked;
+      COpcjeOgolne fresh;
+      // Button k is the colour of the products' letter k + 1 (A is 1).
+      EXPECT_EQ(fresh.Data().colours[c.colour + 1], 0x332211) << "0xRRGGBB as a COLORREF";
+    } else {
+      EXPECT_EQ(asked, c.asked);
+    }
+    ASSERT_EQ(HostTestBoxCount(0), c.box.empty() ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), c.box);
+    COpcjeOgolne::ForgetLoaded();
+  }
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every key of the login page pressed in a mode that shows it: the reader
+// dialogs of each reader kind, the two readers' programming questions,
+// the port settings, the test (a code read from the reader's file); the
+// page stays open through all of them.
+TEST_F(OptionsPages, EveryKeyOfTheLoginPageDoesItsOwn) {
+  const std::string codeFile = (folder_ / "kod.txt").string();
+  std::ofstream(codeFile) << "4321";
+  struct Case {
+    std::string what;
+    int mode;
+    std::string steps;
+    int opened = 0;    // the template it opens
+    std::string box;   // the one box shown, "" none
+  };
+  const std::vector<Case> cases = {
+      {"F4 the magnetic reader", 2, "key F4\nexpect-text 0 \"Opcje czytnika magnetycznego\"\nclick 20482\n", 31894},
+      {"F4 the keyboard magnetic reader", 12,
+       "key F4\nexpect-text 0 \"Opcje czytnika magnetycznego klawiaturowego\"\nclick 20482\n", 31847},
+      {"F5 the proximity reader", 9, "key F5\nexpect-text 0 \"Opcje czytnika zbliżeniowego\"\nclick 20482\n", 31891},
+      {"F6 the 1-Wire reader", 4, "key F6\nexpect-text 0 \"Opcje czytnika Dallas\"\nclick 20482\n", 31917},
+      {"F6 the USB 1-Wire reader", 13,
+       "key F6\nexpect-text 0 \"Opcje czytnika Mera Projekt MP00202 USB\"\nclick 20482\n", 31937},
+      {"F7 Jarltech answered no", 7, "answer 0x500A\nkey F7\n", 0,
+       "Opcja konfiguruje czytnik Jarltech 1300. Czy wykonać konfigurację czytnika?"},
+      {"F8 LongShine answered no", 11, "answer 0x500A\nkey F8\n", 0,
+       "Opcja konfiguruje czytnik LongShine. Czy wykonać konfigurację czytnika?"},
+      {"Konfiguracja: the port", 2, "click 17408\nexpect-text 0 \"Ustawienia portu szeregowego\"\nend 0x5002\n", 8},
+      {"F3 Test: the code of the reader's file", 3, "set 16662 \"" + codeFile + "\"\nkey F3\n", 0, "Wczytano:4321"},
+      {"the tabs", 0, "click 16742\nexpect-value 16742 0\nclick 16741\nexpect-value 16741 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    Run(kLoginPage, "choose 16385 " + std::to_string(RowOf(c.mode)) + "\n" + c.steps +
+                        "expect-text 0 \"Sposób autoryzacji kelnerów\"\nclick 20482\n");
+    const std::string journal = HostTestDialogJournal(1);
+    if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
+    ASSERT_EQ(HostTestBoxCount(0), c.box.empty() ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(std::string(HostTestBoxText(0, 1)), c.box);
+  }
+}
+
+}  // namespace
+}  // namespace mesora

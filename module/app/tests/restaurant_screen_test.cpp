@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -267,6 +268,90 @@ TEST_F(StartScreen, TheManagerToolsWorkForTheOperatorsNumber) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(+open[0].IdWydarzenia, 4711);
   EXPECT_EQ(+open[0].NrOperatora, 7);
+}
+
+}  // namespace
+}  // namespace mesora
+
+namespace mesora {
+namespace {
+
+// Every control of the start screen pressed by a manager with every
+// right: each opens what it leads to (that screen seen, then left) or does
+// its own in place, and the start screen is there again after it; only Esc
+// leaves it (EscLeavesTheScreenOutsideARunMode).
+TEST_F(StartScreen, EveryControlDoesItsOwnAndTheScreenStays) {
+  Save(Operator(kOperatorManager, "Szef", 0xFFFF));   // identifier 2222
+  Save(Operator(kOperatorWaiter, "Anna", 0xFFFF));    // identifier 1111
+  SetShiftOpen(0);
+  struct Case {
+    const char* what;
+    int loginMode;
+    std::string steps;  // the press and what it leads to
+    int opened;         // the template it opens, 0 none
+    int operatorAfter;  // the operator logged in afterwards
+    const char* box = "";  // what the one box it shows says, "" none
+    const char* service = "";  // a service of the host it asks for, "" none
+  };
+  auto leave = [](const char* title) { return std::string("expect-text 0 \"") + title + "\"\nend 0x5002\n"; };
+  const std::vector<Case> cases = {
+      {"the title", 0, "click 17930\n", 0, 1},
+      {"the clock", 0, "click 17856\n", 0, 1},
+      {"the operator list", 0, "choose 16673 2\n", 0, 2},
+      {"OPERATOR: the operator choice", 0, "click 17415\nend 0x5002\n", 32197, 1},
+      {"OPERATOR in the PIN mode", 1, "pad 1111\nclick 17415\n", 0, 2},
+      {"PIN in the PIN mode", 1, "pad 1111\nclick 16674\n", 0, 2},
+      {"PIN in the list mode", 0, "click 16674\n", 0, 1},
+      {"F2 Obsługa sali", 0, "key F2\n" + leave("Obsługa sali"), 32200, 1},
+      {"F3 Zamówienia z internetu: the service is off", 0, "key F3\n", 0, 1,
+       "System zamówień internetowych\njest wyłączony lub niezdefiniowany."},
+      {"F4 Konfiguracja", 0, "key F4\n" + leave("Dane podstawowe - Szef"), 31832, 1},
+      {"F5 Fast-food", 0, "key F5\n" + leave("Wskaż rachunek"), 31822, 1},
+      {"F6 Otwarte rachunki", 0, "key F6\n" + leave("Wskaż rachunek"), 31822, 1},
+      {"F7 Zamknięte rachunki", 0, "key F7\n" + leave("Rachunki zamknięte"), 31859, 1},
+      {"F8 Otwarte rachunki 'do domu'", 0, "key F8\n" + leave("Wskaż rachunek"), 31822, 1},
+      {"F10 Raporty kelnerskie", 0, "key F10\n" + leave("Raporty kelnerskie"), 31848, 1},
+      {"F12 Funkcje menadżera", 0, "key F12\n" + leave("Funkcje menadżera"), 31915, 1},
+      {"Inne", 0, "click 16675\n" + leave("Funkcje kelnera"), 31955, 1},
+      {"Inne, then its exit", 0, "click 16675\nexpect-text 0 \"Funkcje kelnera\"\nkey F12\n", 31955, 1},
+      {"Inne, then the calculator", 0, "click 16675\nclick 0x5F00\n", 31955, 1, "", "calculator"},
+      {"Ctrl+F3 from the keyboard", 0, "key 0x6000\n" + leave("Wprowadź szukany numer"), 31909, 1},
+      {"the exit only in a run mode", 0, "expect-state 17409 0x2 1\n", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRestauracja screen;
+    screen.SetCurrentOperator(1);
+    screen.Options().Data().login.loginMode = static_cast<decltype(screen.Options().Data().login.loginMode)>(c.loginMode);
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    HostTestStartServicesLog(1);
+    ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 0 \"Mesora - Restauracja\"\nend 0x5002\n").c_str()), 0);
+    EXPECT_EQ(RunRestaurantScreen(&screen), dialogs::kCancel);
+    EXPECT_STREQ(HostTestDialogFailures(1), "");
+    EXPECT_EQ(screen.CurrentOperator(), c.operatorAfter);
+    const std::string services = HostTestStartServicesLog(1);
+    if (*c.service) EXPECT_NE(services.find(c.service), std::string::npos) << services;
+    const std::string journal = HostTestDialogJournal(1);
+    if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
+    // Nothing but the start screen and what the press opened.
+    for (std::size_t at = 0; at < journal.size();) {
+      const std::size_t next = journal.find(';', at);
+      const std::string entry = journal.substr(at, next - at);
+      const int id = std::atoi(entry.c_str());
+      EXPECT_TRUE(id == kRestaurantScreenTemplate || id == c.opened) << entry;
+      at = next == std::string::npos ? journal.size() : next + 1;
+    }
+    // The web orders' waiting notice comes before the box that counts.
+    const int boxes = HostTestBoxCount(0);
+    if (*c.box) {
+      ASSERT_GE(boxes, 1);
+      EXPECT_STREQ(HostTestBoxText(boxes - 1, 1), c.box);
+    } else {
+      EXPECT_EQ(boxes, 0);
+    }
+  }
 }
 
 }  // namespace

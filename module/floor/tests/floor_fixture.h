@@ -25,6 +25,10 @@ class FloorTest : public ::testing::Test {
     ReopenLogPaths();
     HostTestClearBoxes(0);
     InstallRecordMigration();
+    // No on-screen keyboard left shown by a test before (a screen that
+    // shows it leaves it for the next screen).
+    HostShowScreenKeyboard(0);
+    HostTestScreenCalls(1);
   }
   void TearDown() override {
     RemoveRecordMigration();

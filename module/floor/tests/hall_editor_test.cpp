@@ -250,4 +250,98 @@ TEST_F(HallEditor, TypesDescriptionsAndBackgroundsOfTheHall) {
   EXPECT_EQ(boxes[0], "Czy na pewno wykasować plan dla tej sali?");
 }
 
+// Every key of the editor pressed with table 5 selected (slot 13, the
+// plan's second row, stored without a place of its own): each arrow moves
+// or sizes it by one step as stored (a size below the slot's is refused),
+// the turns and layers are refused for a table, delete removes it; the
+// mode keys give their hints, the touch key turns over, the hall keys
+// change the hall shown, the choosers open; the editor stays open through
+// all of them (only the exit key ends it).
+TEST_F(HallEditor, EveryKeyDoesItsOwnAndTheEditorStays) {
+  struct Geometry {
+    int x, y, w, h;
+    bool operator==(const Geometry&) const = default;
+  };
+  struct Case {
+    std::string what;
+    std::string steps;
+    Geometry after;           // table 5's stored place (x -1: gone)
+    std::string box = "";     // the first line of the one box shown, "" none
+    std::string file = "";    // the file chooser's answer
+  };
+  const Geometry slot{0, 0, 0, 0};  // no place stored: the slot's
+  const std::string select = "click 17677\n";
+  const std::string refused = "Akcja niedozwolona dla stolika.\nZaznacz inny element!";
+  const std::string hint1 = "\\x01c\\x01\\x02DODAWANIE STOLIKÓW:\\x01 kliknij w miejscu, gdzie ma stać stolik\\n"
+                            "\\x01c\\x01\\x02USTAWIANIE STOLIKÓW:\\x01 kliknij na stoliku, a potem na strzałkach by "
+                            "zmienić jego położenie lub rozmiar";
+  const fs::path picture = folder_ / "tlo.png";
+  WriteBox(picture, 40, 30, RGB(0, 0, 200));
+  const std::vector<Case> cases = {
+      {"left", select + "click 28185\n", {7, 3, 8, 3}},
+      {"right", select + "click 28186\n", {9, 3, 8, 3}},
+      {"wider", select + "click 28188\n", {8, 3, 9, 3}},
+      // Back at the slot's own place and size: stored as the slot's.
+      {"narrower after wider", select + "click 28188\nclick 28187\n", slot},
+      {"narrower than the slot", select + "click 28187\n", slot},
+      {"down", select + "click 28189\n", {8, 4, 8, 3}},
+      {"up", select + "click 28190\n", {8, 2, 8, 3}},
+      {"higher, growing upwards", select + "click 28192\n", {8, 2, 8, 4}},
+      {"lower after higher", select + "click 28192\nclick 28191\n", slot},
+      {"lower than the slot", select + "click 28191\n", slot},
+      {"a layer down", select + "click 28193\n", slot, refused},
+      {"a layer up", select + "click 28194\n", slot, refused},
+      {"a turn", select + "click 28195\n", slot, refused},
+      {"a turn back", select + "click 28196\n", slot, refused},
+      {"the properties", select + "click 28197\nexpect-text 0 \"Właściwości stolika\"\nend 0x5002\n", slot},
+      {"the properties with nothing selected", "click 28197\n", slot, "Najpierw zaznacz element lub stolik!"},
+      {"delete", select + "click 28198\n", {-1, 0, 0, 0}},
+      {"delete with nothing selected", "click 28198\n", slot},
+      {"Numery", "click 17412\nexpect-text 17930 \"\\x01c\\x01\\x02NUMEROWANIE STOLIKÓW:\\x01 klinij na stoliku, "
+                 "by zmienić jego numer\"\n", slot},
+      {"Opis", "click 17422\nexpect-text 17930 \"\\x01c\\x01\\x02OPISYWANIE STOLIKÓW:\\x01 klinij na stoliku, by "
+               "zmienić jego opis\"\n", slot},
+      {"Stoliki after Opis", "click 17422\nclick 17411\nexpect-text 17930 \"" + hint1 + "\"\n", slot},
+      {"the touch key", "expect-text 17410 \"\\x01c\\x01Ekr.dotyk\"\nclick 17410\n"
+                        "expect-text 17410 \"\\x01c\\x01Klawiat.\"\nclick 17410\n"
+                        "expect-text 17410 \"\\x01c\\x01Ekr.dotyk\"\n", slot},
+      {"the next hall and back", "click 18688\nexpect-text 17928 \"\\x01c\\x0102\"\nclick 20736\n"
+                                 "expect-text 17928 \"\\x01c\\x0101\"\n", slot},
+      {"the hall number", "click 17928\nexpect-text 0 \"Wybierz salę\"\nend 0x5002\n", slot},
+      {"Tło sali", "click 17425\n", slot, "", picture.string()},
+      {"Bez tła answered no", "answer 20483\nclick 17426\n", slot, "Czy na pewno wykasować plan dla tej sali?"},
+      {"the label and the hint", "click 17926\nclick 17930\n", slot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int t : TablesOf(1)) {
+      CStoliki s;
+      ASSERT_EQ(s.Open(1), 1);
+      TableRecord r = Table(1, t, 0);
+      ASSERT_EQ(s.DeleteTable(&r), 1);
+      s.Close();
+    }
+    test::StoreTables({Table(1, 5, 13)});
+    fs::remove_all(module_ / "SALA");
+    HostTestClearBoxes(0);
+    HostTestQueueChosenFile(nullptr);
+    if (!c.file.empty()) HostTestQueueChosenFile(c.file.c_str());
+    HostTestSetDialogScript(nullptr);
+    RunEditor(c.steps + "expect-text 0 \"Stoliki\"\n");
+    CStoliki s;
+    ASSERT_EQ(s.Open(1), 1);
+    TableRecord t = Table(1, 5, 0);
+    t.slot = -1;
+    s.FindRecord(&t);
+    s.Close();
+    const Geometry g = t.slot != -1 ? Geometry{t.x, t.y, t.width, t.height} : Geometry{-1, 0, 0, 0};
+    EXPECT_EQ(std::vector<int>({g.x, g.y, g.w, g.h}), std::vector<int>({c.after.x, c.after.y, c.after.w, c.after.h}));
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+    if (!c.box.empty()) EXPECT_EQ(boxes[0], c.box);
+    EXPECT_EQ(fs::exists(module_ / "SALA" / "01.png"), !c.file.empty());
+  }
+  HostTestQueueChosenFile(nullptr);
+}
+
 }  // namespace

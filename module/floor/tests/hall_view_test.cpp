@@ -13,6 +13,7 @@
 #include "hostapi/ovgdimon.h"
 #include "module/floor/hall_choosers.h"
 #include "module/floor/hall_view.h"
+#include "module/floor/operator_tables.h"
 #include "module/floor/stoliki.h"
 #include "module/screen/choice_lists.h"
 #include "module/templates/templates.h"
@@ -299,6 +300,46 @@ TEST_F(HallView, WaiterTablesAreMarkedHallByHall) {
   for (int t : {1, 2, 3}) EXPECT_EQ(CStoliki::IsOperatorTable(7, 1, t), 0) << t;
   EXPECT_EQ(CStoliki::IsOperatorTable(7, 2, 20), 1);
   EXPECT_FALSE(platform::LoadPicture((module_ / "SALA" / "GOTOWE" / cache).string()).Empty());
+}
+
+// Every key of the operator-table screen pressed for waiter 7 (hall 1:
+// tables 1 to 3, hall 2: table 20): a table's button marks it, a second
+// press unmarks it, "WSZYSTKO" marks the hall, the hall keys and the
+// chooser change the hall shown (what was marked is kept), the captions do
+// nothing; the screen stays open until its exit.
+TEST_F(HallView, EveryKeyOfTheOperatorTablesScreenDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    std::vector<int> marked;  // the hall and table of each table marked afterwards, in pairs
+  };
+  const std::vector<Case> cases = {
+      {"a table", "click 17666\n", {1, 2}},
+      {"a table twice", "click 17666\nclick 17666\n", {}},
+      {"an empty slot is not offered", "expect-state 17700 0x800 1\n", {}},
+      {"WSZYSTKO", "click 17414\n", {1, 1, 1, 2, 1, 3}},
+      {"Nast: the next hall", "click 17665\nclick 18688\nexpect-text 17928 \"\\x01c\\x0102\"\nclick 17665\n",
+       {1, 1, 2, 20}},
+      {"Pop: round to the last hall", "click 20736\nexpect-text 17928 \"\\x01c\\x0102\"\nclick 17665\n", {2, 20}},
+      {"the hall number: the halls with tables", "click 17928\nexpect-text 16643 \"02\"\n"
+                                                 "click 16643\nexpect-text 17928 \"\\x01c\\x0102\"\nclick 17414\n",
+       {2, 20}},
+      {"the captions", "click 17926\nclick 17930\nclick 17931\nexpect-text 17931 \"Jan\"\n", {}},
+  };
+  StoreTables({Table(1, 1, 1), Table(1, 2, 2), Table(1, 3, 3), Table(2, 20, 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(TheFloorOperatorTables().ClearOperatorTables(7), 1);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 17930 \"\\x01c\\x01WYBIERZ STOLIKI DLA:\"\n"
+                                                 "end 17409\n").c_str()), 0);
+    EXPECT_EQ(ChooseOperatorTables(1, 7, "Jan"), 17409);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    std::vector<int> marked;
+    for (auto [hall, table] : {std::pair{1, 1}, {1, 2}, {1, 3}, {2, 20}})
+      if (CStoliki::IsOperatorTable(7, hall, table)) marked.insert(marked.end(), {hall, table});
+    EXPECT_EQ(marked, c.marked);
+  }
 }
 
 TEST_F(HallView, ThePlansBitmapsAndContextsAreFreedWhenThePlanCloses) {

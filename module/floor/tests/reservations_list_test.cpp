@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ class ReservationsList : public FloorTest {
     }
     HostTestClearBoxes(0);
   }
+  // Table 5 of hall 1: 7 and 3 today, 4 tomorrow; 5 at table 6, 6 in hall
+  // 2 and 12 in hall 3, a month ago.
+  static void StoreSix() {
+    Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
+         {4, "26.12.20", "18:00", "20:00", 1, 5},
+         {5, "26.12.19", "13:00", "14:00", 1, 6},
+         {6, "26.12.19", "13:00", "14:00", 2, 5},
+         {12, "26.11.02", "13:00", "14:00", 3, 9},
+         {7, "26.12.19", "10:00", "11:00", 1, 5}});
+  }
   static std::vector<ReservationRecord> All() {
     std::vector<ReservationRecord> out;
     CListaRezerwacji list;
@@ -86,12 +97,7 @@ class ReservationsList : public FloorTest {
 };
 
 TEST_F(ReservationsList, FiltersByTableHallDateAndTypedText) {
-  Store({{3, "26.12.19", "18:00", "20:00", 1, 5},
-         {4, "26.12.20", "18:00", "20:00", 1, 5},
-         {5, "26.12.19", "13:00", "14:00", 1, 6},
-         {6, "26.12.19", "13:00", "14:00", 2, 5},
-         {12, "26.11.02", "13:00", "14:00", 3, 9},
-         {7, "26.12.19", "10:00", "11:00", 1, 5}});
+  StoreSix();
   struct Case {
     const char* what;
     int table, hall, dateMode;
@@ -367,6 +373,77 @@ TEST_F(ReservationsList, ThePaintedListShowsTheMarkedRowsAndTheChooserCancelsThe
   for (const auto& r : All()) statuses.push_back(r.status);
   EXPECT_EQ(statuses, (std::vector<int>{4, 4, 1}));
   EXPECT_FALSE(platform::Image::LoadPng((pictures_ / "reservations-31949.png").string()).Empty());
+}
+
+// Every control of the list pressed, opened from table 5 of hall 1 by
+// waiter 1: the date keys, the paging keys, the mark, the search with a
+// typed text and its clearing, the status chooser, the edit and add forms;
+// OK then gives the current row's reservation, so each case shows where
+// the list stands, and what was stored is read back. The list stays open
+// through all of them.
+TEST_F(ReservationsList, EveryControlDoesItsOwnAndTheListStays) {
+  struct Case {
+    std::string what;
+    std::string steps;
+    int answer;  // the reservation OK gives
+    std::function<void(const std::vector<ReservationRecord>&)> check = nullptr;
+    const char* box = "";  // what the one box shown says, "" none
+  };
+  auto find = [](const std::vector<ReservationRecord>& all, int number) -> const ReservationRecord* {
+    for (const auto& r : all)
+      if (r.number == number) return &r;
+    return nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"opened on the last of today's rows of the table", "", 3},
+      {"the title does nothing", "click 17930\n", 3},
+      {"the first row", "click 0x8400\n", 7},
+      {"a page on and back", "click 0x8400\nclick 0x5100\nclick 0x4900\n", 7},
+      {"the last row", "click 0x8400\nclick 0x7600\n", 3},
+      {"Pokaż wszystkie: every date of the hall", "click 0x4400\nclick 0x7600\n", 4},
+      {"Pokaż przyszłe", "click 0x8500\nclick 0x8400\n", 4},
+      {"Pokaż dzisiejsze: every table of the hall", "click 0x4400\nclick 0x3E00\nclick 0x8400\nclick 0x5100\n"
+                                                    "click 0x7600\n", 3},
+      {"Zaznacz moves to the next row", "click 0x8400\nexpect-value 16641 0\nclick 0x4000\nexpect-value 16641 1\n", 3},
+      {"Szukaj the typed number", "set 16642 \"#0004\"\nclick 16647\n", 4},
+      {"Szukaj a number typed on the keys", "focus 16642\ntype \"#0004\"\nexpect-text 16642 \"#0004\"\nclick 16647\n", 4},
+      {"Del clears the text and searches again", "set 16642 \"#0004\"\nclick 16647\nkey 0x5300\n", 7},
+      {"Zmień status of the current row", "click 0x4200\nclick 16645\n", 3,
+       [&](const std::vector<ReservationRecord>& all) {
+         ASSERT_NE(find(all, 3), nullptr);
+         EXPECT_EQ(find(all, 3)->status, kReservationFulfilled);
+       }},
+      {"Edytuj the current row", "click 0x4300\nexpect-text 0 \"Rezerwacja stolika\"\nset 16645 \"Wesele\"\n"
+                                 "click 0x5001\n", 3,
+       [&](const std::vector<ReservationRecord>& all) {
+         ASSERT_NE(find(all, 3), nullptr);
+         EXPECT_STREQ(find(all, 3)->name, "Wesele");
+       }},
+      {"Dodaj nową", "click 16640\nexpect-text 0 \"Rezerwacja stolika\"\nset 16641 \"26.12.19\"\n"
+                     "set 16642 \"21:00\"\nset 16643 \"26.12.19\"\nset 16644 \"22:00\"\nset 16645 \"Nowak\"\n"
+                     "click 0x5001\nclick 0x7600\n", 1,
+       [&](const std::vector<ReservationRecord>& all) {
+         // The first number free.
+         ASSERT_NE(find(all, 1), nullptr);
+         EXPECT_EQ(find(all, 1)->table, 5);
+         EXPECT_STREQ(find(all, 1)->name, "Nowak");
+       },
+       "Utworzono nową rezerwację nr 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangeReservationStatus(kReservationDelete, [](int) { return true; }, true, "test");
+    StoreSix();
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 0 \"Rezerwacje stolików\"\nclick 0x5001\n").c_str()), 0);
+    EXPECT_EQ(OpenReservations(5, 1, "Rezerwacje stolików"_mz, 1), c.answer);
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    ASSERT_EQ(HostTestBoxCount(0), *c.box ? 1 : 0);
+    if (*c.box) {
+      EXPECT_STREQ(HostTestBoxText(0, 1), c.box);
+    }
+    if (c.check) c.check(All());
+  }
 }
 
 }  // namespace

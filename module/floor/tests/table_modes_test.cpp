@@ -2,6 +2,7 @@
 // waiter picks a mode, taps tables, and the orders change as the mode says.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -477,7 +478,7 @@ TEST_F(TableModes, ATransferHandsTheOrderToTheWaiterChosen) {
   StoreOrder(1201, 5, 1, {{1, 0}});
   CGlowneOkno view;
   // The second row of the operators' list is the second waiter.
-  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nchoose 16385 1\n" + Caption(1)), "");
+  EXPECT_EQ(Run(view, "click 16645\nclick 17665\nclick 17667\n" + Caption(1)), "");
   ASSERT_NE(Stored(1201), nullptr);
   EXPECT_EQ(+Stored(1201)->NrOperatora, 2);
   EXPECT_TRUE(FreeForOthers(1201));
@@ -567,6 +568,93 @@ TEST_F(TableModes, OrderAndSplitTapsOpenTheInstalledOrderWindow) {
   EXPECT_EQ(opener.calls, (std::vector<std::string>{"open 5/1 mode 1", "split 5/1"}));
 }
 
+
+// Every control of the working screen pressed by a logged-in waiter: each
+// mode key shows its caption and hint, each function does its own (what it
+// opens seen, then left), the keys the view keeps to itself do nothing,
+// and the view is still there after each; only "Wyjście" ends it.
+TEST_F(TableModes, EveryControlOfTheViewDoesItsOwnAndTheViewStays) {
+  struct RecordedOpener : OrderWindowOpener {
+    std::vector<std::string> calls;
+    int OpenOrderWindow(int table, int hall, short*, int mode, int, int, int kind, CTowaryGastro*, int) override {
+      calls.push_back("open " + std::to_string(table) + "/" + std::to_string(hall) + " mode " +
+                      std::to_string(mode) + " kind " + std::to_string(kind));
+      return 0;
+    }
+    int SplitOrder(int, int, int, void*) override { return 1; }
+  } opener;
+  StoreOrder(1101, 5, 1, {{1, 0}});
+  auto mode = [](int command, const char* caption, const char* hint) {
+    return "click " + std::to_string(command) + "\nexpect-text 17416 \"\\x01c\\x01" + caption +
+           "\"\nexpect-text 17417 \"\\x01c\\x01" + hint + "\"\n";
+  };
+  struct Case {
+    std::string what;
+    std::string steps;
+    int opened = 0;                  // the template it opens, 0 none
+    std::vector<std::string> calls;  // what reached the order window
+    std::string pushed;              // what reached the station (the drawer)
+  };
+  const std::string leave = "end 0x5002\n";
+  const std::vector<Case> cases = {
+      {"Zamówienie", mode(16642, "Zamówienie", "Wskaż stolik")},
+      {"Kolejne zamówienie", mode(16647, "Zamówienie (kolejne)", "Wskaż stolik - kolejne zamówienie na stoliku")},
+      {"Podział", mode(16648, "Podział zamówienia", "Wskaż stolik z zamówieniem do podziału")},
+      {"Zamiana", mode(16643, "Zamiana stolików", "Wybierz pierwotny stolik")},
+      {"Łączenie", mode(16644, "Łączenie stolików", "Wybierz stolik dołączany")},
+      {"Transfer", mode(16645, "Transfer operatora", "Wskaż stolik do przekazania innemu kelnerowi")},
+      {"Usuń zakończony",
+       mode(16657, "Usunięcie zakończonego zamówienia", "Wskaż stolik z zakończonym zamówieniem")},
+      {"Zanieś na stolik",
+       mode(16653, "Dostarczenie zamówienia na stolik", "Wskaż stolik, na który zaniesiono danie")},
+      {"Rachunek", mode(16646, "Rachunek", "Wskaż stolik do rozliczenia")},
+      {"Limit", mode(16654, "Ustawienie limitu kwoty zamówienia", "Wskaż stolik w celu ustalenia limitu")},
+      {"Il. osób",
+       mode(16655, "Ustawienie ilości osób do zamówienia", "Wskaż stolik w celu wprowadzenia ilości osób")},
+      {"Klient",
+       mode(16656, "Przypisanie klienta do rachunku", "Wskaż stolik - przypisanie klienta do zamówienia")},
+      {"Klient hotelowy", mode(16658, "Klient hotelowy", "Wskaż stolik dla gościa hotelowego")},
+      {"Zamkn. na stoliku",
+       mode(16652, "Rachunki zamknięte na stoliku", "Wskaż stolik do pokazania zakończonych rach.")},
+      {"Rezerw", mode(16721, "Rezerwacja", "Wskaż stolik do rezerwacji")},
+      {"Info: the message to the kitchen", "click 16649\n" + leave, 31846},
+      {"Otwarte na sali: the hall's orders", "click 16650\n", 0, {"open -1/1 mode 0 kind 3"}},
+      {"Zamkn. na sali: the hall's closed bills", "click 16651\n" + leave, 31859},
+      {"Szuflada", "click 16731\n", 0, {}, "drawer;"},
+      {"Wpłata", "click 16732\nexpect-text 0 \"Kwota wpłaty\"\n" + leave, 31925},
+      {"Wypłata", "click 16733\nexpect-text 0 \"Kwota wypłaty\"\n" + leave, 31925},
+      {"the caption and the hint", "click 17416\nclick 17417\nexpect-text 17416 \"\\x01c\\x01Zamówienie\"\n"},
+      {"PIN", "click 16674\n"},
+      {"the clock", "click 17856\n"},
+      {"Pop and Nast on the only hall",
+       "click 20736\nexpect-text 17928 \"\\x01c\\x0101\"\nclick 18688\nexpect-text 17928 \"\\x01c\\x0101\"\n"},
+      {"the hall number: the hall choice", "click 17928\nexpect-text 0 \"Wybierz salę\"\n" + leave},
+      {"OPERATOR: the operator choice", "click 17415\n" + leave, 32197},
+      {"Esc outside a run mode", "key Esc\n"},
+  };
+  OrderWindowOpener* before = SetOrderWindowOpener(&opener);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opener.calls.clear();
+    HostTestClearBoxes(0);
+    HostTestDialogJournal(1);
+    HostTestPushedKeys(1);
+    CGlowneOkno view;
+    view.options.Data().global.restaurantOptions = 0x0004;  // finished orders kept on the tables
+    const bool ends = c.steps == "key Esc\n";
+    EXPECT_EQ(Run(view, c.steps + (ends ? "" : "expect-text 0 \"Obsługa sali\"\n")), "");
+    const std::string journal = HostTestDialogJournal(1);
+    if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
+    // The view ended only at the script's end (Esc: there).
+    const std::string ended = ends ? "32200 2 20482" : "32200 2 17409";
+    EXPECT_NE(journal.find(ended), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("32200 2 "), journal.find(ended)) << journal;
+    EXPECT_EQ(opener.calls, c.calls);
+    EXPECT_EQ(HostTestPushedKeys(1), c.pushed);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  }
+  SetOrderWindowOpener(before);
+}
 
 }  // namespace
 }  // namespace mesora::test

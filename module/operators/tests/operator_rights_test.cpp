@@ -28,6 +28,13 @@ class Rights : public test::DataFolderTest {
 };
 
 TEST_F(Rights, BoxesAreTheWordsBitsPageByPage) {
+  // The dialog opens on the page left shown last: page 1 left shown
+  // first, whatever ran before.
+  {
+    RightsBlock scratch{};
+    ASSERT_EQ(HostTestSetDialogScript("click 0x4701\nclick 20481\n"), 0);
+    ASSERT_EQ(EditOperatorRights(&scratch, "Anna"), dialogs::kOk);
+  }
   RightsBlock block{};
   block.pages[2].word = 0x0400;  // needs the manager
   const std::filesystem::path pictures = std::filesystem::path(MESORA_BIN_DIR) / "pictures";

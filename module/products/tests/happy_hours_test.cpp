@@ -2,6 +2,8 @@
 // to prices; the conversion of the older parameters; groups; barcodes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <ostream>
 
 #include <cstring>
@@ -214,6 +216,62 @@ TEST_F(ProductsTest, TheGroupsAndCategoriesOfADefinitionAreChosen) {
   saved.LoadProductMaps();
   EXPECT_EQ(saved.CategoryExcluded(2, 0), 1);
   EXPECT_EQ(saved.CategoryExcluded(3, 0), 0);
+  HostTestSetDialogScript(nullptr);
+}
+
+// Every control of the edit dialog pressed on definition 1: each field,
+// box and choice lands in its place of the stored definition, the two
+// choosers open on the definition's own groups and categories, and the
+// dialog stays open until OK (the title shows it is still definition 1).
+TEST_F(ProductsTest, EveryControlOfTheEditDialogLandsInItsField) {
+  ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+  using Check = std::function<void(CHappyDialog&)>;
+  struct Case {
+    std::string what;
+    std::string steps;
+    Check check;
+  };
+  std::vector<Case> cases = {
+      {"Od godz", "set 16665 07:30:00\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_STREQ(d.timeFrom, "07:30:00"); }},
+      {"Do godz", "set 16667 08:45:00\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_STREQ(d.timeTo, "08:45:00"); }},
+      {"Rabat procentowy", "set 16655 12.500\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_EQ(+d.percent, 12500); }},
+      {"Poziom cenowy", "choose 16643 3\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_EQ(+d.priceLevel, 3); }},
+      {"Ważny od", "set 16645 01.01.27\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_STREQ(d.dateFrom, "01.01.27"); }},
+      {"Do", "set 16647 31.12.27\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_STREQ(d.dateTo, "31.12.27"); }},
+      {"no notice", "click 16692\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_EQ(+d.options, 0x1); }},
+      {"not for home delivery", "click 16693\n", [](CHappyDialog& h) { const HappyHourDefinition& d = h.Definition(0); EXPECT_EQ(+d.options, 0x2); }},
+      {"Grupy...", "click 16757\nexpect-text 0 \"Zakres grup\"\nchoose 17920 5\nclick 20481\n",
+       [](CHappyDialog& h) {
+         const HappyHourDefinition& d = h.Definition(0);
+         // Every group was covered: group 5 alone turned off.
+         EXPECT_EQ(d.groups[0], 0xDF);
+         EXPECT_EQ(d.groups[1], 0xFF);
+       }},
+      {"Kategorie...", "click 16758\nexpect-text 0 \"Kategorie\"\nchoose 17920 2\nclick 20481\n",
+       [](CHappyDialog& h) {
+         h.LoadProductMaps();
+         EXPECT_EQ(h.CategoryExcluded(2, 0), 1);
+         EXPECT_EQ(h.CategoryExcluded(1, 0), 0);
+       }},
+  };
+  // The weekday boxes, Monday to Sunday: bit 0 to bit 6 (Friday stored set).
+  for (int day = 0; day < 7; ++day)
+    cases.push_back({"the weekday " + std::to_string(day), "click " + std::to_string(16672 + day) + "\n",
+                     [day](CHappyDialog& h) { EXPECT_EQ(+h.Definition(0).weekdays, kFriday ^ (1 << day)); }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreDefinitions({Definition("10:00:00", "11:00:00", kFriday, 0)});
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((c.steps + "expect-text 0 \"Rabat Happy Hours nr 1\"\nclick 20481\n").c_str()), 0);
+    {
+      CHappyDialog happy;
+      happy.SetCurrent(0);
+      EXPECT_EQ(happy.Run(), 0);
+    }
+    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    CHappyDialog saved;
+    c.check(saved);
+  }
   HostTestSetDialogScript(nullptr);
 }
 

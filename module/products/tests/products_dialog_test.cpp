@@ -3,6 +3,8 @@
 // on 31840 through the host's dialog script.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +365,11 @@ class ProductsDialog : public ProductsTest {
   void SetUp() override {
     ProductsTest::SetUp();
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
+    WriteWorld();
+  }
+  // The kitchen's four products in two groups, the next number 57, the
+  // dialog placed on the pizzas (written over whatever was there).
+  void WriteWorld() {
     demo::ProductWorld w;
     w.AddWarehouse(0, "Kuchnia");
     w.AddGroup(1, "Pizze");
@@ -863,6 +870,62 @@ TEST_F(ProductsDialog, TheScreensArePainted) {
     for (int x = shot.Width() * 6 / 10; x < shot.Width() * 8 / 10; ++x, ++all)
       inColour += shot.Pixel(x, y) == static_cast<COLORREF>(kDefaultColours[0]);
   EXPECT_GT(inColour, 200) << inColour << " of " << all;
+}
+
+}  // namespace
+}  // namespace mesora::test
+
+namespace mesora::test {
+namespace {
+
+// Every command key of the products dialog pressed on Margherita: each
+// opens its screen (seen, then left) or does its own on the product, and
+// the dialog is still there after it; only OK ends it.
+TEST_F(ProductsDialog, EveryKeyDoesItsOwnAndTheDialogStays) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> steps;
+    int opened = 0;  // the template it opens, 0 none
+    std::function<void(CTowaryGastro&)> check = nullptr;
+  };
+  const std::string on = "choose 16643 " + std::to_string(At(1, 1));
+  std::vector<Case> cases = {
+      {"F2 Lista", {on, "key F2", "expect-text 0 \"Lista produktów\"", "end 0x5002"}, 31853},
+      {"F3 Nowy", {on, "key F3", "expect-text 16652 \"\""}},
+      {"F4 Usuń answered yes", {on, "answer " + std::to_string(kYes), "key F4"}, 0,
+       [](CTowaryGastro& c) { EXPECT_EQ(Stored(c, 1, 1), nullptr); }},
+      {"F4 Usuń answered no", {on, "answer 20490", "key F4"}, 0,
+       [](CTowaryGastro& c) { EXPECT_NE(Stored(c, 1, 1), nullptr); }},
+      {"F11 Dodatki indywid.", {on, "key F11", "expect-text 0 \"Lista dodatków indywidualnych\"", "end 0x5002"},
+       31954},
+      {"F6 Kopiuj", {on, "key F6", "expect-text 16652 \"Margherita_57\""}, 0,
+       [](CTowaryGastro& c) { EXPECT_NE(Stored(c, 1, 57), nullptr); }},
+      {"F7 Domyślne", {on, "key F7", "expect-text 0 \"Domyślne parametry towaru\"", "end 0x5002"}, 31878},
+      {"F8 Domyślnie towar", {on, "key F8", "expect-text 16652 \"Margherita\""}},
+      {"F9 Domyślnie grupa", {on, "key F9", "expect-text 0 \"Domyślne parametry grupy\"", "end 0x5002"}, 31885},
+      {"Znajdź", {on, "set 16646 \"capri\"", "click 16645", "expect-text 16652 \"Capricciosa\""}},
+  };
+  for (int k = 0; k <= 7; ++k)
+    cases.push_back({"the colour " + std::to_string(k), {on, "click " + std::to_string(16940 + k)}, 0,
+                     [k](CTowaryGastro& c) {
+                       ASSERT_NE(Stored(c, 1, 1), nullptr);
+                       EXPECT_EQ(+Stored(c, 1, 1)->colour, k);
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWorld();
+    std::string script;
+    for (const std::string& l : c.steps) script += l + "\n";
+    HostTestSetDialogScript(nullptr);
+    HostTestDialogJournal(1);
+    EXPECT_EQ(RunWith(script + "expect-text 0 \"Produkty\"\nend 0x5001\n"), "");
+    const std::string journal = HostTestDialogJournal(1);
+    if (c.opened) EXPECT_NE(journal.find(";" + std::to_string(c.opened) + " -2 0"), std::string::npos) << journal;
+    // The dialog ended once, at the script's end.
+    EXPECT_EQ(journal.find("31840 2 "), journal.find("31840 2 20481")) << journal;
+    CTowaryGastro after{CatalogueSettings{}};
+    if (c.check) c.check(after);
+  }
 }
 
 }  // namespace
