@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/core/register_catalogue.h"
 
 namespace bench {

@@ -15,7 +15,7 @@
 #include "bench_extract.h"
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/billing/closed_list.h"
 #include "module/core/register_files.h"
 #include "module/reports/report_range.h"

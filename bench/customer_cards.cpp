@@ -9,7 +9,7 @@
 
 #include "bench_folder.h"
 #include "hostapi/card_records.h"
-#include "module/operators/card_kiosk.h"
+#include "module/kiosk/card_kiosk.h"
 
 namespace {
 

@@ -59,6 +59,8 @@ class Window {
   virtual RECT Placement() = 0;
   // The native id (the X window), 0 before it is mapped.
   virtual uint64_t NativeId() = 0;
+  // Moves the window (frame excluded) to a point of the screen.
+  virtual void MoveTo(int x, int y) { (void)x, (void)y; }
   // How much the picture is scaled on the screen (1: as painted). A
   // full-screen window scales its picture to fill the monitor; any other
   // window is scaled down when its picture would not fit on the monitor.
@@ -105,6 +107,14 @@ struct FileChoice {
   std::string patternName;            // UTF-8, the name of the patterns' filter
 };
 
+// What a font chooser starts at and gives: the face (UTF-8, empty for the
+// default face), its size in points, bold and italic.
+struct FontChoice {
+  std::string face;
+  int points = 10;
+  bool bold = false, italic = false;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -136,6 +146,12 @@ class WindowSystem {
   // The window system's file chooser over this program's newest window:
   // the path chosen, empty when it was cancelled (or there is none).
   virtual std::string ChooseFile(const FileChoice& choice) { (void)choice; return {}; }
+  // The window system's colour chooser over this program's newest window,
+  // starting at *rgb (0xRRGGBB): true with the colour chosen in *rgb, false
+  // when it was cancelled (or there is none).
+  virtual bool ChooseColour(const std::string& title, uint32_t* rgb) { (void)title, (void)rgb; return false; }
+  // The window system's font chooser, likewise, starting at *font.
+  virtual bool ChooseFont(const std::string& title, FontChoice* font) { (void)title, (void)font; return false; }
 };
 
 // The GTK 3 window system on the display named by DISPLAY (or

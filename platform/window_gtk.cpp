@@ -9,6 +9,7 @@
 // is carried over to the window system's thread.
 // Our header first: X11's macros (None, ...) would spoil the canvas's names.
 #include "platform/window.h"
+#include "platform/gtk_choosers.h"
 
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
@@ -156,9 +157,14 @@ class GtkWin final : public Window {
   Image Grab() override;
   RECT Placement() override;
   uint64_t NativeId() override;
+  void MoveTo(int x, int y) override {
+    gtk_window_move(window_, x, y);
+    Flush();
+  }
   double Scale() override { return scale_; }
   GtkWindow* Widget() const { return window_; }
   bool Tool() const { return options_.tool; }
+  bool OnTop() const { return options_.onTop; }
   // A second pointer's event at a screen point, on the window system's thread.
   void PointerAtScreen(WindowEvent e);
 
@@ -214,6 +220,12 @@ class GtkSystem final : public WindowSystem {
     for (auto it = open_.rbegin(); options.modal && it != open_.rend() && !over; ++it)
       if (!(*it)->Tool()) over = (*it)->Widget();
     auto w = std::make_unique<GtkWin>(this, options, std::move(onEvent), over);
+    // The windows kept above stay above the new one (a window manager
+    // would see to it; without one the newest lies on top).
+    if (!options.onTop)
+      for (GtkWin* above : open_)
+        if (above->OnTop())
+          if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(above->Widget()))) gdk_window_raise(gw);
     open_.push_back(w.get());
     return w;
   }
@@ -270,6 +282,12 @@ class GtkSystem final : public WindowSystem {
   }
   std::unique_ptr<CursorWindow> OpenCursorWindow() override;
   std::string ChooseFile(const FileChoice& choice) override;
+  bool ChooseColour(const std::string& title, uint32_t* rgb) override {
+    return Chosen(RunGtkColourChooser(NewestKeyboardWindow(), title, rgb));
+  }
+  bool ChooseFont(const std::string& title, FontChoice* font) override {
+    return Chosen(RunGtkFontChooser(NewestKeyboardWindow(), title, font));
+  }
 
   // Runs what is pending without waiting.
   static void Pending() {
@@ -277,6 +295,19 @@ class GtkSystem final : public WindowSystem {
   }
 
  private:
+  // The newest window that takes the keyboard (a chooser opens over it).
+  GtkWindow* NewestKeyboardWindow() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (!(*it)->Tool()) return (*it)->Widget();
+    return nullptr;
+  }
+  // After a chooser of GTK's own: the keyboard back to the newest window.
+  bool Chosen(bool chosen) {
+    FocusNewest();
+    Pending();
+    return chosen;
+  }
+
   std::vector<GtkWin*> open_;
   int events_ = 0;
   std::atomic<bool> woken_{false};

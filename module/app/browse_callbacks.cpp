@@ -9,7 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/billing/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/log.h"

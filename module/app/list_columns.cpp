@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/operators/kelner.h"
 #include "module/core/list_columns.h"
 #include "module/core/register_catalogue.h"

@@ -10,6 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/basic_options.h"
+#include "module/operators/operator_chooser.h"
 #include "module/operators/screen_services.h"
 #include "module/billing/closed_list.h"
 #include "module/screen/choice_lists.h"

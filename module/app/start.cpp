@@ -31,6 +31,7 @@
 #include "module/core/log.h"
 #include "module/floor/operator_tables.h"
 #include "module/floor/restaurant_entry.h"
+#include "module/floor/table_modes.h"
 #include "module/handheld/exchange_window.h"
 #include "module/handheld/settings.h"
 #include "module/inc/host_edge.h"
@@ -52,6 +53,7 @@
 #include "module/products/happy_hours.h"
 #include "module/products/towary.h"
 #include "module/reports/reports_menu.h"
+#include "module/reports/shift_start.h"
 #include "module/templates/templates.h"
 
 namespace mesora {
@@ -400,6 +402,10 @@ int ModuleStart() {
       CRestauracja screen;
       return RunRestaurantScreen(&screen);
     });
+    // The several-users entry's kitchen choice opens the kitchen display.
+    SetKitchenTerminalRunner(&RunKitchenTerminal);
+    // A table's commands ask for the cash declaration the station requires.
+    SetCashDeclarationCheck(&DeclareCashBeforeWork);
     CreateRegisterContext();
     // Deleting an operator empties the operator's table list on the floor.
     SetOperatorTableAssignments(&TheFloorOperatorTables());

@@ -10,7 +10,7 @@
 #include "module/billing/rachunek.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
-#include "module/kitchen_display/kitchen_display.h"
+#include "module/orders/ready_display.h"
 #include "module/kitchen/pager.h"
 #include "module/inc/list_paging.h"
 #include "module/inc/run_dialog.h"

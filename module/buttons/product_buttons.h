@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "hostapi/buttons.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "platform/canvas.h"
 
 namespace mesora {

@@ -25,7 +25,7 @@
 #include "module/inc/trace.h"
 #include "module/printing/print_jobs.h"
 #include "module/orders/zamowienie.h"
-#include "module/reports/report_lines.h"
+#include "module/printing/report_output.h"
 
 namespace mesora {
 namespace {

@@ -29,7 +29,7 @@
 #include "module/inc/order_records.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/reports/report_lines.h"
+#include "module/printing/report_output.h"
 
 namespace mesora {
 namespace {

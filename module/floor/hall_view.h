@@ -14,7 +14,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/ovgdimon.h"
 #include "module/floor/hall_elements.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "module/floor/stoliki.h"
 #include "platform/canvas.h"
 

@@ -6,6 +6,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
+#include "module/operators/operator_chooser.h"
 #include "module/screen/choice_lists.h"
 #include "module/login/login.h"
 #include "module/login/login_logout.h"

@@ -14,7 +14,6 @@
 #include "module/floor/multi_user.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/trace.h"
-#include "module/kitchen_display/kitchen_terminal.h"
 #include "module/buttons/product_buttons.h"
 #include "module/operators/screen_services.h"
 
@@ -23,6 +22,7 @@ namespace mesora {
 namespace {
 
 RestaurantScreenRunner g_startScreen = nullptr;
+KitchenTerminalRunner g_kitchenTerminal = nullptr;
 
 // The start screen, or the working screen at once when none is installed.
 int RunStartScreen() {
@@ -35,6 +35,7 @@ int RunStartScreen() {
 }  // namespace
 
 void SetRestaurantScreenRunner(RestaurantScreenRunner runner) { g_startScreen = runner; }
+void SetKitchenTerminalRunner(KitchenTerminalRunner runner) { g_kitchenTerminal = runner; }
 
 namespace {
 
@@ -192,8 +193,8 @@ int MenuRestauracja(int) {
   ActivateRunningInstance(0);
   if (answer == kStationsRestaurant)
     RunRestaurant(1);
-  else if (answer == kStationsKitchen)
-    RunKitchenTerminal(1);
+  else if (answer == kStationsKitchen && g_kitchenTerminal)
+    g_kitchenTerminal(1);
   HostExitProgram(1);
   return 0;
 }

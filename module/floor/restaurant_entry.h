@@ -48,5 +48,10 @@ class CRestauracja;
 // the floor); without one the entry goes straight into the working screen.
 using RestaurantScreenRunner = int (*)(CRestauracja* screen);
 void SetRestaurantScreenRunner(RestaurantScreenRunner runner);
+// The kitchen display, installed by the start-up (it lives above the
+// floor): the several-users entry runs it (owner 1) when the station
+// chooses the kitchen; without one that choice ends the program at once.
+using KitchenTerminalRunner = int (*)(int owner);
+void SetKitchenTerminalRunner(KitchenTerminalRunner runner);
 
 }  // namespace mesora

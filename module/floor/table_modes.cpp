@@ -33,7 +33,6 @@
 #include "module/orders/order_window_opener.h"
 #include "module/orders/zamowienie.h"
 #include "module/products/product_catalogue.h"
-#include "module/reports/shift_start.h"
 
 namespace mesora {
 namespace {
@@ -124,7 +123,8 @@ bool ReportDone(const Tap& t) {
 
 // The cash declaration a shift may require before work: true when work
 // may go on.
-bool CashDeclaredBeforeWork(const Tap& t) { return DeclareCashBeforeWork(t.v->options, t.waiter); }
+CashDeclarationCheck g_cashDeclaration = nullptr;
+bool CashDeclaredBeforeWork(const Tap& t) { return !g_cashDeclaration || g_cashDeclaration(t.v->options, t.waiter); }
 
 OrderChoiceCriteria Choice(int table, int hall, const char* title, int lock, int kind, int waiter) {
   OrderChoiceCriteria c;
@@ -647,6 +647,8 @@ int ChooseMode(CGlowneOkno* v, int mode) {
 }
 
 }  // namespace
+
+void SetCashDeclarationCheck(CashDeclarationCheck check) { g_cashDeclaration = check; }
 
 const TableModeInfo& TableModeInfoOf(int mode) {
   for (const TableModeInfo& m : kModes)

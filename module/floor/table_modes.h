@@ -70,4 +70,11 @@ int HandleViewCommand(CGlowneOkno* view, int controlId);
 // setShift.
 void ShiftJoinedLines(OrderItemRecord* lines, int count, int itemShift, int setShift);
 
+class COpcjeOgolne;
+// The cash declaration a station may require before an operator works on
+// a table lives with the shift's start, above the floor: the start-up
+// installs it (true when work may go on); without one work goes on.
+using CashDeclarationCheck = bool (*)(COpcjeOgolne& options, int operatorNo);
+void SetCashDeclarationCheck(CashDeclarationCheck check);
+
 }  // namespace mesora

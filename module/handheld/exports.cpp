@@ -8,7 +8,7 @@
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
 #include "module/operators/kelner.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "module/floor/stoliki.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/inc/group_bits.h"

@@ -359,7 +359,8 @@ int Mesora2PMSPrevio::CheckErrorAnswer(const char* apiPath, const char* answerFi
   char text[600];
   std::snprintf(text, sizeof text, "Błąd połączenia z PMS Previo\n%s:\n\ncode: %d\n%s\n%s"_mz, apiPath ? apiPath : "",
                 code, error.c_str(), message.c_str());
-  if (ShowButtonsMessage("Uwaga", text, 0x2001, "Więcej"_mz, "~Z~amknij", nullptr) == 0)
+  // The host answers a box's first own button ("Więcej") with 0x5009.
+  if (ShowButtonsMessage("Uwaga", text, 0x2001, "Więcej"_mz, "~Z~amknij", nullptr) == 0x5009)
     HostShowTextFile(answerFile, "l-1Tekst", "Odpowiedź"_mz, 6);
   return 1;
 }

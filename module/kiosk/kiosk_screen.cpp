@@ -28,7 +28,7 @@
 #include "module/kiosk/kiosk_dialogs.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/printing/print_jobs.h"
-#include "module/operators/card_kiosk.h"
+#include "module/kiosk/card_kiosk.h"
 #include "module/order_window/product_panel.h"
 
 namespace mesora {

@@ -16,7 +16,6 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/kitchen_display/kitchen_terminal.h"
 #include "module/kitchen/kuchnia_web.h"
 
 namespace mesora {

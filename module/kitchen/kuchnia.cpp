@@ -12,6 +12,7 @@
 #include "hostapi/registers.h"
 #include "hostapi/safefile.h"
 #include "module/core/log.h"
+#include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
@@ -520,6 +521,14 @@ int RemoveOrderFromKitchen(int identDok, int force) {
   const int result = kitchen.ArchiveRecords(identDok, -1, -1, nullptr, nullptr);
   if (result != 0) ModuleLogStepF("RemoveOrderFromKitchen", 'X', "Ident_dok=%d", identDok);
   return result;
+}
+
+void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings) {
+  if (kitchenSettings & kKitchenTerminalOn) return;
+  ShowMessageBox("uwaga",
+                 "Terminal kuchenny jest obecnie wyłączony. Aby zamówienia do kuchni były pokazywane należy włączyć "
+                 "opcję 'Wysyłaj pozycje...' w 'Konfiguracji terminala kuchennego."_mz,
+                 0x3C008);
 }
 
 }  // namespace mesora

@@ -90,6 +90,10 @@ inline constexpr uint16_t kKitchenTerminalOn = 0x1;
 inline constexpr uint16_t kKitchenRemoveWhenOnTable = 0x4;
 inline constexpr uint16_t kKitchenPresentationWeb = 1;
 
+// Tells the user that the kitchen terminal is off (bit 0x1 of the kitchen
+// switches of record 183 clear); nothing when it is on.
+void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings);
+
 // A record on its way into the archive carries this byte (in the reserved
 // area, cleared in the archive's copy): its done time is stamped, and its
 // copy may already stand in the archive.

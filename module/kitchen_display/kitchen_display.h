@@ -14,6 +14,7 @@
 #include "module/floor/stoliki.h"
 #include "module/kitchen_display/kitchen_options.h"
 #include "module/kitchen/kuchnia.h"
+#include "module/orders/ready_display.h"
 
 namespace mesora {
 
@@ -77,11 +78,6 @@ int KitchenViewFromSetting(long value);
 std::string KitchenColumnHeader(uint16_t mask);
 // The same columns without their titles (the lists' own column layout).
 std::string KitchenColumnWidths(uint16_t mask);
-// The ready datagram for an order: "#nnnn\r" (no NUL).
-std::string ReadyNumberText(int orderNumber);
-// Sends the ready datagram once to the ready-order display's address: 0
-// when it went out, -1 when not.
-int ReadyNumberDatagram(int orderNumber);
 
 class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, public CPelnyEkran {
  public:

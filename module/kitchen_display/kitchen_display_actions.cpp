@@ -76,19 +76,6 @@ int TellWaiter(int identDok, const KitchenItemRecord& r) {
 
 }  // namespace
 
-std::string ReadyNumberText(int orderNumber) {
-  char text[16];
-  const int n = std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
-  return std::string(text, static_cast<size_t>(std::max(0, std::min<int>(n, sizeof text - 1))));
-}
-
-int ReadyNumberDatagram(int orderNumber) {
-  MESORA_TRACE(-41800);
-  const std::string text = ReadyNumberText(orderNumber);
-  const ReadyDisplaySettings& to = ReadyDisplayTarget();
-  return SendUdpDatagram(text.c_str(), to.address, 1, to.port, static_cast<int>(text.size()));
-}
-
 int CKuchnia2::WriteRecordByKey(int identDok, int itemNumber, int course, const KitchenItemRecord* record) {
   MESORA_TRACE(-41801);
   if (Open(GASTRO_KUCHNIA) != 0) return 1;

@@ -74,14 +74,6 @@ int WaitForRestartedPredecessor() {
   return ProcessRuns(pid) ? -1 : 0;
 }
 
-void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings) {
-  if (kitchenSettings & kKitchenTerminalOn) return;
-  ShowMessageBox("uwaga",
-                 "Terminal kuchenny jest obecnie wyłączony. Aby zamówienia do kuchni były pokazywane należy włączyć "
-                 "opcję 'Wysyłaj pozycje...' w 'Konfiguracji terminala kuchennego."_mz,
-                 0x3C008);
-}
-
 int RunKitchenTerminal(int owner) {
   MESORA_TRACE(-41901);
   (void)owner;

@@ -5,10 +5,6 @@
 
 namespace mesora {
 
-// Tells the user that the kitchen terminal is off (bit 0x1 of the kitchen
-// switches of record 183 clear); nothing when it is on.
-void WarnWhenKitchenTerminalOff(uint16_t kitchenSettings);
-
 // The menu entry "~K~uchnia" (owner 1 from the restaurant entry of the
 // several-users mode). In a dedicated run mode it ends the process; a
 // display that asked for a restart first starts a fresh program, which

@@ -2,9 +2,11 @@
 // settings and the order number sent to it.
 #include "module/orders/ready_display.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "module/core/settings_store.h"
 #include "module/core/udp.h"
@@ -45,6 +47,19 @@ int SendOrderNumberToTv(int orderNumber) {
   for (int i = 0; i < 3; ++i)
     if (SendUdpDatagram(text, to.address, 1, to.port, 0) == 0) ++sent;
   return sent;
+}
+
+std::string ReadyNumberText(int orderNumber) {
+  char text[16];
+  const int n = std::snprintf(text, sizeof text, "#%04d\r", orderNumber);
+  return std::string(text, static_cast<size_t>(std::max(0, std::min<int>(n, sizeof text - 1))));
+}
+
+int ReadyNumberDatagram(int orderNumber) {
+  MESORA_TRACE(-41800);
+  const std::string text = ReadyNumberText(orderNumber);
+  const ReadyDisplaySettings& to = ReadyDisplayTarget();
+  return SendUdpDatagram(text.c_str(), to.address, 1, to.port, static_cast<int>(text.size()));
 }
 
 }  // namespace mesora

@@ -21,7 +21,6 @@
 #include "module/products/event_dialog.h"
 #include "module/products/options.h"
 #include "module/products/product_catalogue.h"
-#include "module/reports/manager_tools.h"
 
 namespace mesora {
 namespace {

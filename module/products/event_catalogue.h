@@ -5,7 +5,15 @@
 
 namespace mesora {
 
-struct PartyEvent;
+// A party (event) as the events catalogue gives it to the manager tools.
+struct PartyEvent {
+  int32_t id = 0;
+  int16_t status = 0;  // 3 ready, 4 realised
+  int16_t table = 0;   // the event's table, offered on the table pad
+  char name[61] = {};
+};
+inline constexpr int16_t kPartyReady = 3;
+inline constexpr int16_t kPartyRealised = 4;
 
 // Today's events offered on the chooser: true with the chosen event in
 // *out, false when none was chosen or the events could not be read (said).

@@ -9,6 +9,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/document_records.h"
+#include "module/products/event_catalogue.h"
 
 namespace mesora {
 
@@ -25,16 +26,6 @@ class CMenagerDialog : public WDialogBase {
 
 // Runs 31915 for the operator.
 int ShowManagerDialog(int operatorNo);
-
-// A party (event) as the events catalogue gives it to the manager tools.
-struct PartyEvent {
-  int32_t id = 0;
-  int16_t status = 0;  // 3 ready, 4 realised
-  int16_t table = 0;   // the event's table, offered on the table pad
-  char name[61] = {};
-};
-inline constexpr int16_t kPartyReady = 3;
-inline constexpr int16_t kPartyRealised = 4;
 
 // Where the parties come from: the events catalogue's chooser and its
 // status change. Tests put their own in; null restores the catalogue's.

@@ -19,7 +19,6 @@
 #include "module/inc/text_field.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/printing/printer_models.h"
 #include "module/printing/printers.h"
 
 namespace mesora {
@@ -362,16 +361,6 @@ std::string FormatReportLine(const ReportLineRecord& line, int width) {
   return out;
 }
 
-std::string ReportTextPath() {
-  MESORA_TRACE(-643112);
-  char name[32];
-  const int32_t* station = HostWorkstationNumber();
-  std::snprintf(name, sizeof name, "rap%d.txt", station ? *station : 0);
-  char path[1024];
-  HostJoinPath(path, HostWorkingFolder(), name);
-  return path;
-}
-
 int ReportLineBuffer::WriteTextFile(const char* path, int skipZeroLines) {
   MESORA_TRACE(-643113);
   lineWidth = LineWidthForPrintKind(0x10);
@@ -419,19 +408,6 @@ int ReportLineBuffer::Archive(int16_t kind, int16_t operatorNo, int16_t shift, i
                      &r, -1) == 0
              ? 0
              : 1;
-}
-
-int LineWidthForPrintKind(int kindMask) {
-  MESORA_TRACE(-643115);
-  int width = kDefaultReportWidth;
-  for (int printer = 0; printer < 12; ++printer) {
-    LocalPrinterRecord r{};
-    GetLocalPrinterSettings(&r, printer, nullptr);
-    if (r.model == 0 || !(r.roles & kPrinterActive) || !(r.roles & kindMask)) continue;
-    if (const int model = PrinterLineWidth(r.model); model >= kNarrowestReportWidth) width = model;
-    if (r.charactersPerLine >= kNarrowestReportWidth) width = r.charactersPerLine;
-  }
-  return width;
 }
 
 int AddSecondsToTimeText(char* time, int size, int seconds) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "module/printing/report_output.h"
+
 namespace mesora {
 
 #pragma pack(push, 1)
@@ -76,8 +78,6 @@ inline constexpr int kSortByText = 0;
 inline constexpr int kSortByQuantity = 1;
 inline constexpr int kSortByValue = 2;
 
-inline constexpr int kDefaultReportWidth = 37;
-inline constexpr int kNarrowestReportWidth = 16;
 
 class ReportLineBuffer {
  public:
@@ -159,19 +159,11 @@ class ReportLineBuffer {
   ReportLineRecord current_{};
 };
 
-// The report file of this workstation: "rap%d.txt" in the data folder.
-std::string ReportTextPath();
-
 // One line of the report text as it is written (without the "\n").
 std::string FormatReportLine(const ReportLineRecord& line, int width);
 // A quantity in thousandths as the reports show it: four significant
 // digits, never the exponent form (large quantities whole).
 std::string FormatReportQuantity(int32_t thousandths);
-
-// Characters per line of the print-outs of a kind (printer role bits):
-// 37, or the width of the last active printer of that kind that tells
-// one; a width under 16 is not one.
-int LineWidthForPrintKind(int kindMask);
 
 // Adds seconds to a "HH:MM:SS" text in place (at most size characters
 // written, " 0:00:15" form): the whole days carried over midnight, or -1

@@ -122,9 +122,16 @@ platform::WindowSystem* DialogWindows();
 // offered. The path chosen, empty when it was cancelled or headless.
 std::string ChooseFileInWindow(platform::FileChoice::Kind kind, const char* titleMazovia, const std::string& start,
                                const std::string& patterns, const char* patternNameMazovia);
-// What the running dialog's window shows, and where it is (empty headless).
+// The host's input form in a window: the title, a field of `length`
+// characters with the text given and OK / Anuluj (texts in the module
+// code page). The text taken with OK, trimmed; nothing when it was
+// cancelled.
+std::optional<std::string> TypeTextInWindow(const char* titleMazovia, const std::string& shownMazovia, int length);
+// What the running dialog's window shows, where it is (empty headless) and
+// the window itself (null headless).
 platform::Image GrabRunningDialogWindow();
 RECT RunningDialogWindowPlacement();
+platform::Window* RunningDialogWindow();
 // A second pointer's press or release a dialog took (the test knob's log):
 // kind 1 press, 2 release; button 1 left, 2 right, 3 middle; the control
 // under the point (-1 none) and the point in its pixels.

@@ -449,8 +449,10 @@ int RunDialogWith(const DialogTemplate& source, void* data, HostDialogProc proce
   struct Pop {
     RunningDialog& d;
     ~Pop() {
+      const bool hadWindow = d.window != nullptr;
       d.window.reset();
       g_stack.pop_back();
+      if (hadWindow) PlaceScreenKeyboardWindow();  // beside the dialog under it now
       // Keys typed while no dialog runs reach no one.
       if (g_running.fetch_sub(1) == 1) {
         std::lock_guard lock(g_typedMutex);
@@ -1335,6 +1337,7 @@ void OpenWindow(RunningDialog& d) {
   RunningDialog* self = &d;
   d.window = g_windows->Open(o, [self](const platform::WindowEvent& e) { WindowInput(*self, e); });
   d.window->Show(picture);
+  PlaceScreenKeyboardWindow();  // clear of the new dialog's lower part
 }
 
 // Shows the dialog's state in its window.
@@ -1474,6 +1477,11 @@ platform::Image GrabRunningDialogWindow() {
 RECT RunningDialogWindowPlacement() {
   RunningDialog* d = Top();
   return d && d->window ? d->window->Placement() : RECT{};
+}
+
+platform::Window* RunningDialogWindow() {
+  RunningDialog* d = Top();
+  return d ? d->window.get() : nullptr;
 }
 
 platform::Image PaintRunningDialog() {

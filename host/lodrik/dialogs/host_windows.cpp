@@ -389,6 +389,18 @@ void ScreenKeyboardWindow(bool show) {
   if (g_keyboard.window) return;
   g_keyboard.source = KeyboardTemplate();
   g_keyboard.Open(*windows, true, &KeyboardInput, true);
+  PlaceScreenKeyboardWindow();
+}
+
+void PlaceScreenKeyboardWindow() {
+  platform::WindowSystem* windows = DialogWindows();
+  if (!windows || !g_keyboard.window) return;
+  const RECT now = g_keyboard.window->Placement();
+  const RECT dialog = RunningDialogWindowPlacement();
+  const ScreenKeyboardPlaces at = ScreenKeyboardSpot(ProgramMonitor(*windows), dialog, RectWidth(now), RectHeight(now));
+  if (at.dialog.x != dialog.left || at.dialog.y != dialog.top)
+    if (platform::Window* top = RunningDialogWindow()) top->MoveTo(at.dialog.x, at.dialog.y);
+  if (at.keyboard.x != now.left || at.keyboard.y != now.top) g_keyboard.window->MoveTo(at.keyboard.x, at.keyboard.y);
 }
 
 bool ScreenKeyboardWindowShown() { return g_keyboard.window != nullptr; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/lodrik/core/lodrik.h"
+#include "platform/types.h"
 
 namespace lodrik __attribute__((visibility("default"))) {
 
@@ -43,5 +44,15 @@ void ProgressWindowEnd();
 // shown, its keys type into the dialog on top as typed keys do.
 void ScreenKeyboardWindow(bool show);
 bool ScreenKeyboardWindowShown();
+// Moves the on-screen keyboard's window (when shown) clear of the lower
+// part of the dialog on top, and the dialog where it has to go for that
+// (ScreenKeyboardSpot).
+void PlaceScreenKeyboardWindow();
+// The top left corners of an on-screen keyboard of the size given and of
+// the dialog's window (empty: no dialog) on the monitor.
+struct ScreenKeyboardPlaces {
+  POINT keyboard{}, dialog{};
+};
+ScreenKeyboardPlaces ScreenKeyboardSpot(const RECT& monitor, const RECT& dialog, int width, int height);
 
 }  // namespace lodrik

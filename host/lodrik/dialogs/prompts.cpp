@@ -97,28 +97,28 @@ InputStep NextInputStep() {
 // OK / Anuluj. The text taken with OK; nothing when it was cancelled.
 bool AnsweredInWindow() { return DialogWindows() && !DialogScriptPending(); }
 
-std::optional<std::string> TypeInWindow(const char* titleMazovia, const std::string& shown) {
-  constexpr int kLength = 24;
+std::optional<std::string> TypeInWindow(const char* titleMazovia, const std::string& shown, int length = 24) {
+  const int cells = std::clamp(length + 4, 28, 60);  // a longer text scrolls in its field
   DialogTemplate t;
   t.id = kEntryTemplate;
   t.title = titleMazovia ? titleMazovia : "";
-  t.width = 32;
-  TemplateControl field = HostButton(0x4611, 2, 1, 28, 1, "");
+  t.width = static_cast<uint16_t>(cells + 4);
+  TemplateControl field = HostButton(0x4611, 2, 1, cells, 1, "");
   field.type = templates::kInputField;
   FieldFormat f;
-  f.kind = kLength;
+  f.kind = length;
   field.format = f;
   t.controls.push_back(field);
   t.controls.push_back(HostButton(dialogs::kOk, 2, 3, 13, 1, "OK", 0x0D));
   t.controls.push_back(HostButton(dialogs::kCancel, 17, 3, 13, 1, "Anuluj", 0x1B));
   t.height = 5;
-  char record[kLength + 8] = {};
-  std::snprintf(record, kLength + 1, "%s", shown.c_str());
+  std::vector<char> record(static_cast<std::size_t>(length) + 8, 0);
+  std::snprintf(record.data(), static_cast<std::size_t>(length) + 1, "%s", shown.c_str());
   HostDialogOptions options;
   options.scripted = false;
-  if (RunDialogTemplate(t, record, nullptr, options) != dialogs::kOk) return std::nullopt;
-  record[kLength] = 0;
-  std::string text = record;
+  if (RunDialogTemplate(t, record.data(), nullptr, options) != dialogs::kOk) return std::nullopt;
+  record[static_cast<std::size_t>(length)] = 0;
+  std::string text = record.data();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
@@ -203,6 +203,11 @@ int ChoosePriceInWindow(const char* title, const double* prices, int allowedMask
 }
 
 }  // namespace
+
+std::optional<std::string> TypeTextInWindow(const char* titleMazovia, const std::string& shownMazovia, int length) {
+  if (length < 1) return std::nullopt;
+  return TypeInWindow(titleMazovia, shownMazovia, length);
+}
 
 int HostShowNotice(const char* text) { return ShowBox("", text ? text : "", 1, 0); }
 

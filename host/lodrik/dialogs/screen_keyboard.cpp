@@ -29,7 +29,10 @@ void HostScreenKeyboardInit(int mode) {
   Record("Init", mode);
   ScreenKeyboardWindow(true);
 }
-void HostScreenKeyboardPlace(int place) { Record("Place", place); }
+void HostScreenKeyboardPlace(int place) {
+  Record("Place", place);
+  PlaceScreenKeyboardWindow();  // clear of the dialog it types into
+}
 void HostSelectScreenKeyboard(int kind) {
   Record("Select", kind);
   if (kind < 0) ScreenKeyboardWindow(false);

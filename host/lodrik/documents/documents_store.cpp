@@ -790,13 +790,19 @@ int HostRecordCardTransaction(int, const char*, const char*, const char*, int, c
 
 // ---- RW destinations ----
 
+// The destinations' list in a window (rw_destination_window.cpp).
+int ChooseRwDestinationInWindow(const std::vector<std::vector<uint8_t>>& destinations);
+
 int HostChooseRwDestination(void* destination) {
   const auto all = ReadAll(RegisterPath(kRwDestinationRegister), sizeof(RwDestination));
   if (all.empty()) return 2;
   int answer = -1;
   {
-    std::lock_guard lock(g_mutex);
-    if (!g_destinationAnswers.empty()) {
+    std::unique_lock lock(g_mutex);
+    if (g_destinationAnswers.empty() && DialogWindows() && !DialogScriptPending()) {
+      lock.unlock();  // in a window a person chooses
+      answer = ChooseRwDestinationInWindow(all);
+    } else if (!g_destinationAnswers.empty()) {
       answer = g_destinationAnswers.front();
       g_destinationAnswers.pop_front();
     }

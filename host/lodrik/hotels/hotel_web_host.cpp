@@ -23,6 +23,7 @@
 
 #include "hostapi/lodrik_exports.h"
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "platform/process.h"
 
 namespace lodrik {
@@ -135,11 +136,18 @@ int HostRunProgram(const char* program, const char* const* arguments) {
   return rc < 0 ? -1 : rc;
 }
 
+// The text viewer in a window (dialogs/text_file_window.cpp).
+bool ShowTextFileInWindow(const char* path, const char* columns, const char* titleMazovia, int codePage);
+
 int HostShowTextFile(const char* path, const char* columns, const char* title, int codePage) {
   if (!path || ::access(path, R_OK) != 0) return -1;
-  std::lock_guard lock(g_mutex);
-  g_shownFiles += std::string(title ? title : "") + "|" + (columns ? columns : "") + "|" + std::to_string(codePage) +
-                  "|" + path + "\n";
+  {
+    std::lock_guard lock(g_mutex);
+    g_shownFiles += std::string(title ? title : "") + "|" + (columns ? columns : "") + "|" + std::to_string(codePage) +
+                    "|" + path + "\n";
+  }
+  // In a window (no script step waiting) the person reads it.
+  if (DialogWindows() && !DialogScriptPending() && !ShowTextFileInWindow(path, columns, title, codePage)) return -1;
   return 0;
 }
 

@@ -124,8 +124,27 @@ int HostWebProductMappingDialog() {
   return 0x5002;
 }
 
+// The colour and font choosers in a window (colour_font_windows.cpp).
+std::optional<int32_t> ChooseColourInWindow(int32_t colour);
+bool ChooseFontInWindow(void* fontRecord);
+
+namespace {
+// In a window, with no answer queued and no script step waiting, a
+// person chooses.
+bool ChosenInWindow() {
+  std::lock_guard lock(g_mutex);
+  return g_answers.empty() && DialogWindows() && !DialogScriptPending();
+}
+}  // namespace
+
 int HostChooseColour(int32_t* colour) {
   Note("colour " + std::to_string(colour ? *colour : -1));
+  if (colour && ChosenInWindow()) {
+    const std::optional<int32_t> chosen = ChooseColourInWindow(*colour);
+    if (!chosen) return 0;
+    *colour = *chosen;
+    return 1;
+  }
   long v = 0;
   const auto a = NextAnswer();
   if (!colour || !a || !ParseLong(*a, &v) || v < 0 || v > 0xFFFFFF) return 0;
@@ -137,6 +156,7 @@ int HostChooseColour(int32_t* colour) {
 
 int HostChooseFont(void* fontRecord) {
   Note("font");
+  if (fontRecord && ChosenInWindow()) return ChooseFontInWindow(fontRecord) ? 1 : 0;
   const auto a = NextAnswer();
   if (!fontRecord || !a) return 0;
   const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *a);

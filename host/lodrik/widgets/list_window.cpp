@@ -25,8 +25,6 @@
 #include <vector>
 
 #include "host/lodrik/widgets/list_window.h"
-#include "host/lodrik/widgets/input_box_window.h"
-#include "host/lodrik/dialogs/dialog_host.h"
 #include "host/lodrik/dialogs/dialogs_runtime.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/core/module_registry.h"
@@ -892,14 +890,17 @@ int HostInputBox(const char* title, char* text, int size, int kind) {
     }
   }
   if (!text || size <= 0) return 0;
-  if (!answer && DialogWindows()) {  // nothing queued: in a window a person types it
-    const auto typed = InputBoxInWindow(title, std::string(text, strnlen(text, static_cast<size_t>(size))), size - 1);
+  std::string local;
+  if (answer) {
+    local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
+  } else if (DialogWindows() && !DialogScriptPending()) {  // in a window a person types it
+    const std::string shown(text, strnlen(text, static_cast<size_t>(size)));
+    const std::optional<std::string> typed = TypeTextInWindow(title, shown, size - 1);
     if (!typed) return 0;
-    std::memcpy(text, typed->c_str(), typed->size() + 1);
-    return 1;
+    local = *typed;
+  } else {
+    return 0;
   }
-  if (!answer) return 0;
-  const std::string local = ConvertText(trubek::kUtf8, trubek::kMazovia, *answer);
   // The box takes no more characters than its field holds.
   const size_t n = local.size() < static_cast<size_t>(size) ? local.size() : static_cast<size_t>(size) - 1;
   std::memcpy(text, local.data(), n);

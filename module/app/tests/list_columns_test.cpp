@@ -12,7 +12,7 @@
 #include "module/operators/kelner.h"
 #include "module/core/list_columns.h"
 #include "module/core/register_catalogue.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/floor/hall_elements.h"
 #include "module/inc/discount_definition.h"

@@ -14,7 +14,7 @@
 
 #include "hostapi/document_records.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/billing/closed_list.h"
 #include "module/billing/closed_preview.h"
 #include "module/billing/closed_records.h"

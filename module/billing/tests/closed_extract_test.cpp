@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/billing/tests/extract_period.h"
 #include "module/hotels/tests/hotel_test_support.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 #include "module/inc/text_field.h"
 #include "module/reports/report_range.h"
 

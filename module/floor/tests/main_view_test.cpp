@@ -16,7 +16,7 @@
 #include "module/login/login_reader.h"
 #include "module/core/opcje.h"
 #include "module/floor/main_view.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "module/floor/restaurant_entry.h"
 #include "module/floor/rezerwacje.h"
 #include "module/templates/templates.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "platform/canvas.h"
 
 namespace mesora {

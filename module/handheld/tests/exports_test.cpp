@@ -11,7 +11,7 @@
 #include "demo/product_world.h"
 #include "hostapi/buttons.h"
 #include "module/operators/kelner.h"
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 #include "module/floor/stoliki.h"
 #include "module/inc/table_records.h"
 #include "module/core/register_catalogue.h"

@@ -355,7 +355,7 @@ TEST_F(PrevioService, TheTestAndWhatEndsACallEarly) {
 
   // An error answer; "Więcej" shows the raw answer.
   peer_->Answer(403, R"({"error":"Brak dostępu","code":403.7,"message":"Zły hotel"})");
-  HostTestQueueAnswer(0);
+  HostTestQueueAnswer(0x5009);  // "Więcej", the box's first own button
   EXPECT_EQ(previo.TestConnection(config_), 1);
   EXPECT_TRUE(AnyBoxHas("Błąd połączenia z PMS Previo\n/pos/reservations/current:\n\ncode: 403\nBrak dostępu\nZły hotel"))
       << ::testing::PrintToString(BoxTexts());

@@ -12,7 +12,7 @@
 #include "module/billing/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/operators/tests/operators_fixture.h"
-#include "module/operators/card_kiosk.h"
+#include "module/kiosk/card_kiosk.h"
 #include "module/templates/templates.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
+#include "module/operators/operator_chooser.h"
 #include "module/screen/choice_lists.h"
 #include "module/operators/kelner.h"
 #include "module/core/registers.h"

@@ -1,4 +1,4 @@
-#include "module/operators/card_kiosk.h"
+#include "module/kiosk/card_kiosk.h"
 
 #include <algorithm>
 #include <cstdio>

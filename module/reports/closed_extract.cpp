@@ -1,6 +1,6 @@
 // The closed-bill extract: the lines of the closed bills of a period,
 // streamed into the extract register.
-#include "module/billing/closed_extract.h"
+#include "module/reports/closed_extract.h"
 
 #include <array>
 #include <cstring>

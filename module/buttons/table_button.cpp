@@ -1,5 +1,5 @@
 // The table button: drawing, texts and placement on the hall plan.
-#include "module/floor/przycisk_stolik.h"
+#include "module/buttons/table_button.h"
 
 #include <algorithm>
 #include <cmath>
