@@ -1,10 +1,9 @@
 // The manager's tools (31915) in the host program with the real module on
 // the demo restaurant: each button whose job shows itself is pressed and
-// shows it (its question, its dialog, its result). The host's own services
-// behind F4, F5, Ctrl+F2 and Ctrl+F3 (stock, fiscal printer reports,
-// KSeF) are only recorded by the stand-in host; F8 opens the drawer of the
-// fiscal printer, F10 writes the configuration archive and F12 lists the
-// product groups for renaming.
+// shows it (its question, its dialog, its result). F4 moves the stock of
+// the stored documents that moved none, F8 opens the drawer of the fiscal
+// printer, F10 writes the configuration archive and F12 lists the product
+// groups for renaming.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -201,6 +200,70 @@ TEST(ManagerToolsWalk, F12RenamesAProductGroup) {
     EXPECT_TRUE(SomeFileHolds(demo.Data(), std::string(c.stored) + '\0')) << c.stored;
     if (!c.refused) EXPECT_FALSE(SomeFileHolds(demo.Data(), std::string("Zupy") + '\0')) << "the old name stays";
     itest::KeepPictures(demo, "report-screens");
+  }
+}
+
+// The stock movement files (".MAG") of the data folder, at any depth.
+std::vector<fs::path> MovementFiles(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().extension() == ".MAG" && e.path().filename() != "KOREKTY.MAG") found.push_back(e.path());
+  return found;
+}
+
+// F4 "Aktualizuj stany magazynowe": table 5's bill paid in cash leaves a
+// receipt whose lines moved the stock. A receipt whose movements are gone
+// (sold on a station that keeps stock as it is, a write-off lost) gets
+// them again, the same; one that has them is not moved twice; movements
+// that cannot be written are told in a box.
+TEST(ManagerToolsWalk, F4MovesTheStockOfDocumentsThatMovedNone) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  enum Before { kKept, kRemoved, kBlocked };
+  const struct {
+    const char* name;
+    Before before;
+  } cases[] = {
+      {"movements kept", kKept},
+      {"movements removed", kRemoved},
+      {"movements cannot be written", kBlocked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo("mesora-manager-stock-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const std::string memory = (demo.Top() / "fiscal.mem").string();
+    const std::string pty = (demo.Top() / "fiscal.pty").string();
+    itest::FiscalPrinterProgram fiscal(memory, pty);
+    ASSERT_TRUE(fiscal.Ready());
+    const std::string environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
+    const itest::CommandRun sold = demo.RunWith(environment, "order-paid-in-cash.txt");
+    ASSERT_EQ(sold.exitCode, 0) << sold.output;
+    const std::vector<fs::path> moved = MovementFiles(demo.Data());
+    ASSERT_EQ(moved.size(), 1u) << "the receipt's movements";
+    const std::string movements = ReadText(moved[0]);
+    ASSERT_FALSE(movements.empty());
+    if (c.before != kKept) fs::remove(moved[0]);
+    // The register's lock table taken by a folder: the file cannot be written.
+    const fs::path lockTable = moved[0].string() + ".LCK";
+    if (c.before == kBlocked) {
+      fs::remove(lockTable);
+      fs::create_directory(lockTable);
+    }
+
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << "click 16803\nexpect-text 0 \"Funkcje menadżera\"\n";
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), environment,
+        "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const bool told = r.output.find("Nie udało się zapisać ruchów magazynowych dokumentu PAR ") != std::string::npos;
+    EXPECT_EQ(told, c.before == kBlocked) << r.output;
+    if (c.before == kBlocked) {
+      EXPECT_TRUE(MovementFiles(demo.Data()).empty()) << "nothing half-written";
+      continue;
+    }
+    EXPECT_EQ(MovementFiles(demo.Data()).size(), 1u);
+    EXPECT_EQ(ReadText(moved[0]), movements) << "the lines' movements, once";
   }
 }
 
