@@ -1,8 +1,8 @@
 // The manager's tools (31915) in the host program with the real module on
 // the demo restaurant: each button whose job shows itself is pressed and
 // shows it (its question, its dialog, its result). F4 moves the stock of
-// the stored documents that moved none, F8 opens the drawer of the fiscal
-// printer, F10 writes the configuration archive and F12 lists the product
+// the stored documents that moved none, F5 prints the fiscal printer's
+// periodic reports, F8 opens the drawer of the fiscal printer, F10 writes the configuration archive and F12 lists the product
 // groups for renaming.
 #include <gtest/gtest.h>
 
@@ -264,6 +264,68 @@ TEST(ManagerToolsWalk, F4MovesTheStockOfDocumentsThatMovedNone) {
     }
     EXPECT_EQ(MovementFiles(demo.Data()).size(), 1u);
     EXPECT_EQ(ReadText(moved[0]), movements) << "the lines' movements, once";
+  }
+}
+
+// F5 "Raporty drukarki fiskalnej": the periodic reports of the fiscal
+// printer, by days or by daily report numbers, over the daily reports its
+// memory holds (22 and 24 December). A span that runs backwards is said
+// and asked again; a printer that does not answer is told in a box.
+TEST(ManagerToolsWalk, F5PrintsThePeriodicReportsOfTheFiscalPrinter) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  // 17920 the list, 17969 and 17971 the form's bounds, 20481 OK.
+  auto report = [](int row, const char* title, const char* from, const char* to) {
+    return "choose 17920 " + std::to_string(row) + "\nclick 20481\nexpect-text 0 \"" + title + "\"\nset 17969 \"" +
+           from + "\"\nset 17971 \"" + to + "\"\nclick 20481\n";
+  };
+  const char* kDays = "Raport okresowy według dat";
+  const char* kNumbers = "Raport okresowy według numerów raportów dobowych";
+  const struct {
+    const char* name;
+    bool answering;
+    std::string steps;   // in the list
+    const char* shown;   // in the host program's output ("" none)
+    const char* printed;  // the periodic report's first line ("" none)
+  } cases[] = {
+      {"by days", true, report(0, kDays, "26.12.22", "26.12.23"), "", "P D 20261222 20261223 1 1 1000"},
+      {"by numbers", true, report(1, kNumbers, "1", "2"), "", "P N 1 2 2 3 3500"},
+      {"backwards, then right", true,
+       report(1, kNumbers, "2", "1") + "expect-text 17969 \"2\"\nset 17969 \"1\"\nclick 20481\n",
+       "Początek okresu nie może być późniejszy niż jego koniec.", "P N 1 1 1 1 1000"},
+      {"not a day", true, report(0, kDays, "26.13.01", "26.12.24") + "key Esc\n", "Podaj daty w postaci RR.MM.DD",
+       ""},
+      {"no printer on the port", false, report(1, kNumbers, "1", "2"), "Raport okresowy nie został wydrukowany.\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo("mesora-manager-fiscal-reports-");
+    ASSERT_TRUE(demo.Make("manager"));
+    const std::string memory = (demo.Top() / "fiscal.mem").string();
+    const std::string pty = (demo.Top() / "fiscal.pty").string();
+    const std::string printouts = (demo.Top() / "printouts.txt").string();
+    std::ofstream(memory) << "receipts 3\ndaily 2\nday 1 20261222 1 1000\nday 2 20261224 2 2500\n";
+    std::string environment = "ORVANTA_COM1='" + (demo.Top() / "no-such-port").string() + "' ORVANTA_FISCAL_COM=1";
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << "click 16804\nexpect-text 0 \"Raporty drukarki fiskalnej\"\n" << c.steps
+                          << "expect-text 0 \"Raporty drukarki fiskalnej\"\nkey Esc\n"
+                             "expect-text 0 \"Funkcje menadżera\"\n";
+    itest::CommandRun r;
+    {
+      std::unique_ptr<itest::FiscalPrinterProgram> fiscal;
+      if (c.answering) {
+        fiscal = std::make_unique<itest::FiscalPrinterProgram>(memory, pty, printouts);
+        ASSERT_TRUE(fiscal->Ready());
+        environment = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1";
+      }
+      r = itest::RunHostIn(demo.Data(), environment,
+                           "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (*c.shown) EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    const std::string out = c.answering ? ReadText(printouts) : std::string();
+    EXPECT_EQ(out.find("P "), *c.printed ? out.find(c.printed) : std::string::npos) << out;
+    if (*c.printed) EXPECT_NE(out.find(c.printed), std::string::npos) << out;
   }
 }
 

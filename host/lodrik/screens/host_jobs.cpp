@@ -1,6 +1,6 @@
 // The manager's tools screen, host side: the host's own jobs behind its
-// keys are recorded as calls and done: the daily fiscal report on the
-// fiscal printer, the configuration archive, the product groups shown for
+// keys are recorded as calls and done: the daily fiscal report and the
+// periodic reports on the fiscal printer, the configuration archive, the product groups shown for
 // renaming, and the stock recount of the stored documents (a test may set
 // its answer per document kind instead).
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/documents/documents_store.h"
 #include "host/lodrik/screens/configuration_archive.h"
+#include "host/lodrik/screens/fiscal_reports_screen.h"
 #include "host/lodrik/screens/product_groups_screen.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
@@ -62,7 +63,7 @@ int HostFiscalDailyReport(int printer, int reserved, int ask) {
 
 int HostFiscalPrinterReports(int printer, int reserved1, int reserved2) {
   Record("HostFiscalPrinterReports", Ints({printer, reserved1, reserved2}));
-  return 0;
+  return RunFiscalReportsScreen(printer);
 }
 
 int HostConfigurationArchive(void* dialog) {
