@@ -6,6 +6,7 @@
 // groups for renaming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "demo_copy.h"
+#include "tests/support/hotel_web_peer.h"
 #include "walk_peers.h"
 
 namespace {
@@ -327,6 +329,92 @@ TEST(ManagerToolsWalk, F5PrintsThePeriodicReportsOfTheFiscalPrinter) {
     EXPECT_EQ(out.find("P "), *c.printed ? out.find(c.printed) : std::string::npos) << out;
     if (*c.printed) EXPECT_NE(out.find(c.printed), std::string::npos) << out;
   }
+}
+
+// Ctrl+F2 "Wyślij faktury do KSeF" and Ctrl+F3 "Pobierz UPO z KSeF": the
+// invoice of the bill paid on one (#0013, "FVE 1/<year>") goes to the
+// KSeF service (a peer on 127.0.0.1) once it is taken, then its UPO is
+// fetched into the data folder when ready. Each run says what it did in a box; the token
+// goes only to the service.
+TEST(ManagerToolsWalk, CtrlF2SendsTheInvoicesToKsefAndCtrlF3FetchesTheirUpo) {
+  const std::string prefix = ReadText(MESORA_SOURCE_DIR "/demo/scripts/manager-tools.txt");
+  DemoCopy demo("mesora-manager-ksef-");
+  ASSERT_TRUE(demo.Make("manager"));
+  itest::PutContractor(demo.Data(), 42);
+  const std::string memory = (demo.Top() / "fiscal.mem").string();
+  const std::string pty = (demo.Top() / "fiscal.pty").string();
+  itest::FiscalPrinterProgram fiscal(memory, pty);
+  ASSERT_TRUE(fiscal.Ready());
+  const std::string printer = "ORVANTA_COM1='" + pty + "' ORVANTA_FISCAL_COM=1 ";
+  const itest::CommandRun paid =
+      demo.RunWith(printer + "ORVANTA_CONTRACTORS=42,42,42,42", "bill-paid-leaves-table.txt");
+  ASSERT_EQ(paid.exitCode, 0) << paid.output;
+
+  mesora::test::HotelWebPeer peer("", "");
+  ASSERT_GT(peer.port(), 0);
+  const std::string service = "ORVANTA_KSEF_URL='" + peer.url() + "/api/' ORVANTA_KSEF_CA='" + peer.caFile() +
+                              "' ORVANTA_KSEF_TOKEN='tajny-token-stacji' ";
+  const fs::path journal = fs::path(demo.Data()) / "KSEF" / "WYSLANE.TXT";
+  const fs::path upo = fs::path(demo.Data()) / "KSEF" / "UPO" / "KSEF-2026-0001.xml";
+  const char* kUpo = "<?xml version=\"1.0\"?><UPO><NumerReferencyjny>KSEF-2026-0001</NumerReferencyjny></UPO>";
+  // The runs in order, on the same data folder.
+  const struct {
+    const char* name;
+    bool configured;
+    int button;                  // 16813 send, 16814 fetch
+    int status;                  // the service's answer
+    std::string body;
+    const char* shown;
+    int requests;                // the service's requests so far
+    const char* journalLine;     // the journal's line afterwards ("" none)
+  } runs[] = {
+      {"no address", false, 16813, 0, "", "Adres usługi KSeF nie jest ustawiony (ORVANTA_KSEF_URL).", 0, ""},
+      {"refused", true, 16813, 500, "{\"error\":\"przerwa techniczna\"}",
+       "Wysłano do KSeF faktur: 0\nNie wysłano: 1\nFVE 1/", 1, ""},
+      {"a reference that names a path", true, 16813, 202, "{\"referenceNumber\":\"../../Lodrik\"}",
+       "odpowiedź bez numeru referencyjnego", 2, ""},
+      {"taken", true, 16813, 202, "{\"referenceNumber\":\"KSEF-2026-0001\"}",
+       "Wysłano do KSeF faktur: 1\nNie wysłano: 0", 3, ";KSEF-2026-0001;FVE 1/"},
+      {"sent before", true, 16813, 202, "{\"referenceNumber\":\"KSEF-2026-0002\"}",
+       "Brak faktur do wysłania do KSeF.", 3, ";KSEF-2026-0001;FVE 1/"},
+      {"UPO not ready", true, 16814, 202, "", "Pobrano UPO: 0\nNiegotowe: 1\nNie pobrano: 0", 4,
+       ";KSEF-2026-0001;FVE 1/"},
+      {"UPO ready", true, 16814, 200, kUpo, "Pobrano UPO: 1\nNiegotowe: 0\nNie pobrano: 0", 5,
+       ";KSEF-2026-0001;FVE 1/"},
+      {"UPO fetched before", true, 16814, 200, kUpo, "Brak faktur oczekujących na UPO.", 5, ";KSEF-2026-0001;FVE 1/"},
+  };
+  for (const auto& c : runs) {
+    SCOPED_TRACE(c.name);
+    peer.Answer(c.status, c.body, c.button == 16813 ? "application/json" : "application/xml");
+    const fs::path script = demo.Top() / "walk.txt";
+    std::ofstream(script) << prefix << "click " << c.button << "\nexpect-text 0 \"Funkcje menadżera\"\n";
+    const itest::CommandRun r = itest::RunHostIn(
+        demo.Data(), printer + (c.configured ? service : std::string()),
+        "--headless --script '" + script.string() + "' --pictures '" + demo.Pictures().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("tajny-token-stacji"), std::string::npos) << r.output;
+    const std::vector<std::string> requests = peer.Requests();
+    EXPECT_EQ(requests.size(), static_cast<size_t>(c.requests));
+    const std::string stored = fs::exists(journal) ? ReadText(journal) : std::string();
+    if (*c.journalLine) {
+      EXPECT_NE(stored.find(c.journalLine), std::string::npos) << stored;
+      EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 1) << stored;
+    } else {
+      EXPECT_EQ(stored, "");
+    }
+    EXPECT_EQ(fs::exists(upo), std::string(c.name) == "UPO ready" || std::string(c.name) == "UPO fetched before");
+  }
+  // What the service was sent: the invoice as XML with its buyer and
+  // lines, and the UPO asked by its reference.
+  const std::vector<std::string> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 5u);
+  for (const char* part : {"\"method\": \"POST\"", "\"path\": \"/api/invoices\"", "<Numer>FVE 1/",
+                           "<Nabywca NIP=", "<Wiersz Lp=\\\"1\\\"", "\"utf8\": true"})
+    EXPECT_NE(requests[2].find(part), std::string::npos) << part << "\n" << requests[2];
+  EXPECT_NE(requests[4].find("\"path\": \"/api/upo/KSEF-2026-0001\""), std::string::npos) << requests[4];
+  if (fs::exists(upo)) EXPECT_EQ(ReadText(upo), kUpo);
+  EXPECT_FALSE(SomeFileHolds(demo.Data(), "tajny-token-stacji")) << "the token is stored nowhere";
 }
 
 }  // namespace

@@ -1221,6 +1221,11 @@ bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint1
   return WriteAll(path, sizeof(SalesHeader), image.data(), static_cast<int32_t>(all.size()));
 }
 
+std::vector<std::vector<uint8_t>> StoredDocumentHeaders(int kind) {
+  std::lock_guard lock(g_mutex);
+  return ReadAll(RegisterPath(kind), HeaderSizeOf(kind));
+}
+
 // ---- the stock recount ----
 
 int RecountDocumentStock(int kind, const char* fromDate, std::string* failed) {

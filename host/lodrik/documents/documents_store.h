@@ -21,5 +21,8 @@ bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint1
 // movements of one could not be written (its number text in *failed; the
 // documents before it keep theirs).
 int RecountDocumentStock(int kind, const char* fromDate, std::string* failed);
+// The stored headers of a kind in register order (none when there is no
+// register).
+std::vector<std::vector<uint8_t>> StoredDocumentHeaders(int kind);
 
 }  // namespace lodrik

@@ -1,8 +1,8 @@
 // The manager's tools screen, host side: the host's own jobs behind its
 // keys are recorded as calls and done: the daily fiscal report and the
 // periodic reports on the fiscal printer, the configuration archive, the product groups shown for
-// renaming, and the stock recount of the stored documents (a test may set
-// its answer per document kind instead).
+// renaming, the stock recount of the stored documents (a test may set its
+// answer per document kind instead) and the KSeF exchange.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -12,6 +12,7 @@
 #include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/core/lodrik.h"
 #include "host/lodrik/documents/documents_store.h"
+#include "host/lodrik/documents/ksef_exchange.h"
 #include "host/lodrik/screens/configuration_archive.h"
 #include "host/lodrik/screens/fiscal_reports_screen.h"
 #include "host/lodrik/screens/product_groups_screen.h"
@@ -78,7 +79,7 @@ int HostProductGroupsDialog() {
 
 int HostKsefExchange(int direction, int reserved) {
   Record("HostKsefExchange", Ints({direction, reserved}));
-  return 0;
+  return KsefExchange(direction);
 }
 
 int HostRecountStock(int kind, const void* request) {
