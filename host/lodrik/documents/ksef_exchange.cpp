@@ -212,13 +212,14 @@ int SendInvoices(const Service& s) {
     for (const auto& raw : StoredDocumentHeaders(kind)) {
       SalesHeader h;
       std::memcpy(&h, raw.data(), sizeof h);
-      if (h.identifier == 0 || sent.count(h.identifier)) continue;
+      const int32_t id = h.identifier;  // a packed field, taken by value
+      if (id == 0 || sent.count(id)) continue;
       if (!reachable) {
         ++failed;
         continue;
       }
       std::vector<std::vector<uint8_t>> lines;
-      ReadStoredDocument(kind, h.identifier, nullptr, &lines);
+      ReadStoredDocument(kind, id, nullptr, &lines);
       std::string answer;
       const int status = Request(s, "POST", "/invoices", InvoiceXml(h, lines), &answer);
       const std::string reference = status >= 200 && status <= 202 ? ReferenceOf(answer) : std::string();
@@ -229,7 +230,7 @@ int SendInvoices(const Service& s) {
         reachable = status != 0;  // a service that does not answer is not asked again now
         continue;
       }
-      journal.push_back({h.identifier, reference, number});
+      journal.push_back({id, reference, number});
       if (!WriteJournal(journal)) {
         // Taken by the service but not noted: said, and nothing more is sent.
         journal.pop_back();
@@ -237,7 +238,7 @@ int SendInvoices(const Service& s) {
              "), ale nie udało się tego zapisać w " + JournalPath().string() + ".");
         return 1;
       }
-      sent[h.identifier] = true;
+      sent[id] = true;
       ++done;
     }
   }
