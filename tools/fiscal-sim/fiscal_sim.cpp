@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,21 @@ std::string Ok(std::initializer_list<std::string> fields = {}) {
 
 }  // namespace
 
+std::string Simulator::Today() const {
+  if (!date_.empty()) return date_;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return text;
+}
+
+void Simulator::SetDate(const std::string& date) {
+  std::lock_guard lock(mutex_);
+  date_ = date;
+}
+
 std::string Checksum(const std::string& body) {
   const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
   char hex[9];
@@ -84,6 +100,11 @@ bool Simulator::LoadMemory() {
     else if (key == "daily") in >> m.dailyReports;
     else if (key == "day-receipts") in >> m.dayReceipts;
     else if (key == "day-total") in >> m.dayTotal;
+    else if (key == "day") {
+      DayRecord d;
+      in >> d.number >> d.date >> d.receipts >> d.total;
+      m.days.push_back(d);
+    }
     else std::getline(in, key);
   }
   memory_ = m;
@@ -96,6 +117,8 @@ bool Simulator::SaveMemory(const Memory& m) {
       << (m.lastReference.empty() ? "-" : m.lastReference) << "\ngrand-total " << m.grandTotal << "\ncash " << m.cash
       << "\ncancelled " << m.cancelled << "\ndrawer " << m.drawerOpenings << "\ndaily " << m.dailyReports
       << "\nday-receipts " << m.dayReceipts << "\nday-total " << m.dayTotal << "\n";
+  for (const DayRecord& d : m.days)
+    out << "day " << d.number << ' ' << d.date << ' ' << d.receipts << ' ' << d.total << "\n";
   const std::string text = out.str();
   const std::string aside = memoryFile_ + ".new";
   const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -314,11 +337,40 @@ std::string Simulator::Execute(const std::vector<std::string>& f) {
     const int64_t total = m.dayTotal;
     m.dayReceipts = 0;
     m.dayTotal = 0;
+    m.days.push_back(DayRecord{m.dailyReports, Today(), receipts, total});
     if (!SaveMemory(m)) return Refuse(kErrMemory, "fiscal memory");
     memory_ = m;
     printouts_.push_back(Printout{{"Z " + std::to_string(m.dailyReports) + " " + std::to_string(receipts) + " " +
                                    std::to_string(total)}});
     return Ok({std::to_string(m.dailyReports), std::to_string(receipts), std::to_string(total)});
+  }
+  if (cmd == "DP") {
+    // The periodic report: the daily reports of a span of days ("D",
+    // YYYYMMDD) or of report numbers ("N"), both bounds in.
+    if (f.size() != 4 || (f[1] != "D" && f[1] != "N")) return Refuse(kErrField, "kind, from, to");
+    const bool byDate = f[1] == "D";
+    int64_t from = 0, to = 0;
+    if (!num(2, from) || !num(3, to) || from < 0 || from > to || (byDate && (f[2].size() != 8 || f[3].size() != 8)))
+      return Refuse(kErrField, "span");
+    if (receiptOpen_ || textOpen_) return Refuse(kErrState, "print-out open");
+    if (paperOut_) return Refuse(kErrPaperOut, "paper out");
+    Printout p;
+    int32_t reports = 0, receipts = 0;
+    int64_t total = 0;
+    for (const DayRecord& d : memory_.days) {
+      int64_t at = d.number;
+      if (byDate && !ToInt(d.date, at)) continue;
+      if (at < from || at > to) continue;
+      ++reports;
+      receipts += d.receipts;
+      total += d.total;
+      p.lines.push_back("Z " + std::to_string(d.number) + " " + d.date + " " + std::to_string(d.receipts) + " " +
+                        std::to_string(d.total));
+    }
+    p.lines.insert(p.lines.begin(), "P " + f[1] + " " + f[2] + " " + f[3] + " " + std::to_string(reports) + " " +
+                                        std::to_string(receipts) + " " + std::to_string(total));
+    printouts_.push_back(p);
+    return Ok({std::to_string(reports), std::to_string(receipts), std::to_string(total)});
   }
   if (cmd == "DR") {
     ++memory_.drawerOpenings;

@@ -27,6 +27,15 @@ enum Error {
   kErrNoCash = 12,     // cash out above the cash in the drawer
 };
 
+// A daily report as the fiscal memory keeps it: its number, the day it was
+// made ("YYYYMMDD"), its receipts and their total.
+struct DayRecord {
+  int32_t number = 0;
+  std::string date;
+  int32_t receipts = 0;
+  int64_t total = 0;
+};
+
 // What the fiscal memory holds (amounts in grosze).
 struct Memory {
   int32_t receipts = 0;      // the receipt counter (last receipt's number)
@@ -39,11 +48,14 @@ struct Memory {
   int32_t dailyReports = 0;  // the daily report counter (last report's number)
   int32_t dayReceipts = 0;   // receipts since the last daily report
   int64_t dayTotal = 0;      // their total
+  std::vector<DayRecord> days;  // the daily reports made, oldest first
 };
 
 // One finished print-out: a fiscal receipt ("R <number> <total>" then its
-// lines), a non-fiscal text ("N <width> <a> <b> <c>" then its lines) or a
-// daily report ("Z <number> <receipts> <total>").
+// lines), a non-fiscal text ("N <width> <a> <b> <c>" then its lines), a
+// daily report ("Z <number> <receipts> <total>") or a periodic report
+// ("P <D|N> <from> <to> <reports> <receipts> <total>", then each daily
+// report of it, "Z <number> <date> <receipts> <total>").
 struct Printout {
   std::vector<std::string> lines;
 };
@@ -76,6 +88,9 @@ class Simulator {
   void SetDieAfterLines(int n);      // after the n-th line of a receipt it dies: the open receipt is lost and it
                                      // answers nothing until Revive (0 off)
   void Revive();
+  // The day the next daily reports are dated ("YYYYMMDD"; empty: the
+  // clock's local day).
+  void SetDate(const std::string& date);
   void GarbleNextAnswer(Garble how, int count = 1);  // the next count answers
   // From the first answer to command on, the next count answers (its own,
   // its repeats, and those of the commands after it) are lost on the line:
@@ -90,6 +105,7 @@ class Simulator {
 
  private:
   std::string Execute(const std::vector<std::string>& fields);
+  std::string Today() const;
   std::string Answer(int seq, const std::string& body);
   std::string Spoiled(std::string frame);
   // Whether the answer to a command is lost on the line.
@@ -116,6 +132,7 @@ class Simulator {
   std::vector<std::string> textLines_;
   // Knobs.
   bool paperOut_ = false, silent_ = false, dead_ = false;
+  std::string date_;
   int errorAtLine_ = 0, dieAfterLines_ = 0;
   Garble garble_ = kNone;
   int garbleCount_ = 0;

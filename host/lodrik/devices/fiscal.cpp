@@ -345,20 +345,41 @@ bool PrintReceipt(int which, const std::string& reference, const std::vector<Rec
   return true;
 }
 
-bool DailyReport(int which, int* number, int* receipts, long long* total) {
+bool HasPrinter(int which) {
+  std::lock_guard lock(g_mutex);
+  return PortOf(which) > 0;
+}
+
+namespace {
+
+// A report of the printer (command with its fields) answered with three
+// numbers: true with them, false with the reason in LastError.
+bool Report(int which, const std::string& command, const std::vector<std::string>& fields, int* first, int* receipts,
+            long long* total) {
   std::lock_guard lock(g_mutex);
   Printer p;
   Reply r;
-  if (!p.Open(which) || !EndOpenPrintouts(p) || !p.Call("DZ", {}, r)) return false;
+  if (!p.Open(which) || !EndOpenPrintouts(p) || !p.Call(command, fields, r)) return false;
   if (r.fields.size() < 3) {
     SetLastError("Niepoprawna odpowiedź drukarki fiskalnej");
     return false;
   }
-  if (number) *number = std::atoi(r.fields[0].c_str());
+  if (first) *first = std::atoi(r.fields[0].c_str());
   if (receipts) *receipts = std::atoi(r.fields[1].c_str());
   if (total) *total = std::atoll(r.fields[2].c_str());
   SetLastError("");
   return true;
+}
+
+}  // namespace
+
+bool DailyReport(int which, int* number, int* receipts, long long* total) {
+  return Report(which, "DZ", {}, number, receipts, total);
+}
+
+bool PeriodicReport(int which, bool byNumbers, const std::string& from, const std::string& to, int* reports,
+                    int* receipts, long long* total) {
+  return Report(which, "DP", {byNumbers ? "N" : "D", from, to}, reports, receipts, total);
 }
 
 }  // namespace fiscal

@@ -48,11 +48,20 @@ bool PrintReceipt(int which, const std::string& reference, const std::vector<Rec
 // The daily report of printer which: true with its number, the receipts
 // and their total (grosze).
 bool DailyReport(int which, int* number, int* receipts, long long* total);
+// The periodic report of printer which over the daily reports of a span:
+// of days ("YYYYMMDD") or, byNumbers, of report numbers, both bounds in.
+// True with the reports, their receipts and total (grosze); false with the
+// reason in LastError.
+bool PeriodicReport(int which, bool byNumbers, const std::string& from, const std::string& to, int* reports,
+                    int* receipts, long long* total);
 
 // A non-fiscal print-out of the lines on printer which (0 main, 1
 // auxiliary), width characters a line (a longer line goes on in the next
 // ones), with the three values of the printer family: false with the
 // reason in LastError.
 bool PrintTextLines(int which, const std::vector<std::string>& lines, int width, int a, int b, int c);
+
+// Whether printer which (0 main, 1 auxiliary) has a port on this station.
+bool HasPrinter(int which);
 
 }  // namespace lodrik::fiscal

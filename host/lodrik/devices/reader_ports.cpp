@@ -236,15 +236,18 @@ int HostOpenInBrowser(const char* address) {
     std::lock_guard lock(g_mutex);
     g_browser += a + ";";
   }
-  // In a window the address goes to the desktop's opener (ORVANTA_BROWSER,
-  // default xdg-open, looked up on PATH) as its one argument; headless it
-  // is only noted. An address that would read as an option is refused.
+  // In a window the address goes to the desktop's opener; headless it is
+  // only noted.
   if (!DialogWindows()) return 0;
-  if (a.empty() || a[0] == '-') return -1;
+  return OpenWithDesktopOpener(a);
+}
+
+int OpenWithDesktopOpener(const std::string& argument) {
+  if (argument.empty() || argument[0] == '-') return -1;
   const char* setting = std::getenv("ORVANTA_BROWSER");
   const std::string program = platform::FindProgram(setting && *setting ? setting : "xdg-open");
   if (program.empty()) return -1;
-  return platform::StartProcess(program, {program, a}) > 0 ? 0 : -1;
+  return platform::StartProcess(program, {program, argument}) > 0 ? 0 : -1;
 }
 
 const char* HostTestBrowserLog(int clear) {

@@ -146,6 +146,12 @@ int RunHostDesk(const std::vector<int>& firstCommands);
 // Adds to the on-screen keyboard journal (HostTestScreenCalls).
 void JournalScreenCall(const std::string& entry);
 
+// Hands an address or a folder to the desktop's opener (ORVANTA_BROWSER,
+// default xdg-open) as its one argument, not waiting for it: 0 when it was
+// started, -1 when there is no opener or the argument would read as an
+// option.
+int OpenWithDesktopOpener(const std::string& argument);
+
 // The rows of a list window the host opens itself (HostChooseListRow): each
 // row's text, its cells ended by '\r'. What a row stands for the caller
 // keeps beside it, row by row.

@@ -528,25 +528,47 @@ void TakeRecipesOfSetting() {
 
 }  // namespace
 
-int HostProduceForDocument(int kind, int count, void* lines, const char*, int, int) {
-  t_produced.clear();
-  if (count < 0 || (count > 0 && !lines)) return -1;
-  // Without the production option the goods are only written off.
-  if (!ProducesAsSold()) return 0;
+namespace {
+
+// What production makes of the lines (the recipes' products in, their
+// components out): nothing without the production option.
+std::vector<Movement> ProducedMoves(int kind, const uint8_t* lines, int count) {
+  std::vector<Movement> moves;
+  if (!ProducesAsSold()) return moves;
   const size_t size = LineSizeOfKind(kind);
   std::lock_guard lock(g_mutex);
   TakeRecipesOfSetting();
   for (int i = 0; i < count; ++i) {
     LineView v;
-    if (!ViewLine(static_cast<uint8_t*>(lines) + static_cast<size_t>(i) * size, size, v) || v.quantity <= 0) continue;
+    if (!ViewLine(lines + static_cast<size_t>(i) * size, size, v) || v.quantity <= 0) continue;
     auto it = g_recipes.find({v.warehouse, v.product});
     if (it == g_recipes.end()) continue;
-    t_produced.push_back({0, v.warehouse, v.product, static_cast<int16_t>(kind), v.quantity, 1});
+    moves.push_back({0, v.warehouse, v.product, static_cast<int16_t>(kind), v.quantity, 1});
     for (const Component& c : it->second)
-      t_produced.push_back({0, static_cast<int16_t>(c.warehouse), static_cast<int16_t>(c.product),
-                            static_cast<int16_t>(kind),
-                            -static_cast<int32_t>(std::llround(static_cast<double>(c.quantity) * v.quantity / 1000.0)), 1});
+      moves.push_back({0, static_cast<int16_t>(c.warehouse), static_cast<int16_t>(c.product),
+                       static_cast<int16_t>(kind),
+                       -static_cast<int32_t>(std::llround(static_cast<double>(c.quantity) * v.quantity / 1000.0)), 1});
   }
+  return moves;
+}
+
+// The write-off of the lines (records of size bytes): out, a return's in.
+void AddWriteOffMoves(int kind, const uint8_t* lines, size_t size, int count, std::vector<Movement>* moves) {
+  const int sign = kind == kReceiptReturn ? 1 : -1;
+  for (int i = 0; i < count; ++i) {
+    LineView v;
+    if (!ViewLine(lines + static_cast<size_t>(i) * size, size, v)) continue;
+    moves->push_back({0, v.warehouse, v.product, static_cast<int16_t>(kind), sign * v.quantity, sign > 0 ? 3 : 2});
+  }
+}
+
+}  // namespace
+
+int HostProduceForDocument(int kind, int count, void* lines, const char*, int, int) {
+  t_produced.clear();
+  if (count < 0 || (count > 0 && !lines)) return -1;
+  // Without the production option the goods are only written off.
+  t_produced = ProducedMoves(kind, static_cast<const uint8_t*>(lines), count);
   return 0;
 }
 
@@ -560,13 +582,7 @@ int HostWriteOffDocument(int kind, RegisterDescriptor* lineDescriptor, void* lin
   const std::string path = MovementPathOf(name);
   // Moved once per document: a second write-off of it finds its movements.
   if (access(path.c_str(), F_OK) == 0) return 0;
-  const size_t size = lineDescriptor->recordSize;
-  const int sign = kind == kReceiptReturn ? 1 : -1;
-  for (int i = 0; i < count; ++i) {
-    LineView v;
-    if (!ViewLine(static_cast<uint8_t*>(lines) + static_cast<size_t>(i) * size, size, v)) continue;
-    moves.push_back({0, v.warehouse, v.product, static_cast<int16_t>(kind), sign * v.quantity, sign > 0 ? 3 : 2});
-  }
+  AddWriteOffMoves(kind, static_cast<const uint8_t*>(lines), lineDescriptor->recordSize, count, &moves);
   {
     std::lock_guard lock(g_mutex);
     if (g_failStock > 0) {
@@ -1209,6 +1225,67 @@ bool ChangeStoredDocumentFlags(int kind, int32_t identifier, uint16_t set, uint1
   }
   HostCloseRegisterFiles(0, nullptr, &file, nullptr);
   return done;
+}
+
+std::vector<std::vector<uint8_t>> StoredDocumentHeaders(int kind) {
+  std::lock_guard lock(g_mutex);
+  return ReadAll(RegisterPath(kind), HeaderSizeOf(kind));
+}
+
+// ---- the stock recount ----
+
+int RecountDocumentStock(int kind, const char* fromDate, std::string* failed) {
+  if (!Prefix(kind)) return 0;  // no documents of that kind here
+  std::string from = fromDate ? std::string(fromDate, strnlen(fromDate, 8)) : std::string();
+  std::vector<std::vector<uint8_t>> headers;
+  {
+    std::lock_guard lock(g_mutex);
+    headers = ReadAll(RegisterPath(kind), HeaderSizeOf(kind));
+  }
+  const size_t dateAt = kind == kInternalIssue   ? offsetof(RwHeader, documentDate)
+                        : kind == kReceiptReturn ? offsetof(ReturnHeader, documentDate)
+                                                 : offsetof(SalesHeader, documentDate);
+  const size_t lineSize = LineSizeOfKind(kind);
+  int moved = 0;
+  for (const auto& h : headers) {
+    int32_t id = 0;
+    std::memcpy(&id, h.data() + IdentifierAt(kind), 4);
+    if (id == 0) continue;
+    const char* date = reinterpret_cast<const char*>(h.data() + dateAt);
+    if (!from.empty() && std::string(date, strnlen(date, 8)) < from) continue;
+    const std::string content = ContentPathOf(kind, id);
+    // A document moves stock once: one that has its movements keeps them.
+    if (content.empty() || access(content.c_str(), F_OK) != 0 || access(MovementPathOf(content).c_str(), F_OK) == 0)
+      continue;
+    std::vector<uint8_t> lines;
+    for (const auto& l : ReadAll(content, lineSize)) lines.insert(lines.end(), l.begin(), l.end());
+    const int count = static_cast<int>(lines.size() / lineSize);
+    std::vector<Movement> moves;
+    if (kind != kReceiptReturn) moves = ProducedMoves(kind, lines.data(), count);
+    AddWriteOffMoves(kind, lines.data(), lineSize, count, &moves);
+    bool written = false;
+    {
+      std::lock_guard lock(g_mutex);
+      if (g_failStock > 0) {
+        --g_failStock;
+      } else {
+        written = WriteAll(MovementPathOf(content), sizeof(Movement), moves.data(), static_cast<int32_t>(moves.size()));
+      }
+    }
+    if (!written) {
+      if (failed) {
+        const size_t textAt = kind == kInternalIssue   ? offsetof(RwHeader, numberText)
+                              : kind == kReceiptReturn ? offsetof(ReturnHeader, numberText)
+                              : IsInvoiceKind(kind)    ? offsetof(SalesHeader, invoiceNumberText)
+                                                       : offsetof(SalesHeader, numberText);
+        const char* text = reinterpret_cast<const char*>(h.data() + textAt);
+        *failed = std::string(text, strnlen(text, 17));
+      }
+      return -1;
+    }
+    ++moved;
+  }
+  return moved;
 }
 
 }  // namespace lodrik

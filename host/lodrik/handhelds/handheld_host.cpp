@@ -721,7 +721,18 @@ int HostResetFirewall(int a, int b, int mode) {
 
 int HostFolderTool(const char* folder) {
   Record("FolderTool(" + ConvertText(trubek::kMazovia, trubek::kUtf8, folder ? folder : "") + ")");
-  return 0;
+  // In a window the exchange folder opens in the desktop's file manager;
+  // headless it is only noted. A folder that is not there is told in a box.
+  if (!DialogWindows()) return 0;
+  char local[4096];
+  std::error_code ec;
+  if (HostLocalPath(local, sizeof local, folder) < 0 || !std::filesystem::is_directory(local, ec)) {
+    constexpr int kOkBox = 0x2001;
+    ShowBox("Uwaga", ConvertText(trubek::kUtf8, trubek::kMazovia, "Nie ma katalogu plików wymiany:\n") + (folder ? folder : ""),
+            kOkBox, 0);
+    return -1;
+  }
+  return OpenWithDesktopOpener(local);
 }
 
 const char* HostTestHandheldCalls(int clear) {

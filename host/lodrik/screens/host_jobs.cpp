@@ -1,7 +1,8 @@
 // The manager's tools screen, host side: the host's own jobs behind its
-// keys are recorded as calls (the daily fiscal report is also made on the
-// fiscal printer; the stand-in host has none of the others), and the
-// stock recount answers per document kind as a test sets it.
+// keys are recorded as calls and done: the daily fiscal report and the
+// periodic reports on the fiscal printer, the configuration archive, the product groups shown for
+// renaming, the stock recount of the stored documents (a test may set its
+// answer per document kind instead) and the KSeF exchange.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,6 +11,11 @@
 
 #include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/documents/documents_store.h"
+#include "host/lodrik/documents/ksef_exchange.h"
+#include "host/lodrik/screens/configuration_archive.h"
+#include "host/lodrik/screens/fiscal_reports_screen.h"
+#include "host/lodrik/screens/product_groups_screen.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/trubek.h"
 
@@ -58,22 +64,22 @@ int HostFiscalDailyReport(int printer, int reserved, int ask) {
 
 int HostFiscalPrinterReports(int printer, int reserved1, int reserved2) {
   Record("HostFiscalPrinterReports", Ints({printer, reserved1, reserved2}));
-  return 0;
+  return RunFiscalReportsScreen(printer);
 }
 
 int HostConfigurationArchive(void* dialog) {
   Record("HostConfigurationArchive", dialog ? "dialog" : "null");
-  return 0;
+  return MakeConfigurationArchive();
 }
 
 int HostProductGroupsDialog() {
   Record("HostProductGroupsDialog", "");
-  return 0;
+  return RunProductGroupsScreen();
 }
 
 int HostKsefExchange(int direction, int reserved) {
   Record("HostKsefExchange", Ints({direction, reserved}));
-  return 0;
+  return KsefExchange(direction);
 }
 
 int HostRecountStock(int kind, const void* request) {
@@ -86,9 +92,20 @@ int HostRecountStock(int kind, const void* request) {
   char text[64];
   std::snprintf(text, sizeof text, "%d,\"%s\",0x%X", kind, date, flags);
   Record("HostRecountStock", text);
-  std::lock_guard lock(g_mutex);
-  auto it = g_recountAnswers.find(kind);
-  return it == g_recountAnswers.end() ? 0 : it->second;
+  {
+    std::lock_guard lock(g_mutex);
+    auto it = g_recountAnswers.find(kind);
+    if (it != g_recountAnswers.end()) return it->second;
+  }
+  std::string failed;
+  if (RecountDocumentStock(kind, date, &failed) >= 0) return 0;
+  // The recount stops here: the person is told which document it was.
+  ShowBox("Uwaga",
+          ConvertText(trubek::kUtf8, trubek::kMazovia, "Nie udało się zapisać ruchów magazynowych dokumentu ") +
+              failed + ".\n" +
+              ConvertText(trubek::kUtf8, trubek::kMazovia, "Stany magazynowe nie zostały zaktualizowane do końca."),
+          0x3C008, 0);
+  return -1;
 }
 
 const char* HostTestManagerCalls(int clear) {

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "host/lodrik/core/lodrik.h"
+#include "host/lodrik/devices/fiscal_shared.h"
 #include "host/lodrik/dialogs/dialog_host.h"
 #include "platform/types.h"
 #include "hostapi/lodrik_exports.h"
+#include "hostapi/trubek.h"
 
 namespace lodrik {
 namespace {
@@ -56,9 +58,19 @@ int HostPushKey(int key) {
 }
 
 int HostOpenCashDrawer() {
-  std::lock_guard lock(g_mutex);
-  g_pushed += "drawer;";
-  return 0;
+  {
+    std::lock_guard lock(g_mutex);
+    g_pushed += "drawer;";
+  }
+  // The drawer hangs on the station's fiscal printer; a station without
+  // one has no drawer to open.
+  if (!fiscal::HasPrinter(0)) return 1;
+  if (HostFiscalOpenDrawer(0) == 0) return 0;
+  constexpr int kOkBox = 0x2001;
+  ShowBox("Szuflada",
+          ConvertText(trubek::kUtf8, trubek::kMazovia, "Nie można otworzyć szuflady.\n" + fiscal::LastError()),
+          kOkBox, 0);
+  return 1;
 }
 
 const char* HostTestPushedKeys(int clear) {

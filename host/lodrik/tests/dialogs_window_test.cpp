@@ -896,4 +896,28 @@ TEST_F(DialogWindowTest, WaitWindowShowsUntilItIsClosed) {
   lodrik::SetDialogWindows(nullptr);
 }
 
+// The text input box in a window: the text given shows first in its
+// field, which has the keyboard; Enter gives what was typed, Esc leaves
+// the text as it was.
+TEST_F(DialogWindowTest, InputBoxTakesTheTypedText) {
+  const std::string clear = " BackSpace BackSpace BackSpace BackSpace";
+  const struct {
+    const char* keys;  // after the four characters shown are taken away
+    int answer;
+    const char* text;
+  } cases[] = {
+      {"xdotool type --delay 30 '221234567' && xdotool key Return", 1, "221234567"},
+      {"xdotool key Escape", 0, "0048"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    char number[64] = "0048";
+    const int answer = WithUser("^Wpisz numer telefonu$", [&](const std::string& w) {
+      Shell("xdotool windowfocus --sync " + w + " key --delay 30" + clear + " && " + c.keys);
+    }, [&] { return lodrik::HostInputBox("Wpisz numer telefonu", number, 41, 8); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_STREQ(number, c.text);
+  }
+}
+
 }  // namespace

@@ -89,6 +89,52 @@ TEST_F(Sim, DailyReportSumsTheDaysReceiptsAndStartsTheNextDay) {
   EXPECT_EQ(again.Counters().grandTotal, 1250);
 }
 
+// The periodic report sums the daily reports of a span of days or of
+// report numbers, both bounds in; the days are kept in the fiscal memory.
+TEST_F(Sim, PeriodicReportSumsTheDailyReportsOfItsSpan) {
+  {
+    Simulator sim(Memory());
+    const struct {
+      const char* date;
+      const char* price;  // one receipt of that day ("" none)
+    } days[] = {{"20261222", "1000"}, {"20261223", ""}, {"20261224", "2500"}};
+    for (const auto& d : days) {
+      sim.SetDate(d.date);
+      if (*d.price) {
+        EXPECT_EQ(Do(sim, "RS", {d.date}), "OK");
+        EXPECT_EQ(Do(sim, "RL", {"Zupa", "1000", d.price, d.price, "A"}), "OK|1");
+        EXPECT_EQ(Do(sim, "RP", {"C", d.price}), "OK|" + std::string(d.price));
+        EXPECT_EQ(Do(sim, "RE", {d.price}).substr(0, 2), "OK");
+      }
+      EXPECT_EQ(Do(sim, "DZ").substr(0, 2), "OK");
+    }
+  }
+  Simulator sim(Memory());
+  const struct {
+    std::vector<std::string> fields;
+    const char* answer;
+  } cases[] = {
+      {{"D", "20261222", "20261224"}, "OK|3|2|3500"},
+      {{"D", "20261223", "20261231"}, "OK|2|1|2500"},
+      {{"D", "20261225", "20261231"}, "OK|0|0|0"},
+      {{"N", "1", "2"}, "OK|2|1|1000"},
+      {{"N", "3", "3"}, "OK|1|1|2500"},
+      {{"N", "3", "1"}, "ER|3|span"},
+      {{"D", "2026122", "20261224"}, "ER|3|span"},
+      {{"X", "1", "2"}, "ER|3|kind, from, to"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields[0] + " " + c.fields[1] + " " + c.fields[2]);
+    EXPECT_EQ(Do(sim, "DP", c.fields), c.answer);
+  }
+  const std::vector<std::string> first = {"P D 20261222 20261224 3 2 3500", "Z 1 20261222 1 1000",
+                                          "Z 2 20261223 0 0", "Z 3 20261224 1 2500"};
+  ASSERT_FALSE(sim.Printouts().empty());
+  EXPECT_EQ(sim.Printouts()[0].lines, first);
+  sim.SetPaperOut(true);
+  EXPECT_EQ(Do(sim, "DP", {"N", "1", "3"}), "ER|8|paper out");
+}
+
 TEST_F(Sim, RefusalsKeepTheReceiptAsItWas) {
   struct Case {
     const char* name;
