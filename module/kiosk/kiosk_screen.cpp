@@ -621,7 +621,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
       trubek_Convert(trubek::kUtf16, trubek::kUtf8, reinterpret_cast<const char*>(wrapped), -1, shown + 3,
                      1021 - 3);
       if (std::strlen(shown) + 1 < sizeof shown) std::strcat(shown, "\n");
-      HostSetControlText(kKioskLinesList, shown);
+      w.ShowKioskStartText(shown);
       started = 1;
     }
     if (variant == 0) {

@@ -507,6 +507,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A big message on the background caption (module code page, or UTF-8
   // / UTF-16 behind a byte-order mark).
   void ShowBigCaption(const char* text);
+  // The kiosk's welcome text, shown as the big message.
+  void ShowKioskStartText(const char* text) { ShowBigCaption(text); }
   // The caption's text object on the order's area (at the start).
   void AttachOrderCaption();
   // The entry caption (the symbol button): the text and, with show, the
@@ -534,6 +536,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // no room, a text the window cannot read; the buffer keeps what was
   // read), -1 when another key came (given back to the window).
   int ReadScannerInput(char* buffer, int firstKey, int size);
+  // A key of the typed entry (outside a search) with the keys a scanner
+  // sends right behind it; its end key accepts the entry.
+  int ScannedEntry(int first);
   // ---- end of captions
 
   // ---- The ordered-items list (ordered_items_rows.cpp) ----
