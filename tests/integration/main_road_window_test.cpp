@@ -52,7 +52,9 @@ constexpr uint32_t kTableBadge = 0xFFB0C0;  // a table's number on the hall's pl
 constexpr uint32_t kPlan = 0xC0C0C0;        // the plan's floor
 constexpr uint32_t kBoxFace = 0xF2F1ED;     // a dialog's face
 constexpr uint32_t kFocusFrame = 0x286EDC;  // the frame of the field with the keyboard
-constexpr uint32_t kToPay = 0xFF0000;       // the payment dialog's amount still to pay
+// The payment dialog's amount still to pay: its red (0xC80000FF) at 200/255
+// over the dialog's face.
+constexpr uint32_t kToPay = 0xFC3433;
 
 // The buyer of the one receipt stored in the data folder: its symbol and
 // name ("" when there is none).
