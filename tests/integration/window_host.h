@@ -27,18 +27,20 @@ namespace itest {
 class WindowHost {
  public:
   // Starts the host on the copy's data folder with the settings of the
-  // environment (`NAME='value' ...`) and the script's lines.
-  WindowHost(const DemoCopy& demo, const std::string& environment, const std::string& script)
+  // environment (`NAME='value' ...`), the script's lines and the host's
+  // options (a run mode: "-wh=kiosk").
+  WindowHost(const DemoCopy& demo, const std::string& environment, const std::string& script,
+             const std::string& options = "")
       : state_((demo.Top() / "window-state").string()), pidFile_((demo.Top() / "host.pid").string()) {
     std::filesystem::remove(state_);  // an earlier run's dialog is none of this one's
     const std::filesystem::path lines = demo.Top() / "window-script.txt";
     std::ofstream(lines) << script;
-    run_ = std::async(std::launch::async, [this, data = demo.Data(), environment, lines] {
+    run_ = std::async(std::launch::async, [this, data = demo.Data(), environment, lines, options] {
       return RunCommand("cd '" + data + "' && echo $$ > '" + pidFile_ + "' && exec env " + environment +
                         " ORVANTA_WINDOW_STATE='" + state_ + "' ORVANTA_DATA='" + data +
                         "' ORVANTA_COMPUTER=KASA1 LSAN_OPTIONS=suppressions=" MESORA_SOURCE_DIR
                         "/cmake/lsan.supp timeout 300 '" MESORA_BIN_DIR "/orvanta' --window --script '" +
-                        lines.string() + "' 2>&1");
+                        lines.string() + "' " + options + " 2>&1");
     });
   }
   ~WindowHost() {
