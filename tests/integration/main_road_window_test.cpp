@@ -50,6 +50,7 @@ constexpr uint32_t kDot = 0x464645;      // a dot of the PIN pad's display
 constexpr uint32_t kPadFace = 0xF2F1ED;  // the pad's display
 constexpr uint32_t kTableBadge = 0xFFB0C0;  // a table's number on the hall's plan
 constexpr uint32_t kPlan = 0xC0C0C0;        // the plan's floor
+constexpr uint32_t kArrow = 0x3C96E6;       // the hall keys' arrows
 constexpr uint32_t kBoxFace = 0xF2F1ED;     // a dialog's face
 constexpr uint32_t kFocusFrame = 0x286EDC;  // the frame of the field with the keyboard
 // The payment dialog's amount still to pay: its red (0xC80000FF) at 200/255
@@ -156,7 +157,9 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   shift->Keys("t");
   const auto hall = road.Await("Obsługa sali");
   ASSERT_TRUE(hall);
-  EXPECT_TRUE(road.Shows(*hall, "hall", {{30, 124, kTableBadge}, {100, 300, kPlan}}));
+  // The hall keys show their arrows: "Pop" to the left, "Nast" to the
+  // right (their texts give way to the pictures).
+  EXPECT_TRUE(road.Shows(*hall, "hall", {{30, 124, kTableBadge}, {100, 300, kPlan}, {457, 46, kArrow}, {555, 46, kArrow}}));
 
   // Table 5 on the plan opens its order (#0012, the soup on it already).
   hall->Click(342, 137);

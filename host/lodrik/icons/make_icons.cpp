@@ -108,6 +108,14 @@ void Back(Canvas& c) {
   c.Polygon(arrow);
 }
 
+// 28020: on to the next page: the same arrow to the right.
+void Forward(Canvas& c) {
+  c.SetPen(kOutline, 1);
+  c.SetBrush(RGB(60, 150, 230));
+  const POINT arrow[] = {{29, 16}, {17, 5}, {17, 11}, {3, 11}, {3, 21}, {17, 21}, {17, 27}};
+  c.Polygon(arrow);
+}
+
 // 16786: finish and pay: a payment card.
 void Card(Canvas& c) {
   c.SetPen(kOutline, 2);
@@ -151,6 +159,7 @@ int main(int argc, char** argv) {
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
                          {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
+                         {28020, Forward},
                          {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
