@@ -183,6 +183,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // when it closes.
       savedModeFlags = HostModeFlags();
       HostModeFlags() = savedModeFlags | 0x10;
+      // The login key's pictures, and the name tap switch's as the tap
+      // stands.
+      HostSetControlIcon(kCmdLogin, 0x6D86, 0x6DA3, 0, nullptr);
+      ShowNameTapPicture();
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
       // The NIP button's caption before the bar shows it.

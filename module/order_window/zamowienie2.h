@@ -530,6 +530,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The switch of what a tap on a line's name does: its note or its
   // add-ons (addOnMode).
   int SwitchNameTap();
+  // The switch's picture as the tap stands: the add-ons' or the note's.
+  void ShowNameTapPicture();
   // A scanner's code read from the keyboard input after its first key
   // into buffer (size bytes): the end key (Enter, "=", 0x1016, -0x5A00)
   // when the code is whole, 0 when it stopped (a pause of 250 ms or more,

@@ -51,6 +51,8 @@ constexpr uint32_t kPadFace = 0xF2F1ED;  // the pad's display
 constexpr uint32_t kTableBadge = 0xFFB0C0;  // a table's number on the hall's plan
 constexpr uint32_t kPlan = 0xC0C0C0;        // the plan's floor
 constexpr uint32_t kArrow = 0x3C96E6;       // the hall keys' arrows
+constexpr uint32_t kNoteLine = 0x5A5A5A;    // a line of the name tap's note picture
+constexpr uint32_t kAddOnsPlus = 0x1E9628;  // the name tap's add-ons picture
 constexpr uint32_t kBoxFace = 0xF2F1ED;     // a dialog's face
 constexpr uint32_t kFocusFrame = 0x286EDC;  // the frame of the field with the keyboard
 // The payment dialog's amount still to pay: its red (0xC80000FF) at 200/255
@@ -165,7 +167,13 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   hall->Click(342, 137);
   const auto order = road.Await("Zamówienie");
   ASSERT_TRUE(order);
-  EXPECT_TRUE(road.Shows(*order, "order", {{20, 65, kCurrentLine}, {20, 105, kCell}}));
+  // The name tap's switch shows what a tap on a line's name does: the
+  // note (a sheet's line); pressed, the add-ons (a green plus), and back.
+  EXPECT_TRUE(road.Shows(*order, "order", {{20, 65, kCurrentLine}, {20, 105, kCell}, {416, 40, kNoteLine}}));
+  order->Click(422, 46);
+  EXPECT_TRUE(road.Shows(*order, "name-tap-add-ons", {{416, 46, kAddOnsPlus}}));
+  order->Click(422, 46);
+  EXPECT_TRUE(road.Shows(*order, "name-tap-note", {{416, 40, kNoteLine}}));
   // "Żurek staropolski" and "Kawa czarna" tapped: the coffee is the
   // current line.
   order->Click(545, 225);
