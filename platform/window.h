@@ -33,6 +33,8 @@ struct WindowEvent {
   std::string text;   // kText: one character, UTF-8
 };
 
+class Window;
+
 struct WindowOptions {
   std::string title;        // UTF-8
   int width = 1, height = 1;
@@ -41,6 +43,7 @@ struct WindowOptions {
   bool fullScreen = false;  // covers the monitor
   bool onTop = false;       // above other windows
   bool modal = false;       // over the window opened before it
+  const Window* over = nullptr;  // modal: over this window instead (its owner's)
   // A tool beside the other windows (an on-screen keyboard): it never takes
   // the keyboard focus from them, and a modal window does not block it.
   bool tool = false;

@@ -217,6 +217,8 @@ class GtkSystem final : public WindowSystem {
 
   std::unique_ptr<Window> Open(const WindowOptions& options, WindowEventHandler onEvent) override {
     GtkWindow* over = nullptr;
+    for (GtkWin* w : open_)
+      if (options.modal && options.over && options.over == static_cast<const Window*>(w)) over = w->Widget();
     for (auto it = open_.rbegin(); options.modal && it != open_.rend() && !over; ++it)
       if (!(*it)->Tool()) over = (*it)->Widget();
     auto w = std::make_unique<GtkWin>(this, options, std::move(onEvent), over);

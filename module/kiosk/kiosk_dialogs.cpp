@@ -74,8 +74,9 @@ int AutoCloseAnswer(WAutoCloseDialog* dialog, int baseAnswer, int autoCloseValue
   return 0;
 }
 
-OvWariantDialog::OvWariantDialog(int autoCloseValue, SelfServiceTexts* texts, const SelfServiceConfig* config)
-    : autoClose_(autoCloseValue), texts_(texts), config_(config), languages_(SplitLanguages(config->languages)),
+OvWariantDialog::OvWariantDialog(int autoCloseValue, WDialogBase* owner, SelfServiceTexts* texts,
+                                 const SelfServiceConfig* config)
+    : autoClose_(autoCloseValue), owner_(owner), texts_(texts), config_(config), languages_(SplitLanguages(config->languages)),
       language_(HostCurrentLanguage()) {}
 
 void OvWariantDialog::LanguageText(int index) {
@@ -103,6 +104,8 @@ int OvWariantDialog::HandleEvent(short controlId, short eventCode) {
     const int base = WAutoCloseDialog::HandleEvent(controlId, eventCode);
     const int id = static_cast<uint16_t>(controlId);
     if (eventCode == dialogs::kStart) {
+      // Its window stands over the window it belongs to.
+      if (owner_) HostLinkOwnerWindow(0x7F7F, owner_);
       ArmAutoClose(autoClose_, 0);
       if (config_->startMessage[0]) {
         HostSetControlColor(kTitle, 0xFFFFFF);

@@ -32,7 +32,9 @@ int AutoCloseAnswer(WAutoCloseDialog* dialog, int baseAnswer, int autoCloseValue
 
 class OvWariantDialog : public WAutoCloseDialog {
  public:
-  OvWariantDialog(int autoCloseValue, SelfServiceTexts* texts, const SelfServiceConfig* config);
+  // owner: the dialog object of the window the variant choice belongs to
+  // (the order window; null: none).
+  OvWariantDialog(int autoCloseValue, WDialogBase* owner, SelfServiceTexts* texts, const SelfServiceConfig* config);
   int HandleEvent(short controlId, short eventCode) override;
   // Sets the title and the variant buttons in language `index` of the
   // kiosk's languages (-1: the dialog's current one).
@@ -44,6 +46,7 @@ class OvWariantDialog : public WAutoCloseDialog {
 
  private:
   int autoClose_;
+  WDialogBase* owner_;
   SelfServiceTexts* texts_;
   const SelfServiceConfig* config_;
   std::vector<std::string> languages_;

@@ -248,7 +248,7 @@ int KioskScreen::ChooseMenuVariant(int step) {
   if (offered == 0) return 0;
   if (offered == 1) return load(1);
   if (offered == 2) return load(2);
-  OvWariantDialog dialog(KioskAutoCloseValue(), &texts, &config);
+  OvWariantDialog dialog(KioskAutoCloseValue(), runningDialog, &texts, &config);
   char code[61];
   PutText(code, HostCurrentLanguage());
   const int answer = dialog.Run(code, sizeof code);
@@ -621,7 +621,7 @@ int KioskScreen::HandleEvent4(short controlId, short eventCode) {
       trubek_Convert(trubek::kUtf16, trubek::kUtf8, reinterpret_cast<const char*>(wrapped), -1, shown + 3,
                      1021 - 3);
       if (std::strlen(shown) + 1 < sizeof shown) std::strcat(shown, "\n");
-      HostSetControlText(kKioskLinesList, shown);
+      w.ShowKioskStartText(shown);
       started = 1;
     }
     if (variant == 0) {
@@ -715,6 +715,11 @@ int KioskScreen::RunSelfService() {
   }
   if (config.defaultGroup > 0) w.currentGroup = config.defaultGroup;
   KioskDialog dialog(*this);
+  struct Shown {
+    WDialogBase*& at;
+    Shown(WDialogBase*& a, WDialogBase* d) : at(a) { at = d; }
+    ~Shown() { at = nullptr; }
+  } shown(runningDialog, &dialog);
   char entry[31] = {};
   ProductPanel panel(w);
   panel.SetLook(KioskProductButtonLook(config));

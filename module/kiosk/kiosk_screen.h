@@ -89,6 +89,8 @@ class KioskScreen {
   int started = 0;
   std::string welcome;
   std::string language;
+  // The dialog object of the screen while it runs (its dialogs' owner).
+  WDialogBase* runningDialog = nullptr;
   char cardId[41] = {};
   bool cardAccepted = false;
   int operatorNumber = 0;  // the operator logged in for the turn (-1 one without a number)

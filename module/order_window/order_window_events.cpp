@@ -183,6 +183,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // when it closes.
       savedModeFlags = HostModeFlags();
       HostModeFlags() = savedModeFlags | 0x10;
+      // The login key's pictures, and the name tap switch's as the tap
+      // stands.
+      HostSetControlIcon(kCmdLogin, 0x6D86, 0x6DA3, 0, nullptr);
+      ShowNameTapPicture();
       SetOperatorCaption(operatorIndex > 0 ? windowOperator.name : nullptr);
       ApplyOperatorRights(operatorIndex > 0 ? windowOperator.number : 0);
       // The NIP button's caption before the bar shows it.
@@ -520,6 +524,7 @@ int CZamowienie2::TypedCommand(int id) {
     HostPushKey(0xAC + id - kCmdMacro1);
     return dialogs::kHandled;
   }
+  if (id > 0 && id < 0x100 && IsEntryCharacter(id) && !searchMode) return ScannedEntry(id);
   if (id > 0 && id < 0x100 && IsEntryCharacter(id)) {
     char* text = searchMode ? searchText : typedEntry;
     const size_t size = searchMode ? sizeof searchText : sizeof typedEntry;
@@ -541,6 +546,24 @@ int CZamowienie2::TypedCommand(int id) {
     return dialogs::kHandled;
   }
   return kNotMine;
+}
+
+int CZamowienie2::ScannedEntry(int first) {
+  MESORA_TRACE(-63581);
+  if (amountShown) {
+    amountShown = 0;
+    typedEntry[0] = 0;
+  }
+  // A scanner's code comes whole with its end key; keys typed by hand come
+  // one at a time. Either way they join the entry.
+  const size_t had = std::strlen(typedEntry);
+  char read[sizeof typedEntry] = {};
+  const int end = ReadScannerInput(read, first, static_cast<int>(sizeof typedEntry - had));
+  std::memcpy(typedEntry + had, read, std::strlen(read) + 1);
+  HostSetControlText(kSymbolButton, typedEntry);
+  HostRedrawControl(kSymbolButton);
+  if (end == kKeyEnter || end == '=' || end == kAccept || end == -0x5A00 || end == 0x1016) return AcceptEntry();
+  return dialogs::kHandled;
 }
 
 int CZamowienie2::AcceptEntry() {

@@ -26,9 +26,13 @@ constexpr int kPictureAddOns = 0x6D9D;
 int CZamowienie2::SwitchNameTap() {
   MESORA_TRACE(-63570);
   addOnMode = addOnMode ? 0 : 1;
-  HostSetControlIcon(kCmdNameTapSwitch, addOnMode ? kPictureAddOns : kPictureNotes, -1, 0, nullptr);
+  ShowNameTapPicture();
   HostRedrawControl(kCmdNameTapSwitch);
   return dialogs::kHandled;
+}
+
+void CZamowienie2::ShowNameTapPicture() {
+  HostSetControlIcon(kCmdNameTapSwitch, addOnMode ? kPictureAddOns : kPictureNotes, -1, 0, nullptr);
 }
 
 int CZamowienie2::EditItemNote(char* note) {

@@ -507,6 +507,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // A big message on the background caption (module code page, or UTF-8
   // / UTF-16 behind a byte-order mark).
   void ShowBigCaption(const char* text);
+  // The kiosk's welcome text, shown as the big message.
+  void ShowKioskStartText(const char* text) { ShowBigCaption(text); }
   // The caption's text object on the order's area (at the start).
   void AttachOrderCaption();
   // The entry caption (the symbol button): the text and, with show, the
@@ -528,12 +530,17 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // The switch of what a tap on a line's name does: its note or its
   // add-ons (addOnMode).
   int SwitchNameTap();
+  // The switch's picture as the tap stands: the add-ons' or the note's.
+  void ShowNameTapPicture();
   // A scanner's code read from the keyboard input after its first key
   // into buffer (size bytes): the end key (Enter, "=", 0x1016, -0x5A00)
   // when the code is whole, 0 when it stopped (a pause of 250 ms or more,
   // no room, a text the window cannot read; the buffer keeps what was
   // read), -1 when another key came (given back to the window).
   int ReadScannerInput(char* buffer, int firstKey, int size);
+  // A key of the typed entry (outside a search) with the keys a scanner
+  // sends right behind it; its end key accepts the entry.
+  int ScannedEntry(int first);
   // ---- end of captions
 
   // ---- The ordered-items list (ordered_items_rows.cpp) ----

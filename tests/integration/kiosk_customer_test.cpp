@@ -24,8 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "../support/window_state.h"
+#include "../support/xvfb.h"
 #include "demo_copy.h"
 #include "tests/support/tcp_sink.h"
+#include "window_host.h"
 
 extern char** environ;
 
@@ -329,6 +332,34 @@ TEST(KioskCustomer, ARefusedCardSendsNothingToTheKitchenTheChargedOrderDoes) {
   EXPECT_EQ(turn.output.find("Problem z wydrukiem w kuchni"), std::string::npos) << turn.output;
   const std::string memory = ReadText(peers / "fiscal.mem");
   EXPECT_NE(memory.find("receipts 1\n"), std::string::npos) << memory << turn.output;
+}
+
+// In the real window (orvanta --window under Xvfb) the variant choice of
+// the customer's turn stands over the customer screen it belongs to: its
+// window is the screen's transient (what the window manager keeps it
+// above and centres it on).
+TEST(KioskWindow, TheVariantChoiceStandsOverTheCustomerScreen) {
+  static std::string error;
+  static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
+  if (error == "Xvfb is not installed") GTEST_SKIP() << error;
+  ASSERT_FALSE(display.empty()) << error;
+  if (!testsupport::OnPath("xdotool") || !testsupport::OnPath("xprop")) GTEST_SKIP() << "xdotool or xprop missing";
+  DemoCopy demo("mesora-kiosk-window-");
+  ASSERT_TRUE(demo.Make("manager"));
+  OfferBothVariants(demo.Data());
+  const itest::CommandRun setup = demo.Run("kiosk-setup.txt");
+  ASSERT_EQ(setup.exitCode, 0) << setup.output;
+  itest::WindowHost host(demo, "", "", "-wh=kiosk");
+  const auto variant = testsupport::WaitForDialog(
+      host.State(), [](const testsupport::WaitingDialog& d) { return d.templateId == 31971; });
+  ASSERT_TRUE(variant) << host.WaitsIn();
+  const std::string screen =
+      testsupport::Shell("xdotool search --onlyvisible --name '^Samoobsługa$' 2>/dev/null | head -1");
+  ASSERT_FALSE(screen.empty());
+  char owner[32];
+  std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(screen));
+  const std::string transient = testsupport::Shell("xprop -id " + variant->window + " WM_TRANSIENT_FOR");
+  EXPECT_NE(transient.find(std::string("# ") + owner), std::string::npos) << transient << " the screen: " << owner;
 }
 
 }  // namespace

@@ -50,9 +50,14 @@ constexpr uint32_t kDot = 0x464645;      // a dot of the PIN pad's display
 constexpr uint32_t kPadFace = 0xF2F1ED;  // the pad's display
 constexpr uint32_t kTableBadge = 0xFFB0C0;  // a table's number on the hall's plan
 constexpr uint32_t kPlan = 0xC0C0C0;        // the plan's floor
+constexpr uint32_t kArrow = 0x3C96E6;       // the hall keys' arrows
+constexpr uint32_t kNoteLine = 0x5A5A5A;    // a line of the name tap's note picture
+constexpr uint32_t kAddOnsPlus = 0x1E9628;  // the name tap's add-ons picture
 constexpr uint32_t kBoxFace = 0xF2F1ED;     // a dialog's face
 constexpr uint32_t kFocusFrame = 0x286EDC;  // the frame of the field with the keyboard
-constexpr uint32_t kToPay = 0xFF0000;       // the payment dialog's amount still to pay
+// The payment dialog's amount still to pay: its red (0xC80000FF) at 200/255
+// over the dialog's face.
+constexpr uint32_t kToPay = 0xFC3433;
 
 // The buyer of the one receipt stored in the data folder: its symbol and
 // name ("" when there is none).
@@ -154,13 +159,21 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   shift->Keys("t");
   const auto hall = road.Await("Obsługa sali");
   ASSERT_TRUE(hall);
-  EXPECT_TRUE(road.Shows(*hall, "hall", {{30, 124, kTableBadge}, {100, 300, kPlan}}));
+  // The hall keys show their arrows: "Pop" to the left, "Nast" to the
+  // right (their texts give way to the pictures).
+  EXPECT_TRUE(road.Shows(*hall, "hall", {{30, 124, kTableBadge}, {100, 300, kPlan}, {457, 46, kArrow}, {555, 46, kArrow}}));
 
   // Table 5 on the plan opens its order (#0012, the soup on it already).
   hall->Click(342, 137);
   const auto order = road.Await("Zamówienie");
   ASSERT_TRUE(order);
-  EXPECT_TRUE(road.Shows(*order, "order", {{20, 65, kCurrentLine}, {20, 105, kCell}}));
+  // The name tap's switch shows what a tap on a line's name does: the
+  // note (a sheet's line); pressed, the add-ons (a green plus), and back.
+  EXPECT_TRUE(road.Shows(*order, "order", {{20, 65, kCurrentLine}, {20, 105, kCell}, {416, 40, kNoteLine}}));
+  order->Click(422, 46);
+  EXPECT_TRUE(road.Shows(*order, "name-tap-add-ons", {{416, 46, kAddOnsPlus}}));
+  order->Click(422, 46);
+  EXPECT_TRUE(road.Shows(*order, "name-tap-note", {{416, 40, kNoteLine}}));
   // "Żurek staropolski" and "Kawa czarna" tapped: the coffee is the
   // current line.
   order->Click(545, 225);

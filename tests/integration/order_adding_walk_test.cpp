@@ -125,6 +125,16 @@ TEST(AddingWalk, AProductSoldWithTicketsIssuesThem) {
   EXPECT_EQ(tickets.find("BILET", tickets.find(one, tickets.find(one) + 1) + 1), std::string::npos) << tickets;
 }
 
+// A barcode reader types a code with its Enter at once: the product is on
+// the order without another key; a code typed key after key waits on the
+// entry for Enter.
+TEST(AddingWalk, AScannedBarcodeAddsItsProductAtOnce) {
+  DemoCopy demo("mesora-scanned-code-");
+  ASSERT_TRUE(demo.MakeUnseeded());
+  const itest::CommandRun r = demo.Run("order-scanned-code.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 // Happy hours that are not for home delivery: a delivery order opens
 // without them, a table's order with them (the script checks the sums).
 TEST(AddingWalk, HappyHoursNotForDeliveryLeaveADeliveryOrderAtItsOwnPrices) {

@@ -1343,6 +1343,7 @@ void OpenWindow(RunningDialog& d) {
     o.y = d.place.y * kCellHeight;
   }
   o.modal = g_stack.size() > 1;
+  if (d.owner && d.owner->window) o.over = d.owner->window.get();
   // The program's first screen covers its monitor in a full-screen run
   // mode (a message box of the host before it stays a box).
   o.fullScreen = g_stack.size() == 1 && FullScreenRunMode() && !HostOwnTemplate(d.source->id);
@@ -1564,6 +1565,20 @@ int HostSetControlText(int controlId, const char* text) {
     c->caption = t;
   }
   return 0;
+}
+
+int HostLinkOwnerWindow(int flags, WDialogBase* owner) {
+  RunningDialog* d = Top();
+  if (!d || !owner || (flags & 0x7F7F) == 0) return -1;
+  for (const RunningDialog* under : g_stack) {
+    if (under == d) break;
+    for (const HostThunk& h : under->handlers)
+      if (h.object == owner) {
+        d->owner = under;
+        return 0;
+      }
+  }
+  return -1;
 }
 
 int HostSetControlColor(int controlId, uint32_t colour) {

@@ -204,7 +204,25 @@ void DrawPlain(platform::Canvas& cv, const RECT& r, const std::string& mazovia, 
   DrawCaption(cv, r, ParseCaption(mazovia), align, ink);
 }
 
-COLORREF Opaque(COLORREF c) { return c & 0x00FFFFFFu; }
+// A control's colour carries its opacity in the top byte (0xC8: the colour
+// at 200/255 over what lies under it); 0 and 0xFF are opaque.
+uint8_t Opacity(COLORREF c) {
+  const uint8_t a = static_cast<uint8_t>(c >> 24);
+  return a == 0 ? 0xFF : a;
+}
+
+// The colour as it shows over a plain colour.
+COLORREF Over(COLORREF c, COLORREF under) {
+  const unsigned a = Opacity(c);
+  auto mix = [a](unsigned top, unsigned low) { return static_cast<uint8_t>((top * a + low * (255 - a) + 127) / 255); };
+  return RGB(mix(GetRValue(c), GetRValue(under)), mix(GetGValue(c), GetGValue(under)),
+             mix(GetBValue(c), GetBValue(under)));
+}
+
+// Fills the control's area with its colour over what is painted there.
+void FillControlColour(platform::Canvas& cv, const RECT& r, COLORREF c) {
+  cv.FillRectAlpha(r, c & 0x00FFFFFFu, Opacity(c));
+}
 
 bool IsFontDescription(const std::string& caption) { return caption.find(",=") != std::string::npos; }
 
@@ -258,7 +276,7 @@ std::vector<std::string> SplitColumns(const std::string& row) {
 
 void PaintButton(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink) {
   const bool tab = (c.source->group & templates::kDataGroupBit) != 0;
-  COLORREF face = c.colour != kNoColour ? Opaque(c.colour) : kFace;
+  COLORREF face = c.colour != kNoColour ? Over(c.colour, kFace) : kFace;
   if (tab && d.Value(c) == 0) face = kTabShown;
   platform::Bevel bevel = platform::BevelFromFace(face, 1);
   cv.FillRect(r, face);
@@ -383,7 +401,7 @@ void PaintList(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, 
 }
 
 void PaintField(platform::Canvas& cv, RunningDialog& d, ControlState& c, RECT r, COLORREF ink, bool focus) {
-  cv.FillRect(r, c.colour != kNoColour ? Opaque(c.colour) : kFieldBack);
+  cv.FillRect(r, c.colour != kNoColour ? Over(c.colour, kFieldBack) : kFieldBack);
   cv.FrameRect(r, focus ? kFocusFrame : kFieldFrame, focus ? 2 : 1);
   const bool number = c.source->format && c.source->format->IsNumber();
   std::string shown = d.ShownText(c);
@@ -456,7 +474,7 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
         PaintColumnTitles(cv, cols, ColumnCells(cols, r), r, ink);
         break;
       }
-      if (c.colour != kNoColour) cv.FillRect(r, Opaque(c.colour));
+      if (c.colour != kNoColour) FillControlColour(cv, r, c.colour);
       DrawCaption(cv, r, ParseCaption(c.caption), Align::kLeft, ink);
       break;
     }
@@ -464,7 +482,7 @@ void PaintControl(platform::Canvas& cv, RunningDialog& d, ControlState& c, bool 
       if (d.IsList(c)) {
         PaintList(cv, d, c, r, ink);
       } else {
-        if (c.colour != kNoColour) cv.FillRect(r, Opaque(c.colour));
+        if (c.colour != kNoColour) FillControlColour(cv, r, c.colour);
         if (!IsFontDescription(c.caption)) DrawCaption(cv, r, ParseCaption(c.caption), Align::kLeft, ink, false);
       }
       break;

@@ -53,6 +53,7 @@ struct RunningDialog {
   int result = 0;
   int repaints = 0;
   std::unique_ptr<platform::Window> window;  // with a window system only
+  const RunningDialog* owner = nullptr;  // the dialog its window stands over (null: the one under it)
   bool scripted = true;            // takes the script's steps (the host's own windows may not)
   std::optional<POINT> at;         // a pixel position inside the monitor (popups)
   int pointerControl[3] = {-1, -1, -1};  // per button (left, right, middle): the control a second pointer's press went to

@@ -108,6 +108,44 @@ void Back(Canvas& c) {
   c.Polygon(arrow);
 }
 
+// 28020: on to the next page: the same arrow to the right.
+void Forward(Canvas& c) {
+  c.SetPen(kOutline, 1);
+  c.SetBrush(RGB(60, 150, 230));
+  const POINT arrow[] = {{29, 16}, {17, 5}, {17, 11}, {3, 11}, {3, 21}, {17, 21}, {17, 27}};
+  c.Polygon(arrow);
+}
+
+// 28046: a tap on a line's name edits its note: a sheet with lines.
+void Note(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(255, 255, 255));
+  c.Rectangle(RECT{6, 3, 26, 29});
+  for (int y = 9; y <= 23; y += 5) c.FillRect(RECT{10, y, 22, y + 2}, RGB(90, 90, 90));
+}
+
+// 28061: a tap on a line's name offers its add-ons: a green plus.
+void AddOns(Canvas& c) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(RGB(220, 245, 220));
+  c.Ellipse(RECT{2, 2, 30, 30});
+  c.FillRect(RECT{14, 7, 18, 25}, RGB(30, 150, 40));
+  c.FillRect(RECT{7, 14, 25, 18}, RGB(30, 150, 40));
+}
+
+// A keyboard's keys on its body (16465 the keyboard view on: dark keys on
+// green; 28007 off: the same keyboard in grey).
+void KeyboardOf(Canvas& c, COLORREF body) {
+  c.SetPen(kOutline, 2);
+  c.SetBrush(body);
+  c.RoundRect(RECT{1, 8, 31, 26}, 4, 4);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 6; ++col) c.FillRect(RECT{4 + col * 4 + row * 2, 11 + row * 5, 7 + col * 4 + row * 2, 14 + row * 5}, kOutline);
+  c.FillRect(RECT{9, 21, 23, 23}, kOutline);
+}
+void KeyboardOn(Canvas& c) { KeyboardOf(c, RGB(120, 200, 120)); }
+void KeyboardOff(Canvas& c) { KeyboardOf(c, RGB(200, 200, 200)); }
+
 // 16786: finish and pay: a payment card.
 void Card(Canvas& c) {
   c.SetPen(kOutline, 2);
@@ -151,6 +189,7 @@ int main(int argc, char** argv) {
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
                          {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
+                         {28020, Forward}, {28046, Note}, {28061, AddOns}, {16465, KeyboardOn}, {28007, KeyboardOff},
                          {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);

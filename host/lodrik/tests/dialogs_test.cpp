@@ -776,3 +776,46 @@ TEST_F(DialogsTest, AttachedObjectPaintsTheControlAndTakesItsClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that runs another over itself; the inner one links to the
+// owner it is given at its start and keeps the answer.
+struct InnerDialog : WDialogBase {
+  WDialogBase* owner = nullptr;
+  int linked = 1;
+  int HandleEvent(short, short event) override {
+    if (event == dialogs::kStart) linked = lodrik::HostLinkOwnerWindow(0x7F7F, owner);
+    return 0;
+  }
+};
+
+struct OuterDialog : WDialogBase {
+  InnerDialog* inner = nullptr;
+  int HandleEvent(short, short event) override {
+    if (event == dialogs::kStart) lodrik::HostRunDialog(inner, 40120, nullptr, nullptr, 0);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(DialogsTest, ADialogLinksToTheOwnerThatRunsUnderItOnly) {
+  struct Case {
+    const char* name;
+    bool ownerIsOuter;  // else an object that runs no dialog
+    int linked;
+  } cases[] = {{"the dialog under it", true, 0}, {"an object running none", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InnerDialog inner;
+    OuterDialog outer;
+    InnerDialog idle;
+    outer.inner = &inner;
+    inner.owner = c.ownerIsOuter ? static_cast<WDialogBase*>(&outer) : &idle;
+    Script("end 0x5002\nend 0x5002\n");
+    lodrik::HostRunDialog(&outer, 40120, nullptr, nullptr, 0);
+    EXPECT_EQ(inner.linked, c.linked);
+  }
+  EXPECT_EQ(lodrik::HostLinkOwnerWindow(0x7F7F, nullptr), -1);
+}

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -921,3 +922,69 @@ TEST_F(DialogWindowTest, InputBoxTakesTheTypedText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three dialogs run one over the other: each of the two below runs the
+// next from its timer's first tick (its window is open by then) and ends
+// once that one is done; the top one links, at its start, to the owner it
+// is given.
+struct NestedDialog : WDialogBase {
+  int templateId = 0;
+  NestedDialog* next = nullptr;
+  WDialogBase* owner = nullptr;
+  int linked = 1;
+  int HandleEvent(short, short event) override {
+    if (event == dialogs::kStart) {
+      if (owner) linked = lodrik::HostLinkOwnerWindow(0x7F7F, owner);
+      if (next) lodrik::HostSetDialogTimer(200);
+    }
+    if (event == dialogs::kTick && next) {
+      lodrik::HostSetDialogTimer(0);
+      lodrik::HostRunDialog(next, next->templateId, nullptr, nullptr, 0);
+      return dialogs::kEndAsOk;
+    }
+    return dialogs::kDefault;
+  }
+};
+
+// The X id in xprop's form (0x...) of xdotool's decimal one.
+std::string HexWindow(const std::string& decimal) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(decimal));
+  return hex;
+}
+
+}  // namespace
+
+// The window of a dialog linked to its owner stands over the owner's
+// window, also with another dialog between them; unlinked, over the one
+// just under it.
+TEST_F(DialogWindowTest, ANestedDialogsWindowStandsOverItsOwnersWindow) {
+  struct Case {
+    const char* name;
+    bool linkToOutermost;
+    const char* underTitle;  // the window it must stand over
+  } cases[] = {{"linked to the outermost", true, "Dane zamówienia"}, {"not linked", false, "Podrzędne"}};
+  if (!OnPath("xprop")) GTEST_SKIP() << "xprop is not installed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NestedDialog outer, middle, inner;
+    outer.templateId = 40100;
+    middle.templateId = 40101;
+    inner.templateId = 40120;
+    outer.next = &middle;
+    middle.next = &inner;
+    if (c.linkToOutermost) inner.owner = &outer;
+    std::string transient, expected, between;
+    WithUser("^Przycisk$", [&](const std::string& w) {
+      expected = HexWindow(WindowNamed(std::string("^") + c.underTitle + "$"));
+      between = HexWindow(WindowNamed("^Podrzędne$"));
+      transient = Shell("xprop -id " + w + " WM_TRANSIENT_FOR");
+      CloseLikeTheWindowManager(w);
+    }, [&] { return lodrik::HostRunDialog(&outer, outer.templateId, nullptr, nullptr, 0); });
+    if (c.linkToOutermost) EXPECT_EQ(inner.linked, 0);
+    EXPECT_NE(transient.find("# " + expected), std::string::npos) << transient << " expected over " << expected
+                                                                  << " (the dialog between: " << between << ")";
+  }
+}

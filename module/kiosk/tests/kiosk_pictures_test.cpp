@@ -55,7 +55,7 @@ TEST_F(KioskPicturesTest, VariantChoiceOnItsPanelInTheChosenLanguage) {
   SelfServiceTexts texts;
   ReadWriteSelfServiceConfig(-1, &config, &texts);
   PutText(config.startMessage, "Witamy");
-  OvWariantDialog dialog(0, &texts, &config);
+  OvWariantDialog dialog(0, nullptr, &texts, &config);
   ASSERT_EQ(HostTestSetDialogScript("png kiosk-variant-pl.png\n"
                                     "click 16943\n"  // the second language of "en;de;pl;cs": de
                                     "png kiosk-variant-de.png\n"

@@ -530,6 +530,7 @@ bool StationOption(const std::string& name, const std::string& value) {
   else if (name == "billsorder") p.openBillsOrder = static_cast<uint16_t>(number);
   else if (name == "ownfirst") p.ownOrdersFirst = static_cast<uint16_t>(number);
   else if (name == "components") p.setComponentOrder = static_cast<uint16_t>(number);
+  else if (name == "login") options.Data().login.loginMode = static_cast<uint16_t>(number);
   else if (name.size() == 7 && name.compare(0, 6, "colour") == 0 && name[6] >= '0' && name[6] <= '7') {
     const unsigned long rgb = std::strtoul(value.c_str(), nullptr, 16);
     const int32_t colour = static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
