@@ -140,8 +140,10 @@ TEST_F(DocumentStore, MarkingADocumentFiscalisedKeepsTheDocumentsOtherStationsSt
   void* scan = lodrik::HostOpenRegisterScan(path.c_str(), &d, 0);
   ASSERT_NE(scan, nullptr);
   while (lodrik::HostNextRegisterRecord(scan) == 1) {
-    ids.insert(h.identifier);
-    if (h.identifier == 1) EXPECT_NE(h.flags & 0x0800, 0) << "the mark";
+    const int32_t id = h.identifier;  // packed fields, by copy
+    const uint16_t flags = h.flags;
+    ids.insert(id);
+    if (id == 1) EXPECT_NE(flags & 0x0800, 0) << "the mark";
   }
   lodrik::HostCloseRegisterScan(scan);
   EXPECT_EQ(ids.size(), static_cast<size_t>(kStored + 1)) << marks << " marks made meanwhile";

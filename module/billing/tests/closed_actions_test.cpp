@@ -325,7 +325,7 @@ TEST_F(ClosedActions, AReturnCutShortIsMadeOnceByTheNextReturnOfTheBillWithItsNu
   };
   whole = mesora::test::ReturnMadeUncut([&] { return giveBack(everything); }, ident, folder_ / "zwrot-bez-przerwy.txt");
   folder.Restore();
-  ASSERT_EQ(whole.number, 41);
+  ASSERT_EQ(+whole.number, 41);
   killharness::Problems problems;
   EXPECT_GE(killharness::KillAtEveryPoint(folder, [&] { return giveBack(everything); }, check, problems), 5);
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);

@@ -169,7 +169,8 @@ TEST_F(ClosingResume, AReceiptBegunOnAnotherStationsPrinterIsLeftToThatStation) 
   EXPECT_EQ(PrintFiscalReceiptOnce(journal, *rec, 0, [&] { return ++prints, 0; }), 1);
   EXPECT_EQ(prints, 0) << "printed again on another station's printer";
   ASSERT_NE(journal.Entry(kClosingFiscal), nullptr);
-  EXPECT_EQ(journal.Entry(kClosingFiscal)->state, kStepBegun) << "taken for settled";
+  const int32_t state = journal.Entry(kClosingFiscal)->state;  // a packed field, by copy
+  EXPECT_EQ(state, kStepBegun) << "taken for settled";
   EXPECT_EQ(ResumeClosing(ident), 1);
   ClosingJournal kept(ident);
   ASSERT_TRUE(kept.Load());

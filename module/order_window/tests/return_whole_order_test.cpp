@@ -293,7 +293,7 @@ TEST_F(ReturnWholeOrder, AReturnCutShortIsMadeOnceByTheNextReturnOfTheOrder) {
   };
   whole = test::ReturnMadeUncut(give, ident, folder_ / "zwrot-bez-przerwy.txt");
   folder.Restore();
-  ASSERT_EQ(whole.number, 41);
+  ASSERT_EQ(+whole.number, 41);
   killharness::Problems problems;
   EXPECT_GE(killharness::KillAtEveryPoint(folder, give, check, problems), 5);
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
