@@ -7,7 +7,10 @@
 // needs (the list searched, the colour typed).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "../support/xvfb.h"
 #include "demo_copy.h"
@@ -39,14 +42,24 @@ TEST(OptionsChoosersWindow, TheFontAndTheColourAreChosenInGtksChoosersAndStored)
   // the list holds the faces searched for; a click takes the first.
   const platform::Image before = itest::GrabWindow(fonts);
   ASSERT_FALSE(before.Empty());
-  const auto searched = [&](const platform::Image& p) {
+  const auto rowsDiffer = [](const platform::Image& a, const platform::Image& b) {
     for (int y = 60; y < 100; ++y)
       for (int x = 20; x < 360; ++x)
-        if (p.PixelArgb(x, y) != before.PixelArgb(x, y)) return true;
+        if (a.PixelArgb(x, y) != b.PixelArgb(x, y)) return true;
     return false;
   };
   Shell("xdotool windowfocus --sync " + fonts + " type --delay 40 'DejaVu Sans Mono Bold'");
-  ASSERT_TRUE(itest::WaitForPicture(fonts, searched));
+  ASSERT_TRUE(itest::WaitForPicture(fonts, [&](const platform::Image& p) { return rowsDiffer(p, before); }));
+  // GTK filters the list as the letters come, so a list that changed may
+  // still show the faces of the text's start (on a busy machine): the row
+  // is taken once the list has stayed the same for half a second.
+  platform::Image shown = itest::GrabWindow(fonts);
+  for (int still = 0, tries = 0; still < 5 && tries < 300; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::Image now = itest::GrabWindow(fonts);
+    still = now.Empty() || rowsDiffer(now, shown) ? 0 : still + 1;
+    shown = std::move(now);
+  }
   itest::ClickAt(fonts, 200, 80);
   itest::ClickAt(fonts, -50, -25);  // "Select", the last button of the bottom row
   ASSERT_TRUE(itest::Gone("^Wybierz czcionkę$"));
