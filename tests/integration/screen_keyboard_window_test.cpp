@@ -2,7 +2,9 @@
 // the host's operators' list runs in touch mode with the keyboard, which
 // keeps clear of the list's bar of keys at its bottom, and a tap on one
 // of its keys types into the list under it (Enter opens the current
-// operator's form). The person acts by xdotool.
+// operator's form). The person acts by xdotool. The keyboard opened by
+// "Klawiatura ekranowa" of the basic options takes the colour of the
+// screen opened over it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,12 +43,23 @@ Geometry GeometryOf(const std::string& window) {
 
 bool Overlaps(const Geometry& a, int top, int bottom) { return a.y < bottom && a.y + a.height > top; }
 
-TEST(ScreenKeyboardWindow, TheKeyboardKeepsClearOfTheListsKeyBarAndTypesIntoIt) {
+// The tests' one display; a test skips where Xvfb or xdotool is missing.
+const std::string& DisplayError() {
   static std::string error;
   static const std::string display = testsupport::StartXvfb("1280x800x24", &error);
-  if (error == "Xvfb is not installed") GTEST_SKIP() << error;
-  ASSERT_FALSE(display.empty()) << error;
-  if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!display.empty()) error.clear();
+  return error;
+}
+
+#define NEED_A_DISPLAY()                                                                       \
+  do {                                                                                         \
+    if (DisplayError() == "Xvfb is not installed") GTEST_SKIP() << DisplayError();             \
+    ASSERT_EQ(DisplayError(), "");                                                             \
+    if (!testsupport::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";          \
+  } while (0)
+
+TEST(ScreenKeyboardWindow, TheKeyboardKeepsClearOfTheListsKeyBarAndTypesIntoIt) {
+  NEED_A_DISPLAY();
   itest::DemoCopy demo("mesora-screen-keyboard-window-");
   ASSERT_TRUE(demo.MakeUnseeded());
   // The list is 566 pixels tall, its bar of keys from 440 down; the
@@ -84,6 +97,50 @@ TEST(ScreenKeyboardWindow, TheKeyboardKeepsClearOfTheListsKeyBarAndTypesIntoIt) 
     const itest::CommandRun r = host.End();
     EXPECT_EQ(r.exitCode, 0) << r.output;
   }
+}
+
+// "Klawiatura ekranowa" (F11) of the manager's basic options shows the
+// keyboard; "Produkty" (F3), opened while it shows, gives the keyboard its
+// own light background behind the keys. Back on the basic options, the
+// keyboard stays.
+TEST(ScreenKeyboardWindow, TheKeyboardTakesTheColourOfTheScreenOpenedOverIt) {
+  NEED_A_DISPLAY();
+  itest::DemoCopy demo("mesora-screen-keyboard-colour-");
+  ASSERT_TRUE(demo.Make("manager"));
+  // The manager logs in on the start screen and opens "Konfiguracja" (F4).
+  itest::WindowHost host(demo, "", "menu \"Restauracja\"\npad 3333\nclick 17415\nanswer 20489\nkey F4\n");
+  const auto options = host.Await("Dane podstawowe - Kierownik");
+  ASSERT_TRUE(options) << host.WaitsIn();
+  options->Keys("F11");
+  const std::string keyboard = testsupport::WindowNamed("^Klawiatura ekranowa$");
+  ASSERT_FALSE(keyboard.empty());
+  // Behind the keys: the first cell of the first row, under the title.
+  constexpr int kBackX = 4, kBackY = 30;
+  constexpr uint32_t kPlain = 0xF2F1ED;  // the host's own dialog background
+  constexpr uint32_t kLight = 0xFFFFE0;  // the products' background (COLORREF 0xE0FFFF)
+  EXPECT_TRUE(itest::WaitForPicture(keyboard, [](const platform::Image& p) {
+    return (p.PixelArgb(kBackX, kBackY) & 0xFFFFFF) == kPlain;
+  })) << std::hex << itest::PixelAt(keyboard, kBackX, kBackY);
+
+  options->Keys("F3");
+  const auto products = host.Await("Produkty");
+  ASSERT_TRUE(products) << host.WaitsIn();
+  EXPECT_TRUE(itest::WaitForPicture(keyboard, [](const platform::Image& p) {
+    return (p.PixelArgb(kBackX, kBackY) & 0xFFFFFF) == kLight;
+  })) << std::hex << itest::PixelAt(keyboard, kBackX, kBackY);
+  // A key keeps its own face.
+  EXPECT_NE(itest::PixelAt(keyboard, 9 * 2, 26 + 20 + 5), kLight);
+
+  products->Keys("Escape");
+  const auto back = host.Await("Dane podstawowe - Kierownik");
+  ASSERT_TRUE(back) << host.WaitsIn();
+  EXPECT_FALSE(testsupport::WindowNamed("^Klawiatura ekranowa$").empty());
+  back->Keys("Escape");
+  const auto start = host.Await("Mesora - Restauracja");
+  ASSERT_TRUE(start) << host.WaitsIn();
+  start->Keys("Escape");
+  const itest::CommandRun r = host.End();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 }  // namespace

@@ -18,7 +18,11 @@ void HostShowScreenKeyboard(int show) {
   g_keyboardShown = show != 0;
   ScreenKeyboardWindow(show != 0);
 }
-int HostScreenKeyboardVisible() { return g_keyboardShown ? 1 : 0; }
-void HostSetScreenKeyboardColor(uint32_t colour) { JournalScreenCall(Format("Colour(%06X);", colour)); }
+// In a window the keyboard's window is visible however it was opened.
+int HostScreenKeyboardVisible() { return g_keyboardShown || ScreenKeyboardWindowShown() ? 1 : 0; }
+void HostSetScreenKeyboardColor(uint32_t colour) {
+  JournalScreenCall(Format("Colour(%06X);", colour));
+  ColourScreenKeyboardWindow(colour);
+}
 
 }  // namespace lodrik

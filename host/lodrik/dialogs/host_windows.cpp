@@ -227,18 +227,22 @@ void PaintProgress() {
 
 // --- the on-screen keyboard ---------------------------------------------------
 
-constexpr int kKeyFirst = 0x4500, kKeyBackspace = 0x4580, kKeyEnter = 0x4581;
+constexpr int kKeyFirst = 0x4500, kKeyBackspace = 0x4580, kKeyEnter = 0x4581, kKeyboardBack = 0x4582;
 const char* const kKeyRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM ,.-"};
 
 SideWindow g_keyboard;
 
 // Four rows of keys two cells high, each row three cells further right;
-// backspace beside the first row, Enter beside the third.
+// backspace beside the first row, Enter beside the third; behind the keys
+// the area the keyboard's colour fills.
 DialogTemplate KeyboardTemplate() {
   DialogTemplate t;
   t.id = kKeyboardTemplate;
   t.title = Mazovia("Klawiatura ekranowa");
   t.width = 77;
+  TemplateControl back = HostLabel(kKeyboardBack, 0, 0, t.width, "");
+  back.height = 10;
+  t.controls.push_back(back);
   for (int r = 0; r < 4; ++r)
     for (int k = 0; kKeyRows[r][k]; ++k) {
       const char ch = kKeyRows[r][k];
@@ -396,6 +400,13 @@ void ScreenKeyboardWindow(bool show) {
   g_keyboard.source = KeyboardTemplate();
   g_keyboard.Open(*windows, true, &KeyboardInput, true);
   PlaceScreenKeyboardWindow();
+}
+
+void ColourScreenKeyboardWindow(COLORREF colour) {
+  if (!g_keyboard.window) return;
+  if (ControlState* back = g_keyboard.dialog->Find(kKeyboardBack)) back->colour = colour;
+  g_keyboard.window->Show(PaintDialog(*g_keyboard.dialog));
+  if (platform::WindowSystem* windows = DialogWindows()) windows->Wait(0);
 }
 
 void PlaceScreenKeyboardWindow() {

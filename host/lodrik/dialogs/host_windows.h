@@ -44,6 +44,9 @@ void ProgressWindowEnd();
 // shown, its keys type into the dialog on top as typed keys do.
 void ScreenKeyboardWindow(bool show);
 bool ScreenKeyboardWindowShown();
+// The colour behind the keys of the shown keyboard (a screen gives it
+// its own background's), until the keyboard closes.
+void ColourScreenKeyboardWindow(COLORREF colour);
 // Moves the on-screen keyboard's window (when shown) clear of the lower
 // part of the dialog on top, and the dialog where it has to go for that
 // (ScreenKeyboardSpot).
