@@ -23,7 +23,7 @@
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/printing/phrase_dictionary.h"
 #include "module/inc/run_dialog.h"
 

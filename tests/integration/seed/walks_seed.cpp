@@ -175,7 +175,7 @@
 #include "module/products/product_records.h"
 #include "module/printing/print_jobs.h"
 #include "module/products/product_records.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/products/happy_hours.h"
 #include "module/order_window/order_window.h"
 #include "module/order_window/zamowienie2.h"
