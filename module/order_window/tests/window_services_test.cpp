@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/printing/phrase_dictionary.h"
 #include "module/buttons/order_commands.h"

@@ -154,7 +154,7 @@
 #include "module/billing/closing_journal.h"
 #include "module/buttons/button_bars.h"
 #include "module/buttons/order_commands.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
