@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 
 namespace bench {

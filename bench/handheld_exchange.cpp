@@ -24,7 +24,7 @@
 #include "demo/product_world.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/register_descriptor.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/delivery/regular_customers.h"

@@ -28,7 +28,7 @@
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/buffered_register_file.h"

@@ -19,7 +19,7 @@
 
 #include "bench_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"

@@ -9,8 +9,8 @@
 #include "module/kitchen/kuchnia.h"
 #include "module/kitchen_display/kitchen_options.h"
 #include "module/printing/print_jobs.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 
 namespace demo {
 

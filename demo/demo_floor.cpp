@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"

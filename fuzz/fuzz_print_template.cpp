@@ -10,7 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "module/printing/print_context.h"
 #include "module/printing/print_template.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "fuzz_data_folder.h"
 #include "hostapi/host_slots.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/billing/receipt_register.h"
 #include "module/core/messages.h"
 #include "module/inc/closed_bill_record.h"

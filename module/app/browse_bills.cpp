@@ -14,7 +14,7 @@
 #include "module/app/bill_list_repairs.h"
 #include "module/app/browse_callbacks.h"
 #include "module/billing/bill_repair.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"

@@ -10,7 +10,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/safefile.h"
 #include "module/reports/closed_extract.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/log.h"
 #include "module/login/login.h"

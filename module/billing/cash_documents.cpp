@@ -9,7 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
@@ -23,7 +23,7 @@
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/printing/phrase_dictionary.h"
 #include "module/inc/run_dialog.h"
 

@@ -4,7 +4,7 @@
 // function or the non-fiscal document on the printers of role 0x800.
 #include <cstdio>
 
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

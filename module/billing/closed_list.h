@@ -10,7 +10,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/sortsearch.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/inc/closed_bill_record.h"

@@ -20,7 +20,7 @@
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_sender.h"
 #include "module/printing/print_template.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora {
 namespace {

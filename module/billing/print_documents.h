@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "module/inc/order_records.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

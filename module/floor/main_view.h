@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "hostapi/window_widgets.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/floor/hall_view.h"

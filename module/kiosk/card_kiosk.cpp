@@ -8,7 +8,7 @@
 #include "hostapi/card_records.h"
 #include "hostapi/mazovia.h"
 #include "platform/types.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/log.h"
 #include "module/login/login.h"

@@ -13,7 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/billing/rachunek.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/binding.h"
 #include "module/login/login.h"
 #include "module/core/log.h"

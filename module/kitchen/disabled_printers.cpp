@@ -7,7 +7,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/printing/print_jobs.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

@@ -12,7 +12,7 @@
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_routing.h"
 #include "module/printing/print_sender.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

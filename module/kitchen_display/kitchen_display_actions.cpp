@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/login/authorise.h"
 #include "module/core/log.h"
 #include "module/login/login.h"

@@ -18,7 +18,7 @@
 #include "module/inc/trace.h"
 #include "module/kitchen/kitchen_web.h"
 #include "module/kitchen/kuchnia.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

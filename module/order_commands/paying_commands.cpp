@@ -11,7 +11,7 @@
 #include "module/billing/cash_documents.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/documents.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/buttons/order_commands.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"

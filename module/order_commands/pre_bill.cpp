@@ -6,7 +6,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/printing/print_jobs.h"

@@ -14,7 +14,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/orders/sets.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 namespace {

@@ -11,7 +11,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closed_list.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"

@@ -11,7 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/inc/run_dialog.h"

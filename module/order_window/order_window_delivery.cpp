@@ -2,7 +2,7 @@
 // header, and the window takes back what the form confirmed (and the
 // customer's discount).
 #include "hostapi/dialogs.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/delivery/delivery_form.h"
 #include "module/delivery/regular_customers.h"
 #include "module/inc/order_records.h"

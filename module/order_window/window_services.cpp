@@ -13,7 +13,7 @@
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
 #include "module/hotels/hotel.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/binding.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"

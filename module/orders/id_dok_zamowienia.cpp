@@ -20,7 +20,7 @@
 #include "module/delivery/delivery_board.h"
 #include "module/operators/kelner.h"
 #include "hostapi/registers.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <cstdio>
 
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/core/order_ident.h"
 #include "module/floor/stoliki.h"

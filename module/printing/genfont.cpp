@@ -9,7 +9,7 @@
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
 #include "module/printing/print_sender.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "platform/glyph_raster.h"
 
 namespace mesora {

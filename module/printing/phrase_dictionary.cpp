@@ -19,7 +19,7 @@
 #include "module/printing/print_jobs.h"
 #include "module/printing/print_routing.h"
 #include "module/printing/print_sender.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/screen/text_entry.h"
 
 namespace mesora {

@@ -8,7 +8,7 @@
 
 #include "module/inc/order_records.h"
 #include "module/printing/print_context.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora {
 

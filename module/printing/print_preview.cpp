@@ -14,7 +14,7 @@
 #include "module/printing/print_routing.h"
 #include "module/printing/print_template.h"
 #include "module/printing/printer_models.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "module/inc/order_records.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora {
 

@@ -5,7 +5,7 @@
 // kitchen panel; with the ready and status checks around it.
 #include <string>
 
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora {
 

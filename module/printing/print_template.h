@@ -12,7 +12,7 @@
 
 #include "module/inc/order_records.h"
 #include "module/printing/print_context.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

@@ -31,7 +31,7 @@
 #include "module/printing/printer_export.h"
 #include "module/screen/text_entry.h"
 #include "module/printing/printer_models.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/inc/run_dialog.h"
 
 namespace mesora {

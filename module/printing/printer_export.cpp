@@ -4,8 +4,8 @@
 
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

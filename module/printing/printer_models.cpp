@@ -11,7 +11,7 @@
 #include "module/core/messages.h"
 #include "module/inc/trace.h"
 #include "module/printing/print_sender.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora {
 

@@ -3,7 +3,7 @@
 // template editors and the preview, and the status tests by model group.
 #include <cstdint>
 
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

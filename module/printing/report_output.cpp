@@ -7,7 +7,7 @@
 #include "hostapi/host_slots.h"
 #include "module/inc/trace.h"
 #include "module/printing/printer_models.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

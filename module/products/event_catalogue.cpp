@@ -17,7 +17,7 @@
 #include "module/inc/order_records.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/products/event_dialog.h"
 #include "module/products/options.h"
 #include "module/products/product_catalogue.h"

@@ -16,7 +16,7 @@
 #include "module/core/registers.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/products/happy_hours.h"
 #include "module/products/named_parameters.h"
 #include "module/products/options.h"

@@ -18,7 +18,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/products/product_settings.h"
 #include "module/products/towary.h"
 

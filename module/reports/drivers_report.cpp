@@ -9,7 +9,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/messages.h"
 #include "module/core/settings_store.h"
 #include "module/inc/host_edge.h"

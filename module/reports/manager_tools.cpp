@@ -19,7 +19,7 @@
 #include "module/billing/bill_repair.h"
 #include "module/billing/documents.h"
 #include "module/billing/receipt_register.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/counters.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"

@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/reports/open_bills_report.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/orders/zamowienie.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/report_range.h"

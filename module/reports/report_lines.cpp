@@ -19,7 +19,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

@@ -17,7 +17,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/counters.h"
 #include "module/operators/kelner.h"
 #include "module/core/log.h"

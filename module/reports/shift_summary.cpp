@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/messages.h"
 #include "module/inc/closed_bill_record.h"
 #include "module/inc/table_button_state.h"

@@ -10,7 +10,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/inc/money.h"
 #include "module/inc/run_dialog.h"

@@ -19,7 +19,7 @@
 #include "module/app/browse_callbacks.h"
 #include "module/app/browse_floor.h"
 #include "module/app/tests/browse_fixture.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/login/login_reader.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"

@@ -13,7 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/app/restaurant_screen.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/reports/manager_tools.h"
 #include "module/core/counters.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "module/billing/bill_repair.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "module/core/register_files.h"
 #include "module/core/settings_store.h"
 #include "module/inc/table_button_state.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/printing/tests/printer_peers.h"
 #include "module/reports/report_range.h"
 #include "module/templates/templates.h"

@@ -11,7 +11,7 @@
 
 #include "tests/killharness/killharness.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/billing/cash_documents.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"

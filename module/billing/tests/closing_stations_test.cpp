@@ -29,7 +29,7 @@
 #include "hostapi/document_records.h"
 #include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "tests/killharness/killharness.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/inc/table_button_state.h"
 #include "module/orders/tests/order_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/callerid/tests/modem_fixture.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/delivery/delivery_board.h"
 #include "module/delivery/delivery_registers.h"
 #include "module/delivery/dispatch.h"

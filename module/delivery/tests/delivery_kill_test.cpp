@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
 #include "module/callerid/phone_books.h"

@@ -8,7 +8,7 @@
 
 #include "hostapi/mazovia.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"

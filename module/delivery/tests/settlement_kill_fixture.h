@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_files.h"
 #include "module/delivery/dispatch.h"
 #include "module/delivery/settlement.h"

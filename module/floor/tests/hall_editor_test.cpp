@@ -11,7 +11,7 @@
 #include "floor_fixture.h"
 #include "floor_helpers.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/registers.h"
 #include "module/floor/hall_edit.h"

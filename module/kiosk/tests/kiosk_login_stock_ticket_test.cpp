@@ -22,7 +22,7 @@
 #include "module/kiosk/kiosk_screen.h"
 #include "module/kiosk/tests/kiosk_window_fixture.h"
 #include "module/printing/print_jobs.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/printing/tests/printer_peers.h"
 
 namespace mesora::test {

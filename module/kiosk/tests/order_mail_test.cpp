@@ -13,7 +13,7 @@
 
 #include "hostapi/host_slots.h"
 #include "platform/process.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/kiosk/order_mail.h"
 #include "module/orders/zamowienie.h"
 #include "module/kiosk/tests/web_peer.h"

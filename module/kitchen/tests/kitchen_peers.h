@@ -19,8 +19,8 @@
 #include "module/inc/text_field.h"
 #include "module/kitchen/kuchnia.h"
 #include "module/printing/print_jobs.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 #include "module/printing/tests/printer_peers.h"
 
 namespace mesora::kitchentest {

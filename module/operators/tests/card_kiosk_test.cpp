@@ -9,7 +9,7 @@
 
 #include "hostapi/card_records.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/operators/tests/operators_fixture.h"
 #include "module/kiosk/card_kiosk.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "module/printing/print_jobs.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/order_window/tests/finishing_fixture.h"
 #include "module/order_window/user_programs.h"

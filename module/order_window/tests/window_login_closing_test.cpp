@@ -11,7 +11,7 @@
 
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/order_window/tests/product_adding_fixture.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 namespace mesora::test {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/printing/phrase_dictionary.h"
 #include "module/buttons/order_commands.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "hostapi/host_slots.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/orders/tests/order_fixture.h"
 

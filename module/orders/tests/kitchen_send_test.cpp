@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 #include "module/kitchen/tests/kitchen_peers.h"
 #include "module/orders/tests/kitchen_fixture.h"
 #include "module/orders/tests/order_fixture.h"

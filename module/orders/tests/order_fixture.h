@@ -15,7 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
 #include "module/billing/closing_journal.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/inc/order_records.h"

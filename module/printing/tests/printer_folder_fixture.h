@@ -11,8 +11,8 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 #include "module/templates/templates.h"
 
 namespace mesora {

@@ -12,8 +12,8 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/printing/printer_export.h"
-#include "module/printing/printer_record.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printer_record.h"
+#include "module/printer_settings/printers.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 
 namespace mesora {

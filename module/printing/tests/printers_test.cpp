@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/printing/tests/printer_folder_fixture.h"
 
 namespace mesora {

@@ -15,7 +15,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/products/component_editor.h"
 #include "module/products/group_button_editor.h"
 #include "module/products/product_form.h"

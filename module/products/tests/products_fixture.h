@@ -10,7 +10,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora::test {
 

@@ -11,7 +11,7 @@
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"

@@ -11,7 +11,7 @@
 #include "hostapi/document_records.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/orders/zamowienie.h"

@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"

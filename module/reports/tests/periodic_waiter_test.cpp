@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"

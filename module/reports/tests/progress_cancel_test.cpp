@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/inc/text_field.h"
 #include "module/reports/drivers_report.h"
 #include "module/reports/periodic_shift.h"

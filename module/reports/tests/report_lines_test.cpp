@@ -10,7 +10,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/reports/report_lines.h"
 #include "module/reports/tests/reports_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "module/core/opcje.h"
 #include "module/core/register_files.h"
 #include "module/inc/text_field.h"
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 #include "module/reports/manager_tools.h"
 #include "module/reports/report_browse.h"
 #include "module/reports/report_lines.h"

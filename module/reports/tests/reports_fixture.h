@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
 #include "module/reports/report_lines.h"

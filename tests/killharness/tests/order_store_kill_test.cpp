@@ -17,7 +17,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/registers.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_files.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"

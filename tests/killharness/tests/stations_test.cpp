@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "hostapi/host_slots.h"
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 #include "module/core/register_files.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/zamowienie.h"

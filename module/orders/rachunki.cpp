@@ -1,5 +1,5 @@
 // The bill registers: open and unsettled bills in the open slots.
-#include "module/billing/rachunki.h"
+#include "module/orders/rachunki.h"
 
 #include <time.h>
 

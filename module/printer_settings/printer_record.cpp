@@ -1,4 +1,4 @@
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printer_record.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "module/core/log.h"
 #include "module/core/settings_store.h"
 #include "module/inc/trace.h"
-#include "module/printing/printer_cache.h"
+#include "module/printer_settings/printer_cache.h"
 
 namespace mesora {
 

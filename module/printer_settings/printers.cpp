@@ -1,6 +1,6 @@
-#include "module/printing/printers.h"
-#include "module/printing/printer_cache.h"
-#include "module/printing/printer_record.h"
+#include "module/printer_settings/printers.h"
+#include "module/printer_settings/printer_cache.h"
+#include "module/printer_settings/printer_record.h"
 
 #include <cstddef>
 #include <cstdio>

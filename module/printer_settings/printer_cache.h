@@ -3,7 +3,7 @@
 // its record's cache mark is 1.
 #include <cstring>
 
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/printing/printers.h"
+#include "module/printer_settings/printers.h"
 
 namespace mesora {
 
