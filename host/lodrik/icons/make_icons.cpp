@@ -116,6 +116,22 @@ void Forward(Canvas& c) {
   c.Polygon(arrow);
 }
 
+// 28022: up, a page back or the next hall: the arrow pointing up.
+void Up(Canvas& c) {
+  c.SetPen(kOutline, 1);
+  c.SetBrush(RGB(60, 150, 230));
+  const POINT arrow[] = {{16, 3}, {27, 15}, {21, 15}, {21, 29}, {11, 29}, {11, 15}, {5, 15}};
+  c.Polygon(arrow);
+}
+
+// 28023: down, a page on or the previous hall: the arrow pointing down.
+void Down(Canvas& c) {
+  c.SetPen(kOutline, 1);
+  c.SetBrush(RGB(60, 150, 230));
+  const POINT arrow[] = {{16, 29}, {27, 17}, {21, 17}, {21, 3}, {11, 3}, {11, 17}, {5, 17}};
+  c.Polygon(arrow);
+}
+
 // 28046: a tap on a line's name edits its note: a sheet with lines.
 void Note(Canvas& c) {
   c.SetPen(kOutline, 2);
@@ -189,7 +205,7 @@ int main(int argc, char** argv) {
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
                          {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
-                         {28020, Forward}, {28046, Note}, {28061, AddOns}, {16465, KeyboardOn}, {28007, KeyboardOff},
+                         {28020, Forward}, {28022, Up}, {28023, Down}, {28046, Note}, {28061, AddOns}, {16465, KeyboardOn}, {28007, KeyboardOff},
                          {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);
