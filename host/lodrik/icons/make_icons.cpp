@@ -1,6 +1,8 @@
 // Draws the host's small status icons as 32 x 32 PNG files into a folder:
 //   lodrik_make_icons host/lodrik/icons
+#include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "platform/canvas.h"
@@ -100,21 +102,24 @@ void EmptyBox(Canvas& c) {
   c.Rectangle(RECT{3, 3, 29, 29});
 }
 
-// 28021: back to the previous page: an arrow to the left.
-void Back(Canvas& c) {
+// The blue arrows of the paging and hall keys, drawn from their outline.
+void Arrow(Canvas& c, std::span<const POINT> outline) {
   c.SetPen(kOutline, 1);
   c.SetBrush(RGB(60, 150, 230));
-  const POINT arrow[] = {{3, 16}, {15, 5}, {15, 11}, {29, 11}, {29, 21}, {15, 21}, {15, 27}};
-  c.Polygon(arrow);
+  c.Polygon(outline);
 }
 
+// 28021: back to the previous page: an arrow to the left.
+void Back(Canvas& c) { Arrow(c, std::array<POINT, 7>{{{3, 16}, {15, 5}, {15, 11}, {29, 11}, {29, 21}, {15, 21}, {15, 27}}}); }
+
 // 28020: on to the next page: the same arrow to the right.
-void Forward(Canvas& c) {
-  c.SetPen(kOutline, 1);
-  c.SetBrush(RGB(60, 150, 230));
-  const POINT arrow[] = {{29, 16}, {17, 5}, {17, 11}, {3, 11}, {3, 21}, {17, 21}, {17, 27}};
-  c.Polygon(arrow);
-}
+void Forward(Canvas& c) { Arrow(c, std::array<POINT, 7>{{{29, 16}, {17, 5}, {17, 11}, {3, 11}, {3, 21}, {17, 21}, {17, 27}}}); }
+
+// 28022: up, a page back or the next hall: the arrow pointing up.
+void Up(Canvas& c) { Arrow(c, std::array<POINT, 7>{{{16, 3}, {27, 15}, {21, 15}, {21, 29}, {11, 29}, {11, 15}, {5, 15}}}); }
+
+// 28023: down, a page on or the previous hall: the arrow pointing down.
+void Down(Canvas& c) { Arrow(c, std::array<POINT, 7>{{{16, 29}, {27, 17}, {21, 17}, {21, 3}, {11, 3}, {11, 17}, {5, 17}}}); }
 
 // 28046: a tap on a line's name edits its note: a sheet with lines.
 void Note(Canvas& c) {
@@ -189,7 +194,7 @@ int main(int argc, char** argv) {
   };
   const Entry icons[] = {{28032, Clock}, {28082, Cloche}, {28130, Key}, {28097, Bag}, {28140, Car},
                          {28003, Tick},  {28039, ChosenAddOn}, {28016, Deducted}, {28041, EmptyBox}, {28021, Back},
-                         {28020, Forward}, {28046, Note}, {28061, AddOns}, {16465, KeyboardOn}, {28007, KeyboardOff},
+                         {28020, Forward}, {28022, Up}, {28023, Down}, {28046, Note}, {28061, AddOns}, {16465, KeyboardOn}, {28007, KeyboardOff},
                          {16786, Card},  {28239, Finish}, {23010, Terminal}, {28080, EmptyBox}, {28079, Tick}};
   for (const Entry& e : icons) {
     Canvas c(32, 32, kNoColour);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "floor_fixture.h"
@@ -286,6 +287,12 @@ TEST_F(HallView, WaiterTablesAreMarkedHallByHall) {
   platform::Image all = platform::Image::LoadPng((pictures_ / "32201-all.png").string());
   ASSERT_FALSE(start.Empty());
   ASSERT_FALSE(all.Empty());
+  // The hall keys above and below the hall's number show their arrows (their
+  // texts give way to the pictures): the next hall's up, the previous one's
+  // down, each at its head and its shaft.
+  const std::pair<int, int> arrows[] = {{840, 164}, {848, 175}, {840, 268}, {848, 257}};
+  for (const auto& [x, y] : arrows)
+    EXPECT_EQ(start.PixelArgb(x, y) & 0xFFFFFFu, 0x3C96E6u) << x << "," << y;
   // A view-mode plan leaves its picture in the cache for the next time.
   int32_t rects[4];
   ASSERT_GT(HostScreenRects(rects, 1), 0);
