@@ -179,5 +179,53 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
   HostTouchScreenFlag() = 0;
 }
 
+// Every control of the group picture chooser over 59 pictures and "no
+// picture" (two pages of 48 and the rest): a picture ends the chooser with
+// it, the four paging buttons move the page and the title does nothing;
+// Wyjście and Esc end it with nothing chosen.
+TEST_F(GroupButtons, EveryControlOfThePictureChooserDoesItsOwn) {
+  for (int i = 1; i <= 59; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    Picture(name);
+  }
+  struct Case {
+    std::string what;
+    std::string script;  // the chooser still shows its title after it
+    std::string end;     // its last step
+    int chosen;          // the answer (-1 nothing)
+  };
+  auto cell = [](int c) { return "click " + std::to_string(17665 + c) + "\n"; };
+  const std::vector<Case> cases = {
+      {"the title", "click 17930\n", cell(1), 1},
+      {"the first cell: no picture", "", cell(0), 0},
+      {"the last cell of the page", "", cell(47), 47},
+      // 60 items in rows of 8: the last page shows rows 3 to 8, items 16 on.
+      {"a page on: no further than the last page", "click 17715\n", cell(2), 18},
+      {"the last page", "click 17716\n", cell(43), 59},
+      {"the last page's cells past the last picture are hidden",
+       "click 17716\nexpect-state 17708 0x800 0\nexpect-state 17709 0x800 1\nexpect-state 17712 0x800 1\n", "key Esc\n", -1},
+      {"a page on, a page back", "click 17715\nclick 17714\n", cell(3), 3},
+      {"the first page", "click 17716\nclick 17713\n", cell(4), 4},
+      {"a page back on the first is off", "expect-state 17714 2 1\nexpect-state 17713 2 1\n", cell(5), 5},
+      {"Wyjście", "click 17715\n", "click 17409\n", -1},
+      {"Esc", "", "key Esc\n", -1},
+  };
+  const std::string title = "expect-text 17930 \"\\x01c\\x01WYBÓR OBRAZKA DLA GRUPY \\\"Zupy\\\"\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WyborObrazkaGrupy chooser("Zupy");
+    char name[64] = "untouched";
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + c.end).c_str()), 0);
+    EXPECT_EQ(chooser.Run(0, name, sizeof name), c.chosen);
+    EXPECT_STREQ(FailuresWithScriptLeftOver(), "");
+    char expected[16] = "untouched";
+    if (c.chosen == 0) expected[0] = 0;
+    if (c.chosen > 0) std::snprintf(expected, sizeof expected, "p%02d.png", c.chosen);
+    EXPECT_STREQ(name, expected);
+  }
+}
+
 }  // namespace
 }  // namespace mesora::test
