@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -20,6 +21,7 @@
 #include "module/products/group_button_editor.h"
 #include "module/products/product_form.h"
 #include "module/products/product_settings.h"
+#include "module/inc/tests/script_used_up.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/products/towary.h"
 #include "module/templates/templates.h"
@@ -780,6 +782,84 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   bool optional = false;
   EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
   EXPECT_TRUE(optional);
+}
+
+// Every control of the set's component list pressed over a set of
+// Margherita and Żurek (not printed in the kitchen): what each changes in
+// the working record and the screen's block; only OK and Esc end it.
+TEST_F(ComponentEditor, EveryControlOfTheComponentListDoesItsOwn) {
+  const ComponentSlot margherita{0, 1, 0, 1000}, zurek{0, 4, 0x0002, 1000};
+  using Check = std::function<void(const ProductSetRecord&, const ComponentEditorData&)>;
+  auto slots = [](std::vector<ComponentSlot> want) {
+    return [want](const ProductSetRecord& r, const ComponentEditorData&) {
+      for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(+r.slots[i].productId, +want[i].productId);
+        EXPECT_EQ(+r.slots[i].warehouse, +want[i].warehouse);
+        EXPECT_EQ(+r.slots[i].flags, +want[i].flags);
+        EXPECT_EQ(+r.slots[i].multiplier, +want[i].multiplier);
+      }
+    };
+  };
+  auto row = [](int n) {
+    return [n](const ProductSetRecord&, const ComponentEditorData& d) { EXPECT_EQ(d.currentRow, n); };
+  };
+  struct Case {
+    std::string what;
+    std::string script;  // the list still shows its title after it
+    Check check;
+    std::string end = "key F12\n";
+  };
+  std::vector<Case> cases;
+  for (int box = 0; box < 8; ++box)
+    cases.push_back({"flag box " + std::to_string(box + 1), "click " + std::to_string(16651 + box) + "\n",
+                     slots({{0, 1, static_cast<uint16_t>(1u << box), 1000}, zurek})});
+  const int at = [] {
+    CTowaryGastro c{CatalogueSettings{}};
+    c.LoadCatalogue(1);
+    return c.IndexInGroup(1, 1, 0);
+  }();
+  const std::vector<Case> more = {
+      {"Mnożnik", "key F2\ntype 3\n", slots({{0, 1, 0, 3000}, zurek})},
+      {"Dodaj: the product chosen in the list",
+       "key F3\nkey F4\nchoose 16641 " + std::to_string(at) + "\nend 0x5001\nexpect-value 16641 2\n",
+       slots({margherita, zurek, margherita})},
+      {"Usuń", "key F4\n", slots({zurek, {}})},
+      {"Dodaj grupę: articles of a group", "answer 3\nkey F5\n", slots({margherita, zurek, {3, 0, 0x4801, 1000}})},
+      {"W górę", "choose 16641 1\nkey F7\nexpect-value 16641 0\n", slots({zurek, margherita})},
+      {"W dół", "key F8\nexpect-value 16641 1\n", slots({zurek, margherita})},
+      {"Dziel", "key F9\n", slots({{0, 0, kComponentPageBreak, 1000}, margherita, zurek})},
+      {"to the end", "click 30208\nexpect-value 16641 99\n", row(99)},
+      {"to the start", "click 30208\nclick 33792\nexpect-value 16641 0\n", row(0)},
+      {"a page down", "click 20736\nexpect-value 16641 15\n", row(15)},
+      {"a page up", "click 20736\nclick 20736\nclick 18688\nexpect-value 16641 15\n", row(15)},
+      {"the pizza switch", "click 16662\n",
+       [](const ProductSetRecord&, const ComponentEditorData& d) { EXPECT_EQ(d.pizza, 1); }},
+      {"the most components and the free ones", "set 16712 \"5\"\nset 16714 \"2\"\n",
+       [](const ProductSetRecord&, const ComponentEditorData& d) {
+         EXPECT_EQ(d.maxComponents, 5);
+         EXPECT_EQ(d.freeComponents, 2);
+       }},
+      {"Esc", "click 16651\n", [](const ProductSetRecord&, const ComponentEditorData&) {}, "key Esc\n"},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista składników zestawu\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    t.WorkingSet() = ProductSetRecord{};
+    t.WorkingSet().slots[0] = margherita;
+    t.WorkingSet().slots[1] = zurek;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    if (c.what.rfind("Dodaj grupę", 0) == 0) HostTestQueueGroupChoice(2);
+    Edit(t, kComponentEditorTemplate, title + c.script + title + c.end);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(last_, c.end == "key Esc\n" ? dialogs::kCancel : dialogs::kOk);
+    EXPECT_EQ(HostTestBoxCount(0), c.what.rfind("Dodaj grupę", 0) == 0 ? 1 : 0);
+    c.check(t.WorkingSet(), data_);
+  }
 }
 
 TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
