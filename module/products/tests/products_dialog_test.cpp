@@ -585,6 +585,57 @@ TEST_F(ProductsDialog, MarkingAllFollowsTheFirstListedProduct) {
   EXPECT_EQ(t.ListRow(4), "") << "past the list";
 }
 
+// Every control of the product list pressed over the kitchen's four
+// products: the filter fields and "Filtruj", "Czyść", the kind boxes,
+// marking one and all, the paging buttons and a typed letter each do their
+// own; only OK (the row's product), Anuluj and Esc end the list.
+TEST_F(ProductsDialog, EveryControlOfTheProductListDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string script;  // the list still shows its title after it
+    size_t listed;       // the products listed at the end
+    int marked;
+    const char* name;    // the name filter afterwards
+    const char* chosen;  // the product OK takes ("" none)
+    std::string end = "key F12\n";
+  };
+  const std::vector<Case> cases = {
+      {"a row", "choose 16641 2\n", 4, 0, "", "Capricciosa"},
+      {"the name filter, then Filtruj", "set 16642 \"mar\"\nkey F3\n", 1, 0, "mar", "Margherita"},
+      {"the name filter alone filters nothing", "set 16642 \"mar\"\n", 4, 0, "mar", "Margherita"},
+      {"the symbol filter, then Filtruj", "set 16643 \"s4\"\nclick 0x3D00\n", 1, 0, "", "Żurek"},
+      {"the group filter, then Filtruj", "set 16644 \"zup\"\nkey F3\n", 1, 0, "", "Żurek"},
+      {"Czyść", "set 16642 \"mar\"\nkey F3\nkey F4\nexpect-text 16642 \"\"\n", 4, 0, "", "Margherita"},
+      {"Towary", "click 16651\nexpect-value 16651 1\n", 4, 0, "", "Margherita"},
+      {"Dodatki", "click 16652\n", 0, 0, "", ""},
+      {"Zestawy", "click 16653\n", 0, 0, "", ""},
+      {"Zaznacz", "choose 16641 1\nclick 20992\n", 4, 1, "", "Pizza_12"},
+      {"Zaznacz wszystkie", "click 1\n", 4, 4, "", "Margherita"},
+      {"to the end", "click 30208\nexpect-value 16641 3\n", 4, 0, "", "Żurek"},
+      {"to the start", "click 30208\nclick 33792\nexpect-value 16641 0\n", 4, 0, "", "Margherita"},
+      {"a page down", "click 20736\nexpect-value 16641 3\n", 4, 0, "", "Żurek"},
+      {"a page up", "click 30208\nclick 18688\nexpect-value 16641 0\n", 4, 0, "", "Margherita"},
+      {"a typed letter goes into the name filter", "key 77\nexpect-text 16642 \"M\"\n", 4, 0, "M", "Margherita"},
+      {"Anuluj", "choose 16641 1\n", 4, 0, "", "", "click 0x5002\n"},
+      {"Esc", "choose 16641 1\n", 4, 0, "", "", "key Esc\n"},
+  };
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista produktów\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProductFilter(ProductFilterBlock{});
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + c.end).c_str()), 0);
+    const ProductEntry* chosen = t.FilterProducts(0);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(t.FilterHits().size(), c.listed);
+    EXPECT_EQ(t.MarkedCount(), c.marked);
+    EXPECT_STREQ(t.Filter().name, c.name);
+    EXPECT_EQ(chosen ? std::string(chosen->name) : std::string(), demo::Mz(c.chosen));
+  }
+}
+
 TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   LocalPrinterRecord bar{};
   std::strcpy(bar.name, "Bar");
