@@ -668,6 +668,112 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   EXPECT_EQ(+d.checks[7], 1) << "the product form's value is kept";
 }
 
+// Every control of the new products' defaults pressed in turn: each box
+// and list sets its own value only; the printers' boxes carry the kitchen
+// printers' names; only OK stores, Anuluj and Esc keep what was stored.
+TEST_F(ProductsDialog, EveryControlOfTheProductDefaultsSetsItsOwnValue) {
+  LocalPrinterRecord bar{};
+  std::strcpy(bar.name, "Bar");
+  CacheLocalPrinter(&bar, 10);
+  struct Case {
+    std::string press;
+    std::function<void(ProductDefaults&)> change;
+  };
+  const int options[10] = {16692, 16698, 16693, 16694, 16695, 16696, 16697, 16699, 16700, 16701};
+  std::vector<Case> cases;
+  for (int n = 0; n < 10; ++n)
+    cases.push_back({"click " + std::to_string(options[n]) + "\n", [n](ProductDefaults& d) { d.checks[n] = 1; }});
+  const int printers[12] = {16732, 16733, 16734, 16735, 16736, 16737, 16738, 16739, 16740, 16838, 16839, 16840};
+  for (int n = 0; n < 12; ++n)
+    cases.push_back({"click " + std::to_string(printers[n]) + "\n",
+                     [n](ProductDefaults& d) { d.printers = static_cast<uint16_t>(1u << n); }});
+  cases.push_back({"choose 16762 1\n", [](ProductDefaults& d) { d.afterChoice = 1; }});
+  cases.push_back({"choose 16772 7\n", [](ProductDefaults& d) { d.colour = 7; }});
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Domyślne parametry towaru\"\nexpect-text 16839 \"Bar\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    for (const char* end : {"key F12\n", "click 0x5002\n", "key Esc\n"}) {
+      SCOPED_TRACE(end);
+      WriteProductDefaults(ProductDefaults{});
+      CTowary t{CatalogueSettings{}};
+      HostTestSetDialogScript(nullptr);
+      ASSERT_EQ(HostTestSetDialogScript((title + c.press + title + end).c_str()), 0);
+      t.EditProductDefaults(0);
+      EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+      ProductDefaults want{}, stored{};
+      if (end[4] == 'F') c.change(want);
+      ReadProductDefaults(stored);
+      EXPECT_EQ(std::memcmp(&stored, &want, sizeof want), 0);
+    }
+  }
+}
+
+// Every control of the group defaults pressed in turn: each "Zmień" box
+// enables its own value's controls only, and the value then set is taken
+// with its mark; only OK, Anuluj and Esc end the screen.
+TEST_F(ProductsDialog, EveryChangeBoxOfTheGroupDefaultsEnablesItsOwnValue) {
+  struct Case {
+    int mark;                   // the "Zmień" box
+    std::vector<int> controls;  // what it enables
+    std::string press;          // the value set once enabled
+    std::function<void(const ProductDefaults&)> check;
+  };
+  auto option = [](int n) { return [n](const ProductDefaults& d) { EXPECT_EQ(+d.checks[n], 1); }; };
+  const int options[10] = {16692, 16698, 16693, 16694, 16695, 16696, 16697, 16699, 16700, 16701};
+  const int marks[10] = {16702, 16708, 16703, 16704, 16705, 16706, 16707, 16709, 16710, 16711};
+  std::vector<Case> cases;
+  for (int n = 0; n < 10; ++n)
+    cases.push_back({marks[n], {options[n]}, "click " + std::to_string(options[n]) + "\n", option(n)});
+  cases.push_back({16742,
+                   {16731, 16732, 16733, 16734, 16735, 16736, 16737, 16738, 16739, 16740, 16838, 16839, 16840},
+                   "click 16734\nclick 16840\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.printers, 0x0804); }});
+  // The go-to group is enabled with its mark; its value is the host's group
+  // list's and is not pressed here.
+  cases.push_back({16744, {17236, 17237}, "", [](const ProductDefaults&) {}});
+  cases.push_back({16746, {16761, 16762}, "choose 16762 1\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.afterChoice, 1); }});
+  cases.push_back({16748, {16771, 16772}, "choose 16772 3\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.colour, 3); }});
+  cases.push_back({16750, {16773, 16774}, "set 16774 \"12.5\"\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.discount, 12500); }});
+  cases.push_back({16752, {16775, 16776}, "choose 16776 1\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.availability, 1); }});
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Domyślne parametry grupy\"\n";
+  auto state = [](const std::vector<int>& ids, int disabled) {
+    std::string s;
+    for (int id : ids) s += "expect-state " + std::to_string(id) + " 2 " + std::to_string(disabled) + "\n";
+    return s;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.mark);
+    // Another value's controls stay disabled.
+    const std::vector<int>& other = cases[(i + 1) % cases.size()].controls;
+    for (const char* end : {"key F12\n", "click 0x5002\n", "key Esc\n"}) {
+      SCOPED_TRACE(end);
+      // From no defaults and no marks stored.
+      WriteProductDefaults(ProductDefaults{});
+      const int16_t none[16] = {};
+      WriteDefaultMarks(none);
+      CTowary t{CatalogueSettings{}};
+      HostTestSetDialogScript(nullptr);
+      ASSERT_EQ(HostTestSetDialogScript((title + state(c.controls, 1) + "click " + std::to_string(c.mark) + "\n" +
+                                         state(c.controls, 0) + state(other, 1) + c.press + title + end)
+                                            .c_str()),
+                0);
+      t.EditGroupDefaults(0);
+      EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+      const GroupDefaultsForm& f = t.GroupDefaults();
+      const bool ok = end[4] == 'F';
+      for (int m = 0; m < 16; ++m) EXPECT_EQ(+f.marks[m], ok && m == static_cast<int>(i) ? 1 : 0) << m;
+      if (ok) c.check(f.values);
+      const ProductDefaults untouched{};
+      if (!ok) EXPECT_EQ(std::memcmp(&f.values, &untouched, sizeof untouched), 0);
+    }
+  }
+}
+
 TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
   ProductDefaults all{};
   all.discount = 5000;
