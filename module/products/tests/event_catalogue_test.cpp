@@ -312,7 +312,7 @@ TEST_F(EventCatalogue, EveryControlOfTheChooserDoesItsOwn) {
       ASSERT_NE(id, 0);
       ASSERT_GE(events.ChosenPosition(), 0);
       EXPECT_EQ(std::string(events.EventAt(events.ChosenPosition())->name), demo::Mz(c.chosen));
-      EXPECT_EQ(events.EventAt(events.ChosenPosition())->id, id);
+      EXPECT_EQ(int{events.EventAt(events.ChosenPosition())->id}, id);
     } else {
       EXPECT_EQ(id, 0);
     }
