@@ -1019,6 +1019,62 @@ TEST_F(ComponentEditor, EveryControlOfTheComponentListDoesItsOwn) {
   }
 }
 
+// Every control of an article's individual add-ons list pressed over
+// Margherita and Żurek, with Capricciosa an add-on: F11 adds add-ons only,
+// F3 and F9 are not there; only OK and Esc end the list.
+TEST_F(ComponentEditor, EveryControlOfTheAddOnListDoesItsOwn) {
+  const ComponentSlot margherita{0, 1, 0, 1000}, zurek{0, 4, 0x0002, 1000}, capricciosa{0, 3, 0, 1000};
+  struct Case {
+    std::string what;
+    std::string script;
+    std::vector<ComponentSlot> slots;
+    std::string box;  // the message shown ("" none)
+    std::string end = "key F12\n";
+  };
+  const std::vector<Case> cases = {
+      {"Mnożnik", "key F2\ntype 2\n", {{0, 1, 0, 2000}, zurek}},
+      {"Dodaj: the add-ons listed", "click 0x8500\nchoose 16641 0\nend 0x5001\nexpect-value 16641 2\n",
+       {margherita, zurek, capricciosa}},
+      {"Dodaj: an article refused", "key F11\nclick 16652\nchoose 16641 0\nend 0x5001\n", {margherita, zurek, {}},
+       "W liście dodatków indywidualnych można dodawać tylko produkty o statusie 'dodatki'."},
+      {"F3 and F9 are not there", "key F3\nkey F9\n", {margherita, zurek, {}}},
+      {"Usuń", "key F4\n", {zurek, {}}},
+      {"Dodaj grupę: add-ons of all groups", "answer 2\nkey F5\n", {margherita, zurek, {0, 0, 0x6001, 1000}}},
+      {"W górę", "choose 16641 1\nkey F7\n", {zurek, margherita}},
+      {"W dół", "key F8\n", {zurek, margherita}},
+      {"the paging buttons", "click 30208\nexpect-value 16641 99\nclick 18688\nexpect-value 16641 84\n"
+                             "click 20736\nexpect-value 16641 99\nclick 33792\nexpect-value 16641 0\n",
+       {margherita, zurek}},
+      {"Esc", "key F4\n", {zurek}, "", "key Esc\n"},
+  };
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista dodatków indywidualnych\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    t.FindInGroup(1, 3, 0)->type = 1;
+    t.WorkingSet() = ProductSetRecord{};
+    t.WorkingSet().slots[0] = margherita;
+    t.WorkingSet().slots[1] = zurek;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    Edit(t, kAddOnEditorTemplate, title + c.script + title + c.end, 0);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(last_, c.end == "key Esc\n" ? dialogs::kCancel : dialogs::kOk);
+    const bool asked = c.what.rfind("Dodaj grupę", 0) == 0;
+    EXPECT_EQ(HostTestBoxCount(0), c.box.empty() && !asked ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(Box(), c.box);
+    for (size_t i = 0; i < c.slots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const ComponentSlot& r = t.WorkingSet().slots[i];
+      EXPECT_EQ(+r.productId, +c.slots[i].productId);
+      EXPECT_EQ(+r.warehouse, +c.slots[i].warehouse);
+      EXPECT_EQ(+r.flags, +c.slots[i].flags);
+      EXPECT_EQ(+r.multiplier, +c.slots[i].multiplier);
+    }
+  }
+}
+
 TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
   // A stored place past the groups opens on the first group.
   WriteLastPosition(99, 5);
