@@ -69,8 +69,11 @@ TEST_F(GroupButtons, TheChooserListsPicturesByMaskSkippingFolders) {
 
 TEST_F(GroupButtons, TheEditorMovesNamesAndPicturesGroups) {
   Picture("pizza.png");
+  // The order of this data folder's groups, whatever the host kept before.
+  HostOpenProductGroups(-1, 0);
   const int32_t* before = HostProductGroupOrder();
   const int32_t g0 = before[0], g1 = before[1], g2 = before[2];
+  HostOpenProductGroups(0, 0);
   ASSERT_EQ(HostTestSetDialogScript("click 17423\nclick 17424\nclick 17424\nclick 17423\nkey Esc\n"), 0);
   EXPECT_EQ(OpenGroupButtonEditor(), 0);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
@@ -111,6 +114,7 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
   };
   HostOpenProductGroups(-1, 0);
   const std::vector<int> groups = {HostProductGroupOrder()[0], HostProductGroupOrder()[1], HostProductGroupOrder()[2]};
+  HostOpenProductGroups(0, 0);
   auto now = [&groups] {
     HostOpenProductGroups(-1, 0);
     State s;
@@ -119,6 +123,7 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
       s.names.push_back(reinterpret_cast<const char*>(HostProductGroupTable(g) + 2));
       s.pictures.push_back(HostGroupPictureFile(g));
     }
+    HostOpenProductGroups(0, 0);
     return s;
   };
   const State start = now();
@@ -153,9 +158,9 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
                           "expect-text 17410 \"\\x01c\\x01Klawiat.\"\n", none},
       {"Esc ends it with the order moved", "click 17424\n", swapped(0, 1), "key Esc\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // Each case from the three groups as they started.
+  // The three groups as they started (the host keeps its tables for the
+  // whole program).
+  auto restore = [&] {
     HostOpenProductGroups(-1, 0);
     HostWriteProductGroupOrder(start.order.data(), 3);
     for (size_t i = 0; i < 3; ++i) {
@@ -163,6 +168,10 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
       HostSetGroupPicture(groups[i], start.pictures[i].c_str());
     }
     HostOpenProductGroups(0, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore();
     ASSERT_TRUE(now() == start);
     HostTouchScreenFlag() = 0;
     HostTestSetDialogScript(nullptr);
@@ -176,6 +185,7 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
     EXPECT_EQ(after.names, expected.names);
     EXPECT_EQ(after.pictures, expected.pictures);
   }
+  restore();
   HostTouchScreenFlag() = 0;
 }
 
