@@ -29,6 +29,7 @@
 #include "module/inc/host_edge.h"
 #include "module/inc/order_records.h"
 #include "module/templates/templates.h"
+#include "module/inc/tests/script_used_up.h"
 #include "tests/killharness/killharness.h"
 
 namespace mesora {
@@ -365,7 +366,7 @@ TEST_F(Browse, EveryBoxOfTheCopyDialogCopiesItsOwnPart) {
     std::memcpy(list.Row<WaiterRecord>(0), &target, sizeof target);
     list.At(0);
     list.Press(kF8, 1860);
-    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
     ASSERT_GE(HostTestBoxCount(0), 1);
     EXPECT_EQ(Box(0), "Czy skopiować uprawnienia oraz stoliki od innego operatora?");
     WaiterRecord after;

@@ -10,6 +10,7 @@
 #include "module/core/tests/log_fixture.h"
 #include "module/operators/operator_rights.h"
 #include "module/templates/templates.h"
+#include "module/inc/tests/script_used_up.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(Rights, EveryControlDoesItsOwnAndOnlyOkAndCancelEnd) {
     const std::string end = c.end == 0 ? "key Esc\n" : "click " + std::to_string(c.end) + "\n";
     ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + end).c_str()), 0);
     EXPECT_EQ(EditOperatorRights(&block, "Anna"), c.end == 20481 ? dialogs::kOk : dialogs::kCancel);
-    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
     for (int p = 1; p <= 9; ++p)
       EXPECT_EQ(block.pages[p - 1].word, p == c.page ? c.word : 0) << "page " << p;
     // The page opened next time: the one left shown (a cancelled screen

@@ -17,6 +17,7 @@
 #include "module/products/tests/event_fixture.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/templates/templates.h"
+#include "module/inc/tests/script_used_up.h"
 
 namespace mesora::test {
 namespace {
@@ -305,13 +306,13 @@ TEST_F(EventCatalogue, EveryControlOfTheChooserDoesItsOwn) {
     const std::string title = "expect-text 0 \"Lista imprez\"\n";
     ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + c.end + "\n").c_str()), 0);
     const int id = events.ChooseEvent(0);
-    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_STREQ(FailuresWithScriptLeftOver(), "");
     EXPECT_EQ(events.EventCount(), c.count);
     if (*c.chosen) {
       ASSERT_NE(id, 0);
       ASSERT_GE(events.ChosenPosition(), 0);
       EXPECT_EQ(std::string(events.EventAt(events.ChosenPosition())->name), demo::Mz(c.chosen));
-      EXPECT_EQ(events.EventAt(events.ChosenPosition())->id, id);
+      EXPECT_EQ(int{events.EventAt(events.ChosenPosition())->id}, id);
     } else {
       EXPECT_EQ(id, 0);
     }
@@ -364,7 +365,7 @@ TEST_F(EventCatalogue, EveryControlOfThePlanPagesIt) {
                                           .c_str()),
               0);
     EXPECT_NE(events.ChooseEvent(0), 0);
-    EXPECT_STREQ(HostTestDialogFailures(0), "");
+    EXPECT_STREQ(FailuresWithScriptLeftOver(), "");
   }
   HostTestSetDialogScript(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -20,6 +21,7 @@
 #include "module/products/group_button_editor.h"
 #include "module/products/product_form.h"
 #include "module/products/product_settings.h"
+#include "module/inc/tests/script_used_up.h"
 #include "module/products/tests/products_fixture.h"
 #include "module/products/towary.h"
 #include "module/templates/templates.h"
@@ -583,6 +585,57 @@ TEST_F(ProductsDialog, MarkingAllFollowsTheFirstListedProduct) {
   EXPECT_EQ(t.ListRow(4), "") << "past the list";
 }
 
+// Every control of the product list pressed over the kitchen's four
+// products: the filter fields and "Filtruj", "Czyść", the kind boxes,
+// marking one and all, the paging buttons and a typed letter each do their
+// own; only OK (the row's product), Anuluj and Esc end the list.
+TEST_F(ProductsDialog, EveryControlOfTheProductListDoesItsOwn) {
+  struct Case {
+    std::string what;
+    std::string script;  // the list still shows its title after it
+    size_t listed;       // the products listed at the end
+    int marked;
+    const char* name;    // the name filter afterwards
+    const char* chosen;  // the product OK takes ("" none)
+    std::string end = "key F12\n";
+  };
+  const std::vector<Case> cases = {
+      {"a row", "choose 16641 2\n", 4, 0, "", "Capricciosa"},
+      {"the name filter, then Filtruj", "set 16642 \"mar\"\nkey F3\n", 1, 0, "mar", "Margherita"},
+      {"the name filter alone filters nothing", "set 16642 \"mar\"\n", 4, 0, "mar", "Margherita"},
+      {"the symbol filter, then Filtruj", "set 16643 \"s4\"\nclick 0x3D00\n", 1, 0, "", "Żurek"},
+      {"the group filter, then Filtruj", "set 16644 \"zup\"\nkey F3\n", 1, 0, "", "Żurek"},
+      {"Czyść", "set 16642 \"mar\"\nkey F3\nkey F4\nexpect-text 16642 \"\"\n", 4, 0, "", "Margherita"},
+      {"Towary", "click 16651\nexpect-value 16651 1\n", 4, 0, "", "Margherita"},
+      {"Dodatki", "click 16652\n", 0, 0, "", ""},
+      {"Zestawy", "click 16653\n", 0, 0, "", ""},
+      {"Zaznacz", "choose 16641 1\nclick 20992\n", 4, 1, "", "Pizza_12"},
+      {"Zaznacz wszystkie", "click 1\n", 4, 4, "", "Margherita"},
+      {"to the end", "click 30208\nexpect-value 16641 3\n", 4, 0, "", "Żurek"},
+      {"to the start", "click 30208\nclick 33792\nexpect-value 16641 0\n", 4, 0, "", "Margherita"},
+      {"a page down", "click 20736\nexpect-value 16641 3\n", 4, 0, "", "Żurek"},
+      {"a page up", "click 30208\nclick 18688\nexpect-value 16641 0\n", 4, 0, "", "Margherita"},
+      {"a typed letter goes into the name filter", "key 77\nexpect-text 16642 \"M\"\n", 4, 0, "M", "Margherita"},
+      {"Anuluj", "choose 16641 1\n", 4, 0, "", "", "click 0x5002\n"},
+      {"Esc", "choose 16641 1\n", 4, 0, "", "", "key Esc\n"},
+  };
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista produktów\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProductFilter(ProductFilterBlock{});
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    HostTestSetDialogScript(nullptr);
+    ASSERT_EQ(HostTestSetDialogScript((title + c.script + title + c.end).c_str()), 0);
+    const ProductEntry* chosen = t.FilterProducts(0);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(t.FilterHits().size(), c.listed);
+    EXPECT_EQ(t.MarkedCount(), c.marked);
+    EXPECT_STREQ(t.Filter().name, c.name);
+    EXPECT_EQ(chosen ? std::string(chosen->name) : std::string(), demo::Mz(c.chosen));
+  }
+}
+
 TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   LocalPrinterRecord bar{};
   std::strcpy(bar.name, "Bar");
@@ -613,6 +666,112 @@ TEST_F(ProductsDialog, PrinterNamesAndGroupDefaults) {
   ReadProductDefaults(d);
   EXPECT_EQ(+d.checks[0], 1);
   EXPECT_EQ(+d.checks[7], 1) << "the product form's value is kept";
+}
+
+// Every control of the new products' defaults pressed in turn: each box
+// and list sets its own value only; the printers' boxes carry the kitchen
+// printers' names; only OK stores, Anuluj and Esc keep what was stored.
+TEST_F(ProductsDialog, EveryControlOfTheProductDefaultsSetsItsOwnValue) {
+  LocalPrinterRecord bar{};
+  std::strcpy(bar.name, "Bar");
+  CacheLocalPrinter(&bar, 10);
+  struct Case {
+    std::string press;
+    std::function<void(ProductDefaults&)> change;
+  };
+  const int options[10] = {16692, 16698, 16693, 16694, 16695, 16696, 16697, 16699, 16700, 16701};
+  std::vector<Case> cases;
+  for (int n = 0; n < 10; ++n)
+    cases.push_back({"click " + std::to_string(options[n]) + "\n", [n](ProductDefaults& d) { d.checks[n] = 1; }});
+  const int printers[12] = {16732, 16733, 16734, 16735, 16736, 16737, 16738, 16739, 16740, 16838, 16839, 16840};
+  for (int n = 0; n < 12; ++n)
+    cases.push_back({"click " + std::to_string(printers[n]) + "\n",
+                     [n](ProductDefaults& d) { d.printers = static_cast<uint16_t>(1u << n); }});
+  cases.push_back({"choose 16762 1\n", [](ProductDefaults& d) { d.afterChoice = 1; }});
+  cases.push_back({"choose 16772 7\n", [](ProductDefaults& d) { d.colour = 7; }});
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Domyślne parametry towaru\"\nexpect-text 16839 \"Bar\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    for (const char* end : {"key F12\n", "click 0x5002\n", "key Esc\n"}) {
+      SCOPED_TRACE(end);
+      WriteProductDefaults(ProductDefaults{});
+      CTowary t{CatalogueSettings{}};
+      HostTestSetDialogScript(nullptr);
+      ASSERT_EQ(HostTestSetDialogScript((title + c.press + title + end).c_str()), 0);
+      t.EditProductDefaults(0);
+      EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+      ProductDefaults want{}, stored{};
+      if (end[4] == 'F') c.change(want);
+      ReadProductDefaults(stored);
+      EXPECT_EQ(std::memcmp(&stored, &want, sizeof want), 0);
+    }
+  }
+}
+
+// Every control of the group defaults pressed in turn: each "Zmień" box
+// enables its own value's controls only, and the value then set is taken
+// with its mark; only OK, Anuluj and Esc end the screen.
+TEST_F(ProductsDialog, EveryChangeBoxOfTheGroupDefaultsEnablesItsOwnValue) {
+  struct Case {
+    int mark;                   // the "Zmień" box
+    std::vector<int> controls;  // what it enables
+    std::string press;          // the value set once enabled
+    std::function<void(const ProductDefaults&)> check;
+  };
+  auto option = [](int n) { return [n](const ProductDefaults& d) { EXPECT_EQ(+d.checks[n], 1); }; };
+  const int options[10] = {16692, 16698, 16693, 16694, 16695, 16696, 16697, 16699, 16700, 16701};
+  const int marks[10] = {16702, 16708, 16703, 16704, 16705, 16706, 16707, 16709, 16710, 16711};
+  std::vector<Case> cases;
+  for (int n = 0; n < 10; ++n)
+    cases.push_back({marks[n], {options[n]}, "click " + std::to_string(options[n]) + "\n", option(n)});
+  cases.push_back({16742,
+                   {16731, 16732, 16733, 16734, 16735, 16736, 16737, 16738, 16739, 16740, 16838, 16839, 16840},
+                   "click 16734\nclick 16840\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.printers, 0x0804); }});
+  // The go-to group is enabled with its mark; its value is the host's group
+  // list's and is not pressed here.
+  cases.push_back({16744, {17236, 17237}, "", [](const ProductDefaults&) {}});
+  cases.push_back({16746, {16761, 16762}, "choose 16762 1\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.afterChoice, 1); }});
+  cases.push_back({16748, {16771, 16772}, "choose 16772 3\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.colour, 3); }});
+  cases.push_back({16750, {16773, 16774}, "set 16774 \"12.5\"\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.discount, 12500); }});
+  cases.push_back({16752, {16775, 16776}, "choose 16776 1\n",
+                   [](const ProductDefaults& d) { EXPECT_EQ(+d.availability, 1); }});
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Domyślne parametry grupy\"\n";
+  auto state = [](const std::vector<int>& ids, int disabled) {
+    std::string s;
+    for (int id : ids) s += "expect-state " + std::to_string(id) + " 2 " + std::to_string(disabled) + "\n";
+    return s;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.mark);
+    // Another value's controls stay disabled.
+    const std::vector<int>& other = cases[(i + 1) % cases.size()].controls;
+    for (const char* end : {"key F12\n", "click 0x5002\n", "key Esc\n"}) {
+      SCOPED_TRACE(end);
+      // From no defaults and no marks stored.
+      WriteProductDefaults(ProductDefaults{});
+      const int16_t none[16] = {};
+      WriteDefaultMarks(none);
+      CTowary t{CatalogueSettings{}};
+      HostTestSetDialogScript(nullptr);
+      ASSERT_EQ(HostTestSetDialogScript((title + state(c.controls, 1) + "click " + std::to_string(c.mark) + "\n" +
+                                         state(c.controls, 0) + state(other, 1) + c.press + title + end)
+                                            .c_str()),
+                0);
+      t.EditGroupDefaults(0);
+      EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+      const GroupDefaultsForm& f = t.GroupDefaults();
+      const bool ok = end[4] == 'F';
+      for (int m = 0; m < 16; ++m) EXPECT_EQ(+f.marks[m], ok && m == static_cast<int>(i) ? 1 : 0) << m;
+      if (ok) c.check(f.values);
+      const ProductDefaults untouched{};
+      if (!ok) EXPECT_EQ(std::memcmp(&f.values, &untouched, sizeof untouched), 0);
+    }
+  }
 }
 
 TEST_F(ProductsDialog, TheProductFormKeepsTheGroupFormsDiscountAndAvailability) {
@@ -808,6 +967,140 @@ TEST_F(ComponentEditor, GroupRowsAndMissingProducts) {
   bool optional = false;
   EXPECT_EQ(ComponentStatusLetters(0x00FF, &optional), "*D-WKBO1-");
   EXPECT_TRUE(optional);
+}
+
+// Every control of the set's component list pressed over a set of
+// Margherita and Żurek (not printed in the kitchen): what each changes in
+// the working record and the screen's block; only OK and Esc end it.
+TEST_F(ComponentEditor, EveryControlOfTheComponentListDoesItsOwn) {
+  const ComponentSlot margherita{0, 1, 0, 1000}, zurek{0, 4, 0x0002, 1000};
+  using Check = std::function<void(const ProductSetRecord&, const ComponentEditorData&)>;
+  auto slots = [](std::vector<ComponentSlot> want) {
+    return [want](const ProductSetRecord& r, const ComponentEditorData&) {
+      for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(+r.slots[i].productId, +want[i].productId);
+        EXPECT_EQ(+r.slots[i].warehouse, +want[i].warehouse);
+        EXPECT_EQ(+r.slots[i].flags, +want[i].flags);
+        EXPECT_EQ(+r.slots[i].multiplier, +want[i].multiplier);
+      }
+    };
+  };
+  auto row = [](int n) {
+    return [n](const ProductSetRecord&, const ComponentEditorData& d) { EXPECT_EQ(d.currentRow, n); };
+  };
+  struct Case {
+    std::string what;
+    std::string script;  // the list still shows its title after it
+    Check check;
+    std::string end = "key F12\n";
+  };
+  std::vector<Case> cases;
+  for (int box = 0; box < 8; ++box)
+    cases.push_back({"flag box " + std::to_string(box + 1), "click " + std::to_string(16651 + box) + "\n",
+                     slots({{0, 1, static_cast<uint16_t>(1u << box), 1000}, zurek})});
+  const int at = [] {
+    CTowaryGastro c{CatalogueSettings{}};
+    c.LoadCatalogue(1);
+    return c.IndexInGroup(1, 1, 0);
+  }();
+  const std::vector<Case> more = {
+      {"Mnożnik", "key F2\ntype 3\n", slots({{0, 1, 0, 3000}, zurek})},
+      {"Dodaj: the product chosen in the list",
+       "key F3\nkey F4\nchoose 16641 " + std::to_string(at) + "\nend 0x5001\nexpect-value 16641 2\n",
+       slots({margherita, zurek, margherita})},
+      {"Usuń", "key F4\n", slots({zurek, {}})},
+      {"Dodaj grupę: articles of a group", "answer 3\nkey F5\n", slots({margherita, zurek, {3, 0, 0x4801, 1000}})},
+      {"W górę", "choose 16641 1\nkey F7\nexpect-value 16641 0\n", slots({zurek, margherita})},
+      {"W dół", "key F8\nexpect-value 16641 1\n", slots({zurek, margherita})},
+      {"Dziel", "key F9\n", slots({{0, 0, kComponentPageBreak, 1000}, margherita, zurek})},
+      {"to the end", "click 30208\nexpect-value 16641 99\n", row(99)},
+      {"to the start", "click 30208\nclick 33792\nexpect-value 16641 0\n", row(0)},
+      {"a page down", "click 20736\nexpect-value 16641 15\n", row(15)},
+      {"a page up", "click 20736\nclick 20736\nclick 18688\nexpect-value 16641 15\n", row(15)},
+      {"the pizza switch", "click 16662\n",
+       [](const ProductSetRecord&, const ComponentEditorData& d) { EXPECT_EQ(d.pizza, 1); }},
+      {"the most components and the free ones", "set 16712 \"5\"\nset 16714 \"2\"\n",
+       [](const ProductSetRecord&, const ComponentEditorData& d) {
+         EXPECT_EQ(d.maxComponents, 5);
+         EXPECT_EQ(d.freeComponents, 2);
+       }},
+      {"Esc", "click 16651\n", [](const ProductSetRecord&, const ComponentEditorData&) {}, "key Esc\n"},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista składników zestawu\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    t.WorkingSet() = ProductSetRecord{};
+    t.WorkingSet().slots[0] = margherita;
+    t.WorkingSet().slots[1] = zurek;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    if (c.what.rfind("Dodaj grupę", 0) == 0) HostTestQueueGroupChoice(2);
+    Edit(t, kComponentEditorTemplate, title + c.script + title + c.end);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(last_, c.end == "key Esc\n" ? dialogs::kCancel : dialogs::kOk);
+    EXPECT_EQ(HostTestBoxCount(0), c.what.rfind("Dodaj grupę", 0) == 0 ? 1 : 0);
+    c.check(t.WorkingSet(), data_);
+  }
+}
+
+// Every control of an article's individual add-ons list pressed over
+// Margherita and Żurek, with Capricciosa an add-on: F11 adds add-ons only,
+// F3 and F9 are not there; only OK and Esc end the list.
+TEST_F(ComponentEditor, EveryControlOfTheAddOnListDoesItsOwn) {
+  const ComponentSlot margherita{0, 1, 0, 1000}, zurek{0, 4, 0x0002, 1000}, capricciosa{0, 3, 0, 1000};
+  struct Case {
+    std::string what;
+    std::string script;
+    std::vector<ComponentSlot> slots;
+    std::string box;  // the message shown ("" none)
+    std::string end = "key F12\n";
+  };
+  const std::vector<Case> cases = {
+      {"Mnożnik", "key F2\ntype 2\n", {{0, 1, 0, 2000}, zurek}},
+      {"Dodaj: the add-ons listed", "click 0x8500\nchoose 16641 0\nend 0x5001\nexpect-value 16641 2\n",
+       {margherita, zurek, capricciosa}},
+      {"Dodaj: an article refused", "key F11\nclick 16652\nchoose 16641 0\nend 0x5001\n", {margherita, zurek, {}},
+       "W liście dodatków indywidualnych można dodawać tylko produkty o statusie 'dodatki'."},
+      {"F3 and F9 are not there", "key F3\nkey F9\n", {margherita, zurek, {}}},
+      {"Usuń", "key F4\n", {zurek, {}}},
+      {"Dodaj grupę: add-ons of all groups", "answer 2\nkey F5\n", {margherita, zurek, {0, 0, 0x6001, 1000}}},
+      {"W górę", "choose 16641 1\nkey F7\n", {zurek, margherita}},
+      {"W dół", "key F8\n", {zurek, margherita}},
+      {"the paging buttons", "click 30208\nexpect-value 16641 99\nclick 18688\nexpect-value 16641 84\n"
+                             "click 20736\nexpect-value 16641 99\nclick 33792\nexpect-value 16641 0\n",
+       {margherita, zurek}},
+      {"Esc", "key F4\n", {zurek}, "", "key Esc\n"},
+  };
+  const std::string title = "expect-text 17930 \"\\x01c\\x01Lista dodatków indywidualnych\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTowary t{CatalogueSettings{}};
+    ASSERT_EQ(t.LoadCatalogue(1), 0);
+    t.FindInGroup(1, 3, 0)->type = 1;
+    t.WorkingSet() = ProductSetRecord{};
+    t.WorkingSet().slots[0] = margherita;
+    t.WorkingSet().slots[1] = zurek;
+    HostTestClearBoxes(0);
+    HostTestSetDialogScript(nullptr);
+    Edit(t, kAddOnEditorTemplate, title + c.script + title + c.end, 0);
+    EXPECT_STREQ(test::FailuresWithScriptLeftOver(), "");
+    EXPECT_EQ(last_, c.end == "key Esc\n" ? dialogs::kCancel : dialogs::kOk);
+    const bool asked = c.what.rfind("Dodaj grupę", 0) == 0;
+    EXPECT_EQ(HostTestBoxCount(0), c.box.empty() && !asked ? 0 : 1);
+    if (!c.box.empty()) EXPECT_EQ(Box(), c.box);
+    for (size_t i = 0; i < c.slots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const ComponentSlot& r = t.WorkingSet().slots[i];
+      EXPECT_EQ(+r.productId, +c.slots[i].productId);
+      EXPECT_EQ(+r.warehouse, +c.slots[i].warehouse);
+      EXPECT_EQ(+r.flags, +c.slots[i].flags);
+      EXPECT_EQ(+r.multiplier, +c.slots[i].multiplier);
+    }
+  }
 }
 
 TEST_F(ProductsDialog, TheLastPlaceAndTheKindsControls) {
