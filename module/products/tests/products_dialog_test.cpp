@@ -1010,7 +1010,7 @@ TEST_F(ComponentEditor, EveryControlOfTheComponentListDoesItsOwn) {
        "key F3\nkey F4\nchoose 16641 " + std::to_string(at) + "\nend 0x5001\nexpect-value 16641 2\n",
        slots({margherita, zurek, margherita})},
       {"Usuń", "key F4\n", slots({zurek, {}})},
-      {"Dodaj grupę: articles of a group", "answer 3\nkey F5\n", slots({margherita, zurek, {3, 0, 0x4801, 1000}})},
+      {"Dodaj grupę: articles of a group", "answer 0x5004\nkey F5\n", slots({margherita, zurek, {3, 0, 0x4801, 1000}})},
       {"W górę", "choose 16641 1\nkey F7\nexpect-value 16641 0\n", slots({zurek, margherita})},
       {"W dół", "key F8\nexpect-value 16641 1\n", slots({zurek, margherita})},
       {"Dziel", "key F9\n", slots({{0, 0, kComponentPageBreak, 1000}, margherita, zurek})},
@@ -1067,7 +1067,7 @@ TEST_F(ComponentEditor, EveryControlOfTheAddOnListDoesItsOwn) {
        "W liście dodatków indywidualnych można dodawać tylko produkty o statusie 'dodatki'."},
       {"F3 and F9 are not there", "key F3\nkey F9\n", {margherita, zurek, {}}},
       {"Usuń", "key F4\n", {zurek, {}}},
-      {"Dodaj grupę: add-ons of all groups", "answer 2\nkey F5\n", {margherita, zurek, {0, 0, 0x6001, 1000}}},
+      {"Dodaj grupę: add-ons of all groups", "answer 0x5003\nkey F5\n", {margherita, zurek, {0, 0, 0x6001, 1000}}},
       {"W górę", "choose 16641 1\nkey F7\n", {zurek, margherita}},
       {"W dół", "key F8\n", {zurek, margherita}},
       {"the paging buttons", "click 30208\nexpect-value 16641 99\nclick 18688\nexpect-value 16641 84\n"
