@@ -1,6 +1,6 @@
 // The kitchen register's move of one course into the archive (what a
 // cook's confirmation of a course does) among 2,000 records of 300 orders,
-// beside the raw read of the same 2,000 records' bytes.
+// beside the same bytes read and written as plain writes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,20 +64,54 @@ void BM_KitchenArchiveOneCourse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kRecords * int64_t(sizeof(KitchenItemRecord)));
 }
 BENCHMARK(BM_KitchenArchiveOneCourse)->Unit(benchmark::kMillisecond);
+// Above 3x still (about 4x): each record of the course is three journalled
+// changes of two registers (its mark written in place, its copy appended to
+// the archive, its delete moving the last record into its place), each
+// with its journal, header, index entry and locks, against the floor's
+// three plain writes; fewer would mean one change for the whole course, so
+// a kill in the middle would leave none of it moved instead of those before.
 
 void BM_Floor_KitchenArchiveOneCourse(benchmark::State& state) {
+  // The same bytes moved as plain writes: the 2,000 records read, and for
+  // each record of the course its marked copy written in place, its copy
+  // appended to the archive and the last record written into its place
+  // with the file cut by one record.
   const std::string folder = bench::UseFolder("kitchen-archive-floor");
   const std::string path = folder + "/raw.dat";
+  const std::string archivePath = folder + "/archive.dat";
   const std::vector<KitchenItemRecord> held = Records();
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, held.data(), held.size() * sizeof(KitchenItemRecord)) < 0) std::abort();
-    ::close(fd);
-  }
+  constexpr off_t kSize = sizeof(KitchenItemRecord);
   std::vector<KitchenItemRecord> read(kRecords);
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    state.PauseTiming();
+    {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int ad = ::open(archivePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ad < 0 || ::write(fd, held.data(), held.size() * sizeof(KitchenItemRecord)) < 0) std::abort();
+      ::close(fd);
+      ::close(ad);
+    }
+    state.ResumeTiming();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::read(fd, read.data(), read.size() * sizeof(KitchenItemRecord)) < 0) std::abort();
+    const int ad = ::open(archivePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (ad < 0) std::abort();
+    int count = kRecords;
+    for (int n = 0; n < count;) {
+      KitchenItemRecord& r = read[size_t(n)];
+      if (r.identDok != 1000 + 150 || r.course != 1) {
+        ++n;
+        continue;
+      }
+      r.quantity ^= 1;
+      if (::pwrite(fd, &r, sizeof r, n * kSize) != kSize) std::abort();
+      r.quantity ^= 1;
+      if (::write(ad, &r, sizeof r) != kSize) std::abort();
+      --count;
+      r = read[size_t(count)];
+      if (::pwrite(fd, &r, sizeof r, n * kSize) != kSize || ::ftruncate(fd, count * kSize) != 0) std::abort();
+    }
+    ::close(ad);
     ::close(fd);
     benchmark::DoNotOptimize(read.data());
   }
