@@ -19,6 +19,12 @@ namespace {
 
 class CallLog : public CallerIdTest {};
 
+// A literal's bytes, zero bytes inside it included (not its terminator).
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 TEST_F(CallLog, RepeatsWithinNineteenSecondsAreLoggedOnce) {
   struct Step {
     const char* number;
@@ -101,8 +107,8 @@ TEST_F(CallLog, ALongLogLoadsEachLineAsTheHostsLineReaderCutsIt) {
       "2026.12.19\t09:00:00\t600000000\t0221\tKlient\t",
       "2026.12.19\t09:00:01\t600000001\t\t" + std::string(120, 'o') + "\t",
       "2026.12.19\t09:00:02\t" + std::string(60, '5') + "\tx\ty\tz\tza piatym",
-      std::string("2026.12.19\t09:00:03\t60\0\t0000\tzero\t", 36),
-      std::string("\0\t09:00:04\t600000004\t\t\t", 25),
+      Bytes("2026.12.19\t09:00:03\t60\0\t0000\tzero\t"),
+      Bytes("\0\t09:00:04\t600000004\t\t\t"),
       "\t",
       "bez tabulatorow",
       "",
