@@ -1340,6 +1340,14 @@ FILE* HostOpenRegisterIndex(const char* dataPath, const char* indexPath, int32_t
     if (!entries) {
       ShortLock lock(path);
       if (!lock.ok()) return nullptr;
+      // The index is mended to the count as it stands under the lock: the
+      // lock may just have finished a killed writer's change, or another
+      // station may have appended or deleted since the header was read.
+      dfd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (dfd < 0) return nullptr;
+      const bool reread = ReadHeader(dfd, h);
+      close(dfd);
+      if (!reread) return nullptr;
       bool valid = false;
       repaired = ReadIndexEntries(path, &valid);
       if ((RepairIndex(repaired, h.recordCount) || !valid) && !WriteIndexEntries(path, repaired)) return nullptr;

@@ -240,6 +240,42 @@ TEST_F(KilledStoreOperations, AppendAndDeleteInTheBillsRegisterKeepLocksOnTheirR
   EXPECT_TRUE(appended.empty()) << Report(appended);
 }
 
+TEST_F(KilledStoreOperations, AnIndexOpenedFirstAfterAKilledChangeListsTheRecordsItLeft) {
+  // A program whose first look at the bills is through the index finishes
+  // the killed change there: the index it leaves lists each record once.
+  char bills[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, bills);
+  auto append = [&](int id) {
+    OrderHeaderRecord h{};
+    h.IdentDok = id;
+    h.Wartosc = id * 100.0;
+    return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, bills, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1);
+  };
+  for (int id : {11, 12, 13}) ASSERT_EQ(append(id), 0);
+  harness_->Snapshot();
+  auto indexFirst = [&] {
+    Problems p;
+    int32_t* table = nullptr;
+    FILE* index = HostOpenRegisterIndex(bills, nullptr, 8, &table, 0);
+    if (!index) p.push_back("the index does not open");
+    if (index) std::fclose(index);
+    std::free(table);
+    char report[4096] = {};
+    if (HostTestCheckRegister(bills, 1269, report, sizeof report) > 0) p.push_back(std::string("open bills: ") + report);
+    return p;
+  };
+  Problems problems;
+  killharness::KillAtEveryPoint(*harness_, [&] { return append(14); }, indexFirst, problems);
+  killharness::KillAtEveryPoint(
+      *harness_,
+      [] {
+        CRachunki b;
+        return b.OtworzPlikRachunkow(GASTRO_RACHUNKI) == 0 ? b.UsunRekordRachunku(11) : 1;
+      },
+      indexFirst, problems);
+  EXPECT_TRUE(problems.empty()) << Report(problems);
+}
+
 TEST_F(KilledStoreOperations, CountersAndTheIniStore) {
   HostTestSetCounter(24, 41);
   ASSERT_EQ(IniFileValueF("KILL.INI", 9, "Sekcja", "Klucz", "%ld", 1) & 0xFFFF, 0);
