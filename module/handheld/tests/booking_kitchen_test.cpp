@@ -141,8 +141,13 @@ TEST_F(KitchenKill, APrinterWhoseTicketWentOutIsNotSentAgainWhenAKillCutsTheNext
   };
   killharness::Problems problems;
   int tried = 0, between = 0;
+  // Under valgrind a quarter of the points, yet always those at and just
+  // after a printer's ticket went out (the kills between the printers).
+  const auto atTicket = [&](int k) {
+    return k >= 1 && counted.names[size_t(k - 1)].find("bon drukarki wys") != std::string::npos;
+  };
   for (int n = 1; n <= sentPoint; ++n) {
-    if (RUNNING_ON_VALGRIND && n % 4 != 0 && n != sentPoint) continue;
+    if (RUNNING_ON_VALGRIND && n % 4 != 0 && n != sentPoint && !atTicket(n) && !atTicket(n - 1)) continue;
     const std::string where = "point " + std::to_string(n) + " (" + counted.names[size_t(n - 1)] + "): ";
     folder.Restore();
     const size_t from = marks_;
