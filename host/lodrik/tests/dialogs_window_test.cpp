@@ -581,10 +581,22 @@ TEST_F(DialogWindowTest, FileChooserOpensInTheCallersFolderWithItsMask) {
   // GTK's chooser over the caller's folder, showing "*.txt": the name
   // typed into its location line picks it.
   const std::string current = (data.folder / "stary.txt").string();
-  const int opened = WithUser("Otw", [](const std::string& w) {
-    Shell("xdotool windowfocus --sync " + w + " key --delay 100 ctrl+l type --delay 40 kelner.txt");
-    Shell("xdotool windowfocus --sync " + w + " key --delay 200 Return");
-  }, [&] {
+  // GTK's chooser can take keys late on a busy machine (the name typed
+  // before its location line is there goes nowhere): the name is typed
+  // again while the chooser stays open.
+  const auto typeName = [](const std::string& name) {
+    return [name](const std::string& w) {
+      for (int attempt = 0; attempt < 5; ++attempt) {
+        Shell("xdotool windowfocus --sync " + w + " key --delay 100 ctrl+l key ctrl+a type --delay 40 " + name);
+        Shell("xdotool windowfocus --sync " + w + " key --delay 200 Return");
+        for (int i = 0; i < 40; ++i) {
+          if (Shell("xdotool getwindowname " + w + " 2>/dev/null").empty()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }
+    };
+  };
+  const int opened = WithUser("Otw", typeName("kelner.txt"), [&] {
     const std::string here = std::filesystem::current_path().string();
     std::filesystem::current_path(data.folder);
     const int r = lodrik::HostChooseFileMask(57, 1, "*.txt", out, sizeof out);
@@ -595,10 +607,7 @@ TEST_F(DialogWindowTest, FileChooserOpensInTheCallersFolderWithItsMask) {
   EXPECT_EQ(std::string(out), (data.folder / "kelner.txt").string());
   // The kitchen's chooser starts in the folder of its current file.
   char saved[512] = {};
-  const int saving = WithUser("Wybierz", [](const std::string& w) {
-    Shell("xdotool windowfocus --sync " + w + " key --delay 100 ctrl+l type --delay 40 inny.wav");
-    Shell("xdotool windowfocus --sync " + w + " key --delay 200 Return");
-  }, [&] { return lodrik::HostChooseFile("Wybierz d\x8Dwi\x91k", current.c_str(), "*.wav", "", saved, sizeof saved); });
+  const int saving = WithUser("Wybierz", typeName("inny.wav"), [&] { return lodrik::HostChooseFile("Wybierz d\x8Dwi\x91k", current.c_str(), "*.wav", "", saved, sizeof saved); });
   EXPECT_EQ(saving, 1);
   EXPECT_EQ(std::string(saved), (data.folder / "inny.wav").string());
 }
