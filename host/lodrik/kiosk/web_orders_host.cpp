@@ -1,7 +1,8 @@
 // The stand-in's internet-order service and mail sender. The service reads
 // an order file (JSON) from its address through libcurl, checks it whole
-// and hands over the orders not handed over before, each once, their lines
-// without a product mapped by their web names; the sender
+// (a file fetched again as it was is not decoded again) and hands over the
+// orders not handed over before, each once, their lines without a product
+// mapped by their web names; the sender
 // speaks SMTP through libcurl.
 #include <curl/curl.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -164,6 +166,33 @@ bool Decode(const nlohmann::json& file, std::vector<std::string>* ids, std::vect
   return true;
 }
 
+// An order file as fetched and decoded, its lines not yet mapped.
+struct DecodedFile {
+  std::string body;
+  std::vector<std::string> ids;
+  std::vector<std::vector<char>> orders, lines;
+};
+
+// The file decoded last: a fetch that brings the same bytes again (the
+// shop's file until its next order) takes it as it stands, as decoding is
+// a matter of the bytes alone (under g_mutex).
+std::shared_ptr<const DecodedFile> g_decoded;
+
+// The decoded file of body, or null when any of it is not an order.
+std::shared_ptr<const DecodedFile> DecodeFile(std::string body) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_decoded && g_decoded->body == body) return g_decoded;
+  }
+  auto file = std::make_shared<DecodedFile>();
+  const auto json = nlohmann::json::parse(body, nullptr, false);
+  if (json.is_discarded() || !Decode(json, &file->ids, &file->orders, &file->lines)) return nullptr;
+  file->body = std::move(body);
+  std::lock_guard lock(g_mutex);
+  g_decoded = file;
+  return file;
+}
+
 }  // namespace
 
 void* HostWebTabCreate(int elementSize, int growStep) {
@@ -217,19 +246,18 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
     return got;
   }
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) return -3;
-  std::vector<std::string> ids;
-  std::vector<std::vector<char>> os, ls;
-  const auto file = nlohmann::json::parse(body, nullptr, false);
-  if (file.is_discarded() || !Decode(file, &ids, &os, &ls)) {
+  const std::shared_ptr<const DecodedFile> file = DecodeFile(std::move(body));
+  if (!file) {
     std::lock_guard lock(g_mutex);
     g_log += "bad-file;";
     return -5;
   }
+  const std::vector<std::string>& ids = file->ids;
+  const std::vector<std::vector<char>>& os = file->orders;
   const std::vector<WebProductMapping> mappings = LoadWebProductMappings();
-  for (auto& l : ls) MapWebOrderLine(l.data(), mappings);
   std::lock_guard lock(g_mutex);
   // Only orders not handed over before go into the lists; line indexes
-  // follow the orders kept.
+  // follow the orders kept, and only their lines are mapped.
   std::vector<int> keptAs(os.size(), -1);
   std::set<std::string> seen;
   int kept = 0;
@@ -238,13 +266,15 @@ int HostNextWebOrder(int, void* orders, void* lines, int*) {
     std::memcpy(HostWebTabAppend(orders), os[i].data(), kOrderSize);
     keptAs[i] = kept++;
   }
-  for (auto& l : ls) {
+  for (const auto& l : file->lines) {
     int32_t index = 0;
     std::memcpy(&index, l.data(), sizeof index);
     if (keptAs[static_cast<std::size_t>(index)] < 0) continue;
     index = keptAs[static_cast<std::size_t>(index)];
-    std::memcpy(l.data(), &index, sizeof index);
-    std::memcpy(HostWebTabAppend(lines), l.data(), kLineSize);
+    char* line = static_cast<char*>(HostWebTabAppend(lines));
+    std::memcpy(line, l.data(), kLineSize);
+    std::memcpy(line, &index, sizeof index);
+    if (!mappings.empty()) MapWebOrderLine(line, mappings);
   }
   if (kept == 0) return -3;
   for (std::size_t i = 0; i < os.size(); ++i)

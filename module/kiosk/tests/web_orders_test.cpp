@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "module/operators/kelner.h"
@@ -250,6 +252,67 @@ TEST_F(WebOrdersTest, BadAnswersOfTheShopHandOverAndStoreNothing) {
   Serve("orders.json");
   EXPECT_EQ(Next(), 0);
   EXPECT_EQ(HostWebTabCount(orders_), 2);
+}
+
+// The host's mapping of web names to products, stored as its record holds
+// it: 200 entries of a 41-byte name, the product (i32) and the warehouse
+// (i16).
+void StoreMapping(const char* webName, int32_t product, int16_t warehouse) {
+  constexpr int kRecord = 9403, kEntry = 48, kEntries = 200;
+  std::vector<char> record(kEntry * kEntries, 0);
+  if (webName) {
+    std::strncpy(record.data(), webName, 40);
+    std::memcpy(record.data() + 41, &product, 4);
+    std::memcpy(record.data() + 45, &warehouse, 2);
+  }
+  ASSERT_EQ(HostReadWriteConfigRecord(1, kRecord, record.data(), static_cast<int>(record.size())),
+            static_cast<int>(record.size()));
+}
+
+// The shop's file fetched again as it was hands over its next order with
+// its lines mapped by the mapping of that moment; a file that changed
+// hands over what it holds now.
+TEST_F(WebOrdersTest, EachFetchTakesTheFileAndTheMappingAsTheyAreThen) {
+  StoreMapping(nullptr, 0, 0);
+  const std::string two = R"({"orders": [
+    {"id": "C1", "lines": [{"item": 1, "name": "Cola", "quantity": 1, "value": 5}]},
+    {"id": "C2", "lines": [{"item": 1, "name": "Zupa", "quantity": 1, "value": 9},
+                           {"item": 2, "name": "Cola", "quantity": 2, "value": 10}]}]})";
+  Write("orders.json", two);
+  Serve("orders.json");
+  struct Line {
+    std::string name;
+    int32_t order, product, warehouse;
+    bool operator==(const Line&) const = default;
+  };
+  auto lines = [&] {
+    std::vector<Line> out;
+    for (int i = 0; i < HostWebTabCount(lines_); ++i) {
+      const auto* l = static_cast<const char*>(HostWebTabAt(lines_, i));
+      Line x{l + web_line::kName, 0, 0, 0};
+      std::memcpy(&x.order, l + web_line::kOrder, 4);
+      std::memcpy(&x.product, l + web_line::kProduct, 4);
+      std::memcpy(&x.warehouse, l + web_line::kWarehouse, 4);
+      out.push_back(x);
+    }
+    return out;
+  };
+  ASSERT_EQ(Next(), 0);
+  EXPECT_EQ(HostWebTabCount(orders_), 2);
+  EXPECT_EQ(lines(), (std::vector<Line>{{"Cola", 0, 0, 0}, {"Zupa", 1, 0, 0}, {"Cola", 1, 0, 0}}));
+  StoreMapping("Cola", 12, 2);
+  ASSERT_EQ(Next(), 0);
+  EXPECT_EQ(HostWebTabCount(orders_), 1);
+  EXPECT_EQ(lines(), (std::vector<Line>{{"Zupa", 0, 0, 0}, {"Cola", 0, 12, 2}}));
+  // The same file once more: nothing is waiting. The file with one more
+  // order hands over only that one, its lines mapped.
+  StoreMapping("Zupa", 3, 0);
+  EXPECT_EQ(Next(), -3);
+  Write("orders.json", two.substr(0, two.size() - 2) +
+                           R"(, {"id": "C3", "lines": [{"item": 1, "name": "Zupa", "quantity": 1, "value": 9}]}]})");
+  ASSERT_EQ(Next(), 0);
+  EXPECT_EQ(HostWebTabCount(orders_), 1);
+  EXPECT_EQ(lines(), (std::vector<Line>{{"Zupa", 0, 3, 0}}));
 }
 
 TEST_F(WebOrdersTest, StartScreenTellsWhyNothingWasBooked) {
