@@ -1,11 +1,15 @@
 // Internet orders: booking 200 orders of 20 lines each as open bills, each
 // fetched from a shop on loopback (a python3 HTTP peer serving the order
 // file), beside a floor that moves the same bytes with the same
-// durability: the order file read, and for every order its stored order
-// file written aside, synced, renamed and its folder synced, the bill's
-// record copy and a header copy written in place.
+// durability for every order: the order file fetched, the order counter's
+// record and the document counter stored and synced, the stored order
+// file and its index written aside and renamed with the file and the
+// folder synced, the bill's record and a header written in place.
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -156,12 +160,56 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// The floor: the sizes of one booked order's file and of the bills
-// register taken from a real booking, then the same bytes moved with the
-// same syncs for every order, and the order file read once per order as
-// the service fetches it.
+// The order file fetched from the shop as one plain GET on a connection
+// of its own, read to its end: the bytes received.
+int64_t FetchOrderFile(int port, std::vector<char>& buffer) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+  const std::string request = "GET /orders.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) std::abort();
+  constexpr size_t kChunk = 1 << 20;
+  if (buffer.size() < kChunk) buffer.resize(kChunk);
+  int64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer.data(), kChunk, 0);
+    if (n < 0) std::abort();
+    if (n == 0) break;
+    total += n;
+  }
+  ::close(fd);
+  return total;
+}
+
+// Bytes written beside path, synced when asked, then renamed over it.
+void WriteAside(const std::string& path, const std::vector<char>& bytes, bool sync) {
+  const std::string aside = path + ".new";
+  const int fd = ::open(aside.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      (sync && ::fsync(fd) != 0))
+    std::abort();
+  ::close(fd);
+}
+
+void RenameAside(const std::string& path) {
+  if (std::rename((path + ".new").c_str(), path.c_str()) != 0) std::abort();
+}
+
+// The floor: the sizes of one booked order's file and index, of the
+// options record that holds the order counter and of the bills register
+// taken from a real booking, then for every order the same bytes moved
+// with the same syncs: the order file fetched from the shop; the options
+// record written aside, synced, renamed and its folder synced; the
+// document counter written in place and synced; the order file (synced)
+// and its index written aside, renamed and their folder synced; the
+// bill's record and a header written in place into a copy of the bills
+// register.
 void BM_Floor_BookInternetOrders(benchmark::State& state) {
-  if (TheShop().peer->port() <= 0) {
+  const int port = TheShop().peer->port();
+  if (port <= 0) {
     state.SkipWithError("no shop");
     return;
   }
@@ -177,34 +225,49 @@ void BM_Floor_BookInternetOrders(benchmark::State& state) {
   const std::string dataFile = name;
   BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
   const std::string bills = name;
-  const std::string json = TheShop().folder + "/orders.json";
-  const int64_t size = bench::FileSize(dataFile);
-  if (size <= 0 || bench::FileSize(bills) <= 0) {
+  const std::string folder = std::filesystem::path(dataFile).parent_path().string();
+  const std::string options = bench::Root() + "/book/CONFIG/REC00183.CFG", counters = bench::Root() + "/book/NUMERY.DAT";
+  const int64_t size = bench::FileSize(dataFile), indexSize = bench::FileSize(dataFile + ".IDX"),
+                optionsSize = bench::FileSize(options);
+  if (size <= 0 || indexSize <= 0 || optionsSize <= 0 || bench::FileSize(bills) <= 0 || bench::FileSize(counters) <= 0) {
     state.SkipWithError("no files");
     return;
   }
-  const std::string folder = std::filesystem::path(dataFile).parent_path().string();
-  std::vector<char> bytes(static_cast<size_t>(size), 'x'), record(sizeof(OrderHeaderRecord) + 8, 'r'), buffer;
-  const int billsFd = ::open(bills.c_str(), O_RDWR | O_CLOEXEC);
+  // The floor's own copies: the booked files stay as the booking left them.
+  const std::string floorFolder = folder + "/floor", floorOptions = floorFolder + "/options.cfg",
+                    floorCounters = floorFolder + "/counters.dat", floorBills = floorFolder + "/bills.dat";
+  std::filesystem::create_directories(floorFolder);
+  std::filesystem::copy_file(counters, floorCounters, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(bills, floorBills, std::filesystem::copy_options::overwrite_existing);
+  std::vector<char> bytes(static_cast<size_t>(size), 'x'), index(static_cast<size_t>(indexSize), 'i'),
+      optionBytes(static_cast<size_t>(optionsSize), 'o'), record(sizeof(OrderHeaderRecord) + 8, 'r'), buffer;
+  const int billsFd = ::open(floorBills.c_str(), O_RDWR | O_CLOEXEC);
+  const int countersFd = ::open(floorCounters.c_str(), O_RDWR | O_CLOEXEC);
+  if (billsFd < 0 || countersFd < 0) std::abort();
+  int64_t fetched = 0;
   for (auto _ : state) {
     for (int o = 0; o < kOrders; ++o) {
-      benchmark::DoNotOptimize(bench::ReadWhole(json, buffer));
-      const std::string path = folder + "/floor" + std::to_string(o) + ".dat", aside = path + ".new";
-      const int fd = ::open(aside.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-      if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
-        std::abort();
-      ::close(fd);
-      if (std::rename(aside.c_str(), path.c_str()) != 0) std::abort();
-      SyncFolder(folder);
+      fetched = FetchOrderFile(port, buffer);
+      WriteAside(floorOptions, optionBytes, true);
+      RenameAside(floorOptions);
+      SyncFolder(floorFolder);
+      if (::pwrite(countersFd, record.data(), 8, 192) != 8 || ::fdatasync(countersFd) != 0) std::abort();
+      const std::string path = floorFolder + "/order" + std::to_string(o) + ".dat";
+      WriteAside(path, bytes, true);
+      WriteAside(path + ".idx", index, false);
+      RenameAside(path);
+      RenameAside(path + ".idx");
+      SyncFolder(floorFolder);
       if (::pwrite(billsFd, record.data(), record.size(), off_t(o) * off_t(record.size())) !=
               static_cast<ssize_t>(record.size()) ||
           ::pwrite(billsFd, record.data(), 256, 0) != 256)
         std::abort();
     }
   }
+  ::close(countersFd);
   ::close(billsFd);
   state.counters["order_file_bytes"] = double(size);
-  state.counters["json_bytes"] = double(bench::FileSize(json));
+  state.counters["fetched_bytes"] = double(fetched);
   state.counters["seconds_per_order"] =
       benchmark::Counter(double(kOrders), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
