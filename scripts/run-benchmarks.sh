@@ -19,29 +19,39 @@ cmake --build --preset default
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 results=()
+ended=()  # programs that ended early: the table names them
 for b in build/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   out="$work/$(basename "$b").json"
+  status=0
   ORVANTA_DATA="$work" ORVANTA_ECHO=0 "$b" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out" --benchmark_out_format=json "$@"
-  results+=("$out")
+    --benchmark_out="$out" --benchmark_out_format=json "$@" || status=$?
+  if [ "$status" -eq 0 ]; then
+    results+=("$out")
+  else
+    ended+=("$(basename "$b") (exit status $status)")
+  fi
 done
-python3 - build/benchmarks.txt "${results[@]}" <<'PY'
+ENDED_EARLY="$(printf '%s\n' "${ended[@]}")" python3 - build/benchmarks.txt "${results[@]}" <<'PY'
 import json, os, re, sys
 
 table_path, paths = sys.argv[1], sys.argv[2:]
-rows, labels, program = {}, {}, {}
+ended = [e for e in os.environ.get("ENDED_EARLY", "").split("\n") if e]
+rows, labels, program, errors = {}, {}, {}, {}
 for path in paths:
     with open(path) as f:
         data = json.load(f)
     for b in data["benchmarks"]:
+        name = re.sub(r"(/iterations:\d+|/repeats:\d+|/real_time|/manual_time|_median)+$", "", b["name"])
+        # A run that stopped with an error has no figure (and its
+        # benchmark no median): it is named with its error below.
         if b.get("error_occurred"):
+            errors.setdefault(name, set()).add(b.get("error_message", ""))
             continue
         # The median of the repetitions; a single run where there is none.
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name = re.sub(r"(/iterations:\d+|/repeats:\d+|/real_time|/manual_time|_median)+$", "", b["name"])
         if b.get("run_type") == "aggregate" or name not in rows:
             scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
             rows[name] = b["real_time"] * scale  # microseconds
@@ -92,6 +102,14 @@ idle = sorted(n for n in rows if n.startswith("BM_Floor_") and n not in used)
 if idle:
     lines.append("")
     lines.append("floors no benchmark ran beside: " + ", ".join(idle))
+if errors:
+    lines.append("")
+    lines.append("runs that stopped with an error (a figure above is then of the other runs only):")
+    for name in sorted(errors):
+        lines.append(f"{name:52} {'; '.join(sorted(errors[name]))}")
+if ended:
+    lines.append("")
+    lines.append("programs that ended early (none of their figures is above): " + ", ".join(ended))
 text = "\n".join(lines) + "\n"
 print()
 print(text, end="")
