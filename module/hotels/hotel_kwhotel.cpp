@@ -28,6 +28,7 @@
 #include "hostapi/mazovia.h"
 #include "module/hotels/hotel_kwhotel.h"
 #include "module/hotels/hotel_files.h"
+#include "module/core/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/shared_files.h"
@@ -350,9 +351,12 @@ std::string KWHotelProductsText() {
     text += ';';
     AppendFieldSafe(&text, e.unit, ';');
     text += ';';
-    put(e.pricesA[0] / 10000.0, std::chars_format::fixed, 2);
+    auto price = [&](double value) {
+      text.append(number, static_cast<size_t>(PutFixed(number, number + sizeof number, value, 2) - number));
+    };
+    price(e.pricesA[0] / 10000.0);
     text += ';';
-    put(e.pricesB[0] / 10000.0, std::chars_format::fixed, 2);
+    price(e.pricesB[0] / 10000.0);
     text += ';';
     const uint16_t vat = static_cast<uint16_t>(e.vat);
     auto known = vatTexts.find(vat);

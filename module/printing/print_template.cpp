@@ -12,6 +12,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
+#include "module/core/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
 #include "module/inc/money.h"
@@ -113,22 +114,11 @@ struct Work {
 // into 64 bytes (cut to 63 characters).
 std::string F(int precision, double v) {
   char b[400];
-  // The common amounts, straight: "%.2f" of a value whose hundredths round
-  // clearly (the exact value is not near a half hundredth), and "%g" of a
-  // whole number of at most six digits.
+  // The common amounts straight: "%.Nf" (PutFixed) and "%g" of a whole
+  // number of at most six digits.
   const double a = std::fabs(v);
-  if (precision == 2 && a < 1e12) {
-    const double hundredths = a * 100, whole = std::nearbyint(hundredths);
-    if (std::fabs(hundredths - whole) < 0.25) {
-      char* p = b;
-      if (std::signbit(v)) *p++ = '-';
-      const auto n = static_cast<long long>(whole);
-      p = std::to_chars(p, b + sizeof b, n / 100).ptr;
-      *p++ = '.';
-      *p++ = static_cast<char>('0' + n % 100 / 10);
-      *p++ = static_cast<char>('0' + n % 10);
-      return std::string(b, static_cast<size_t>(p - b));
-    }
+  if (precision >= 0 && precision <= 6) {
+    return std::string(b, static_cast<size_t>(std::min<ptrdiff_t>(PutFixed(b, b + sizeof b, v, precision) - b, 63)));
   } else if (precision < 0 && a < 1e6 && a == std::floor(a)) {
     char* p = b;
     if (std::signbit(v)) *p++ = '-';
