@@ -8,13 +8,14 @@ namespace mesora {
 char* PutFixed(char* first, char* last, double v, int decimals) {
   static const double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   static const long long kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  // A value whose last decimal rounds clearly (its exact value lies well
-  // away from a half unit of it, whatever the product's rounding) is its
-  // whole units of that decimal.
+  // A value whose last decimal rounds clearly is its whole units of that
+  // decimal: below 1e13 units the product is off the exact one by at most
+  // 0.0011, so a product within 0.49 of a whole number has its exact value
+  // nearer than half a unit to it.
   const double a = std::fabs(v);
-  if (decimals >= 0 && decimals <= 6 && a * kScale[decimals] < 1e14 && last - first >= 24) {
+  if (decimals >= 0 && decimals <= 6 && a * kScale[decimals] < 1e13 && last - first >= 24) {
     const double units = a * kScale[decimals], whole = std::nearbyint(units);
-    if (std::fabs(units - whole) < 0.25) {
+    if (std::fabs(units - whole) < 0.49) {
       char* p = first;
       if (std::signbit(v)) *p++ = '-';
       const auto n = static_cast<long long>(whole);
