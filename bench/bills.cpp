@@ -101,6 +101,10 @@ void BM_Floor_MoveBill(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_MoveBill)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The load and the walk take 512 bills per host call. While the file was
+// changed within the last second (the first repetition, right after the
+// fill) its records are read afresh each time and verified as read, about
+// 4x the floor; once settled they are the thread's kept copies, near it.
 void BM_LoadOpenBills(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_OpenBillsRead");
   Fill("load", kOpen, 0);

@@ -117,9 +117,10 @@ void BM_HandheldProductsExport(benchmark::State& state) {
 }
 BENCHMARK(BM_HandheldProductsExport)->Unit(benchmark::kMillisecond);
 
-// Above 3x still (about 6x): the profile is the 50,000 lines' thirteen
-// numbers each (to_chars), the line copied into the caller's buffer and the
-// exchange file's own copy of it; the floor writes the finished bytes.
+// About 3x: the 50,000 lines are made in kept texts (amounts of two
+// decimals written straight, Windows 1250 a run of plain bytes at a time)
+// and written through a large buffer; what is left is the lines' fields
+// and numbers, the floor writing the finished bytes.
 void BM_Floor_HandheldProductsExport(benchmark::State& state) {
   const std::string exchange = ProductsFolder();
   const fs::path folder = ExportFolder(exchange);

@@ -56,12 +56,13 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_BillThroughTemplates);
 
-// Above 3x still (about 30-40x): each line's expansion is per field a
-// host call filling the field into its width (HostFillTemplateField, a
-// quarter of the profile), the value's text (to_chars), the conversion to
-// the printer's letters and the escapes of the literal text between the
-// fields; the floor only writes the finished bytes. Near the floor needs the
-// template parsed once per print and the fields filled without the host.
+// Above 3x still (about 10-12x): the template is taken apart once per
+// thread and its literal text kept as bytes, but each line's expansion is
+// still per field a host call filling the field into its width
+// (HostFillTemplateField, about 40% of the profile), the value's text, and
+// per line the host's VAT and currency rates copied into the context; the
+// floor only writes the finished bytes. Near the floor needs the fields
+// filled without the host, which is the host's operation to do.
 void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);

@@ -52,6 +52,11 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
+// Above 3x still (about 5x): the host reads the products' slots in
+// stretches and verifies each current copy's checksum (over half as long
+// as the read itself), each product is made into its entry and copied into
+// its group and into group 0 (two copies of 538 bytes), and the options,
+// sets and barcodes are read and sorted; the floor reads the bytes only.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};

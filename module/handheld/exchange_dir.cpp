@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -115,18 +116,24 @@ bool ExchangeFile::Open(const std::string& folder, const char* name) {
   temp_ = target_ + ".part";
   failed_ = false;
   file_ = OpenSharedFile(temp_.c_str(), "wb", kShareExclusive);
-  return file_.IsOpen();
+  if (!file_.IsOpen()) return false;
+  constexpr size_t kBufferSize = size_t(1) << 18;
+  if (!buffer_) buffer_.reset(new (std::nothrow) char[kBufferSize]);
+  if (buffer_) std::setvbuf(file_.Get(), buffer_.get(), _IOFBF, kBufferSize);
+  return true;
 }
 
 void ExchangeFile::PutLine(const char* line, bool convert) {
   if (!file_.IsOpen() || !line) return;
-  const std::string text = convert ? ToWindowsText(line) : std::string(line);
-  std::string out = text;
-  if (!out.empty() && out.back() == '\n') {
-    out.pop_back();
-    out += "\r\n";
-  }
-  if (std::fwrite(out.data(), 1, out.size(), file_.Get()) != out.size()) failed_ = true;
+  std::string converted;
+  if (convert) converted = ToWindowsText(line);
+  const char* text = convert ? converted.c_str() : line;
+  size_t n = convert ? converted.size() : std::strlen(line);
+  // A line's "\n" is written "\r\n".
+  const bool lineEnd = n > 0 && text[n - 1] == '\n';
+  if (lineEnd) --n;
+  FILE* f = file_.Get();
+  if ((n && std::fwrite(text, 1, n, f) != n) || (lineEnd && std::fwrite("\r\n", 1, 2, f) != 2)) failed_ = true;
 }
 
 int ExchangeFile::Finish() {

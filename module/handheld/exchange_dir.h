@@ -4,6 +4,7 @@
 // narrow, in the module code page; the folder's path ends with a separator
 // or gets one.
 #include <cstdarg>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class ExchangeFile {
   int Finish();
 
  private:
+  // The file's buffer: large, as export files are written line by line
+  // (it outlives the file).
+  std::unique_ptr<char[]> buffer_;
   SAFEFILE file_;
   std::string temp_, target_;
   bool failed_ = false;

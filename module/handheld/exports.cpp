@@ -11,6 +11,8 @@
 #include "hostapi/host_slots.h"
 #include "module/operators/kelner.h"
 #include "module/buttons/table_button.h"
+#include "module/core/decimal_text.h"
+#include "module/core/windows_text.h"
 #include "module/floor/stoliki.h"
 #include "module/handheld/exchange_dir.h"
 #include "module/inc/group_bits.h"
@@ -140,12 +142,22 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   // "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
   // CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
   // printf makes it into 1024 bytes.
-  std::string line;
-  line.reserve(512);
+  // The line and its Windows 1250 bytes are made in the thread's texts,
+  // kept between lines.
+  thread_local std::string kept, keptConverted;
+  std::string line, converted;
+  line.swap(kept);
+  converted.swap(keptConverted);
+  line.clear();
+  converted.clear();
   char number[400];
-  auto put = [&](const char* tag, auto value, auto... format) {
+  auto put = [&](const char* tag, int value) {
     line += tag;
-    line.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value, format...).ptr - number));
+    line.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value).ptr - number));
+  };
+  auto price = [&](const char* tag, double value) {
+    line += tag;
+    line.append(number, static_cast<size_t>(PutFixed(number, number + sizeof number, value, 2) - number));
   };
   auto text = [&](const char* tag, const char* value, size_t most) {
     line += tag;
@@ -158,7 +170,7 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   text(";NAZ", e->name, 120);
   text(";JED", e->unit, 5);
   const char* const prices[5] = {";CEA", ";CEB", ";CEC", ";CED", ";CEE"};
-  for (int i = 0; i < 5; ++i) put(prices[i], e->pricesB[i] / 10000.0, std::chars_format::fixed, 2);
+  for (int i = 0; i < 5; ++i) price(prices[i], e->pricesB[i] / 10000.0);
   put(";VAT", int(e->vat));
   put(";MAG", int(e->warehouse));
   put(";TYP", int(e->type));
@@ -169,11 +181,16 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   put(";TMA", int(e->handheldTma));
   line += '\n';
   if (line.size() > 1023) line.resize(1023);
-  const std::string converted = ToWindowsText(line.c_str());
-  if (size <= 0) return;
-  const size_t n = std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1);
-  std::memcpy(out, converted.data(), n);
-  out[n] = 0;
+  // Up to the line's first zero, as the text it is.
+  const size_t length = std::strlen(line.c_str());
+  if (!AppendWindows1250Bytes(line.data(), length, &converted)) converted = ToWindowsText(line.c_str());
+  if (size > 0) {
+    const size_t n = std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1);
+    std::memcpy(out, converted.data(), n);
+    out[n] = 0;
+  }
+  kept.swap(line);
+  keptConverted.swap(converted);
 }
 
 void WriteSetComponents(FILE* file, const ComponentSlot* slots, int group, CTowaryGastro* catalogue, uint16_t flags,

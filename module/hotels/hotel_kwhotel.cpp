@@ -28,6 +28,7 @@
 #include "hostapi/mazovia.h"
 #include "module/hotels/hotel_kwhotel.h"
 #include "module/hotels/hotel_files.h"
+#include "module/core/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/shared_files.h"
@@ -327,14 +328,25 @@ std::string KWHotelProductsText() {
   CTowaryGastro catalogue;
   catalogue.LoadCatalogue(0);
   std::string text;
+  // The products written, by warehouse and number: a bit each for the
+  // catalogue's warehouses, a set for any other.
+  std::vector<uint64_t> seenBits(size_t(kWarehouseCount) << 10);
   std::unordered_set<uint32_t> seen;
-  seen.reserve(static_cast<size_t>(catalogue.ProductTotal()) + 1);
+  auto firstTime = [&](uint32_t key) {
+    const size_t warehouse = key >> 16;
+    if (warehouse >= size_t(kWarehouseCount)) return seen.insert(key).second;
+    uint64_t& word = seenBits[key >> 6];
+    const uint64_t bit = uint64_t(1) << (key & 63);
+    const bool first = !(word & bit);
+    word |= bit;
+    return first;
+  };
   std::unordered_map<uint16_t, std::string> vatTexts;  // the host's text of each VAT code met
   text.reserve(static_cast<size_t>(catalogue.ProductTotal()) * 48);
   auto add = [&](const ProductEntry& e) {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
                          static_cast<uint16_t>(e.productId);
-    if (!seen.insert(key).second) return;
+    if (!firstTime(key)) return;
     // "warehouse;number;name;unit;net;gross;VAT\n", as printf makes it
     // into 1024 bytes (a line is cut to 1023 characters).
     const size_t start = text.size();
@@ -350,9 +362,12 @@ std::string KWHotelProductsText() {
     text += ';';
     AppendFieldSafe(&text, e.unit, ';');
     text += ';';
-    put(e.pricesA[0] / 10000.0, std::chars_format::fixed, 2);
+    auto price = [&](double value) {
+      text.append(number, static_cast<size_t>(PutFixed(number, number + sizeof number, value, 2) - number));
+    };
+    price(e.pricesA[0] / 10000.0);
     text += ';';
-    put(e.pricesB[0] / 10000.0, std::chars_format::fixed, 2);
+    price(e.pricesB[0] / 10000.0);
     text += ';';
     const uint16_t vat = static_cast<uint16_t>(e.vat);
     auto known = vatTexts.find(vat);

@@ -3,12 +3,14 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -29,6 +31,7 @@ namespace {
 const char* OpenFileText(FILE* f) { return HostFileNameText(f ? HostGetOpenFileName(f) : nullptr); }
 
 constexpr int32_t kOpenKey = static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok));
+constexpr int32_t kOpenBillBatch = 512;  // open bills seen per host call
 
 // A move about to append the bill's closed record marks the open bill
 // first (in bytes no one else uses), so a bill without the mark has no
@@ -784,11 +787,26 @@ int CRachunki::LoadOpenBills(int hall) {
     billCapacity = count + 1;
   }
   billCount = 0;
-  for (int32_t r = 0; r < count; ++r) {
-    OrderHeaderRecord& h = bills[billCount];
-    // The first record by number, then each following one in file order.
-    if (od_fseek(openData, r == 0 ? 0 : hostapi::kNextRecord, nullptr, Descriptor(), &h) != 1) return 0;
-    if (hall == 0 || h.NrSali == hall) ++billCount;
+  // The records in file order, many per host call (seen in place, each
+  // copied into the list); a stretch the host cannot give is read one
+  // record at a time, so a read fails at the record that cannot be read.
+  const void* seen[kOpenBillBatch];
+  for (int32_t r = 0; r < count;) {
+    const int32_t got =
+        HostViewRegisterRecords(openData, nullptr, r, std::min(kOpenBillBatch, count - r), Descriptor(), seen);
+    if (got <= 0) {
+      OrderHeaderRecord& h = bills[billCount];
+      if (od_fseek(openData, r, nullptr, Descriptor(), &h) != 1) return 0;
+      if (hall == 0 || h.NrSali == hall) ++billCount;
+      ++r;
+      continue;
+    }
+    for (int32_t i = 0; i < got; ++i) {
+      OrderHeaderRecord& h = bills[billCount];
+      std::memcpy(&h, seen[i], sizeof h);
+      if (hall == 0 || h.NrSali == hall) ++billCount;
+    }
+    r += got;
   }
   return 1;
 }
@@ -827,12 +845,33 @@ int CRachunki::ForEachOpenBill(OpenBillCallback callback, void* data) {
   MESORA_TRACE(-5154);
   if (!openData) return -1;
   if (HostCountRegisterRecords(openData) != openCount && ReadIndexAgain() != 0) return -1;
+  // The records in index order, many per host call, copied out before any
+  // callback runs (a callback may make register calls of its own); a
+  // stretch the host cannot give is read one record at a time.
+  thread_local std::vector<OrderHeaderRecord> block;
+  std::vector<OrderHeaderRecord> records;
+  records.swap(block);  // a callback's own walk takes a block of its own
+  records.resize(kOpenBillBatch);
+  const void* seen[kOpenBillBatch];
   int read = 1;
-  for (int n = 0; n < openCount; ++n) {
-    OrderHeaderRecord h;
-    read = od_fseek(openData, n, openIndexTable, Descriptor(), &h) == 1 ? 1 : 0;
-    if (!read || !callback(&h, data)) break;
+  for (int32_t n = 0; n < openCount && read;) {
+    int32_t got = HostViewRegisterRecords(openData, openIndexTable, n, std::min(kOpenBillBatch, openCount - n),
+                                          Descriptor(), seen);
+    if (got > 0) {
+      for (int32_t i = 0; i < got; ++i) std::memcpy(&records[size_t(i)], seen[i], sizeof(OrderHeaderRecord));
+    } else {
+      got = 1;
+      read = od_fseek(openData, n, openIndexTable, Descriptor(), records.data()) == 1 ? 1 : 0;
+      if (!read) break;
+    }
+    for (int32_t i = 0; i < got; ++i, ++n)
+      if (!callback(&records[size_t(i)], data)) {
+        read = 1;
+        n = openCount;  // stopped by the callback
+        break;
+      }
   }
+  records.swap(block);
   return read;
 }
 

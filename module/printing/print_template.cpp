@@ -12,6 +12,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
+#include "module/core/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
 #include "module/inc/money.h"
@@ -113,6 +114,17 @@ struct Work {
 // into 64 bytes (cut to 63 characters).
 std::string F(int precision, double v) {
   char b[400];
+  // The common amounts straight: "%.Nf" (PutFixed) and "%g" of a whole
+  // number of at most six digits.
+  const double a = std::fabs(v);
+  if (precision >= 0 && precision <= 6) {
+    return std::string(b, static_cast<size_t>(std::min<ptrdiff_t>(PutFixed(b, b + sizeof b, v, precision) - b, 63)));
+  } else if (precision < 0 && a < 1e6 && a == std::floor(a)) {
+    char* p = b;
+    if (std::signbit(v)) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, static_cast<long>(a)).ptr;
+    return std::string(b, static_cast<size_t>(p - b));
+  }
   const auto r = precision < 0 ? std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6)
                                : std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, precision);
   if (r.ec == std::errc()) return std::string(b, std::min<size_t>(static_cast<size_t>(r.ptr - b), 63));
@@ -360,14 +372,15 @@ const PrintFieldName* PrintFieldNames(int* count) {
 namespace {
 
 // ConvertForPrinter without its trace frame (the expansion of a template
-// converts each piece of it).
-std::string ConvertText(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
+// converts each piece of it), appended to out.
+void AppendConverted(std::string* out_, std::string_view text, const LocalPrinterRecord* printer,
+                     bool resolveSequences) {
+  std::string& out = *out_;
   // Only the module's own letters (the bytes from 0x80) change.
   if (std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ==
       text.end())
-    return text;
+    return void(out.append(text));
   const int standard = printer ? printer->polishStandard : 1;
-  std::string out;
   if (standard == 0 || standard == 5 || standard == 6) {
     for (unsigned char c : text) {
       int index;
@@ -395,11 +408,11 @@ std::string ConvertText(const std::string& text, const LocalPrinterRecord* print
         out += mark;
       }
     }
-    return out;
+    return;
   }
   int target;
   switch (standard) {
-    case 1: return text;
+    case 1: return void(out.append(text));
     case 2: target = trubek::kLatin2; break;
     case 3: target = trubek::kWindows1250; break;
     case 4: target = trubek::kIso88592; break;
@@ -432,11 +445,16 @@ std::string ConvertText(const std::string& text, const LocalPrinterRecord* print
       else t->bytes[b].assign(out, static_cast<size_t>(n));
     }
   }
-  if (!t->known) return text;  // a code page the host does not know: the module's letters
+  if (!t->known) return void(out.append(text));  // a code page the host does not know: the module's letters
   for (unsigned char c : text) {
     if (c < 0x80) out += static_cast<char>(c);
     else out += t->bytes[c - 0x80];
   }
+}
+
+std::string ConvertText(const std::string& text, const LocalPrinterRecord* printer, bool resolveSequences) {
+  std::string out;
+  AppendConverted(&out, text, printer, resolveSequences);
   return out;
 }
 
@@ -554,21 +572,47 @@ std::string VatFrameText(const VatSlot* slots, size_t size) {
   return out + rule;
 }
 
-int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
-                        const OrderItemRecord* lines, int index, const char* text, int lineCount,
-                        CGrupyTowaroweDlaGastro* groups) {
-  MESORA_TRACE(-41035);
-  if (!spool) return -1;
-  Work w{context, printer, groups, {}, {}, {}};
-  if (lines && index >= 0) TakeLine(context, &w, lines, index, lineCount);
-  for (int p = 0; p < 12; ++p)
-    if (context->printerMask & (1 << p)) w.printerList += std::to_string(p + 1) + ",";
+namespace {
 
-  const std::string source(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0);
-  std::string out, literal;
+// A template's text in its pieces, as each expansion of it goes through
+// them: literal text (in the printer's letters, then its escape text as
+// bytes), a field of the vocabulary, an include; the text from an include
+// without its end on is dropped.
+struct TemplatePiece {
+  enum Kind { kLiteral, kField, kInclude } kind = kLiteral;
+  int field = -1;
+  std::string text;   // literal: the template's text; field: "$[...]$"; include: the path
+  std::string bytes;  // a literal without letters of the code page: its bytes, for any printer
+  bool plain = false; // bytes holds the literal's bytes
+};
+
+struct ParsedTemplate {
+  std::string source;
+  std::vector<TemplatePiece> pieces;
+  uint64_t used = 0;
+};
+
+void ParseTemplate(ParsedTemplate* t) {
+  const std::string& source = t->source;
+  std::vector<TemplatePiece>& pieces = t->pieces;
+  pieces.clear();
+  std::string literal;
   auto flushLiteral = [&] {
-    out += LiteralBytes(literal, printer);
+    if (literal.empty()) return;
+    TemplatePiece piece;
+    piece.plain = std::find_if(literal.begin(), literal.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) == literal.end();
+    if (piece.plain) {
+      // Text without the code page's letters is the same for every
+      // printer: its escape text is resolved once.
+      std::string bytes = literal;
+      const int n = HostResolveEscapes(bytes.data());  // in place: never longer
+      bytes.resize(static_cast<size_t>(n > 0 ? n : 0));
+      piece.bytes = std::move(bytes);
+    }
+    piece.text = std::move(literal);
     literal.clear();
+    pieces.push_back(std::move(piece));
   };
   size_t at = 0;
   while (at < source.size()) {
@@ -582,7 +626,10 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
     if (source.compare(open, 7, "$[Plik:") == 0) {
       flushLiteral();
       if (close == std::string::npos) break;  // the text from the include on is dropped
-      AppendInclude(&out, source.substr(open + 7, close - open - 7));
+      TemplatePiece piece;
+      piece.kind = TemplatePiece::kInclude;
+      piece.text = source.substr(open + 7, close - open - 7);
+      pieces.push_back(std::move(piece));
       at = close + 2;
       continue;
     }
@@ -598,21 +645,81 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
       continue;
     }
     flushLiteral();
-    char buffer[kWorkSize];
-    const size_t length = std::min(close + 2 - open, kWorkSize - 1);
-    std::memcpy(buffer, source.data() + open, length);
-    buffer[length] = 0;
-    const std::string value = FieldValue(field, w);
-    char start[32] = "$[";
-    std::memcpy(start + 2, kFields[field].name, std::strlen(kFields[field].name) + 1);  // names of under 16 letters
-    HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
-    out += ConvertText(std::string(buffer), printer, true);
+    TemplatePiece piece;
+    piece.kind = TemplatePiece::kField;
+    piece.field = field;
+    piece.text = source.substr(open, std::min(close + 2 - open, kWorkSize - 1));
+    pieces.push_back(std::move(piece));
     at = close + 2;
   }
   flushLiteral();
-  if (out.empty()) return 0;
-  if (std::fwrite(out.data(), 1, out.size(), spool) != out.size()) return -1;
-  return static_cast<int>(out.size());
+}
+
+// The pieces of a template text: the thread keeps the last few parsed (a
+// print goes through its header, line and footer templates over and over).
+const ParsedTemplate& TemplateOf(std::string_view source) {
+  constexpr size_t kKept = 8;
+  thread_local std::vector<ParsedTemplate> kept;
+  thread_local uint64_t uses = 0;
+  ParsedTemplate* oldest = nullptr;
+  for (ParsedTemplate& t : kept) {
+    if (t.source == source) {
+      t.used = ++uses;
+      return t;
+    }
+    if (!oldest || t.used < oldest->used) oldest = &t;
+  }
+  ParsedTemplate& t = kept.size() < kKept ? kept.emplace_back() : *oldest;
+  t.source.assign(source);
+  t.used = ++uses;
+  ParseTemplate(&t);
+  return t;
+}
+
+}  // namespace
+
+int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
+                        const OrderItemRecord* lines, int index, const char* text, int lineCount,
+                        CGrupyTowaroweDlaGastro* groups) {
+  MESORA_TRACE(-41035);
+  if (!spool) return -1;
+  Work w{context, printer, groups, {}, {}, {}};
+  if (lines && index >= 0) TakeLine(context, &w, lines, index, lineCount);
+  for (int p = 0; p < 12; ++p)
+    if (context->printerMask & (1 << p)) w.printerList += std::to_string(p + 1) + ",";
+
+  const ParsedTemplate& parsed = TemplateOf(std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  // The expansion goes into the thread's text, kept between expansions.
+  thread_local std::string kept;
+  std::string out;
+  out.swap(kept);
+  out.clear();
+  for (const TemplatePiece& piece : parsed.pieces) {
+    switch (piece.kind) {
+      case TemplatePiece::kLiteral:
+        if (piece.plain) out += piece.bytes;
+        else out += LiteralBytes(piece.text, printer);
+        break;
+      case TemplatePiece::kInclude:
+        AppendInclude(&out, piece.text);
+        break;
+      case TemplatePiece::kField: {
+        char buffer[kWorkSize];
+        std::memcpy(buffer, piece.text.data(), piece.text.size());
+        buffer[piece.text.size()] = 0;
+        const std::string value = FieldValue(piece.field, w);
+        char start[32] = "$[";
+        std::memcpy(start + 2, kFields[piece.field].name, std::strlen(kFields[piece.field].name) + 1);  // names of under 16 letters
+        HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
+        AppendConverted(&out, std::string_view(buffer, strnlen(buffer, kWorkSize)), printer, true);
+        break;
+      }
+    }
+  }
+  int written = 0;
+  if (!out.empty()) written = std::fwrite(out.data(), 1, out.size(), spool) == out.size() ? static_cast<int>(out.size()) : -1;
+  kept.swap(out);
+  return written;
 }
 
 void FillPrintContextTotals(PrintContextRecord* c, const OrderItemRecord* const* lists, const int* counts,

@@ -44,18 +44,22 @@ namespace {
 // The host's bounded copy: at most max characters up to the first zero,
 // then a zero.
 void CopyText(char* to, const uint8_t* from, int max) {
-  int n = 0;
-  while (n < max && from[n]) {
-    to[n] = static_cast<char>(from[n]);
-    ++n;
-  }
+  const size_t n = strnlen(reinterpret_cast<const char*>(from), static_cast<size_t>(max));
+  std::memcpy(to, from, n);
   to[n] = 0;
 }
 
 // MakeProductEntry's work, for the load's loop.
 void FillProductEntry(ProductEntry* e, short warehouse, const uint8_t* r) {
   namespace hp = host_product;
-  std::memset(e, 0, sizeof *e);
+  // Cleared from a cleared entry (a copy in wide moves, where a fill of
+  // this size goes by the slow string instruction).
+  static const ProductEntry kCleared = [] {
+    ProductEntry c;
+    std::memset(&c, 0, sizeof c);
+    return c;
+  }();
+  std::memcpy(e, &kCleared, sizeof *e);
   CopyText(e->symbol, r + hp::kSymbol, 16);
   CopyText(e->code, r + hp::kCode, 16);
   CopyText(e->name, r + hp::kName, 120);

@@ -34,13 +34,39 @@ bool IsNameChar(char c) {
 // Appends the value shaped by the parameter text between the name and the
 // end; a width is taken at most as the buffer's size (the result is cut to
 // it).
-void AppendShaped(std::string* out, std::string_view value, const std::string& parameters, size_t limit) {
+// strtol(p, end, 10), with a run of a few digits read straight.
+long Number(const char* p, const char** end) {
+  long n = 0;
+  const char* q = p;
+  while (*q >= '0' && *q <= '9' && q - p < 18) n = n * 10 + (*q++ - '0');
+  if (q > p && !(*q >= '0' && *q <= '9')) {
+    *end = q;
+    return n;
+  }
+  char* e = nullptr;
+  n = std::strtol(p, &e, 10);
+  *end = e;
+  return n;
+}
+
+void AppendShaped(std::string* out, std::string_view value, std::string_view parameters, size_t limit) {
   if (parameters.empty() || parameters[0] != ',') return void(out->append(value));
-  const char* p = parameters.c_str() + 1;
-  char* end = nullptr;
-  const long width = std::strtol(p, &end, 10);
+  // The parameters end at the field's end: a copy with its zero.
+  char text[64];
+  std::string copy;
+  const char* p;
+  if (parameters.size() < sizeof text) {
+    std::memcpy(text, parameters.data(), parameters.size());
+    text[parameters.size()] = 0;
+    p = text + 1;
+  } else {
+    copy.assign(parameters);
+    p = copy.c_str() + 1;
+  }
+  const char* end = nullptr;
+  const long width = Number(p, &end);
   long alignment = 0;
-  if (end && *end == ',') alignment = std::strtol(end + 1, nullptr, 10);
+  if (end && *end == ',') alignment = Number(end + 1, &end);
   if (width <= 0) return void(out->append(value));
   const size_t w = std::min(static_cast<size_t>(width), limit);
   if (value.size() >= w) return void(out->append(value.substr(0, w)));
@@ -76,8 +102,11 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
   if (!buffer || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0) return 0;
   const std::string_view text(buffer, strnlen(buffer, static_cast<size_t>(size)));
   const std::string_view start(fieldStart), end(fieldEnd), v(value ? value : "");
+  // The text is made in the thread's work text, kept between calls.
+  thread_local std::string work;
   std::string out;
-  out.reserve(text.size() + v.size() + 16);
+  out.swap(work);
+  out.clear();
   int filled = 0;
   size_t at = 0;
   for (;;) {
@@ -94,7 +123,7 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
       continue;
     }
     out.append(text, at, found - at);
-    AppendShaped(&out, v, std::string(text.substr(after, close - after)), static_cast<size_t>(size));
+    AppendShaped(&out, v, text.substr(after, close - after), static_cast<size_t>(size));
     at = close + end.size();
     ++filled;
   }
@@ -103,6 +132,7 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
   const size_t n = cut ? static_cast<size_t>(size) - 1 : out.size();
   std::memcpy(buffer, out.data(), n);
   buffer[n] = 0;
+  work.swap(out);
   return cut ? -1 : filled;
 }
 

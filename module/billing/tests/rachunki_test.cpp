@@ -198,6 +198,54 @@ TEST_F(OpenBillChanges, LoadsAndRefreshesFollowTheFile) {
   EXPECT_EQ(bills.billCount, 4);
 }
 
+TEST_F(OpenBillChanges, LoadsAndWalksOverManyBillsGiveEveryBillInItsOrder) {
+  // More bills than one host call gives, of three halls.
+  constexpr int kBills = 1300;
+  std::vector<OrderHeaderRecord> written;
+  for (int i = 1; i <= kBills; ++i) written.push_back(Bill(i, static_cast<int16_t>(1 + i % 3), static_cast<int16_t>(i % 40)));
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI, 0, name);
+  ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::Descriptor(), written.data(), kBills));
+  CRachunki bills;
+  ASSERT_EQ(bills.OtworzPlikRachunkow(GASTRO_RACHUNKI), 0);
+  ASSERT_EQ(bills.LoadOpenBills(2), 1);
+  std::vector<int> hall2, expected2;
+  for (int i = 0; i < bills.billCount; ++i) hall2.push_back(+bills.bills[i].IdentDok);
+  for (const auto& h : written)
+    if (h.NrSali == 2) expected2.push_back(+h.IdentDok);
+  EXPECT_EQ(hall2, expected2) << "one hall's bills in file order";
+  ASSERT_EQ(bills.LoadOpenBills(0), 1);
+  ASSERT_EQ(bills.billCount, kBills);
+  EXPECT_EQ(std::memcmp(bills.bills, written.data(), sizeof(OrderHeaderRecord) * kBills), 0) << "every byte";
+
+  // The walk in index order, as a read of each position gives it.
+  std::vector<int> byIndex;
+  for (int n = 0; n < bills.openCount; ++n) {
+    OrderHeaderRecord h;
+    ASSERT_EQ(od_fseek(bills.openData, n, bills.openIndexTable, CRachunki::Descriptor(), &h), 1);
+    byIndex.push_back(+h.IdentDok);
+  }
+  struct Walk {
+    CRachunki* bills;
+    std::vector<int> seen;
+    int stopAt;
+  } walk{&bills, {}, 0};
+  auto visit = [](const OrderHeaderRecord* h, void* d) {
+    auto* w = static_cast<Walk*>(d);
+    w->seen.push_back(+h->IdentDok);
+    // A register call of the callback's own changes nothing of the walk.
+    if (w->seen.size() % 100 == 1) w->bills->FindBillByIdent(kBills - 3);
+    return h->IdentDok == w->stopAt ? 0 : 1;
+  };
+  EXPECT_EQ(bills.ForEachOpenBill(visit, &walk), 1);
+  EXPECT_EQ(walk.seen, byIndex);
+  walk.seen.clear();
+  walk.stopAt = byIndex[700];
+  EXPECT_EQ(bills.ForEachOpenBill(visit, &walk), 1);
+  EXPECT_EQ(walk.seen, std::vector<int>(byIndex.begin(), byIndex.begin() + 701)) << "stops where the callback says";
+  bills.ZamknijPlikRachunkow();
+}
+
 TEST_F(OpenBillChanges, TheKitchensDishReadyMarksOrMakesTheBill) {
   AppendHeader(Bill(1, 1, 1, kOrderDishCarried));
   CRachunki bills;

@@ -142,6 +142,42 @@ TEST_F(Templates, PolishLettersForThePrinter) {
   }
 }
 
+TEST_F(Templates, EachTextExpandsAsWrittenWhateverCameBefore) {
+  // A print goes through its templates over and over, the same text in the
+  // same buffer changed, more templates than a few, one text for printers
+  // of other letters; each expansion gives the bytes of its own text.
+  OrderItemRecord line = Line("Zupa", 1500, 0);
+  line.CenaBrutto = 123450;
+  line.WartoscBrutto = -2;
+  const std::string l = "ł"_mz;
+  struct Case {
+    std::string text;
+    int standard;
+    std::string expected;
+  } cases[] = {
+      {"$[Nazwa,6,1]$|$[Ilosc]$|$[Cena,8,0]$|$[Wartosc]$\\n", 1, "  Zupa|1.5|12.35   |-0.00\n"},
+      {"$[Nazwa,6,1]$|$[Ilosc]$|$[Cena,8,0]$|$[Wartosc]$\\n", 3, "  Zupa|1.5|12.35   |-0.00\n"},
+      {"x\\x41" + l + "$[Nazwa]$", 1, "xA" + l + "Zupa"},
+      {"x\\x41" + l + "$[Nazwa]$", 3, "xA\xb3Zupa"},
+      {"$[Nieznane$[Nazwa]$", 1, "$[NieznaneZupa"},
+      {"a$[Ilosc,4,1]$b", 1, "a 1.5b"},
+  };
+  char text[256];
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& c : cases) {
+      printer_.polishStandard = static_cast<int16_t>(c.standard);
+      std::snprintf(text, sizeof text, "%s", c.text.c_str());
+      EXPECT_EQ(Expand(text, &line), c.expected) << c.text << " standard " << c.standard;
+    }
+    // More texts than the thread keeps, in between.
+    printer_.polishStandard = 1;
+    for (int i = 0; i < 20; ++i) {
+      std::snprintf(text, sizeof text, "%d:$[Spacja,%d,0]$.", i, i % 4);
+      EXPECT_EQ(Expand(text), std::to_string(i) + ":" + std::string(size_t(i % 4), ' ') + ".");
+    }
+  }
+}
+
 TEST_F(Templates, TotalsOfTheOrder) {
   OrderItemRecord lines[3] = {Line("a", 1000, 0), Line("b", 1000, 0), Line("c", 1000, 0)};
   lines[0].WartoscBrutto = 125000;
