@@ -714,6 +714,11 @@ int CZamowienie2::LogIn(int index) {
     static const int32_t tone[] = {1000, 100, 0, 0};
     HostPlayTones(tone);
     lastOperatorIndex = index;
+    // The new waiter's lines take his own price level, not the one the
+    // waiter before chose by a price-level command (an event's stays
+    // with its order); his idle time counts from now.
+    forcedPriceLevel = -1;
+    idleTicks = 0;
   }
   return dialogs::kShowData;
 }
