@@ -1,8 +1,8 @@
 // Happy hours ending while the waiter keeps an order open, played by the
 // host program with the real module on the demo restaurant: the host's
 // clock stands just before the end of the hour and the window's ticks move
-// it on (demo/scripts/order-happy-hours-end.txt), and a price level chosen
-// before the end (demo/scripts/order-price-level-reset.txt).
+// it on (demo/scripts/order-happy-hours-end.txt), with a price level chosen
+// before the end and with an event's order.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -53,6 +53,15 @@ TEST(HappyHoursWalk, AnOrderKeptOpenAcrossTheEndOfTheHourPricesWhatComesNextAnew
 TEST(HappyHoursWalk, AChosenPriceLevelEndsWithTheHourAndWithTheWaiter) {
   PlayAcrossTheEndOfTheHour("mesora-price-level-reset-", "tables ", "order-price-level-reset.txt",
                             {"price-level-1-ceny2.png", "price-level-2-po-happy.png", "price-level-3-bartek.png"});
+}
+
+// An event's order keeps its prices across the end of the hour: the
+// event's catalogue read again brings the event's level back, so a waiter
+// of another level still sells at the event's prices
+// (demo/scripts/order-event-happy-hours-end.txt).
+TEST(HappyHoursWalk, AnEventsOrderKeepsTheEventsPricesAcrossTheEndOfTheHour) {
+  PlayAcrossTheEndOfTheHour("mesora-event-happy-", "tables annalevel2 ", "order-event-happy-hours-end.txt",
+                            {"event-1-wesele.png", "event-2-po-happy.png"});
 }
 
 }  // namespace
