@@ -177,7 +177,10 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
         viewRead = true;
         SaveKeyboardView(1);
       }
+      // One key shows in the keyboard's place and its picture tells the
+      // view; the other key of the place is the window's own command.
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
+      HostSetControlFlag(kCmdKeyboard2, dialogs::kHidden, 1);
       HostSetDialogTimer(1000);
       // The host's mode flags with 0x10 while the window runs; given back
       // when it closes.
@@ -359,7 +362,10 @@ int CZamowienie2::WindowCommand(int id) {
     case kCmdKeyboard:
     case kCmdKeyboard2:
       if (searchMode) HandleEvent(static_cast<short>(searchMode == 1 ? kCmdSearchByName : kCmdSearchByCode), 1);
-      KeyboardView() = id == kCmdKeyboard ? (KeyboardView() ? 2 : 1) : 0;
+      // The shown key switches the view on and off again; on by it, the
+      // view opens with the next window too. The window's own key only
+      // switches it off.
+      KeyboardView() = id == kCmdKeyboard && KeyboardView() == 0 ? 2 : 0;
       HostSetControlIcon(kCmdKeyboard, KeyboardView() ? 0x4051 : 0x6D67, -1, 0, nullptr);
       FollowKeyboardView();
       return 0x45C6;
@@ -708,6 +714,11 @@ int CZamowienie2::LogIn(int index) {
     static const int32_t tone[] = {1000, 100, 0, 0};
     HostPlayTones(tone);
     lastOperatorIndex = index;
+    // The new waiter's lines take his own price level, not the one the
+    // waiter before chose by a price-level command (an event's stays
+    // with its order); his idle time counts from now.
+    forcedPriceLevel = -1;
+    idleTicks = 0;
   }
   return dialogs::kShowData;
 }

@@ -49,8 +49,10 @@ TEST_F(ProductTap, TheKeyboardViewSwitchesTheProductLayoutAndTapsFindTheirProduc
                 "expect-state 17725 2048 1\nexpect-state 17733 2048 1\nexpect-state 17734 2048 0\n"
                 "expect-state 17863 2048 0\nexpect-state 26036 2048 0\n"
                 "click %d\n"
-                // The keyboard off: wide, the grid over the lower right.
-                "click 17861\n"
+                // The keyboard key: the view off, wide, the grid over the
+                // lower right; the window's own off key is not there to tap.
+                "expect-state 17861 2048 1\n"
+                "click 17860\n"
                 "expect-state 17725 2048 0\nexpect-state 17733 2048 0\n"
                 "expect-state 17863 2048 1\nexpect-state 26036 2048 1\n"
                 "click %d\n"
@@ -58,11 +60,14 @@ TEST_F(ProductTap, TheKeyboardViewSwitchesTheProductLayoutAndTapsFindTheirProduc
                 // is empty again.
                 "type \"7\"\nexpect-state 17863 2048 0\nexpect-text 17863 \"7\"\n"
                 "key 0x5300\nexpect-state 17863 2048 1\n"
-                // The keyboard on again: normal; the second group's button
+                // The same key again: the view on, normal; the second group's button
                 // and one of its products.
                 "click 17860\n"
                 "expect-state 17725 2048 1\nexpect-state 17863 2048 0\n"
                 "click 17757\nclick %d\n"
+                // The window's own off key still switches the view off
+                // when pressed as a command.
+                "key 0x45C5\nexpect-state 17725 2048 0\nexpect-state 17863 2048 1\n"
                 "key Esc\n",
                 17734 + normalRow, 17725 + wideRow, 17734 + secondRow);
   const auto lines = RunWindow(script);

@@ -78,6 +78,7 @@
 //                                             F to T (HH:MM:SS): P
 //                                             thousandths of a percent off
 //                                             every group
+//   mesora_walks_seed FOLDER annalevel2       Anna sells at price level 2 only
 //   mesora_walks_seed FOLDER pager N          the guests' pagers (GP-1000T) on
 //                                             the serial port COMN
 //   mesora_walks_seed FOLDER tv PORT          the ready-order display at
@@ -327,6 +328,10 @@ bool AnnaTakesReturns() {
   return ChangeOperator(1, [](WaiterRecord& r) {
     r.rights[kRightsWordProhibitions] &= static_cast<uint16_t>(~(kProhibitRepeatFiscal | kProhibitReturn));
   });
+}
+
+bool AnnaSellsAtLevel2() {
+  return ChangeOperator(1, [](WaiterRecord& r) { r.allowedPrices = 0x2; });
 }
 
 bool WaitersServeTables() {
@@ -946,6 +951,7 @@ int main(int argc, char** argv) {
     bool done = false;
     if (word == "manager") done = ManagerMayConfigure();
     else if (word == "tables") done = WaitersServeTables();
+    else if (word == "annalevel2") done = AnnaSellsAtLevel2();
     else if (word == "transfers") done = AnnaTakesTransfers();
     else if (word == "serves" && i + 2 < argc) {
       done = WaiterServesTable(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
