@@ -58,20 +58,27 @@ bool ValidTime(const char* time) {
 
 // Visits every stored reservation (number 0 skipped): 1 read to the end,
 // 0 there is no register, -1 it could not be opened or read.
-template <class Visit>
-int ForEachStoredReservation(Visit visit) {
+// begin(count) is told the register's count first.
+template <class Visit, class Begin>
+int ForEachStoredReservation(Visit visit, Begin begin) {
   ReservationsFile f;
   const int opened = f.Open(nullptr);
   if (opened <= 0) return opened;
+  begin(f.count);
   ReservationRecord r;
   for (int32_t i = 0; i < f.count; ++i) {
-    if (od_fseek(f.data, i, f.table, Descriptor(), &r) <= 0) {
+    if (f.Read(i, &r) <= 0) {
       ModuleLogSeek("CListaRezerwacji", i, HostFileNameText(f.name.c_str()), false);
       return -1;
     }
     if (r.number != 0 && !visit(r)) break;
   }
   return 1;
+}
+
+template <class Visit>
+int ForEachStoredReservation(Visit visit) {
+  return ForEachStoredReservation(visit, [](int32_t) {});
 }
 
 void ReadFailed() {
@@ -183,6 +190,59 @@ SortKey KeyOf(const ReservationRecord& r, size_t index) {
   Moment(r.startDate, r.startTime, &start);
   return SortKey{start, r.number, index};
 }
+
+// The start moments of a list, each date and time text read once: many
+// reservations share them, and reading one asks the system's time zone.
+class StartMoments {
+ public:
+  int64_t Of(const ReservationRecord& r) {
+    size_t dateLength = 0, timeLength = 0;
+    while (dateLength < sizeof r.startDate && r.startDate[dateLength]) ++dateLength;
+    if (dateLength == sizeof r.startDate) return KeyOf(r, 0).start;  // not ended in its field
+    while (timeLength < 5 && r.startTime[timeLength]) ++timeLength;
+    uint64_t date = 0, time = 0;
+    std::memcpy(&date, r.startDate, dateLength);
+    std::memcpy(&time, r.startTime, timeLength);
+    if (slots_.empty()) slots_.resize(1024);
+    for (;;) {
+      const size_t mask = slots_.size() - 1;
+      for (size_t at = Hash(date, time) & mask;; at = (at + 1) & mask) {
+        Slot& s = slots_[at];
+        if (s.used && s.date == date && s.time == time) return s.start;
+        if (s.used) continue;
+        if ((used_ + 1) * 2 > slots_.size()) break;  // grows first
+        s = Slot{date, time, KeyOf(r, 0).start, true};
+        ++used_;
+        return s.start;
+      }
+      Grow();
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t date = 0, time = 0;
+    int64_t start = 0;
+    bool used = false;
+  };
+  static size_t Hash(uint64_t date, uint64_t time) {
+    uint64_t h = (date ^ (time * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t at = Hash(s.date, s.time) & mask;
+      while (slots_[at].used) at = (at + 1) & mask;
+      slots_[at] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 }  // namespace
 
 int CListaRezerwacji::CompareSort(const ReservationRecord& a, const ReservationRecord& b) {
@@ -195,12 +255,24 @@ void CListaRezerwacji::Sort() {
   // at every comparison.
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) keys.push_back(KeyOf(items[i], i));
+  StartMoments moments;
+  for (size_t i = 0; i < items.size(); ++i) keys.push_back(SortKey{moments.Of(items[i]), items[i].number, i});
   std::stable_sort(keys.begin(), keys.end());
-  std::vector<ReservationRecord> sorted;
-  sorted.reserve(items.size());
-  for (const SortKey& k : keys) sorted.push_back(items[k.index]);
-  items.swap(sorted);
+  // The records put in that order where they are, each cycle of the order
+  // moved round through one spare record.
+  std::vector<bool> placed(items.size());
+  for (size_t j = 0; j < keys.size(); ++j) {
+    if (placed[j] || keys[j].index == j) continue;
+    const ReservationRecord spare = items[j];
+    size_t at = j;
+    while (keys[at].index != j) {
+      items[at] = items[keys[at].index];
+      placed[at] = true;
+      at = keys[at].index;
+    }
+    items[at] = spare;
+    placed[at] = true;
+  }
 }
 
 int CListaRezerwacji::LoadList() {
@@ -224,6 +296,9 @@ int CListaRezerwacji::LoadList() {
       }
       if (match) items.push_back(r);
       return true;
+    }, [&](int32_t count) {
+      // Room for every record when every one may be listed.
+      if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) items.reserve(size_t(count));
     });
     if (read < 0) {
       items.clear();
