@@ -1,6 +1,7 @@
 #include "module/kiosk/card_kiosk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -62,10 +63,53 @@ int CustomerCardList::Append(const CustomerCardRecord& card) {
   return static_cast<int>(cards_.size()) - 1;
 }
 
+namespace {
+// A card's code as big-endian words of its text, zero after its end: the
+// words compare as strcmp compares the codes. The first three words are
+// in the key, the rest (rarely needed) beside it.
+constexpr size_t kCodeWords = 5;
+static_assert(sizeof(CustomerCardRecord::code) <= kCodeWords * 8);
+using CodeTail = std::array<uint64_t, kCodeWords - 3>;
+
+struct CodeKey {
+  uint64_t first, second, third;
+  uint32_t index;
+};
+
+uint64_t BigEndianWord(const unsigned char* bytes) {
+  uint64_t word = 0;
+  for (int b = 0; b < 8; ++b) word = word << 8 | bytes[b];
+  return word;
+}
+
+CodeKey KeyOfCode(const char* code, uint32_t index, CodeTail* tail) {
+  unsigned char bytes[kCodeWords * 8] = {};
+  std::memcpy(bytes, code, strnlen(code, sizeof(CustomerCardRecord::code)));
+  for (size_t w = 3; w < kCodeWords; ++w) (*tail)[w - 3] = BigEndianWord(bytes + w * 8);
+  return CodeKey{BigEndianWord(bytes), BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), index};
+}
+}  // namespace
+
 void CustomerCardList::Sort() {
   MESORA_TRACE(-127002);
-  std::sort(cards_.begin(), cards_.end(),
-            [](const CustomerCardRecord& a, const CustomerCardRecord& b) { return std::strcmp(a.code, b.code) < 0; });
+  // The keys sort as the cards would (the same comparisons in the same
+  // order), without moving whole cards at every step; the cards are then
+  // taken in that order.
+  std::vector<CodeKey> keys;
+  std::vector<CodeTail> tails(cards_.size());
+  keys.reserve(cards_.size());
+  for (size_t i = 0; i < cards_.size(); ++i)
+    keys.push_back(KeyOfCode(cards_[i].code, static_cast<uint32_t>(i), &tails[i]));
+  std::sort(keys.begin(), keys.end(), [&tails](const CodeKey& a, const CodeKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    if (a.third != b.third) return a.third < b.third;
+    return tails[a.index] < tails[b.index];
+  });
+  std::vector<CustomerCardRecord> sorted;
+  sorted.reserve(cards_.size());
+  for (const CodeKey& k : keys) sorted.push_back(cards_[k.index]);
+  cards_.swap(sorted);
 }
 
 CustomerCardRecord* CustomerCardList::Find(const char* code) {
