@@ -3,9 +3,11 @@
 #include "module/floor/reservations_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -258,21 +260,13 @@ void CListaRezerwacji::Sort() {
   StartMoments moments;
   for (size_t i = 0; i < items.size(); ++i) keys.push_back(SortKey{moments.Of(items[i]), items[i].number, i});
   std::stable_sort(keys.begin(), keys.end());
-  // The records put in that order where they are, each cycle of the order
-  // moved round through one spare record.
-  std::vector<bool> placed(items.size());
-  for (size_t j = 0; j < keys.size(); ++j) {
-    if (placed[j] || keys[j].index == j) continue;
-    const ReservationRecord spare = items[j];
-    size_t at = j;
-    while (keys[at].index != j) {
-      items[at] = items[keys[at].index];
-      placed[at] = true;
-      at = keys[at].index;
-    }
-    items[at] = spare;
-    placed[at] = true;
-  }
+  bool inOrder = true;
+  for (size_t i = 0; i < keys.size() && inOrder; ++i) inOrder = keys[i].index == i;
+  if (inOrder) return;
+  std::vector<ReservationRecord> sorted;
+  sorted.reserve(items.size());
+  for (const SortKey& k : keys) sorted.push_back(items[k.index]);
+  items.swap(sorted);
 }
 
 int CListaRezerwacji::LoadList() {
@@ -281,6 +275,31 @@ int CListaRezerwacji::LoadList() {
   char today[9] = {};
   HostTodayDate(today);
   const std::string filter = data.filterText;
+  // The typed text is looked for in each start date as shown (each date
+  // converted once) and in the number as "#0012".
+  std::unordered_map<uint64_t, std::array<char, 11>> shownDates;
+  const auto shownDate = [&shownDates](const ReservationRecord& r, char* shown) {
+    size_t length = 0;
+    while (length < sizeof r.startDate && r.startDate[length]) ++length;
+    if (length == sizeof r.startDate) {  // not ended in its field
+      HostConvertDateText(shown, r.startDate);
+      return;
+    }
+    uint64_t key = 0;
+    std::memcpy(&key, r.startDate, length);
+    auto [at, added] = shownDates.try_emplace(key);
+    if (added) HostConvertDateText(at->second.data(), r.startDate);
+    std::memcpy(shown, at->second.data(), at->second.size());
+  };
+  const auto numberText = [](int number, char* text) {
+    if (number < 0 || number > 9999) {
+      std::snprintf(text, 16, "#%04d", number);
+      return;
+    }
+    text[0] = '#';
+    for (int i = 4; i >= 1; --i, number /= 10) text[i] = static_cast<char>('0' + number % 10);
+    text[5] = 0;
+  };
   try {
     const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
       if (dateMode == 1 && HostCompareDates(r.startDate, today) != 0) return true;
@@ -289,8 +308,8 @@ int CListaRezerwacji::LoadList() {
       if (!filter.empty()) {
         match = 0;
         char shown[11] = {}, number[16] = {};
-        HostConvertDateText(shown, r.startDate);
-        std::snprintf(number, sizeof number, "#%04d", r.number);
+        shownDate(r, shown);
+        numberText(r.number, number);
         if (std::strstr(shown, filter.c_str())) ++match;
         if (std::strstr(number, filter.c_str())) ++match;
       }
