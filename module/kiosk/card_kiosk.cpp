@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "hostapi/card_records.h"
@@ -38,8 +39,8 @@ constexpr int kMinimumPin = 4;
 constexpr std::size_t kTypedLimit = 255;
 
 void CopyText(char* to, std::size_t size, const char* from) {
-  std::memset(to, 0, size);
-  std::strncpy(to, from, size - 1);
+  std::strncpy(to, from, size - 1);  // the rest of the field cleared
+  to[size - 1] = 0;
 }
 
 bool ModeRunsReader(int mode) { return (mode >= 2 && mode <= 7) || (mode >= 9 && mode <= 11) || mode == 13; }
@@ -90,6 +91,14 @@ CodeKey KeyOfCode(const char* code, uint32_t index, CodeTail* tail) {
 }
 }  // namespace
 
+void CustomerCardList::Reserve(std::size_t n) {
+  try {
+    cards_.reserve(n);
+  } catch (const std::exception&) {
+    // The list grows card by card as it can.
+  }
+}
+
 void CustomerCardList::Sort() {
   MESORA_TRACE(-127002);
   // The keys sort as the cards would (the same comparisons in the same
@@ -133,6 +142,10 @@ int LoadCustomerCards(CustomerCardList* list) {
   d.currentRecord = &r;
   void* scan = HostOpenRegisterScan(path, &d, 0);
   if (!scan) return 0;
+  // Room for as many cards as the file could hold, taken at once.
+  int64_t size = 0;
+  if (HostFileStamp(path, nullptr, &size) == 1 && size > 0)
+    list->Reserve(static_cast<std::size_t>(size) / sizeof(HostCustomerCardRecord));
   int got;
   while ((got = HostNextRegisterRecord(scan)) == 1) {
     r.code[sizeof r.code - 1] = 0;
