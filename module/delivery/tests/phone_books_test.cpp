@@ -182,9 +182,11 @@ TEST_F(PhoneBooks, TheIndexListsTheRecordsByNumberAndEqualOnesInTheBooksOrder) {
   std::vector<int> listed;
   PhoneBookIndexEntry e{};
   while (in.read(reinterpret_cast<char*>(&e), sizeof e)) {
-    EXPECT_EQ(std::memcmp(e.key, numbers[size_t(e.record)].data(), 12), 0) << e.record;
+    const int record = e.record;  // a packed field: copied, not bound
+    ASSERT_TRUE(record >= 0 && size_t(record) < numbers.size()) << record;
+    EXPECT_EQ(std::memcmp(e.key, numbers[size_t(record)].data(), 12), 0) << record;
     EXPECT_EQ(e.key[12], 0);
-    listed.push_back(e.record);
+    listed.push_back(record);
   }
   EXPECT_EQ(listed, expected);
 }
