@@ -1,5 +1,6 @@
 // The text phone book's index: built for 200,000 t30s records beside one
-// read of the book, and a search beside the reads of its entries.
+// read of the book and one synced write of an index of its size, and a
+// search beside the reads of its entries.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,10 +50,15 @@ void BM_PhoneBookIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_PhoneBookIndex)->Unit(benchmark::kMillisecond);
 
-// The floor of the build: the book read once.
+// The floor of the build: the book read once and an index of its size
+// (17 bytes a record) written beside it, synced and renamed over it.
 void BM_Floor_PhoneBookIndex(benchmark::State& state) {
   std::vector<char> buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Folder() + "t30s.txt", buffer));
+  const std::string index(static_cast<size_t>(kRecords) * sizeof(mesora::PhoneBookIndexEntry), '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::ReadWhole(Folder() + "t30s.txt", buffer));
+    bench::ReplaceWhole(Folder() + "t30s.floor.inx", index);
+  }
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Folder() + "t30s.txt"));
 }
 BENCHMARK(BM_Floor_PhoneBookIndex)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,15 @@
 // The reservations list at scale: loading 20,000 reservations (every date,
 // today's of one table, a typed number) and changing the status of 100
-// marked ones, each beside one plain read of the same register file.
+// marked ones, each beside one plain read of the same register file (and
+// for the change, the 100 records written in place).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,7 +84,6 @@ void BM_ReservationsTypedNumber(benchmark::State& state) {
 // 100 marked reservations take a status (alternately confirmed and new, so
 // every round writes them).
 void BM_ReservationsStatusOfMarked(benchmark::State& state) {
-  state.SetLabel("floor BM_Floor_ReservationsRead");
   Fill(static_cast<int>(state.range(0)));
   int16_t status = kReservationConfirmed;
   for (auto _ : state) {
@@ -98,11 +101,37 @@ void BM_Floor_ReservationsRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
 }
 
+// The floor of the status change: the register read once and each record
+// of the 100 marked numbers written in place.
+void BM_Floor_ReservationsStatusOfMarked(benchmark::State& state) {
+  Fill(static_cast<int>(state.range(0)));
+  const std::string file = ReservationsFileName();
+  const std::string copy = file + ".floor";
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  // The records of the marked numbers (Fill numbers record i 1 + i % 9999).
+  const int count = static_cast<int>(state.range(0));
+  std::vector<bool> marked(10000);
+  for (int n = 1; n <= 100; ++n) marked[size_t(n * 97 % 9999 + 1)] = true;
+  std::vector<char> buffer;
+  ReservationRecord r{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    for (int i = 0; i < count; ++i)
+      if (marked[size_t(1 + i % 9999)] &&
+          ::pwrite(fd, &r, sizeof r, off_t(i) * off_t(sizeof r)) != off_t(sizeof r))
+        std::abort();
+    ::close(fd);
+  }
+}
+
 #define RESERVATION_SIZES Arg(20000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ReservationsEveryDate)->RESERVATION_SIZES;
 BENCHMARK(BM_ReservationsTodayOfATable)->RESERVATION_SIZES;
 BENCHMARK(BM_ReservationsTypedNumber)->RESERVATION_SIZES;
 BENCHMARK(BM_ReservationsStatusOfMarked)->RESERVATION_SIZES;
 BENCHMARK(BM_Floor_ReservationsRead)->RESERVATION_SIZES;
+BENCHMARK(BM_Floor_ReservationsStatusOfMarked)->RESERVATION_SIZES;
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,51 @@ off_t FileLength(const std::string& systemPath) {
 }
 
 int CompareKeys(const char* a, const char* b) { return ::strncasecmp(a, b, kKeyBytes); }
+
+// A key as strncasecmp sees it: each byte folded as it folds them, zero
+// from the key's end on, as big-endian words (the last four bytes above
+// the entry's place in the book): two keys compare as CompareKeys compares
+// them, equal keys by their place.
+struct FoldedKey {
+  uint64_t high, low;
+  size_t Entry() const { return static_cast<uint32_t>(low); }
+};
+static_assert(kKeyBytes == 12);
+
+FoldedKey FoldKey(const char* key, uint32_t entry, const unsigned char* fold) {
+  unsigned char folded[kKeyBytes] = {};
+  for (size_t i = 0; i < kKeyBytes && key[i]; ++i) folded[i] = fold[static_cast<unsigned char>(key[i])];
+  FoldedKey k{0, 0};
+  for (size_t i = 0; i < 8; ++i) k.high = k.high << 8 | folded[i];
+  for (size_t i = 8; i < kKeyBytes; ++i) k.low = k.low << 8 | folded[i];
+  k.low = k.low << 32 | entry;
+  return k;
+}
+
+// The keys in order, equal ones in the order given: a sort by 16 bits of
+// the key at a time from the last on, each pass keeping the order of the
+// one before (a pass where every key has the same 16 bits is left out).
+void SortFoldedKeys(std::vector<FoldedKey>& keys) {
+  std::vector<FoldedKey> other(keys.size());
+  std::vector<uint32_t> counts(size_t(1) << 16);
+  const auto digit = [](const FoldedKey& k, int pass) {
+    return pass < 2 ? static_cast<uint32_t>(k.low >> (32 + 16 * pass)) & 0xFFFF
+                    : static_cast<uint32_t>(k.high >> (16 * (pass - 2))) & 0xFFFF;
+  };
+  for (int pass = 0; pass < 6; ++pass) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const FoldedKey& k : keys) ++counts[digit(k, pass)];
+    if (!keys.empty() && counts[digit(keys[0], pass)] == keys.size()) continue;
+    uint32_t at = 0;
+    for (uint32_t& c : counts) {
+      const uint32_t n = c;
+      c = at;
+      at += n;
+    }
+    for (const FoldedKey& k : keys) other[counts[digit(k, pass)]++] = k;
+    keys.swap(other);
+  }
+}
 
 // A field of a record as text: at most `width` bytes (and the buffer),
 // blanks trimmed at the end, recoded to the module's code page.
@@ -123,23 +169,46 @@ int BuildPhoneBookIndex(const char* drive, const char* folder, const char* book,
     return 0;
   }
   ModuleLogF("%s", "Tworzenie pliku indeksowego telefonów"_mz);
-  std::vector<char> record(static_cast<size_t>(recordLength));
-  for (int32_t i = 0; i < records; ++i) {
-    if (std::fread(record.data(), 1, record.size(), in) != record.size()) break;
-    PhoneBookIndexEntry e{};
-    std::memcpy(e.key, record.data() + numberOffset, kKeyBytes);
-    e.record = i;
-    entries.push_back(e);
-    if (i % 4096 == 0) {
-      HostProgressSetPosition(static_cast<int>(i * 100 / std::max<off_t>(records, 1)));
-      HostProgressUpdate();
+  // Whole records, many at a time: the book ends at its last whole record.
+  const size_t perRead = std::max<size_t>(1, (size_t(1) << 20) / static_cast<size_t>(recordLength));
+  std::vector<char> block(perRead * static_cast<size_t>(recordLength));
+  for (int32_t i = 0; i < records;) {
+    const size_t want = std::min<size_t>(perRead, static_cast<size_t>(records - i));
+    const size_t got = std::fread(block.data(), static_cast<size_t>(recordLength), want, in);
+    for (size_t r = 0; r < got; ++r, ++i) {
+      PhoneBookIndexEntry e{};
+      std::memcpy(e.key, block.data() + r * static_cast<size_t>(recordLength) + numberOffset, kKeyBytes);
+      e.record = i;
+      entries.push_back(e);
+      if (i % 4096 == 0) {
+        HostProgressSetPosition(static_cast<int>(i * 100 / std::max<off_t>(records, 1)));
+        HostProgressUpdate();
+      }
     }
+    if (got < want) break;
   }
   std::fclose(in);
   ModuleLogF("%s", "Sortowanie telefonów"_mz);
-  std::stable_sort(entries.begin(), entries.end(), [](const PhoneBookIndexEntry& a, const PhoneBookIndexEntry& b) {
-    return CompareKeys(a.key, b.key) < 0;
-  });
+  // By key, equal keys in the book's order (as a stable sort by
+  // CompareKeys leaves them): sorted through folded keys.
+  try {
+    std::vector<FoldedKey> keys;
+    keys.reserve(entries.size());
+    unsigned char fold[256];
+    for (int c = 0; c < 256; ++c) fold[c] = static_cast<unsigned char>(std::tolower(c));
+    for (size_t i = 0; i < entries.size(); ++i)
+      keys.push_back(FoldKey(entries[i].key, static_cast<uint32_t>(i), fold));
+    SortFoldedKeys(keys);
+    std::vector<PhoneBookIndexEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const FoldedKey& k : keys) sorted.push_back(entries[k.Entry()]);
+    entries.swap(sorted);
+  } catch (const std::bad_alloc&) {
+    // Without room for the keys: sorted in place.
+    std::stable_sort(entries.begin(), entries.end(), [](const PhoneBookIndexEntry& a, const PhoneBookIndexEntry& b) {
+      return CompareKeys(a.key, b.key) < 0;
+    });
+  }
   const std::string aside = index + ".new";
   std::FILE* out = std::fopen(aside.c_str(), "wb");
   bool ok = out != nullptr;

@@ -3,9 +3,11 @@
 #include "module/floor/reservations_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -58,20 +60,27 @@ bool ValidTime(const char* time) {
 
 // Visits every stored reservation (number 0 skipped): 1 read to the end,
 // 0 there is no register, -1 it could not be opened or read.
-template <class Visit>
-int ForEachStoredReservation(Visit visit) {
+// begin(count) is told the register's count first.
+template <class Visit, class Begin>
+int ForEachStoredReservation(Visit visit, Begin begin) {
   ReservationsFile f;
   const int opened = f.Open(nullptr);
   if (opened <= 0) return opened;
+  begin(f.count);
   ReservationRecord r;
   for (int32_t i = 0; i < f.count; ++i) {
-    if (od_fseek(f.data, i, f.table, Descriptor(), &r) <= 0) {
+    if (f.Read(i, &r) <= 0) {
       ModuleLogSeek("CListaRezerwacji", i, HostFileNameText(f.name.c_str()), false);
       return -1;
     }
     if (r.number != 0 && !visit(r)) break;
   }
   return 1;
+}
+
+template <class Visit>
+int ForEachStoredReservation(Visit visit) {
+  return ForEachStoredReservation(visit, [](int32_t) {});
 }
 
 void ReadFailed() {
@@ -183,6 +192,59 @@ SortKey KeyOf(const ReservationRecord& r, size_t index) {
   Moment(r.startDate, r.startTime, &start);
   return SortKey{start, r.number, index};
 }
+
+// The start moments of a list, each date and time text read once: many
+// reservations share them, and reading one asks the system's time zone.
+class StartMoments {
+ public:
+  int64_t Of(const ReservationRecord& r) {
+    size_t dateLength = 0, timeLength = 0;
+    while (dateLength < sizeof r.startDate && r.startDate[dateLength]) ++dateLength;
+    if (dateLength == sizeof r.startDate) return KeyOf(r, 0).start;  // not ended in its field
+    while (timeLength < 5 && r.startTime[timeLength]) ++timeLength;
+    uint64_t date = 0, time = 0;
+    std::memcpy(&date, r.startDate, dateLength);
+    std::memcpy(&time, r.startTime, timeLength);
+    if (slots_.empty()) slots_.resize(1024);
+    for (;;) {
+      const size_t mask = slots_.size() - 1;
+      for (size_t at = Hash(date, time) & mask;; at = (at + 1) & mask) {
+        Slot& s = slots_[at];
+        if (s.used && s.date == date && s.time == time) return s.start;
+        if (s.used) continue;
+        if ((used_ + 1) * 2 > slots_.size()) break;  // grows first
+        s = Slot{date, time, KeyOf(r, 0).start, true};
+        ++used_;
+        return s.start;
+      }
+      Grow();
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t date = 0, time = 0;
+    int64_t start = 0;
+    bool used = false;
+  };
+  static size_t Hash(uint64_t date, uint64_t time) {
+    uint64_t h = (date ^ (time * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t at = Hash(s.date, s.time) & mask;
+      while (slots_[at].used) at = (at + 1) & mask;
+      slots_[at] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 }  // namespace
 
 int CListaRezerwacji::CompareSort(const ReservationRecord& a, const ReservationRecord& b) {
@@ -195,8 +257,12 @@ void CListaRezerwacji::Sort() {
   // at every comparison.
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) keys.push_back(KeyOf(items[i], i));
+  StartMoments moments;
+  for (size_t i = 0; i < items.size(); ++i) keys.push_back(SortKey{moments.Of(items[i]), items[i].number, i});
   std::stable_sort(keys.begin(), keys.end());
+  bool inOrder = true;
+  for (size_t i = 0; i < keys.size() && inOrder; ++i) inOrder = keys[i].index == i;
+  if (inOrder) return;
   std::vector<ReservationRecord> sorted;
   sorted.reserve(items.size());
   for (const SortKey& k : keys) sorted.push_back(items[k.index]);
@@ -209,6 +275,31 @@ int CListaRezerwacji::LoadList() {
   char today[9] = {};
   HostTodayDate(today);
   const std::string filter = data.filterText;
+  // The typed text is looked for in each start date as shown (each date
+  // converted once) and in the number as "#0012".
+  std::unordered_map<uint64_t, std::array<char, 11>> shownDates;
+  const auto shownDate = [&shownDates](const ReservationRecord& r, char* shown) {
+    size_t length = 0;
+    while (length < sizeof r.startDate && r.startDate[length]) ++length;
+    if (length == sizeof r.startDate) {  // not ended in its field
+      HostConvertDateText(shown, r.startDate);
+      return;
+    }
+    uint64_t key = 0;
+    std::memcpy(&key, r.startDate, length);
+    auto [at, added] = shownDates.try_emplace(key);
+    if (added) HostConvertDateText(at->second.data(), r.startDate);
+    std::memcpy(shown, at->second.data(), at->second.size());
+  };
+  const auto numberText = [](int number, char* text) {
+    if (number < 0 || number > 9999) {
+      std::snprintf(text, 16, "#%04d", number);
+      return;
+    }
+    text[0] = '#';
+    for (int i = 4; i >= 1; --i, number /= 10) text[i] = static_cast<char>('0' + number % 10);
+    text[5] = 0;
+  };
   try {
     const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
       if (dateMode == 1 && HostCompareDates(r.startDate, today) != 0) return true;
@@ -217,13 +308,16 @@ int CListaRezerwacji::LoadList() {
       if (!filter.empty()) {
         match = 0;
         char shown[11] = {}, number[16] = {};
-        HostConvertDateText(shown, r.startDate);
-        std::snprintf(number, sizeof number, "#%04d", r.number);
+        shownDate(r, shown);
+        numberText(r.number, number);
         if (std::strstr(shown, filter.c_str())) ++match;
         if (std::strstr(number, filter.c_str())) ++match;
       }
       if (match) items.push_back(r);
       return true;
+    }, [&](int32_t count) {
+      // Room for every record when every one may be listed.
+      if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) items.reserve(size_t(count));
     });
     if (read < 0) {
       items.clear();

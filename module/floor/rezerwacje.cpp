@@ -1,5 +1,6 @@
 #include "module/floor/rezerwacje.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +142,22 @@ int ReservationsFile::Open(int* failed) {
   return 1;
 }
 
+int ReservationsFile::Read(int32_t i, ReservationRecord* out) {
+  if (i < aheadFirst_ || i >= aheadFirst_ + aheadCount_) {
+    aheadCount_ = 0;
+    if (!ahead_) ahead_.reset(new ReservationRecord[kAhead]);
+    const int32_t want = std::min(kAhead, count - i);
+    const int32_t got =
+        i >= 0 && want > 0 ? HostReadRegisterRecords(data, table, i, want, ReservationsDescriptor(), ahead_.get()) : 0;
+    // A stretch not read whole is read a record at a time, as it stands.
+    if (got < want) return od_fseek(data, i, table, ReservationsDescriptor(), out);
+    aheadFirst_ = i;
+    aheadCount_ = got;
+  }
+  std::memcpy(out, &ahead_[size_t(i - aheadFirst_)], sizeof *out);
+  return 1;
+}
+
 int ChangeReservationStatus(int status, const std::function<bool(int number)>& chosen, bool every,
                             const char* routine) {
   MESORA_TRACE(-611404);
@@ -162,6 +179,12 @@ int ChangeReservationStatus(int status, const std::function<bool(int number)>& c
   int changed = 0;
   ReservationRecord rec;
   for (int32_t i = 0; i < f.count; ++i) {
+    if (f.Read(i, &rec) <= 0) {
+      ModuleLogSeek(routine, i, HostFileNameText(f.name.c_str()), false);
+      return -1;
+    }
+    if (rec.number == 0 || !chosen(rec.number)) continue;
+    // A chosen one is read again right before its change, as it stands.
     if (od_fseek(f.data, i, f.table, d, &rec) <= 0) {
       ModuleLogSeek(routine, i, HostFileNameText(f.name.c_str()), false);
       return -1;
@@ -173,6 +196,7 @@ int ChangeReservationStatus(int status, const std::function<bool(int number)>& c
         return -1;
       }
       --i;  // the last record moved into the hole
+      f.Forget();
     } else {
       rec.status = static_cast<int16_t>(status);
       if (za_fseek(f.data, i, f.table, d, &rec) <= 0) {

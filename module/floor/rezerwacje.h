@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "module/inc/growable_array.h"
@@ -58,11 +59,22 @@ class ReservationsFile {
   // 1 open, 0 there is no register yet, -1 it could not be opened (failed:
   // 1 the data file, 2 its index).
   int Open(int* failed);
+  // The record at list position i, as od_fseek answers it (1 read, 0 not
+  // there, -1 failed); read ahead in stretches of the positions after it.
+  int Read(int32_t i, ReservationRecord* out);
+  // Drops what was read ahead (after a delete moved a record).
+  void Forget() { aheadCount_ = 0; }
   FILE* data = nullptr;
   FILE* index = nullptr;
   int32_t count = 0;
   int32_t* table = nullptr;
   std::string name;
+
+ private:
+  static constexpr int32_t kAhead = 256;
+  std::unique_ptr<ReservationRecord[]> ahead_;
+  int32_t aheadFirst_ = 0;
+  int32_t aheadCount_ = 0;
 };
 
 // Sets the status of the chosen reservations (the first one only unless

@@ -1,8 +1,10 @@
 #include "module/kiosk/card_kiosk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "hostapi/card_records.h"
@@ -37,8 +39,8 @@ constexpr int kMinimumPin = 4;
 constexpr std::size_t kTypedLimit = 255;
 
 void CopyText(char* to, std::size_t size, const char* from) {
-  std::memset(to, 0, size);
-  std::strncpy(to, from, size - 1);
+  std::strncpy(to, from, size - 1);  // the rest of the field cleared
+  to[size - 1] = 0;
 }
 
 bool ModeRunsReader(int mode) { return (mode >= 2 && mode <= 7) || (mode >= 9 && mode <= 11) || mode == 13; }
@@ -62,10 +64,61 @@ int CustomerCardList::Append(const CustomerCardRecord& card) {
   return static_cast<int>(cards_.size()) - 1;
 }
 
+namespace {
+// A card's code as big-endian words of its text, zero after its end: the
+// words compare as strcmp compares the codes. The first three words are
+// in the key, the rest (rarely needed) beside it.
+constexpr size_t kCodeWords = 5;
+static_assert(sizeof(CustomerCardRecord::code) <= kCodeWords * 8);
+using CodeTail = std::array<uint64_t, kCodeWords - 3>;
+
+struct CodeKey {
+  uint64_t first, second, third;
+  uint32_t index;
+};
+
+uint64_t BigEndianWord(const unsigned char* bytes) {
+  uint64_t word = 0;
+  for (int b = 0; b < 8; ++b) word = word << 8 | bytes[b];
+  return word;
+}
+
+CodeKey KeyOfCode(const char* code, uint32_t index, CodeTail* tail) {
+  unsigned char bytes[kCodeWords * 8] = {};
+  std::memcpy(bytes, code, strnlen(code, sizeof(CustomerCardRecord::code)));
+  for (size_t w = 3; w < kCodeWords; ++w) (*tail)[w - 3] = BigEndianWord(bytes + w * 8);
+  return CodeKey{BigEndianWord(bytes), BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), index};
+}
+}  // namespace
+
+void CustomerCardList::Reserve(std::size_t n) {
+  try {
+    cards_.reserve(n);
+  } catch (const std::exception&) {
+    // The list grows card by card as it can.
+  }
+}
+
 void CustomerCardList::Sort() {
   MESORA_TRACE(-127002);
-  std::sort(cards_.begin(), cards_.end(),
-            [](const CustomerCardRecord& a, const CustomerCardRecord& b) { return std::strcmp(a.code, b.code) < 0; });
+  // The keys sort as the cards would (the same comparisons in the same
+  // order), without moving whole cards at every step; the cards are then
+  // taken in that order.
+  std::vector<CodeKey> keys;
+  std::vector<CodeTail> tails(cards_.size());
+  keys.reserve(cards_.size());
+  for (size_t i = 0; i < cards_.size(); ++i)
+    keys.push_back(KeyOfCode(cards_[i].code, static_cast<uint32_t>(i), &tails[i]));
+  std::sort(keys.begin(), keys.end(), [&tails](const CodeKey& a, const CodeKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    if (a.third != b.third) return a.third < b.third;
+    return tails[a.index] < tails[b.index];
+  });
+  std::vector<CustomerCardRecord> sorted;
+  sorted.reserve(cards_.size());
+  for (const CodeKey& k : keys) sorted.push_back(cards_[k.index]);
+  cards_.swap(sorted);
 }
 
 CustomerCardRecord* CustomerCardList::Find(const char* code) {
@@ -89,6 +142,10 @@ int LoadCustomerCards(CustomerCardList* list) {
   d.currentRecord = &r;
   void* scan = HostOpenRegisterScan(path, &d, 0);
   if (!scan) return 0;
+  // Room for as many cards as the file could hold, taken at once.
+  int64_t size = 0;
+  if (HostFileStamp(path, nullptr, &size) == 1 && size > 0)
+    list->Reserve(static_cast<std::size_t>(size) / sizeof(HostCustomerCardRecord));
   int got;
   while ((got = HostNextRegisterRecord(scan)) == 1) {
     r.code[sizeof r.code - 1] = 0;

@@ -44,6 +44,8 @@ class CustomerCardList {
   // The new card's index, -1 when the list cannot grow.
   int Append(const CustomerCardRecord& card);
   void Clear() { cards_.clear(); }
+  // Room for n cards ahead (nothing when there is no memory for them).
+  void Reserve(std::size_t n);
   void Sort();
   // The card of the code, or null (the list must be sorted).
   CustomerCardRecord* Find(const char* code);

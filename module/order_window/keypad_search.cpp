@@ -76,10 +76,11 @@ char* ToKeypadForm(char* destination, const char* source) {
 int KeypadPrefixMatch(const char* search, int searchLength, const char* text, int textLength, int exact) {
   const Tables& t = TablesOnce();
   const int n = searchLength < 0 ? static_cast<int>(std::strlen(search)) : searchLength;
-  // Only the first n characters of the text matter: never read further.
-  const int available = textLength < 0 ? static_cast<int>(strnlen(text, static_cast<size_t>(n))) : textLength;
-  if (available < n) return 0;
+  if (textLength >= 0 && textLength < n) return 0;
+  // Only the first n characters of the text matter: never read further. A
+  // text of its own length ends at its zero: shorter than n, no match.
   for (int i = 0; i < n; ++i) {
+    if (textLength < 0 && text[i] == 0) return 0;
     const char c = exact ? text[i] : static_cast<char>(t.keypad[static_cast<unsigned char>(text[i])]);
     if (Fold(t, c) != Fold(t, search[i])) return 0;
   }
@@ -123,9 +124,7 @@ void KeypadSearch::ResetLists() {
     std::vector<const ProductEntry*>& entries = entries_[static_cast<size_t>(g)];
     list.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) list[static_cast<size_t>(i)] = i;
-    if (!takeEntries) continue;
-    entries.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) entries[static_cast<size_t>(i)] = catalogue_->EntryOfGroup(i, g);
+    if (takeEntries && catalogue_) catalogue_->GroupEntriesInOrder(g, &entries);
   }
 }
 

@@ -38,7 +38,10 @@ int CZamowienie2::RowToLineIndex(int row, OrderItemRecord* const* arrays, const 
 OrderItemRecord* CZamowienie2::RowToLine(OrderItemRecord* const* arrays, const int* lineCounts, int row,
                                          int list) const {
   MESORA_TRACE(-31246);
-  const int i = RowToLineIndex(row, arrays, lineCounts, list);
+  return LineAtIndex(arrays, lineCounts, RowToLineIndex(row, arrays, lineCounts, list), list);
+}
+
+OrderItemRecord* CZamowienie2::LineAtIndex(OrderItemRecord* const* arrays, const int* lineCounts, int i, int list) {
   if (!arrays || !lineCounts || list < 0 || list >= kOrderLists || i < 0 || i >= lineCounts[list]) return nullptr;
   return &arrays[list][i];
 }

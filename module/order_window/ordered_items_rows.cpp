@@ -151,7 +151,7 @@ intptr_t CZamowienie2::OrderedItemRowText(OrderItemRecord* const* lineLists, con
     return 0;
   }
   const int index = RowToLineIndex(row, lineLists, lineCounts, currentList);
-  OrderItemRecord* line = RowToLine(lineLists, lineCounts, row, currentList);
+  OrderItemRecord* line = LineAtIndex(lineLists, lineCounts, index, currentList);
   if (!line) {
     out.clear();
     return reinterpret_cast<intptr_t>(out.c_str());

@@ -85,7 +85,21 @@ double CZamowienie2::OrderQuantityInUnits(OrderItemRecord* const* lineLists, con
   }
   va_end(ap);
   if (n == 0) return 0;
-  auto matches = [&](const char* text, size_t cap) { return UnitNameMatches(units, n, text, cap) != 0; };
+  // A unit matches by at most its first four characters (up to its zero):
+  // lines of the same unit text are answered as the last such line was.
+  struct Last {
+    uint32_t key = 0;
+    int answer = -1;
+  };
+  auto matches = [&](const char* text, size_t cap, Last& last) {
+    char first[4] = {};
+    for (size_t k = 0; k < std::min<size_t>(cap, 4) && text[k]; ++k) first[k] = text[k];
+    uint32_t key = 0;
+    std::memcpy(&key, first, 4);
+    if (last.answer < 0 || last.key != key) last = Last{key, UnitNameMatches(units, n, text, cap) != 0 ? 1 : 0};
+    return last.answer == 1;
+  };
+  Last lastUnit, lastAlternative;
   const Lists x{lineLists ? lineLists : lists, lineCounts ? lineCounts : counts};
   double total = 0;
   for (int l = 0; l < 4; ++l) {
@@ -93,9 +107,9 @@ double CZamowienie2::OrderQuantityInUnits(OrderItemRecord* const* lineLists, con
       const OrderItemRecord& line = x.ls[l][i];
       char alt[5] = {};
       std::memcpy(alt, &line.WartoscHosta1, 4);
-      if (!alternativeOnly && matches(line.Jm, sizeof line.Jm))
+      if (!alternativeOnly && matches(line.Jm, sizeof line.Jm, lastUnit))
         total += line.Ilosc;
-      else if (matches(alt, 4))
+      else if (matches(alt, 4, lastAlternative))
         total += line.Ilosc * static_cast<double>(static_cast<int32_t>(line.WartoscHosta2)) * 0.0001;
     }
   }

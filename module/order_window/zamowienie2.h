@@ -218,6 +218,8 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int RowToLineIndexOwn(int row) const { return RowToLineIndex(row, lists, counts, currentList); }
   int RowToLineIndexSecond(int row) const { return RowToLineIndex(row, savedLists, savedCounts, currentList); }
   OrderItemRecord* RowToLine(OrderItemRecord* const* arrays, const int* lineCounts, int row, int list) const;
+  // The line of a line index RowToLineIndex gave (null outside the list).
+  static OrderItemRecord* LineAtIndex(OrderItemRecord* const* arrays, const int* lineCounts, int index, int list);
   // Hands the order to the host as a temporary sales document.
   void PassOrderToHost(int lineOrMode, int operatorNumber, const int* lineCounts, int list, int32_t extra);
   // The split dialog's event procedure (move_items.cpp), its two lists and

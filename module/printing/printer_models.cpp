@@ -2,7 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,12 +170,27 @@ static_assert(kCodeCount == 77);
 struct DecodedCodes {
   std::vector<std::string> bytes;
   std::vector<int> byFirst[256];
+  // The rows of a first byte that can match with that second byte behind
+  // it (those of one byte and those whose second byte it is, in the
+  // table's order); [256] when the first byte ends the text. Null where
+  // no code starts with the byte.
+  std::unique_ptr<std::array<std::vector<int>, 257>> bySecond[256];
   DecodedCodes() {
     for (int i = 0; i < kCodeCount; ++i) {
       std::vector<char> b(kCodes[i].code, kCodes[i].code + std::strlen(kCodes[i].code) + 1);
       const int n = HostResolveEscapes(b.data());
       bytes.emplace_back(b.data(), static_cast<size_t>(n));
       if (n > 0) byFirst[static_cast<unsigned char>(b[0])].push_back(i);
+    }
+    for (int first = 0; first < 256; ++first) {
+      if (byFirst[first].empty()) continue;
+      bySecond[first] = std::make_unique<std::array<std::vector<int>, 257>>();
+      for (int row : byFirst[first]) {
+        const std::string& code = bytes[static_cast<size_t>(row)];
+        for (int second = 0; second <= 256; ++second)
+          if (code.size() == 1 || (second < 256 && static_cast<unsigned char>(code[1]) == second))
+            (*bySecond[first])[static_cast<size_t>(second)].push_back(row);
+      }
     }
   }
 };
@@ -313,8 +331,18 @@ int StripControlCodes(uint8_t* bytes, int length) {
   if (!bytes || length <= 0) return 0;
   int out = 0;
   for (int at = 0; at < length;) {
+    // A stretch of bytes that start no code moves as it is.
+    int end = at;
+    while (end < length && !decoded.bySecond[bytes[end]]) ++end;
+    if (end > at) {
+      if (out != at) std::memmove(bytes + out, bytes + at, static_cast<size_t>(end - at));
+      out += end - at;
+      at = end;
+      if (at == length) break;
+    }
+    const auto& candidates = (*decoded.bySecond[bytes[at]])[at + 1 < length ? bytes[at + 1] : 256];
     bool removed = false;
-    for (int row : decoded.byFirst[bytes[at]]) {
+    for (int row : candidates) {
       const std::string& code = decoded.bytes[static_cast<size_t>(row)];
       const int n = static_cast<int>(code.size());
       if (n <= length - at && std::memcmp(bytes + at, code.data(), static_cast<size_t>(n)) == 0) {

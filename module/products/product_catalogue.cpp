@@ -513,6 +513,18 @@ ProductEntry* CTowaryGastro::EntryOfGroup(int index, int group) {
   return &l.entries[GroupSortedIndex(index, group)];
 }
 
+void CTowaryGastro::GroupEntriesInOrder(int group, std::vector<const ProductEntry*>* out) {
+  MESORA_TRACE(-2186);
+  out->clear();
+  if (group < 0 || group >= kGroupSlots) return;
+  EntryList& l = groups_[group];
+  if (l.entries.empty()) return;
+  GroupSortedIndex(0, group);  // sorts the group first, as EntryOfGroup does
+  const int sorted = static_cast<int>(l.sortIndex.size());
+  out->resize(static_cast<size_t>(l.count()));
+  for (int i = 0; i < l.count(); ++i) (*out)[static_cast<size_t>(i)] = &l.entries[i < sorted ? l.sortIndex[i] : 0];
+}
+
 int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2178);
   if (group < 0 || group >= kGroupSlots) return -1;

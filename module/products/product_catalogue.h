@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "hostapi/promotions.h"
 #include "hostapi/register_descriptor.h"
@@ -110,6 +111,9 @@ class CTowaryGastro : public CSpisMag {
   ProductEntry* FindSpecial(short productId, short warehouse);
   ProductEntry* FindInGroup(int group, short productId, short warehouse);
   ProductEntry* EntryOfGroup(int index, int group);
+  // Every entry of the group in display order, as EntryOfGroup gives each
+  // (out is cleared first).
+  void GroupEntriesInOrder(int group, std::vector<const ProductEntry*>* out);
   int GroupSortedIndex(int index, int group);
   void SortGroupEntries(int group);
   int IndexInGroup(int group, short productId, short warehouse);

@@ -1,6 +1,10 @@
 // The text phone books with their index files, and the directory database
 // through ODBC (SQLite's driver).
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,6 +154,41 @@ TEST_F(PhoneBooks, SearchFindsEveryEntryOfALargerIndex) {
   }
   EXPECT_EQ(Look("220999999"), 0);
   EXPECT_EQ(Look("229999999"), 0);
+}
+
+// The index lists every record by its number field as strncasecmp orders
+// them, equal ones in the book's order: numbers differing only in letter
+// case, far in or in bytes above 127, numbers that end early (a zero in
+// the field) and ones that differ only after their end.
+TEST_F(PhoneBooks, TheIndexListsTheRecordsByNumberAndEqualOnesInTheBooksOrder) {
+  const std::vector<std::string> numbers = {
+      "(22) 1000002", "(22) 1000001", "(22) abcdefg", "(22) ABCDEFG", "(22) 1000001", std::string("(22) 10\0xyz", 12),
+      std::string("(22) 10\0abc", 12), "(22) 100000\xA5", "(22) 100000\x85", "(22) 1000000", "(11) 9999999",
+      "(22) 100000Z", "(22) 100000a", "(22) 1000001"};
+  std::string book;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string r = T30("", TextPrintf("N%d", int(i)).c_str());
+    r.replace(102, 12, numbers[i]);
+    book += r;
+  }
+  Write("t30s.txt", book);
+  BuildPhoneBookIndex("", (folder_.string() + "/").c_str(), "t30s", 155, 102);
+  std::vector<int> expected;
+  for (size_t i = 0; i < numbers.size(); ++i) expected.push_back(int(i));
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+    return ::strncasecmp(numbers[size_t(a)].c_str(), numbers[size_t(b)].c_str(), 12) < 0;
+  });
+  std::ifstream in(folder_ / "t30s.inx", std::ios::binary);
+  std::vector<int> listed;
+  PhoneBookIndexEntry e{};
+  while (in.read(reinterpret_cast<char*>(&e), sizeof e)) {
+    const int record = e.record;  // a packed field: copied, not bound
+    ASSERT_TRUE(record >= 0 && size_t(record) < numbers.size()) << record;
+    EXPECT_EQ(std::memcmp(e.key, numbers[size_t(record)].data(), 12), 0) << record;
+    EXPECT_EQ(e.key[12], 0);
+    listed.push_back(record);
+  }
+  EXPECT_EQ(listed, expected);
 }
 
 class PhoneBookDatabase : public DeliveryTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,59 @@ TEST_F(ReservationsList, MarkedReservationsTakeTheStatusTogetherAndLoseTheirMark
   list.ToggleMark(4, 1);
   EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationDelete), 2);
   EXPECT_EQ(Numbers(All()), (std::vector<int>{2, 3}));
+}
+
+// A register of many reservations (read in stretches): the list sorted by
+// start and number over all of them, and the marked ones changed and
+// deleted wherever they stand, also those moved into a hole.
+TEST_F(ReservationsList, ManyReservationsSortAndTakeTheStatusAcrossTheWholeRegister) {
+  constexpr int kCount = 700;
+  std::vector<ReservationRecord> stored(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    ReservationRecord& r = stored[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", 1 + i * 7 % 28);
+    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
+    std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", 10 + i % 5, i % 3 * 15);
+    std::memcpy(r.endTime, "23:59", 6);
+    r.number = static_cast<int16_t>(kCount - i);
+    r.hall = 1;
+    r.table = static_cast<int16_t>(1 + i % 9);
+    r.status = kReservationNew;
+  }
+  char name[260] = {};
+  ASSERT_TRUE(HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U'));
+  ASSERT_EQ(HostWriteRegisterFile(name, BoundModuleDescriptor(1285), stored.data(), kCount), 1);
+  std::vector<const ReservationRecord*> expected;
+  for (const auto& r : stored) expected.push_back(&r);
+  std::stable_sort(expected.begin(), expected.end(), [](const ReservationRecord* a, const ReservationRecord* b) {
+    return CListaRezerwacji::CompareSort(*a, *b) < 0;
+  });
+  std::vector<int> order;
+  for (const ReservationRecord* r : expected) order.push_back(r->number);
+  const std::vector<ReservationRecord> all = All();
+  EXPECT_EQ(Numbers(all), order);
+  ASSERT_EQ(all.size(), size_t(kCount));
+  for (const auto& r : all) EXPECT_EQ(std::memcmp(&r, &stored[size_t(kCount - r.number)], sizeof r), 0);
+
+  CListaRezerwacji list;
+  std::vector<int> marked;
+  for (int n = 1; n <= kCount; n += 37) marked.push_back(n);
+  for (int n : {kCount, kCount - 1, 2}) marked.push_back(n);  // the first records and one of the last
+  for (int n : marked) list.ToggleMark(n, 1);
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationConfirmed), int(marked.size()));
+  for (const auto& r : All()) {
+    const bool isMarked = std::find(marked.begin(), marked.end(), r.number) != marked.end();
+    EXPECT_EQ(r.status, isMarked ? kReservationConfirmed : kReservationNew) << r.number;
+  }
+  for (int n : marked) list.ToggleMark(n, 1);
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationDelete), int(marked.size()));
+  std::vector<int> left = Numbers(All());
+  std::sort(left.begin(), left.end());
+  std::vector<int> kept;
+  for (int n = 1; n <= kCount; ++n)
+    if (std::find(marked.begin(), marked.end(), n) == marked.end()) kept.push_back(n);
+  EXPECT_EQ(left, kept);
 }
 
 TEST_F(ReservationsList, AnOverlapIsAskedAboutPerReservationAndANoAddsNothing) {

@@ -2,6 +2,7 @@
 // screen driven as a customer would (scan, PIN, choice, time-outs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -103,6 +104,28 @@ TEST_F(CardKiosk, ListIsSortedByCodeBytesAndFoundByHalving) {
   EXPECT_EQ(list.Find("A"), nullptr);
   EXPECT_EQ(list.Find("z"), nullptr);
   EXPECT_EQ(+Loaded("b").limit, 150) << "thousandths become whole amounts";
+
+  // Long codes that differ only far in, one that starts another, and bytes
+  // above 127: in the order of their bytes, as strcmp gives it.
+  const std::vector<std::string> codes = {"6012340000000000000000000000009", "60123400000000000000000000000081",
+                                          "6012340000000000000000000000008", "60123400000000000000000000000080",
+                                          "601234000000000000000000\xA5",  "601234000000000000000000",
+                                          "601234000000000000000000z",      "6012340000000000000000000"};
+  std::vector<HostCustomerCardRecord> cards;
+  for (size_t i = 0; i < codes.size(); ++i) cards.push_back(Card(int(i) + 1, codes[i].c_str(), "1234"));
+  Store(cards);
+  ASSERT_EQ(LoadCustomerCards(&list), 1);
+  list.Sort();
+  std::vector<std::string> sorted = codes;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+  });
+  ASSERT_EQ(list.Count(), codes.size());
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    EXPECT_EQ(list[i].code, sorted[i]) << i;
+    ASSERT_NE(list.Find(sorted[i].c_str()), nullptr) << sorted[i];
+    EXPECT_EQ(list.Find(sorted[i].c_str())->code, sorted[i]);
+  }
 }
 
 TEST_F(CardKiosk, CardPinAndShopping) {

@@ -729,6 +729,15 @@ TEST_F(EngineTest, SumsAndCounts) {
   EXPECT_EQ(w.HasReturnedItems(), 0) << "VAT code 8 is left out";
   EXPECT_DOUBLE_EQ(w.OrderQuantityInUnits(nullptr, nullptr, 1, "kg", nullptr), 500);
   EXPECT_DOUBLE_EQ(w.OrderQuantityInUnits(nullptr, nullptr, 1, "", nullptr), 0);
+  {
+    // Lines of the same unit one after another, and a different one between.
+    CZamowienie2 units;
+    OrderItemRecord second = kg, other = kgs, last = kg;
+    std::memcpy(&second.WartoscHosta1, "kG\0x", 4);  // after its zero a byte that is not compared
+    Put(units, 0, {kg, second, other, last});
+    EXPECT_DOUBLE_EQ(units.OrderQuantityInUnits(nullptr, nullptr, 1, "kg", nullptr), 1500);
+    EXPECT_DOUBLE_EQ(units.OrderQuantityInUnits(nullptr, nullptr, 1, "kgs", nullptr), 700);
+  }
   EXPECT_EQ(w.ProductQuantityInOrder(0, 2), 700);
   EXPECT_DOUBLE_EQ(w.OrderValueOfLists(), 50000 + 70000 + 10000);
   w.paidWithPoints = 500000;

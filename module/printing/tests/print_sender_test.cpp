@@ -296,6 +296,16 @@ TEST_F(Sender, ModelsAndControlCodes) {
   EXPECT_EQ(std::memcmp(mixed, "xy", 2), 0);
   uint8_t carriage[] = {'a', '\r', 'b'};
   EXPECT_EQ(StripControlCodes(carriage, 3), 2);
+  // At the end: a code of one byte goes, the first byte of a longer one
+  // cut off stays, as does a code whose second byte does not follow.
+  uint8_t endsInLineFeed[] = {'a', 'b', '\n'};
+  EXPECT_EQ(StripControlCodes(endsInLineFeed, 3), 2);
+  uint8_t endsInEscape[] = {'a', 0x1b};
+  EXPECT_EQ(StripControlCodes(endsInEscape, 2), 2);
+  EXPECT_EQ(endsInEscape[1], 0x1b);
+  uint8_t cutShort[] = {'a', 0x1b, 'G', 'z', 0x1b, 0x1e, 'q'};
+  EXPECT_EQ(StripControlCodes(cutShort, 7), 5);
+  EXPECT_EQ(std::memcmp(cutShort, "a\x1bGzq", 5), 0);
 
   // The codes are escape texts: one chosen into a template is stored in an
   // INI line, which a raw control byte (a bare CR ends a line) would cut.

@@ -471,8 +471,13 @@ TEST_P(SortModes, OrderTheGroup) {
   CTowaryGastro cat{s};
   ASSERT_EQ(cat.LoadCatalogue(1), 0);
   std::vector<int> ids;
+  std::vector<const ProductEntry*> inOrder;
+  cat.GroupEntriesInOrder(1, &inOrder);
   for (int i = 0; i < cat.GroupCount(1); ++i) ids.push_back(cat.EntryOfGroup(i, 1)->productId);
   EXPECT_EQ(ids, c.expectedIds);
+  // The whole group at once, taken before any entry was asked for: the same.
+  ASSERT_EQ(inOrder.size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(+inOrder[i]->productId, ids[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
