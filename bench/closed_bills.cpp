@@ -87,7 +87,8 @@ BENCHMARK(BM_Floor_ClosedBillsRead)->CLOSED_SIZES;
 
 // The extract: the lines of every bill of a period (four lines a bill, one
 // order file each) written into the extract register, beside a plain read
-// of the closed register and of every order file.
+// of the closed register and of every order file and a plain write of the
+// bytes the extract register ends with (see bench::WriteExtractFloor).
 namespace extract {
 
 using namespace mesora;
@@ -143,6 +144,10 @@ void BM_ClosedExtract(benchmark::State& state) {
 void BM_Floor_ClosedExtract(benchmark::State& state) {
   const int bills = static_cast<int>(state.range(0));
   Fill(bills);
+  // As many bytes as the extract register holds after a run.
+  int64_t extractBytes = bench::FileSize(ExtractFile());
+  if (extractBytes <= 0) extractBytes = int64_t(4) * bills * int64_t(sizeof(ClosedBillExtractRecord));
+  const std::string out = bench::Root() + "/floor-closed-extract";
   std::vector<char> buffer;
   for (auto _ : state) {
     int64_t bytes = bench::ReadWhole(ClosedFile(), buffer);
@@ -151,6 +156,7 @@ void BM_Floor_ClosedExtract(benchmark::State& state) {
       BuildRegisterFileName(GASTRO_ZAMOWIENIE, i, name);
       bytes += bench::ReadWhole(name, buffer);
     }
+    bench::WriteExtractFloor(out, extractBytes);
     benchmark::DoNotOptimize(bytes);
   }
 }
