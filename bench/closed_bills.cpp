@@ -57,11 +57,10 @@ void BM_ClosedBillsCurrentShift(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_ClosedBillsRead");
   Load(state, kShiftCurrent, "");
 }
-// Above 3x still (about 9x at 1,000,000): every record is listed, so the
-// load copies 616 MB of records into the browser's rows, each page of them
-// fresh memory the kernel faults in and clears (two fifths of the profile),
-// and checks their order; the floor reads the file through one 1 MB buffer.
-// The rows hold whole records by the browser's interface.
+// Every record is listed, so the load copies 616 MB of records into the
+// browser's rows (whole records by the browser's interface), fresh memory
+// the kernel faults in and clears, in huge pages where it can; the floor
+// reads the file through one 1 MB buffer.
 void BM_ClosedBillsAllShifts(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_ClosedBillsRead");
   Load(state, kShiftAll, "");

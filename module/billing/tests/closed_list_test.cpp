@@ -142,6 +142,42 @@ TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
   EXPECT_EQ(Orders(l), (std::vector<int>{3, 2, 1}));
 }
 
+TEST_F(ClosedList, AnUnevenTimeIsOrderedByItsMoment) {
+  // "9:30:00" is not in the host's own form: it is compared by its moment
+  // (before 18:00), not by its characters (after "18:00:00").
+  ClosedBillRecord late = Bill(1, 10), uneven = Bill(2, 20), later = Bill(3, 30);
+  std::strcpy(late.GodzZamkniecia, "18:00:00");
+  std::strcpy(uneven.GodzZamkniecia, "9:30:00");
+  std::strcpy(later.GodzZamkniecia, "19:00:00");
+  Store({late, later, uneven});
+  CListaZamknietych l;
+  ASSERT_EQ(l.LoadList(), 3);
+  EXPECT_EQ(Orders(l), (std::vector<int>{2, 1, 3}));
+}
+
+TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
+  // Rows in a block of their own past a few megabytes: every record, in
+  // order, and a load again gives the same.
+  constexpr int kCount = 20000;
+  std::vector<ClosedBillRecord> records;
+  for (int i = 0; i < kCount; ++i) {
+    ClosedBillRecord r = Bill(1 + i % 9000, 1 + i % 50);
+    std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+    r.IdentDok = 1 + i;
+    records.push_back(r);
+  }
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), records.data(), kCount));
+  for (int pass = 0; pass < 2; ++pass) {
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    ASSERT_EQ(l.LoadList(), kCount);
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(std::memcmp(&l.rows[size_t(i)], &records[size_t(i)], sizeof records[0]), 0) << i;
+  }
+}
+
 TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {
   Store({Bill(1, 10), Bill(2, 20), Bill(3, 30)});
   char name[260] = {};
