@@ -131,28 +131,32 @@ TEST_F(ClosedList, ARecordReportedLaterLeavesTheCurrentShift) {
 }
 
 TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
-  ClosedBillRecord late = Bill(1, 10), early = Bill(2, 20), yesterday = Bill(3, 30);
-  std::strcpy(late.GodzZamkniecia, "18:00:00");
-  std::strcpy(early.GodzZamkniecia, "09:30:00");
-  std::strcpy(yesterday.DataZamkniecia, "26.12.18");
-  std::strcpy(yesterday.GodzZamkniecia, "23:00:00");
-  Store({late, early, yesterday});
-  CListaZamknietych l;
-  ASSERT_EQ(l.LoadList(), 3);
-  EXPECT_EQ(Orders(l), (std::vector<int>{3, 2, 1}));
-}
-
-TEST_F(ClosedList, AnUnevenTimeIsOrderedByItsMoment) {
-  // "9:30:00" is not in the host's own form: it is compared by its moment
-  // (before 18:00), not by its characters (after "18:00:00").
-  ClosedBillRecord late = Bill(1, 10), uneven = Bill(2, 20), later = Bill(3, 30);
-  std::strcpy(late.GodzZamkniecia, "18:00:00");
-  std::strcpy(uneven.GodzZamkniecia, "9:30:00");
-  std::strcpy(later.GodzZamkniecia, "19:00:00");
-  Store({late, later, uneven});
-  CListaZamknietych l;
-  ASSERT_EQ(l.LoadList(), 3);
-  EXPECT_EQ(Orders(l), (std::vector<int>{2, 1, 3}));
+  // Bills 1, 2, 3 stored in this order with these moments. "9:30:00" is not
+  // in the host's own form: it is compared by its moment (before 18:00),
+  // not by its characters (after "18:00:00").
+  const struct {
+    const char* dates[3];
+    const char* times[3];
+    std::vector<int> orders;
+  } cases[] = {
+      {{"26.12.19", "26.12.19", "26.12.18"}, {"18:00:00", "09:30:00", "23:00:00"}, {3, 2, 1}},
+      {{"26.12.19", "26.12.19", "26.12.19"}, {"18:00:00", "19:00:00", "9:30:00"}, {3, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.times[2]);
+    std::vector<ClosedBillRecord> bills;
+    for (int i = 0; i < 3; ++i) {
+      bills.push_back(Bill(1 + i, 10));
+      std::strcpy(bills.back().DataZamkniecia, c.dates[i]);
+      std::strcpy(bills.back().GodzZamkniecia, c.times[i]);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), 3));
+    CListaZamknietych l;
+    ASSERT_EQ(l.LoadList(), 3);
+    EXPECT_EQ(Orders(l), c.orders);
+  }
 }
 
 TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
