@@ -180,7 +180,7 @@ TEST_F(LostBills, TheExtraCheckReadsEveryRecordOfALargeRegister) {
   const std::string text = Text();
   for (const char* count : {"otwartych:\t\x02" "0", "zamkniętych:\t\x02" "1", "zdublowanych:\t\x02" "1"})
     EXPECT_NE(text.find(count), std::string::npos) << count << " in " << text;
-  EXPECT_EQ(CRachunki::ClosedCurrent()->IdentDok, base_ + 1300) << "the last record read stays current";
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, base_ + 1300) << "the last record read stays current";
 }
 
 }  // namespace
