@@ -193,12 +193,35 @@ void BM_RebuildLostBills(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildLostBills)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The floor: the closed register read, the hundred identifiers drawn from
+// the order counter, each drawn number stored and synced on its own as the
+// host's counter stores it (eight bytes in place, fdatasync), and a look
+// for the order file of each identifier the rebuild looks for (those past
+// the known ones up to the last drawn, which grow by 100 a run).
 void BM_Floor_RebuildLostBills(benchmark::State& state) {
   Fill("closed-floor", 0, kClosed);
   const std::string closed = FileOf(GASTRO_RACHUNKI_ZAMKNIETE);
+  const std::string counter = bench::Root() + "/floor-counter";
   std::vector<char> buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(closed, buffer));
+  int run = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::ReadWhole(closed, buffer));
+    ++run;
+    int missing = 0;
+    for (int k = kClosed + 1; k < kClosed + 100 * run; ++k) {
+      if (k == kClosed + 100 * (run - 1)) continue;
+      char name[260] = {};
+      BuildRegisterFileName(GASTRO_ZAMOWIENIE, k, name);
+      missing += ::access(name, F_OK) != 0;
+    }
+    benchmark::DoNotOptimize(missing);
+    const int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    for (int64_t n = 0; n < 100; ++n)
+      if (::pwrite(fd, &n, sizeof n, 24 * 8) != static_cast<ssize_t>(sizeof n) || ::fdatasync(fd) != 0) std::abort();
+    ::close(fd);
+  }
 }
-BENCHMARK(BM_Floor_RebuildLostBills)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_RebuildLostBills)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

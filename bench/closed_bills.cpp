@@ -57,11 +57,10 @@ void BM_ClosedBillsCurrentShift(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_ClosedBillsRead");
   Load(state, kShiftCurrent, "");
 }
-// Above 3x still (about 9x at 1,000,000): every record is listed, so the
-// load copies 616 MB of records into the browser's rows, each page of them
-// fresh memory the kernel faults in and clears (two fifths of the profile),
-// and checks their order; the floor reads the file through one 1 MB buffer.
-// The rows hold whole records by the browser's interface.
+// Every record is listed, so the load copies 616 MB of records into the
+// browser's rows (whole records by the browser's interface), fresh memory
+// the kernel faults in and clears, in huge pages where it can; the floor
+// reads the file through one 1 MB buffer.
 void BM_ClosedBillsAllShifts(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_ClosedBillsRead");
   Load(state, kShiftAll, "");
@@ -87,7 +86,8 @@ BENCHMARK(BM_Floor_ClosedBillsRead)->CLOSED_SIZES;
 
 // The extract: the lines of every bill of a period (four lines a bill, one
 // order file each) written into the extract register, beside a plain read
-// of the closed register and of every order file.
+// of the closed register and of every order file and a plain write of the
+// bytes the extract register ends with (see bench::WriteExtractFloor).
 namespace extract {
 
 using namespace mesora;
@@ -143,6 +143,10 @@ void BM_ClosedExtract(benchmark::State& state) {
 void BM_Floor_ClosedExtract(benchmark::State& state) {
   const int bills = static_cast<int>(state.range(0));
   Fill(bills);
+  // As many bytes as the extract register holds after a run.
+  int64_t extractBytes = bench::FileSize(ExtractFile());
+  if (extractBytes <= 0) extractBytes = int64_t(4) * bills * int64_t(sizeof(ClosedBillExtractRecord));
+  const std::string out = bench::Root() + "/floor-closed-extract";
   std::vector<char> buffer;
   for (auto _ : state) {
     int64_t bytes = bench::ReadWhole(ClosedFile(), buffer);
@@ -151,6 +155,7 @@ void BM_Floor_ClosedExtract(benchmark::State& state) {
       BuildRegisterFileName(GASTRO_ZAMOWIENIE, i, name);
       bytes += bench::ReadWhole(name, buffer);
     }
+    bench::WriteExtractFloor(out, extractBytes);
     benchmark::DoNotOptimize(bytes);
   }
 }

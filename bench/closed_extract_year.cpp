@@ -3,8 +3,9 @@
 // tenth record a cash record without an order), extracted for the whole
 // year into register 1871, beside the floor: one plain read of the closed
 // register and of every order file, and a plain write of as many bytes as
-// the extract register ends with, synced once as the register's header
-// commit is.
+// the extract register ends with, not synced (the register's appends and
+// header commit are journalled, not synced; the stored period and groups
+// are written only when they change, which they do not here).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,21 +136,13 @@ void BM_Floor_ExtractYear(benchmark::State& state) {
   int64_t extractBytes = bench::FileSize(RegisterFile(GASTRO_WYCIAG_ZAMKNIETYCH));
   if (extractBytes <= 0) extractBytes = int64_t(kLinesPerBill) * bills * int64_t(sizeof(ClosedBillExtractRecord));
   const std::string out = bench::Root() + "/floor-extract";
-  std::vector<char> buffer, chunk(size_t(1) << 20, 'x');
+  std::vector<char> buffer;
   for (auto _ : state) {
     int64_t bytes = bench::ReadWhole(RegisterFile(GASTRO_RACHUNKI_ZAMKNIETE), buffer);
     int32_t ident = 0;
     for (int i = 0; i < records; ++i)
       if (OrderOf(i)) bytes += bench::ReadWhole(RegisterFile(GASTRO_ZAMOWIENIE, ++ident), buffer);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) std::abort();
-    for (int64_t left = extractBytes; left > 0;) {
-      const size_t n = static_cast<size_t>(std::min<int64_t>(left, int64_t(chunk.size())));
-      if (::write(fd, chunk.data(), n) != static_cast<ssize_t>(n)) std::abort();
-      left -= int64_t(n);
-    }
-    if (::fsync(fd) != 0) std::abort();
-    ::close(fd);
+    bench::WriteExtractFloor(out, extractBytes);
     benchmark::DoNotOptimize(bytes);
   }
 }

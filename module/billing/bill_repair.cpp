@@ -36,28 +36,49 @@ constexpr int kYesNo = 0x2009;
 // list could not grow (logged).
 bool CollectIdentifiers(CRachunki& bills, bool closed, GrowArray& list, const char* routine, bool progress) {
   const int count = closed ? bills.closedCount : bills.openCount;
-  for (int n = 0; n < count; ++n) {
-    if (progress && n % 256 == 0) {
-      HostProgressSetPosition(n);
-      HostProgressUpdate();
+  FILE* file = closed ? bills.closedData : bills.openData;
+  RegisterDescriptor* descriptor = closed ? CRachunki::ClosedDescriptor() : CRachunki::Descriptor();
+  const auto identOf = [closed](const void* record) {
+    return closed ? static_cast<const ClosedBillRecord*>(record)->IdentDok
+                  : static_cast<const OrderHeaderRecord*>(record)->IdentDok;
+  };
+  // The records many at a time in file order, seen where the host holds
+  // them (their identifiers taken before anything else is asked of the
+  // host); the last one is left in the register's current record, as a
+  // read one by one leaves it. A stretch the host cannot show is read one
+  // record at a time, so the record that cannot be read is the one named.
+  constexpr int kBatch = 512;
+  const void* seen[kBatch];
+  int32_t idents[kBatch];
+  for (int n = 0; n < count;) {
+    const int want = std::min(kBatch, count - n);
+    int have = HostViewRegisterRecords(file, nullptr, n, want, descriptor, seen);
+    if (have > 0) {
+      for (int k = 0; k < have; ++k) idents[k] = identOf(seen[k]);
+      if (closed)
+        std::memcpy(CRachunki::ClosedCurrent(), seen[have - 1], sizeof(ClosedBillRecord));
+      else
+        std::memcpy(CRachunki::Current(), seen[have - 1], sizeof(OrderHeaderRecord));
+    } else {
+      if (od_fseek(file, n, nullptr, descriptor, nullptr) != 1) {
+        ModuleLogF("PC=%s: %c %s %s(%d) - %sUDANE", GetCachedComputerName(), 'X', routine,
+                   closed ? "OdczytajRekordRachunkuZakonczonego" : "OdczytajRekordRachunku", n, "NIE");
+        return false;
+      }
+      have = 1;
+      idents[0] = closed ? CRachunki::ClosedCurrent()->IdentDok : CRachunki::Current()->IdentDok;
     }
-    // The list is sorted afterwards: the records are read in file order,
-    // the first by number and then each following one.
-    const bool read = closed ? od_fseek(bills.closedData, n == 0 ? 0 : hostapi::kNextRecord, nullptr,
-                                        CRachunki::ClosedDescriptor(), nullptr) == 1
-                             : od_fseek(bills.openData, n == 0 ? 0 : hostapi::kNextRecord, nullptr,
-                                        CRachunki::Descriptor(), nullptr) == 1;
-    if (!read) {
-      ModuleLogF("PC=%s: %c %s %s(%d) - %sUDANE", GetCachedComputerName(), 'X', routine,
-                 closed ? "OdczytajRekordRachunkuZakonczonego" : "OdczytajRekordRachunku", n, "NIE");
-      return false;
-    }
-    const int32_t ident = closed ? CRachunki::ClosedCurrent()->IdentDok : CRachunki::Current()->IdentDok;
-    if (ident == 0) continue;
-    if (list.addByValue(static_cast<uint32_t>(ident)) < 0) {
-      ModuleLogF("PC=%s: %c %s safe_realloc(%d+%d) - %sUDANE", GetCachedComputerName(), 'X', routine, list.count(),
-                 list.step(), "NIE");
-      return false;
+    for (int k = 0; k < have; ++k, ++n) {
+      if (progress && n % 256 == 0) {
+        HostProgressSetPosition(n);
+        HostProgressUpdate();
+      }
+      if (idents[k] == 0) continue;
+      if (list.addByValue(static_cast<uint32_t>(idents[k])) < 0) {
+        ModuleLogF("PC=%s: %c %s safe_realloc(%d+%d) - %sUDANE", GetCachedComputerName(), 'X', routine,
+                   list.count(), list.step(), "NIE");
+        return false;
+      }
     }
   }
   return true;

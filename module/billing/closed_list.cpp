@@ -2,10 +2,13 @@
 // button states, shift steps and the browser's own appends.
 #include "module/billing/closed_list.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -122,6 +125,22 @@ std::string KindName(int16_t kind) {
 
 }  // namespace
 
+void* AllocateClosedRows(size_t bytes) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  void* p = nullptr;
+  if (bytes >= 4 * kHuge) {
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    p = std::aligned_alloc(kHuge, rounded);
+    if (p) ::madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: refused, the pages stay small
+  } else {
+    p = std::malloc(bytes ? bytes : 1);
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void FreeClosedRows(void* p) noexcept { std::free(p); }
+
 MarkedDocument MarkOf(const ClosedBillRecord& r) {
   MESORA_TRACE(-24021);
   MarkedDocument m;
@@ -175,14 +194,17 @@ bool Canonical(const char* text, char separator) {
   }
   return text[8] == 0;
 }
+// Both texts of the record's moment so.
+bool CanonicalMoment(const ClosedBillRecord& r) {
+  return Canonical(r.DataZamkniecia, '.') && Canonical(r.GodzZamkniecia, ':');
+}
 }  // namespace
 
 int CListaZamknietych::CompareSort(const void* a, const void* b) {
   MESORA_TRACE(-24003);
   const auto* x = static_cast<const ClosedBillRecord*>(a);
   const auto* y = static_cast<const ClosedBillRecord*>(b);
-  if (Canonical(x->DataZamkniecia, '.') && Canonical(y->DataZamkniecia, '.') && Canonical(x->GodzZamkniecia, ':') &&
-      Canonical(y->GodzZamkniecia, ':')) {
+  if (CanonicalMoment(*x) && CanonicalMoment(*y)) {
     const int byDate = std::memcmp(x->DataZamkniecia, y->DataZamkniecia, 8);
     return byDate != 0 ? byDate : std::memcmp(x->GodzZamkniecia, y->GodzZamkniecia, 8);
   }
@@ -200,9 +222,21 @@ void CListaZamknietych::SortList() {
   MESORA_TRACE(-24005);
   if (rows.size() < 2) return;
   // Records are appended as they arise, so the register is nearly always in
-  // order already: a pass that finds it so spares the sort.
+  // order already: a pass that finds it so spares the sort. It compares as
+  // CompareSort does, looking at each row's texts once.
   bool ordered = true;
-  for (size_t i = 1; i < rows.size() && ordered; ++i) ordered = CompareSort(&rows[i - 1], &rows[i]) <= 0;
+  bool before = CanonicalMoment(rows[0]);
+  for (size_t i = 1; i < rows.size() && ordered; ++i) {
+    const bool now = CanonicalMoment(rows[i]);
+    const ClosedBillRecord &x = rows[i - 1], &y = rows[i];
+    if (before && now) {
+      const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
+      ordered = (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
+    } else {
+      ordered = CompareSort(&x, &y) <= 0;
+    }
+    before = now;
+  }
   if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
 }
 

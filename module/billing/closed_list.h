@@ -21,6 +21,33 @@ class SalesDocument;
 class ClosingJournal;
 class CZamowienie;
 
+// Memory of the browser's rows: a large block is asked of the kernel in
+// huge pages where it has them, so that filling a list of a million
+// records faults in a few hundred pages, not a hundred thousand.
+template <class T>
+struct ClosedRowsAllocator {
+  using value_type = T;
+  ClosedRowsAllocator() = default;
+  template <class U>
+  ClosedRowsAllocator(const ClosedRowsAllocator<U>&) {}
+  T* allocate(size_t n);
+  void deallocate(T* p, size_t n) noexcept;
+  template <class U>
+  bool operator==(const ClosedRowsAllocator<U>&) const {
+    return true;
+  }
+};
+void* AllocateClosedRows(size_t bytes);
+void FreeClosedRows(void* p) noexcept;
+template <class T>
+T* ClosedRowsAllocator<T>::allocate(size_t n) {
+  return static_cast<T*>(AllocateClosedRows(n * sizeof(T)));
+}
+template <class T>
+void ClosedRowsAllocator<T>::deallocate(T* p, size_t) noexcept {
+  FreeClosedRows(p);
+}
+
 // One marked row of the browser.
 struct MarkedDocument {
   int32_t orderIdent = 0;   // 494
@@ -135,7 +162,7 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   std::string FooterText() const;
 
   Data data{};
-  std::vector<ClosedBillRecord> rows;
+  std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
   std::vector<MarkedDocument> marks;
   const char* title = nullptr;
   int tableFilter = -1, hallFilter = -1, operatorNumber = 0;

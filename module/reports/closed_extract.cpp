@@ -119,6 +119,19 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
   const int16_t shifts = kRangeClosedShifts | kRangeCurrentShift;
   StoredOrderLists lists;
   int unread = 0;
+  // The rows go to the file many at a time, in the order they are made.
+  constexpr size_t kRowsPerWrite = 512;
+  std::vector<ClosedBillExtractRecord> pending;
+  pending.reserve(kRowsPerWrite);
+  const auto flush = [&] {
+    if (pending.empty() || failed) return;
+    if (HostAppendFileRecords(extractFile, descriptor, pending.data(), int32_t(pending.size())) !=
+        int32_t(pending.size()))
+      failed = true;
+    else
+      written += int32_t(pending.size());
+    pending.clear();
+  };
   const bool opened = ForEachClosedRecord([&](const ClosedBillRecord& bill) {
     if (failed || bill.IdentDok == 0 || !ClosedBillInRange(bill, range, nullptr, shifts)) return;
     if (!ReadStoredOrder(bill.IdentDok, lists)) {
@@ -132,14 +145,11 @@ int PrintClosedBillsReport(FILE* extractFile, int32_t* recordCount) {
         int16_t category = 0;
         ValueAt(&category, &line, 448);
         if (CategoryExcluded(category)) continue;
-        const ClosedBillExtractRecord e = ExtractRecordOf(bill, line, operators);
-        if (HostAppendFileRecord(extractFile, descriptor, &e) != 1) {
-          failed = true;
-          break;
-        }
-        ++written;
+        pending.push_back(ExtractRecordOf(bill, line, operators));
+        if (pending.size() == kRowsPerWrite) flush();
       }
   });
+  flush();
   if (!opened) {
     ShowMessageBox("Uwaga", "Błąd otwarcia rachunków zakończonych"_mz, 1);
     return -2;

@@ -120,10 +120,21 @@ bool ReadReportRange(const char* key, ReportRangeRecord& range) {
   return there;
 }
 
+namespace {
+// Writes the key of section "Gastro" unless it already holds exactly
+// `text`: the settings file is then left as it is, unwritten.
+int StoreGastroText(const char* key, const std::string& text) {
+  std::vector<char> stored(text.size() + 2, 0);
+  if ((IniFileCall(1, "Gastro", key, "%*[^\n]", static_cast<int>(stored.size()), stored.data()) & 0xFFFF) == 0 &&
+      text == stored.data())
+    return 0;
+  return IniFileCall(2, "Gastro", key, "%s", text.c_str()) & 0xFFFF;
+}
+}  // namespace
+
 int StoreReportRange(const char* key, const ReportRangeRecord& range) {
   MESORA_TRACE(-643004);
-  const std::string text = FormatReportRange(range);
-  return IniFileCall(2, "Gastro", key, "%s", text.c_str()) & 0xFFFF;
+  return StoreGastroText(key, FormatReportRange(range));
 }
 
 bool ReadGroupFilter(const char* key, uint8_t* flags, int count) {
@@ -144,7 +155,7 @@ int StoreGroupFilter(const char* key, const uint8_t* flags, int count) {
   std::string text(static_cast<size_t>(count), '0');
   for (int g = 0; g < count; ++g)
     if (flags[g]) text[static_cast<size_t>(g)] = '1';
-  return IniFileCall(2, "Gastro", key, "%s", text.c_str()) & 0xFFFF;
+  return StoreGastroText(key, text);
 }
 
 bool GroupTaken(const uint8_t* flags, int group, int count) {

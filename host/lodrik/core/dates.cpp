@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/core/lodrik.h"
@@ -126,7 +127,7 @@ void WriteDate(char* out, int64_t days) {
 
 // The local wall-clock moment of a day and second as seconds since 1970,
 // so that differences are real elapsed time across a change of summer time.
-int64_t LocalSeconds(int64_t days, int seconds) {
+int64_t SystemLocalSeconds(int64_t days, int seconds) {
   Civil c = CivilFromDays(days);
   std::tm tm {};
   tm.tm_year = c.year - 1900;
@@ -141,11 +142,53 @@ int64_t LocalSeconds(int64_t days, int seconds) {
   return t == static_cast<std::time_t>(-1) ? days * 86400 + seconds : static_cast<int64_t>(t);
 }
 
+// As SystemLocalSeconds; a day whose last second lies 86,399 seconds after
+// its first (no change of summer time within it) is converted once, and its
+// moments are its first one plus their seconds. The thread keeps the few
+// days it converted last for a second of the system's clock and while the
+// TZ setting stays: a change of the system's zone file is seen within that
+// second.
+int64_t LocalSeconds(int64_t days, int seconds) {
+  if (seconds < 0 || seconds > 86399) return SystemLocalSeconds(days, seconds);
+  struct Day {
+    int64_t days = 0, first = 0;
+    std::time_t takenAt = -1;
+    bool even = false;
+  };
+  thread_local Day kept[4];
+  thread_local unsigned next = 0;
+  // Kept for the zone they were converted in (the TZ setting's text).
+  thread_local std::string zone;
+  thread_local bool zoneSet = false;
+  const char* tz = std::getenv("TZ");
+  if (zoneSet != (tz != nullptr) || (tz && zone != tz)) {
+    for (Day& d : kept) d.takenAt = -1;
+    zoneSet = tz != nullptr;
+    zone = tz ? tz : "";
+  }
+  const std::time_t now = std::time(nullptr);
+  Day* day = nullptr;
+  for (Day& d : kept)
+    if (d.takenAt == now && d.days == days) day = &d;
+  if (!day) {
+    day = &kept[next++ % 4];
+    day->days = days;
+    day->takenAt = now;
+    day->first = SystemLocalSeconds(days, 0);
+    day->even = SystemLocalSeconds(days, 86399) - day->first == 86399;
+  }
+  return day->even ? day->first + seconds : SystemLocalSeconds(days, seconds);
+}
+
 // A moment of a date and time text; a null text means now.
 bool Moment(const char* date, const char* time, int64_t& at) {
-  const Now now = LocalNow();
-  int64_t days = now.days;
-  int seconds = now.seconds;
+  int64_t days = 0;
+  int seconds = 0;
+  if (!date || !time) {
+    const Now now = LocalNow();
+    days = now.days;
+    seconds = now.seconds;
+  }
   if (date && !ParseDate(date, days)) return false;
   if (time && !ParseTime(time, seconds)) return false;
   at = LocalSeconds(days, seconds);

@@ -2580,9 +2580,14 @@ int32_t HostCountRegisterRecords(FILE* dataFile) {
   return h.recordCount;
 }
 
-int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const void* record) {
-  const void* in = RecordOf(descriptor, record);
-  if (!dataFile || !in || InjectedFailure(3)) return -1;
+namespace {
+// Appends `count` records laid one after another after the last whole slot
+// of the file, in one write under the short lock; the header, which counts
+// them, is written later. count, or -1.
+int32_t AppendAfterHeader(FILE* dataFile, RegisterDescriptor* descriptor, const void* records, int32_t count,
+                          const char* what) {
+  if (!dataFile || !records || count < 0 || InjectedFailure(3)) return -1;
+  if (count == 0) return 0;
   const std::string path = PathOfFile(dataFile);
   SumKeyFor(path, descriptor);
   ShortLock lock(path);
@@ -2592,14 +2597,28 @@ int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const v
   struct stat st {};
   if (!ReadHeader(fd, h) || fstat(fd, &st) != 0) return -1;
   if (descriptor && descriptor->recordSize && descriptor->recordSize != h.recordSize) return -1;
-  // After the last whole slot of the file; the header is written later.
   const off_t slots = st.st_size <= kHeaderSize ? 0 : (st.st_size - kHeaderSize) / SlotSize(h.recordSize);
   std::fflush(dataFile);
-  const std::vector<char> slot = FreshSlot(h.recordSize, in);
-  return PwriteAll(fd, slot.data(), slot.size(), SlotOffset(h.recordSize, static_cast<int32_t>(slots)),
-                   "rejestr: rekord za nagłówkiem")
+  const size_t slot = static_cast<size_t>(SlotSize(h.recordSize));
+  std::vector<char> bytes(slot * static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count; ++i)
+    FillCopy(bytes.data() + slot * size_t(i), static_cast<const char*>(records) + size_t(i) * size_t(h.recordSize),
+             h.recordSize, 1);
+  return PwriteAll(fd, bytes.data(), bytes.size(), SlotOffset(h.recordSize, static_cast<int32_t>(slots)), what)
+             ? count
+             : -1;
+}
+}  // namespace
+
+int HostAppendFileRecord(FILE* dataFile, RegisterDescriptor* descriptor, const void* record) {
+  return AppendAfterHeader(dataFile, descriptor, RecordOf(descriptor, record), 1, "rejestr: rekord za nagłówkiem") ==
+                 1
              ? 1
              : -1;
+}
+
+int32_t HostAppendFileRecords(FILE* dataFile, RegisterDescriptor* descriptor, const void* records, int32_t count) {
+  return AppendAfterHeader(dataFile, descriptor, records, count, "rejestr: rekordy za nagłówkiem");
 }
 
 int HostWriteRegisterHeader(FILE* dataFile, int32_t recordCount) {

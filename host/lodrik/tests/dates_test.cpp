@@ -89,6 +89,25 @@ TEST(HostDatesSummerTime, DifferencesAreElapsedTime) {
   tzset();
   EXPECT_EQ(host::DateTimeDiff("26.10.25", "26.10.25", "01:00:00", "04:00:00"), 4 * 3600);  // clocks go back
   EXPECT_EQ(host::DateTimeDiff("26.03.29", "26.03.29", "01:00:00", "04:00:00"), 2 * 3600);  // clocks go forward
+  // Moments of the change's day and of a day beside it, each asked twice
+  // (the second time as the first): 02:30 does not exist on 29 March and
+  // is taken as 03:30, after 03:15.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(CompareDateTimeRange("26.03.29", "02:30:00", "26.03.29", "03:15:00", "26.03.29", "04:00:00"), 0);
+    EXPECT_EQ(CompareDateTimeRange("26.03.29", "01:59:59", "26.03.29", "03:00:00", "26.03.29", ""), -1);
+    EXPECT_EQ(host::DateTimeDiff("26.03.28", "26.03.30", "23:00:00", "01:00:00"), 25 * 3600);
+    EXPECT_EQ(CompareDateTimeRange("26.03.28", "23:59:59", "26.03.28", "00:00:00", "26.03.28", "23:59:58"), 1);
+  }
+  // Another zone set meanwhile is taken at once: the days beside the
+  // change converted again.
+  EXPECT_EQ(host::DateTimeDiff("26.10.24", "26.10.26", "12:00:00", "12:00:00"), 49 * 3600);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(host::DateTimeDiff("26.10.24", "26.10.26", "12:00:00", "12:00:00"), 48 * 3600);
+  setenv("TZ", "Europe/Warsaw", 1);
+  tzset();
+  EXPECT_EQ(host::DateTimeDiff("26.10.24", "26.10.26", "12:00:00", "12:00:00"), 49 * 3600);
   EXPECT_EQ(host::FixClockAt("26.10.25", "12:00:00"), 0);
   char t[9];
   EXPECT_STREQ(host::CurrentTime(t), "12:00:00");

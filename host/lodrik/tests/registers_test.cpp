@@ -273,6 +273,40 @@ TEST_F(Registers, WholeFileReplacedAsideAndHeaderWrites) {
   EXPECT_EQ(ReadNumber(2, table_), 32);
 }
 
+TEST_F(Registers, ManyRecordsAppendedAtOnceAreStoredAsOneByOne) {
+  // The same records appended one by one and many at a time (after a
+  // single one) leave the same bytes; the header counts them only when
+  // it is written.
+  const std::vector<Rec> recs = {MakeRec(40), MakeRec(41), MakeRec(42), MakeRec(43)};
+  Open();
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 0), 1);
+  for (const Rec& r : recs) ASSERT_EQ(HostAppendFileRecord(data_, &desc_, &r), 1);
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 4), 1);
+  CloseAll();
+  std::ifstream in1(name_, std::ios::binary);
+  const std::string oneByOne((std::istreambuf_iterator<char>(in1)), std::istreambuf_iterator<char>());
+  Open();
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 0), 1);
+  ASSERT_EQ(HostAppendFileRecord(data_, &desc_, &recs[0]), 1);
+  EXPECT_EQ(HostAppendFileRecords(data_, &desc_, recs.data() + 1, 0), 0);
+  ASSERT_EQ(HostAppendFileRecords(data_, &desc_, recs.data() + 1, 3), 3);
+  EXPECT_EQ(HostCountRegisterRecords(data_), 0) << "counted only by the header";
+  ASSERT_EQ(HostWriteRegisterHeader(data_, 4), 1);
+  CloseAll();
+  std::ifstream in2(name_, std::ios::binary);
+  const std::string atOnce((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+  // The records as stored (the headers count their own writes).
+  ASSERT_EQ(atOnce.size(), oneByOne.size());
+  EXPECT_EQ(atOnce.substr(512), oneByOne.substr(512));
+  Open();
+  EXPECT_EQ(count_, 4);
+  // A record of another size is refused.
+  RegisterDescriptor other = desc_;
+  other.recordSize = desc_.recordSize + 1;
+  EXPECT_EQ(HostAppendFileRecords(data_, &other, recs.data(), 1), -1);
+  EXPECT_EQ(HostAppendFileRecords(data_, &desc_, nullptr, 1), -1);
+}
+
 TEST_F(Registers, ChangeStampHasNanosecondsAndSize) {
   Open();
   int64_t t1 = 0, s1 = 0, t2 = 0, s2 = 0;

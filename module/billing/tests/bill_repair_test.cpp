@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/host_slots.h"
 #include "module/billing/bill_repair.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/orders/rachunki.h"
 #include "module/orders/tests/order_fixture.h"
 
@@ -156,6 +159,28 @@ TEST_F(LostBills, TheExtraCheckCountsBillsKeptTwice) {
   // Kept twice: once among the open, once among the closed, one in both.
   for (const char* count : {"otwartych:\t\x02" "1", "zamkniętych:\t\x02" "1", "zdublowanych:\t\x02" "1"})
     EXPECT_NE(text.find(count), std::string::npos) << count << " in " << text;
+}
+
+TEST_F(LostBills, TheExtraCheckReadsEveryRecordOfALargeRegister) {
+  // Records read many at a time: a bill kept twice far apart in a register
+  // of several blocks, and one kept in both registers at its end, are found.
+  std::vector<ClosedBillRecord> closed(1300);
+  for (size_t i = 0; i < closed.size(); ++i) {
+    closed[i] = ClosedBillRecord{};
+    closed[i].IdentDok = base_ + 1 + int(i);
+  }
+  closed[1200].IdentDok = base_ + 1;  // kept twice
+  closed[700].IdentDok = 0;           // a cash record: no identifier
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), closed.data(), int32_t(closed.size())));
+  AppendHeader(Bill(base_ + 1300));
+  HostTestQueueAnswer(0x5009);
+  XSerwisoweOdtworzenieRachunkowOtwartych(nullptr);
+  const std::string text = Text();
+  for (const char* count : {"otwartych:\t\x02" "0", "zamkniętych:\t\x02" "1", "zdublowanych:\t\x02" "1"})
+    EXPECT_NE(text.find(count), std::string::npos) << count << " in " << text;
+  EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, base_ + 1300) << "the last record read stays current";
 }
 
 }  // namespace

@@ -131,15 +131,55 @@ TEST_F(ClosedList, ARecordReportedLaterLeavesTheCurrentShift) {
 }
 
 TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
-  ClosedBillRecord late = Bill(1, 10), early = Bill(2, 20), yesterday = Bill(3, 30);
-  std::strcpy(late.GodzZamkniecia, "18:00:00");
-  std::strcpy(early.GodzZamkniecia, "09:30:00");
-  std::strcpy(yesterday.DataZamkniecia, "26.12.18");
-  std::strcpy(yesterday.GodzZamkniecia, "23:00:00");
-  Store({late, early, yesterday});
-  CListaZamknietych l;
-  ASSERT_EQ(l.LoadList(), 3);
-  EXPECT_EQ(Orders(l), (std::vector<int>{3, 2, 1}));
+  // Bills 1, 2, 3 stored in this order with these moments. "9:30:00" is not
+  // in the host's own form: it is compared by its moment (before 18:00),
+  // not by its characters (after "18:00:00").
+  const struct {
+    const char* dates[3];
+    const char* times[3];
+    std::vector<int> orders;
+  } cases[] = {
+      {{"26.12.19", "26.12.19", "26.12.18"}, {"18:00:00", "09:30:00", "23:00:00"}, {3, 2, 1}},
+      {{"26.12.19", "26.12.19", "26.12.19"}, {"18:00:00", "19:00:00", "9:30:00"}, {3, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.times[2]);
+    std::vector<ClosedBillRecord> bills;
+    for (int i = 0; i < 3; ++i) {
+      bills.push_back(Bill(1 + i, 10));
+      std::strcpy(bills.back().DataZamkniecia, c.dates[i]);
+      std::strcpy(bills.back().GodzZamkniecia, c.times[i]);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), 3));
+    CListaZamknietych l;
+    ASSERT_EQ(l.LoadList(), 3);
+    EXPECT_EQ(Orders(l), c.orders);
+  }
+}
+
+TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
+  // Rows in a block of their own past a few megabytes: every record, in
+  // order, and a load again gives the same.
+  constexpr int kCount = 20000;
+  std::vector<ClosedBillRecord> records;
+  for (int i = 0; i < kCount; ++i) {
+    ClosedBillRecord r = Bill(1 + i % 9000, 1 + i % 50);
+    std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+    r.IdentDok = 1 + i;
+    records.push_back(r);
+  }
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), records.data(), kCount));
+  for (int pass = 0; pass < 2; ++pass) {
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    ASSERT_EQ(l.LoadList(), kCount);
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(std::memcmp(&l.rows[size_t(i)], &records[size_t(i)], sizeof records[0]), 0) << i;
+  }
 }
 
 TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {

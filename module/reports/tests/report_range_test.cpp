@@ -2,6 +2,7 @@
 // garbled and short values), the group filter, the bills it takes and the
 // period dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "hostapi/host_slots.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
+#include "module/reports/closed_extract.h"
 #include "module/reports/report_range.h"
 #include "module/reports/tests/reports_fixture.h"
 
@@ -81,6 +83,38 @@ TEST_F(ReportsFolder, PeriodSettingWithEmptyTextsReadsBackWhole) {
   ASSERT_EQ(IniFileCall(2, "Gastro", kPeriodicShiftKey, "%s", "0,26.01.01,xx,0,0,10:00:00,,3"), 0);
   EXPECT_TRUE(ReadReportRange(kPeriodicShiftKey, r));
   EXPECT_EQ(Show(r), "0,26.01.01,,0,0,10:00:00,,3");
+}
+
+TEST_F(ReportsFolder, PeriodAndGroupsStoredAgainUnchangedLeaveTheSettingsFileUnwritten) {
+  // Each write replaces the settings file by a new one: a store of the
+  // texts the file already holds leaves it as it is; a changed one is
+  // written and reads back.
+  const ReportRangeRecord stored = Range(0, "26.01.01", "", "26.12.31", "", 0, 0, 3);
+  uint8_t flags[kReportGroupCount];
+  for (int g = 0; g < kReportGroupCount; ++g) flags[g] = g % 3 != 0;
+  ASSERT_EQ(StoreReportRange(kExtractRangeKey, stored), 0);
+  ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags), 0);
+  const std::string ini = (folder_ / "Lodrik.INI").string();
+  struct stat before {};
+  ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+  ASSERT_EQ(StoreReportRange(kExtractRangeKey, stored), 0);
+  ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ReportRangeRecord changed = stored;
+  PutText(changed.dateTo, "26.06.30");
+  flags[0] = 1;
+  ASSERT_EQ(StoreReportRange(kExtractRangeKey, changed), 0);
+  ASSERT_EQ(StoreGroupFilter(kExtractGroupsKey, flags), 0);
+  ReportRangeRecord r;
+  ASSERT_TRUE(ReadReportRange(kExtractRangeKey, r));
+  EXPECT_TRUE(Same(r, changed)) << Show(r);
+  uint8_t again[kReportGroupCount];
+  ASSERT_TRUE(ReadGroupFilter(kExtractGroupsKey, again));
+  EXPECT_EQ(std::memcmp(again, flags, sizeof flags), 0);
 }
 
 TEST_F(ReportsFolder, GroupFilterShortGarbledAndMissing) {
