@@ -65,4 +65,10 @@ inline constexpr uint16_t kNumber16 = 6;    // int16
 inline constexpr uint16_t kNumber32 = 10;   // int32 with implied decimals
 inline constexpr uint16_t kNumber64 = 18;   // an amount, a double
 
+// The extra word of a drop-down that offers one of the host's own lists in
+// place of the options of its caption. The product groups: the host's
+// groups in the host's order of groups, group 0 and every group with a
+// name; the choice's data holds the group number, not the row.
+inline constexpr uint32_t kHostListProductGroups = 1;
+
 }  // namespace templates

@@ -39,7 +39,7 @@ int OpenGroupButtonEditor() {
   HostOpenProductGroups(-1, 0);
   EdytorGrup editor;
   editor.Run();
-  HostWriteProductGroupOrder(editor.Order(), EdytorGrup::kItems);
+  HostWriteProductGroupOrder(editor.Order(), EdytorGrup::kItems + 1);
   HostOpenProductGroups(0, 0);
   return 0;
 }
@@ -60,7 +60,7 @@ int EdytorGrup::Run() {
 
 std::string EdytorGrup::RowText(int item) {
   if (item < 0 || item >= kItems) return {};
-  const int group = order_[item];
+  const int group = GroupOfItem(item);
   return std::string(HostGroupName(group)) + "\r" + HostGroupPictureFile(group) + "\r";
 }
 
@@ -88,7 +88,7 @@ void EdytorGrup::FillPage() {
   MESORA_TRACE(-64672);
   for (int r = 0; r < kRows; ++r) {
     const int item = first_ + r;
-    const int group = item < kItems ? order_[item] : -1;
+    const int group = item < kItems ? GroupOfItem(item) : -1;
     const uint32_t colour = item == current_ ? kSelectedRow : kPlainRow;
     if (names_[r]) {
       names_[r]->SetGroup(group);
@@ -116,7 +116,7 @@ void EdytorGrup::Select(int item) {
 
 void EdytorGrup::EditName(int item) {
   MESORA_TRACE(-64673);
-  const int group = order_[item];
+  const int group = GroupOfItem(item);
   char name[33];
   std::snprintf(name, sizeof name, "%s", HostGroupName(group));
   OvNapisWprowadz entry(kFirstCell + 2 * (item - first_), name, 32, 1,
@@ -128,7 +128,7 @@ void EdytorGrup::EditName(int item) {
 
 void EdytorGrup::EditPicture(int item) {
   MESORA_TRACE(-64674);
-  const int group = order_[item];
+  const int group = GroupOfItem(item);
   WyborObrazkaGrupy chooser(HostGroupName(group));
   char file[64] = {};
   const int chosen = chooser.Run(0, file, sizeof file);
@@ -179,13 +179,13 @@ int EdytorGrup::Event(short controlId, short eventCode) {
       return dialogs::kHandled;
     case kUp:
       if (current_ >= 1) {
-        std::swap(order_[current_], order_[current_ - 1]);
+        std::swap(order_[current_ + 1], order_[current_]);
         Select(current_ - 1);
       }
       return dialogs::kHandled;
     case kDown:
       if (current_ + 1 < kItems) {
-        std::swap(order_[current_], order_[current_ + 1]);
+        std::swap(order_[current_ + 1], order_[current_ + 2]);
         Select(current_ + 1);
       }
       return dialogs::kHandled;

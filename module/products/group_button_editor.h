@@ -35,9 +35,10 @@ class EdytorGrup : public WDialogBase {
   ~EdytorGrup() override;
   // Runs the screen; the order is the caller's to write back.
   int Run();
-  // The order of the groups: item d shows the group of entry d; entry 450
-  // is the host's end marker and stays.
+  // The host's order of the groups, 451 entries: item d shows the group of
+  // entry d + 1; entry 0 is neither shown nor moved.
   int32_t* Order() { return order_; }
+  int GroupOfItem(int item) const { return order_[item + 1]; }
   int CurrentItem() const { return current_; }
   std::string RowText(int item);
 

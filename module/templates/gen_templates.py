@@ -34,6 +34,8 @@ upper-case letter ('N'). Options:
     amount=<lo>..<hi>  an 8-byte amount field (kind 18)
     format=<kind>,<second>,<flags>[,<lo>,<hi>]   the format record in full
     second=<n>     the second word of the format record
+    list=groups    (a drop-down) offers the host's product groups in place of
+                   its caption's options; its data is the group number
 
 Every input field needs one of text=, int16=, int32=, amount= or format=.
 Texts take the escapes \\n \\r \\t \\\\ \\" and \\xNN (a raw byte).
@@ -53,6 +55,7 @@ KEYS = {f"F{n}": (0x3B + n - 1) << 8 for n in range(1, 11)}
 KEYS.update({"F11": 0x8500, "F12": 0x8600, "Enter": 0x000D, "Esc": 0x001B})
 NUMBER_KINDS = {6: "<hh", 10: "<ii", 18: "<ii"}
 NUMBER_FLAG = 0x40
+HOST_LISTS = {"groups": 1}  # the host's lists a drop-down may offer (hostapi/templates.h)
 SETTINGS_HINTS = range(3, 124)
 MENU_HINTS = [9999, 9998, 1, 2]
 
@@ -221,6 +224,15 @@ class Template:
         group = number(opts.pop("group", "0"), 8, what="group bits")
         flags = number(opts.pop("flags", "0"), 8, what="flag bits")
         extra = number(opts.pop("extra", "0"), 32, what="extra word")
+        if "list" in opts:
+            if ctype != 6:
+                raise SourceError(f"{kind}: list= belongs to a drop-down")
+            host_list = opts.pop("list")
+            if host_list not in HOST_LISTS:
+                raise SourceError(f"list={host_list}: the host offers no such list")
+            if extra:
+                raise SourceError("list= and extra= both give the extra word")
+            extra = HOST_LISTS[host_list]
         fmt = None
         if ctype == 5:
             fmt = self.field_format(opts)

@@ -187,8 +187,8 @@ TEST(ManagerWalk, ProductsGroupsAnEventAndAUserProgramOnTheDemoRestaurant) {
   constexpr COLORREF kSelected = 0x88C0FF;
   EXPECT_EQ(PixelOf(demo.Pictures() / "manager-products-impreza.png", 411, 115), kSelected);
   EXPECT_NE(PixelOf(demo.Pictures() / "manager-products-impreza.png", 501, 115), kSelected);
-  EXPECT_EQ(PixelOf(demo.Pictures() / "manager-products-32199.png", 265, 280), kSelected);
-  EXPECT_NE(PixelOf(demo.Pictures() / "manager-products-32199.png", 265, 225), kSelected);
+  EXPECT_EQ(PixelOf(demo.Pictures() / "manager-products-32199.png", 265, 225), kSelected);
+  EXPECT_NE(PixelOf(demo.Pictures() / "manager-products-32199.png", 265, 185), kSelected);
 }
 
 }  // namespace

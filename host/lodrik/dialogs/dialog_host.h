@@ -152,6 +152,12 @@ void JournalScreenCall(const std::string& entry);
 // option.
 int OpenWithDesktopOpener(const std::string& argument);
 
+// The options of a drop-down that offers the host's product groups
+// (templates::kHostListProductGroups): the groups in the host's order of
+// groups, group 0 and each group with a name, one " name" a line in
+// *caption, and each option's group number in *groups.
+void ProductGroupChoiceOptions(std::string* caption, std::vector<int>* groups);
+
 // The rows of a list window the host opens itself (HostChooseListRow): each
 // row's text, its cells ended by '\r'. What a row stands for the caller
 // keeps beside it, row by row.

@@ -246,9 +246,14 @@ std::string RunningDialog::ShownText(const ControlState& c) {
     return FormatNumber(*t.format, p);
   }
   if ((t.type == templates::kRadioGroup || t.type == templates::kDropDown) && c.field >= 0 &&
-      c.caption == t.caption) {
+      (c.caption == t.caption || !c.optionValues.empty())) {
     const std::vector<std::string> options = ChoiceOptions(c.caption);
-    const int v = Value(c);
+    int v = Value(c);
+    // A host list's choice holds the value of its option.
+    if (!c.optionValues.empty()) {
+      const auto at = std::find(c.optionValues.begin(), c.optionValues.end(), v);
+      v = at == c.optionValues.end() ? -1 : static_cast<int>(at - c.optionValues.begin());
+    }
     return v >= 0 && v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)] : std::string();
   }
   if (IsList(c)) return RowText(c, Value(c));
@@ -354,6 +359,8 @@ std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* da
     c.source = &t;
     c.caption = t.caption;
     c.place = {t.x, t.y, t.width, t.height};
+    if (t.type == templates::kDropDown && t.extra == templates::kHostListProductGroups)
+      ProductGroupChoiceOptions(&c.caption, &c.optionValues);
   }
   int lists = 0;
   for (std::size_t f = 0; f < d->layout.size(); ++f) {
@@ -738,7 +745,8 @@ void Choose(RunningDialog& d, const ScriptStep& s, ControlState& c) {
 
 void Pick(RunningDialog& d, ControlState& c, int n) {
   const TemplateControl& t = *c.source;
-  d.SetValue(c, n);
+  const bool hostList = n >= 0 && static_cast<std::size_t>(n) < c.optionValues.size();
+  d.SetValue(c, hostList ? c.optionValues[static_cast<std::size_t>(n)] : n);
   d.focus = static_cast<int>(&c - d.controls.data());
   if (t.type == templates::kRadioGroup) {
     Command(d, t.id, &c);

@@ -31,6 +31,7 @@ struct ControlState {
   int field = -1;                  // index into the layout, -1 none
   int bit = 0;                     // the box's bit in its cluster
   int rowSlot = -1;                // lists: index of the handler that gives rows
+  std::vector<int> optionValues;   // a drop-down of a host list: each option's value
   std::optional<std::string> editing;  // the text being typed into a number field
   int firstRow = 0;                // lists: first row shown
 };

@@ -737,6 +737,52 @@ TEST_F(DialogWindowTest, ProductGroupChooserListsTheNamedGroupsInTheirOrder) {
   EXPECT_EQ(none, -1);
 }
 
+// A drop-down of the host's product groups (list=groups): group 0 and the
+// named groups in the groups' order; its data is the group number, shown
+// by the group's name. Headless the script chooses a row; in a window its
+// list opens under it and the row pressed is the group chosen.
+TEST_F(DialogWindowTest, GroupDropDownOffersTheHostsGroupsAndHoldsTheGroupNumber) {
+  DataFolder data;
+  ASSERT_EQ(lodrik::HostWriteProductGroup(1, "Zupy"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(2, "Napoje"), 0);
+  ASSERT_EQ(lodrik::HostWriteProductGroup(5, "Desery"), 0);
+  const int32_t order[] = {0, 5, 1, 2};
+  ASSERT_EQ(lodrik::HostWriteProductGroupOrder(order, 4), 0);
+  // The rows: group 0 (no name), Desery, Zupy, Napoje; the other drop-down
+  // keeps its own options.
+  std::string error;
+  auto steps = lodrik::ParseDialogScript(
+      "expect-value 16400 2\nexpect-text 16400 \"Napoje\"\nchoose 16400 1\nexpect-value 16400 5\n"
+      "expect-text 16400 \"Desery\"\nchoose 16400 0\nexpect-value 16400 0\nexpect-text 16400 \"\"\n"
+      "choose 16400 2\nexpect-value 16400 1\nexpect-text 16400 \"Zupy\"\nchoose 16400 4\n"
+      "choose 16401 1\nexpect-text 16401 \"Kwotowy\"\nend 0x5001\n",
+      &error);
+  ASSERT_TRUE(steps) << error;
+  lodrik::AppendDialogScript(std::move(*steps));
+  uint16_t record[2] = {2, 0};
+  EXPECT_EQ(lodrik::RunTemplate(40129, record, nullptr), dialogs::kOk);
+  const std::vector<std::string> failures = lodrik::DialogScriptFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("control 16400 has 4 options"), std::string::npos) << failures[0];
+  EXPECT_EQ(record[0], 1);
+  EXPECT_EQ(record[1], 1);
+
+  // In a window: the drop-down at cells 2..22 of row 1; in its list (rows
+  // two cells high) the second row is Desery.
+  std::vector<uint8_t> shown;
+  RunWithUser(40129, nullptr, "Grupa", [](const std::string& w) {
+    Shell("xdotool mousemove --window " + w + " 60 56 click 1");
+    const std::string list = WindowNamed("Wybierz");
+    ASSERT_FALSE(list.empty());
+    Shell("xdotool mousemove --window " + list + " 40 86 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool mousemove --window " + w + " 10 10 key Escape");
+  }, &shown);
+  const std::vector<uint8_t> last = lodrik::LastDialogRecord();
+  ASSERT_GE(last.size(), 2u);
+  EXPECT_EQ(last[0] | last[1] << 8, 5) << "Desery";
+}
+
 }  // namespace
 
 namespace {

@@ -24,28 +24,41 @@ constexpr int kGroupCount = 450;
 constexpr int kGroupNameOffset = 2;
 constexpr int kGroupNameSize = 31;
 
-int ChooseGroupInWindow(int warehouse, int current) {
+struct NamedGroup {
+  int number;
+  std::string name;  // module code page
+};
+
+// The groups in the host's order of groups that have a name (and group 0
+// whatever its name when asked), from the host's tables read again.
+std::vector<NamedGroup> GroupsInOrder(int warehouse, bool withGroupZero) {
   HostOpenProductGroups(warehouse, 0);
   const int32_t* order = HostProductGroupOrder();
-  // The rows: number and name of each named group.
-  ListTextRows list;
-  std::vector<int> groups;
-  int start = 0;
+  std::vector<NamedGroup> out;
   for (int i = 0; order && i < kGroupCount; ++i) {
     const int g = order[i];
     const uint8_t* row = HostProductGroupTable(g);
     if (!row) continue;
     const char* name = reinterpret_cast<const char*>(row + kGroupNameOffset);
-    const std::string shown(name, strnlen(name, kGroupNameSize));
-    if (shown.empty()) continue;
-    if (g == current) start = static_cast<int>(groups.size());
-    groups.push_back(g);
-    list.texts.push_back(std::to_string(g) + "\r" + shown + "\r");
+    std::string shown(name, strnlen(name, kGroupNameSize));
+    if (!shown.empty() || (withGroupZero && g == 0)) out.push_back({g, std::move(shown)});
+  }
+  return out;
+}
+
+int ChooseGroupInWindow(int warehouse, int current) {
+  // The rows: number and name of each named group.
+  const std::vector<NamedGroup> groups = GroupsInOrder(warehouse, false);
+  ListTextRows list;
+  int start = 0;
+  for (const NamedGroup& g : groups) {
+    if (g.number == current) start = static_cast<int>(list.texts.size());
+    list.texts.push_back(std::to_string(g.number) + "\r" + g.name + "\r");
   }
   if (groups.empty()) return -1;
   const int row = HostChooseListRow(ConvertText(trubek::kUtf8, trubek::kMazovia, "Wybierz grupę").c_str(),
                                     ConvertText(trubek::kUtf8, trubek::kMazovia, "l6Nr\rl-1Nazwa\r").c_str(), &list, 0, start);
-  return row >= 0 && static_cast<std::size_t>(row) < groups.size() ? groups[static_cast<std::size_t>(row)] : -1;
+  return row >= 0 && static_cast<std::size_t>(row) < groups.size() ? groups[static_cast<std::size_t>(row)].number : -1;
 }
 }  // namespace
 
@@ -62,6 +75,17 @@ int HostChooseProductGroup(int warehouse, int current) {
     }
   }
   return ChooseGroupInWindow(warehouse, current);
+}
+
+void ProductGroupChoiceOptions(std::string* caption, std::vector<int>* groups) {
+  caption->clear();
+  groups->clear();
+  // Group 0 stands for no group (a product's catch-all, no group to go to),
+  // offered whether it has a name or not.
+  for (const NamedGroup& g : GroupsInOrder(-1, true)) {
+    *caption += " " + g.name + "\n";
+    groups->push_back(g.number);
+  }
 }
 
 void HostTestQueueGroupChoice(int group) {

@@ -25,9 +25,11 @@ class GroupButtons : public ProductsTest {
     ASSERT_EQ(HostSetTemplateBlock(GetDialogTemplateBlock()), 0);
     demo::ProductWorld w;
     w.AddWarehouse(0, "Kuchnia");
-    w.AddGroup(0, "Pizze");
-    w.AddGroup(1, "Zupy");
-    w.AddGroup(2, "Napoje");
+    // Entry 0 of the host's order (group 0) stays outside the editor: the
+    // groups it arranges start with the order's entry 1.
+    w.AddGroup(1, "Pizze");
+    w.AddGroup(2, "Zupy");
+    w.AddGroup(3, "Napoje");
     ASSERT_TRUE(w.Write());
   }
   void TearDown() override {
@@ -72,17 +74,31 @@ TEST_F(GroupButtons, TheEditorMovesNamesAndPicturesGroups) {
   // The order of this data folder's groups, whatever the host kept before.
   HostOpenProductGroups(-1, 0);
   const int32_t* before = HostProductGroupOrder();
-  const int32_t g0 = before[0], g1 = before[1], g2 = before[2];
+  const int32_t g0 = before[0], g1 = before[1], g2 = before[2], g3 = before[3];
   HostOpenProductGroups(0, 0);
-  ASSERT_EQ(HostTestSetDialogScript("click 17423\nclick 17424\nclick 17424\nclick 17423\nkey Esc\n"), 0);
+  ASSERT_EQ(HostTestSetDialogScript("expect-text 17665 \"1.Pizze\"\nclick 17423\nclick 17424\nclick 17424\nclick 17423\n"
+                                    "expect-text 17665 \"2.Zupy\"\nexpect-text 17667 \"1.Pizze\"\nkey Esc\n"),
+            0);
   EXPECT_EQ(OpenGroupButtonEditor(), 0);
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   HostOpenProductGroups(-1, 0);
   const int32_t* after = HostProductGroupOrder();
-  EXPECT_EQ(after[0], g1);
-  EXPECT_EQ(after[1], g0);
-  EXPECT_EQ(after[2], g2);
+  EXPECT_EQ(after[0], g0) << "entry 0 keeps its place";
+  EXPECT_EQ(after[1], g2);
+  EXPECT_EQ(after[2], g1);
+  EXPECT_EQ(after[3], g3);
   EXPECT_EQ(after[450], 450) << "the end marker stays";
+  const std::vector<int32_t> moved(after, after + 451);
+
+  // The last item (entry 450, the end marker) chosen and moved down: nothing
+  // moves, entry 0 neither.
+  ASSERT_EQ(HostTestSetDialogScript("click 17724\nexpect-text 17719 \"450.\"\nclick 17720\nkey Esc\nclick 17424\n"
+                                    "expect-text 17717 \"449.\"\nexpect-text 17719 \"450.\"\nkey Esc\n"),
+            0);
+  EXPECT_EQ(OpenGroupButtonEditor(), 0);
+  EXPECT_STREQ(HostTestDialogFailures(0), "");
+  HostOpenProductGroups(-1, 0);
+  for (int i : {0, 1, 2, 3, 449, 450}) EXPECT_EQ(HostProductGroupOrder()[i], moved[size_t(i)]) << "entry " << i;
 
   // The first row's name and picture, then no picture again.
   ASSERT_EQ(HostTestSetDialogScript("click 17665\nset 17665 \"Pizze duże\"\nend 0x5001\nclick 17666\nclick 17666\n"
@@ -91,7 +107,7 @@ TEST_F(GroupButtons, TheEditorMovesNamesAndPicturesGroups) {
   OpenGroupButtonEditor();
   EXPECT_STREQ(HostTestDialogFailures(0), "");
   HostOpenProductGroups(-1, 0);
-  const int first = HostProductGroupOrder()[0];
+  const int first = HostProductGroupOrder()[1];
   EXPECT_STREQ(reinterpret_cast<const char*>(HostProductGroupTable(first) + 2), "Pizze duże"_mz);
   EXPECT_STREQ(HostGroupPictureFile(first), "pizza.png");
   ASSERT_EQ(HostTestSetDialogScript("click 17666\nclick 17665\nkey Esc\n"), 0);
@@ -113,12 +129,13 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
     bool operator==(const State&) const = default;
   };
   HostOpenProductGroups(-1, 0);
-  const std::vector<int> groups = {HostProductGroupOrder()[0], HostProductGroupOrder()[1], HostProductGroupOrder()[2]};
+  const std::vector<int> groups = {HostProductGroupOrder()[1], HostProductGroupOrder()[2], HostProductGroupOrder()[3]};
   HostOpenProductGroups(0, 0);
   auto now = [&groups] {
     HostOpenProductGroups(-1, 0);
     State s;
-    for (int i = 0; i < 3; ++i) s.order.push_back(HostProductGroupOrder()[i]);
+    // Entries 0 to 3 of the host's order: entry 0 and the three groups.
+    for (int i = 0; i < 4; ++i) s.order.push_back(HostProductGroupOrder()[i]);
     for (int g : groups) {
       s.names.push_back(reinterpret_cast<const char*>(HostProductGroupTable(g) + 2));
       s.pictures.push_back(HostGroupPictureFile(g));
@@ -129,7 +146,8 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
   const State start = now();
   using Change = std::function<void(State&)>;
   const Change none = [](State&) {};
-  auto swapped = [](int a, int b) { return [a, b](State& s) { std::swap(s.order[a], s.order[b]); }; };
+  // Items a and b of the editor traded places: entries a + 1 and b + 1.
+  auto swapped = [](int a, int b) { return [a, b](State& s) { std::swap(s.order[a + 1], s.order[b + 1]); }; };
   struct Case {
     std::string what;
     std::string script;  // the editor still shows its title after it
@@ -149,10 +167,10 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
       {"W górę on the first item", "click 17423\n", none},
       {"W dół", "key D\n", swapped(0, 1)},
       {"W dół, W górę", "click 17424\nclick 17424\nclick 17423\n", swapped(0, 1)},
-      {"the last page, W górę there", "click 17724\nexpect-text 17665 \"422.\"\nclick 17423\n", none},
-      {"a page on, a page back", "expect-text 17665 \"0.Pizze\"\nclick 17723\nexpect-text 17665 \"28.\"\nclick 17722\n"
-       "expect-text 17665 \"0.Pizze\"\n", none},
-      {"the first page", "click 17723\nclick 17723\nclick 17721\nexpect-text 17665 \"0.Pizze\"\nclick 17424\n", swapped(0, 1)},
+      {"the last page, W górę there", "click 17724\nexpect-text 17665 \"423.\"\nclick 17423\n", none},
+      {"a page on, a page back", "expect-text 17665 \"1.Pizze\"\nclick 17723\nexpect-text 17665 \"29.\"\nclick 17722\n"
+       "expect-text 17665 \"1.Pizze\"\n", none},
+      {"the first page", "click 17723\nclick 17723\nclick 17721\nexpect-text 17665 \"1.Pizze\"\nclick 17424\n", swapped(0, 1)},
       {"Ekr.dotyk twice", "expect-text 17410 \"\\x01c\\x01Klawiat.\"\nclick 17410\n"
                           "expect-text 17410 \"\\x01c\\x01Ekr.dotyk\"\nclick 17410\n"
                           "expect-text 17410 \"\\x01c\\x01Klawiat.\"\n", none},
@@ -162,7 +180,7 @@ TEST_F(GroupButtons, EveryControlOfTheEditorDoesItsOwn) {
   // whole program).
   auto restore = [&] {
     HostOpenProductGroups(-1, 0);
-    HostWriteProductGroupOrder(start.order.data(), 3);
+    HostWriteProductGroupOrder(start.order.data(), 4);
     for (size_t i = 0; i < 3; ++i) {
       HostWriteProductGroup(groups[i], start.names[i].c_str());
       HostSetGroupPicture(groups[i], start.pictures[i].c_str());

@@ -58,6 +58,10 @@ class Encoding(unittest.TestCase):
                 self.assertEqual(b[at + 24:at + 24 + len(record)], record)
                 self.assertEqual(b[at + 24 + len(record):at + 24 + len(record) + 5], b"Pole\0")
 
+    def test_a_drop_down_of_the_hosts_groups_carries_the_list_in_its_extra_word(self):
+        b = compile_text('template 1 ""\ndropdown 17237 0 1 2 10 1 "" list=groups\n')
+        self.assertEqual(struct.unpack_from("<HHBBHhhhhI", b, 4 + 24 + 1), (6, 17237, 0, 0, 0, 1, 2, 10, 1, 1))
+
     def test_templates_are_ordered_by_id(self):
         b = compile_text('template 31900 ""\ntemplate 31821 "A"\n')
         self.assertEqual(struct.unpack_from("<H", b, 4 + 6), (31821,))
@@ -81,6 +85,9 @@ class Refusals(unittest.TestCase):
         ("template 1 \"\"\nbutton 1 'n' 0 0 0 0 \"\"\n", 2, "upper case"),
         ('template 1 ""\nbutton 70000 0 0 0 0 0 ""\n', 2, "does not fit"),
         ('template 1 ""\n' + 'check 1 0 0 0 0 0 ""\n' * 17, 18, "at most 16"),
+        ('template 1 ""\nlabel 1 0 0 0 0 0 "" list=groups\n', 2, "belongs to a drop-down"),
+        ('template 1 ""\ndropdown 1 0 0 0 0 0 "" list=tables\n', 2, "no such list"),
+        ('template 1 ""\ndropdown 1 0 0 0 0 0 "" list=groups extra=2\n', 2, "both give"),
     ]
 
     def test_bad_sources_name_their_line(self):
