@@ -2817,6 +2817,25 @@ int HostRegisterStanding(FILE* file, int64_t* standing) {
   return Before(st.st_mtim, now) ? 1 : 0;
 }
 
+int HostRegisterFilesStanding(const char* dataPath, int64_t* standing) {
+  if (!dataPath || !*dataPath || !standing) return -1;
+  // The coarse clock is read first: a write after it stamps a file with
+  // its time or a later one.
+  const timespec now = CoarseNow();
+  const std::string path = PlainAbsolutePath(dataPath) ? std::string(dataPath) : CanonicalPath(dataPath);
+  struct stat data {}, index {};
+  if (stat(path.c_str(), &data) != 0) return -1;
+  PutStanding(data, standing);
+  const bool haveIndex = stat(IndexPathOf(path).c_str(), &index) == 0;
+  if (haveIndex) {
+    PutStanding(index, standing + 4);
+  } else {
+    for (int i = 4; i < 8; ++i) standing[i] = -1;
+  }
+  if (JournalPending(path)) return 0;
+  return Before(data.st_mtim, now) && (!haveIndex || Before(index.st_mtim, now)) ? 1 : 0;
+}
+
 int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {
   struct stat st {};
   if (!path || stat(path, &st) != 0) return 0;
