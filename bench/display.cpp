@@ -80,8 +80,16 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
+// The floor: a copy of a window's picture. Its pixels are written first: a
+// picture never painted is pages of zeros the system has not given yet,
+// which a copy reads far faster than a frame's pixels.
 void BM_Floor_Frame(benchmark::State& state) {
   platform::Image window(1920, 1080);
+  {
+    platform::Canvas c(window);
+    c.FillRect(RECT{0, 0, 1920, 1080}, RGB(20, 40, 60));
+    c.Flush();
+  }
   for (auto _ : state) benchmark::DoNotOptimize(window.Clone().Width());
 }
 BENCHMARK(BM_Floor_Frame)->Unit(benchmark::kMillisecond);
