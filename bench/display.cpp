@@ -80,8 +80,16 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
+// The floor: a copy of a window's picture. Its pixels are written first: a
+// picture never painted is pages of zeros the system has not given yet,
+// which a copy reads far faster than a frame's pixels.
 void BM_Floor_Frame(benchmark::State& state) {
   platform::Image window(1920, 1080);
+  {
+    platform::Canvas c(window);
+    c.FillRect(RECT{0, 0, 1920, 1080}, RGB(20, 40, 60));
+    c.Flush();
+  }
   for (auto _ : state) benchmark::DoNotOptimize(window.Clone().Width());
 }
 BENCHMARK(BM_Floor_Frame)->Unit(benchmark::kMillisecond);
@@ -95,6 +103,10 @@ void BM_ThousandFaultySlides(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThousandFaultySlides)->Unit(benchmark::kMillisecond);
+// Above 3x still (about 28x): the file is read once and each section found
+// through one pass over its text; the rest is the parse of each of the
+// 1,000 slides tried (its lines split and its values read), which the
+// floor's bare read does not do.
 
 void BM_Floor_ThousandFaultySlides(benchmark::State& state) {
   const Files& f = TheFiles();

@@ -80,6 +80,12 @@ void BM_DragStepRender(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DragStepRender)->Unit(benchmark::kMillisecond);
+// Above 3x still (about 90x): each step paints the whole plan again, and
+// the profile is cairo's scaled and turned picture fills of the 100
+// elements (pixman's general path: its line buffers cleared, each pixel's
+// place transformed); nearer the floor means painting only where the
+// dragged element was and is, which must first be shown to give the very
+// same pixels.
 
 // The floor: the finished plan copied once into a picture of its size.
 void BM_Floor_DragStepRender(benchmark::State& state) {

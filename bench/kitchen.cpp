@@ -81,8 +81,8 @@ void BM_KitchenSend200(benchmark::State& state) {
 BENCHMARK(BM_KitchenSend200)->Unit(benchmark::kMillisecond);
 
 void BM_Floor_KitchenSend200(benchmark::State& state) {
-  // The same 200 records' bytes appended one by one to a plain file of
-  // 10,000 records.
+  // The same 200 records' bytes appended to a plain file of 10,000
+  // records in one write, as the send stores them in one change.
   const std::string folder = bench::UseFolder("kitchen-floor");
   const std::string path = folder + "/raw.dat";
   const std::vector<KitchenItemRecord> held = HeldRecords();
@@ -93,19 +93,16 @@ void BM_Floor_KitchenSend200(benchmark::State& state) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, held.data(), held.size() * sizeof(KitchenItemRecord)) < 0) std::abort();
     state.ResumeTiming();
-    for (const KitchenItemRecord& r : sent)
-      if (::write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) std::abort();
+    const ssize_t size = static_cast<ssize_t>(sent.size() * sizeof(KitchenItemRecord));
+    if (::write(fd, sent.data(), static_cast<size_t>(size)) != size) std::abort();
     ::close(fd);
   }
   state.SetBytesProcessed(state.iterations() * kSent * int64_t(sizeof(KitchenItemRecord)));
 }
 BENCHMARK(BM_Floor_KitchenSend200)->Unit(benchmark::kMillisecond);
-// Above 3x still (about 9x here): each line's record is one append of the
-// register, which survives a kill as one journalled change (the journal
-// written, the slot, the header with count and sums, the index entry and
-// its count and CRC, the journal emptied), against the floor's one write
-// per record. The profile is the file system's work for those writes;
-// fewer of them means one change for many lines, so a kill in the middle
-// of a send would leave none of its lines instead of those before it.
+// The send's records are one journalled change of the register (their
+// slots, the header with count and sums, the index entries): a send cut
+// off leaves none of its lines or all, as the order's marks, stored after
+// the send, expect.
 
 }  // namespace

@@ -360,8 +360,9 @@ void SlideShow::PaintBackground(platform::Canvas& canvas, const RECT& window) {
     slot.source.clear();
     PrepareSlot(slot, source, w, h, &error);
   }
+  // A ready slot's bitmap is opaque: its fill first, the picture over it.
   if (slot.state == kSlotReady && !slot.bitmap.Empty())
-    canvas.DrawImage(slot.bitmap, window.left, window.top);
+    canvas.DrawOpaqueImage(slot.bitmap, window.left, window.top);
   else
     canvas.FillRect(window, RGB(64, 0, 128));
 }

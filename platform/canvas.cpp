@@ -770,6 +770,61 @@ void Canvas::DrawImage(const Image& image, int x, int y) {
   DrawImage(image, RECT{x, y, x + image.Width(), y + image.Height()});
 }
 
+void Canvas::DrawOpaqueImage(const Image& image, int x, int y) {
+  if (image.Empty()) return;
+  // Over an opaque pixel nothing of the one under it shows: where the
+  // canvas paints a picture of the image's own kind, only moved (no scale,
+  // turn or group) and clipped to whole-pixel rectangles, the image's rows
+  // are copied in; anything else is drawn.
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  const auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e8; };
+  const bool plain = target == cairo_get_target(cr_) && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                     cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 && m.xx == 1 && m.yy == 1 &&
+                     m.xy == 0 && m.yx == 0 && whole(m.x0) && whole(m.y0) && dx == 0 && dy == 0 &&
+                     cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+  cairo_rectangle_list_t* clips = plain ? cairo_copy_clip_rectangle_list(cr_) : nullptr;
+  bool copied = false;
+  if (clips && clips->status == CAIRO_STATUS_SUCCESS) {
+    bool aligned = true;
+    for (int i = 0; i < clips->num_rectangles && aligned; ++i) {
+      const cairo_rectangle_t& c = clips->rectangles[i];
+      aligned = whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height);
+    }
+    if (aligned) {
+      cairo_surface_flush(target);
+      unsigned char* to = cairo_image_surface_get_data(target);
+      const int toStride = cairo_image_surface_get_stride(target);
+      const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+      cairo_surface_t* source = image.Surface();
+      cairo_surface_flush(source);
+      const unsigned char* from = cairo_image_surface_get_data(source);
+      const int fromStride = cairo_image_surface_get_stride(source);
+      // The image's place on the target's pixels.
+      const int left = x + static_cast<int>(m.x0), top = y + static_cast<int>(m.y0);
+      for (int i = 0; i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clips->rectangles[i];
+        const int cl = static_cast<int>(c.x + m.x0), ct = static_cast<int>(c.y + m.y0);
+        const int l = std::max({left, cl, 0}), t = std::max({top, ct, 0});
+        const int r = std::min({left + image.Width(), cl + static_cast<int>(c.width), tw});
+        const int b = std::min({top + image.Height(), ct + static_cast<int>(c.height), th});
+        if (!to || !from || r <= l || b <= t) continue;
+        for (int row = t; row < b; ++row)
+          std::memcpy(to + static_cast<size_t>(row) * toStride + static_cast<size_t>(l) * 4,
+                      from + static_cast<size_t>(row - top) * fromStride + static_cast<size_t>(l - left) * 4,
+                      static_cast<size_t>(r - l) * 4);
+        cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
+      }
+      copied = to && from;
+    }
+  }
+  if (clips) cairo_rectangle_list_destroy(clips);
+  if (!copied) DrawImage(image, x, y);
+}
+
 // ---------------------------------------------------------------- text
 
 void* Canvas::MakeLayout(std::string_view utf8, double* scaleX) {

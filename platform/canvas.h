@@ -271,6 +271,9 @@ class Canvas {
                  uint8_t opacity = 255);
   // Unscaled at (x, y).
   void DrawImage(const Image& image, int x, int y);
+  // An image every pixel of which is opaque, unscaled at (x, y): the pixels
+  // DrawImage(image, x, y) gives, copied in place of those under it.
+  void DrawOpaqueImage(const Image& image, int x, int y);
 
   // --- text, with the current font and text colour
   TextMetrics Metrics();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -24,23 +25,89 @@ std::optional<std::string> WholeFile(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a text as IniDocument::Parse splits them: each ends at
+// "\r\n", "\n" or a bare "\r".
+template <typename F>
+void EachLine(std::string_view text, F&& line) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    line(start, text.substr(start, end - start));
+    if (end == text.size()) break;
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+// Whether the line is a section header "[name]" (IniDocument's rule), with
+// its name.
+bool HeaderLine(std::string_view line, std::string_view* name) {
+  const std::string_view t = TrimBlanks(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  const size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  *name = TrimBlanks(t.substr(1, close - 1));
+  return true;
+}
+
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 std::optional<IniSections> IniSections::Load(const std::string& path) {
-  const auto text = WholeFile(path);
+  auto text = WholeFile(path);
   if (!text) return std::nullopt;
+  return Of(std::move(*text));
+}
+
+IniSections IniSections::Of(std::string text) {
   IniSections s;
-  s.document_.Parse(*text);
+  s.text_ = std::move(text);
+  // The section whose lines are being passed, if it is the first of its name.
+  std::pair<size_t, size_t>* open = nullptr;
+  EachLine(s.text_, [&](size_t at, std::string_view line) {
+    std::string_view name;
+    if (!HeaderLine(line, &name)) return;
+    if (open) open->second = at;
+    const size_t body = at + line.size();
+    const auto [it, added] = s.sections_.try_emplace(Folded(name), body, s.text_.size());
+    open = added ? &it->second : nullptr;
+  });
   return s;
 }
 
 std::optional<std::string> IniSections::Section(const std::string& section, size_t maxBytes) const {
-  const auto lines = document_.SectionLines(section);
-  if (!lines) return std::nullopt;
+  const auto it = sections_.find(Folded(section));
+  if (it == sections_.end()) return std::nullopt;
+  const auto [from, to] = it->second;
   std::string out;
-  for (const std::string& t : *lines) {
-    if (out.size() + t.size() + 1 > maxBytes) break;
-    out += t;
+  bool full = false;
+  // The stretch starts at its header's line end (the header itself is not
+  // in it) and ends where the next header's line begins.
+  EachLine(std::string_view(text_).substr(from, to - from), [&](size_t, std::string_view line) {
+    const std::string_view t = TrimBlanks(line);
+    if (full || t.empty()) return;
+    if (out.size() + t.size() + 1 > maxBytes) {
+      full = true;
+      return;
+    }
+    out.append(t);
     out.push_back('\0');
-  }
+  });
   return out;
 }
 

@@ -10,21 +10,30 @@
 #include <optional>
 #include <vector>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/ini_document.h"
 
 namespace platform {
 
-// A file's sections read once, for many section reads of one moment.
+// A file's sections read once, for many section reads of one moment: the
+// text is kept whole with where the first section of each name begins and
+// ends, so a read looks at that section's lines only.
 class IniSections {
  public:
   // Nothing when the file cannot be read.
   static std::optional<IniSections> Load(const std::string& path);
+  // The sections of a text (lines as IniDocument splits them).
+  static IniSections Of(std::string text);
   // As ReadIniSection below.
   std::optional<std::string> Section(const std::string& section, size_t maxBytes) const;
 
  private:
-  IniDocument document_;
+  std::string text_;
+  // The first section of each name (folded: ASCII letters in lower case):
+  // its lines' stretch of the text.
+  std::unordered_map<std::string, std::pair<size_t, size_t>> sections_;
 };
 
 // The section's lines without the header ("key=value" and other lines as

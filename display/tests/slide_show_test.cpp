@@ -169,6 +169,32 @@ TEST_F(SlideShowTest, PreparedBackgrounds) {
   EXPECT_TRUE(s.currentSlot().bitmap.Empty());
 }
 
+// A ready background is opaque however transparent its picture, so the
+// frame takes it as it is: over a half-transparent picture the frame shows
+// the bitmap's pixels and nothing of what was under them.
+TEST_F(SlideShowTest, BackgroundOfAHalfTransparentPictureIsOpaque) {
+  platform::Image glass(40, 30);
+  {
+    platform::Canvas c(glass);
+    c.FillRectAlpha(RECT{0, 0, 40, 30}, RGB(200, 50, 0), 0x40);
+    c.Flush();
+  }
+  const std::string picture = (dir_ / "szyba.png").string();
+  ASSERT_TRUE(glass.WritePng(picture));
+  SlideShow s = Show();
+  std::string error;
+  ASSERT_EQ(s.PrepareSlideBackground(&picture, 80, 60, &error), 0) << error;
+  ASSERT_EQ(s.currentSlot().state, kSlotReady);
+  platform::Canvas frame(80, 60, RGB(0, 255, 0));
+  s.PaintBackground(frame, RECT{0, 0, 80, 60});
+  frame.Flush();
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      ASSERT_EQ(s.currentSlot().bitmap.PixelArgb(x, y) >> 24, 0xFFu) << x << "," << y;
+      ASSERT_EQ(frame.PixelArgb(x, y), s.currentSlot().bitmap.PixelArgb(x, y)) << x << "," << y;
+    }
+}
+
 TEST(IniSections, ReadAndWrite) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("display_ini_" + std::to_string(::getpid()));

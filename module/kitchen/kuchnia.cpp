@@ -479,15 +479,20 @@ int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts,
   const KitchenTerminalSettings settings = ReadKitchenTerminalSettings();
   if (!settings.on) return 1;
   const OrderIdentity o{hall, table, operatorNo, orderNo, identDok, orderStatusFlags, orderNotes};
-  int stored = 0;
+  // The records of the send, each with its line; a line none of whose
+  // printers the send serves is known to the kitchen without one.
+  struct Sent {
+    int list, line;
+    bool separator;
+    KitchenItemRecord record;
+  };
+  std::vector<Sent> sent;
+  std::vector<std::vector<bool>> known(3);
   for (int li = 0; li < 3; ++li) {
     OrderItemRecord* list = lists[li];
     if (!list) continue;
     const int count = counts[li];
-    // Which lines the kitchen now knows of: a line whose record was stored,
-    // or one none of whose printers the send serves (nothing to tell); a
-    // line whose record could not be stored stays pending.
-    std::vector<bool> known(static_cast<size_t>(count), false);
+    known[size_t(li)].assign(static_cast<size_t>(count), false);
     const int mask = settings.web ? KitchenWeb().PrinterMask(printerMask) : printerMask;
     for (int j = 0; j < count; ++j) {
       OrderItemRecord l = OrderLineAt(list, j);
@@ -495,26 +500,65 @@ int SendItemsToKitchenTerminal(OrderItemRecord* const* lists, const int* counts,
         if (l.IloscKuchnia != 0) continue;
         KitchenItemRecord r = BuildRecord(l, o);
         r.printerMask = static_cast<uint16_t>(printerMask);
-        if (StoreRecord(r, j, settings.web)) {
-          list[j].Ilosc = 1000;
-          list[j].IloscKuchnia = 1000;
-          ++stored;
-        }
+        sent.push_back({li, j, true, r});
         continue;
       }
       if (!KitchenTerminalQualifies(list, count, j)) continue;
       KitchenItemRecord r = BuildRecord(l, o);
       r.printerMask = static_cast<uint16_t>(r.printerMask & mask);
-      if (r.printerMask == 0 || StoreRecord(r, j, settings.web)) known[static_cast<size_t>(j)] = true;
-      if (r.printerMask != 0 && known[static_cast<size_t>(j)]) ++stored;
-    }
-    for (int j = 0; j < count; ++j) {
-      if (!known[static_cast<size_t>(j)]) continue;
-      list[j].IloscKuchnia = list[j].Ilosc;
-      RecalcOrderItem(&list[j], 0);
+      if (r.printerMask == 0)
+        known[size_t(li)][size_t(j)] = true;
+      else
+        sent.push_back({li, j, false, r});
     }
   }
-  return stored ? 0 : 1;
+  // The web kitchen takes each record by itself; the register takes the
+  // send's records as one change, so a send cut off by a kill leaves none
+  // of its lines there (they are still pending in the order, which is
+  // stored after the send) instead of some that would be sent again.
+  std::vector<bool> stored(sent.size(), false);
+  if (settings.web) {
+    for (size_t k = 0; k < sent.size(); ++k) stored[k] = StoreRecord(sent[k].record, sent[k].line, true);
+  } else if (!sent.empty()) {
+    std::vector<KitchenItemRecord> records(sent.size());
+    for (size_t k = 0; k < sent.size(); ++k) {
+      records[k] = sent[k].record;
+      records[k].linePosition = static_cast<int16_t>(sent[k].line);
+    }
+    char name[260] = {};
+    const bool appended =
+        BuildRegisterFileName(GASTRO_KUCHNIA, 0, name) &&
+        HostAppendRegisterRecords(name, KitchenDescriptor(), records.data(), static_cast<int32_t>(records.size())) == 0;
+    if (appended) {
+      stored.assign(sent.size(), true);
+    } else {
+      // Each line that stays pending, as a store of its own would say.
+      for (const KitchenItemRecord& r : records)
+        ModuleLogStepF(kSendName, 'X', "Nowy_rekord(GASTRO_KUCHNIA,'%s') pozycja '%.40s'", HostFileNameText(name),
+                       r.name);
+    }
+  }
+  int count = 0;
+  for (size_t k = 0; k < sent.size(); ++k) {
+    if (!stored[k]) continue;
+    ++count;
+    OrderItemRecord& line = lists[sent[k].list][sent[k].line];
+    if (sent[k].separator) {
+      line.Ilosc = 1000;
+      line.IloscKuchnia = 1000;
+    } else {
+      known[size_t(sent[k].list)][size_t(sent[k].line)] = true;
+    }
+  }
+  for (int li = 0; li < 3; ++li) {
+    if (!lists[li]) continue;
+    for (int j = 0; j < counts[li]; ++j) {
+      if (!known[size_t(li)][size_t(j)]) continue;
+      lists[li][j].IloscKuchnia = lists[li][j].Ilosc;
+      RecalcOrderItem(&lists[li][j], 0);
+    }
+  }
+  return count ? 0 : 1;
 }
 
 int SendKitchenMessageToTerminal(int hall, int table, int operatorNo, int orderNo, int printerMask, const char* text) {

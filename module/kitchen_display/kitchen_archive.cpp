@@ -13,6 +13,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/core/register_catalogue.h"
 #include "module/inc/trace.h"
+#include "module/core/register_files.h"
 #include "module/kitchen_display/kitchen_display.h"
 #include "module/kitchen_display/kitchen_display_ids.h"
 
@@ -56,6 +57,7 @@ class ArchiveWindow : public WDialogBase {
 int CKuchnia2::LoadArchive() {
   MESORA_TRACE(-41850);
   // The block of the last view is filled again.
+  keptArchive_.valid = false;
   archiveCount_ = 0;
   const int count = archiveRegister_.RecordCount();
   const uint16_t printers = options_.Block().printers;
@@ -247,13 +249,33 @@ int CKuchnia2::RunArchive() {
 
 int CKuchnia2::ReadArchiveView() {
   MESORA_TRACE(-41854);
+  // As the display's reload: what the last read gave while the archive's
+  // files stand as they did before it.
+  char name[260] = {};
+  int64_t standing[8] = {};
+  const int vouched =
+      BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name) ? HostRegisterFilesStanding(name, standing) : -1;
+  const uint16_t printers = options_.Block().printers;
+  if (keptArchive_.Holds(standing, vouched, printers)) {
+    // An unchanged archive selects its first group again.
+    archiveData_[1] = 0;
+    archiveData_[2] = 0;
+    return archiveCount_;
+  }
+  bool loaded = false;
   if (archiveRegister_.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0) {
-    LoadArchive();
+    loaded = LoadArchive() >= 0;
     archiveRegister_.Close();
   } else {
+    keptArchive_.valid = false;
     archiveCount_ = 0;
   }
-  GroupArchive();
+  loaded = GroupArchive() >= 0 && loaded;
+  if (loaded && vouched == 1) {
+    keptArchive_.valid = true;
+    std::memcpy(keptArchive_.standing, standing, sizeof standing);
+    keptArchive_.printers = printers;
+  }
   return archiveCount_;
 }
 

@@ -208,7 +208,21 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, p
   }
   int WeighItem(KitchenItemRecord& r);
 
+  // What a read of a register gave is used again while the register's
+  // files stand as the host vouched for before that read (no process has
+  // changed them since) and the printers shown are the same.
+  struct KeptRead {
+    bool valid = false;
+    int64_t standing[8] = {};
+    uint16_t printers = 0;
+    // Whether the register's files, standing now as `now` (vouched for as
+    // HostRegisterFilesStanding answered), still stand as this was read.
+    bool Holds(const int64_t (&now)[8], int vouched, uint16_t shownPrinters) const;
+  };
+
  private:
+  KeptRead keptRecords_;
+  KeptRead keptArchive_;
   int64_t seenStampNs_ = -1;
   int64_t seenSize_ = -1;
   int32_t confirming_ = 0;

@@ -661,6 +661,40 @@ TEST(Canvas, PngIsWrittenAsideAndReadBack) {
   EXPECT_TRUE(Image::LoadPng(TempDir() + "/missing.png", &error).Empty());
 }
 
+// An opaque picture copied in gives the pixels its blended draw gives,
+// over a half-transparent ground, inside a clip and from a moved origin.
+TEST(Canvas, OpaquePictureCopiedInIsItsDrawnPicture) {
+  Image picture(50, 30);
+  {
+    Canvas p(picture);
+    p.FillRect(RECT{0, 0, 50, 30}, RGB(10, 20, 30));
+    p.FillRectAlpha(RECT{5, 5, 45, 25}, RGB(250, 100, 0), 0x60);
+    p.SetFont(FontDescription{"DejaVu Sans", 10});
+    p.TextOut(2, 2, "Kawa");
+    p.Flush();
+  }
+  const auto scene = [&](Canvas& c, bool copied) {
+    c.FillRectAlpha(RECT{0, 0, 80, 60}, RGB(0, 200, 0), 0x50);
+    c.Save();
+    c.ClipRect(RECT{0, 0, 60, 50});
+    c.SetOrigin(7, 3);
+    for (const POINT at : {POINT{0, 0}, POINT{30, 25}, POINT{-10, -5}}) {
+      if (copied)
+        c.DrawOpaqueImage(picture, at.x, at.y);
+      else
+        c.DrawImage(picture, at.x, at.y);
+    }
+    c.Restore();
+    c.Flush();
+  };
+  Canvas drawn(80, 60, kNoColour), copied(80, 60, kNoColour);
+  scene(drawn, false);
+  scene(copied, true);
+  EXPECT_TRUE(SamePixels(drawn, copied));
+  EXPECT_EQ(copied.Pixel(12, 4), picture.Pixel(15, 6));  // the last one drawn there
+  EXPECT_EQ(copied.PixelArgb(70, 55) >> 24, 0x50u);  // outside the clip
+}
+
 TEST(Canvas, BadSizesAreRefused) {
   EXPECT_THROW(Canvas(0, 10), std::invalid_argument);
   EXPECT_THROW(Canvas(10, -1), std::invalid_argument);

@@ -2264,44 +2264,66 @@ bool ReadListing(const std::string& path, int32_t count, uint32_t* crc, std::vec
   return listed == count && index.size == kIndexHeaderSize + off_t(count) * 4;
 }
 
-bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
-                  int key, std::vector<int32_t>* index, const Header* read) {
+// Appends `count` records (one after another, recordSize each) to an open
+// data file and its index (short lock held) as one step: their slots, the
+// header with its count and sums, and the index entries.
+bool AppendRecords(const ShortLock& lock, const std::string& path, int fd, const char* records, int32_t count,
+                   int32_t recordSize, int key, std::vector<int32_t>* index, const Header* read) {
   NoteOwnDoubt();  // the length changes: a kept block of the file goes
   Header h;
   if (read)
     h = *read;  // read by the caller under the same lock
   else if (!ReadHeader(fd, h))
     return false;
-  if (recordSize && recordSize != h.recordSize) return false;
+  if (count < 1 || (recordSize && recordSize != h.recordSize)) return false;
   const int32_t n = h.recordCount;
   Change change;
-  const std::vector<char> slot = FreshSlot(h.recordSize, record);
-  change.WriteData(SlotOffset(h.recordSize, n), slot.data(), slot.size());
+  std::vector<char> slots;
   Header after = h;
-  after.recordCount = n + 1;
-  ChangeSums(after.sums, key, record, h.recordSize, 1);
+  after.recordCount = n + count;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* record = records + size_t(i) * size_t(h.recordSize);
+    const std::vector<char> slot = FreshSlot(h.recordSize, record);
+    slots.insert(slots.end(), slot.begin(), slot.end());
+    ChangeSums(after.sums, key, record, h.recordSize, 1);
+  }
+  change.WriteData(SlotOffset(h.recordSize, n), slots.data(), slots.size());
   const std::vector<char> header = HeaderImage(after);
   change.WriteData(0, header.data(), header.size());
-  // An index that lists the n records takes the new entry in place; any
+  // An index that lists the n records takes the new entries in place; any
   // other is written whole, mended.
   std::vector<int32_t> entries;
   uint32_t crc = 0;
   const bool inPlace = ReadListing(path, n, &crc, index ? &entries : nullptr);
   if (inPlace) {
-    const int32_t entry = n + 1;
-    change.IndexAppend(n, entry, Crc32(&entry, 4, crc));
-    if (index) entries.push_back(entry);
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t entry = n + i + 1;
+      crc = Crc32(&entry, 4, crc);
+      change.IndexAppend(n + i, entry, crc);
+      if (index) entries.push_back(entry);
+    }
   } else {
     entries = ReadIndexEntries(path);
     RepairIndex(entries, n);
-    entries.push_back(n + 1);
+    for (int32_t i = 0; i < count; ++i) entries.push_back(n + i + 1);
     change.Index(entries);
   }
-  // A lock left on the new number belongs to no record of it.
-  PlanDropRecordLocks(lock, n, n + 1, change);
+  // A lock left on a new number belongs to no record of it.
+  PlanDropRecordLocks(lock, n, n + count, change);
   if (!change.Commit(path, fd, lock.fd())) return false;
   if (index) index->swap(entries);
   return true;
+}
+
+bool AppendRecord(const ShortLock& lock, const std::string& path, int fd, const void* record, int32_t recordSize,
+                  int key, std::vector<int32_t>* index, const Header* read) {
+  Header h;
+  if (!read) {
+    if (!ReadHeader(fd, h)) return false;
+    read = &h;
+  }
+  if (recordSize && recordSize != read->recordSize) return false;
+  return AppendRecords(lock, path, fd, static_cast<const char*>(record), 1, read->recordSize, key, index, read);
 }
 
 }  // namespace
@@ -2311,7 +2333,7 @@ namespace {
 // Appends to the register file `given` names, through the data file kept
 // open by the thread (no stream of its own, no table handed out).
 int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const void* record,
-                      int32_t lockKeyOffset = -1, int32_t lockKeySize = 0) {
+                      int32_t lockKeyOffset = -1, int32_t lockKeySize = 0, int32_t count = 1) {
   const void* in = RecordOf(known, record);
   const int32_t recordSize = known ? known->recordSize : 0;
   if (!in) return -1;
@@ -2335,7 +2357,10 @@ int AppendToNamedFile(const std::string& given, RegisterDescriptor* known, const
   }
   const int32_t number = h.recordCount;
   if (!KeepingVerified(path, data.fd, key,
-                       [&] { return AppendRecord(lock, path, data.fd, in, recordSize, key, nullptr, &h); }))
+                       [&] {
+                         return AppendRecords(lock, path, data.fd, static_cast<const char*>(in), count, recordSize,
+                                              key, nullptr, &h);
+                       }))
     return -1;
   // Locked under the same short lock: no other station sees the record
   // unlocked.
@@ -2378,6 +2403,13 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     std::fflush(f);
   }
   return result;
+}
+
+int HostAppendRegisterRecords(const char* fileName, RegisterDescriptor* descriptor, const void* records,
+                              int32_t count) {
+  if (InjectedFailure(3)) return -1;
+  if (!fileName || !*fileName || !descriptor || !records || count < 1 || descriptor->recordSize < 1) return -1;
+  return AppendToNamedFile(fileName, descriptor, records, -1, 0, count);
 }
 
 int HostAppendRecordLocked(const char* fileName, RegisterDescriptor* descriptor, const void* record, int32_t keyOffset,
@@ -2834,6 +2866,25 @@ int HostRegisterStanding(FILE* file, int64_t* standing) {
   if (fstat(fileno(file), &st) != 0) return -1;
   PutStanding(st, standing);
   return Before(st.st_mtim, now) ? 1 : 0;
+}
+
+int HostRegisterFilesStanding(const char* dataPath, int64_t* standing) {
+  if (!dataPath || !*dataPath || !standing) return -1;
+  // The coarse clock is read first: a write after it stamps a file with
+  // its time or a later one.
+  const timespec now = CoarseNow();
+  const std::string path = PlainAbsolutePath(dataPath) ? std::string(dataPath) : CanonicalPath(dataPath);
+  struct stat data {}, index {};
+  if (stat(path.c_str(), &data) != 0) return -1;
+  PutStanding(data, standing);
+  const bool haveIndex = stat(IndexPathOf(path).c_str(), &index) == 0;
+  if (haveIndex) {
+    PutStanding(index, standing + 4);
+  } else {
+    for (int i = 4; i < 8; ++i) standing[i] = -1;
+  }
+  if (JournalPending(path)) return 0;
+  return Before(data.st_mtim, now) && (!haveIndex || Before(index.st_mtim, now)) ? 1 : 0;
 }
 
 int HostFileStamp(const char* path, int64_t* modifiedNs, int64_t* size) {

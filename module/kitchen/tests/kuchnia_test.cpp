@@ -75,6 +75,15 @@ uint8_t MarkOf(const KitchenItemRecord& r) {
   return b;
 }
 
+// A kill test's outcome: it met enough write points, and none left a
+// problem.
+void ExpectKillsHarmless(int points, const killharness::Problems& problems) {
+  EXPECT_GT(points, 6);
+  std::string report;
+  for (const auto& x : problems) report += x + "\n";
+  EXPECT_TRUE(problems.empty()) << report;
+}
+
 class KitchenRegister : public KitchenFolder {
  protected:
   void SetUp() override {
@@ -506,10 +515,47 @@ TEST_F(KitchenRegister, AMoveKilledAnywhereIsFinishedByTheNext) {
         return p;
       },
       problems);
-  EXPECT_GT(points, 6);
-  std::string report;
-  for (const auto& x : problems) report += x + "\n";
-  EXPECT_TRUE(problems.empty()) << report;
+  ExpectKillsHarmless(points, problems);
+  HostTestSetDataFolder(folder_.c_str());
+}
+
+// A send of an order's lines killed at any write point: the kitchen
+// register then holds none of the send's records or all of them, never
+// some (the lines' marks are stored with the order after the send, so a
+// part would be sent again), and its sums and index are whole.
+TEST_F(KitchenRegister, ASendKilledAnywhereLeavesNoneOfItsLinesOrAll) {
+  killharness::DataFolder folder;
+  KitchenDisplay(true);
+  Append(GASTRO_KUCHNIA, Item(11, 1, 1, "inne"));
+  folder.Snapshot();
+  const std::multiset<std::string> none{"inne"}, all{"inne", "l1", "l2", "l3", "l4"};
+  killharness::Problems problems;
+  const int points = killharness::KillAtEveryPoint(
+      folder,
+      [] {
+        OrderItemRecord lines[4];
+        for (int i = 0; i < 4; ++i) {
+          lines[i] = KitchenLine(("l" + std::to_string(i + 1)).c_str(), 1000, 0, 0x1);
+          lines[i].NrTowaru = static_cast<int16_t>(i + 1);
+        }
+        OrderItemRecord* lists[3] = {lines, nullptr, nullptr};
+        const int counts[3] = {4, 0, 0};
+        if (SendItemsToKitchenTerminal(lists, counts, 1, 2, 3, 4, 10, 0, 0x0FFF, "") != 0) return 1;
+        for (const OrderItemRecord& l : lines)
+          if (l.IloscKuchnia != l.Ilosc) return 2;
+        return 0;
+      },
+      [&]() -> killharness::Problems {
+        killharness::Problems p;
+        const std::multiset<std::string> names = Names(GASTRO_KUCHNIA);
+        if (names != none && names != all) p.push_back("a part of the send: " + std::to_string(names.size()));
+        char name[260] = {}, report[512] = {};
+        BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
+        if (HostTestCheckRegister(name, 1274, report, sizeof report) != 0) p.push_back(report);
+        return p;
+      },
+      problems);
+  ExpectKillsHarmless(points, problems);
   HostTestSetDataFolder(folder_.c_str());
 }
 

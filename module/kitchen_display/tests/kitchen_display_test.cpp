@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -138,6 +139,76 @@ TEST_F(KitchenDisplay, OnlyRecordsOfThisTerminalsPrintersAreShown) {
   ASSERT_EQ(d.GroupCount(), 2);
   EXPECT_EQ(d.Group(0).identDok, 11);
   EXPECT_EQ(d.Group(1).identDok, 12);
+}
+
+// What another station does between two reloads, at once after the
+// display's read (within the file system's time stamp) or later, in
+// another process.
+TEST_F(KitchenDisplay, ReloadsOfAnUnchangedRegisterSeeEveryChangeOfOtherStations) {
+  Append(Item(10, 1, 0, "Zupa", 1000));
+  Append(Item(11, 1, 0, "Kotlet", 1000));
+  const auto inChild = [](auto&& change) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(change() ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  // Record 0 of a register rewritten in place with another name: the
+  // file keeps its length.
+  const auto rename = [](int registerType, const char* name) {
+    CKuchnia k;
+    if (k.Open(registerType) != 0 || k.ReadRecord(0) != 0) return false;
+    PutText(CKuchnia::Current()->name, name);
+    return k.WriteRecord(0) == 0;
+  };
+  CKuchnia2 d;
+  ASSERT_EQ(d.Reload(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(d.Reload(), 2);
+  ASSERT_EQ(d.Reload(), 2);
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Zupa " + std::to_string(i);
+    ASSERT_TRUE(inChild([&] { return rename(GASTRO_KUCHNIA, name.c_str()); }));
+    ASSERT_EQ(d.Reload(), 2);
+    EXPECT_STREQ(d.Record(d.Group(0).first).name, name.c_str());
+    if (i % 5 == 4) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  ASSERT_TRUE(inChild([&] {
+    Append(Item(12, 1, 0, "Deser", 1000));
+    return true;
+  }));
+  ASSERT_EQ(d.Reload(), 3);
+  EXPECT_EQ(d.Group(2).identDok, 12);
+  // Another terminal's printers show other records of the same register.
+  d.Options().Block().printers = 0x2;
+  EXPECT_EQ(d.Reload(), 0);
+  d.Options().Block().printers = 255;
+  EXPECT_EQ(d.Reload(), 3);
+  // The cook's own confirmation.
+  const KitchenItemRecord first = d.Record(d.Group(0).first);
+  ASSERT_EQ(d.ConfirmWholeDish(first.identDok, first.course, &first), 0);
+  EXPECT_EQ(d.Reload(), 2);
+
+  // The archive view the same way.
+  KitchenItemRecord done = Item(20, 1, 0, "Gulasz", 1000);
+  done.state = 2;
+  EXPECT_EQ(d.ReadArchiveView(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(d.ReadArchiveView(), 1);
+  ASSERT_TRUE(inChild([&] {
+    Append(done, GASTRO_KUCHNIA_ARCHIWUM);
+    return true;
+  }));
+  EXPECT_EQ(d.ReadArchiveView(), 2);
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "Gulasz " + std::to_string(i);
+    ASSERT_TRUE(inChild([&] { return rename(GASTRO_KUCHNIA_ARCHIWUM, name.c_str()); }));
+    ASSERT_EQ(d.ReadArchiveView(), 2);
+    bool seen = false;
+    for (int r = 0; r < d.ArchiveRecordCount(); ++r) seen = seen || name == d.ArchivedRecord(r).name;
+    EXPECT_TRUE(seen) << name;
+  }
 }
 
 TEST_F(KitchenDisplay, MessagesGoToTheMessageListOnceAndNotToTiles) {
