@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -1016,8 +1017,15 @@ void CKuchnia2::Tick() {
     char name[260] = {};
     BuildRegisterFileName(GASTRO_KUCHNIA, 0, name);
     int64_t stamp = -1, size = -1;
-    const bool read = HostFileStamp(name, &stamp, &size) == 0;
-    const bool changed = !read || stamp != seenStampNs_ || size != seenSize_;
+    const bool read = HostFileStamp(name, &stamp, &size) == 1;
+    // A change written within the file system's clock tick of the one seen
+    // leaves the same time and size, so a file changed in the last two
+    // seconds is read again (the reload itself is cheap while the register's
+    // files stand as they were read).
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const bool recent = read && int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - stamp < 2000000000LL;
+    const bool changed = !read || recent || stamp != seenStampNs_ || size != seenSize_;
     if (read) {
       seenStampNs_ = stamp;
       seenSize_ = size;

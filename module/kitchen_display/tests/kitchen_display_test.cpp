@@ -732,5 +732,17 @@ TEST_F(KitchenActions, EmptyArchiveSelectsNothing) {
   EXPECT_EQ(d.ArchiveItemCount(), 0);
 }
 
+TEST_F(KitchenDisplay, EveryFourthTickReadsWhatAnotherStationAppended) {
+  Append(Item(10, 1, 0, "Zupa", 1000));
+  CKuchnia2 d;
+  LoadKitchenDisplay(d, 0);
+  ASSERT_EQ(d.RecordCountLoaded(), 1);
+  Append(Item(11, 1, 0, "Pierogi", 2000));
+  for (int i = 0; i < 3; ++i) d.Tick();
+  EXPECT_EQ(d.RecordCountLoaded(), 1);  // the file is looked at on the fourth tick only
+  d.Tick();
+  EXPECT_EQ(d.RecordCountLoaded(), 2);
+}
+
 }  // namespace
 }  // namespace mesora
