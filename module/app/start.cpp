@@ -28,6 +28,7 @@
 #include "module/core/settings_store.h"
 #include "module/delivery/settlement.h"
 #include "module/hotels/hotel.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
@@ -420,6 +421,9 @@ int ModuleStart() {
     // The print-outs name the table from the floor's register and the
     // delivery zone from the deliveries'.
     SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
+    // The order model leaves a bill whose closing was cut short as it is,
+    // by the bills' closing journals.
+    SetPendingClosingCheck(&PendingClosingOwnsBill);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -539,6 +543,7 @@ int ModuleStop() {
     SetOperatorTableAssignments(nullptr);
     SetOperatorEditorReaderRunner(nullptr);
     SetPrintContextSources(nullptr, nullptr);
+    SetPendingClosingCheck(nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();

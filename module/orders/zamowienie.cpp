@@ -20,10 +20,10 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
-#include "module/billing/closing_journal.h"
 #include "module/inc/host_edge.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
+#include "module/orders/pending_closing.h"
 
 namespace mesora {
 namespace {
@@ -404,7 +404,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   // added, moved or split off, another order joined) nor, emptied, deleted.
   // A save of the same lines (the payment dialog saves the order it
   // closes) changes nothing and goes on.
-  if (Ident_dok != 0 && (n > 0 || eventId == 0) && PendingClosingOwnsBill(Ident_dok) &&
+  if (Ident_dok != 0 && (n > 0 || eventId == 0) && BillOwnedByPendingClosing(Ident_dok) &&
       (n == 0 || !SameSoldLinesAsStored(Ident_dok, ls, cs))) {
     ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
@@ -541,7 +541,7 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   int attemptsLeft = 2;
   // A closing cut short owns its bill's header too: what its documents
   // and closed record take from it is not changed until it is finished.
-  const bool owned = PendingClosingOwnsBill(Ident_dok);
+  const bool owned = BillOwnedByPendingClosing(Ident_dok);
   for (;;) {
     bool ok = false;
     const char* problem = "Problemy z przeglądaniem rejestru"_mz;
@@ -649,7 +649,7 @@ int CZamowienie::UsunPlikZamowienia() {
   }
   // A closing cut short keeps its order until it is finished: its charge,
   // receipt and document belong to it.
-  if (PendingClosingOwnsBill(Ident_dok)) {
+  if (BillOwnedByPendingClosing(Ident_dok)) {
     ModuleLogStepF(kDeleteName, 'X', "zamknięcie rachunku %d w toku", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
     return -1;

@@ -19,6 +19,7 @@
 #include "module/core/plugin.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/plugin_fixture.h"
+#include "module/billing/closing_journal.h"
 #include "module/floor/operator_tables.h"
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
@@ -139,6 +140,19 @@ TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
   short op = 0;
   EXPECT_EQ(OpenOrderWindow(5, 1, &op, 0, 0, 0, 3, nullptr, 0), kNoOrderWindow);
   EXPECT_EQ(SplitTableOrder(5, 1, 0, nullptr), kNoOrderWindow);
+}
+
+// The order model asks the bills' closing journals whether a closing cut
+// short owns a bill through what the start installs; after the stop it
+// asks no one.
+TEST_F(ModuleStart, TheOrderModelReachesTheBillsWhileTheModuleRuns) {
+  ASSERT_EQ(SetPendingClosingCheck(nullptr), nullptr);
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  const PendingClosingCheck check = SetPendingClosingCheck(nullptr);
+  SetPendingClosingCheck(check);
+  EXPECT_EQ(check, &PendingClosingOwnsBill);
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(SetPendingClosingCheck(nullptr), nullptr);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
