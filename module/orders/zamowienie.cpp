@@ -43,6 +43,8 @@ constexpr int kAnswerRetry = dialogs::kRetry;
 constexpr int kAnswerIgnore = dialogs::kIgnore;
 
 RegisterDescriptor* ItemDescriptor() { return ModuleDescriptor(1270); }
+// The list descriptor of the tables register.
+constexpr int kTablesDescriptor = 1268;
 
 // The timed retry question: Retry, Ignore or anything else.
 int AskRetry(const char* text, int failures) {
@@ -62,6 +64,11 @@ void ErrorBox(const char* format, ...) {
 const char* kTryLater = "Proszę spróbować za chwilę."_mz;
 
 }  // namespace
+
+OrderTables::OrderTables() {
+  MESORA_TRACE(-3109);
+  BoundModuleDescriptor(kTablesDescriptor);
+}
 
 CZamowienie::CZamowienie() : CZamowienie(nullptr) {}
 
