@@ -26,6 +26,7 @@
 #include "module/core/migration.h"
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
+#include "module/delivery/delivery_board.h"
 #include "module/delivery/settlement.h"
 #include "module/hotels/hotel.h"
 #include "module/billing/closing_journal.h"
@@ -424,6 +425,10 @@ int ModuleStart() {
     // The order model leaves a bill whose closing was cut short as it is,
     // by the bills' closing journals.
     SetPendingClosingCheck(&PendingClosingOwnsBill);
+    // The open orders' list shows the deliveries' board, and a closed bill
+    // keeps its zone's commission for the driver.
+    SetDeliveryBoardRunner(&RunDeliveryBoardForWaiter);
+    SetZoneCommissionSource(&DriverCommissionOfZone);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -544,6 +549,8 @@ int ModuleStop() {
     SetOperatorEditorReaderRunner(nullptr);
     SetPrintContextSources(nullptr, nullptr);
     SetPendingClosingCheck(nullptr);
+    SetDeliveryBoardRunner(nullptr);
+    SetZoneCommissionSource(nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();

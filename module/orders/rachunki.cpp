@@ -16,7 +16,6 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
-#include "module/delivery/na_wynos.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/table_button_state.h"
@@ -117,8 +116,15 @@ T FieldAt(const OrderHeaderRecord& h, size_t at) {
   return v;
 }
 
+ZoneCommissionSource g_zoneCommission = nullptr;
 
 }  // namespace
+
+ZoneCommissionSource SetZoneCommissionSource(ZoneCommissionSource source) {
+  const ZoneCommissionSource before = g_zoneCommission;
+  g_zoneCommission = source;
+  return before;
+}
 
 OrderHeaderRecord* CRachunki::Current() {
   MESORA_TRACE(-5101);
@@ -484,10 +490,9 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   closed.NrOperatoraRozliczenia = (options & kMoveOperatorFromBill) ? bill.NrOperatora : settlingOperator;
   closed.NrStanowiska = station;
   if (text[0]) PutText(closed.Opis, text);
-  if (bill.NrStrefy != 0) {
-    CKlasaNaWynos zones;
-    zones.LoadDeliveryZones();
-    if (const DeliveryZoneRecord* zone = zones.FindZone(bill.NrStrefy)) closed.ProwizjaKierowcy = zone->commission;
+  if (bill.NrStrefy != 0 && g_zoneCommission) {
+    double commission = 0;
+    if (g_zoneCommission(bill.NrStrefy, &commission)) closed.ProwizjaKierowcy = commission;
   }
 
   if (OtworzPlikRachunkowZakonczonych() != 0) {

@@ -20,6 +20,10 @@
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/plugin_fixture.h"
 #include "module/billing/closing_journal.h"
+#include "module/delivery/delivery_board.h"
+#include "module/delivery/na_wynos.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/rachunki.h"
 #include "module/floor/operator_tables.h"
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
@@ -143,16 +147,27 @@ TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
 }
 
 // The order model asks the bills' closing journals whether a closing cut
-// short owns a bill through what the start installs; after the stop it
-// asks no one.
-TEST_F(ModuleStart, TheOrderModelReachesTheBillsWhileTheModuleRuns) {
-  ASSERT_EQ(SetPendingClosingCheck(nullptr), nullptr);
+// short owns a bill, and the deliveries for their board and a zone's
+// commission, through what the start installs; after the stop it asks no
+// one.
+TEST_F(ModuleStart, TheOrderModelReachesTheBillsAndTheDeliveriesWhileTheModuleRuns) {
+  // Each installed one, put back as it was.
+  const auto installed = [](auto set) {
+    const auto was = set(nullptr);
+    set(was);
+    return was;
+  };
+  ASSERT_EQ(installed(&SetPendingClosingCheck), nullptr);
+  ASSERT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
+  ASSERT_EQ(installed(&SetZoneCommissionSource), nullptr);
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
-  const PendingClosingCheck check = SetPendingClosingCheck(nullptr);
-  SetPendingClosingCheck(check);
-  EXPECT_EQ(check, &PendingClosingOwnsBill);
+  EXPECT_EQ(installed(&SetPendingClosingCheck), &PendingClosingOwnsBill);
+  EXPECT_EQ(installed(&SetDeliveryBoardRunner), &RunDeliveryBoardForWaiter);
+  EXPECT_EQ(installed(&SetZoneCommissionSource), &DriverCommissionOfZone);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
-  EXPECT_EQ(SetPendingClosingCheck(nullptr), nullptr);
+  EXPECT_EQ(installed(&SetPendingClosingCheck), nullptr);
+  EXPECT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
+  EXPECT_EQ(installed(&SetZoneCommissionSource), nullptr);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
