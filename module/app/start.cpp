@@ -27,6 +27,7 @@
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
 #include "module/delivery/delivery_board.h"
+#include "module/delivery/delivery_form.h"
 #include "module/delivery/settlement.h"
 #include "module/hotels/hotel.h"
 #include "module/billing/closing_journal.h"
@@ -429,6 +430,8 @@ int ModuleStart() {
     // keeps its zone's commission for the driver.
     SetDeliveryBoardRunner(&RunDeliveryBoardForWaiter);
     SetZoneCommissionSource(&DriverCommissionOfZone);
+    // A delivery bill confirms its delivery data on the deliveries' form.
+    SetBillDeliveryForm(&EditDeliveryAsOperator);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -551,6 +554,7 @@ int ModuleStop() {
     SetPendingClosingCheck(nullptr);
     SetDeliveryBoardRunner(nullptr);
     SetZoneCommissionSource(nullptr);
+    SetBillDeliveryForm(nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();

@@ -20,7 +20,9 @@
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/plugin_fixture.h"
 #include "module/billing/closing_journal.h"
+#include "module/billing/rachunek.h"
 #include "module/delivery/delivery_board.h"
+#include "module/delivery/delivery_form.h"
 #include "module/delivery/na_wynos.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/rachunki.h"
@@ -148,9 +150,9 @@ TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
 
 // The order model asks the bills' closing journals whether a closing cut
 // short owns a bill, and the deliveries for their board and a zone's
-// commission, through what the start installs; after the stop it asks no
-// one.
-TEST_F(ModuleStart, TheOrderModelReachesTheBillsAndTheDeliveriesWhileTheModuleRuns) {
+// commission; the bill asks the deliveries' form for a delivery bill's
+// data: through what the start installs. After the stop they ask no one.
+TEST_F(ModuleStart, TheOrderModelAndTheBillsReachTheRoomsAboveWhileTheModuleRuns) {
   // Each installed one, put back as it was.
   const auto installed = [](auto set) {
     const auto was = set(nullptr);
@@ -160,14 +162,17 @@ TEST_F(ModuleStart, TheOrderModelReachesTheBillsAndTheDeliveriesWhileTheModuleRu
   ASSERT_EQ(installed(&SetPendingClosingCheck), nullptr);
   ASSERT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
   ASSERT_EQ(installed(&SetZoneCommissionSource), nullptr);
+  ASSERT_EQ(installed(&SetBillDeliveryForm), nullptr);
   ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
   EXPECT_EQ(installed(&SetPendingClosingCheck), &PendingClosingOwnsBill);
   EXPECT_EQ(installed(&SetDeliveryBoardRunner), &RunDeliveryBoardForWaiter);
   EXPECT_EQ(installed(&SetZoneCommissionSource), &DriverCommissionOfZone);
+  EXPECT_EQ(installed(&SetBillDeliveryForm), &EditDeliveryAsOperator);
   ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
   EXPECT_EQ(installed(&SetPendingClosingCheck), nullptr);
   EXPECT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
   EXPECT_EQ(installed(&SetZoneCommissionSource), nullptr);
+  EXPECT_EQ(installed(&SetBillDeliveryForm), nullptr);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {
