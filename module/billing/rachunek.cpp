@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -99,11 +100,7 @@ namespace {
 BillDeliveryForm g_deliveryForm = nullptr;
 }  // namespace
 
-BillDeliveryForm SetBillDeliveryForm(BillDeliveryForm form) {
-  const BillDeliveryForm before = g_deliveryForm;
-  g_deliveryForm = form;
-  return before;
-}
+BillDeliveryForm SetBillDeliveryForm(BillDeliveryForm form) { return std::exchange(g_deliveryForm, form); }
 
 BillClosingChecks& ClosingChecks() {
   // The host's fiscal printers, card terminal and NIP check; tests put

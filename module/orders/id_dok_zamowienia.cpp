@@ -12,6 +12,7 @@
 #include <numeric>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -184,11 +185,7 @@ int LockCallback(int*, const char*, const RecordPlace& place, char* logBuffer, v
 
 void SetOrdersListRunner(OrdersListRunner runner) { g_runner = runner; }
 
-DeliveryBoardRunner SetDeliveryBoardRunner(DeliveryBoardRunner runner) {
-  const DeliveryBoardRunner before = g_boardRunner;
-  g_boardRunner = runner;
-  return before;
-}
+DeliveryBoardRunner SetDeliveryBoardRunner(DeliveryBoardRunner runner) { return std::exchange(g_boardRunner, runner); }
 
 bool OperatorMayContinueOthersOrders(int waiter) {
   MESORA_TRACE(-3130);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -121,9 +122,7 @@ ZoneCommissionSource g_zoneCommission = nullptr;
 }  // namespace
 
 ZoneCommissionSource SetZoneCommissionSource(ZoneCommissionSource source) {
-  const ZoneCommissionSource before = g_zoneCommission;
-  g_zoneCommission = source;
-  return before;
+  return std::exchange(g_zoneCommission, source);
 }
 
 OrderHeaderRecord* CRachunki::Current() {
