@@ -26,8 +26,11 @@
 #include "module/core/migration.h"
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
+#include "module/delivery/delivery_board.h"
+#include "module/delivery/delivery_form.h"
 #include "module/delivery/settlement.h"
 #include "module/hotels/hotel.h"
+#include "module/billing/closing_journal.h"
 #include "module/billing/rachunek.h"
 #include "module/core/plugin.h"
 #include "module/core/log.h"
@@ -420,6 +423,15 @@ int ModuleStart() {
     // The print-outs name the table from the floor's register and the
     // delivery zone from the deliveries'.
     SetPrintContextSources(&DescribePrintedTable, &DescribePrintedZone);
+    // The order model leaves a bill whose closing was cut short as it is,
+    // by the bills' closing journals.
+    SetPendingClosingCheck(&PendingClosingOwnsBill);
+    // The open orders' list shows the deliveries' board, and a closed bill
+    // keeps its zone's commission for the driver.
+    SetDeliveryBoardRunner(&RunDeliveryBoardForWaiter);
+    SetZoneCommissionSource(&DriverCommissionOfZone);
+    // A delivery bill confirms its delivery data on the deliveries' form.
+    SetBillDeliveryForm(&EditDeliveryAsOperator);
     // The floor's table modes open the order window, and the window the
     // self-service kiosk, each above the one that calls it.
     SetOrderWindowOpener(&TheOrderWindowEntries());
@@ -539,6 +551,10 @@ int ModuleStop() {
     SetOperatorTableAssignments(nullptr);
     SetOperatorEditorReaderRunner(nullptr);
     SetPrintContextSources(nullptr, nullptr);
+    SetPendingClosingCheck(nullptr);
+    SetDeliveryBoardRunner(nullptr);
+    SetZoneCommissionSource(nullptr);
+    SetBillDeliveryForm(nullptr);
     SetOrderWindowOpener(nullptr);
     SetSelfServiceKiosk(nullptr);
     DeleteRegisterContext();

@@ -13,6 +13,7 @@
 
 #include "hostapi/fiscal_records.h"
 #include "module/inc/order_records.h"
+#include "module/orders/pending_closing.h"
 
 namespace mesora {
 
@@ -123,20 +124,10 @@ inline int InvoiceToReceiptsJournalIdent(int orderIdent) { return -0x20000000 - 
 // not the one closing it. Such a bill's order is not changed (its lines
 // saved: a line added, lines moved or split off, an order joined) or
 // deleted until the closing is finished (a journal that cannot be read
-// owns it too).
+// owns it too). The order model asks it through the check the start-up
+// installs (SetPendingClosingCheck).
 bool PendingClosingOwnsBill(int identDok);
 
-// Whether b changes what a closing takes from a's header for its
-// documents, its print-outs and its closed record: the order's number,
-// place and waiter, its description, guests, driver, zone and tip, the
-// customer, the buyer's tax number, the delivery data (the way, the day
-// and hour, the texts) and the card. The payment split, the flags, the
-// totals and the hotel stay (written by the hotel charge that begins the
-// closing) are the closing's own to write.
-bool ClosingFieldsDiffer(const OrderHeaderRecord& a, const OrderHeaderRecord& b);
-
-// What a station is told when it tries (module code page).
-const char* PendingClosingMessage();
 // Whether the bill is owned so: then logged for what and the person told
 // (a box with the message). Checked before any write of a change that
 // touches two orders (a move, a split, a join), so none is half done.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -14,7 +15,6 @@
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/register_catalogue.h"
-#include "module/delivery/delivery_form.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/table_button_state.h"
@@ -95,6 +95,12 @@ void PutAt(OrderHeaderRecord& h, size_t at, T v) {
 }
 
 }  // namespace
+
+namespace {
+BillDeliveryForm g_deliveryForm = nullptr;
+}  // namespace
+
+BillDeliveryForm SetBillDeliveryForm(BillDeliveryForm form) { return std::exchange(g_deliveryForm, form); }
 
 BillClosingChecks& ClosingChecks() {
   // The host's fiscal printers, card terminal and NIP check; tests put
@@ -502,7 +508,7 @@ int CRachunek::CloseKey(int key) {
   PutText(bill.WynosNip, d.nip);
   // A delivery bill confirms its delivery data first; cancelled, it stays.
   if ((bill.StatusZam & kOrderTakeaway) &&
-      EditHeaderDelivery(&bill, DeliveryFormFlagsOf(actingKnown ? &acting : &billWaiter), nullptr) != 1)
+      !(g_deliveryForm && g_deliveryForm(&bill, actingKnown ? &acting : &billWaiter) == 1))
     return dialogs::kHandled;
   bill.StatusZam |= kPaymentEntered;
   if (ZapiszZawartoscSrodkaZamowienia(nullptr, nullptr, nullptr, nullptr) != 0 || WriteBillHeader() != 0) {

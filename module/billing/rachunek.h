@@ -35,6 +35,14 @@ struct BillClosingChecks {
   bool (*validNip)(const char* nip) = nullptr;
 };
 BillClosingChecks& ClosingChecks();
+
+// A delivery bill's delivery data confirmed on the delivery form, opened as
+// the operator opens it: 1 confirmed (the bill's header updated), else
+// cancelled. The deliveries give the form and the start-up installs it;
+// without one a delivery bill is not confirmed, so it stays open.
+using BillDeliveryForm = int (*)(OrderHeaderRecord* bill, const WaiterRecord* op);
+// Installs the form (null: none) and answers the one installed before.
+BillDeliveryForm SetBillDeliveryForm(BillDeliveryForm form);
 // The NIP check of our own: ten digits (dashes and blanks between them
 // allowed) with the weighted check digit.
 bool NipDigitsValid(const char* nip);

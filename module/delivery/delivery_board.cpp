@@ -710,4 +710,6 @@ BoardOperator BoardOperatorOf(int operatorNumber) {
   return FromRecord(w);
 }
 
+int RunDeliveryBoardForWaiter(CIdDokZamowienia& list) { return RunDeliveryBoard(list, BoardOperatorOf(list.waiter)); }
+
 }  // namespace mesora

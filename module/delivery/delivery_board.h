@@ -158,5 +158,8 @@ int RunDeliveryBoard(CIdDokZamowienia& list, const BoardOperator& actor);
 // The operator of that number as the board sees him (rights word "Do
 // domu", driver number); unknown: no rights withheld, no driver.
 BoardOperator BoardOperatorOf(int operatorNumber);
+// The board over the list for the list's waiter (the orders list's
+// DeliveryBoardRunner).
+int RunDeliveryBoardForWaiter(CIdDokZamowienia& list);
 
 }  // namespace mesora

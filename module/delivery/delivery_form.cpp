@@ -540,6 +540,10 @@ int EditHeaderDelivery(OrderHeaderRecord* h, uint16_t formFlags, ContractorRecor
   return 1;
 }
 
+int EditDeliveryAsOperator(OrderHeaderRecord* h, const WaiterRecord* op) {
+  return EditHeaderDelivery(h, DeliveryFormFlagsOf(op), nullptr);
+}
+
 uint16_t DeliveryFormFlagsOf(const WaiterRecord* op) {
   if (!op) return 0;
   uint16_t rights[9];

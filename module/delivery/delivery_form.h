@@ -27,6 +27,9 @@ struct WaiterRecord;
 // The form flags an operator opens the form with: his rights word "Do
 // domu" (its low bits lock the driver fields); none without an operator.
 uint16_t DeliveryFormFlagsOf(const WaiterRecord* op);
+// The header's delivery data on the form the operator opens (the bill's
+// BillDeliveryForm): 1 confirmed, 0 cancelled.
+int EditDeliveryAsOperator(OrderHeaderRecord* header, const WaiterRecord* op);
 
 // The order's whole-order discount after the form brought a customer
 // (thousandths of a percent; the customer's is in hundredths): an order

@@ -72,4 +72,14 @@ void DescribePrintedZone(PrintContextRecord* c, int zone) {
   }
 }
 
+bool DriverCommissionOfZone(int zone, double* commission) {
+  MESORA_TRACE(-811306);
+  CKlasaNaWynos zones;
+  zones.LoadDeliveryZones();
+  const DeliveryZoneRecord* z = zones.FindZone(zone);
+  if (!z) return false;
+  *commission = z->commission;
+  return true;
+}
+
 }  // namespace mesora

@@ -133,5 +133,8 @@ const char* PaymentFormName(int code);
 // The delivery zone's name and price into the print context (left as they
 // are when the zone is not stored).
 void DescribePrintedZone(PrintContextRecord* context, int zone);
+// The driver's commission of the stored zone of that number (the closed
+// bills' ZoneCommissionSource): false when it is not stored.
+bool DriverCommissionOfZone(int zone, double* commission);
 
 }  // namespace mesora

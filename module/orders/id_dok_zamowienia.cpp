@@ -12,12 +12,12 @@
 #include <numeric>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/list_fields.h"
 #include "hostapi/mazovia.h"
-#include "module/delivery/delivery_board.h"
 #include "module/operators/kelner.h"
 #include "hostapi/registers.h"
 #include "module/orders/rachunki.h"
@@ -78,8 +78,10 @@ class OrdersListWindow : public WDialogBase {
   char row_[200] = {};
 };
 
+DeliveryBoardRunner g_boardRunner = nullptr;
+
 int BuiltInRunner(CIdDokZamowienia& list, int templateId) {
-  if (templateId == 32192) return RunDeliveryBoard(list, BoardOperatorOf(list.waiter));
+  if (templateId == 32192) return g_boardRunner ? g_boardRunner(list) : 0;
   OrdersListWindow window(list);
   uint16_t row = 0;
   const int r = RunDialogWithSlots(&window, templateId, &row, 2);
@@ -182,6 +184,8 @@ int LockCallback(int*, const char*, const RecordPlace& place, char* logBuffer, v
 }  // namespace
 
 void SetOrdersListRunner(OrdersListRunner runner) { g_runner = runner; }
+
+DeliveryBoardRunner SetDeliveryBoardRunner(DeliveryBoardRunner runner) { return std::exchange(g_boardRunner, runner); }
 
 bool OperatorMayContinueOthersOrders(int waiter) {
   MESORA_TRACE(-3130);

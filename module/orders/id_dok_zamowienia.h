@@ -65,6 +65,12 @@ class CIdDokZamowienia;
 using OrdersListRunner = int (*)(CIdDokZamowienia& list, int templateId);
 // The runner used from now on (null: the built-in one).
 void SetOrdersListRunner(OrdersListRunner runner);
+// The built-in runner's delivery board (template 32192) over the list, for
+// the list's waiter: a runner's answers. The deliveries give it and the
+// start-up installs it; without one the board's list is left unchosen.
+using DeliveryBoardRunner = int (*)(CIdDokZamowienia& list);
+// Installs the board (null: none) and answers the one installed before.
+DeliveryBoardRunner SetDeliveryBoardRunner(DeliveryBoardRunner runner);
 
 class CIdDokZamowienia {
  public:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -18,7 +19,6 @@
 #include "module/core/register_catalogue.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
-#include "module/delivery/na_wynos.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"
 #include "module/inc/table_button_state.h"
@@ -120,8 +120,13 @@ T FieldAt(const OrderHeaderRecord& h, size_t at) {
   return v;
 }
 
+ZoneCommissionSource g_zoneCommission = nullptr;
 
 }  // namespace
+
+ZoneCommissionSource SetZoneCommissionSource(ZoneCommissionSource source) {
+  return std::exchange(g_zoneCommission, source);
+}
 
 OrderHeaderRecord* CRachunki::Current() {
   MESORA_TRACE(-5101);
@@ -487,10 +492,9 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
   closed.NrOperatoraRozliczenia = (options & kMoveOperatorFromBill) ? bill.NrOperatora : settlingOperator;
   closed.NrStanowiska = station;
   if (text[0]) PutText(closed.Opis, text);
-  if (bill.NrStrefy != 0) {
-    CKlasaNaWynos zones;
-    zones.LoadDeliveryZones();
-    if (const DeliveryZoneRecord* zone = zones.FindZone(bill.NrStrefy)) closed.ProwizjaKierowcy = zone->commission;
+  if (bill.NrStrefy != 0 && g_zoneCommission) {
+    double commission = 0;
+    if (g_zoneCommission(bill.NrStrefy, &commission)) closed.ProwizjaKierowcy = commission;
   }
 
   if (OtworzPlikRachunkowZakonczonych() != 0) {

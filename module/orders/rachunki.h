@@ -29,6 +29,14 @@ inline constexpr int kBillLockRetries = 8;
 // open-bill record when bill is null) into out; the rest of out is kept.
 void FillClosedBillRecord(ClosedBillRecord* out, const OrderHeaderRecord* bill = nullptr);
 
+// The driver's commission per order of a delivery zone (money x 10,000),
+// which a closed bill of that zone keeps: false when the zone is not
+// stored. The deliveries' zones give it and the start-up installs it;
+// without one a closed bill keeps the commission its open bill gave it.
+using ZoneCommissionSource = bool (*)(int zone, double* commission);
+// Installs the source (null: none) and answers the one installed before.
+ZoneCommissionSource SetZoneCommissionSource(ZoneCommissionSource source);
+
 // Answers of CRachunki::PrzeniesZamowienieDoZamknietych.
 enum MoveAnswer {
   kMoveDone = 0,

@@ -20,10 +20,10 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/registers.h"
-#include "module/billing/closing_journal.h"
 #include "module/inc/host_edge.h"
 #include "module/core/register_files.h"
 #include "module/inc/trace.h"
+#include "module/orders/pending_closing.h"
 
 namespace mesora {
 namespace {
@@ -43,6 +43,8 @@ constexpr int kAnswerRetry = dialogs::kRetry;
 constexpr int kAnswerIgnore = dialogs::kIgnore;
 
 RegisterDescriptor* ItemDescriptor() { return ModuleDescriptor(1270); }
+// The list descriptor of the tables register.
+constexpr int kTablesDescriptor = 1268;
 
 // The timed retry question: Retry, Ignore or anything else.
 int AskRetry(const char* text, int failures) {
@@ -62,6 +64,11 @@ void ErrorBox(const char* format, ...) {
 const char* kTryLater = "Proszę spróbować za chwilę."_mz;
 
 }  // namespace
+
+OrderTables::OrderTables() {
+  MESORA_TRACE(-3109);
+  BoundModuleDescriptor(kTablesDescriptor);
+}
 
 CZamowienie::CZamowienie() : CZamowienie(nullptr) {}
 
@@ -404,7 +411,7 @@ int CZamowienie::ZapiszZawartoscSrodkaZamowienia(OrderItemRecord* const* ls, con
   // added, moved or split off, another order joined) nor, emptied, deleted.
   // A save of the same lines (the payment dialog saves the order it
   // closes) changes nothing and goes on.
-  if (Ident_dok != 0 && (n > 0 || eventId == 0) && PendingClosingOwnsBill(Ident_dok) &&
+  if (Ident_dok != 0 && (n > 0 || eventId == 0) && BillOwnedByPendingClosing(Ident_dok) &&
       (n == 0 || !SameSoldLinesAsStored(Ident_dok, ls, cs))) {
     ModuleLogStepF(kLinesName, 'X', "zapis zamówienia %d (zamknięcie rachunku w toku)", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
@@ -541,7 +548,7 @@ int CZamowienie::ZapiszNaglowekZamowieniaWOtwartych(int appendWhenMissing, int q
   int attemptsLeft = 2;
   // A closing cut short owns its bill's header too: what its documents
   // and closed record take from it is not changed until it is finished.
-  const bool owned = PendingClosingOwnsBill(Ident_dok);
+  const bool owned = BillOwnedByPendingClosing(Ident_dok);
   for (;;) {
     bool ok = false;
     const char* problem = "Problemy z przeglądaniem rejestru"_mz;
@@ -649,7 +656,7 @@ int CZamowienie::UsunPlikZamowienia() {
   }
   // A closing cut short keeps its order until it is finished: its charge,
   // receipt and document belong to it.
-  if (PendingClosingOwnsBill(Ident_dok)) {
+  if (BillOwnedByPendingClosing(Ident_dok)) {
     ModuleLogStepF(kDeleteName, 'X', "zamknięcie rachunku %d w toku", Ident_dok);
     ErrorBox("%s", PendingClosingMessage());
     return -1;

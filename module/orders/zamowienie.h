@@ -11,7 +11,6 @@
 #include "module/orders/rachunki.h"
 #include "module/core/opcje.h"
 #include "module/core/order_ident.h"
-#include "module/floor/stoliki.h"
 #include "module/inc/order_line_values.h"
 #include "module/inc/order_records.h"
 
@@ -46,6 +45,16 @@ inline constexpr int kSaveNoIdentifier = -10;    // no new identifier could be d
 inline constexpr int kSaveHeaderNotAdded = -11;  // the new order's header could not be appended
 inline constexpr int kSaveNotOpened = -12;       // the order file could not be opened
 inline constexpr int kSaveRefused = -13;         // the lists are not the whole stored order
+
+// The tables part of an order: the hall it stands in and the waiter a new
+// header takes. Built, it binds the current record of the tables
+// register's list descriptor, as the tables register (the floor's
+// CStoliki) does.
+struct OrderTables {
+  OrderTables();
+  int32_t currentHall = 1;
+  int32_t operatorNumber = 0;
+};
 
 class CZamowienie : public CRachunki {
  public:
@@ -187,9 +196,9 @@ class CZamowienie : public CRachunki {
   bool PreBillPrinted() const { return (status & kOrderPreBill) != 0; }
   // ---- end of discounts ----
 
-  // The tables register: its current hall is the order's hall and its
+  // The tables part: its current hall is the order's hall and its
   // operator number the waiter of a new header.
-  CStoliki stoliki;
+  OrderTables stoliki;
   COpcjeOgolne opcje;
   // Order file.
   FILE* dataFile = nullptr;

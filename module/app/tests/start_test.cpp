@@ -19,6 +19,13 @@
 #include "module/core/plugin.h"
 #include "module/core/tests/log_fixture.h"
 #include "module/core/tests/plugin_fixture.h"
+#include "module/billing/closing_journal.h"
+#include "module/billing/rachunek.h"
+#include "module/delivery/delivery_board.h"
+#include "module/delivery/delivery_form.h"
+#include "module/delivery/na_wynos.h"
+#include "module/orders/id_dok_zamowienia.h"
+#include "module/orders/rachunki.h"
 #include "module/floor/operator_tables.h"
 #include "module/screen/runmode.h"
 #include "module/core/settings_store.h"
@@ -139,6 +146,33 @@ TEST_F(ModuleStart, TheOrderWindowAndTheKioskAreReachableWhileTheModuleRuns) {
   short op = 0;
   EXPECT_EQ(OpenOrderWindow(5, 1, &op, 0, 0, 0, 3, nullptr, 0), kNoOrderWindow);
   EXPECT_EQ(SplitTableOrder(5, 1, 0, nullptr), kNoOrderWindow);
+}
+
+// The order model asks the bills' closing journals whether a closing cut
+// short owns a bill, and the deliveries for their board and a zone's
+// commission; the bill asks the deliveries' form for a delivery bill's
+// data: through what the start installs. After the stop they ask no one.
+TEST_F(ModuleStart, TheOrderModelAndTheBillsReachTheRoomsAboveWhileTheModuleRuns) {
+  // Each installed one, put back as it was.
+  const auto installed = [](auto set) {
+    const auto was = set(nullptr);
+    set(was);
+    return was;
+  };
+  ASSERT_EQ(installed(&SetPendingClosingCheck), nullptr);
+  ASSERT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
+  ASSERT_EQ(installed(&SetZoneCommissionSource), nullptr);
+  ASSERT_EQ(installed(&SetBillDeliveryForm), nullptr);
+  ASSERT_EQ(PluginEntry(HostQuery(), nullptr), 0);
+  EXPECT_EQ(installed(&SetPendingClosingCheck), &PendingClosingOwnsBill);
+  EXPECT_EQ(installed(&SetDeliveryBoardRunner), &RunDeliveryBoardForWaiter);
+  EXPECT_EQ(installed(&SetZoneCommissionSource), &DriverCommissionOfZone);
+  EXPECT_EQ(installed(&SetBillDeliveryForm), &EditDeliveryAsOperator);
+  ASSERT_EQ(PluginEntry(nullptr, nullptr), 0);
+  EXPECT_EQ(installed(&SetPendingClosingCheck), nullptr);
+  EXPECT_EQ(installed(&SetDeliveryBoardRunner), nullptr);
+  EXPECT_EQ(installed(&SetZoneCommissionSource), nullptr);
+  EXPECT_EQ(installed(&SetBillDeliveryForm), nullptr);
 }
 
 TEST_F(ModuleStart, StopSwitchesOffTheConfiguredCallerIdDevice) {

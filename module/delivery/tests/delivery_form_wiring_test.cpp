@@ -26,7 +26,14 @@ class Wiring : public DeliveryTest {
     DeliveryTest::SetUp();
     IniFileCall(2, "Gastro", "Kierowca", "%d", 0);
     PutZones({Zone(4, "Centrum")});
+    // What the start-up installs: the bill confirms a delivery on the form.
+    before_ = SetBillDeliveryForm(&EditDeliveryAsOperator);
   }
+  void TearDown() override {
+    SetBillDeliveryForm(before_);
+    DeliveryTest::TearDown();
+  }
+  BillDeliveryForm before_ = nullptr;
 };
 
 TEST_F(Wiring, TheCustomersDiscountReplacesTheOrdersUnlessKept) {

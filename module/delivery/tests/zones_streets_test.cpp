@@ -2,6 +2,8 @@
 #include <string>
 
 #include "hostapi/mazovia.h"
+#include "module/inc/closed_bill_record.h"
+#include "module/orders/rachunki.h"
 
 #include "module/delivery/tests/delivery_fixture.h"
 
@@ -28,6 +30,35 @@ TEST_F(Zones, NamelessZonesAreSkippedSortedByNumberAndAbsentNumbersAnswerMinusOn
   } cases[] = {{2, 0}, {5, 1}, {7, 2}, {3, -1}, {0, -1}, {99, -1}};
   for (const Case& c : cases) EXPECT_EQ(form.ZoneIndex(c.number), c.index) << c.number;
   EXPECT_EQ(form.FindZone(3), nullptr);
+}
+
+// A delivery bill's closed record keeps its zone's commission for the
+// driver, from the zones as the start-up gives them to the bill registers;
+// a bill of a zone not stored keeps the commission its bill had (none).
+TEST_F(Zones, AClosedBillKeepsItsZonesCommissionForTheDriver) {
+  const ZoneCommissionSource before = SetZoneCommissionSource(&DriverCommissionOfZone);
+  PutZones({Zone(2, "Centrum", 45000), Zone(5, "Osiedle", 0), Zone(7, "", 99000)});
+  struct Case {
+    int16_t zone;
+    double commission;
+  } cases[] = {{2, 45000}, {5, 0}, {7, 0}, {9, 0}, {0, 0}};
+  int ident = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    OrderHeaderRecord h{};
+    h.IdentDok = ++ident;
+    h.NrStrefy = c.zone;
+    h.StatusZam = kOrderTakeaway;
+    AppendHeader(h);
+    CRachunki bills;
+    ASSERT_EQ(bills.PrzeniesZamowienieDoZamknietych(ident, kClosedKindReceipt, "PAR/1", 0, 0, 0, "", 0, 0, 1, 1, 0,
+                                                    nullptr, 0),
+              kMoveDone);
+    ClosedBillRecord closed{};
+    ASSERT_GE(bills.FindClosedBill(ident, &closed), 0);
+    EXPECT_DOUBLE_EQ(+closed.ProwizjaKierowcy, c.commission);
+  }
+  SetZoneCommissionSource(before);
 }
 
 using Streets = DeliveryTest;

@@ -11,6 +11,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/screen/screen_object.h"
 #include "module/core/settings_store.h"
+#include "module/inc/table_records.h"
 #include "module/order_window/zamowienie2.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/tests/world_catalogue.h"

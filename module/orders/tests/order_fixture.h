@@ -59,6 +59,9 @@ class OrderFolderTest : public ::testing::Test {
     HostTestPassedDocumentCount(1);
     ReopenLogPaths();
     std::memset(CRachunki::Current(), 0, sizeof(OrderHeaderRecord));
+    // What the start-up installs: a bill whose closing was cut short is
+    // owned by its closing's journal.
+    SetPendingClosingCheck(&PendingClosingOwnsBill);
     // Identifiers of every test lie above those of the tests before it
     // (the program remembers the last one it handed out).
     static int next = 0;
@@ -66,6 +69,7 @@ class OrderFolderTest : public ::testing::Test {
     HostTestSetCounter(24, next);
   }
   void TearDown() override {
+    SetPendingClosingCheck(nullptr);
     HandheldServiceCounter() = 0;
     HostTestReleaseClock(0);
     HostTestClearBoxes(0);
