@@ -70,5 +70,11 @@ inline constexpr uint16_t kNumber64 = 18;   // an amount, a double
 // groups in the host's order of groups, group 0 and every group with a
 // name; the choice's data holds the group number, not the row.
 inline constexpr uint32_t kHostListProductGroups = 1;
+// The warehouses: each warehouse of the host's warehouse list that is in
+// use, by its number; the data holds the warehouse number.
+inline constexpr uint32_t kHostListWarehouses = 2;
+// The VAT rates: each VAT code of the host's VAT table, shown by its rate;
+// the data holds the VAT code.
+inline constexpr uint32_t kHostListVat = 3;
 
 }  // namespace templates

@@ -36,6 +36,10 @@ upper-case letter ('N'). Options:
     second=<n>     the second word of the format record
     list=groups    (a drop-down) offers the host's product groups in place of
                    its caption's options; its data is the group number
+    list=warehouses  (a drop-down) offers the host's warehouses; its data is
+                   the warehouse number
+    list=vat       (a drop-down) offers the host's VAT rates; its data is the
+                   VAT code
 
 Every input field needs one of text=, int16=, int32=, amount= or format=.
 Texts take the escapes \\n \\r \\t \\\\ \\" and \\xNN (a raw byte).
@@ -55,7 +59,7 @@ KEYS = {f"F{n}": (0x3B + n - 1) << 8 for n in range(1, 11)}
 KEYS.update({"F11": 0x8500, "F12": 0x8600, "Enter": 0x000D, "Esc": 0x001B})
 NUMBER_KINDS = {6: "<hh", 10: "<ii", 18: "<ii"}
 NUMBER_FLAG = 0x40
-HOST_LISTS = {"groups": 1}  # the host's lists a drop-down may offer (hostapi/templates.h)
+HOST_LISTS = {"groups": 1, "warehouses": 2, "vat": 3}  # the host's lists a drop-down may offer (hostapi/templates.h)
 SETTINGS_HINTS = range(3, 124)
 MENU_HINTS = [9999, 9998, 1, 2]
 

@@ -5,7 +5,8 @@
 // products and of a group), a product moved to another group, the go-to
 // group stored and, on the order screen, the group shown after the
 // product's tap; in the real window (Xvfb) a person picks the go-to group
-// from the drop-down's list.
+// from the drop-down's list. The warehouse and VAT choices offer the
+// host's warehouses and VAT rates the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,6 +43,27 @@ TEST(ProductGroupChoices, TheHostsGroupsAreChosenStoredAndFollowedOnTheOrderScre
   EXPECT_NE(PixelOf(napoje, 760, 95), PixelOf(napoje, 840, 95));
   EXPECT_NE(PixelOf(napoje, 760, 95), PixelOf(napoje, 680, 95));
   EXPECT_EQ(PixelOf(napoje, 680, 95), PixelOf(napoje, 840, 95));
+}
+
+// The warehouse and VAT choices (demo/scripts/product-warehouse-vat-choices.txt):
+// the host's warehouses and VAT rates offered, the VAT code and a new
+// product's warehouse stored and shown by name when the products open again.
+TEST(ProductGroupChoices, TheHostsWarehousesAndVatRatesAreChosenAndStored) {
+  DemoCopy demo("mesora-warehouse-vat-choices-");
+  ASSERT_TRUE(demo.Make("tables"));
+  const itest::CommandRun r = demo.Run("product-warehouse-vat-choices.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // The warehouse's and the VAT's choices show their names: letters on
+  // the choices' ground, grey on the warehouse's as a stored product's
+  // warehouse is disabled (cells 72..79 of rows 1 and 10).
+  const auto shot = demo.Pictures() / "warehouse-vat-choices-31840.png";
+  for (int row : {1, 10}) {
+    int letters = 0;
+    for (int x = 72 * 9 + 2; x < 80 * 9; ++x)
+      for (int y = 26 + row * 20 + 4; y < 26 + (row + 1) * 20 - 4; ++y)
+        if ((PixelOf(shot, x, y) & 0xFF) < 0xC0) ++letters;
+    EXPECT_GT(letters, 10) << "row " << row;
+  }
 }
 
 TEST(ProductGroupChoices, APersonPicksTheGoToGroupFromTheDropDownsListInTheWindow) {

@@ -157,6 +157,14 @@ int OpenWithDesktopOpener(const std::string& argument);
 // groups, group 0 and each group with a name, one " name" a line in
 // *caption, and each option's group number in *groups.
 void ProductGroupChoiceOptions(std::string* caption, std::vector<int>* groups);
+// The options of a drop-down that offers the host's warehouses
+// (templates::kHostListWarehouses): each warehouse of the host's list in
+// use, in the list's order, " name" a line, its number in *warehouses.
+void WarehouseChoiceOptions(std::string* caption, std::vector<int>* warehouses);
+// The options of a drop-down that offers the host's VAT rates
+// (templates::kHostListVat): each code of the host's VAT table, " rate" a
+// line, the VAT code in *codes.
+void VatChoiceOptions(std::string* caption, std::vector<int>* codes);
 
 // The rows of a list window the host opens itself (HostChooseListRow): each
 // row's text, its cells ended by '\r'. What a row stands for the caller

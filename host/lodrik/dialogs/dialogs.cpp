@@ -359,8 +359,11 @@ std::unique_ptr<RunningDialog> MakeDialog(const DialogTemplate& source, void* da
     c.source = &t;
     c.caption = t.caption;
     c.place = {t.x, t.y, t.width, t.height};
-    if (t.type == templates::kDropDown && t.extra == templates::kHostListProductGroups)
-      ProductGroupChoiceOptions(&c.caption, &c.optionValues);
+    if (t.type == templates::kDropDown) {
+      if (t.extra == templates::kHostListProductGroups) ProductGroupChoiceOptions(&c.caption, &c.optionValues);
+      else if (t.extra == templates::kHostListWarehouses) WarehouseChoiceOptions(&c.caption, &c.optionValues);
+      else if (t.extra == templates::kHostListVat) VatChoiceOptions(&c.caption, &c.optionValues);
+    }
   }
   int lists = 0;
   for (std::size_t f = 0; f < d->layout.size(); ++f) {

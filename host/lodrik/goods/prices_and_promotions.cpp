@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/lodrik/dialogs/dialog_host.h"
 #include "hostapi/lodrik_exports.h"
 #include "hostapi/promotions.h"
 
@@ -24,13 +25,30 @@ std::set<int> g_groupsWithoutPoints;
 
 }  // namespace
 
+namespace {
+
+// The host's VAT table: each code, its rate and how a choice shows it.
+struct VatCode {
+  int code;
+  double rate;
+  const char* shown;
+};
+constexpr VatCode kVatCodes[] = {{0, 23, "23%"}, {1, 8, "8%"}, {2, 5, "5%"}, {3, 0, "0%"}, {8, 0, "zw"}};
+
+}  // namespace
+
 double HostVatRate(int vatCode) {
-  switch (vatCode) {
-    case 0: return 23;
-    case 1: return 8;
-    case 2: return 5;
-    case 3: return 0;
-    default: return 0;  // 8 exempt ("zw"), unknown codes
+  for (const VatCode& v : kVatCodes)
+    if (v.code == vatCode) return v.rate;
+  return 0;  // unknown codes
+}
+
+void VatChoiceOptions(std::string* caption, std::vector<int>* codes) {
+  caption->clear();
+  codes->clear();
+  for (const VatCode& v : kVatCodes) {
+    *caption += std::string(" ") + v.shown + "\n";
+    codes->push_back(v.code);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <chrono>
@@ -156,6 +157,33 @@ class DialogWindowTest : public ::testing::Test {
                   const std::function<void(const std::string& window)>& user, std::vector<uint8_t>* record) {
     record->assign(64, 0);
     return WithUser(title, user, [&] { return lodrik::RunTemplate(templateId, record->data(), procedure); });
+  }
+  // Runs the template headless on the record, the script given: the
+  // script's failures.
+  std::vector<std::string> RunScripted(int templateId, const char* script, void* record) {
+    std::string error;
+    auto steps = lodrik::ParseDialogScript(script, &error);
+    if (!steps) return {error};
+    lodrik::AppendDialogScript(std::move(*steps));
+    EXPECT_EQ(lodrik::RunTemplate(templateId, record, nullptr), dialogs::kOk);
+    return lodrik::DialogScriptFailures();
+  }
+  // In the window of that title the drop-down at cells 2..22 of a row
+  // pressed, then a row of its list (rows two cells high), and the dialog
+  // left with Escape: the 16-bit field at byte `at` of the record the
+  // dialog ended with (-1 none).
+  int PickedInDropDownWindow(int templateId, const std::string& title, int dropDownRow, int listRow, std::size_t at) {
+    std::vector<uint8_t> shown;
+    RunWithUser(templateId, nullptr, title, [&](const std::string& w) {
+      Shell("xdotool mousemove --window " + w + " 60 " + std::to_string(26 + dropDownRow * 20 + 10) + " click 1");
+      const std::string list = WindowNamed("Wybierz");
+      ASSERT_FALSE(list.empty());
+      Shell("xdotool mousemove --window " + list + " 40 " + std::to_string(46 + listRow * 40) + " click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Shell("xdotool mousemove --window " + w + " 10 10 key Escape");
+    }, &shown);
+    const std::vector<uint8_t> last = lodrik::LastDialogRecord();
+    return last.size() >= at + 2 ? last[at] | last[at + 1] << 8 : -1;
   }
 
   std::vector<uint8_t> block_;
@@ -750,37 +778,57 @@ TEST_F(DialogWindowTest, GroupDropDownOffersTheHostsGroupsAndHoldsTheGroupNumber
   ASSERT_EQ(lodrik::HostWriteProductGroupOrder(order, 4), 0);
   // The rows: group 0 (no name), Desery, Zupy, Napoje; the other drop-down
   // keeps its own options.
-  std::string error;
-  auto steps = lodrik::ParseDialogScript(
+  uint16_t record[2] = {2, 0};
+  const std::vector<std::string> failures = RunScripted(
+      40129,
       "expect-value 16400 2\nexpect-text 16400 \"Napoje\"\nchoose 16400 1\nexpect-value 16400 5\n"
       "expect-text 16400 \"Desery\"\nchoose 16400 0\nexpect-value 16400 0\nexpect-text 16400 \"\"\n"
       "choose 16400 2\nexpect-value 16400 1\nexpect-text 16400 \"Zupy\"\nchoose 16400 4\n"
       "choose 16401 1\nexpect-text 16401 \"Kwotowy\"\nend 0x5001\n",
-      &error);
-  ASSERT_TRUE(steps) << error;
-  lodrik::AppendDialogScript(std::move(*steps));
-  uint16_t record[2] = {2, 0};
-  EXPECT_EQ(lodrik::RunTemplate(40129, record, nullptr), dialogs::kOk);
-  const std::vector<std::string> failures = lodrik::DialogScriptFailures();
+      record);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("control 16400 has 4 options"), std::string::npos) << failures[0];
   EXPECT_EQ(record[0], 1);
   EXPECT_EQ(record[1], 1);
 
-  // In a window: the drop-down at cells 2..22 of row 1; in its list (rows
-  // two cells high) the second row is Desery.
-  std::vector<uint8_t> shown;
-  RunWithUser(40129, nullptr, "Grupa", [](const std::string& w) {
-    Shell("xdotool mousemove --window " + w + " 60 56 click 1");
-    const std::string list = WindowNamed("Wybierz");
-    ASSERT_FALSE(list.empty());
-    Shell("xdotool mousemove --window " + list + " 40 86 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool mousemove --window " + w + " 10 10 key Escape");
-  }, &shown);
-  const std::vector<uint8_t> last = lodrik::LastDialogRecord();
-  ASSERT_GE(last.size(), 2u);
-  EXPECT_EQ(last[0] | last[1] << 8, 5) << "Desery";
+  // In a window: the drop-down on row 1; its list's second row is Desery.
+  EXPECT_EQ(PickedInDropDownWindow(40129, "Grupa", 1, 1, 0), 5) << "Desery";
+}
+
+// Drop-downs of the host's warehouses (list=warehouses: those of its list
+// in use, by number) and of its VAT rates (list=vat, by code): their data
+// is the warehouse number and the VAT code, shown by name. Headless the
+// script chooses rows; in a window the row pressed in the VAT's list is
+// the code chosen.
+TEST_F(DialogWindowTest, WarehouseAndVatDropDownsOfferTheHostsListsAndHoldTheirNumbers) {
+  DataFolder data;
+  // The warehouse list: number at byte 2, name at 4, in use at 214.
+  using WarehouseRecord = std::array<uint8_t, 256>;
+  auto warehouse = [](int16_t number, const char* name, int16_t inUse) {
+    WarehouseRecord r{};
+    std::memcpy(r.data() + 2, &number, 2);
+    std::memcpy(r.data() + 4, name, std::strlen(name));
+    std::memcpy(r.data() + 214, &inUse, 2);
+    return r;
+  };
+  ASSERT_TRUE(lodrik::WriteHostRegister<WarehouseRecord>(
+      3, {warehouse(0, "Kuchnia", 1), warehouse(1, "Stary", 0), warehouse(4, "Bar", 1)}));
+  int16_t record[2] = {4, 1};
+  const std::vector<std::string> failures = RunScripted(
+      40130,
+      "expect-value 16400 4\nexpect-text 16400 \"Bar\"\nchoose 16400 0\nexpect-value 16400 0\n"
+      "expect-text 16400 \"Kuchnia\"\nchoose 16400 2\n"
+      "expect-value 16401 1\nexpect-text 16401 \"8%\"\nchoose 16401 4\nexpect-value 16401 8\n"
+      "expect-text 16401 \"zw\"\nchoose 16401 0\nexpect-text 16401 \"23%\"\nend 0x5001\n",
+      record);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("control 16400 has 2 options"), std::string::npos) << failures[0];
+  EXPECT_EQ(record[0], 0);
+  EXPECT_EQ(record[1], 0);
+
+  // In a window: the VAT's drop-down on row 3; its list's third row is 5%,
+  // code 2.
+  EXPECT_EQ(PickedInDropDownWindow(40130, "Magazyn i VAT", 3, 2, 2), 2) << "5%";
 }
 
 }  // namespace

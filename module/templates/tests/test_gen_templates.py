@@ -58,9 +58,12 @@ class Encoding(unittest.TestCase):
                 self.assertEqual(b[at + 24:at + 24 + len(record)], record)
                 self.assertEqual(b[at + 24 + len(record):at + 24 + len(record) + 5], b"Pole\0")
 
-    def test_a_drop_down_of_the_hosts_groups_carries_the_list_in_its_extra_word(self):
-        b = compile_text('template 1 ""\ndropdown 17237 0 1 2 10 1 "" list=groups\n')
-        self.assertEqual(struct.unpack_from("<HHBBHhhhhI", b, 4 + 24 + 1), (6, 17237, 0, 0, 0, 1, 2, 10, 1, 1))
+    def test_a_drop_down_of_a_host_list_carries_the_list_in_its_extra_word(self):
+        for host_list, extra in (("groups", 1), ("warehouses", 2), ("vat", 3)):
+            with self.subTest(host_list):
+                b = compile_text(f'template 1 ""\ndropdown 17237 0 1 2 10 1 "" list={host_list}\n')
+                self.assertEqual(struct.unpack_from("<HHBBHhhhhI", b, 4 + 24 + 1),
+                                 (6, 17237, 0, 0, 0, 1, 2, 10, 1, extra))
 
     def test_templates_are_ordered_by_id(self):
         b = compile_text('template 31900 ""\ntemplate 31821 "A"\n')
