@@ -4,6 +4,7 @@
 #include "module/order_window/order_window.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,15 @@ namespace mesora {
 namespace {
 
 constexpr int kOrderTemplate = 31824;
+
+#pragma pack(push, 1)
+// The order window's data record in the order of its fields.
+struct OrderWindowRecord {
+  int16_t operatorIndex;  // the operator field: the logged-in operator's position, 0 none
+  char entry[31];         // the hidden field that takes typed keys
+};
+#pragma pack(pop)
+static_assert(sizeof(OrderWindowRecord) == 33 && offsetof(OrderWindowRecord, operatorIndex) == 0);
 // The hand-out dialog's "Usuń" (F6).
 constexpr int kIssueRemoveOrder = 0x4000;
 // Groups the window remembers a position in.
@@ -64,6 +74,9 @@ class OrderWindowDialog : public WDialogBase {
       int answer = w_.OfferToItemsList(this, controlId, eventCode, &handled);
       if (!handled) answer = w_.HandleEvent(controlId, eventCode);
       if (eventCode != dialogs::kTick) w_.ShowSymbolButtonForLayout();
+      // The operator field shows who is logged in, whatever logged him in
+      // or out.
+      w_.ShowOperatorField();
       return answer;
     });
   }
@@ -240,16 +253,30 @@ int CZamowienie2::RunOrderWindow(int mode) {
   ResolveWindowOperator(&windowOperator, 0);
   // Every event of the window goes to its handler.
   OrderWindowDialog dialog(*this);
-  // The data record: the hidden field that takes typed keys.
-  char entry[31] = {};
+  // The data record: the operator field, then the hidden field that takes
+  // typed keys.
+  OrderWindowRecord record{};
+  record.operatorIndex = operatorIndex;
+  operatorField = &record.operatorIndex;
   ProductPanel panel(*this);
   productPanel = &panel;
-  const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, entry);
+  const int answer = RunDialogWithSlots(&dialog, kOrderTemplate, &record);
   productPanel = nullptr;
+  operatorField = nullptr;
+  fieldOperator = -1;
   operatorNumber = operatorIndex > 0 ? GetOperatorNumber(operatorIndex) : operatorNumber;
   std::snprintf(key, sizeof key, "ZamLastPos%d", operatorNumber);
   IniFileCall(2, "Gastro", key, "%d", currentGroup);
   return answer;
+}
+
+void CZamowienie2::ShowOperatorField() {
+  if (!operatorField || fieldOperator == operatorIndex) return;
+  // The hidden field's text is taken first, so only the operator changes.
+  HostUpdateDialogData(operatorField, dialogs::kControlsToData);
+  *operatorField = operatorIndex;
+  HostUpdateDialogData(operatorField, dialogs::kDataToControls);
+  fieldOperator = operatorIndex;
 }
 
 int PokazOknoZamowienia(int table, int hall, short* op, int mode, int offerNew, int showList, int kind,

@@ -129,6 +129,8 @@ int CZamowienie2::WindowHandleEvent(short controlId, short eventCode) {
   // "PIN" beside the operator field logs in by the PIN (never the
   // customer's on the kiosk).
   if (id == kCmdPinLogin) return runMode == kWindowSelfService ? dialogs::kHandled : LogIn(-1);
+  // A tap on the operator field only takes the focus there.
+  if (id == kOperatorField) return dialogs::kHandled;
   if (operatorIndex == 0 && id != kCmdExit && id != kKeyEsc && runMode != kWindowSelfService) {
     ShowMessageBox("Uwaga", "Proszę zalogować operatora"_mz, 0x3C008);
     return dialogs::kHandled;
@@ -274,18 +276,23 @@ int CZamowienie2::WindowEvent(short controlId, short eventCode) {
       // Only a keyboard switched on by its button opens with the next window.
       if (KeyboardView() != 2) KeyboardView() = 0;
       SaveKeyboardView(2);
+      HostShowScreenKeyboard(0);
+      HostSelectScreenKeyboard(2);
+      viewKeyboardShown = false;
       EndHappyHours();
       HostModeFlags() = savedModeFlags;
       return 0;
     }
     case 4:
-      if (controlId == kOperatorField) return LogIn(operatorIndex);
+      if (controlId == kOperatorField) return FieldLogIn();
       return 0;
     case dialogs::kHold:
       return HoldEvent(controlId);
     case dialogs::kCommand:
       return kNotMine;
     case dialogs::kChange:
+      // The operator typed into the operator field logs in.
+      if (controlId == kOperatorField) return FieldLogIn();
       return dialogs::kHandled;
     default:
       return 0;
@@ -346,11 +353,16 @@ int CZamowienie2::WindowCommand(int id) {
         ColourCommand(kCmdSearchByName, kDefaultColour);
         ColourCommand(kCmdSearchByCode, kDefaultColour);
         HostSetControlText(kSymbolButton, "");
+        // The search's keyboard goes; the view's comes back with the view.
+        HostShowScreenKeyboard(0);
         KeyboardView() = keyboardBeforeSearch;
+        if (viewKeyboardShown) PlaceScreenKeyboard(6, 1);
         if (productPanel) productPanel->ApplySearchFilter(nullptr, 0);
         return dialogs::kShowData;
       }
       keyboardBeforeSearch = KeyboardView();
+      // The search types its text on the keyboard's text layout.
+      PlaceScreenKeyboard(7, 2);
       searchMode = mode;
       searchText[0] = 0;
       ColourCommand(id, kArmedColour);
@@ -652,6 +664,41 @@ int CZamowienie2::LoginCommand() {
       ShowTimedMessageF(1000, "Uwaga", "%s", 0x2001, "Użyj identyfikatora!"_mz);
       return dialogs::kHandled;
   }
+}
+
+int CZamowienie2::FieldLogIn() {
+  if (!operatorField) return dialogs::kHandled;
+  HostUpdateDialogData(operatorField, dialogs::kControlsToData);
+  const int index = *operatorField;
+  fieldOperator = -1;  // the field shows the outcome again
+  if (index == operatorIndex) return dialogs::kHandled;
+  // Choosing oneself by position is the list's login; where the settings
+  // ask for a PIN the operator typed gives his own, and where they ask for
+  // a card the field gives no way round it.
+  const int mode = opcjeOkna.GetLoginMode();
+  if (mode != 0 && mode != 1) {
+    const int answer = LoginCommand();
+    return answer == dialogs::kHandled ? dialogs::kShowData : answer;
+  }
+  if (index <= 0 || !GetOperator(index)) {
+    ShowMessageBox("Uwaga", "Nieznany operator."_mz, 0x3C008);
+    return dialogs::kShowData;
+  }
+  if (mode == 1) {
+    const int pin = static_cast<int>(HostPinPad("Podaj pin operatora"_mz, 2147483647));
+    if (pin < 0) return dialogs::kShowData;
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", pin);
+    WaiterRecord found{};
+    if (FindOperatorByCode(&found, code) != index) {
+      ShowMessageBox("Uwaga", "Nieznany operator."_mz, 0x3C008);
+      return dialogs::kShowData;
+    }
+  }
+  const int answer = LogIn(index);
+  // Refused: the field shows again who stays logged in.
+  if (operatorIndex != index && answer == dialogs::kHandled) return dialogs::kShowData;
+  return answer;
 }
 
 int CZamowienie2::LogIn(int index) {

@@ -24,6 +24,27 @@ void CZamowienie2::FollowKeyboardView() {
   productPanel->SetLayout(wide);
   HostSetControlFlag(kKeyboardPlace, dialogs::kHidden, wide);
   ShowSymbolButtonForLayout();
+  if (!wide) {
+    // The view shows the keyboard; the one that stood before comes back
+    // when it goes off.
+    if (!viewKeyboardShown) {
+      keyboardBefore = HostScreenKeyboardState();
+      keyboardShownBefore = HostScreenKeyboardVisible() != 0;
+      viewKeyboardShown = true;
+    }
+    PlaceScreenKeyboard(6, 1);
+  } else if (viewKeyboardShown) {
+    viewKeyboardShown = false;
+    HostScreenKeyboardState() = keyboardBefore;
+    HostShowScreenKeyboard(keyboardShownBefore ? 1 : 0);
+  }
+}
+
+void CZamowienie2::PlaceScreenKeyboard(int layout, int show) {
+  HostSetScreenKeyboardLayout(layout, 5);
+  RECT area{};
+  if (HostGetControlArea(kKeyboardPlace, &area, nullptr) >= 0) HostPlaceScreenKeyboard(area.left, area.bottom);
+  HostShowScreenKeyboard(show);
 }
 
 void CZamowienie2::ShowSymbolButtonForLayout() {

@@ -335,6 +335,10 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   void StartNewOrder() { NewOrderReset(); }
   // The window's state.
   short operatorIndex = 0;     // the logged-in operator's position, 0 none
+  // The running window's data record, which starts with the operator
+  // field's value, and the operator the field shows (-1 not known).
+  int16_t* operatorField = nullptr;
+  int fieldOperator = -1;
   int lastOperatorIndex = 0;
   int windowMode = 0;
   int offerNew = 0;
@@ -344,6 +348,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   int searchMode = 0;          // 0 none, 1 by name, 2 by code
   char searchText[121] = {};
   int keyboardBeforeSearch = 0;
+  // The view's on-screen keyboard is up, and the keyboard as it stood
+  // before the view showed it (given back when the view goes off).
+  bool viewKeyboardShown = false;
+  bool keyboardShownBefore = false;
+  HostScreenKeyboardSwitches keyboardBefore{};
   char typedEntry[31] = {};    // the text on the symbol button
   char orderLabel[11] = {};
   int amountShown = 0;
@@ -386,6 +395,11 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // Logs the operator at that position in (-1: asks the PIN): the
   // procedure's answer.
   int LogIn(int index);
+  // The operator field changed: the operator of the position typed logs in
+  // (in the list's login mode; the other modes ask as the log-in command).
+  int FieldLogIn();
+  // The operator field shows the operator logged in (order_window.cpp).
+  void ShowOperatorField();
   // The log-in command: by the settings' login mode the list, the PIN, a
   // log-out for the reader, or "Użyj identyfikatora!".
   int LoginCommand();
@@ -396,6 +410,9 @@ class CZamowienie2 : public virtual OvAdjustableProxy, public CKelner, public CZ
   // while the view is on (the symbol button and the keyboard's place in
   // the lower right), the wide one while it is off (order_window_layout.cpp).
   void FollowKeyboardView();
+  // The host's on-screen keyboard under the keyboard's place with the
+  // layout given, shown in the mode given (1 the view's, 2 text).
+  static void PlaceScreenKeyboard(int layout, int show);
   // In the wide layout the symbol button shows only while it has
   // something to show (an entry, a search, an amount).
   void ShowSymbolButtonForLayout();

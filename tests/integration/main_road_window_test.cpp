@@ -184,6 +184,9 @@ TEST(MainRoadWindow, AWaitersOrderFromThePinToTheFiscalReceiptByKeysAndClicks) {
   order->Keys("BackSpace");
   EXPECT_TRUE(road.Shows(*order, "storno", {{20, 105, kCurrentLine}, {20, 145, kCell}}));
 
+  // The keyboard view opened with the window, its on-screen keyboard over
+  // the bar's right part: the keyboard key switches it off.
+  order->Click(477, 46);
   // "Zamówienie do kuchni": the ticket at the kitchen printer, the count
   // of what was printed said.
   order->Click(535, 585);

@@ -5,8 +5,11 @@
 // on, the symbol button and the keyboard's place in the lower right and the
 // products' paging on the left; off, the products over the whole grid with
 // their paging on the right. A view switched on by the key opens with the
-// next window; one switched off does not. What the window shows is read back
-// from the display (the pictures are kept in build/order-keyboard-window).
+// next window; one switched off does not. The host's on-screen keyboard
+// shows with the view, put under the keyboard's place in the lower right
+// (over the right of the products' paging), and goes with it. What the
+// window shows is read back from the display (the pictures are kept in
+// build/order-keyboard-window).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +30,6 @@ const std::vector<Point> kViewOn = {
     {478, 50, 0x78C878},  // the key's keyboard: green
     {700, 385, 0x29F1F1},  // the symbol button
     {373, 505, 0xDEE2E8},  // the products' paging on the left
-    {790, 505, 0xC0C0C0},  // no paging on the right
 };
 const std::vector<Point> kViewOff = {
     {478, 50, 0xC8C8C8},  // the key's keyboard: grey
@@ -68,12 +70,16 @@ TEST(OrderKeyboardKeyWindow, ClicksSwitchTheViewOffAndOnAndAViewSwitchedOnOpensW
     itest::Road road(host.State(), pictures);
     const auto order = road.Await("Zamówienie");
     ASSERT_TRUE(order);
+    // The keyboard's window is there with the view on, and only then.
+    auto keyboardShown = [] { return !testsupport::WindowNamed("^Klawiatura ekranowa$", 2).empty(); };
     EXPECT_TRUE(road.Shows(*order, std::string(run.name) + "-opened", *run.opens));
+    EXPECT_EQ(keyboardShown(), run.opens == &kViewOn);
     const std::vector<Point>* shown = run.opens;
     for (int i = 0; i < run.clicks; ++i) {
       order->Click(kKeyX, kKeyY);
       shown = shown == &kViewOn ? &kViewOff : &kViewOn;
       EXPECT_TRUE(road.Shows(*order, std::string(run.name) + "-click-" + std::to_string(i + 1), *shown));
+      EXPECT_EQ(keyboardShown(), shown == &kViewOn) << "click " << i + 1;
     }
     // Esc leaves the order, and the host with the script's menu entry done.
     order->Keys("Escape");

@@ -104,6 +104,10 @@ TEST(RestaurantEveningWindow, TheFirstStepsPlayedByClicksReachTheKitchenAndTheBa
     Click(order, x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+  // The keyboard view opened with the window, its on-screen keyboard over
+  // the bar's right part: the keyboard key switches it off.
+  Click(order, 477, 46);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // "Zamówienie do kuchni": the count of what was printed.
   const std::string printed = ActUntil("^Uwaga$", [&] { Click(order, 535, 585); });
   ASSERT_FALSE(printed.empty());

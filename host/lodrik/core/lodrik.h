@@ -64,6 +64,9 @@ std::vector<std::pair<int, std::string>> UnaskedAnswers();
 void ClearBoxes();
 // Drops the answers queued for the number and PIN pads that no pad took.
 void ClearPadAnswers();
+// Forgets the stay choices queued for the hotel module's chooser (a new
+// data folder holds other stays).
+void ClearStayChoices();
 int ShowBox(const char* caption, const std::string& text, int style, int timeoutMs,
             const std::vector<std::string>& buttons = {});
 

@@ -414,7 +414,14 @@ void PlaceScreenKeyboardWindow() {
   if (!windows || !g_keyboard.window) return;
   const RECT now = g_keyboard.window->Placement();
   const RECT dialog = RunningDialogWindowPlacement();
-  const ScreenKeyboardPlaces at = ScreenKeyboardSpot(ProgramMonitor(*windows), dialog, RectWidth(now), RectHeight(now));
+  const RECT monitor = ProgramMonitor(*windows);
+  ScreenKeyboardPlaces at = ScreenKeyboardSpot(monitor, dialog, RectWidth(now), RectHeight(now));
+  POINT point{};
+  if (!IsRectEmpty(dialog) && at.dialog.y == dialog.top && at.keyboard.y < dialog.bottom && ScreenKeyboardPoint(&point)) {
+    const int x = static_cast<int>(dialog.left + point.x), y = static_cast<int>(dialog.top + point.y);
+    at.keyboard.x = std::max(static_cast<int>(monitor.left), std::min(x, static_cast<int>(monitor.right) - RectWidth(now)));
+    at.keyboard.y = std::max(static_cast<int>(monitor.top), std::min(y, static_cast<int>(monitor.bottom) - RectHeight(now)));
+  }
   if (at.dialog.x != dialog.left || at.dialog.y != dialog.top)
     if (platform::Window* top = RunningDialogWindow()) top->MoveTo(at.dialog.x, at.dialog.y);
   if (at.keyboard.x != now.left || at.keyboard.y != now.top) g_keyboard.window->MoveTo(at.keyboard.x, at.keyboard.y);

@@ -50,7 +50,13 @@ void ColourScreenKeyboardWindow(COLORREF colour);
 // Moves the on-screen keyboard's window (when shown) clear of the lower
 // part of the dialog on top, and the dialog where it has to go for that
 // (ScreenKeyboardSpot).
+// A dialog too tall for the keyboard to lie beside it has it over itself:
+// under the point it put the keyboard under (HostPlaceScreenKeyboard, in
+// the dialog's pixels) when it gave one since the keyboard last opened
+// otherwise, else along the monitor's upper edge.
 void PlaceScreenKeyboardWindow();
+bool ScreenKeyboardPoint(POINT* at);
+void ForgetScreenKeyboardPoint();
 // The top left corners of an on-screen keyboard of the size given and of
 // the dialog's window (empty: no dialog) on the monitor.
 struct ScreenKeyboardPlaces {

@@ -1,6 +1,7 @@
 // The host's touch-screen flag and on-screen keyboard. Every call is
 // recorded in a journal that tests read; with a window system the keyboard
 // also shows as a window (Init shows it, Select with a negative kind hides it).
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,7 @@ void JournalScreenCall(const std::string& entry) {
 
 void HostScreenKeyboardInit(int mode) {
   Record("Init", mode);
+  ForgetScreenKeyboardPoint();
   ScreenKeyboardWindow(true);
 }
 void HostScreenKeyboardPlace(int place) {
@@ -35,6 +37,10 @@ void HostScreenKeyboardPlace(int place) {
 }
 void HostSelectScreenKeyboard(int kind) {
   Record("Select", kind);
+  if (kind >= 0 && Settings().echoBoxes) {
+    std::printf("[klawiatura ekranowa nr %d]\n", kind);
+    std::fflush(stdout);
+  }
   if (kind < 0) ScreenKeyboardWindow(false);
 }
 

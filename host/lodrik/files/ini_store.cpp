@@ -378,11 +378,16 @@ const char* HostIniFolder() {
 
 namespace lodrik {
 
+// A choice of stay scripted for one folder's stays means nothing among
+// another folder's: the queue goes with the folder.
 void HostTestSetDataFolder(const char* folder) {
-  std::lock_guard guard(g_mutex);
-  Settings().dataFolder = folder ? folder : ".";
-  Settings().iniFolder = Settings().dataFolder;
-  g_open.clear();
+  {
+    std::lock_guard guard(g_mutex);
+    Settings().dataFolder = folder ? folder : ".";
+    Settings().iniFolder = Settings().dataFolder;
+    g_open.clear();
+  }
+  ClearStayChoices();
 }
 
 }  // namespace lodrik

@@ -140,6 +140,11 @@ int HostTestPutHotelStay(int number, int room, int32_t reservation, const char* 
   return WriteHostRegister(kStayRegister, stays) ? 0 : -1;
 }
 
+void ClearStayChoices() {
+  std::lock_guard lock(g_mutex);
+  g_stayChoices.clear();
+}
+
 void HostTestScriptStayChoice(int number) {
   std::lock_guard lock(g_mutex);
   g_stayChoices.push_back(number);
