@@ -44,12 +44,22 @@ class TcpSink {
   int Port() const { return port_; }
   // Everything received on every connection so far; waits a moment for
   // the last bytes to arrive. A sender that has already closed may still
-  // wait in the backlog: `connections` says how many to wait for.
+  // wait in the backlog: `connections` says how many to wait for. At the
+  // least one whole round of the sink's poll passes with nothing waiting
+  // (no connection to accept, no bytes to read) after the call, so what a
+  // sender that has ended wrote is all in.
   std::string Received(size_t atLeast = 0, int connections = 0) {
+    int quietAtStart;
+    {
+      std::lock_guard lock(mutex_);
+      quietAtStart = quietRounds_;
+    }
     for (int i = 0; i < 500; ++i) {
       {
         std::lock_guard lock(mutex_);
-        if (received_.size() >= atLeast && connections_ >= connections && connections_ == closed_) break;
+        if (received_.size() >= atLeast && connections_ >= connections && connections_ == closed_ &&
+            quietRounds_ > quietAtStart + 1)
+          break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -68,7 +78,12 @@ class TcpSink {
       std::vector<pollfd> p{{fd_, POLLIN, 0}};
       if (reads_)
         for (int c : clients) p.push_back({c, POLLIN, 0});
-      if (::poll(p.data(), p.size(), 20) <= 0) continue;
+      const int ready = ::poll(p.data(), p.size(), 20);
+      if (ready == 0) {
+        std::lock_guard lock(mutex_);
+        ++quietRounds_;
+      }
+      if (ready <= 0) continue;
       for (size_t i = 1; i < p.size(); ++i) {
         if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char b[65536];
@@ -99,6 +114,7 @@ class TcpSink {
   std::mutex mutex_;
   std::string received_;
   int connections_ = 0, closed_ = 0;
+  int quietRounds_ = 0;  // polls that timed out with nothing waiting
   std::thread thread_;
 };
 
