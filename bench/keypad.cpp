@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "module/order_window/keypad_search.h"
+#include "module/order_lists/keypad_search.h"
 #include "module/products/product_catalogue.h"
 
 namespace {

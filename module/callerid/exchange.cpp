@@ -16,7 +16,7 @@
 #include "module/callerid/device_thread.h"
 #include "module/callerid/settings.h"
 #include "module/core/binding.h"
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 #include "module/core/log.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"

@@ -15,7 +15,7 @@
 #include "module/callerid/modem_decoder.h"
 #include "module/callerid/settings.h"
 #include "module/core/binding.h"
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/login/login_reader.h"

@@ -15,7 +15,7 @@
 #include "hostapi/mazovia.h"
 #include "module/core/malloc_mesora.h"
 #include "module/core/shared_files.h"
-#include "module/core/windows_text.h"
+#include "module/texts/windows_text.h"
 #include "module/handheld/booking.h"
 #include "module/handheld/exports.h"
 #include "module/handheld/order_lines.h"

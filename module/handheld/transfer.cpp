@@ -15,7 +15,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
-#include "module/core/refusal_tally.h"
+#include "module/texts/refusal_tally.h"
 #include "module/core/settings_store.h"
 #include "module/core/shared_files.h"
 #include "module/handheld/settings.h"

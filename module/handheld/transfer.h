@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hostapi/mazovia.h"
-#include "module/core/refusal_tally.h"
+#include "module/texts/refusal_tally.h"
 
 namespace mesora {
 

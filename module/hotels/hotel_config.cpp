@@ -18,7 +18,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/core/log.h"
-#include "module/core/password_scramble.h"
+#include "module/texts/password_scramble.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"

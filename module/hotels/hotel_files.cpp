@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hostapi/host_slots.h"
-#include "module/core/windows_text.h"
+#include "module/texts/windows_text.h"
 #include "module/inc/trace.h"
 
 namespace mesora {

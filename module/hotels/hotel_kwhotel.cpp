@@ -28,7 +28,7 @@
 #include "hostapi/mazovia.h"
 #include "module/hotels/hotel_kwhotel.h"
 #include "module/hotels/hotel_files.h"
-#include "module/core/decimal_text.h"
+#include "module/texts/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/shared_files.h"

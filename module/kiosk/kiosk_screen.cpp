@@ -22,7 +22,7 @@
 #include "module/inc/run_dialog.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "hostapi/trubek.h"
 #include "module/order_window/user_programs.h"
 #include "module/kiosk/kiosk_dialogs.h"

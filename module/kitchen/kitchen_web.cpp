@@ -13,7 +13,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
-#include "module/core/password_scramble.h"
+#include "module/texts/password_scramble.h"
 #include "module/core/settings_store.h"
 #include "module/inc/host_edge.h"
 #include "module/inc/text_field.h"

@@ -8,7 +8,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 #include "module/operators/operator_chooser.h"
 #include "module/screen/choice_lists.h"
 #include "module/core/log.h"

@@ -10,7 +10,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 #include "module/core/log.h"
 #include "module/inc/trace.h"
 

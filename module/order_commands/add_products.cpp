@@ -16,7 +16,7 @@
 #include "module/inc/trace.h"
 #include "module/buttons/order_commands.h"
 #include "module/order_window/order_input.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/product_panel.h"
 #include "module/orders/sets.h"
 #include "module/order_window/user_programs.h"

@@ -14,7 +14,7 @@
 #include "module/inc/order_records.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

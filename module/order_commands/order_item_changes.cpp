@@ -18,7 +18,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/order_window/order_input.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/orders/sets.h"
 #include "module/order_commands/storno_reason.h"
 #include "module/order_window/user_programs.h"

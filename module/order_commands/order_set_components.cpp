@@ -7,7 +7,7 @@
 
 #include "hostapi/dialogs.h"
 #include "module/inc/trace.h"
-#include "module/order_window/components_chooser.h"
+#include "module/order_lists/components_chooser.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

@@ -20,7 +20,7 @@
 #include "module/buttons/order_captions.h"
 #include "module/buttons/order_commands.h"
 #include "module/order_window/order_input.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/user_programs.h"
 #include "module/inc/table_button_state.h"
 #include "module/order_window/order_window.h"

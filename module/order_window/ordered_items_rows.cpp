@@ -12,7 +12,7 @@
 #include "hostapi/trubek.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/orders/sets.h"
 #include "module/order_window/zamowienie2.h"
 

@@ -10,7 +10,7 @@
 #include "hostapi/dialogs.h"
 #include "module/buttons/group_buttons.h"
 #include "module/buttons/product_buttons.h"
-#include "module/order_window/keypad_search.h"
+#include "module/order_lists/keypad_search.h"
 
 namespace mesora {
 

@@ -32,7 +32,7 @@
 #include "module/inc/trace.h"
 #include "module/orders/id_dok_zamowienia.h"
 #include "module/orders/order_document.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

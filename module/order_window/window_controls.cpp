@@ -17,7 +17,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/screen/text_entry.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/product_panel.h"
 #include "module/order_window/zamowienie2.h"
 

@@ -12,7 +12,7 @@
 #include "module/core/messages.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/order_window/zamowienie2.h"
 
 namespace mesora {

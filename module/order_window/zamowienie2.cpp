@@ -10,7 +10,7 @@
 #include "module/floor/stoliki.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 
 namespace mesora {
 namespace {

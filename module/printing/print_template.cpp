@@ -12,7 +12,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
-#include "module/core/decimal_text.h"
+#include "module/texts/decimal_text.h"
 #include "module/core/log.h"
 #include "module/core/registers.h"
 #include "module/inc/money.h"

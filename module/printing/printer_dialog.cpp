@@ -14,7 +14,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 #include "module/screen/custom_background.h"
 #include "module/screen/screen_state_guard.h"
 #include "module/core/log.h"

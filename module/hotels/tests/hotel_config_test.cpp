@@ -9,7 +9,7 @@
 #include "hostapi/mazovia.h"
 #include "module/hotels/hotel.h"
 #include "module/hotels/tests/hotel_fixture.h"
-#include "module/core/password_scramble.h"
+#include "module/texts/password_scramble.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hostapi/host_slots.h"
 #include "module/billing/tests/closing_fixture.h"
 #include "module/kiosk/kiosk_dialogs.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/kiosk/kiosk_layout.h"
 #include "module/kiosk/kiosk_screen.h"
 #include "module/inc/run_dialog.h"

@@ -14,7 +14,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/core/log.h"
-#include "module/core/password_scramble.h"
+#include "module/texts/password_scramble.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/kitchen/kitchen_web.h"

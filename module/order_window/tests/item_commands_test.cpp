@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "module/printing/tests/printer_peers.h"
-#include "module/order_window/item_info.h"
+#include "module/order_lists/item_info.h"
 #include "module/order_window/tests/product_adding_fixture.h"
 
 namespace mesora::test {

@@ -7,7 +7,7 @@
 
 #include "hostapi/host_slots.h"
 #include "module/order_commands/move_items.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/order_window/zamowienie2.h"
 

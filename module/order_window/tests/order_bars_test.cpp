@@ -13,7 +13,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/buttons/button_bars.h"
-#include "module/order_window/keypad_search.h"
+#include "module/order_lists/keypad_search.h"
 #include "module/buttons/order_commands.h"
 #include "module/buttons/product_buttons.h"
 #include "module/products/product_catalogue.h"

@@ -513,7 +513,7 @@ TEST_F(OrderWindow, ScanOnlyEntryWipesSlowTyping) {
 }  // namespace mesora::test
 
 #include "module/core/register_catalogue.h"
-#include "module/order_window/components_chooser.h"
+#include "module/order_lists/components_chooser.h"
 
 namespace mesora::test {
 namespace {

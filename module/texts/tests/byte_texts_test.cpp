@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 
 namespace mesora {
 namespace {

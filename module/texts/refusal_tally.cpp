@@ -1,4 +1,4 @@
-#include "module/core/refusal_tally.h"
+#include "module/texts/refusal_tally.h"
 
 #include "hostapi/host_slots.h"
 #include "module/core/log.h"

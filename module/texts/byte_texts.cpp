@@ -1,4 +1,4 @@
-#include "module/core/byte_texts.h"
+#include "module/texts/byte_texts.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 
 #include "hostapi/dialogs.h"
 #include "module/inc/order_records.h"
-#include "module/order_window/tick_lists.h"
+#include "module/order_lists/tick_lists.h"
 #include "module/products/product_catalogue.h"
 
 namespace mesora {

@@ -1,6 +1,6 @@
 // The ordered-items list: its cells, their texts and colours, and the
 // unit-name match.
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The set-components chooser (template 32183).
-#include "module/order_window/components_chooser.h"
+#include "module/order_lists/components_chooser.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/order_window/item_info.h"
+#include "module/order_lists/item_info.h"
 #include "module/orders/tests/order_fixture.h"
 
 namespace mesora::test {

@@ -1,5 +1,5 @@
 // The tick lists of the add-ons and set-components choosers.
-#include "module/order_window/tick_lists.h"
+#include "module/order_lists/tick_lists.h"
 
 #include <cstdio>
 #include <cstring>

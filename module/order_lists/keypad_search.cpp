@@ -1,6 +1,6 @@
 // The keypad search of the product panel: the keypad table, matching, the
 // completion of "*" and the filtered lists per group.
-#include "module/order_window/keypad_search.h"
+#include "module/order_lists/keypad_search.h"
 
 #include <algorithm>
 #include <array>

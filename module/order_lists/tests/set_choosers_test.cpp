@@ -12,8 +12,8 @@
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/settings_store.h"
-#include "module/order_window/add_ons_chooser.h"
-#include "module/order_window/components_chooser.h"
+#include "module/order_lists/add_ons_chooser.h"
+#include "module/order_lists/components_chooser.h"
 #include "module/orders/tests/order_fixture.h"
 #include "platform/canvas.h"
 

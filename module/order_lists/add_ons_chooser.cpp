@@ -1,5 +1,5 @@
 // The add-ons chooser of an ordered product (template 32188).
-#include "module/order_window/add_ons_chooser.h"
+#include "module/order_lists/add_ons_chooser.h"
 
 #include <cstdio>
 #include <new>

@@ -1,6 +1,6 @@
 // The information windows of an order line and of a product, and the
 // zeroing of a product's stock from the product's window.
-#include "module/order_window/item_info.h"
+#include "module/order_lists/item_info.h"
 
 #include <algorithm>
 #include <cstring>

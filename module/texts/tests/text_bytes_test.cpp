@@ -8,8 +8,8 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/trubek.h"
-#include "module/core/decimal_text.h"
-#include "module/core/windows_text.h"
+#include "module/texts/decimal_text.h"
+#include "module/texts/windows_text.h"
 
 namespace mesora {
 namespace {

@@ -1,4 +1,4 @@
-#include "module/core/decimal_text.h"
+#include "module/texts/decimal_text.h"
 
 #include <charconv>
 #include <cmath>

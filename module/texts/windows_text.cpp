@@ -1,4 +1,4 @@
-#include "module/core/windows_text.h"
+#include "module/texts/windows_text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "module/core/password_scramble.h"
+#include "module/texts/password_scramble.h"
 
 #include <climits>
 

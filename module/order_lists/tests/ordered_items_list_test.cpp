@@ -12,7 +12,7 @@
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
-#include "module/order_window/ordered_items_list.h"
+#include "module/order_lists/ordered_items_list.h"
 #include "module/orders/sets.h"
 #include "module/orders/tests/order_fixture.h"
 #include "module/orders/tests/world_catalogue.h"

@@ -11,7 +11,7 @@
 #include "hostapi/dialogs.h"
 #include "hostapi/sortsearch.h"
 #include "module/core/opcje.h"
-#include "module/order_window/tick_lists.h"
+#include "module/order_lists/tick_lists.h"
 #include "module/products/product_records.h"
 
 namespace mesora {
