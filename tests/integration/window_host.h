@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_picture.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/window_state.h"
+#include "tests/support/window_state.h"
 #include "demo_copy.h"
 #include "window_picture.h"
 

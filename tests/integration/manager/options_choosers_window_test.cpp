@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_host.h"
 #include "window_picture.h"

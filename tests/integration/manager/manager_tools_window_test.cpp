@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "walk_peers.h"
 #include "window_host.h"

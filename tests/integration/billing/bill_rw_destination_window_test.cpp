@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "hostapi/document_records.h"
 #include "walk_peers.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "platform/canvas.h"
 #include "platform/picture_files.h"

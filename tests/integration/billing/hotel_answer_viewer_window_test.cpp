@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_host.h"
 #include "window_picture.h"

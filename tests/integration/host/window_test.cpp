@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "host_run.h"
 
 namespace {

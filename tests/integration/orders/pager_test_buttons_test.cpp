@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "../support/tcp_sink.h"
-#include "../support/xvfb.h"
+#include "tests/support/tcp_sink.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "host_run.h"
 #include "window_host.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "host_run.h"
 #include "window_host.h"

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "host/lodrik/core/lodrik.h"
 #include "hostapi/document_records.h"

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "tests/support/tcp_sink.h"
 #include "window_host.h"
@@ -194,7 +194,7 @@ TEST(KioskCustomer, ACustomerPaysByCardGetsTheReceiptAndTheOrderIsMailed) {
   ASSERT_TRUE(devices.Ready());
   const fs::path peers = devices.folder;
   const fs::path maildir = peers / "maildir";
-  const Peer mail({"/usr/bin/python3", MESORA_SOURCE_DIR "/tests/integration/kiosk_mail_peer.py", maildir.string(),
+  const Peer mail({"/usr/bin/python3", MESORA_SOURCE_DIR "/tests/integration/kiosk/kiosk_mail_peer.py", maildir.string(),
                    "kiosk@localhost", "tajne-27"},
                   true);
   ASSERT_TRUE(mail.Running());

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_host.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "host_run.h"
 #include "tests/support/private_cups.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_host.h"
 #include "window_road.h"

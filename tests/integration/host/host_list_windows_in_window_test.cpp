@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "host_run.h"
 
 namespace {

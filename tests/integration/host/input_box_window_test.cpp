@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/xvfb.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "window_host.h"
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "../support/window_state.h"
-#include "../support/xvfb.h"
+#include "tests/support/window_state.h"
+#include "tests/support/xvfb.h"
 #include "demo_copy.h"
 #include "hostapi/document_records.h"
 #include "tests/support/tcp_sink.h"
