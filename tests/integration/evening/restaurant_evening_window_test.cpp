@@ -86,6 +86,12 @@ TEST(RestaurantEveningWindow, TheFirstStepsPlayedByClicksReachTheKitchenAndTheBa
   // asks the PIN on the number pad.
   const std::string start = WindowNamed("^Mesora - Restauracja$");
   ASSERT_FALSE(start.empty()) << "no start screen";
+  // The kitchen's station fills the screen; on a loaded machine it may
+  // open after the start screen and lie over it. With no window manager
+  // to bring the waiters' station to the front when it is clicked, the
+  // person brings it there first.
+  ASSERT_FALSE(WindowNamed("^Mesora - KUCHNIA$").empty()) << "no kitchen screen";
+  Shell("xdotool windowraise " + start);
   const std::string pad = ActUntil("^Podaj pin operatora$", [&] { Click(start, 220, 515); });
   ASSERT_FALSE(pad.empty());
   Key(pad, "type --delay 40 1111");
