@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,7 +128,11 @@ class Drain {
 
 constexpr int kTcpBytes = 100 * 1024;
 
+// A driver that hands the printer its bytes one at a time: each write is
+// with the kernel when it returns, so its floor is as many one-byte sends
+// (the whole text in one send is shown beside it).
 void BM_TcpPrinterOneByteChunks(benchmark::State& state) {
+  state.SetLabel("floor BM_Floor_TcpPrinterOneByteChunks,BM_Floor_TcpPrinterOneSend");
   Drain drain;
   HostDevicePortSetup(5, 9600, 3, 0, "127.0.0.1", 5, drain.Port());
   if (HostDevicePortOpen() != 0) std::abort();
@@ -139,14 +144,35 @@ void BM_TcpPrinterOneByteChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpPrinterOneByteChunks);
 
-void BM_Floor_TcpPrinterOneByteChunks(benchmark::State& state) {
-  Drain drain;
+int ConnectedToDrain(const Drain& drain) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(drain.Port()));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+  // As the printer's port does: each write goes out at once, not held back
+  // to be sent with the next.
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+void BM_Floor_TcpPrinterOneByteChunks(benchmark::State& state) {
+  Drain drain;
+  const int fd = ConnectedToDrain(drain);
+  const std::string data(kTcpBytes, 'x');
+  for (auto _ : state)
+    for (int i = 0; i < kTcpBytes; ++i)
+      if (::send(fd, data.data() + i, 1, 0) != 1) std::abort();
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() * kTcpBytes);
+}
+BENCHMARK(BM_Floor_TcpPrinterOneByteChunks);
+
+void BM_Floor_TcpPrinterOneSend(benchmark::State& state) {
+  Drain drain;
+  const int fd = ConnectedToDrain(drain);
   const std::string data(kTcpBytes, 'x');
   for (auto _ : state)
     for (size_t done = 0; done < data.size();) {
@@ -157,7 +183,7 @@ void BM_Floor_TcpPrinterOneByteChunks(benchmark::State& state) {
   ::close(fd);
   state.SetBytesProcessed(state.iterations() * kTcpBytes);
 }
-BENCHMARK(BM_Floor_TcpPrinterOneByteChunks);
+BENCHMARK(BM_Floor_TcpPrinterOneSend);
 
 std::vector<uint8_t> PrintOut() {
   // Text with a control code every 40 bytes, as a print-out has.
