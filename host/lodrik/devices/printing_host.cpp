@@ -154,24 +154,20 @@ bool FillLoneField(char* buffer, const char* value, const char* fieldStart, cons
     if (!ShortNumber(buffer + after + 1, e, &width, &end)) return false;
     if (end != e && *end == ',' && !ShortNumber(end + 1, e, &alignment, &end)) return false;
   }
-  // The shaped value, cut to the buffer.
-  FilledText out{buffer, limit - 1, 0};
-  if (width <= 0) {
-    out.Append(value, valueLength);
-  } else {
-    const size_t w = std::min(static_cast<size_t>(width), limit);
-    if (valueLength >= w) {
-      out.Append(value, w);
-    } else {
-      const size_t pad = w - valueLength;
-      const size_t before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
-      out.Spaces(before);
-      out.Append(value, valueLength);
-      out.Spaces(pad - before);
-    }
+  // The shaped value, cut to the buffer: the value alone, its beginning,
+  // or the value within spaces to the width.
+  size_t length = valueLength, before = 0;
+  if (width > 0) {
+    length = std::min(static_cast<size_t>(width), limit);
+    const size_t pad = length > valueLength ? length - valueLength : 0;
+    before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
   }
-  buffer[out.Kept()] = 0;
-  *result = out.length >= limit ? -1 : 1;
+  const size_t kept = std::min(length, limit - 1);
+  const size_t shown = std::min(valueLength, kept - std::min(before, kept));
+  if (shown < kept) std::memset(buffer, ' ', kept);
+  std::memcpy(buffer + std::min(before, kept), value, shown);
+  buffer[kept] = 0;
+  *result = length >= limit ? -1 : 1;
   return true;
 }
 
