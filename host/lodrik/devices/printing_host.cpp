@@ -65,7 +65,7 @@ struct FilledText {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Number over [p, e) where it is a run of at most 17 digits followed by
+// Number over [p, e) where it is a run of at most 18 digits followed by
 // no digit: strtol's value without a copy of the text.
 bool ShortNumber(const char* p, const char* e, long* n, const char** end) {
   long v = 0;
