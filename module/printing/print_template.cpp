@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -107,42 +108,75 @@ struct Work {
   const PrintContextRecord* context;
   const LocalPrinterRecord* printer;
   CGrupyTowaroweDlaGastro* groups;
-  std::string takeaway, delayTime, printerList;
+  const char* takeaway = "";
+  char delayTime[8] = {};
+  char printerList[40] = {};
 };
+
+// A value text goes into a buffer of the work buffer's size: a field is
+// filled within that size, so no more of a value ever shows.
+constexpr size_t kValueRoom = kWorkSize - 1;
+
+size_t PutBytes(char* out, const char* p, size_t n) {
+  n = std::min(n, kValueRoom);
+  std::memcpy(out, p, n);
+  out[n] = 0;
+  return n;
+}
+size_t PutText(char* out, const char* text, size_t size) { return PutBytes(out, text, strnlen(text, size)); }
+size_t PutString(char* out, const std::string& s) { return PutBytes(out, s.data(), s.size()); }
+// A text of the context as it stands when it ends within its size, else
+// its copy that ends there.
+const char* Text(const char* text, size_t size, char* out) {
+  if (std::memchr(text, 0, size)) return text;
+  PutBytes(out, text, size);
+  return out;
+}
+#define TEXT(field) Text(c.field, sizeof c.field, out)
 
 // A number as printf's "%g" (precision < 0) or "%.<precision>f" writes it
 // into 64 bytes (cut to 63 characters).
-std::string F(int precision, double v) {
-  char b[400];
+size_t PutNumber(char* out, int precision, double v) {
+  constexpr size_t kShown = 63;
+  char* const last = out + 400;  // room for any double written fixed
   // The common amounts straight: "%.Nf" (PutFixed) and "%g" of a whole
   // number of at most six digits.
   const double a = std::fabs(v);
+  char* end;
   if (precision >= 0 && precision <= 6) {
-    return std::string(b, static_cast<size_t>(std::min<ptrdiff_t>(PutFixed(b, b + sizeof b, v, precision) - b, 63)));
+    end = PutFixed(out, last, v, precision);
   } else if (precision < 0 && a < 1e6 && a == std::floor(a)) {
-    char* p = b;
+    char* p = out;
     if (std::signbit(v)) *p++ = '-';
-    p = std::to_chars(p, b + sizeof b, static_cast<long>(a)).ptr;
-    return std::string(b, static_cast<size_t>(p - b));
+    end = std::to_chars(p, last, static_cast<long>(a)).ptr;
+  } else {
+    const auto r = precision < 0 ? std::to_chars(out, last, v, std::chars_format::general, 6)
+                                 : std::to_chars(out, last, v, std::chars_format::fixed, precision);
+    if (r.ec == std::errc()) {
+      end = r.ptr;
+    } else {
+      if (precision < 0) std::snprintf(out, 64, "%g", v);
+      else std::snprintf(out, 64, "%.*f", precision, v);
+      return std::strlen(out);
+    }
   }
-  const auto r = precision < 0 ? std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6)
-                               : std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, precision);
-  if (r.ec == std::errc()) return std::string(b, std::min<size_t>(static_cast<size_t>(r.ptr - b), 63));
-  if (precision < 0) std::snprintf(b, 64, "%g", v);
-  else std::snprintf(b, 64, "%.*f", precision, v);
-  return b;
+  const size_t n = std::min(static_cast<size_t>(end - out), kShown);
+  out[n] = 0;
+  return n;
 }
-std::string D(const char* format, int v) {
-  char b[32];
-  std::snprintf(b, sizeof b, format, v);
-  return b;
+// "%d", and "%0<width>d" with width > 0.
+size_t PutInt(char* out, long v, int width = 0) {
+  char digits[24];
+  const unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  for (size_t shown = n + (v < 0); shown < static_cast<size_t>(width); ++shown) *p++ = '0';
+  std::memcpy(p, digits, n);
+  p += n;
+  *p = 0;
+  return static_cast<size_t>(p - out);
 }
-std::string D(int v) {
-  char b[16];
-  return std::string(b, static_cast<size_t>(std::to_chars(b, b + sizeof b, v).ptr - b));
-}
-std::string T(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-#define TEXT(field) T(c.field, sizeof c.field)
 
 int LowestLevelNumber(int mask) {
   for (int i = 0; i < 10; ++i)
@@ -150,104 +184,113 @@ int LowestLevelNumber(int mask) {
   return 1;
 }
 
-std::string PaymentText(int word) {
-  char out[256] = {};
+size_t PaymentText(char* out, int word) {
+  char text[256] = {};
   int16_t w = static_cast<int16_t>(word);
-  HostFormatFieldValue(out, 0, &w, 151);
-  return T(out, sizeof out);
+  HostFormatFieldValue(text, 0, &w, 151);
+  return PutText(out, text, sizeof text);
 }
 
-// The value text of a field of the vocabulary (index into kFields).
-std::string FieldValue(int field, const Work& w) {
+// The value text of a field of the vocabulary (index into kFields): made in
+// out (kWorkSize bytes), or a text of the context as it stands.
+const char* FieldValue(int field, const Work& w, char* out) {
   const PrintContextRecord& c = *w.context;
+  auto put = [out](size_t) { return static_cast<const char*>(out); };
   switch (field) {
-    case 0: return "";
+    case 0: return put(PutBytes(out, "", 0));
     case 1: return TEXT(name);
     case 2: return TEXT(symbol);
-    case 3: return F(-1, c.quantity);
-    case 4: return F(-1, c.previousQuantity);
-    case 5: return F(-1, c.increase);
-    case 6: return F(2, c.price);
-    case 7: return F(2, c.value);
+    case 3: return put(PutNumber(out, -1, c.quantity));
+    case 4: return put(PutNumber(out, -1, c.previousQuantity));
+    case 5: return put(PutNumber(out, -1, c.increase));
+    case 6: return put(PutNumber(out, 2, c.price));
+    case 7: return put(PutNumber(out, 2, c.value));
     case 8: return TEXT(unit);
-    case 9: return F(2, c.vatRate);
-    case 10: return D(c.warehouse);
+    case 9: return put(PutNumber(out, 2, c.vatRate));
+    case 10: return put(PutInt(out, c.warehouse));
     case 11: return TEXT(date);
     case 12: return TEXT(time);
-    case 13: return D("%04d", c.orderNumber);
+    case 13: return put(PutInt(out, c.orderNumber, 4));
     case 14: return TEXT(operatorName);
-    case 15: return D(c.operatorNumber);
-    case 16: return D(c.hall);
-    case 17: return D(c.table);
-    case 18: return F(2, c.increaseValue);
+    case 15: return put(PutInt(out, c.operatorNumber));
+    case 16: return put(PutInt(out, c.hall));
+    case 17: return put(PutInt(out, c.table));
+    case 18: return put(PutNumber(out, 2, c.increaseValue));
     case 19: return TEXT(notes);
-    case 20: return F(2, c.orderTotal);
-    case 21: return F(4, c.exchangeRate / 10000.0);
-    case 22: return F(2, c.priceInCurrency);
-    case 23: return F(2, c.valueInCurrency);
-    case 24: return F(2, c.totalInCurrency);
+    case 20: return put(PutNumber(out, 2, c.orderTotal));
+    case 21: return put(PutNumber(out, 4, c.exchangeRate / 10000.0));
+    case 22: return put(PutNumber(out, 2, c.priceInCurrency));
+    case 23: return put(PutNumber(out, 2, c.valueInCurrency));
+    case 24: return put(PutNumber(out, 2, c.totalInCurrency));
     case 25: return TEXT(customerName);
     case 26: return TEXT(customerAddress);
     case 27: return TEXT(customerPhone);
     case 28: return TEXT(customerNotes);
-    case 29: return D(c.driver);
+    case 29: return put(PutInt(out, c.driver));
     case 30: return TEXT(tableDescription);
-    case 31: return w.takeaway;
-    case 32: return D(c.delayMinutes);
-    case 33: return w.delayTime;
-    case 34: return F(-1, c.quantityInList / 1000.0);
+    case 31: return put(PutBytes(out, w.takeaway, std::strlen(w.takeaway)));
+    case 32: return put(PutInt(out, c.delayMinutes));
+    case 33: return put(PutText(out, w.delayTime, sizeof w.delayTime));
+    case 34: return put(PutNumber(out, -1, c.quantityInList / 1000.0));
     case 35: return TEXT(orderDescription);
-    case 36: return D(c.group);
+    case 36: return put(PutInt(out, c.group));
     case 37: {
       const char* name = w.groups && c.group >= 0 && c.group <= 450 ? w.groups->GroupName(c.group) : nullptr;
-      return name ? std::string(name) : std::string();
+      return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
     }
-    case 38: return D(LowestLevelNumber(c.priceLevelMask));
-    case 39: return F(2, c.listPrice);
-    case 40: return F(2, c.listValue);
-    case 41: return F(-1, c.discountPercent);
-    case 42: return F(2, c.discountValue);
-    case 43: return F(2, c.totalDiscount);
+    case 38: return put(PutInt(out, LowestLevelNumber(c.priceLevelMask)));
+    case 39: return put(PutNumber(out, 2, c.listPrice));
+    case 40: return put(PutNumber(out, 2, c.listValue));
+    case 41: return put(PutNumber(out, -1, c.discountPercent));
+    case 42: return put(PutNumber(out, 2, c.discountValue));
+    case 43: return put(PutNumber(out, 2, c.totalDiscount));
     case 44: {
-      char b[32];
-      if (c.subCourse) std::snprintf(b, sizeof b, "%d/%d", c.course, c.subCourse + 1);
-      else std::snprintf(b, sizeof b, "%d", c.course);
-      return b;
+      size_t n = PutInt(out, c.course);
+      if (c.subCourse) {
+        out[n++] = '/';
+        PutInt(out + n, c.subCourse + 1);
+      }
+      return out;
     }
-    case 45: return c.multiplier ? F(3, c.multiplier / 1000.0) : std::string();
-    case 46: return D(c.zone);
-    case 47: return PaymentText(c.declaredPayment);
-    case 48: return D(c.room);
-    case 49: return D(c.guests);
-    case 50: return F(2, c.zonePrice);
+    case 45: return put(c.multiplier ? PutNumber(out, 3, c.multiplier / 1000.0) : PutBytes(out, "", 0));
+    case 46: return put(PutInt(out, c.zone));
+    case 47: return put(PaymentText(out, c.declaredPayment));
+    case 48: return put(PutInt(out, c.room));
+    case 49: return put(PutInt(out, c.guests));
+    case 50: return put(PutNumber(out, 2, c.zonePrice));
     case 51: return TEXT(zoneName);
     case 52: return TEXT(startDate);
     case 53: return TEXT(startTime);
-    case 54: return w.printer ? T(w.printer->name, sizeof w.printer->name) : std::string();
-    case 55: return w.printerList;
+    case 54: return put(w.printer ? PutText(out, w.printer->name, sizeof w.printer->name) : PutBytes(out, "", 0));
+    case 55: return put(PutText(out, w.printerList, sizeof w.printerList));
     case 56: case 57: case 58: case 59: {
       const int style = field - 56;
       char number[16];
       std::snprintf(number, sizeof number, "%4d", c.orderNumber);
-      return BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512);
+      return put(PutString(out, BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512)));
     }
-    case 60: return F(-1, std::fabs(c.cancelledQuantity));
-    case 61: return GetCachedComputerName() ? std::string(GetCachedComputerName()) : std::string();
-    case 62: return D(HostBaseStationNumber());
-    case 63: return F(2, c.ticketIncreaseTotal);
-    case 64: return VatFrameText(c.vat, 512);
+    case 60: return put(PutNumber(out, -1, std::fabs(c.cancelledQuantity)));
+    case 61: {
+      const char* name = GetCachedComputerName();
+      return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
+    }
+    case 62: return put(PutInt(out, HostBaseStationNumber()));
+    case 63: return put(PutNumber(out, 2, c.ticketIncreaseTotal));
+    case 64: return put(PutString(out, VatFrameText(c.vat, 512)));
     case 65: return TEXT(deliveryHour);
     case 66: return TEXT(deliveryDay);
-    case 67: return F(2, c.tip);
-    case 68: return F(2, c.orderTotal + c.tip);
-    case 69:
-      return c.deliveryKind == 1   ? std::string("DOSTAWA DO DOMU")
-             : c.deliveryKind == 2 ? std::string("ODBIÓR WŁASNY"_mz)
-             : c.deliveryKind == 3 ? std::string("NA MIEJSCU")
-                                   : std::string();
-    case 70: return PaymentText(c.executedPayment);
-    case 71: return c.orderFlags & 0x10 ? std::string("**INTERNETOWE**") : std::string();
-    default: return "";
+    case 67: return put(PutNumber(out, 2, c.tip));
+    case 68: return put(PutNumber(out, 2, c.orderTotal + c.tip));
+    case 69: {
+      const std::string_view kind = c.deliveryKind == 1   ? std::string_view("DOSTAWA DO DOMU")
+                                    : c.deliveryKind == 2 ? std::string_view("ODBIÓR WŁASNY"_mz)
+                                    : c.deliveryKind == 3 ? std::string_view("NA MIEJSCU")
+                                                          : std::string_view("");
+      return put(PutBytes(out, kind.data(), kind.size()));
+    }
+    case 70: return put(PaymentText(out, c.executedPayment));
+    case 71: return put(c.orderFlags & 0x10 ? PutBytes(out, "**INTERNETOWE**", 15) : PutBytes(out, "", 0));
+    default: return put(PutBytes(out, "", 0));
   }
 }
 
@@ -257,8 +300,59 @@ int FindField(std::string_view name) {
   return -1;
 }
 
+// What the host's tables gave within one print: the exchange rate and the
+// VAT rates of the codes met so far. A print goes through its lines in
+// order after its header; a template without lines (a header, separator or
+// footer), other lines or another context, or a line not after the last
+// one begins another print, which asks the host again.
+class PrintRates {
+ public:
+  void Begin(const PrintContextRecord* context, const OrderItemRecord* lines, int index) {
+    if (context != context_ || lines != lines_ || index <= lastIndex_) Forget();
+    context_ = context;
+    lines_ = lines;
+    lastIndex_ = index;
+  }
+  void Forget() {
+    context_ = nullptr;
+    lines_ = nullptr;
+    lastIndex_ = -1;
+    haveCurrency_ = false;
+    vatCount_ = 0;
+  }
+  double Vat(int code) {
+    for (int i = 0; i < vatCount_; ++i)
+      if (vatCodes_[i] == code) return vatRates_[i];
+    const double rate = HostVatRate(code);
+    if (vatCount_ < kVatKept) {
+      vatCodes_[vatCount_] = code;
+      vatRates_[vatCount_++] = rate;
+    }
+    return rate;
+  }
+  double Currency() {
+    if (!haveCurrency_) {
+      currency_ = HostCurrencyRate();
+      haveCurrency_ = true;
+    }
+    return currency_;
+  }
+
+ private:
+  static constexpr int kVatKept = 8;
+  const PrintContextRecord* context_ = nullptr;
+  const OrderItemRecord* lines_ = nullptr;
+  int lastIndex_ = -1;
+  bool haveCurrency_ = false;
+  double currency_ = 0;
+  int vatCount_ = 0;
+  int vatCodes_[kVatKept] = {};
+  double vatRates_[kVatKept] = {};
+};
+
 // Copies the current line into the context.
-void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int index, int lineCount) {
+void TakeLine(PrintContextRecord* c, Work* w, PrintRates* rates, const OrderItemRecord* lines, int index,
+              int lineCount) {
   const OrderItemRecord& l = lines[index];
   std::memcpy(c->name, l.Nazwa, 120);
   c->name[120] = 0;
@@ -269,7 +363,7 @@ void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int 
   c->quantity = l.Ilosc / 1000.0;
   c->price = l.CenaBrutto / 10000.0;
   c->value = l.WartoscBrutto / 10000.0;
-  c->vatRate = HostVatRate(l.Vat);
+  c->vatRate = rates->Vat(l.Vat);
   c->warehouse = l.NrMag;
   c->group = l.Grupa;
   c->previousQuantity = l.IloscKuchnia / 1000.0;
@@ -281,7 +375,7 @@ void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int 
   c->increaseValue = c->increase * c->price;
   std::memcpy(c->notes, l.Uwagi, 40);
   c->notes[40] = 0;
-  c->exchangeRate = HostCurrencyRate();
+  c->exchangeRate = rates->Currency();
   const double rate = c->exchangeRate;
   auto convert = [rate](double amount) { return rate > kZero ? amount * 10000.0 / rate : 0.0; };
   c->priceInCurrency = convert(c->price);
@@ -299,9 +393,10 @@ void TakeLine(PrintContextRecord* c, Work* w, const OrderItemRecord* lines, int 
     int h = 0, m = 0, s = 0;
     std::sscanf(l.Godz, "%d:%d:%d", &h, &m, &s);
     const int at = ((h * 3600 + m * 60 + s + l.MinutaWpisu * 60) % 86400 + 86400) % 86400;
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d:%02d", at / 3600, at / 60 % 60);
-    w->delayTime = b;
+    const int hours = at / 3600, minutes = at / 60 % 60;
+    const char time[] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+                         static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), 0};
+    std::memcpy(w->delayTime, time, sizeof time);
   }
   if (l.Data[0] && l.Godz[0]) {
     std::memcpy(c->startDate, l.Data, 9);
@@ -371,15 +466,29 @@ const PrintFieldName* PrintFieldNames(int* count) {
 
 namespace {
 
+// Whether the text holds a letter of the module's code page (a byte from
+// 0x80), eight bytes at a time.
+bool HasModuleLetters(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return (any & 0x8080808080808080ull) != 0;
+}
+
 // ConvertForPrinter without its trace frame (the expansion of a template
 // converts each piece of it), appended to out.
 void AppendConverted(std::string* out_, std::string_view text, const LocalPrinterRecord* printer,
                      bool resolveSequences) {
   std::string& out = *out_;
   // Only the module's own letters (the bytes from 0x80) change.
-  if (std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ==
-      text.end())
-    return void(out.append(text));
+  if (!HasModuleLetters(text)) return void(out.append(text));
   const int standard = printer ? printer->polishStandard : 1;
   if (standard == 0 || standard == 5 || standard == 6) {
     for (unsigned char c : text) {
@@ -582,6 +691,7 @@ struct TemplatePiece {
   enum Kind { kLiteral, kField, kInclude } kind = kLiteral;
   int field = -1;
   std::string text;   // literal: the template's text; field: "$[...]$"; include: the path
+  std::string start;  // field: its beginning, "$[" and the name
   std::string bytes;  // a literal without letters of the code page: its bytes, for any printer
   bool plain = false; // bytes holds the literal's bytes
 };
@@ -649,29 +759,66 @@ void ParseTemplate(ParsedTemplate* t) {
     piece.kind = TemplatePiece::kField;
     piece.field = field;
     piece.text = source.substr(open, std::min(close + 2 - open, kWorkSize - 1));
+    piece.start = std::string("$[") + kFields[field].name;
     pieces.push_back(std::move(piece));
     at = close + 2;
   }
   flushLiteral();
 }
 
-// The pieces of a template text: the thread keeps the last few parsed (a
-// print goes through its header, line and footer templates over and over).
-const ParsedTemplate& TemplateOf(std::string_view source) {
-  constexpr size_t kKept = 8;
-  thread_local std::vector<ParsedTemplate> kept;
-  thread_local uint64_t uses = 0;
+// The text of one expansion, grown as it needs and kept for the next.
+class ExpandedText {
+ public:
+  const char* data() const { return data_.get(); }
+  size_t size() const { return used_; }
+  void clear() { used_ = 0; }
+  // Room for n more bytes at the end.
+  char* Room(size_t n) {
+    if (n > capacity_ - used_) {
+      const size_t capacity = std::max({used_ + n, 2 * capacity_, size_t{4096}});
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      if (used_) std::memcpy(grown.get(), data_.get(), used_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + used_;
+  }
+  void Took(size_t n) { used_ += n; }
+  void Append(const char* p, size_t n) {
+    if (n) std::memcpy(Room(n), p, n);
+    used_ += n;
+  }
+  void Append(const std::string& s) { Append(s.data(), s.size()); }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t used_ = 0, capacity_ = 0;
+};
+
+// What a thread keeps between expansions: the last few templates parsed (a
+// print goes through its header, line and footer templates over and over),
+// the text of the last expansion as room for the next, the print's rates.
+struct ExpansionState {
+  static constexpr size_t kKept = 8;
+  std::vector<ParsedTemplate> kept;
+  uint64_t uses = 0;
+  ExpandedText out;
+  PrintRates rates;
+};
+
+// The pieces of a template text.
+const ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
   ParsedTemplate* oldest = nullptr;
-  for (ParsedTemplate& t : kept) {
+  for (ParsedTemplate& t : state->kept) {
     if (t.source == source) {
-      t.used = ++uses;
+      t.used = ++state->uses;
       return t;
     }
     if (!oldest || t.used < oldest->used) oldest = &t;
   }
-  ParsedTemplate& t = kept.size() < kKept ? kept.emplace_back() : *oldest;
+  ParsedTemplate& t = state->kept.size() < ExpansionState::kKept ? state->kept.emplace_back() : *oldest;
   t.source.assign(source);
-  t.used = ++uses;
+  t.used = ++state->uses;
   ParseTemplate(&t);
   return t;
 }
@@ -683,43 +830,59 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
                         CGrupyTowaroweDlaGastro* groups) {
   MESORA_TRACE(-41035);
   if (!spool) return -1;
-  Work w{context, printer, groups, {}, {}, {}};
-  if (lines && index >= 0) TakeLine(context, &w, lines, index, lineCount);
-  for (int p = 0; p < 12; ++p)
-    if (context->printerMask & (1 << p)) w.printerList += std::to_string(p + 1) + ",";
+  thread_local ExpansionState state;
+  Work w{context, printer, groups};
+  if (lines && index >= 0) {
+    state.rates.Begin(context, lines, index);
+    TakeLine(context, &w, &state.rates, lines, index, lineCount);
+  } else {
+    state.rates.Forget();
+  }
+  for (int p = 0, n = 0; p < 12 && context->printerMask; ++p) {
+    if (!(context->printerMask & (1 << p))) continue;
+    n += static_cast<int>(PutInt(w.printerList + n, p + 1));
+    w.printerList[n++] = ',';
+    w.printerList[n] = 0;
+  }
 
-  const ParsedTemplate& parsed = TemplateOf(std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  const ParsedTemplate& parsed =
+      TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
   // The expansion goes into the thread's text, kept between expansions.
-  thread_local std::string kept;
-  std::string out;
-  out.swap(kept);
+  ExpandedText& out = state.out;
   out.clear();
+  std::string aside;  // the rarer pieces: converted letters, an include
   for (const TemplatePiece& piece : parsed.pieces) {
     switch (piece.kind) {
       case TemplatePiece::kLiteral:
-        if (piece.plain) out += piece.bytes;
-        else out += LiteralBytes(piece.text, printer);
+        if (piece.plain) out.Append(piece.bytes);
+        else out.Append(LiteralBytes(piece.text, printer));
         break;
       case TemplatePiece::kInclude:
-        AppendInclude(&out, piece.text);
+        aside.clear();
+        AppendInclude(&aside, piece.text);
+        out.Append(aside);
         break;
       case TemplatePiece::kField: {
-        char buffer[kWorkSize];
-        std::memcpy(buffer, piece.text.data(), piece.text.size());
-        buffer[piece.text.size()] = 0;
-        const std::string value = FieldValue(piece.field, w);
-        char start[32] = "$[";
-        std::memcpy(start + 2, kFields[piece.field].name, std::strlen(kFields[piece.field].name) + 1);  // names of under 16 letters
-        HostFillTemplateField(buffer, value.c_str(), start, "]$", static_cast<int>(kWorkSize));
-        AppendConverted(&out, std::string_view(buffer, strnlen(buffer, kWorkSize)), printer, true);
+        // Filled at the text's end, then in the printer's letters.
+        char* at = out.Room(kWorkSize);
+        std::memcpy(at, piece.text.c_str(), piece.text.size() + 1);
+        char value[kWorkSize];
+        HostFillTemplateField(at, FieldValue(piece.field, w, value), piece.start.c_str(), "]$",
+                              static_cast<int>(kWorkSize));
+        const std::string_view filled(at, strnlen(at, kWorkSize));
+        if (!HasModuleLetters(filled)) {
+          out.Took(filled.size());
+          break;
+        }
+        aside.clear();
+        AppendConverted(&aside, filled, printer, true);
+        out.Append(aside);
         break;
       }
     }
   }
-  int written = 0;
-  if (!out.empty()) written = std::fwrite(out.data(), 1, out.size(), spool) == out.size() ? static_cast<int>(out.size()) : -1;
-  kept.swap(out);
-  return written;
+  if (!out.size()) return 0;
+  return std::fwrite(out.data(), 1, out.size(), spool) == out.size() ? static_cast<int>(out.size()) : -1;
 }
 
 void FillPrintContextTotals(PrintContextRecord* c, const OrderItemRecord* const* lists, const int* counts,

@@ -31,9 +31,6 @@ bool IsNameChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Appends the value shaped by the parameter text between the name and the
-// end; a width is taken at most as the buffer's size (the result is cut to
-// it).
 // strtol(p, end, 10), with a run of a few digits read straight.
 long Number(const char* p, const char** end) {
   long n = 0;
@@ -49,9 +46,48 @@ long Number(const char* p, const char** end) {
   return n;
 }
 
-void AppendShaped(std::string* out, std::string_view value, std::string_view parameters, size_t limit) {
-  if (parameters.empty() || parameters[0] != ',') return void(out->append(value));
-  // The parameters end at the field's end: a copy with its zero.
+// The filled text, made within the buffer's size: what goes past the last
+// byte before the zero is counted, not kept.
+struct FilledText {
+  char* data;
+  size_t room;    // bytes that may be kept (the buffer's size less its zero)
+  size_t length;  // bytes made, kept or not
+  void Append(const char* p, size_t n) {
+    if (length < room) std::memcpy(data + length, p, std::min(n, room - length));
+    length += n;
+  }
+  void Spaces(size_t n) {
+    if (length < room) std::memset(data + length, ' ', std::min(n, room - length));
+    length += n;
+  }
+  size_t Kept() const { return std::min(length, room); }
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Number over [p, e) where it is a run of at most 18 digits followed by
+// no digit: strtol's value without a copy of the text.
+bool ShortNumber(const char* p, const char* e, long* n, const char** end) {
+  long v = 0;
+  const char* q = p;
+  while (q < e && IsDigit(*q) && q - p < 18) v = v * 10 + (*q++ - '0');
+  if (q == p || (q < e && IsDigit(*q))) return false;
+  *n = v;
+  *end = q;
+  return true;
+}
+
+// The width and the alignment of the parameter text after the name (its
+// leading comma included).
+void Shape(std::string_view parameters, long* width, long* alignment) {
+  const char* const e = parameters.data() + parameters.size();
+  const char* end = nullptr;
+  *alignment = 0;
+  if (ShortNumber(parameters.data() + 1, e, width, &end)) {
+    if (end == e || *end != ',') return;
+    if (ShortNumber(end + 1, e, alignment, &end)) return;
+  }
+  // Anything else as strtol reads it, from a copy that ends at the field's end.
   char text[64];
   std::string copy;
   const char* p;
@@ -63,18 +99,76 @@ void AppendShaped(std::string* out, std::string_view value, std::string_view par
     copy.assign(parameters);
     p = copy.c_str() + 1;
   }
-  const char* end = nullptr;
-  const long width = Number(p, &end);
-  long alignment = 0;
-  if (end && *end == ',') alignment = Number(end + 1, &end);
-  if (width <= 0) return void(out->append(value));
+  *width = Number(p, &end);
+  *alignment = 0;
+  if (end && *end == ',') *alignment = Number(end + 1, &end);
+}
+
+// Appends the value shaped by the parameter text between the name and the
+// end; a width is taken at most as the buffer's size (the result is cut to
+// it).
+void AppendShaped(FilledText* out, std::string_view value, std::string_view parameters, size_t limit) {
+  if (parameters.empty() || parameters[0] != ',') return out->Append(value.data(), value.size());
+  long width, alignment;
+  Shape(parameters, &width, &alignment);
+  if (width <= 0) return out->Append(value.data(), value.size());
   const size_t w = std::min(static_cast<size_t>(width), limit);
-  if (value.size() >= w) return void(out->append(value.substr(0, w)));
+  if (value.size() >= w) return out->Append(value.data(), w);
   const size_t pad = w - value.size();
   const size_t before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
-  out->append(before, ' ');
-  out->append(value);
-  out->append(pad - before, ' ');
+  out->Spaces(before);
+  out->Append(value.data(), value.size());
+  out->Spaces(pad - before);
+}
+
+// A buffer that holds one field alone, as a template's pieces are filled,
+// filled in place: "<fieldStart>" with parameters then "<fieldEnd>" and
+// the buffer's end. Answers false, touching nothing, for any other buffer
+// (or parameters other than a width and an alignment of plain digits, or
+// a value within the buffer); the general fill then does it.
+bool FillLoneField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, size_t limit,
+                   int* result) {
+  size_t after = 0;
+  for (; fieldStart[after]; ++after)
+    if (after >= limit || buffer[after] != fieldStart[after]) return false;
+  if (after >= limit || IsNameChar(buffer[after])) return false;
+  // The parameters run to the first end, "]$" (another end: the general
+  // fill); none holds a '$'.
+  if (fieldEnd[0] != ']' || fieldEnd[1] != '$' || fieldEnd[2]) return false;
+  size_t close = after;
+  for (;; ++close) {
+    if (close + 2 >= limit) return false;
+    const char c = buffer[close];
+    if (c == ']' && buffer[close + 1] == '$') break;
+    if (!c || c == '$') return false;
+  }
+  const size_t rest = close + 2;
+  if (buffer[rest]) return false;
+  const size_t valueLength = std::strlen(value);
+  const auto from = reinterpret_cast<uintptr_t>(value), at = reinterpret_cast<uintptr_t>(buffer);
+  if (from + valueLength >= at && from < at + limit) return false;
+  long width = 0, alignment = 0;
+  if (close > after && buffer[after] == ',') {
+    const char* end = nullptr;
+    const char* const e = buffer + close;
+    if (!ShortNumber(buffer + after + 1, e, &width, &end)) return false;
+    if (end != e && *end == ',' && !ShortNumber(end + 1, e, &alignment, &end)) return false;
+  }
+  // The shaped value, cut to the buffer: the value alone, its beginning,
+  // or the value within spaces to the width.
+  size_t length = valueLength, before = 0;
+  if (width > 0) {
+    length = std::min(static_cast<size_t>(width), limit);
+    const size_t pad = length > valueLength ? length - valueLength : 0;
+    before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
+  }
+  const size_t kept = std::min(length, limit - 1);
+  const size_t shown = std::min(valueLength, kept - std::min(before, kept));
+  if (shown < kept) std::memset(buffer, ' ', kept);
+  std::memcpy(buffer + std::min(before, kept), value, shown);
+  buffer[kept] = 0;
+  *result = length >= limit ? -1 : 1;
+  return true;
 }
 
 }  // namespace
@@ -100,40 +194,45 @@ int HostResolveEscapes(char* text) {
 
 int HostFillTemplateField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size) {
   if (!buffer || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0) return 0;
-  const std::string_view text(buffer, strnlen(buffer, static_cast<size_t>(size)));
+  const size_t limit = static_cast<size_t>(size);
+  if (int filled; FillLoneField(buffer, value ? value : "", fieldStart, fieldEnd, limit, &filled)) return filled;
+  const std::string_view text(buffer, strnlen(buffer, limit));
   const std::string_view start(fieldStart), end(fieldEnd), v(value ? value : "");
-  // The text is made in the thread's work text, kept between calls.
-  thread_local std::string work;
-  std::string out;
-  out.swap(work);
-  out.clear();
+  size_t found = text.find(start);
+  if (found == std::string_view::npos && text.size() < limit) return 0;  // nothing to fill: the buffer stands as it is
+  // The text is made beside the buffer (on the stack for the sizes the
+  // templates use) and copied back.
+  char local[4096];
+  char* made = local;
+  if (limit > sizeof local) {
+    thread_local std::vector<char> large;
+    if (large.size() < limit) large.resize(limit);
+    made = large.data();
+  }
+  FilledText out{made, limit - 1, 0};
   int filled = 0;
   size_t at = 0;
-  for (;;) {
-    const size_t found = text.find(start, at);
-    if (found == std::string_view::npos) break;
+  for (; found != std::string_view::npos; found = text.find(start, at)) {
     const size_t after = found + start.size();
     const size_t close = text.find(end, after);
     // The name goes on: another field with this beginning; or not one
     // field: an end of another.
     if (close == std::string_view::npos || (after < text.size() && IsNameChar(text[after])) ||
         text.substr(after, close - after).find("$[") != std::string_view::npos) {
-      out.append(text, at, after - at);
+      out.Append(text.data() + at, after - at);
       at = after;
       continue;
     }
-    out.append(text, at, found - at);
-    AppendShaped(&out, v, text.substr(after, close - after), static_cast<size_t>(size));
+    out.Append(text.data() + at, found - at);
+    AppendShaped(&out, v, text.substr(after, close - after), limit);
     at = close + end.size();
     ++filled;
   }
-  out.append(text, at, std::string_view::npos);
-  const bool cut = out.size() >= static_cast<size_t>(size);
-  const size_t n = cut ? static_cast<size_t>(size) - 1 : out.size();
-  std::memcpy(buffer, out.data(), n);
+  out.Append(text.data() + at, text.size() - at);
+  const size_t n = out.Kept();
+  std::memcpy(buffer, made, n);
   buffer[n] = 0;
-  work.swap(out);
-  return cut ? -1 : filled;
+  return out.length >= limit ? -1 : filled;
 }
 
 int HostPlainLetter(int character, int, int) {

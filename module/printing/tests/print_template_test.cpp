@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -161,6 +162,10 @@ TEST_F(Templates, EachTextExpandsAsWrittenWhateverCameBefore) {
       {"x\\x41" + l + "$[Nazwa]$", 3, "xA\xb3Zupa"},
       {"$[Nieznane$[Nazwa]$", 1, "$[NieznaneZupa"},
       {"a$[Ilosc,4,1]$b", 1, "a 1.5b"},
+      // One field in other templates, each with its own parameters.
+      {"[$[Cena,9,1]$]", 1, "[    12.35]"},
+      {"$[Cena]$|$[Cena,3,0]$|$[Cena,8,2]$", 1, "12.35|12.| 12.35  "},
+      {"$[Nazwa,6,1]$$[Nazwa, 3]$$[Nazwa,+5,1]$$[Nazwa,,1]$", 1, "  ZupaZup ZupaZupa"},
   };
   char text[256];
   for (int round = 0; round < 3; ++round) {
@@ -176,6 +181,54 @@ TEST_F(Templates, EachTextExpandsAsWrittenWhateverCameBefore) {
       EXPECT_EQ(Expand(text), std::to_string(i) + ":" + std::string(size_t(i % 4), ' ') + ".");
     }
   }
+  // A template changed in its place between prints, to the same length and
+  // to another: each print shows the text it then holds.
+  std::snprintf(text, sizeof text, "%s", "$[Nazwa,6,1]$|");
+  EXPECT_EQ(Expand(text, &line), "  Zupa|");
+  text[8] = '5';
+  EXPECT_EQ(Expand(text, &line), " Zupa|");
+  text[10] = '0';
+  EXPECT_EQ(Expand(text, &line), "Zupa |");
+  std::snprintf(text, sizeof text, "%s", "$[Nazwa]$");
+  EXPECT_EQ(Expand(text, &line), "Zupa");
+  text[2] = 'X';
+  EXPECT_EQ(Expand(text, &line), "$[Xazwa]$");
+}
+
+TEST_F(Templates, EachPrintTakesTheHostsRatesAsTheyThenAre) {
+  // The VAT rate of each line's code and the exchange rate, for the lines of
+  // one print and again for the next print.
+  const char* before = std::getenv("ORVANTA_CURRENCY_RATE");
+  const std::string kept = before ? before : "";
+  OrderItemRecord lines[3] = {Line("a", 1000, 0), Line("b", 1000, 0), Line("c", 1000, 0)};
+  lines[1].Vat = 1;
+  lines[2].Vat = 8;
+  for (OrderItemRecord& l : lines) l.CenaBrutto = 100000;
+  const char* header = "$[Kurs]$;";
+  const char* item = "$[Kurs]$ $[CenEuro]$ $[PTU]$;";
+  auto print = [&](bool withHeader, std::initializer_list<int> indexes) {
+    std::string out;
+    FILE* f = std::tmpfile();
+    if (withHeader) ExpandPrintTemplate(f, &context_, &printer_, nullptr, -1, header, 0, nullptr);
+    for (int i : indexes) ExpandPrintTemplate(f, &context_, &printer_, lines, i, item, 3, nullptr);
+    std::rewind(f);
+    char b[512];
+    out.assign(b, std::fread(b, 1, sizeof b, f));
+    std::fclose(f);
+    return out;
+  };
+  ::setenv("ORVANTA_CURRENCY_RATE", "40000", 1);
+  EXPECT_EQ(print(true, {0, 1, 2}), "0.0000;4.0000 2.50 23.00;4.0000 2.50 8.00;4.0000 2.50 0.00;");
+  ::setenv("ORVANTA_CURRENCY_RATE", "50000", 1);
+  EXPECT_EQ(print(true, {0, 2}), "4.0000;5.0000 2.00 23.00;5.0000 2.00 0.00;") << "a header shows the last line's rate";
+  // Lines from the start again without a header, or other lines, are
+  // another print too.
+  ::setenv("ORVANTA_CURRENCY_RATE", "20000", 1);
+  EXPECT_EQ(print(false, {1, 2}), "2.0000 5.00 8.00;2.0000 5.00 0.00;");
+  ::setenv("ORVANTA_CURRENCY_RATE", "10000", 1);
+  EXPECT_EQ(Expand(item, &lines[2], 1), "1.0000 10.00 0.00;");
+  if (before) ::setenv("ORVANTA_CURRENCY_RATE", kept.c_str(), 1);
+  else ::unsetenv("ORVANTA_CURRENCY_RATE");
 }
 
 TEST_F(Templates, TotalsOfTheOrder) {
