@@ -63,8 +63,12 @@ bool FieldHas(const char (&field)[N], const char* text) {
 // begins with its only '#': a text that begins with '#' can occur only at
 // its start, any other only after it.
 bool HashTextHas(const char* shown, const char* text, size_t length) {
-  if (text[0] == '#') return std::strncmp(shown, text, length) == 0;
-  return std::strstr(shown + 1, text) != nullptr;
+  if (text[0] != '#') return std::strstr(shown + 1, text) != nullptr;
+  // Both begin with '#'; the shown text ends at its NUL, which no
+  // character of the text equals.
+  for (size_t i = 1; i < length; ++i)
+    if (shown[i] != text[i]) return false;
+  return true;
 }
 
 // "#%.2f" of `stored` / 10000 into `out` (room for 400 characters), as
@@ -312,23 +316,29 @@ int CListaZamknietych::CompareSearch(const void* key, const void* record) {
   return CompareSort(key, record);
 }
 
+namespace {
+// Whether row y may follow row x as CompareSort orders them, looking at
+// each row's texts once (`xCanonical` carried from the row before).
+bool FollowsInOrder(CListaZamknietych& list, const ClosedBillRecord& x, bool xCanonical, const ClosedBillRecord& y,
+                    bool yCanonical) {
+  if (xCanonical && yCanonical) {
+    const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
+    return (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
+  }
+  return list.CompareSort(&x, &y) <= 0;
+}
+}  // namespace
+
 void CListaZamknietych::SortList() {
   MESORA_TRACE(-24005);
   if (rows.size() < 2) return;
   // Records are appended as they arise, so the register is nearly always in
-  // order already: a pass that finds it so spares the sort. It compares as
-  // CompareSort does, looking at each row's texts once.
+  // order already: a pass that finds it so spares the sort.
   bool ordered = true;
   bool before = CanonicalMoment(rows[0]);
   for (size_t i = 1; i < rows.size() && ordered; ++i) {
     const bool now = CanonicalMoment(rows[i]);
-    const ClosedBillRecord &x = rows[i - 1], &y = rows[i];
-    if (before && now) {
-      const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
-      ordered = (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
-    } else {
-      ordered = CompareSort(&x, &y) <= 0;
-    }
+    ordered = FollowsInOrder(*this, rows[i - 1], before, rows[i], now);
     before = now;
   }
   if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
@@ -361,6 +371,10 @@ int CListaZamknietych::LoadList() {
   int32_t count = 0;
   OpenRegisterFile(&file, GASTRO_RACHUNKI_ZAMKNIETE, name, descriptor, &count);
   if (!file.IsOpen()) return -4;
+  // Whether the rows run in order, told as each is appended (while its
+  // bytes are at hand): the register nearly always is, and then no pass
+  // over the rows and no sort follows.
+  bool ordered = true;
   try {
     // Every record listed: the rows take their room once.
     if (shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0)
@@ -371,13 +385,32 @@ int CListaZamknietych::LoadList() {
     // and the records after it are still listed.
     constexpr int32_t kBatch = 512;
     const void* seen[kBatch];
+    // The last row's date and time are kept aside: the rows' own memory is
+    // only written here, never read back.
+    bool lastCanonical = false;
+    char lastMoment[16];
+    auto append = [&](const ClosedBillRecord& r) {
+      const bool canonical = CanonicalMoment(r);
+      if (ordered && !rows.empty()) {
+        if (canonical && lastCanonical) {
+          const int byDate = std::memcmp(lastMoment, r.DataZamkniecia, 8);
+          ordered = (byDate != 0 ? byDate : std::memcmp(lastMoment + 8, r.GodzZamkniecia, 8)) <= 0;
+        } else {
+          ordered = FollowsInOrder(*this, rows.back(), lastCanonical, r, canonical);
+        }
+      }
+      std::memcpy(lastMoment, r.DataZamkniecia, 8);
+      std::memcpy(lastMoment + 8, r.GodzZamkniecia, 8);
+      rows.push_back(r);  // the array grows geometrically
+      lastCanonical = canonical;
+    };
     for (int32_t i = 0; i < count;) {
       const int32_t want = std::min(kBatch, count - i);
       const int32_t have = HostViewRegisterRecords(file.Get(), nullptr, i, want, descriptor, seen);
       if (have > 0) {
         for (int32_t k = 0; k < have; ++k) {
           const auto& r = *static_cast<const ClosedBillRecord*>(seen[k]);
-          if (Matches(r)) rows.push_back(r);  // the array grows geometrically
+          if (Matches(r)) append(r);
         }
         i += have;
         continue;
@@ -388,7 +421,7 @@ int CListaZamknietych::LoadList() {
           ++unreadable;
           continue;
         }
-        if (Matches(r)) rows.push_back(r);
+        if (Matches(r)) append(r);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -398,7 +431,7 @@ int CListaZamknietych::LoadList() {
   }
   if (unreadable > 0)
     ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów"_mz, unreadable, count);
-  SortList();
+  if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
   return static_cast<int>(rows.size());
 }
 

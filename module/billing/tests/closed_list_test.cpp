@@ -159,6 +159,34 @@ TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
   }
 }
 
+// A register in order but for one record, wherever it stands against the
+// stretches the list reads at a time (a record at the start of one is
+// compared with the last of the one before), is listed sorted, each record
+// once.
+TEST_F(ClosedList, OneRecordOutOfOrderIsSortedInWhereverItStands) {
+  constexpr int kCount = 1100;
+  for (int out : {1, 511, 512, 513, 1024, kCount - 1}) {
+    SCOPED_TRACE(out);
+    std::vector<ClosedBillRecord> bills;
+    for (int i = 0; i < kCount; ++i) {
+      ClosedBillRecord r = Bill(1 + i, 10);
+      std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "%02d:%02d:%02d", 1 + i / 3600, i / 60 % 60, i % 60);
+      if (i == out) std::strcpy(r.GodzZamkniecia, "00:00:01");
+      bills.push_back(r);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), kCount));
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    ASSERT_EQ(l.LoadList(), kCount);
+    std::vector<int> expected{1 + out};
+    for (int i = 0; i < kCount; ++i)
+      if (i != out) expected.push_back(1 + i);
+    EXPECT_EQ(Orders(l), expected);
+  }
+}
+
 TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
   // Rows in a block of their own past a few megabytes: every record, in
   // order, and a load again gives the same.
