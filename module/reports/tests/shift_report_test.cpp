@@ -293,12 +293,12 @@ TEST_F(ShiftReport, AnotherStationsChangesBetweenTheReadAndTheMarks) {
   ASSERT_EQ(after.size(), size_t(kNewBill));
   int marked = 0;
   for (const ClosedBillRecord& b : after) {
-    const bool touched = b.IdentDok == kNewBill || std::find(std::begin(changed), std::end(changed), b.IdentDok) !=
-                                                       std::end(changed);
-    SCOPED_TRACE(b.IdentDok);
+    const int ident = b.IdentDok;
+    const bool touched = ident == kNewBill || std::find(std::begin(changed), std::end(changed), ident) != std::end(changed);
+    SCOPED_TRACE(ident);
     ASSERT_EQ(b.FlagiRaportu & 0x02, touched ? 0 : 0x02);
     ASSERT_EQ(+b.NrRaportuZmiany, touched ? 0 : shift);
-    if (touched && b.IdentDok != kNewBill) ASSERT_EQ(double{b.Wartosc}, 7 * kZl);
+    if (touched && ident != kNewBill) ASSERT_EQ(double{b.Wartosc}, 7 * kZl);
     marked += (b.FlagiRaportu & 0x02) != 0;
   }
   EXPECT_EQ(marked, kBills - int(std::size(changed)));
@@ -306,7 +306,7 @@ TEST_F(ShiftReport, AnotherStationsChangesBetweenTheReadAndTheMarks) {
   ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
   std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, 7.0 * std::size(changed) + 3);
   EXPECT_NE(Report().find(line), std::string::npos) << Report();
-  for (const ClosedBillRecord& b : Stored()) ASSERT_EQ(b.FlagiRaportu & 0x02, 0x02) << b.IdentDok;
+  for (const ClosedBillRecord& b : Stored()) ASSERT_EQ(b.FlagiRaportu & 0x02, 0x02) << +b.IdentDok;
 }
 
 }  // namespace
