@@ -58,9 +58,10 @@ void BM_ClosedBillsCurrentShift(benchmark::State& state) {
   Load(state, kShiftCurrent, "");
 }
 // Every record is listed, so the load copies 616 MB of records into the
-// browser's rows (whole records by the browser's interface), fresh memory
-// the kernel faults in and clears, in huge pages where it can; the floor
-// reads the file through one 1 MB buffer.
+// browser's rows (whole records by the browser's interface), the block
+// the list before it left where the kernel has not taken it back, else
+// fresh memory the kernel faults in and clears, in huge pages where it
+// can; the floor reads the file through one 1 MB buffer.
 void BM_ClosedBillsAllShifts(benchmark::State& state) {
   state.SetLabel("floor BM_Floor_ClosedBillsRead");
   Load(state, kShiftAll, "");

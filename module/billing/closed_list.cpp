@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -55,6 +59,53 @@ bool FieldHas(const char (&field)[N], const char* text) {
   return std::string_view(field, strnlen(field, N)).find(text) != std::string_view::npos;
 }
 
+// Whether `text` (of `length` characters) occurs in `shown`, a text that
+// begins with its only '#': a text that begins with '#' can occur only at
+// its start, any other only after it.
+bool HashTextHas(const char* shown, const char* text, size_t length) {
+  if (text[0] != '#') return std::strstr(shown + 1, text) != nullptr;
+  // Both begin with '#'; the shown text ends at its NUL, which no
+  // character of the text equals.
+  for (size_t i = 1; i < length; ++i)
+    if (shown[i] != text[i]) return false;
+  return true;
+}
+
+// "#%.2f" of `stored` / 10000 into `out` (room for 400 characters), as
+// printf writes it in the C locale the program runs in. A whole number of
+// hundredths well inside the double's exact range (as amounts are stored)
+// is written from its integer: the quotient's double lies within far less
+// than half a hundredth of it, so printf rounds to exactly those digits.
+void AmountSearchText(double stored, char* out) {
+  out[0] = '#';
+  constexpr double kExact = 1e14;
+  if (stored > -kExact && stored < kExact && stored != 0 && std::trunc(stored / 100) * 100 == stored) {
+    const int64_t hundredths = static_cast<int64_t>(stored / 100);
+    uint64_t u = hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    char digits[24];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u || n < 3);  // at least "0" before the point and two after
+    char* o = out + 1;
+    if (hundredths < 0) *o++ = '-';
+    while (n > 2) *o++ = digits[--n];
+    *o++ = '.';
+    *o++ = digits[1];
+    *o++ = digits[0];
+    *o = 0;
+    return;
+  }
+  const double value = stored / 10000.0;
+  if (std::isfinite(value)) {
+    const auto made = std::to_chars(out + 1, out + 399, value, std::chars_format::fixed, 2);
+    *made.ptr = 0;
+  } else {
+    std::snprintf(out + 1, 399, "%.2f", value);
+  }
+}
+
 // The search texts of a record, as the list shows them. Made without a
 // block or a formatting call per record: the shown date comes from the
 // host once per run of records of the same day (the register is in time
@@ -73,6 +124,7 @@ bool RecordHasText(const ClosedBillRecord& r, const char* text) {
     std::memcpy(lastDate, stored, sizeof stored);
   }
   if (std::strstr(shownDate, text)) return true;
+  const size_t length = std::strlen(text);
   char order[16];
   {
     // "#%04d": at least four characters, the sign among them.
@@ -91,20 +143,12 @@ bool RecordHasText(const ClosedBillRecord& r, const char* text) {
     while (n) *o++ = digits[--n];
     *o = 0;
   }
-  if (std::strstr(order, text)) return true;
+  if (HashTextHas(order, text, length)) return true;
   if (FieldHas(r.NrDok, text)) return true;
   if (FieldHas(r.NrDok2, text)) return true;
-  const double value = r.Wartosc / 10000.0;
   char shown[400];
-  shown[0] = '#';
-  if (std::isfinite(value)) {
-    // As printf's "%.2f" in the C locale, which the program runs in.
-    const auto made = std::to_chars(shown + 1, shown + sizeof shown - 1, value, std::chars_format::fixed, 2);
-    *made.ptr = 0;
-  } else {
-    std::snprintf(shown + 1, sizeof shown - 1, "%.2f", value);
-  }
-  return std::strstr(shown, text) != nullptr;
+  AmountSearchText(r.Wartosc, shown);
+  return HashTextHas(shown, text, length);
 }
 
 // A stored text as one list cell: control characters (a "\r" would start
@@ -125,21 +169,75 @@ std::string KindName(int16_t kind) {
 
 }  // namespace
 
+namespace {
+// The large blocks of rows handed out, with their lengths, and the one
+// kept after its list closed: the next list of as many rows takes it
+// again instead of having the kernel fault in and clear fresh pages. The
+// kept block's pages are given back to the kernel to take whenever it
+// needs memory (it then hands them out cleared again, as fresh ones).
+struct LargeRowBlocks {
+  std::mutex mutex;
+  std::vector<std::pair<void*, size_t>> handedOut;
+  void* kept = nullptr;
+  size_t keptBytes = 0;
+};
+LargeRowBlocks& RowBlocks() {
+  static LargeRowBlocks* blocks = new LargeRowBlocks;  // outlives every list
+  return *blocks;
+}
+constexpr size_t kHugePage = size_t(2) << 20;
+}  // namespace
+
 void* AllocateClosedRows(size_t bytes) {
-  constexpr size_t kHuge = size_t(2) << 20;
   void* p = nullptr;
-  if (bytes >= 4 * kHuge) {
-    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    p = std::aligned_alloc(kHuge, rounded);
-    if (p) ::madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: refused, the pages stay small
-  } else {
-    p = std::malloc(bytes ? bytes : 1);
+  if (bytes >= 4 * kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    LargeRowBlocks& blocks = RowBlocks();
+    std::lock_guard<std::mutex> lock(blocks.mutex);
+    // The kept block serves a list that needs at least half of it.
+    if (blocks.kept && blocks.keptBytes >= rounded && blocks.keptBytes / 2 <= rounded) {
+      p = blocks.kept;
+      blocks.handedOut.emplace_back(p, blocks.keptBytes);
+      blocks.kept = nullptr;
+      blocks.keptBytes = 0;
+      return p;
+    }
+    p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: refused, the pages stay small
+    try {
+      blocks.handedOut.emplace_back(p, rounded);
+    } catch (...) {
+      std::free(p);
+      throw;
+    }
+    return p;
   }
+  p = std::malloc(bytes ? bytes : 1);
   if (!p) throw std::bad_alloc();
   return p;
 }
 
-void FreeClosedRows(void* p) noexcept { std::free(p); }
+void FreeClosedRows(void* p) noexcept {
+  if (!p) return;
+  LargeRowBlocks& blocks = RowBlocks();
+  std::lock_guard<std::mutex> lock(blocks.mutex);
+  for (size_t i = 0; i < blocks.handedOut.size(); ++i) {
+    if (blocks.handedOut[i].first != p) continue;
+    const size_t bytes = blocks.handedOut[i].second;
+    blocks.handedOut.erase(blocks.handedOut.begin() + static_cast<std::ptrdiff_t>(i));
+    if (bytes < blocks.keptBytes) {
+      std::free(p);
+      return;
+    }
+    std::free(blocks.kept);
+    blocks.kept = p;
+    blocks.keptBytes = bytes;
+    ::madvise(p, bytes, MADV_FREE);
+    return;
+  }
+  std::free(p);
+}
 
 MarkedDocument MarkOf(const ClosedBillRecord& r) {
   MESORA_TRACE(-24021);
@@ -218,23 +316,29 @@ int CListaZamknietych::CompareSearch(const void* key, const void* record) {
   return CompareSort(key, record);
 }
 
+namespace {
+// Whether row y may follow row x as CompareSort orders them, looking at
+// each row's texts once (`xCanonical` carried from the row before).
+bool FollowsInOrder(CListaZamknietych& list, const ClosedBillRecord& x, bool xCanonical, const ClosedBillRecord& y,
+                    bool yCanonical) {
+  if (xCanonical && yCanonical) {
+    const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
+    return (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
+  }
+  return list.CompareSort(&x, &y) <= 0;
+}
+}  // namespace
+
 void CListaZamknietych::SortList() {
   MESORA_TRACE(-24005);
   if (rows.size() < 2) return;
   // Records are appended as they arise, so the register is nearly always in
-  // order already: a pass that finds it so spares the sort. It compares as
-  // CompareSort does, looking at each row's texts once.
+  // order already: a pass that finds it so spares the sort.
   bool ordered = true;
   bool before = CanonicalMoment(rows[0]);
   for (size_t i = 1; i < rows.size() && ordered; ++i) {
     const bool now = CanonicalMoment(rows[i]);
-    const ClosedBillRecord &x = rows[i - 1], &y = rows[i];
-    if (before && now) {
-      const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
-      ordered = (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
-    } else {
-      ordered = CompareSort(&x, &y) <= 0;
-    }
+    ordered = FollowsInOrder(*this, rows[i - 1], before, rows[i], now);
     before = now;
   }
   if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
@@ -267,6 +371,10 @@ int CListaZamknietych::LoadList() {
   int32_t count = 0;
   OpenRegisterFile(&file, GASTRO_RACHUNKI_ZAMKNIETE, name, descriptor, &count);
   if (!file.IsOpen()) return -4;
+  // Whether the rows run in order, told as each is appended (while its
+  // bytes are at hand): the register nearly always is, and then no pass
+  // over the rows and no sort follows.
+  bool ordered = true;
   try {
     // Every record listed: the rows take their room once.
     if (shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0)
@@ -277,13 +385,32 @@ int CListaZamknietych::LoadList() {
     // and the records after it are still listed.
     constexpr int32_t kBatch = 512;
     const void* seen[kBatch];
+    // The last row's date and time are kept aside: the rows' own memory is
+    // only written here, never read back.
+    bool lastCanonical = false;
+    char lastMoment[16];
+    auto append = [&](const ClosedBillRecord& r) {
+      const bool canonical = CanonicalMoment(r);
+      if (ordered && !rows.empty()) {
+        if (canonical && lastCanonical) {
+          const int byDate = std::memcmp(lastMoment, r.DataZamkniecia, 8);
+          ordered = (byDate != 0 ? byDate : std::memcmp(lastMoment + 8, r.GodzZamkniecia, 8)) <= 0;
+        } else {
+          ordered = FollowsInOrder(*this, rows.back(), lastCanonical, r, canonical);
+        }
+      }
+      std::memcpy(lastMoment, r.DataZamkniecia, 8);
+      std::memcpy(lastMoment + 8, r.GodzZamkniecia, 8);
+      rows.push_back(r);  // the array grows geometrically
+      lastCanonical = canonical;
+    };
     for (int32_t i = 0; i < count;) {
       const int32_t want = std::min(kBatch, count - i);
       const int32_t have = HostViewRegisterRecords(file.Get(), nullptr, i, want, descriptor, seen);
       if (have > 0) {
         for (int32_t k = 0; k < have; ++k) {
           const auto& r = *static_cast<const ClosedBillRecord*>(seen[k]);
-          if (Matches(r)) rows.push_back(r);  // the array grows geometrically
+          if (Matches(r)) append(r);
         }
         i += have;
         continue;
@@ -294,7 +421,7 @@ int CListaZamknietych::LoadList() {
           ++unreadable;
           continue;
         }
-        if (Matches(r)) rows.push_back(r);
+        if (Matches(r)) append(r);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -304,7 +431,7 @@ int CListaZamknietych::LoadList() {
   }
   if (unreadable > 0)
     ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów"_mz, unreadable, count);
-  SortList();
+  if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
   return static_cast<int>(rows.size());
 }
 

@@ -23,7 +23,8 @@ class CZamowienie;
 
 // Memory of the browser's rows: a large block is asked of the kernel in
 // huge pages where it has them, so that filling a list of a million
-// records faults in a few hundred pages, not a hundred thousand.
+// records faults in a few hundred pages, not a hundred thousand; the last
+// large block freed is kept for the next list of about its size.
 template <class T>
 struct ClosedRowsAllocator {
   using value_type = T;

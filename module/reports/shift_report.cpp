@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "hostapi/dialogs.h"
 #include "hostapi/host_slots.h"
@@ -56,9 +57,7 @@ bool OfCurrentShift(const ClosedBillRecord& b) {
 
 // A fingerprint of a bill's bytes: the Z marks a bill only where it still
 // reads as its pass read it.
-uint64_t BillFingerprint(const ClosedBillRecord& b) {
-  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(&b), sizeof b));
-}
+uint64_t BillFingerprint(const ClosedBillRecord& b) { return XXH3_64bits(&b, sizeof b); }
 
 // The bills a pass took, in list order: each once, by its list position
 // and the fingerprint of its bytes as the pass read it; the Z's marks

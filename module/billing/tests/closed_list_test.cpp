@@ -159,6 +159,34 @@ TEST_F(ClosedList, RowsRunOldestFirstWhateverTheFileOrder) {
   }
 }
 
+// A register in order but for one record, wherever it stands against the
+// stretches the list reads at a time (a record at the start of one is
+// compared with the last of the one before), is listed sorted, each record
+// once.
+TEST_F(ClosedList, OneRecordOutOfOrderIsSortedInWhereverItStands) {
+  constexpr int kCount = 1100;
+  for (int out : {1, 511, 512, 513, 1024, kCount - 1}) {
+    SCOPED_TRACE(out);
+    std::vector<ClosedBillRecord> bills;
+    for (int i = 0; i < kCount; ++i) {
+      ClosedBillRecord r = Bill(1 + i, 10);
+      std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "%02d:%02d:%02d", 1 + i / 3600, i / 60 % 60, i % 60);
+      if (i == out) std::strcpy(r.GodzZamkniecia, "00:00:01");
+      bills.push_back(r);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), kCount));
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    ASSERT_EQ(l.LoadList(), kCount);
+    std::vector<int> expected{1 + out};
+    for (int i = 0; i < kCount; ++i)
+      if (i != out) expected.push_back(1 + i);
+    EXPECT_EQ(Orders(l), expected);
+  }
+}
+
 TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
   // Rows in a block of their own past a few megabytes: every record, in
   // order, and a load again gives the same.
@@ -180,6 +208,33 @@ TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
     for (int i = 0; i < kCount; ++i)
       ASSERT_EQ(std::memcmp(&l.rows[size_t(i)], &records[size_t(i)], sizeof records[0]), 0) << i;
   }
+  // A shorter register of other records: listed while a list of the
+  // longer one stays open (which keeps its rows), and again once that list
+  // closed and left its block, over the records that block held.
+  constexpr int kShorter = kCount * 3 / 4;
+  std::vector<ClosedBillRecord> other(records.begin(), records.begin() + kShorter);
+  for (ClosedBillRecord& r : other) {
+    r.IdentDok += 100000;
+    std::strcpy(r.NrDok, "INNY");
+  }
+  auto listsOther = [&] {
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    ASSERT_EQ(l.LoadList(), kShorter);
+    for (int i = 0; i < kShorter; ++i)
+      ASSERT_EQ(std::memcmp(&l.rows[size_t(i)], &other[size_t(i)], sizeof other[0]), 0) << i;
+  };
+  {
+    CListaZamknietych first;
+    first.shiftFilter = kShiftAll;
+    ASSERT_EQ(first.LoadList(), kCount);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), other.data(), kShorter));
+    listsOther();
+    listsOther();
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(std::memcmp(&first.rows[size_t(i)], &records[size_t(i)], sizeof records[0]), 0) << i;
+  }
+  listsOther();
 }
 
 TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {
@@ -302,6 +357,45 @@ TEST_F(ClosedList, SearchTextsAreTheFormattedOnesAtTheEdges) {
     l.shiftFilter = kShiftAll;
     std::strcpy(l.data.search, day);
     EXPECT_EQ(l.LoadList(), std::strcmp(day, "2026.12.20") == 0 ? 1 : 7) << day;
+  }
+}
+
+// The search by amount and order number finds exactly the records whose
+// "#%.2f" and "#%04d" texts (as printf writes them) hold the text: whole,
+// part or prefix, for amounts of whole hundredths, fractions of them,
+// negative, zero and very large ones, and for texts with a '#' elsewhere.
+TEST_F(ClosedList, SearchByAmountOrNumberFindsExactlyThePrintedTexts) {
+  const double amounts[] = {0,         -0.0,        100,       -100,       500,        -500,        1200,       125000,
+                            -125000,   12345600,    99999900,  1e13,        1e14,       123456789012300.0,
+                            12345678.5, 50,         -1e15,     9999999999999900.0, 4.9999999e13};
+  std::vector<ClosedBillRecord> stored;
+  int number = 1;
+  for (double a : amounts) {
+    ClosedBillRecord r = Bill(number++, 0);
+    r.Wartosc = a;
+    std::strcpy(r.NrDok, "X");
+    stored.push_back(r);
+  }
+  Store(stored);
+  const char* texts[] = {"#0.00", "#-0.00", "#0.01", "#0.05", "#-0.05", "#0.12", "#12.50", "#-12.50", "12",
+                         ".5",    "#1234",  "0.0",   "#1000000000.00", "#9", "#-", "1#", "#0001", "#00", "0#"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<int> expected;
+    for (const ClosedBillRecord& r : stored) {
+      char amount[400], order[32];
+      std::snprintf(amount, sizeof amount, "#%.2f", r.Wartosc / 10000.0);
+      std::snprintf(order, sizeof order, "#%04d", r.NrZamowienia);
+      if (std::strstr(amount, text) || std::strstr(order, text) || std::strstr("2026.12.19", text))
+        expected.push_back(r.NrZamowienia);
+    }
+    CListaZamknietych l;
+    l.shiftFilter = kShiftAll;
+    std::strcpy(l.data.search, text);
+    const int found = l.LoadList();
+    std::vector<int> got = found > 0 ? Orders(l) : std::vector<int>();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
   }
 }
 

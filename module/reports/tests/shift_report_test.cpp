@@ -2,7 +2,12 @@
 // report is stored and moves the shift on; the questions before it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,8 @@
 #include "module/orders/rachunki.h"
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
+#include "module/core/register_catalogue.h"
+#include "module/core/register_files.h"
 #include "module/core/settings_store.h"
 #include "module/inc/text_field.h"
 #include "module/reports/report_lines.h"
@@ -225,6 +232,81 @@ TEST_F(ShiftReport, ABillChangedBeforeTheMarksGoesToTheNextZ) {
     EXPECT_EQ(next.FlagiRaportu & 0x02, 0x02);
     EXPECT_EQ(+next.NrRaportuZmiany, shift + 1);
   }
+}
+
+// Another station changes bills and closes one more after the Z's pass
+// read the register, before its marks: over the stretches the marks are
+// written in, every bill the report summed and nobody touched is marked
+// once with the shift's number; the changed ones keep their change and,
+// with the new one, stay for the next Z.
+TEST_F(ShiftReport, AnotherStationsChangesBetweenTheReadAndTheMarks) {
+  constexpr int kBills = 5000;
+  constexpr int kNewBill = kBills + 1;
+  static const int changed[] = {1, 2048, 2049, 4097, kBills};
+  std::vector<ClosedBillRecord> bills(kBills);
+  for (int i = 0; i < kBills; ++i) {
+    ClosedBillRecord& b = bills[size_t(i)];
+    b = ClosedBillRecord{};
+    b.IdentDok = 1 + i;
+    b.RodzajDok = 1;
+    b.Wartosc = b.Gotowka = 1 * kZl;
+    b.StatusZam = 0x4000;
+    b.NrOperatoraRozliczenia = 1;
+    PutText(b.DataZamkniecia, "26.03.14");
+    PutText(b.GodzZamkniecia, "12:00:00");
+  }
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), kBills));
+  struct NoHook {
+    ~NoHook() { SetShiftZBeforeMarkingHook(nullptr); }
+  } noHook;
+  static bool otherStationDone;
+  otherStationDone = false;
+  SetShiftZBeforeMarkingHook([] {
+    const pid_t child = fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int ident : changed)
+        ok = CRachunki().ChangeClosedBill(ident, [](ClosedBillRecord& b) { b.Wartosc = b.Gotowka = 7 * kZl; }) == 0 && ok;
+      ClosedBillRecord added{};
+      added.IdentDok = kNewBill;
+      added.RodzajDok = 1;
+      added.Wartosc = added.Gotowka = 3 * kZl;
+      added.StatusZam = 0x4000;
+      ok = CRachunki().AppendClosedBillRecord(added) == 0 && ok;
+      _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    otherStationDone = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+  });
+  const int shift = Shift();
+  const WaiterRecord w = Waiter();
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  SetShiftZBeforeMarkingHook(nullptr);
+  ASSERT_TRUE(otherStationDone);
+  char line[64];
+  std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, double(kBills));
+  EXPECT_NE(Report().find(line), std::string::npos) << Report();
+  const std::vector<ClosedBillRecord> after = Stored();
+  ASSERT_EQ(after.size(), size_t(kNewBill));
+  int marked = 0;
+  for (const ClosedBillRecord& b : after) {
+    const int ident = b.IdentDok;
+    const bool touched = ident == kNewBill || std::find(std::begin(changed), std::end(changed), ident) != std::end(changed);
+    SCOPED_TRACE(ident);
+    ASSERT_EQ(b.FlagiRaportu & 0x02, touched ? 0 : 0x02);
+    ASSERT_EQ(+b.NrRaportuZmiany, touched ? 0 : shift);
+    if (touched && ident != kNewBill) ASSERT_EQ(double{b.Wartosc}, 7 * kZl);
+    marked += (b.FlagiRaportu & 0x02) != 0;
+  }
+  EXPECT_EQ(marked, kBills - int(std::size(changed)));
+  // The next Z takes exactly what was left.
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, 7.0 * std::size(changed) + 3);
+  EXPECT_NE(Report().find(line), std::string::npos) << Report();
+  for (const ClosedBillRecord& b : Stored()) ASSERT_EQ(b.FlagiRaportu & 0x02, 0x02) << +b.IdentDok;
 }
 
 }  // namespace
