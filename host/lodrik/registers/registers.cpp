@@ -689,6 +689,16 @@ bool Succeeded(R result) {
   return result > R(0);
 }
 
+// The change of this process that KeepingVerified is running on this
+// thread (0 outside one), each numbered anew.
+std::atomic<uint64_t> g_ownChanges{0};
+thread_local uint64_t t_ownChange = 0;
+
+// Brings the places of keys the process keeps of the file, when change
+// `change` followed them, to the file as its stamp left it (with the key
+// index, below).
+void KeysStamped(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after);
+
 // Runs a change of this process (the short lock held) and, when it wrote,
 // stamps the file with the fine clock's time, which a later write (stamped
 // with the coarse clock, or later) does not give it again: a file found
@@ -698,10 +708,6 @@ bool Succeeded(R result) {
 // gives the file another standing. Where the stamp cannot be set, the
 // sums count as found only from the next tick of the coarse clock on and
 // the block is dropped.
-// Brings the places of keys the process keeps of the file (that its
-// change just followed) to the stamp (registers.cpp, below).
-void KeysStamped(const std::string& path, int fd, bool stamped, const timespec& after);
-
 template <class Body>
 auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
   const bool verified = StillVerified(path, fd, key);
@@ -712,7 +718,9 @@ auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
   own.active = true;
   own.doubt = false;
   own.physical.clear();
+  const uint64_t outer = t_ownChange, change = t_ownChange = ++g_ownChanges;
   auto result = body();
+  t_ownChange = outer;
   own.active = false;
   const bool wrote = !own.physical.empty() || own.doubt || !known || fstat(fd, &now) != 0 ||
                      !FileStanding::Of(before).Same(now);
@@ -724,7 +732,7 @@ auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
     if (++after.tv_nsec == 1000000000) after = {fine.tv_sec + 1, 0};
     const bool stamped = futimens(fd, times) == 0;
     if (stamped) NoteOwnStamp(fd);
-    KeysStamped(path, fd, stamped, after);
+    KeysStamped(path, fd, change, stamped, after);
     if (kept) PatchImage(fd, stamped && Succeeded(result) && !own.doubt);
     if (verified) MarkVerified(path, fd, key, stamped ? after : CoarseNow());
   }
@@ -1847,8 +1855,6 @@ int32_t HostViewRegisterRecords(FILE* file, const int32_t* indexTable, int32_t f
 
 namespace {
 
-// Writes record `physical` in place (the short lock held); when the sums
-// change with it, record and header in one step.
 // Whether the places of keys the process keeps of a file stood for the
 // whole file before a change (below, with the key index).
 struct KeysBefore {
@@ -1857,6 +1863,9 @@ struct KeysBefore {
 KeysBefore KeysBeforeChange(const std::string& path, int fd, const Header& h);
 void KeysAfterWrite(const std::string& path, int fd, const KeysBefore& before, const char* old, const char* in,
                     int32_t n, int32_t recordSize);
+
+// Writes record `physical` in place (the short lock held); when the sums
+// change with it, record and header in one step.
 
 bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t physical,
                  const void* in, int key) {
@@ -1910,7 +1919,7 @@ struct KeyIndex {
   timespec mtime{}, at{};
   uint32_t generation = 0;
   int32_t recordCount = 0, recordSize = 0, keyOffset = 0, keySize = 0;
-  bool pending = false;  // changed by this process, not yet stamped
+  uint64_t pending = 0;  // the own change that changed it, its stamp to come
   std::unordered_map<std::string, int32_t> where;
 };
 std::mutex g_keyMutex;
@@ -2040,7 +2049,7 @@ void KeysChanged(KeyIndex& x, int fd) {
   x.generation = now.generation;
   x.recordCount = now.recordCount;
   x.at = {};
-  x.pending = true;
+  x.pending = t_ownChange;  // a change without a stamp to come stays untrusted
 }
 
 std::string KeyOf(const KeyIndex& x, const char* record) {
@@ -2106,12 +2115,12 @@ void KeysAfterWrite(const std::string& path, int fd, const KeysBefore& before, c
   KeysChanged(*x, fd);
 }
 
-void StampKeys(const std::string& path, int fd, bool stamped, const timespec& after) {
+void StampKeys(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after) {
   std::lock_guard lock(g_keyMutex);
   auto it = g_keyIndexes.find(path);
-  if (it == g_keyIndexes.end() || !it->second.pending) return;
+  if (it == g_keyIndexes.end() || it->second.pending == 0 || it->second.pending != change) return;
   KeyIndex& x = it->second;
-  x.pending = false;
+  x.pending = 0;
   struct stat st {};
   if (!stamped || fstat(fd, &st) != 0 || x.dev != st.st_dev || x.ino != st.st_ino || x.size != st.st_size) return;
   x.mtime = st.st_mtim;
@@ -2122,8 +2131,8 @@ void StampKeys(const std::string& path, int fd, bool stamped, const timespec& af
 
 namespace reg {
 namespace {
-void KeysStamped(const std::string& path, int fd, bool stamped, const timespec& after) {
-  StampKeys(path, fd, stamped, after);
+void KeysStamped(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after) {
+  StampKeys(path, fd, change, stamped, after);
 }
 }  // namespace
 }  // namespace reg

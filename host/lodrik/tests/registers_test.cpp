@@ -1522,6 +1522,12 @@ TEST_F(Registers, ARecordReadByKeyIsTheKeysFirstAfterOwnAndOtherChanges) {
          int32_t key = 9;
          return HostDeleteRecordKeyed(data_, -1, at, &key, sizeof key, &desc_) == 1;
        }},
+      {"deleted by the register's delete, then new keys written many at once",
+       [&] {
+         const Rec records[] = {MakeRec(88), MakeRec(89)};
+         const int32_t positions[] = {0, 1};
+         return deleteAt(3) && HostWriteRegisterRecords(data_, nullptr, positions, 2, &desc_, records) == 2;
+       }},
       {"another station appends, deletes and writes",
        [&] {
          return InChild("KASA2", [&] {
@@ -1542,7 +1548,7 @@ TEST_F(Registers, ARecordReadByKeyIsTheKeysFirstAfterOwnAndOtherChanges) {
     ASSERT_TRUE(step.change());
     const auto first = firstPlaces();
     for (const auto& [key, place] : first) EXPECT_EQ(byKey(key), place) << "key " << key;
-    for (int32_t key : {0, 99, 100})
+    for (int32_t key : {0, 88, 89, 99, 100})
       if (std::none_of(first.begin(), first.end(), [&](const auto& f) { return f.first == key; }))
         EXPECT_EQ(byKey(key), -1) << "key " << key;
     // Asked again with nothing changed between: the same answers.
