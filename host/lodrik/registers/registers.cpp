@@ -1859,6 +1859,7 @@ namespace {
 // whole file before a change (below, with the key index).
 struct KeysBefore {
   bool standing = false;
+  uint64_t scan = 0;  // the scan that found them
 };
 KeysBefore KeysBeforeChange(const std::string& path, int fd, const Header& h);
 void KeysAfterWrite(const std::string& path, int fd, const KeysBefore& before, const char* old, const char* in,
@@ -1919,6 +1920,7 @@ struct KeyIndex {
   timespec mtime{}, at{};
   uint32_t generation = 0;
   int32_t recordCount = 0, recordSize = 0, keyOffset = 0, keySize = 0;
+  uint64_t scan = 0;     // the scan that made it (each scan is numbered anew)
   uint64_t pending = 0;  // the own change that changed it, its stamp to come
   std::unordered_map<std::string, int32_t> where;
 };
@@ -1972,6 +1974,8 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   // Scanned again: the index of every key, the first record of a key
   // taken (as a scan in file order finds it).
   KeyIndex x;
+  static std::atomic<uint64_t> scans{0};
+  x.scan = ++scans;
   x.at = CoarseNow();
   if (fstat(fd, &st) != 0) return -2;
   x.dev = st.st_dev;
@@ -2072,13 +2076,16 @@ void KeyGone(KeyIndex& x, const char* record, int32_t n) {
 
 KeysBefore KeysBeforeChange(const std::string& path, int fd, const Header& h) {
   std::lock_guard lock(g_keyMutex);
-  return {KeysStanding(path, fd, h) != nullptr};
+  const KeyIndex* x = KeysStanding(path, fd, h);
+  return x ? KeysBefore{true, x->scan} : KeysBefore{};
 }
 
 KeyIndex* KeysToFollow(const std::string& path, const KeysBefore& before, int32_t recordSize) {
   if (!before.standing) return nullptr;
   auto it = g_keyIndexes.find(path);
-  return it != g_keyIndexes.end() && it->second.recordSize == recordSize ? &it->second : nullptr;
+  return it != g_keyIndexes.end() && it->second.scan == before.scan && it->second.recordSize == recordSize
+             ? &it->second
+             : nullptr;
 }
 
 void KeysAfterAppend(const std::string& path, int fd, const KeysBefore& before, const char* records, int32_t first,
