@@ -5,6 +5,7 @@
 // same bytes read or appended plainly.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +78,9 @@ void BM_MoveBill(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveBill)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The floor of a move: the open bill appended, written once in place (the
-// mark), the closed record appended, the open bill deleted.
+// The floor of a move: the open bill appended, locked for the move (its
+// entry in the lock table), written once in place (the mark), the closed
+// record appended, the open bill deleted (its lock with it).
 void BM_Floor_MoveBill(benchmark::State& state) {
   Fill("move-floor", kOpen, kClosed);
   int ident = 2000000;
@@ -91,6 +93,11 @@ void BM_Floor_MoveBill(benchmark::State& state) {
     c.IdentDok = ident;
     Nowy_rekord(f, nullptr, nullptr, nullptr, nullptr, GASTRO_RACHUNKI, CRachunki::Descriptor(), &h, -1);
     const int32_t last = HostCountRegisterRecords(f) - 1;
+    const int32_t key = ident;
+    char computer[64] = {}, user[64] = {};
+    if (HostTryLockRecordKeyed(f, last, static_cast<int32_t>(offsetof(OrderHeaderRecord, IdentDok)), &key, sizeof key,
+                               computer, user) != 0)
+      std::abort();
     za_fseek(f, last, nullptr, CRachunki::Descriptor(), &h);
     Nowy_rekord(nullptr, nullptr, nullptr, nullptr, closed.c_str(), GASTRO_RACHUNKI_ZAMKNIETE,
                 CRachunki::ClosedDescriptor(), &c, -1);

@@ -520,7 +520,12 @@ int CRachunki::PrzeniesZamowienieDoZamknietych(int identDok, int16_t kind, const
       SetClosingMark(&bill);
       marked = HostWriteRecordKeyed(openData, at, kOpenKey, &key, sizeof key, Descriptor(), &bill, 0) == 1;
     }
-    if (marked) appended = AppendClosedBillRecord(closed);
+    // The register is closed right after: its index table is not taken back.
+    if (marked)
+      appended = Nowy_rekord(closedData, closedIndex, nullptr, nullptr, nullptr, GASTRO_RACHUNKI_ZAMKNIETE,
+                             ClosedDescriptor(), &closed, -2) == 0
+                     ? 0
+                     : 1;
     ModuleLogStepF(kRoutine, appended == 0, "dopisanie rekordu do rachunków ZAKOŃCZONYCH o Ident_dok=%d"_mz, identDok);
   }
   ZamknijPlikRachunkowZakonczonych();

@@ -655,7 +655,7 @@ void NoteOwnDoubt() {
 // The standings this thread's own changes left, stamped with the fine
 // clock under the short lock (every writer holds it, so no write was in
 // flight then), one per file, the latest few.
-constexpr size_t kOwnStampsKept = 8;
+constexpr size_t kOwnStampsKept = 16;
 thread_local std::vector<FileStanding> t_ownStamps;
 
 void NoteOwnStamp(int fd) {
@@ -689,6 +689,16 @@ bool Succeeded(R result) {
   return result > R(0);
 }
 
+// The change of this process that KeepingVerified is running on this
+// thread (0 outside one), each numbered anew.
+std::atomic<uint64_t> g_ownChanges{0};
+thread_local uint64_t t_ownChange = 0;
+
+// Brings the places of keys the process keeps of the file, when change
+// `change` followed them, to the file as its stamp left it (with the key
+// index, below).
+void KeysStamped(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after);
+
 // Runs a change of this process (the short lock held) and, when it wrote,
 // stamps the file with the fine clock's time, which a later write (stamped
 // with the coarse clock, or later) does not give it again: a file found
@@ -708,7 +718,9 @@ auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
   own.active = true;
   own.doubt = false;
   own.physical.clear();
+  const uint64_t outer = t_ownChange, change = t_ownChange = ++g_ownChanges;
   auto result = body();
+  t_ownChange = outer;
   own.active = false;
   const bool wrote = !own.physical.empty() || own.doubt || !known || fstat(fd, &now) != 0 ||
                      !FileStanding::Of(before).Same(now);
@@ -720,6 +732,7 @@ auto KeepingVerified(const std::string& path, int fd, int key, Body body) {
     if (++after.tv_nsec == 1000000000) after = {fine.tv_sec + 1, 0};
     const bool stamped = futimens(fd, times) == 0;
     if (stamped) NoteOwnStamp(fd);
+    KeysStamped(path, fd, change, stamped, after);
     if (kept) PatchImage(fd, stamped && Succeeded(result) && !own.doubt);
     if (verified) MarkVerified(path, fd, key, stamped ? after : CoarseNow());
   }
@@ -1180,9 +1193,19 @@ void CheckSumsAtOpen(FILE* f, const RegisterDescriptor* known, Header& h) {
     Header now;
     struct stat after {};
     if (ReadHeader(fileno(f), now) && now.generation == h.generation) {
-      MarkVerified(path, fileno(f), key, at, h.generation);
+      const bool stood = fstat(fileno(f), &after) == 0 && FileStanding::Of(before).Same(after);
+      // A file that stood throughout as a change of this thread's own left
+      // it (stamped with the fine clock, which no later write gives it
+      // again) counts as found from just after that stamp, not only from
+      // the coarse clock's next tick.
+      timespec from = at;
+      if (stood && StampedHere(before) && !Before(before.st_mtim, at)) {
+        from = before.st_mtim;
+        if (++from.tv_nsec == 1000000000) from = {from.tv_sec + 1, 0};
+      }
+      MarkVerified(path, fileno(f), key, from, h.generation);
       snapshot.standing = FileStanding::Of(before);
-      if (keep && fstat(fileno(f), &after) == 0 && snapshot.standing.Same(after)) {
+      if (keep && stood) {
         snapshot.taken = true;
         snapshot.at = at;
         snapshot.changes = changes;
@@ -1302,11 +1325,55 @@ const std::vector<int32_t>* ExactIndex(const std::string& path, int32_t count) {
   slot->count = count;
   slot->entries.swap(entries);
   slot->used = ++t.uses;
-  // Only one that cannot change unseen is used again.
-  slot->standing = unchanged && Before(before.st_mtim, at) && slot->entries.size() <= kIndexKeptMostEntries
+  // Only one that cannot change unseen is used again: settled before the
+  // read, or standing as a change of this thread's own stamped it.
+  slot->standing = unchanged && (Before(before.st_mtim, at) || StampedHere(before)) &&
+                           slot->entries.size() <= kIndexKeptMostEntries
                        ? FileStanding::Of(before)
                        : FileStanding{};
   return &slot->entries;
+}
+
+// The listing the thread keeps of the index of the register at `path`
+// while it lists `count` records and the index file still stands as it was
+// read, else null (the short lock held, before entries are appended to it
+// in place).
+KeptIndex* KeptListing(const std::string& path, int32_t count) {
+  const KeptFile index = KeepOpen(IndexPathOf(path), O_RDWR);
+  if (index.fd < 0) return nullptr;
+  struct stat st {};
+  const bool known = fstat(index.fd, &st) == 0;
+  if (index.owned) close(index.fd);
+  if (!known) return nullptr;
+  for (KeptIndex& k : t_indexes.kept)
+    if (k.count == count && k.path == path && k.standing.Same(st)) return &k;
+  return nullptr;
+}
+
+// After `count` entries were appended in place to that index (the short
+// lock still held): the index file is stamped with the fine clock, as the
+// data file is, so the thread can tell that it still stands as this change
+// left it, and the listing kept from before takes the entries.
+void KeepAppendedListing(const std::string& path, KeptIndex* kept, int32_t listed, int32_t count) {
+  const KeptFile index = KeepOpen(IndexPathOf(path), O_RDWR);
+  struct stat st {};
+  bool stamped = false;
+  if (index.fd >= 0) {
+    timespec fine{};
+    clock_gettime(CLOCK_REALTIME, &fine);
+    const timespec times[2] = {{0, UTIME_OMIT}, fine};
+    stamped = futimens(index.fd, times) == 0 && fstat(index.fd, &st) == 0;
+    if (stamped) NoteOwnStamp(index.fd);
+    if (index.owned) close(index.fd);
+  }
+  if (!kept) return;
+  if (!stamped || kept->entries.size() + size_t(count) > kIndexKeptMostEntries) {
+    kept->standing = FileStanding{};
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) kept->entries.push_back(listed + i + 1);
+  kept->count = listed + count;
+  kept->standing = FileStanding::Of(st);
 }
 
 }  // namespace
@@ -1788,13 +1855,25 @@ int32_t HostViewRegisterRecords(FILE* file, const int32_t* indexTable, int32_t f
 
 namespace {
 
+// Whether the places of keys the process keeps of a file stood for the
+// whole file before a change (below, with the key index).
+struct KeysBefore {
+  bool standing = false;
+  uint64_t scan = 0;  // the scan that found them
+};
+KeysBefore KeysBeforeChange(const std::string& path, int fd, const Header& h);
+void KeysAfterWrite(const std::string& path, int fd, const KeysBefore& before, const char* old, const char* in,
+                    int32_t n, int32_t recordSize);
+
 // Writes record `physical` in place (the short lock held); when the sums
 // change with it, record and header in one step.
+
 bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h, int32_t physical,
                  const void* in, int key) {
   std::vector<char> old(static_cast<size_t>(h.recordSize));
   NextCopy next;
   if (!PlanSlotWrite(fd, h.recordSize, physical, in, next, old.data())) return false;
+  const KeysBefore keys = KeysBeforeChange(path, fd, h);
   Header after = h;
   if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
   ChangeSums(after.sums, key, in, h.recordSize, 1);
@@ -1809,10 +1888,13 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
     change.WriteData(0, header.data(), header.size());
     ok = change.Commit(path, fd, lock.fd());
   }
-  if (ok)
+  if (ok) {
     NoteOwnRecord(physical);
-  else
+    KeysAfterWrite(path, fd, keys, next.hadRecord ? old.data() : nullptr, static_cast<const char*>(in), physical,
+                   h.recordSize);
+  } else {
     NoteOwnDoubt();
+  }
   return ok;
 }
 
@@ -1838,6 +1920,8 @@ struct KeyIndex {
   timespec mtime{}, at{};
   uint32_t generation = 0;
   int32_t recordCount = 0, recordSize = 0, keyOffset = 0, keySize = 0;
+  uint64_t scan = 0;     // the scan that made it (each scan is numbered anew)
+  uint64_t pending = 0;  // the own change that changed it, its stamp to come
   std::unordered_map<std::string, int32_t> where;
 };
 std::mutex g_keyMutex;
@@ -1890,12 +1974,20 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   // Scanned again: the index of every key, the first record of a key
   // taken (as a scan in file order finds it).
   KeyIndex x;
+  static std::atomic<uint64_t> scans{0};
+  x.scan = ++scans;
   x.at = CoarseNow();
   if (fstat(fd, &st) != 0) return -2;
   x.dev = st.st_dev;
   x.ino = st.st_ino;
   x.size = st.st_size;
   x.mtime = st.st_mtim;
+  // A file standing as a change of this thread's own stamped it is seen
+  // whole from just after the stamp on (any later write gives it another).
+  if (!Before(x.mtime, x.at) && StampedHere(st)) {
+    x.at = x.mtime;
+    if (++x.at.tv_nsec == 1000000000) x.at = {x.at.tv_sec + 1, 0};
+  }
   x.generation = h.generation;
   x.recordCount = h.recordCount;
   x.recordSize = h.recordSize;
@@ -1926,6 +2018,133 @@ int32_t FindThroughIndex(const std::string& path, int fd, const Header& h, int32
   g_keyIndexes[path] = std::move(x);
   return found;
 }
+
+// The places of keys the process knows of a file follow its own changes
+// (the short lock held) while they are those of the whole file as it
+// stood before the change, as a lookup would trust them: each change
+// brings them to the file as it leaves it, and the stamp that follows
+// (KeepingVerified) makes them trusted again from then on. A key whose
+// first record can no longer be told without a scan (a deleted record's
+// or an overwritten one's, when it was there) is kept at -1: looked for,
+// it is scanned for again. Any other change leaves them as they were,
+// found again by a scan.
+KeyIndex* KeysStanding(const std::string& path, int fd, const Header& h) {
+  auto it = g_keyIndexes.find(path);
+  if (it == g_keyIndexes.end()) return nullptr;
+  KeyIndex& x = it->second;
+  struct stat st {};
+  if (x.pending || fstat(fd, &st) != 0) return nullptr;
+  const bool stands = x.dev == st.st_dev && x.ino == st.st_ino && x.size == st.st_size &&
+                      SameTime(x.mtime, st.st_mtim) && Before(x.mtime, x.at) && x.generation == h.generation &&
+                      x.recordCount == h.recordCount && x.recordSize == h.recordSize;
+  return stands ? &x : nullptr;
+}
+
+// The file as the change left it, trusted only once it is stamped.
+void KeysChanged(KeyIndex& x, int fd) {
+  struct stat st {};
+  Header now;
+  if (fstat(fd, &st) != 0 || !ReadHeader(fd, now)) {
+    x.at = {};
+    return;
+  }
+  x.size = st.st_size;
+  x.mtime = st.st_mtim;
+  x.generation = now.generation;
+  x.recordCount = now.recordCount;
+  x.at = {};
+  x.pending = t_ownChange;  // a change without a stamp to come stays untrusted
+}
+
+std::string KeyOf(const KeyIndex& x, const char* record) {
+  return std::string(record + x.keyOffset, size_t(x.keySize));
+}
+
+// A record with the key is at n now: it is the key's first when none
+// was known before it.
+void KeyAt(KeyIndex& x, const char* record, int32_t n) {
+  auto [at, added] = x.where.emplace(KeyOf(x, record), n);
+  if (!added && at->second > n) at->second = n;
+}
+
+// The record at n no longer has its key: where it was the key's first,
+// the first one is unknown now.
+void KeyGone(KeyIndex& x, const char* record, int32_t n) {
+  auto at = x.where.find(KeyOf(x, record));
+  if (at != x.where.end() && at->second == n) at->second = -1;
+}
+
+KeysBefore KeysBeforeChange(const std::string& path, int fd, const Header& h) {
+  std::lock_guard lock(g_keyMutex);
+  const KeyIndex* x = KeysStanding(path, fd, h);
+  return x ? KeysBefore{true, x->scan} : KeysBefore{};
+}
+
+KeyIndex* KeysToFollow(const std::string& path, const KeysBefore& before, int32_t recordSize) {
+  if (!before.standing) return nullptr;
+  auto it = g_keyIndexes.find(path);
+  return it != g_keyIndexes.end() && it->second.scan == before.scan && it->second.recordSize == recordSize
+             ? &it->second
+             : nullptr;
+}
+
+void KeysAfterAppend(const std::string& path, int fd, const KeysBefore& before, const char* records, int32_t first,
+                     int32_t count, int32_t recordSize) {
+  std::lock_guard lock(g_keyMutex);
+  KeyIndex* x = KeysToFollow(path, before, recordSize);
+  if (!x) return;
+  for (int32_t i = 0; i < count; ++i) KeyAt(*x, records + size_t(i) * size_t(recordSize), first + i);
+  KeysChanged(*x, fd);
+}
+
+void KeysAfterDelete(const std::string& path, int fd, const KeysBefore& before, const char* gone, int32_t p,
+                     const char* moved, int32_t last, int32_t recordSize) {
+  std::lock_guard lock(g_keyMutex);
+  KeyIndex* x = KeysToFollow(path, before, recordSize);
+  if (!x) return;
+  KeyGone(*x, gone, p);
+  if (moved) {
+    KeyGone(*x, moved, last);
+    KeyAt(*x, moved, p);
+  }
+  KeysChanged(*x, fd);
+}
+
+void KeysAfterWrite(const std::string& path, int fd, const KeysBefore& before, const char* old, const char* in,
+                    int32_t n, int32_t recordSize) {
+  std::lock_guard lock(g_keyMutex);
+  KeyIndex* x = KeysToFollow(path, before, recordSize);
+  if (!x) return;
+  if (!old || std::memcmp(old + x->keyOffset, in + x->keyOffset, size_t(x->keySize)) != 0) {
+    if (old) KeyGone(*x, old, n);
+    KeyAt(*x, in, n);
+  }
+  KeysChanged(*x, fd);
+}
+
+void StampKeys(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after) {
+  std::lock_guard lock(g_keyMutex);
+  auto it = g_keyIndexes.find(path);
+  if (it == g_keyIndexes.end() || it->second.pending == 0 || it->second.pending != change) return;
+  KeyIndex& x = it->second;
+  x.pending = 0;
+  struct stat st {};
+  if (!stamped || fstat(fd, &st) != 0 || x.dev != st.st_dev || x.ino != st.st_ino || x.size != st.st_size) return;
+  x.mtime = st.st_mtim;
+  x.at = after;
+}
+
+}  // namespace
+
+namespace reg {
+namespace {
+void KeysStamped(const std::string& path, int fd, uint64_t change, bool stamped, const timespec& after) {
+  StampKeys(path, fd, change, stamped, after);
+}
+}  // namespace
+}  // namespace reg
+
+namespace {
 
 // Finds the record of the key under the register's short lock and runs
 // body(lock, path, fd, header, record (-1 none has the key), sum key);
@@ -2310,7 +2529,14 @@ bool AppendRecords(const ShortLock& lock, const std::string& path, int fd, const
   }
   // A lock left on a new number belongs to no record of it.
   PlanDropRecordLocks(lock, n, n + count, change);
-  if (!change.Commit(path, fd, lock.fd())) return false;
+  KeptIndex* listing = inPlace ? KeptListing(path, n) : nullptr;
+  const KeysBefore keys = KeysBeforeChange(path, fd, h);
+  if (!change.Commit(path, fd, lock.fd())) {
+    if (listing) listing->standing = FileStanding{};
+    return false;
+  }
+  if (inPlace) KeepAppendedListing(path, listing, n, count);
+  KeysAfterAppend(path, fd, keys, records, n, count, h.recordSize);
   if (index) index->swap(entries);
   return true;
 }
@@ -2394,8 +2620,11 @@ int Nowy_rekord(FILE* dataFile, FILE* indexFile, int32_t** indexTable, int32_t* 
     ShortLock lock(path);
     std::vector<int32_t> entries;
     std::fflush(f);
+    // The index is read whole only for a caller that takes it back.
+    const bool handOut = indexTable || recordCount;
     if (lock.ok() && KeepingVerified(path, fileno(f), key, [&] {
-          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key, &entries);
+          return AppendRecord(lock, path, fileno(f), in, known ? known->recordSize : 0, key,
+                              handOut ? &entries : nullptr);
         })) {
       result = 0;
       HandOutTable(indexTable, recordCount, entries);
@@ -2477,10 +2706,10 @@ bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const 
   NoteOwnDoubt();  // a record moves: a kept block of the file goes
   const int32_t last = h.recordCount - 1;
   Change change;
-  std::vector<char> gone(static_cast<size_t>(h.recordSize));
+  std::vector<char> gone(static_cast<size_t>(h.recordSize)), moved;
   if (!ReadSlot(fd, h.recordSize, p, gone.data())) return false;
   if (p != last) {
-    std::vector<char> moved(static_cast<size_t>(h.recordSize));
+    moved.resize(static_cast<size_t>(h.recordSize));
     if (!ReadSlot(fd, h.recordSize, last, moved.data())) return false;
     NextCopy next;
     if (!PlanSlotWrite(fd, h.recordSize, p, moved.data(), next, nullptr)) return false;
@@ -2500,7 +2729,10 @@ bool DeleteLocked(const ShortLock& lock, const std::string& path, int fd, const 
   entries.resize(static_cast<size_t>(out));
   change.Index(entries);
   PlanDeleteRecordLocks(lock, p, last, change);
-  return change.Commit(path, fd, lock.fd());
+  const KeysBefore keys = KeysBeforeChange(path, fd, h);
+  if (!change.Commit(path, fd, lock.fd())) return false;
+  KeysAfterDelete(path, fd, keys, gone.data(), p, moved.empty() ? nullptr : moved.data(), last, h.recordSize);
+  return true;
 }
 
 }  // namespace

@@ -1381,43 +1381,50 @@ TEST_F(Registers, AWholeFileOfTheSameLengthKeepsItsIndex) {
 
 // After a change of the process's own the sums stay found right; a write
 // behind the host coming right after it is still caught at the next open.
+// So on a file opened first while it was settled, and on one opened right
+// after it was written, whose sums are taken as found from the own change
+// that stamped it on.
 TEST_F(Registers, SumsStayFoundAfterOwnChangesYetAWriteBehindRightAfterIsCaught) {
   RegisterDescriptor own = desc_;
   own.registerId = 1293;
   const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
   ASSERT_EQ(HostSetRegisterSumFields(1293, fields, 1), 1);
-  std::vector<Rec> recs = {MakeRec(1), MakeRec(2), MakeRec(3)};
-  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 3), 1);
-  ::usleep(20000);  // the coarse clock has moved on since the file was written
-  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
-  ASSERT_NE(data_, nullptr);
-  const Rec changed = [] {
-    Rec r = MakeRec(2);
-    r.amount = 10;
-    return r;
-  }();
-  ASSERT_EQ(za_fseek(data_, 1, nullptr, &own, &changed), 1);
-  CloseAll();
-  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
-  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
-  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 1.5 + 10 + 4.5);
-  // An own change, then at once an older program's write in place of
-  // record 2's current copy (its CRC right, the header left as it was).
-  const Rec again = [] {
-    Rec r = MakeRec(1);
-    r.amount = 20;
-    return r;
-  }();
-  ASSERT_EQ(za_fseek(data_, 0, nullptr, &own, &again), 1);
-  Rec behind = MakeRec(3);
-  behind.amount = 300;
-  WriteBehindTheHost(name_, 2, behind);
-  CloseAll();
-  data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
-  ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
-  EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 20 + 10 + 300.0);
-  char report[1024];
-  EXPECT_EQ(HostTestCheckRegister(name_, 1293, report, sizeof report), 0) << report;
+  for (const bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "opened first when settled" : "opened first right after it was written");
+    std::vector<Rec> recs = {MakeRec(1), MakeRec(2), MakeRec(3)};
+    ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), 3), 1);
+    if (settled) ::usleep(20000);  // the coarse clock has moved on since the file was written
+    data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+    ASSERT_NE(data_, nullptr);
+    const Rec changed = [] {
+      Rec r = MakeRec(2);
+      r.amount = 10;
+      return r;
+    }();
+    ASSERT_EQ(za_fseek(data_, 1, nullptr, &own, &changed), 1);
+    CloseAll();
+    data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+    ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+    EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 1.5 + 10 + 4.5);
+    // An own change, then at once an older program's write in place of
+    // record 2's current copy (its CRC right, the header left as it was).
+    const Rec again = [] {
+      Rec r = MakeRec(1);
+      r.amount = 20;
+      return r;
+    }();
+    ASSERT_EQ(za_fseek(data_, 0, nullptr, &own, &again), 1);
+    Rec behind = MakeRec(3);
+    behind.amount = 300;
+    WriteBehindTheHost(name_, 2, behind);
+    CloseAll();
+    data_ = HostOpenRegisterFile(1293, name_, &own, &count_);
+    ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+    EXPECT_DOUBLE_EQ(HostRegisterSum(&own, 1), 20 + 10 + 300.0);
+    char report[1024];
+    EXPECT_EQ(HostTestCheckRegister(name_, 1293, report, sizeof report), 0) << report;
+    CloseAll();
+  }
 }
 
 TEST_F(Registers, ARecordReadByKeyFollowsMovesAndWritesOfAnotherStream) {
@@ -1454,6 +1461,214 @@ TEST_F(Registers, ARecordReadByKeyFollowsMovesAndWritesOfAnotherStream) {
   other8.recordSize = 8;
   EXPECT_EQ(HostReadRecordKeyed(data_, 0, &key, sizeof key, &other8, &wrongLength), -2);
   HostCloseRegisterFiles(0, nullptr, &other, nullptr);
+}
+
+// A record read by key is the first record with the key in file order, as a
+// scan finds it, after every kind of change: the station's own appends,
+// writes in place and deletes (which the places it keeps of the keys
+// follow) and another station's changes (after which they are found
+// again), duplicate keys included.
+TEST_F(Registers, ARecordReadByKeyIsTheKeysFirstAfterOwnAndOtherChanges) {
+  Open();
+  for (int n = 1; n <= 10; ++n) Append(n);
+  const int32_t at = offsetof(Rec, number);
+  const auto byKey = [&](int32_t key) {
+    Rec r{};
+    const int32_t found = HostReadRecordKeyed(data_, at, &key, sizeof key, &desc_, &r);
+    if (found >= 0) EXPECT_EQ(r.number, key) << "the record read is the key's";
+    return found;
+  };
+  // The first place of every key, read record by record.
+  const auto firstPlaces = [&] {
+    std::vector<std::pair<int, int32_t>> first;
+    const int32_t count = HostCountRegisterRecords(data_);
+    for (int32_t n = 0; n < count; ++n) {
+      const int key = ReadNumber(n, nullptr);
+      if (std::none_of(first.begin(), first.end(), [&](const auto& f) { return f.first == key; }))
+        first.emplace_back(key, n);
+    }
+    return first;
+  };
+  const auto appendByName = [&](int n) {
+    const Rec r = MakeRec(n);
+    return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &r, -1) == 0;
+  };
+  const auto deleteAt = [&](int32_t physical) {
+    return HostDeleteRegisterRecord(nullptr, physical, &desc_, nullptr, data_, nullptr, 0) == 1;
+  };
+  const auto writeAt = [&](int32_t physical, const Rec& r) { return za_fseek(data_, physical, nullptr, &desc_, &r) == 1; };
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] { return true; }},
+      {"appended through the stream", [&] { Append(11); return true; }},
+      {"appended by name", [&] { return appendByName(12); }},
+      {"a stored key appended again", [&] { Append(3); return true; }},
+      {"written by key, the key kept",
+       [&] {
+         Rec r = MakeRec(7);
+         r.amount = 70;
+         int32_t key = 7;
+         return HostWriteRecordKeyed(data_, -1, at, &key, sizeof key, &desc_, &r, 0) == 1;
+       }},
+      {"written in place with another key", [&] { return writeAt(4, MakeRec(55)); }},
+      {"another key written over a first one", [&] { return writeAt(1, MakeRec(3)); }},
+      {"the first of a repeated key deleted", [&] { return deleteAt(1); }},
+      {"a record deleted, the last moved into its place", [&] { return deleteAt(0); }},
+      {"deleted by key",
+       [&] {
+         int32_t key = 9;
+         return HostDeleteRecordKeyed(data_, -1, at, &key, sizeof key, &desc_) == 1;
+       }},
+      {"deleted by the register's delete, then new keys written many at once",
+       [&] {
+         const Rec records[] = {MakeRec(88), MakeRec(89)};
+         const int32_t positions[] = {0, 1};
+         return deleteAt(3) && HostWriteRegisterRecords(data_, nullptr, positions, 2, &desc_, records) == 2;
+       }},
+      {"another station appends, deletes and writes",
+       [&] {
+         return InChild("KASA2", [&] {
+                  int32_t n = 0;
+                  FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &n);
+                  const Rec changed = MakeRec(66), added = MakeRec(13);
+                  if (!other || Nowy_rekord(other, nullptr, nullptr, nullptr, nullptr, 1290, &desc_, &added, -2) != 0)
+                    return 1;
+                  if (HostDeleteRegisterRecord(nullptr, 2, &desc_, nullptr, other, nullptr, 0) != 1) return 2;
+                  return za_fseek(other, 5, nullptr, &desc_, &changed) == 1 ? 0 : 3;
+                }) == 0;
+       }},
+      {"a key another station wrote appended here", [&] { Append(66); return true; }},
+      {"appended after another station's changes", [&] { Append(14); return true; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.change());
+    const auto first = firstPlaces();
+    for (const auto& [key, place] : first) EXPECT_EQ(byKey(key), place) << "key " << key;
+    for (int32_t key : {0, 88, 89, 99, 100})
+      if (std::none_of(first.begin(), first.end(), [&](const auto& f) { return f.first == key; }))
+        EXPECT_EQ(byKey(key), -1) << "key " << key;
+    // Asked again with nothing changed between: the same answers.
+    for (const auto& [key, place] : first) EXPECT_EQ(byKey(key), place) << "key " << key << ", again";
+  }
+}
+
+// The index an open read stays with the thread across the station's own
+// appends in place and serves the next open while the index file stands
+// as the last of them left it; another station's append or delete, or a
+// list rewritten in place by an older program, right after one of them,
+// is seen. Each open's table is the index as stored.
+TEST_F(Registers, AnIndexKeptAcrossOwnAppendsServesOnlyWhileItsFileStandsSo) {
+  Open();
+  for (int n = 1; n <= 4; ++n) Append(n);
+  CloseAll();
+  const std::string index = std::string(name_) + ".IDX";
+  // The entries as the index file holds them (its count and CRC right).
+  const auto stored = [&] {
+    std::ifstream in(index, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int32_t count = -1;
+    uint32_t crc = 0;
+    if (bytes.size() >= size_t(lodrik::reg::kIndexHeadSize)) {
+      std::memcpy(&count, bytes.data() + 8, 4);
+      std::memcpy(&crc, bytes.data() + 12, 4);
+    }
+    std::vector<int32_t> entries(size_t(std::max(count, 0)));
+    EXPECT_EQ(bytes.size(), size_t(lodrik::reg::kIndexHeadSize) + entries.size() * 4);
+    if (bytes.size() == size_t(lodrik::reg::kIndexHeadSize) + entries.size() * 4 && !entries.empty())
+      std::memcpy(entries.data(), bytes.data() + lodrik::reg::kIndexHeadSize, entries.size() * 4);
+    EXPECT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(entries.data()), uInt(entries.size() * 4))), crc);
+    return entries;
+  };
+  const auto listed = [&] {
+    Open();
+    std::vector<int32_t> entries(table_, table_ + count_);
+    CloseAll();
+    return entries;
+  };
+  const auto ownAppend = [&](int n) {
+    Open();
+    const Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(data_, index_, nullptr, nullptr, nullptr, 1290, &desc_, &r, -2), 0);
+    CloseAll();
+  };
+  const auto inOtherStation = [&](const std::function<int()>& fn) { ASSERT_EQ(InChild("KASA2", fn), 0); };
+  const auto appendByName = [&](int n) {
+    const Rec r = MakeRec(n);
+    ASSERT_EQ(Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &r, -1), 0);
+  };
+  // As an older program writes it: the entries reversed and the CRC, in
+  // place (the same length).
+  const auto rewriteReversed = [&] {
+    std::vector<int32_t> reversed = stored();
+    std::reverse(reversed.begin(), reversed.end());
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(reversed.data()), uInt(reversed.size() * 4)));
+    const int fd = ::open(index.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, &crc, 4, 12), 4);
+    ASSERT_EQ(pwrite(fd, reversed.data(), reversed.size() * 4, lodrik::reg::kIndexHeadSize),
+              ssize_t(reversed.size() * 4));
+    ::close(fd);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"appended through an open stream, no table taken", [&] { ownAppend(5); }},
+      {"appended by name", [&] { appendByName(6); }},
+      {"appended with the table taken back",
+       [&] {
+         Open();
+         Append(7);
+         EXPECT_EQ(std::vector<int32_t>(table_, table_ + count_), stored());
+         CloseAll();
+       }},
+      {"another station appends right after",
+       [&] {
+         ownAppend(8);
+         inOtherStation([&] {
+           const Rec r = MakeRec(9);
+           return Nowy_rekord(nullptr, nullptr, nullptr, nullptr, name_, 1290, &desc_, &r, -1);
+         });
+       }},
+      {"the list rewritten in place right after, then appended by name",
+       [&] {
+         ownAppend(10);
+         rewriteReversed();
+         appendByName(11);
+       }},
+      {"the list rewritten in place twice at once", [&] {
+         listed();
+         rewriteReversed();
+         listed();
+         rewriteReversed();
+       }},
+      {"appended to the rewritten list", [&] { ownAppend(12); }},
+      {"another station deletes right after",
+       [&] {
+         ownAppend(13);
+         inOtherStation([&] {
+           int32_t n = 0;
+           FILE* other = HostOpenRegisterFile(1290, name_, &desc_, &n);
+           return other && HostDeleteRegisterRecord(nullptr, 0, &desc_, nullptr, other, nullptr, 0) == 1 ? 0 : 1;
+         });
+       }},
+  };
+  ASSERT_EQ(listed(), stored());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::vector<int32_t> now = stored();
+    EXPECT_EQ(listed(), now);
+    EXPECT_EQ(listed(), now) << "kept";
+  }
+  EXPECT_EQ(stored().size(), 12u);
+  char report[1024];
+  EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
 }
 
 // Appends by name go through files the thread keeps open; whatever another
