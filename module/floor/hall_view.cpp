@@ -358,9 +358,50 @@ bool ShapesMeet(const ElementDrawInfo& a, const ElementDrawInfo& b) {
   return true;
 }
 
-bool Meet(const RECT& a, const RECT& b) {
-  return a.left < a.right && a.top < a.bottom && b.left < b.right && b.top < b.bottom && a.left < b.right &&
-         b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+// The pixels, row by row within the area, that the element's rectangle,
+// turned as painted and grown by a pixel on every side, reaches into: for
+// each row, from the leftmost to the rightmost x the grown rectangle has
+// between the row's top and bottom.
+std::vector<RECT> PaintedRows(const ElementDrawInfo& r, const RECT& area) {
+  const double w = r.right - r.left, h = r.bottom - r.top, angle = -(r.rotation / 1000.0) * M_PI / 180.0;
+  const double cx = r.left + w / 2.0, cy = r.top + h / 2.0, c = std::cos(angle), s = std::sin(angle);
+  const double hw = w / 2.0 + 1.0, hh = h / 2.0 + 1.0;
+  double px[4], py[4];
+  const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  for (int k = 0; k < 4; ++k) {
+    px[k] = cx + corners[k][0] * c - corners[k][1] * s;
+    py[k] = cy + corners[k][0] * s + corners[k][1] * c;
+  }
+  std::vector<RECT> rows;
+  for (int y = area.top; y < area.bottom; ++y) {
+    double lo = 1e18, hi = -1e18;
+    for (int k = 0; k < 4; ++k) {
+      const int n = (k + 1) % 4;
+      // The part of the side between the row's top and bottom.
+      double y0 = py[k], y1 = py[n], x0 = px[k], x1 = px[n];
+      if (y0 > y1) {
+        std::swap(y0, y1);
+        std::swap(x0, x1);
+      }
+      const double top = std::max<double>(y0, y), bottom = std::min<double>(y1, y + 1);
+      if (top > bottom) continue;
+      if (y1 == y0) {
+        lo = std::min({lo, x0, x1});
+        hi = std::max({hi, x0, x1});
+        continue;
+      }
+      for (const double at : {top, bottom}) {
+        const double x = x0 + (x1 - x0) * (at - y0) / (y1 - y0);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    if (lo > hi) continue;
+    const int left = std::max(static_cast<int>(std::floor(lo)), static_cast<int>(area.left));
+    const int right = std::min(static_cast<int>(std::ceil(hi)), static_cast<int>(area.right));
+    if (left < right) rows.push_back(RECT{left, y, right, y + 1});
+  }
+  return rows;
 }
 
 void PaintElement(platform::Canvas& dc, const ElementDrawInfo& info, const OvElementImage* picture) {
@@ -613,9 +654,10 @@ bool OvWidokStolikow::PaintDragStep(platform::Canvas& dc, const HallBitmap& bitm
     dc.DrawOpaqueImage(kept.without, 0, 0);
     PaintElement(dc, dragged.info, dragged.picture);
   } else if (painted) {
-    // The area as the whole plan has it, on the scratch picture: the plan
-    // under the dragged element, the element, and over it, each painted
-    // whole, those after it that reach into the area.
+    // Where the dragged element paints, as the whole plan has it, on the
+    // scratch picture: the plan under the dragged element, the element,
+    // and over it, each painted whole, those after it whose pixels may
+    // meet its own (no other later one touches those pixels).
     if (kept.scratch.Empty()) kept.scratch = platform::Image(pixelWidth, pixelHeight);
     if (kept.scratch.Empty()) return false;
     platform::Canvas scratch(kept.scratch);
@@ -626,12 +668,14 @@ bool OvWidokStolikow::PaintDragStep(platform::Canvas& dc, const HallBitmap& bitm
     PaintElement(scratch, dragged.info, dragged.picture);
     for (int i = kept.dragged + 1; i < elementCount; ++i) {
       const DragPlan::Item& item = kept.items[static_cast<size_t>(i)];
-      if (item.picture && Meet(PaintedArea(item.info), inside)) PaintElement(scratch, item.info, item.picture);
+      if (item.picture && ShapesMeet(dragged.info, item.info)) PaintElement(scratch, item.info, item.picture);
     }
     scratch.Flush();
     dc.DrawOpaqueImage(kept.without, 0, 0);
+    const std::vector<RECT> rows =
+        dragged.info.rotation == 0 ? std::vector<RECT>{inside} : PaintedRows(dragged.info, inside);
     dc.Save();
-    dc.ClipRect(inside);
+    dc.ClipRects(rows);
     dc.DrawOpaqueImage(kept.scratch, 0, 0);
     dc.Restore();
   } else {

@@ -491,6 +491,11 @@ TEST_F(HallEdit, EveryDragStepPaintsThePixelsOfTheWholePlan) {
   // at x = 150 and its right-bottom corner at (249, 199).
   const Case cases[] = {
       {"at the bottom, under all", stack, 0, -1, {150, 150}, {9, 4}, "", nullptr, true},
+      {"turned at the bottom, under turned ones",
+       {element(1, "box.png", 5000, 5000, 60000, 1200, 500), element(2, "wide.png", 5600, 5300, 30000),
+        element(3, "glass.png", 4400, 4700, 0, 1500, 700), element(4, "wide.png", 6400, 4400, 123456, 800, 1200),
+        element(5, "glass.png", 5200, 6000, -45000)},
+       0, -1, {150, 150}, {8, 5}, "", nullptr, true},
       {"on top of all, turned and scaled",
        {element(2, "wide.png", 5600, 5300, 30000), element(3, "glass.png", 4400, 4700, 0, 1500, 700),
         element(4, "box.png", 5000, 5000, 67500, 900, 600)},
