@@ -84,10 +84,10 @@ BENCHMARK(BM_DragStepRender)->Unit(benchmark::kMillisecond);
 // dragged element and the plan without it): one copy of the plan, the
 // dragged element, and again each later element its pixels may meet, so
 // every pixel is the whole plan's. Still above 3x (about 4x): in this
-// hall each element overlaps its neighbours, so a step paints the dragged
-// element and two or three others through cairo's scaled and turned
-// picture fills (pixman's general path, about as long each as the plan's
-// copy), and its frame and eight handles.
+// hall each element overlaps its neighbours, so a step paints, besides
+// the copy, the dragged element (about a third of the step) and one or
+// two others through cairo's scaled and turned picture fills (pixman's
+// general path), and the frame's eight handles (about a fifth).
 
 // The floor: the finished plan copied once into a picture of its size.
 void BM_Floor_DragStepRender(benchmark::State& state) {
