@@ -80,12 +80,14 @@ void BM_DragStepRender(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DragStepRender)->Unit(benchmark::kMillisecond);
-// Above 3x still (about 90x): each step paints the whole plan again, and
-// the profile is cairo's scaled and turned picture fills of the 100
-// elements (pixman's general path: its line buffers cleared, each pixel's
-// place transformed); nearer the floor means painting only where the
-// dragged element was and is, which must first be shown to give the very
-// same pixels.
+// A step paints over what the drag's start kept (the plan under the
+// dragged element and the plan without it): one copy of the plan, the
+// dragged element, and again each later element its pixels may meet, so
+// every pixel is the whole plan's. Still above 3x (about 4x): in this
+// hall each element overlaps its neighbours, so a step paints, besides
+// the copy, the dragged element (about a third of the step) and one or
+// two others through cairo's scaled and turned picture fills (pixman's
+// general path), and the frame's eight handles (about a fifth).
 
 // The floor: the finished plan copied once into a picture of its size.
 void BM_Floor_DragStepRender(benchmark::State& state) {

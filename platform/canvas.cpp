@@ -158,6 +158,46 @@ bool WriteSurfacePng(cairo_surface_t* s, const std::string& path, std::string* e
   return true;
 }
 
+// A context that paints its own image surface, only moved by whole pixels
+// (no scale, turn, group or device offset), clipped to whole-pixel
+// rectangles: the surface, its format, the move and the clip's rectangles
+// on the surface's pixels.
+struct PlainTarget {
+  cairo_surface_t* surface = nullptr;
+  cairo_format_t format = CAIRO_FORMAT_INVALID;
+  int x0 = 0, y0 = 0;
+  std::vector<RECT> clip;
+};
+
+bool WholePixels(double v) { return v == std::floor(v) && std::fabs(v) < 1e8; }
+
+// False when the context paints anything else.
+bool FindPlainTarget(cairo_t* cr, PlainTarget* out) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (target != cairo_get_target(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || m.xx != 1 ||
+      m.yy != 1 || m.xy != 0 || m.yx != 0 || !WholePixels(m.x0) || !WholePixels(m.y0) || dx != 0 || dy != 0)
+    return false;
+  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+  bool aligned = clips && clips->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; aligned && i < clips->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clips->rectangles[i];
+    aligned = WholePixels(c.x) && WholePixels(c.y) && WholePixels(c.width) && WholePixels(c.height);
+    const int l = static_cast<int>(c.x + m.x0), t = static_cast<int>(c.y + m.y0);
+    out->clip.push_back(RECT{l, t, l + static_cast<int>(c.width), t + static_cast<int>(c.height)});
+  }
+  if (clips) cairo_rectangle_list_destroy(clips);
+  if (!aligned) return false;
+  out->surface = target;
+  out->format = cairo_image_surface_get_format(target);
+  out->x0 = static_cast<int>(m.x0);
+  out->y0 = static_cast<int>(m.y0);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- colours
@@ -328,6 +368,28 @@ int Image::Width() const { return surface_ ? cairo_image_surface_get_width(surfa
 int Image::Height() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
 uint32_t Image::PixelArgb(int x, int y) const { return ReadPixel(surface_, x, y); }
 COLORREF Image::Pixel(int x, int y) const { return ArgbToColour(PixelArgb(x, y)); }
+
+bool Image::Opaque() const {
+  if (!surface_) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(surface_);
+  if (format == CAIRO_FORMAT_RGB24) return true;
+  if (format != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (!data) return false;
+  const int stride = cairo_image_surface_get_stride(surface_), w = Width(), h = Height();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = data + static_cast<size_t>(y) * stride;
+    uint32_t all = 0xFF000000u;
+    for (int x = 0; x < w; ++x) {
+      uint32_t v;
+      std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+      all &= v;
+    }
+    if ((all & 0xFF000000u) != 0xFF000000u) return false;
+  }
+  return true;
+}
 
 bool Image::WritePng(const std::string& path, std::string* error) const {
   return WriteSurfacePng(surface_, path, error);
@@ -675,6 +737,47 @@ void Canvas::InvertRect(const RECT& r) {
   cairo_restore(cr_);
 }
 
+void Canvas::InvertPixels(std::span<const POINT> pixels) {
+  if (pixels.empty()) return;
+  // On an opaque pixel the difference from white is 255 - c in each of
+  // red, green and blue, the pixel staying opaque; that is done in place
+  // where the canvas paints a picture, for the pixels inside the clip.
+  // Anything else goes through InvertRect.
+  PlainTarget plain;
+  unsigned char* data = nullptr;
+  if (FindPlainTarget(cr_, &plain) &&
+      (plain.format == CAIRO_FORMAT_ARGB32 || plain.format == CAIRO_FORMAT_RGB24)) {
+    cairo_surface_flush(plain.surface);
+    data = cairo_image_surface_get_data(plain.surface);
+  }
+  if (!data) {
+    for (const POINT& p : pixels) InvertRect(RECT{p.x, p.y, p.x + 1, p.y + 1});
+    return;
+  }
+  const int stride = cairo_image_surface_get_stride(plain.surface);
+  const int tw = cairo_image_surface_get_width(plain.surface), th = cairo_image_surface_get_height(plain.surface);
+  std::vector<POINT> rest;
+  for (const POINT& p : pixels) {
+    const int x = p.x + plain.x0, y = p.y + plain.y0;
+    if (x < 0 || y < 0 || x >= tw || y >= th) continue;
+    const bool clipped = std::none_of(plain.clip.begin(), plain.clip.end(), [&](const RECT& r) {
+      return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    });
+    if (clipped) continue;
+    unsigned char* at = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    if (plain.format == CAIRO_FORMAT_ARGB32 && (v >> 24) != 0xFF) {
+      rest.push_back(p);
+      continue;
+    }
+    v ^= 0x00FFFFFFu;
+    std::memcpy(at, &v, 4);
+  }
+  cairo_surface_mark_dirty(plain.surface);
+  for (const POINT& p : rest) InvertRect(RECT{p.x, p.y, p.x + 1, p.y + 1});
+}
+
 void Canvas::FillGradient(const RECT& r, COLORREF from, COLORREF to, bool vertical) {
   GradientStop stops[] = {{0.0, from}, {1.0, to}};
   FillGradient(r, stops, vertical, 0);
@@ -776,52 +879,34 @@ void Canvas::DrawOpaqueImage(const Image& image, int x, int y) {
   // canvas paints a picture of the image's own kind, only moved (no scale,
   // turn or group) and clipped to whole-pixel rectangles, the image's rows
   // are copied in; anything else is drawn.
-  cairo_surface_t* target = cairo_get_group_target(cr_);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  double dx = 0, dy = 0;
-  cairo_surface_get_device_offset(target, &dx, &dy);
-  const auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e8; };
-  const bool plain = target == cairo_get_target(cr_) && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
-                     cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 && m.xx == 1 && m.yy == 1 &&
-                     m.xy == 0 && m.yx == 0 && whole(m.x0) && whole(m.y0) && dx == 0 && dy == 0 &&
-                     cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
-  cairo_rectangle_list_t* clips = plain ? cairo_copy_clip_rectangle_list(cr_) : nullptr;
+  PlainTarget plain;
   bool copied = false;
-  if (clips && clips->status == CAIRO_STATUS_SUCCESS) {
-    bool aligned = true;
-    for (int i = 0; i < clips->num_rectangles && aligned; ++i) {
-      const cairo_rectangle_t& c = clips->rectangles[i];
-      aligned = whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height);
+  if (FindPlainTarget(cr_, &plain) && plain.format == CAIRO_FORMAT_ARGB32 &&
+      cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER) {
+    cairo_surface_t* target = plain.surface;
+    cairo_surface_flush(target);
+    unsigned char* to = cairo_image_surface_get_data(target);
+    const int toStride = cairo_image_surface_get_stride(target);
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    cairo_surface_t* source = image.Surface();
+    cairo_surface_flush(source);
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    const int fromStride = cairo_image_surface_get_stride(source);
+    // The image's place on the target's pixels.
+    const int left = x + plain.x0, top = y + plain.y0;
+    for (const RECT& c : plain.clip) {
+      const int l = std::max({left, static_cast<int>(c.left), 0}), t = std::max({top, static_cast<int>(c.top), 0});
+      const int r = std::min({left + image.Width(), static_cast<int>(c.right), tw});
+      const int b = std::min({top + image.Height(), static_cast<int>(c.bottom), th});
+      if (!to || !from || r <= l || b <= t) continue;
+      for (int row = t; row < b; ++row)
+        std::memcpy(to + static_cast<size_t>(row) * toStride + static_cast<size_t>(l) * 4,
+                    from + static_cast<size_t>(row - top) * fromStride + static_cast<size_t>(l - left) * 4,
+                    static_cast<size_t>(r - l) * 4);
+      cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
     }
-    if (aligned) {
-      cairo_surface_flush(target);
-      unsigned char* to = cairo_image_surface_get_data(target);
-      const int toStride = cairo_image_surface_get_stride(target);
-      const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-      cairo_surface_t* source = image.Surface();
-      cairo_surface_flush(source);
-      const unsigned char* from = cairo_image_surface_get_data(source);
-      const int fromStride = cairo_image_surface_get_stride(source);
-      // The image's place on the target's pixels.
-      const int left = x + static_cast<int>(m.x0), top = y + static_cast<int>(m.y0);
-      for (int i = 0; i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& c = clips->rectangles[i];
-        const int cl = static_cast<int>(c.x + m.x0), ct = static_cast<int>(c.y + m.y0);
-        const int l = std::max({left, cl, 0}), t = std::max({top, ct, 0});
-        const int r = std::min({left + image.Width(), cl + static_cast<int>(c.width), tw});
-        const int b = std::min({top + image.Height(), ct + static_cast<int>(c.height), th});
-        if (!to || !from || r <= l || b <= t) continue;
-        for (int row = t; row < b; ++row)
-          std::memcpy(to + static_cast<size_t>(row) * toStride + static_cast<size_t>(l) * 4,
-                      from + static_cast<size_t>(row - top) * fromStride + static_cast<size_t>(l - left) * 4,
-                      static_cast<size_t>(r - l) * 4);
-        cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
-      }
-      copied = to && from;
-    }
+    copied = to && from;
   }
-  if (clips) cairo_rectangle_list_destroy(clips);
   if (!copied) DrawImage(image, x, y);
 }
 

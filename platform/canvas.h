@@ -89,6 +89,8 @@ class Image {
   uint32_t PixelArgb(int x, int y) const;
   // The pixel as a COLORREF (0x00BBGGRR), its opacity dropped.
   COLORREF Pixel(int x, int y) const;
+  // Whether every pixel is opaque (false for an empty picture).
+  bool Opaque() const;
   // Writes the picture as PNG: aside, then renamed over the target, so a
   // failed write leaves the old file as it was. False on failure, with the
   // reason in *error when given.
@@ -252,6 +254,9 @@ class Canvas {
   void DrawFocusRect(const RECT& r);
   // Inverts red, green and blue of the area.
   void InvertRect(const RECT& r);
+  // InvertRect on each of the pixels, which are all different: the same
+  // pixels, with opaque ones of a picture inverted in place.
+  void InvertPixels(std::span<const POINT> pixels);
 
   // Linear gradient from `from` at the left (top when vertical) to `to` at
   // the right (bottom).

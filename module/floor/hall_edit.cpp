@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -303,15 +304,17 @@ void DrawElementFrame(platform::Canvas& dc, const ElementDrawInfo& r, int32_t ro
   const double a = angle * 1.7453292519943296e-05, c = std::cos(a), s = std::sin(a);
   const double hw = w / 2.0, hh = h / 2.0;
   const int reach = static_cast<int>(std::ceil(std::sqrt(hw * hw + hh * hh))) + 1;
+  std::vector<POINT> dots;
   for (int y = cy - reach; y <= cy + reach; ++y) {
     for (int x = cx - reach; x <= cx + reach; ++x) {
       if (((x + y) & 1) != 0) continue;
       const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
       const double fx = std::fabs(dx * c - dy * s), fy = std::fabs(dx * s + dy * c);
       if (fx >= hw || fy >= hh || (fx < hw - band && fy < hh - band)) continue;
-      dc.InvertRect(RECT{x, y, x + 1, y + 1});
+      dots.push_back(POINT{x, y});
     }
   }
+  dc.InvertPixels(dots);
 }
 
 void DrawHandles(platform::Canvas& dc, const POINT points[9]) {

@@ -5,10 +5,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -268,6 +270,146 @@ void OvNumerButton::Paint(platform::Canvas& dc, int, RECT* r) {
 
 // --- the view
 
+// What a drag step paints over. The dragged element is the selected one
+// (the drag state applies to it alone); the others are painted as they
+// stand, so the plan under it (ground and the elements before it) and the
+// plan without it (and without marks) stay the same from step to step as
+// long as everything they were painted from does, which every step checks.
+// A step copies the plan without it and paints the dragged element over
+// it where no later element's pixels can meet the dragged one's; otherwise
+// it paints, on a scratch picture, the plan under it in the area the
+// dragged element touches, the element, and over it, each whole, every
+// later element reaching into the area, and copies that area in. So each
+// element is painted over the very pixels the whole plan has under it, by
+// the same drawing call. The marks come last, as on the whole plan.
+struct OvWidokStolikow::DragPlan {
+  struct Item {
+    int drawn = 0;  // GetItem's answer
+    ElementDrawInfo info{};
+    const OvElementImage* picture = nullptr;
+    bool operator==(const Item& o) const {
+      return drawn == o.drawn && picture == o.picture && info.left == o.info.left && info.top == o.info.top &&
+             info.right == o.info.right && info.bottom == o.info.bottom && info.rotation == o.info.rotation &&
+             info.anchor == o.info.anchor;
+    }
+  };
+  // What the pictures were painted from.
+  int width = 0, height = 0;
+  int dragged = -1;
+  const OvElementImage* background = nullptr;
+  uint32_t backgroundMade = 0;
+  std::string backgroundPath;
+  std::vector<Item> items;  // every element; the dragged one's geometry is not kept
+  // False when the ground is not opaque: the bitmap's old pixels then show
+  // through it and every step paints the whole plan.
+  bool usable = false;
+  platform::Image under;
+  platform::Image without;
+  // Where a step paints the area it changes (only that area is taken).
+  platform::Image scratch;
+
+  bool Same(const DragPlan& o) const {
+    return width == o.width && height == o.height && dragged == o.dragged && background == o.background &&
+           backgroundMade == o.backgroundMade && backgroundPath == o.backgroundPath && items == o.items;
+  }
+};
+
+namespace {
+
+// The pixels an element's picture can touch (see OvGdiplusImage::Draw): its
+// rectangle when it is not turned, else the box around the rectangle turned
+// about its centre with a margin for the smoothed edge; empty when nothing
+// is painted.
+RECT PaintedArea(const ElementDrawInfo& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return RECT{0, 0, 0, 0};
+  const double degrees = r.rotation / 1000.0;
+  if (degrees == 0) return RECT{r.left, r.top, r.right, r.bottom};
+  const double a = degrees * M_PI / 180.0, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+  const double cx = r.left + w / 2.0, cy = r.top + h / 2.0;
+  const double ex = c * w / 2.0 + s * h / 2.0, ey = s * w / 2.0 + c * h / 2.0;
+  constexpr int kMargin = 2;
+  return RECT{static_cast<int>(std::floor(cx - ex)) - kMargin, static_cast<int>(std::floor(cy - ey)) - kMargin,
+              static_cast<int>(std::ceil(cx + ex)) + kMargin, static_cast<int>(std::ceil(cy + ey)) + kMargin};
+}
+
+// Whether the pixels two elements' pictures touch may meet: their
+// rectangles, turned as painted and each grown by 2 pixels on every side
+// (a pixel both touch would bring them within 1.5 pixels), are not kept
+// apart by any of their sides' directions.
+bool ShapesMeet(const ElementDrawInfo& a, const ElementDrawInfo& b) {
+  struct Shape {
+    double cx, cy, hw, hh, ux, uy;  // centre, half sides, direction of the picture's width
+  };
+  constexpr double kGrowth = 2.0;
+  auto shape = [](const ElementDrawInfo& r) {
+    const double w = r.right - r.left, h = r.bottom - r.top, angle = -(r.rotation / 1000.0) * M_PI / 180.0;
+    return Shape{r.left + w / 2.0, r.top + h / 2.0, w / 2.0 + kGrowth, h / 2.0 + kGrowth, std::cos(angle),
+                 std::sin(angle)};
+  };
+  const Shape p = shape(a), q = shape(b);
+  const double axes[4][2] = {{p.ux, p.uy}, {-p.uy, p.ux}, {q.ux, q.uy}, {-q.uy, q.ux}};
+  for (const auto& n : axes) {
+    auto reach = [&](const Shape& s) {
+      return s.hw * std::fabs(s.ux * n[0] + s.uy * n[1]) + s.hh * std::fabs(-s.uy * n[0] + s.ux * n[1]);
+    };
+    if (std::fabs((q.cx - p.cx) * n[0] + (q.cy - p.cy) * n[1]) > reach(p) + reach(q)) return false;
+  }
+  return true;
+}
+
+// The pixels, row by row within the area, that the element's rectangle,
+// turned as painted and grown by a pixel on every side, reaches into: for
+// each row, from the leftmost to the rightmost x the grown rectangle has
+// between the row's top and bottom.
+std::vector<RECT> PaintedRows(const ElementDrawInfo& r, const RECT& area) {
+  const double w = r.right - r.left, h = r.bottom - r.top, angle = -(r.rotation / 1000.0) * M_PI / 180.0;
+  const double cx = r.left + w / 2.0, cy = r.top + h / 2.0, c = std::cos(angle), s = std::sin(angle);
+  const double hw = w / 2.0 + 1.0, hh = h / 2.0 + 1.0;
+  double px[4], py[4];
+  const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  for (int k = 0; k < 4; ++k) {
+    px[k] = cx + corners[k][0] * c - corners[k][1] * s;
+    py[k] = cy + corners[k][0] * s + corners[k][1] * c;
+  }
+  std::vector<RECT> rows;
+  for (int y = area.top; y < area.bottom; ++y) {
+    double lo = 1e18, hi = -1e18;
+    for (int k = 0; k < 4; ++k) {
+      const int n = (k + 1) % 4;
+      // The part of the side between the row's top and bottom.
+      double y0 = py[k], y1 = py[n], x0 = px[k], x1 = px[n];
+      if (y0 > y1) {
+        std::swap(y0, y1);
+        std::swap(x0, x1);
+      }
+      const double top = std::max<double>(y0, y), bottom = std::min<double>(y1, y + 1);
+      if (top > bottom) continue;
+      if (y1 == y0) {
+        lo = std::min({lo, x0, x1});
+        hi = std::max({hi, x0, x1});
+        continue;
+      }
+      for (const double at : {top, bottom}) {
+        const double x = x0 + (x1 - x0) * (at - y0) / (y1 - y0);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    if (lo > hi) continue;
+    const int left = std::max(static_cast<int>(std::floor(lo)), static_cast<int>(area.left));
+    const int right = std::min(static_cast<int>(std::ceil(hi)), static_cast<int>(area.right));
+    if (left < right) rows.push_back(RECT{left, y, right, y + 1});
+  }
+  return rows;
+}
+
+void PaintElement(platform::Canvas& dc, const ElementDrawInfo& info, const OvElementImage* picture) {
+  picture->Draw(dc, info.left, info.top, info.right - info.left, info.bottom - info.top, info.rotation, 0);
+}
+
+}  // namespace
+
 OvWidokStolikow::OvWidokStolikow() {
   MESORA_TRACE(-610804);
   pixelX = pixelY = 0;
@@ -429,15 +571,123 @@ int OvWidokStolikow::RenderInto(HallBitmap& bitmap, int selectedElement) {
   // The bitmap's pixels are what the context paints while it is selected.
   {
     platform::Canvas canvas(bitmap.Pixels());
-    PaintHall(canvas, selectedElement);
+    lastRenderKept_ = PaintDragStep(canvas, bitmap, selectedElement);
+    if (!lastRenderKept_) PaintHall(canvas, selectedElement);
     canvas.Flush();
   }
   OvGdiMonDeleteDC(dc, kGdiSource, __LINE__);
   return 1;
 }
 
-void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
-  MESORA_TRACE(-610810);
+bool OvWidokStolikow::PaintDragStep(platform::Canvas& dc, const HallBitmap& bitmap, int selectedElement) {
+  if (dragKind == 0 || selected < 0 || selected >= elementCount || selectedElement == -2 ||
+      bitmap.Width() != pixelWidth || bitmap.Height() != pixelHeight) {
+    dragPlan_.reset();
+    return false;
+  }
+  PrepareBackground();
+  auto now = std::make_unique<DragPlan>();
+  now->width = pixelWidth;
+  now->height = pixelHeight;
+  now->dragged = selected;
+  now->background = background;
+  now->backgroundMade = backgroundsMade_;
+  now->backgroundPath = backgroundPath;
+  now->items.resize(static_cast<size_t>(elementCount));
+  for (int i = 0; i < elementCount; ++i) {
+    DragPlan::Item& item = now->items[static_cast<size_t>(i)];
+    item.drawn = GetItem(i, &item.info, 1);
+    item.picture = item.drawn ? GetImage(i) : nullptr;
+  }
+  DragPlan::Item dragged = now->items[static_cast<size_t>(selected)];
+  now->items[static_cast<size_t>(selected)].info = ElementDrawInfo{};
+
+  if (!dragPlan_ || !dragPlan_->Same(*now)) {
+    dragPlan_ = std::move(now);
+    DragPlan& kept = *dragPlan_;
+    kept.under = platform::Image(pixelWidth, pixelHeight);
+    if (kept.under.Empty()) {
+      dragPlan_.reset();
+      return false;
+    }
+    {
+      platform::Canvas under(kept.under);
+      PaintGround(under);
+      under.Flush();
+      kept.usable = kept.under.Opaque();
+      if (kept.usable) {
+        for (int i = 0; i < kept.dragged; ++i)
+          if (kept.items[static_cast<size_t>(i)].picture)
+            PaintElement(under, kept.items[static_cast<size_t>(i)].info, kept.items[static_cast<size_t>(i)].picture);
+        under.Flush();
+      }
+    }
+    if (kept.usable) {
+      kept.without = kept.under.Clone();
+      platform::Canvas without(kept.without);
+      for (int i = kept.dragged + 1; i < elementCount; ++i)
+        if (kept.items[static_cast<size_t>(i)].picture)
+          PaintElement(without, kept.items[static_cast<size_t>(i)].info, kept.items[static_cast<size_t>(i)].picture);
+      without.Flush();
+      kept.usable = !kept.without.Empty();
+    }
+    if (!kept.usable) {
+      kept.under = platform::Image();
+      kept.without = platform::Image();
+    }
+  }
+  DragPlan& kept = *dragPlan_;
+  if (!kept.usable) return false;
+
+  const RECT area = dragged.picture ? PaintedArea(dragged.info) : RECT{0, 0, 0, 0};
+  const RECT inside{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, pixelWidth),
+                    std::min(area.bottom, pixelHeight)};
+  const bool painted = inside.left < inside.right && inside.top < inside.bottom;
+  bool alone = true;
+  for (int i = kept.dragged + 1; painted && alone && i < elementCount; ++i) {
+    const DragPlan::Item& item = kept.items[static_cast<size_t>(i)];
+    alone = !item.picture || !ShapesMeet(dragged.info, item.info);
+  }
+  if (painted && alone) {
+    // Where the dragged element paints, no later one does: the plan
+    // without it is the plan under it there.
+    dc.DrawOpaqueImage(kept.without, 0, 0);
+    PaintElement(dc, dragged.info, dragged.picture);
+  } else if (painted) {
+    // Where the dragged element paints, as the whole plan has it, on the
+    // scratch picture: the plan under the dragged element, the element,
+    // and over it, each painted whole, those after it whose pixels may
+    // meet its own (no other later one touches those pixels).
+    if (kept.scratch.Empty()) kept.scratch = platform::Image(pixelWidth, pixelHeight);
+    if (kept.scratch.Empty()) return false;
+    platform::Canvas scratch(kept.scratch);
+    scratch.Save();
+    scratch.ClipRect(inside);
+    scratch.DrawOpaqueImage(kept.under, 0, 0);
+    scratch.Restore();
+    PaintElement(scratch, dragged.info, dragged.picture);
+    for (int i = kept.dragged + 1; i < elementCount; ++i) {
+      const DragPlan::Item& item = kept.items[static_cast<size_t>(i)];
+      if (item.picture && ShapesMeet(dragged.info, item.info)) PaintElement(scratch, item.info, item.picture);
+    }
+    scratch.Flush();
+    dc.DrawOpaqueImage(kept.without, 0, 0);
+    const std::vector<RECT> rows =
+        dragged.info.rotation == 0 ? std::vector<RECT>{inside} : PaintedRows(dragged.info, inside);
+    dc.Save();
+    dc.ClipRects(rows);
+    dc.DrawOpaqueImage(kept.scratch, 0, 0);
+    dc.Restore();
+  } else {
+    dc.DrawOpaqueImage(kept.without, 0, 0);
+  }
+  if (selectedElement >= 0 && selectedElement < elementCount) PaintSelectionMarks(dc, selectedElement);
+  lastRender = static_cast<uint32_t>(HostTickCount());
+  renderPending = 0;
+  return true;
+}
+
+void OvWidokStolikow::PrepareBackground() {
   if (backgroundPath[0]) {
     if (background && strcasecmp(background->path, backgroundPath) != 0) {
       delete background;
@@ -445,6 +695,7 @@ void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
     }
     if (!background) {
       background = new OvElementImage(backgroundPath);
+      ++backgroundsMade_;
       if (!background->FitTo(pixelWidth, pixelHeight, 0)) {
         delete background;
         background = nullptr;
@@ -458,6 +709,9 @@ void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
     delete background;
     background = nullptr;
   }
+}
+
+void OvWidokStolikow::PaintGround(platform::Canvas& dc) {
   if (background) {
     background->Draw(dc, 0, 0, pixelWidth, pixelHeight, 0, 0);
   } else {
@@ -465,6 +719,12 @@ void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
     dc.FillRect(RECT{0, 0, pixelWidth, pixelHeight}, kPlanGrey);
     if (grey) OvGdiMonDeleteObject(grey, kGdiSource, __LINE__);
   }
+}
+
+void OvWidokStolikow::PaintHall(platform::Canvas& dc, int selectedElement) {
+  MESORA_TRACE(-610810);
+  PrepareBackground();
+  PaintGround(dc);
 
   if (elementCount > 0 && selectedElement != -2) {
     for (int i = 0; i < elementCount; ++i) {

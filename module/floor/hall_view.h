@@ -8,6 +8,7 @@
 // (the first of them that exists), and the rendered plan of a hall for one
 // screen size SALA/GOTOWE/NN-WxH.jpg (background and decor, no tables).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hostapi/buttons.h"
@@ -143,6 +144,9 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   int RenderInto(HallBitmap& bitmap, int selectedElement);
   // Background (grey without one) and decor (none for -2).
   void PaintHall(platform::Canvas& dc, int selectedElement);
+  // Whether the last RenderInto painted a drag step over the pictures kept
+  // from the drag's start rather than the whole plan.
+  bool LastRenderKept() const { return lastRenderKept_; }
   void Redraw();
 
   // The cache file of the hall for the current screen size and the
@@ -226,6 +230,24 @@ class OvWidokStolikow : public CPlikElementow, public WDialogBase, public CStoli
   OvElementImage* background = nullptr;
   HostScreenKeyboardSwitches savedKeyboard{};
   int32_t keyboardSaved = 0;
+
+ private:
+  // While an element is dragged: the plan under it and the plan without
+  // it, kept from step to step (hall_view.cpp).
+  struct DragPlan;
+  // Loads, keeps or drops the background picture for the background path.
+  void PrepareBackground();
+  // The background, or the plan's grey without one.
+  void PaintGround(platform::Canvas& dc);
+  // A drag step painted over the kept pictures into the bitmap's canvas:
+  // false when it is not one (nothing dragged, another size, a ground that
+  // lets the bitmap's old pixels through), and the whole plan is painted.
+  bool PaintDragStep(platform::Canvas& dc, const HallBitmap& bitmap, int selectedElement);
+
+  std::unique_ptr<DragPlan> dragPlan_;
+  bool lastRenderKept_ = false;
+  // Counts the background pictures made, so a kept plan knows its own.
+  uint32_t backgroundsMade_ = 0;
 };
 
 // Copies a picture chosen by the user as the hall's background

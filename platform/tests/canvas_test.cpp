@@ -695,6 +695,36 @@ TEST(Canvas, OpaquePictureCopiedInIsItsDrawnPicture) {
   EXPECT_EQ(copied.PixelArgb(70, 55) >> 24, 0x50u);  // outside the clip
 }
 
+// Pixels inverted as a list are the pixels inverted one by one: over an
+// opaque ground and a half-transparent one, in and out of a clip, from a
+// moved origin and past the canvas's edge.
+TEST(Canvas, PixelsInvertedTogetherAreThoseInvertedOneByOne) {
+  std::vector<POINT> dots;
+  for (int y = -3; y < 63; ++y)
+    for (int x = -3; x < 83; ++x)
+      if ((x * 7 + y * 3) % 5 == 0) dots.push_back(POINT{x, y});
+  const auto scene = [&](Canvas& c, bool together) {
+    c.FillRect(RECT{0, 0, 80, 30}, RGB(200, 120, 40));
+    c.FillRectAlpha(RECT{0, 30, 80, 60}, RGB(20, 90, 250), 0x70);
+    c.Save();
+    c.ClipRect(RECT{4, 2, 70, 55});
+    c.SetOrigin(-2, 1);
+    if (together) {
+      c.InvertPixels(dots);
+    } else {
+      for (const POINT& p : dots) c.InvertRect(RECT{p.x, p.y, p.x + 1, p.y + 1});
+    }
+    c.Restore();
+    c.Flush();
+  };
+  Canvas one(80, 60, kNoColour), all(80, 60, kNoColour);
+  scene(one, false);
+  scene(all, true);
+  EXPECT_TRUE(SamePixels(one, all));
+  EXPECT_EQ(all.Pixel(10, 3), RGB(55, 135, 215));  // (12, 2) inverted
+  EXPECT_EQ(all.Pixel(0, 3), RGB(200, 120, 40));   // (2, 2), outside the clip
+}
+
 TEST(Canvas, BadSizesAreRefused) {
   EXPECT_THROW(Canvas(0, 10), std::invalid_argument);
   EXPECT_THROW(Canvas(10, -1), std::invalid_argument);

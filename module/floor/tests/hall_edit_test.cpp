@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "floor_fixture.h"
@@ -435,6 +438,147 @@ TEST_F(HallEdit, SelectionMarksFollowTheTurnedElement) {
     for (int x = 148; x < 153; ++x) inverted += square.Pixel(x, y) != plain.Pixel(x, y) ? 1 : 0;
   EXPECT_GE(inverted, 20);
   EXPECT_LE(inverted, 30);
+}
+
+// The first pixel where the two pictures differ, as text, or empty.
+std::string FirstDifference(const platform::Image& a, const platform::Image& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.PixelArgb(x, y) != b.PixelArgb(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %08x, the whole plan %08x", x, y, a.PixelArgb(x, y),
+                      b.PixelArgb(x, y));
+        return text;
+      }
+  return {};
+}
+
+// Every step of a drag, on a plan of 400 x 300 pixels (a pixel is 25 plan
+// units across and 33.3 down), gives the very pixels of the whole plan
+// painted again over what the bitmap held; the steps are painted over the
+// pictures kept from the drag's start unless the ground lets the bitmap's
+// old pixels through.
+TEST_F(HallEdit, EveryDragStepPaintsThePixelsOfTheWholePlan) {
+  const fs::path pictures = module_ / "ELEMENTY";
+  WriteBox(pictures / "wide.png", 120, 50, RGB(200, 40, 40));
+  WriteBox(pictures / "glass.png", 60, 90, RGB(20, 20, 220) | 0x80000000);
+  const fs::path ground = folder_ / "ground.png";
+  const fs::path veil = folder_ / "veil.png";
+  WriteBox(ground, 50, 40, RGB(250, 230, 180));
+  WriteBox(veil, 50, 40, RGB(250, 230, 180) | 0x60000000);
+  auto element = [](int id, const char* picture, int x, int y, int rotation = 0, int scaleX = 1000,
+                    int scaleY = 1000) {
+    return test::ElementRecord(1, id, id, picture, x, y, scaleX, scaleY, rotation);
+  };
+  using Change = std::function<void(OvWidokStolikow&, int step)>;
+  struct Case {
+    const char* what;
+    std::vector<HallElementRecord> elements;
+    int dragged;      // index in paint order
+    int handle;       // -1 the frame band, else the handle scaled by
+    POINT press;      // pixels
+    POINT step;       // pixels each of the 8 steps moves on
+    std::string ground;
+    Change change;    // before a step
+    bool kept;        // painted over the kept pictures
+  };
+  const std::vector<HallElementRecord> stack = {
+      element(1, "box.png", 5000, 5000), element(2, "wide.png", 5600, 5300, 30000),
+      element(3, "glass.png", 4400, 4700, 0, 1500, 700), element(4, "wide.png", 6400, 4400, 123456, 800, 1200),
+      element(5, "glass.png", 5200, 6000, -45000)};
+  // Element 1's box covers pixels 150..249 x 100..199; its left band lies
+  // at x = 150 and its right-bottom corner at (249, 199).
+  const Case cases[] = {
+      {"at the bottom, under all", stack, 0, -1, {150, 150}, {9, 4}, "", nullptr, true},
+      {"turned at the bottom, under turned ones",
+       {element(1, "box.png", 5000, 5000, 60000, 1200, 500), element(2, "wide.png", 5600, 5300, 30000),
+        element(3, "glass.png", 4400, 4700, 0, 1500, 700), element(4, "wide.png", 6400, 4400, 123456, 800, 1200),
+        element(5, "glass.png", 5200, 6000, -45000)},
+       0, -1, {150, 150}, {8, 5}, "", nullptr, true},
+      {"on top of all, turned and scaled",
+       {element(2, "wide.png", 5600, 5300, 30000), element(3, "glass.png", 4400, 4700, 0, 1500, 700),
+        element(4, "box.png", 5000, 5000, 67500, 900, 600)},
+       2, -1, {154, 150}, {-11, 6}, "", nullptr, true},
+      {"between, turned elements over and under it", stack, 2, -1, {110, 150}, {13, -3}, "", nullptr, true},
+      {"partly off the plan", {element(1, "wide.png", 9000, 8800, 20000), element(2, "box.png", 9600, 9500)}, 0, -1,
+       {290, 293}, {14, 9}, "", nullptr, true},
+      {"scaled by its corner", stack, 0, 8, {249, 199}, {6, 5}, "", nullptr, true},
+      {"scaled by its top edge, turned", stack, 1, 1, {0, 0}, {0, -4}, "", nullptr, true},
+      {"over a background picture", stack, 0, -1, {150, 150}, {9, 4}, ground.string(), nullptr, true},
+      {"over a background that lets the old pixels through", stack, 0, -1, {150, 150}, {9, 4}, veil.string(),
+       nullptr, false},
+      {"another element changed while dragging", stack, 0, -1, {150, 150}, {9, 4}, "",
+       [](OvWidokStolikow& v, int step) {
+         if (step == 3) v.elements[2].x = static_cast<int16_t>(v.elements[2].x + 700);
+         if (step == 5) v.elements[4].rotation += 10000;
+         if (step == 6) std::swap(v.elements[1], v.elements[3]);
+       },
+       true},
+      {"a picture found while dragging",
+       {element(1, "box.png", 5000, 5000), element(2, "late.png", 5600, 5300, 30000),
+        element(3, "late.png", 4400, 4700)},
+       0, -1, {150, 150}, {9, 4}, "",
+       [&](OvWidokStolikow&, int step) {
+         if (step == 4) WriteBox(pictures / "late.png", 70, 70, RGB(240, 240, 0));
+       },
+       true},
+      {"the background chosen while dragging", stack, 0, -1, {150, 150}, {9, 4}, "",
+       [&](OvWidokStolikow& v, int step) {
+         if (step == 3) std::snprintf(v.backgroundPath, sizeof v.backgroundPath, "%s", ground.string().c_str());
+         if (step == 6) v.backgroundPath[0] = 0;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pictures / "late.png");
+    CPlikElementow file;
+    ASSERT_EQ(file.Open(1), 1);
+    for (int i = 0; i < 10; ++i) {
+      HallElementRecord gone = element(i + 1, "box.png", 0, 0);
+      file.DeleteElement(&gone);
+    }
+    for (const HallElementRecord& r : c.elements) ASSERT_NE(file.SaveElement(&r), 0);
+    file.Close();
+    OvWidokStolikow view;
+    Buttons buttons(view);
+    std::snprintf(view.backgroundPath, sizeof view.backgroundPath, "%s", c.ground.c_str());
+    view.LoadHall(1);
+    HallBitmap bitmap = view.RenderHallBitmap(400, 300, -1);
+    ASSERT_FALSE(bitmap.Empty());
+    view.selected = c.dragged;
+    view.selectedHandle = c.handle;
+    view.dragKind = c.handle == -1 ? 1 : 2;
+    POINT press = c.press;
+    if (c.handle >= 0 && press.x == 0) {
+      ElementDrawInfo r{};
+      ASSERT_EQ(view.GetItem(c.dragged, &r, 0x80), 1);
+      POINT points[9];
+      ElementHandlePoints(r, points);
+      press = points[c.handle];
+    }
+    view.pressX = press.x;
+    view.pressY = press.y;
+    for (int step = 0; step < 8; ++step) {
+      SCOPED_TRACE(step);
+      if (c.change) c.change(view, step);
+      view.DragTo(press.x + c.step.x * (step + 1), press.y + c.step.y * (step + 1));
+      platform::Image whole = bitmap.Pixels().Clone();
+      {
+        platform::Canvas canvas(whole);
+        view.PaintHall(canvas, view.selected);
+        canvas.Flush();
+      }
+      ASSERT_EQ(view.RenderInto(bitmap, view.selected), 1);
+      EXPECT_EQ(view.LastRenderKept(), c.kept);
+      EXPECT_EQ(FirstDifference(bitmap.Pixels(), whole), "");
+    }
+    // The drag's end paints the whole plan.
+    view.dragKind = 0;
+    ASSERT_EQ(view.RenderInto(bitmap, view.selected), 1);
+    EXPECT_FALSE(view.LastRenderKept());
+  }
 }
 
 }  // namespace

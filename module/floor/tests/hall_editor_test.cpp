@@ -117,6 +117,36 @@ TEST_F(HallEditor, DragTurnAndPaintTheSelectedElement) {
   EXPECT_EQ(at(150, 350), kPlanGrey);
 }
 
+// A drag step on the screen shows what the whole plan painted again shows:
+// the box (layer 1, pixels 187..286 x 160..259) dragged by its left band
+// (away from its handles)
+// under a half-transparent turned lid and a small turned box above it
+// looks, before the button is let go, as the plan painted after the drop.
+TEST_F(HallEditor, ADragStepShowsWhatTheWholePlanShowsAfterTheDrop) {
+  WriteBox(module_ / "ELEMENTY" / "lid.png", 80, 60, RGB(220, 30, 30) | 0x80000000);
+  test::StoreElements({test::ElementRecord(1, 1, 1, "box.png", 3000, 5000),
+                       test::ElementRecord(1, 2, 2, "lid.png", 4500, 5000, 1000, 1000, 30000),
+                       test::ElementRecord(1, 3, 3, "box.png", 3800, 3500, 500, 500, 45000)});
+  RunEditor(
+      "press 17427 237 210\nrelease 17427 237 210\npress 17427 187 180\ntick 60\nmove 17427 217 182\n"
+      "tick 60\nmove 17427 247 184\npng hall-editor-drag-step.png\nrelease 17427 247 184\n"
+      "png hall-editor-drag-end.png\n");
+  const platform::Image step = platform::Image::LoadPng((pictures_ / "hall-editor-drag-step.png").string());
+  const platform::Image end = platform::Image::LoadPng((pictures_ / "hall-editor-drag-end.png").string());
+  ASSERT_FALSE(step.Empty());
+  ASSERT_EQ(std::vector<int>({step.Width(), step.Height()}), std::vector<int>({end.Width(), end.Height()}));
+  int differ = 0;
+  for (int y = 0; y < step.Height(); ++y)
+    for (int x = 0; x < step.Width(); ++x) differ += step.PixelArgb(x, y) != end.PixelArgb(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+  // The box moved 60 pixels right: its centre stands under the lid.
+  const std::vector<HallElementRecord> e = Elements();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].x, 3000 + 10000 * 247 / 792 - 10000 * 187 / 792);
+  EXPECT_EQ(end.Pixel(kPlanLeftPx + 150, kPlanTopPx + 300), kPlanGrey);
+  EXPECT_NE(end.Pixel(kPlanLeftPx + 297, kPlanTopPx + 212), kPlanGrey);
+}
+
 TEST_F(HallEditor, APressOnTheEmptyPlanInsertsAPictureOrATable) {
   RunEditor(
       // The chooser opens on the table types, the last kind chosen.
