@@ -633,6 +633,16 @@ void Canvas::FillRectAlpha(const RECT& r, COLORREF colour, uint8_t opacity) {
   cairo_fill(cr_);
 }
 
+void Canvas::ClearRect(const RECT& r) {
+  if (IsRectEmpty(r)) return;
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.left, r.top, RectWidth(r), RectHeight(r));
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
 void Canvas::FrameRect(const RECT& r, COLORREF colour, int width) {
   if (colour == kNoColour || width <= 0 || IsRectEmpty(r)) return;
   cairo_new_path(cr_);

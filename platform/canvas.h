@@ -236,6 +236,9 @@ class Canvas {
   // Fills with the colour at opacity/255, on top of the colour's own
   // opacity byte (the two multiply).
   void FillRectAlpha(const RECT& r, COLORREF colour, uint8_t opacity);
+  // Sets the rectangle's pixels to nothing (transparent black), as a new
+  // picture holds them.
+  void ClearRect(const RECT& r);
   // An outline of `width` pixels inside the rectangle.
   void FrameRect(const RECT& r, COLORREF colour, int width = 1);
   // Brush inside, pen around (inside the rectangle), as the GDI calls.

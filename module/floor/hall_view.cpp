@@ -713,6 +713,9 @@ void OvWidokStolikow::PrepareBackground() {
 
 void OvWidokStolikow::PaintGround(platform::Canvas& dc) {
   if (background) {
+    // A picture that lets light through shows what a new plan holds under
+    // it, never the plan painted before (the elements' old places).
+    dc.ClearRect(RECT{0, 0, pixelWidth, pixelHeight});
     background->Draw(dc, 0, 0, pixelWidth, pixelHeight, 0, 0);
   } else {
     OvGdiHandle grey = OvGdiMonCreateSolidBrush(kPlanGrey, kGdiSource, __LINE__);

@@ -581,4 +581,24 @@ TEST_F(HallEdit, EveryDragStepPaintsThePixelsOfTheWholePlan) {
   }
 }
 
+// A background picture that lets light through shows what a new plan
+// holds under it: once an element moved, painting the plan again into the
+// same bitmap shows nothing of its old place.
+TEST_F(HallEdit, AVeiledBackgroundShowsNoOldPlaceOfAMovedElement) {
+  const fs::path veil = folder_ / "veil.png";
+  WriteBox(veil, 50, 40, RGB(250, 230, 180) | 0x60000000);
+  test::StoreElements({Box(1, 1)});
+  OvWidokStolikow view;
+  Buttons buttons(view);
+  std::snprintf(view.backgroundPath, sizeof view.backgroundPath, "%s", veil.string().c_str());
+  view.LoadHall(1);
+  HallBitmap bitmap = view.RenderHallBitmap(400, 300, -1);
+  ASSERT_FALSE(bitmap.Empty());
+  ASSERT_EQ(view.elementCount, 1);
+  view.elements[0].x = static_cast<int16_t>(view.elements[0].x + 3000);
+  ASSERT_EQ(view.RenderInto(bitmap, -1), 1);
+  HallBitmap fresh = view.RenderHallBitmap(400, 300, -1);
+  EXPECT_EQ(FirstDifference(bitmap.Pixels(), fresh.Pixels()), "");
+}
+
 }  // namespace
