@@ -52,11 +52,14 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
-// Above 3x still (about 5x): the host reads the products' slots in
-// stretches and verifies each current copy's checksum (over half as long
-// as the read itself), each product is made into its entry and copied into
-// its group and into group 0 (two copies of 538 bytes), and the options,
-// sets and barcodes are read and sorted; the floor reads the bytes only.
+// Above 3x still (about 5x to 6x): the host reads the products' slots in
+// stretches and verifies each current copy's checksum (a wide carry-less
+// fold, under a tenth of the time), the catalogue sees the records in
+// place, many per call; each product is made into its entry at the end of
+// its group's array and copied into group 0: 54 MB of entries written per
+// load into arrays larger than the caches, which is where most of the rest
+// goes (the entries' making and the copy stall on their cache lines); the
+// floor reads the bytes into one buffer that stays in the cache.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};

@@ -141,36 +141,36 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   BlankPercents(e->unit, sizeof e->unit);
   // "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
   // CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
-  // printf makes it into 1024 bytes.
-  // The line and its Windows 1250 bytes are made in the thread's texts,
-  // kept between lines.
-  thread_local std::string kept, keptConverted;
-  std::string line, converted;
-  line.swap(kept);
-  converted.swap(keptConverted);
-  line.clear();
-  converted.clear();
-  char number[400];
-  auto put = [&](const char* tag, int value) {
-    line += tag;
-    line.append(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value).ptr - number));
+  // printf makes it into 1024 bytes, made in a buffer that holds the
+  // longest line (five amounts of over 300 digits each); its Windows 1250
+  // bytes in the thread's text, kept between lines.
+  char line[4096];
+  char* at = line;
+  auto tag = [&](const char* t, size_t n) {
+    std::memcpy(at, t, n);
+    at += n;
   };
-  auto price = [&](const char* tag, double value) {
-    line += tag;
-    line.append(number, static_cast<size_t>(PutFixed(number, number + sizeof number, value, 2) - number));
+  auto put = [&](const char (&t)[5], int value) {
+    tag(t, 4);
+    at = std::to_chars(at, at + 16, value).ptr;
   };
-  auto text = [&](const char* tag, const char* value, size_t most) {
-    line += tag;
-    line.append(value, strnlen(value, most));
+  auto price = [&](const char (&t)[5], double value) {
+    tag(t, 4);
+    at = PutFixed(at, at + 400, value, 2);
   };
-  put("IDE", int(e->productId));
+  auto text = [&](const char (&t)[5], const char* value, size_t most) { tag(t, 4), tag(value, strnlen(value, most)); };
+  tag("IDE", 3);
+  at = std::to_chars(at, at + 16, int(e->productId)).ptr;
   put(";GRU", int(e->group));
   text(";SYM", e->symbol, 16);
   text(";PLU", e->code, 16);
   text(";NAZ", e->name, 120);
   text(";JED", e->unit, 5);
-  const char* const prices[5] = {";CEA", ";CEB", ";CEC", ";CED", ";CEE"};
-  for (int i = 0; i < 5; ++i) price(prices[i], e->pricesB[i] / 10000.0);
+  price(";CEA", e->pricesB[0] / 10000.0);
+  price(";CEB", e->pricesB[1] / 10000.0);
+  price(";CEC", e->pricesB[2] / 10000.0);
+  price(";CED", e->pricesB[3] / 10000.0);
+  price(";CEE", e->pricesB[4] / 10000.0);
   put(";VAT", int(e->vat));
   put(";MAG", int(e->warehouse));
   put(";TYP", int(e->type));
@@ -179,18 +179,20 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   put(";NGR", int(e->nextGroup));
   put(";TAN", int(e->handheldTan));
   put(";TMA", int(e->handheldTma));
-  line += '\n';
-  if (line.size() > 1023) line.resize(1023);
-  // Up to the line's first zero, as the text it is.
-  const size_t length = std::strlen(line.c_str());
-  if (!AppendWindows1250Bytes(line.data(), length, &converted)) converted = ToWindowsText(line.c_str());
+  *at++ = '\n';
+  // Up to the line's first zero (the texts hold none), at most 1023 bytes.
+  const size_t length = std::min<size_t>(static_cast<size_t>(at - line), 1023);
+  thread_local std::string kept;
+  std::string converted;
+  converted.swap(kept);
+  converted.clear();
+  if (!AppendWindows1250Bytes(line, length, &converted)) converted = ToWindowsText(std::string(line, length).c_str());
   if (size > 0) {
     const size_t n = std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1);
     std::memcpy(out, converted.data(), n);
     out[n] = 0;
   }
-  kept.swap(line);
-  keptConverted.swap(converted);
+  kept.swap(converted);
 }
 
 void WriteSetComponents(FILE* file, const ComponentSlot* slots, int group, CTowaryGastro* catalogue, uint16_t flags,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "hostapi/host_slots.h"
@@ -97,7 +98,12 @@ bool FileExists(const std::string& path) {
 }
 
 void AppendFieldSafe(std::string* out, const char* text, char separator) {
-  for (const char* p = text; p && *p; ++p) out->push_back(*p == separator || *p == '\n' || *p == '\r' ? ' ' : *p);
+  if (!text) return;
+  // Appended whole, the separators and line ends then blanked in place.
+  const size_t start = out->size(), n = std::strlen(text);
+  out->append(text, n);
+  for (char *p = out->data() + start, *end = p + n; p != end; ++p)
+    if (*p == separator || *p == '\n' || *p == '\r') *p = ' ';
 }
 
 std::string FieldSafe(const char* text, char separator) {

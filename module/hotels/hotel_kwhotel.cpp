@@ -342,7 +342,10 @@ std::string KWHotelProductsText() {
     return first;
   };
   std::unordered_map<uint16_t, std::string> vatTexts;  // the host's text of each VAT code met
-  text.reserve(static_cast<size_t>(catalogue.ProductTotal()) * 48);
+  // Room for a line of each entry (copies included), told without reading them.
+  size_t entries = static_cast<size_t>(catalogue.SpecialCount());
+  for (int g = 0; g < kGroupSlots; ++g) entries += static_cast<size_t>(catalogue.GroupCount(g));
+  text.reserve(entries * 48);
   auto add = [&](const ProductEntry& e) {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
                          static_cast<uint16_t>(e.productId);

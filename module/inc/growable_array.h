@@ -76,6 +76,10 @@ class GrowableArray {
     ++size_;
     return true;
   }
+  // The place of the next record, for making it in place: valid after
+  // MakeRoom until the array grows; Count() then takes it in.
+  T* NextPlace() { return data_ + size_; }
+  void Count() { ++size_; }
   // Inserts a copy of the record before position i (i <= size()).
   bool Insert(size_t i, const T& record, size_t step, const char* routine = nullptr,
               const char* bufferName = nullptr) {

@@ -15,6 +15,7 @@ namespace {
 // change one character at a time, whatever stands beside it.
 struct CaseTables {
   unsigned char upper[256], lower[256];
+  unsigned char lowerOfUpper[256];  // the lower case of the upper case
 };
 const CaseTables& HostCases() {
   static const CaseTables tables = [] {
@@ -28,6 +29,7 @@ const CaseTables& HostCases() {
       t.upper[c] = static_cast<unsigned char>(up[c - 1]);
       t.lower[c] = static_cast<unsigned char>(low[c - 1]);
     }
+    for (int c = 0; c < 256; ++c) t.lowerOfUpper[c] = t.lower[t.upper[c]];
     return t;
   }();
   return tables;
@@ -40,6 +42,7 @@ NameCase::NameCase(short letterCase) : letterCase_(letterCase) {
     const CaseTables& cases = HostCases();
     upper_ = cases.upper;
     lower_ = cases.lower;
+    lowerOfUpper_ = cases.lowerOfUpper;
   }
 }
 

@@ -23,8 +23,23 @@ class NameCase {
       Recase(name, lower_);
       return;
     }
-    Recase(name, upper_);
-    if (letterCase_ == 0) Recase(name + 1, lower_);
+    if (letterCase_ == 2) {
+      Recase(name, upper_);
+      return;
+    }
+    // Upper-cased whole and then lowered from the second character on, in
+    // one pass: a character whose upper case is 0 ends the lowering there
+    // (the lowering goes up to the upper-cased text's first zero).
+    auto* p = reinterpret_cast<unsigned char*>(name);
+    *p = upper_[*p];
+    for (++p; *p; ++p) {
+      if (!upper_[*p]) {
+        *p = 0;
+        Recase(reinterpret_cast<char*>(p + 1), upper_);
+        return;
+      }
+      *p = lowerOfUpper_[*p];
+    }
   }
 
  private:
@@ -34,6 +49,7 @@ class NameCase {
   short letterCase_;
   const unsigned char* upper_ = nullptr;
   const unsigned char* lower_ = nullptr;
+  const unsigned char* lowerOfUpper_ = nullptr;
 };
 
 class CGrupyTowaroweDlaGastro : public CSortSearchBase {

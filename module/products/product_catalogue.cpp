@@ -314,26 +314,24 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       result = -1;
       break;
     }
-    auto* r = static_cast<uint8_t*>(productRecord_);
-    int step;
-    while ((step = HostNextRegisterRecord(scan)) == 1) {
+    // Each product, seen in place in the scan's read-ahead: made into its
+    // entry at the end of its group's array; false ends the load (memory).
+    auto take = [&](const uint8_t* r) {
       const int16_t id = At<int16_t>(r, hp::kProductId);
-      if (id == 0) continue;
+      if (id == 0) return true;
       const int g = GroupSlotOf(At<int16_t>(r, hp::kGroup));
-      if (filterGroups_ && !filterGroups_[g]) continue;
+      if (filterGroups_ && !filterGroups_[g]) return true;
       if (filterCategories_) {
         const int bit = At<int16_t>(r, hp::kCategory) + 32768;
-        if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) continue;
+        if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) return true;
       }
       EntryList& list = groups_[g];
       // Room first: the appends below cannot fail then.
       if (!list.entries.MakeRoom(kEntryGrowth) || !specials_.entries.MakeRoom(kEntryGrowth) ||
-          !sets_.MakeRoom(kSetGrowth)) {
-        result = 1;
-        break;
-      }
-      ProductEntry entry;
-      ProductEntry* e = &entry;
+          !sets_.MakeRoom(kSetGrowth))
+        return false;
+      // Made in place, counted in the group only where it belongs there.
+      ProductEntry* e = list.entries.NextPlace();
       FillProductEntry(e, static_cast<short>(w), r);
       recase(e->name);
       if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
@@ -347,12 +345,12 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         e->flags |= kLoadedForDialog;
       } else {
         AddForcedPrinters(e, printers, w, g);
-        if (e->availability == 1 || (flagWord & hp::kNotForSale)) continue;
+        if (e->availability == 1 || (flagWord & hp::kNotForSale)) return true;
       }
       if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
       if (mode == 1) {
-        list.entries.Append(*e, kEntryGrowth);
-        continue;
+        list.entries.Count();
+        return true;
       }
       if (e->type == 5 || e->type == 6)
         for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
@@ -360,16 +358,29 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         specials_.entries.Append(*e, kEntryGrowth);
         if (e->type == 3) {
           e->type = 0;
-          list.entries.Append(*e, kEntryGrowth);
+          list.entries.Count();
         }
-        continue;
+        return true;
       }
-      list.entries.Append(*e, kEntryGrowth);
-      if (!settings_.NoGroupZeroCopies() && mode != 2 && g != 0 && !groups_[0].entries.Append(*e, kEntryGrowth)) {
-        result = 1;
-        break;
-      }
+      list.entries.Count();
+      return settings_.NoGroupZeroCopies() || mode == 2 || g == 0 || groups_[0].entries.Append(*e, kEntryGrowth);
+    };
+    constexpr int32_t kViewed = 128;
+    const void* seen[kViewed];
+    const void* last = nullptr;
+    int32_t step = 0;
+    while (result == 0 && (step = HostViewScanRecords(scan, seen, kViewed)) > 0) {
+      for (int32_t k = 0; k < step; ++k)
+        if (!take(static_cast<const uint8_t*>(seen[k]))) {
+          result = 1;
+          break;
+        }
+      last = seen[step - 1];
     }
+    // The table's current record holds the last product read, as after a
+    // scan record by record.
+    if (last && productTable_->recordSize > 0)
+      std::memcpy(productRecord_, last, static_cast<size_t>(productTable_->recordSize));
     HostCloseRegisterScan(scan);
     if (result == 0 && step < 0) {
       // A product file read only in part: the menu would lack products.

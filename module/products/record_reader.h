@@ -109,17 +109,22 @@ class RegisterRecordArray : public CSortSearchBase {
       std::memcpy(scan.kept, scan.record, size);
       scan.handle = HostOpenRegisterScan(fileName_, descriptor_, 4);
       if (!scan.handle) return kUnread;
-      int step;
-      while ((step = HostNextRegisterRecord(scan.handle)) == 1) {
-        Record r{};
-        std::memcpy(&r, descriptor_->currentRecord, size);
-        if (inFileOrder) {
-          // Records added since the register was opened are not taken.
-          if (scanned < recordCount_ && taken) taken = Take(scanned, r, keep);
-          ++scanned;
-          continue;
+      // Many records per call, seen in the scan's read-ahead.
+      constexpr int32_t kViewed = 256;
+      const void* seen[kViewed];
+      int32_t step;
+      while ((step = HostViewScanRecords(scan.handle, seen, kViewed)) > 0) {
+        for (int32_t k = 0; k < step; ++k) {
+          Record r{};
+          std::memcpy(&r, seen[k], size);
+          if (inFileOrder) {
+            // Records added since the register was opened are not taken.
+            if (scanned < recordCount_ && taken) taken = Take(scanned, r, keep);
+            ++scanned;
+            continue;
+          }
+          if (!stored.Append(r, size_t(growth_))) return kNoMemory;
         }
-        if (!stored.Append(r, size_t(growth_))) return kNoMemory;
       }
       if (step < 0 || (inFileOrder && !taken)) {
         records_.Free();

@@ -15,6 +15,13 @@ void CSortSearchBase::Sort(void* records, int count, int recordSize) {
   if (!records || count < 2 || recordSize <= 0) return;
   auto* base = static_cast<char*>(records);
   const size_t size = static_cast<size_t>(recordSize);
+  // Records already in order (as registers kept sorted usually are) are
+  // what the stable sort would give back: one pass tells.
+  int inOrder = 1;
+  while (inOrder < count && CompareSort(base + size * static_cast<size_t>(inOrder),
+                                        base + size * static_cast<size_t>(inOrder - 1)) >= 0)
+    ++inOrder;
+  if (inOrder == count) return;
   // A merge sort of positions: stable, and it only ever compares positions
   // inside the array, whatever the comparator answers.
   std::vector<int> order(static_cast<size_t>(count)), work(static_cast<size_t>(count));

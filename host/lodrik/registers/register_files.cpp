@@ -26,6 +26,7 @@ struct RegisterScan {
   reg::PageAlignedReader chunk;  // whole slots read ahead
   const char* chunkData = nullptr;
   int32_t chunkFirst = 0, chunkCount = 0;
+  std::vector<char> resized;  // records seen at the descriptor's size when it is not the stored one
 };
 
 constexpr int32_t kSlotsPerRead = 128;
@@ -52,29 +53,74 @@ void* HostOpenRegisterScan(const char* fileName, RegisterDescriptor* descriptor,
   return s;
 }
 
+namespace {
+
+// Makes the scan's chunk hold its next record; false when it cannot be read.
+bool ChunkAtNext(RegisterScan* s) {
+  const int32_t size = s->header.recordSize;
+  if (s->next >= s->chunkFirst && s->next < s->chunkFirst + s->chunkCount) return true;
+  const off_t slot = reg::SlotSize(size);
+  const int32_t n = std::min(kSlotsPerRead, s->header.recordCount - s->next);
+  const size_t want = static_cast<size_t>(slot * n);
+  s->chunkData = s->chunk.Read(fileno(s->file), reg::SlotOffset(size, s->next), want, static_cast<size_t>(slot));
+  if (!s->chunkData) return false;
+  s->chunkFirst = s->next;
+  s->chunkCount = static_cast<int32_t>(std::min(s->chunk.Available(), want) / static_cast<size_t>(slot));
+  return true;
+}
+
+// The current copy of the scan's record n, inside its chunk, or null.
+const char* ChunkRecord(const RegisterScan* s, int32_t n) {
+  const int32_t size = s->header.recordSize;
+  return reg::SlotRecord(s->chunkData + reg::SlotSize(size) * (n - s->chunkFirst), size);
+}
+
+// Puts a stored record at the descriptor's size: the common part, the rest cleared.
+void PutAtSize(char* out, int32_t want, const char* record, int32_t size) {
+  const size_t common = static_cast<size_t>(std::min(want, size));
+  std::memcpy(out, record, common);
+  if (static_cast<size_t>(want) > common) std::memset(out + common, 0, static_cast<size_t>(want) - common);
+}
+
+}  // namespace
+
 int HostNextRegisterRecord(void* scan) {
   auto* s = static_cast<RegisterScan*>(scan);
   if (!s || !s->file) return -1;
   const int32_t size = s->header.recordSize;
   if (s->next >= s->header.recordCount) return 0;
-  const off_t slot = reg::SlotSize(size);
-  if (s->next < s->chunkFirst || s->next >= s->chunkFirst + s->chunkCount) {
-    const int32_t n = std::min(kSlotsPerRead, s->header.recordCount - s->next);
-    const size_t want = static_cast<size_t>(slot * n);
-    s->chunkData = s->chunk.Read(fileno(s->file), reg::SlotOffset(size, s->next), want, static_cast<size_t>(slot));
-    if (!s->chunkData) return -1;
-    s->chunkFirst = s->next;
-    s->chunkCount = static_cast<int32_t>(std::min(s->chunk.Available(), want) / static_cast<size_t>(slot));
-  }
-  const char* record = reg::SlotRecord(s->chunkData + slot * (s->next - s->chunkFirst), size);
+  if (!ChunkAtNext(s)) return -1;
+  const char* record = ChunkRecord(s, s->next);
   if (!record) return -1;
-  auto* out = static_cast<char*>(s->descriptor->currentRecord);
   const int32_t want = s->descriptor->recordSize ? s->descriptor->recordSize : size;
-  const size_t common = static_cast<size_t>(std::min(want, size));
-  std::memcpy(out, record, common);
-  if (static_cast<size_t>(want) > common) std::memset(out + common, 0, static_cast<size_t>(want) - common);
+  PutAtSize(static_cast<char*>(s->descriptor->currentRecord), want, record, size);
   ++s->next;
   return 1;
+}
+
+int32_t HostViewScanRecords(void* scan, const void** records, int32_t count) {
+  auto* s = static_cast<RegisterScan*>(scan);
+  if (!s || !s->file || !records || count < 0) return -1;
+  const int32_t size = s->header.recordSize;
+  if (count == 0 || s->next >= s->header.recordCount) return 0;
+  if (!ChunkAtNext(s)) return -1;
+  const int32_t n = std::min(count, s->chunkFirst + s->chunkCount - s->next);
+  const int32_t want = s->descriptor->recordSize ? s->descriptor->recordSize : size;
+  if (want != size) s->resized.resize(static_cast<size_t>(want) * static_cast<size_t>(n));
+  int32_t given = 0;
+  for (; given < n; ++given) {
+    const char* record = ChunkRecord(s, s->next + given);
+    // A broken copy ends the records given; asked again, the scan answers -1 there.
+    if (!record) break;
+    if (want != size) {
+      char* out = s->resized.data() + static_cast<size_t>(want) * static_cast<size_t>(given);
+      PutAtSize(out, want, record, size);
+      record = out;
+    }
+    records[given] = record;
+  }
+  s->next += given;
+  return given > 0 ? given : -1;
 }
 
 void HostCloseRegisterScan(void* scan) {

@@ -3,7 +3,7 @@
 #include "host/lodrik/registers/registers.h"
 
 #include <fcntl.h>
-#include <libdeflate.h>
+#include <isa-l/crc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +29,9 @@ namespace lodrik {
 namespace reg {
 
 uint32_t Crc32(const void* data, size_t size, uint32_t start) {
-  return static_cast<uint32_t>(libdeflate_crc32(start, data, size));
+  // ISA-L's reflected CRC-32 is zlib's, folded 64 bytes at a time with
+  // the wide carry-less multiply where the processor has it.
+  return crc32_gzip_refl(start, static_cast<const unsigned char*>(data), size);
 }
 
 namespace {

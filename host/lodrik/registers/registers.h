@@ -162,9 +162,11 @@ struct Header {
   int copy = -1;  // the copy it was read from
 };
 
-// The CRC-32 of the stored files (the zlib polynomial, computed with the
-// processor's carry-less multiply where it has one).
-uint32_t Crc32(const void* data, size_t size, uint32_t start = 0);
+// The CRC-32 of the stored files (zlib's: the reflected polynomial
+// 0xEDB88320, inverted before and after; start chains a CRC already
+// made), computed with the processor's carry-less multiply where it has one.
+// Seen outside the host core by its tests.
+__attribute__((visibility("default"))) uint32_t Crc32(const void* data, size_t size, uint32_t start = 0);
 
 // Counts the writes of this process into register data files: what a
 // read kept of a data file (a scan's chunk) holds only while the count is

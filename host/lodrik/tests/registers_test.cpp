@@ -137,6 +137,34 @@ class Registers : public ::testing::Test {
   int32_t count_ = 0;
 };
 
+// The stored CRC-32 is zlib's: over every length a slot, header or index
+// takes (the bulk and the tail of a wide fold), at every alignment of the
+// bytes, and chained from an earlier CRC.
+TEST(RegisterChecksum, IsZlibsCrc32AtEveryLengthAndAlignment) {
+  std::vector<unsigned char> bytes(4096 + 64);
+  uint32_t seed = 12345;
+  for (unsigned char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 16);
+  }
+  for (size_t align = 0; align < 64; ++align)
+    for (size_t size = 0; size <= 4096; size += (size < 300 ? 1 : 37)) {
+      const unsigned char* p = bytes.data() + align;
+      const uint32_t zlib = static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(size)));
+      ASSERT_EQ(lodrik::reg::Crc32(p, size), zlib) << "size " << size << " alignment " << align;
+      const size_t half = size / 3;
+      ASSERT_EQ(lodrik::reg::Crc32(p + half, size - half, lodrik::reg::Crc32(p, half)), zlib)
+          << "chained at " << half << " of " << size;
+    }
+  // All zeros and all ones, where a wrong inversion shows.
+  for (unsigned char fill : {0x00, 0xFF}) {
+    const std::vector<unsigned char> same(2064, fill);
+    EXPECT_EQ(lodrik::reg::Crc32(same.data(), same.size()),
+              static_cast<uint32_t>(crc32(0, same.data(), static_cast<uInt>(same.size()))));
+  }
+  EXPECT_EQ(lodrik::reg::Crc32(bytes.data(), 0, 0x12345678u), 0x12345678u);
+}
+
 TEST_F(Registers, FileNamesStayInTheDataFolder) {
   EXPECT_EQ(std::string(name_), (fs::path(folder_) / "MMMU1290.UNR").string());
   char buf[260];
@@ -1351,6 +1379,83 @@ TEST_F(Registers, AScanGoesOnAcrossItsReadsAheadAndSeesWritesOfItsOwnProcess) {
   EXPECT_EQ(od_fseek(data_, kNextRecord, nullptr, &desc_, &last), 0);
   ASSERT_EQ(std::fseek(data_, 0, SEEK_SET), 0);
   EXPECT_EQ(scan(1), (std::vector<int>{1}));
+}
+
+// A scan's records seen in place, many per call: every record once and in
+// order across the stretches read ahead, mixed with the scan's own next,
+// the current copy of each (the newer one after writes in place), at the
+// descriptor's size; a broken slot ends what is given before it, and the
+// scan then answers that the file is broken.
+TEST_F(Registers, AScanSeenInPlaceGivesEveryRecordOnceInOrder) {
+  constexpr int kCount = 700;  // several stretches read ahead
+  std::vector<Rec> recs;
+  for (int n = 1; n <= kCount; ++n) recs.push_back(MakeRec(n));
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), kCount), 1);
+  Open();
+  for (int n : {5, 127, 128, 129, 300}) {  // their second copies now hold the record
+    recs[size_t(n)] = MakeRec(-n);
+    ASSERT_EQ(za_fseek(data_, n, nullptr, &desc_, &recs[size_t(n)]), 1);
+  }
+  CloseAll();
+  struct Case {
+    int32_t size;   // the descriptor's record size
+    int32_t asked;  // records asked for per call
+  };
+  for (const Case c : {Case{int32_t(sizeof(Rec)), 50}, Case{int32_t(sizeof(Rec)), 1000},
+                       Case{int32_t(sizeof(Rec)) + 8, 77}, Case{12, 128}}) {
+    RegisterDescriptor d = desc_;
+    std::vector<char> current(size_t(std::max<int32_t>(c.size, sizeof(Rec))), 'x');
+    d.recordSize = c.size;
+    d.currentRecord = current.data();
+    void* scan = HostOpenRegisterScan(name_, &d, 4);
+    ASSERT_NE(scan, nullptr);
+    std::vector<const void*> seen(size_t(c.asked));
+    int got = 0, calls = 0;
+    const auto check = [&](const char* record, int i) {
+      Rec expected = recs[size_t(i)];
+      std::vector<char> want(size_t(c.size), 0);
+      std::memcpy(want.data(), &expected, std::min<size_t>(sizeof expected, size_t(c.size)));
+      ASSERT_EQ(std::memcmp(record, want.data(), want.size()), 0) << "record " << i << " at size " << c.size;
+    };
+    for (;;) {
+      // Every third call the scan's own next, into the current record.
+      if (++calls % 3 == 0) {
+        const int r = HostNextRegisterRecord(scan);
+        if (r == 0) break;
+        ASSERT_EQ(r, 1);
+        check(static_cast<const char*>(d.currentRecord), got++);
+        continue;
+      }
+      const int32_t n = HostViewScanRecords(scan, seen.data(), c.asked);
+      ASSERT_GE(n, 0);
+      if (n == 0) break;
+      ASSERT_LE(n, c.asked);
+      for (int32_t k = 0; k < n; ++k) check(static_cast<const char*>(seen[size_t(k)]), got++);
+    }
+    EXPECT_EQ(got, kCount) << "size " << c.size;
+    EXPECT_EQ(HostViewScanRecords(scan, seen.data(), c.asked), 0) << "the end stays the end";
+    HostCloseRegisterScan(scan);
+  }
+  // Both copies of slot 400 broken.
+  {
+    std::fstream f(name_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(lodrik::reg::SlotOffset(sizeof(Rec), 400));
+    const std::string junk(size_t(lodrik::reg::SlotSize(sizeof(Rec))), '\xA5');
+    f.write(junk.data(), std::streamsize(junk.size()));
+    ASSERT_TRUE(f.good());
+  }
+  RegisterDescriptor d = desc_;
+  Rec current{};
+  d.currentRecord = &current;
+  void* scan = HostOpenRegisterScan(name_, &d, 4);
+  ASSERT_NE(scan, nullptr);
+  std::vector<const void*> seen(128);
+  int got = 0;
+  int32_t n;
+  while ((n = HostViewScanRecords(scan, seen.data(), 128)) > 0) got += n;
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(got, 400) << "the records before the broken slot, each once";
+  HostCloseRegisterScan(scan);
 }
 
 // A whole file replaced by one of the same length keeps its index file;
