@@ -1,10 +1,17 @@
 #include "module/callerid/call_log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -89,6 +96,143 @@ void KeepLastCalls(const std::string& file, long kept) {
     return;
   }
   std::remove(temp.c_str());
+}
+
+// The marks of a line's first 64 bytes at p (bit i for byte i): its line
+// feeds and tabs, and whether the bytes read hold a zero byte. They are
+// read 16 at a time, at least up to the first 16 with a line feed (what
+// lies after them may be left unmarked).
+struct WindowMarks {
+  uint64_t lineEnds = 0;
+  uint64_t tabs = 0;
+  bool zero = false;
+};
+
+WindowMarks ScanWindow(const char* p) {
+  WindowMarks marks;
+#if defined(__SSE2__)
+  const __m128i lineEnd = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+  __m128i zeros = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int unit = 0; unit < 4; ++unit) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * unit));
+    const auto lineEnds = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineEnd))));
+    marks.lineEnds |= lineEnds << (16 * unit);
+    marks.tabs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << (16 * unit);
+    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    if (lineEnds) break;
+  }
+  marks.zero = _mm_movemask_epi8(zeros) != 0;
+#else
+  for (int i = 0; i < 64; ++i) {
+    marks.lineEnds |= static_cast<uint64_t>(p[i] == '\n') << i;
+    marks.tabs |= static_cast<uint64_t>(p[i] == '\t') << i;
+    marks.zero = marks.zero || p[i] == 0;
+  }
+#endif
+  return marks;
+}
+
+// The bytes ScanWindow and PutUnits may read past a piece's end.
+constexpr size_t kWindowReach = 96;
+
+// A log line's five fields as the host's field splitter gives them (the
+// text up to its first zero byte cut at tabs): where each starts in the
+// line and its length (0 for a missing one).
+struct CallLineFields {
+  size_t from[5] = {};
+  size_t size[5] = {};
+};
+
+// The longest line the window's marks split: its fields' ends are the
+// marks' tabs, then one mark for each missing field after the line's end.
+constexpr size_t kShortLine = 59;
+
+// The fields of a line of length bytes (at most kShortLine) without a zero
+// byte, from its tabs in the window's marks; false when it holds no tab (no
+// call).
+bool FieldsOfShortLine(const WindowMarks& marks, size_t length, CallLineFields& out) {
+  // Field k ends at the k-th stop: the tabs, then every byte from the
+  // line's end on (a field after the last tab is then empty).
+  uint64_t stops = (marks.tabs & ((uint64_t{1} << length) - 1)) | (~uint64_t{0} << length);
+  size_t begin = 0;
+#pragma GCC unroll 5
+  for (int field = 0; field < 5; ++field) {
+    const auto stop = static_cast<size_t>(std::countr_zero(stops));
+    if (field == 0 && stop == length) return false;
+    out.from[field] = begin;
+    out.size[field] = stop - begin;
+    begin = stop + 1;
+    stops &= stops - 1;
+  }
+  return true;
+}
+
+// The same for any line (up to 254 bytes), byte by byte.
+bool FieldsOfLine(const char* line, size_t length, CallLineFields& out) {
+  int field = 0;
+  size_t begin = 0, at = 0;
+  for (; at < length && line[at] != 0; ++at) {
+    if (line[at] != '\t') continue;
+    out.from[field] = begin;
+    out.size[field] = at - begin;
+    begin = at + 1;
+    if (++field == 5) return true;
+  }
+  if (field == 0) return false;
+  out.from[field] = begin;
+  out.size[field] = at - begin;
+  return true;
+}
+
+// 16 bytes kept, then 16 not: the 16 bytes from kKeep + 16 - m keep the
+// first m bytes of a unit (m from 0 to 16).
+alignas(64) constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Puts the n bytes at src at dst in 16-byte units (one at least), a unit's
+// bytes past n as zeros: it writes up to 16 bytes past dst + n and reads
+// as many past src + n.
+void PutUnits(char* dst, const char* src, size_t n) {
+#if defined(__SSE2__)
+  size_t k = 0;
+  do {
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - std::min(n - k, size_t{16})));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_and_si128(v, keep));
+    k += 16;
+  } while (k < n);
+#else
+  const size_t units = std::max<size_t>(1, (n + 15) / 16) * 16;
+  std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, units - n);
+#endif
+}
+
+// The same for at most 8 bytes, in 8 bytes.
+void PutEight(char* dst, const char* src, size_t n) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep + 16 - n));
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_and_si128(v, keep));
+#else
+  std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, 8 - n);
+#endif
+}
+
+// A cleared call record filled from a line's fields, each cut to its width.
+void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fields) {
+  char* const record = reinterpret_cast<char*>(&entry);
+  // In the record's order: a field's last unit past its end only zeroes
+  // the start of the next field, which is written after it; the time,
+  // last, in 8 bytes.
+  PutUnits(record + offsetof(CallRecord, text), line + fields.from[4], std::min(fields.size[4], sizeof entry.text - 1));
+  PutUnits(record + offsetof(CallRecord, number), line + fields.from[2],
+           std::min(fields.size[2], sizeof entry.number - 1));
+  PutUnits(record + offsetof(CallRecord, extra), line + fields.from[3], std::min(fields.size[3], sizeof entry.extra - 1));
+  PutUnits(record + offsetof(CallRecord, date), line + fields.from[0], std::min(fields.size[0], sizeof entry.date - 1));
+  PutEight(record + offsetof(CallRecord, time), line + fields.from[1], std::min(fields.size[1], sizeof entry.time - 1));
 }
 
 // Makes each folder of path up to its last '/'.
@@ -188,12 +332,15 @@ int LoadCallLog(CallLogEntryList& list) {
   FILE* file = holder.Detach();
   list.entries.clear();
   list.entries.shrink_to_fit();
-  // The file is read a block at a time and cut into the lines the host's
-  // line reader gives: pieces of at most 255 characters, a line's end not
-  // kept, a carriage return before it dropped.
+  // The file is read a block at a time (straight from its descriptor: the
+  // stream has read nothing yet) and cut into the lines the host's line
+  // reader gives: pieces of at most 255 characters, a line's end not kept,
+  // a carriage return before it dropped.
+  const int fd = fileno(file);
   struct stat st {};
-  const off_t fileSize = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-  std::vector<char> block(kReadBlock + kLineSize);
+  const off_t fileSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+  // Room after the block for what the windows read past its end.
+  std::vector<char> block(kReadBlock + kLineSize + kWindowReach);
   size_t at = 0, end = 0;
   bool eof = false;
   bool skipping = false;  // inside the pieces of an overlong line
@@ -204,25 +351,38 @@ int LoadCallLog(CallLogEntryList& list) {
       end -= at;
       at = 0;
       while (!eof && end < kReadBlock) {
-        const size_t n = std::fread(block.data() + end, 1, kReadBlock + kLineSize - end, file);
-        if (n == 0) eof = true;
-        end += n;
+        const ssize_t n = ::read(fd, block.data() + end, kReadBlock + kLineSize - end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+          eof = true;
+        else
+          end += static_cast<size_t>(n);
       }
     }
     if (at == end) break;  // the file's end: no piece
     const char* piece = block.data() + at;
     const size_t room = std::min(end - at, static_cast<size_t>(kLineSize - 1));
-    const void* lineEnd = std::memchr(piece, '\n', room);
-    size_t length = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - piece) : room;
+    // The first 64 bytes at once: an ordinary line ends in them.
+    const WindowMarks marks = ScanWindow(piece);
+    const uint64_t inside = (uint64_t{1} << std::min(room, kShortLine + 1)) - 1;
+    const bool shortPiece = ((marks.lineEnds & inside) != 0 || room <= kShortLine) && !marks.zero;
+    size_t length = room;
+    bool lineEnd = false;
+    if (shortPiece) {
+      lineEnd = (marks.lineEnds & inside) != 0;
+      if (lineEnd) length = static_cast<size_t>(std::countr_zero(marks.lineEnds));
+    } else if (const void* found = std::memchr(piece, '\n', room)) {
+      length = static_cast<size_t>(static_cast<const char*>(found) - piece);
+      lineEnd = true;
+    }
     at += length + (lineEnd ? 1 : 0);
     if (length > 0 && piece[length - 1] == '\r') --length;
     if (length >= kLineSize - 1 || skipping) {
       skipping = length >= kLineSize - 1;
       continue;
     }
-    // A line without a tab in its text (to its first zero byte) is no call.
-    const char* tab = static_cast<const char*>(std::memchr(piece, '\t', length));
-    if (!tab || std::memchr(piece, 0, static_cast<size_t>(tab - piece))) continue;
+    CallLineFields fields;
+    if (!(shortPiece ? FieldsOfShortLine(marks, length, fields) : FieldsOfLine(piece, length, fields))) continue;
     if (list.entries.size() == list.entries.capacity()) {
       // The first growth takes as many entries as the file's size suggests
       // (a call's line is rarely under 32 bytes), each later one half the
@@ -240,23 +400,8 @@ int LoadCallLog(CallLogEntryList& list) {
         }
       }
     }
-    // The five tab-separated fields, each cut to its width; missing ones
-    // stay empty.
     static constexpr CallRecord kEmpty{};
-    CallRecord& entry = list.entries.emplace_back(kEmpty);
-    char* const fields[5] = {entry.date, entry.time, entry.number, entry.extra, entry.text};
-    const size_t widths[5] = {sizeof entry.date - 1, sizeof entry.time - 1, sizeof entry.number - 1,
-                              sizeof entry.extra - 1, sizeof entry.text - 1};
-    int field = 0;
-    size_t put = 0;
-    for (const char *p = piece, *stop = piece + length; p < stop && *p; ++p) {
-      if (*p == '\t') {
-        if (++field == 5) break;
-        put = 0;
-      } else if (put < widths[field]) {
-        fields[field][put++] = *p;
-      }
-    }
+    PutCallRecord(list.entries.emplace_back(kEmpty), piece, fields);
   }
   HostCloseFile(file);
   return 1;
