@@ -137,11 +137,12 @@ WindowMarks ScanWindow(const char* p) {
 constexpr size_t kWindowReach = 96;
 
 // A log line's five fields as the host's field splitter gives them (the
-// text up to its first zero byte cut at tabs): where each starts in the
-// line and its length (0 for a missing one).
+// text up to its first zero byte cut at tabs) by where each ends: field k
+// runs from the end of field k - 1 plus one (0 for the first) to its own.
+// A field missing after the text's end k bytes after its end ends at
+// the text's end + k (so is empty).
 struct CallLineFields {
-  size_t from[5] = {};
-  size_t size[5] = {};
+  size_t end[5];
 };
 
 // The longest line the window's marks split: its fields' ends are the
@@ -152,17 +153,12 @@ constexpr size_t kShortLine = 59;
 // byte, from its tabs in the window's marks; false when it holds no tab (no
 // call).
 bool FieldsOfShortLine(const WindowMarks& marks, size_t length, CallLineFields& out) {
-  // Field k ends at the k-th stop: the tabs, then every byte from the
-  // line's end on (a field after the last tab is then empty).
+  // The tabs, then every byte from the line's end on.
   uint64_t stops = (marks.tabs & ((uint64_t{1} << length) - 1)) | (~uint64_t{0} << length);
-  size_t begin = 0;
+  if (static_cast<size_t>(std::countr_zero(stops)) == length) return false;
 #pragma GCC unroll 5
   for (int field = 0; field < 5; ++field) {
-    const auto stop = static_cast<size_t>(std::countr_zero(stops));
-    if (field == 0 && stop == length) return false;
-    out.from[field] = begin;
-    out.size[field] = stop - begin;
-    begin = stop + 1;
+    out.end[field] = static_cast<size_t>(std::countr_zero(stops));
     stops &= stops - 1;
   }
   return true;
@@ -171,17 +167,11 @@ bool FieldsOfShortLine(const WindowMarks& marks, size_t length, CallLineFields& 
 // The same for any line (up to 254 bytes), byte by byte.
 bool FieldsOfLine(const char* line, size_t length, CallLineFields& out) {
   int field = 0;
-  size_t begin = 0, at = 0;
-  for (; at < length && line[at] != 0; ++at) {
-    if (line[at] != '\t') continue;
-    out.from[field] = begin;
-    out.size[field] = at - begin;
-    begin = at + 1;
-    if (++field == 5) return true;
-  }
+  size_t at = 0;
+  for (; at < length && line[at] != 0 && field < 5; ++at)
+    if (line[at] == '\t') out.end[field++] = at;
   if (field == 0) return false;
-  out.from[field] = begin;
-  out.size[field] = at - begin;
+  for (size_t k = 0; field < 5; ++k) out.end[field++] = at + k;
   return true;
 }
 
@@ -224,15 +214,18 @@ void PutEight(char* dst, const char* src, size_t n) {
 // A cleared call record filled from a line's fields, each cut to its width.
 void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fields) {
   char* const record = reinterpret_cast<char*>(&entry);
+  const auto put = [&](size_t offset, size_t width, int field, void (*how)(char*, const char*, size_t)) {
+    const size_t from = field == 0 ? 0 : fields.end[field - 1] + 1;
+    how(record + offset, line + from, std::min(fields.end[field] - from, width - 1));
+  };
   // In the record's order: a field's last unit past its end only zeroes
   // the start of the next field, which is written after it; the time,
   // last, in 8 bytes.
-  PutUnits(record + offsetof(CallRecord, text), line + fields.from[4], std::min(fields.size[4], sizeof entry.text - 1));
-  PutUnits(record + offsetof(CallRecord, number), line + fields.from[2],
-           std::min(fields.size[2], sizeof entry.number - 1));
-  PutUnits(record + offsetof(CallRecord, extra), line + fields.from[3], std::min(fields.size[3], sizeof entry.extra - 1));
-  PutUnits(record + offsetof(CallRecord, date), line + fields.from[0], std::min(fields.size[0], sizeof entry.date - 1));
-  PutEight(record + offsetof(CallRecord, time), line + fields.from[1], std::min(fields.size[1], sizeof entry.time - 1));
+  put(offsetof(CallRecord, text), sizeof entry.text, 4, PutUnits);
+  put(offsetof(CallRecord, number), sizeof entry.number, 2, PutUnits);
+  put(offsetof(CallRecord, extra), sizeof entry.extra, 3, PutUnits);
+  put(offsetof(CallRecord, date), sizeof entry.date, 0, PutUnits);
+  put(offsetof(CallRecord, time), sizeof entry.time, 1, PutEight);
 }
 
 // Makes each folder of path up to its last '/'.
