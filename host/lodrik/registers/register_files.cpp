@@ -52,8 +52,12 @@ void* HostOpenRegisterScan(const char* fileName, RegisterDescriptor* descriptor,
   return s;
 }
 
-int HostNextRegisterRecord(void* scan) {
-  auto* s = static_cast<RegisterScan*>(scan);
+namespace {
+
+// The scan's next record in its read-ahead (reading the next slots when
+// it is used up): 1 with *record at its bytes (the file's record size), 0
+// at the end, -1 when the file is broken.
+int NextScanRecord(RegisterScan* s, const char** record) {
   if (!s || !s->file) return -1;
   const int32_t size = s->header.recordSize;
   if (s->next >= s->header.recordCount) return 0;
@@ -66,14 +70,46 @@ int HostNextRegisterRecord(void* scan) {
     s->chunkFirst = s->next;
     s->chunkCount = static_cast<int32_t>(std::min(s->chunk.Available(), want) / static_cast<size_t>(slot));
   }
-  const char* record = reg::SlotRecord(s->chunkData + slot * (s->next - s->chunkFirst), size);
-  if (!record) return -1;
+  *record = reg::SlotRecord(s->chunkData + slot * (s->next - s->chunkFirst), size);
+  if (!*record) return -1;
+  ++s->next;
+  return 1;
+}
+
+// The record as the descriptor's current record holds it: the common part
+// of the two sizes, the rest cleared.
+void CopyScanRecord(RegisterScan* s, const char* record) {
   auto* out = static_cast<char*>(s->descriptor->currentRecord);
+  const int32_t size = s->header.recordSize;
   const int32_t want = s->descriptor->recordSize ? s->descriptor->recordSize : size;
   const size_t common = static_cast<size_t>(std::min(want, size));
   std::memcpy(out, record, common);
   if (static_cast<size_t>(want) > common) std::memset(out + common, 0, static_cast<size_t>(want) - common);
-  ++s->next;
+}
+
+}  // namespace
+
+int HostNextRegisterRecord(void* scan) {
+  auto* s = static_cast<RegisterScan*>(scan);
+  const char* record = nullptr;
+  const int step = NextScanRecord(s, &record);
+  if (step == 1) CopyScanRecord(s, record);
+  return step;
+}
+
+int HostNextRegisterRecordAt(void* scan, const void** record) {
+  auto* s = static_cast<RegisterScan*>(scan);
+  if (!record) return -1;
+  *record = nullptr;
+  const char* at = nullptr;
+  const int step = NextScanRecord(s, &at);
+  if (step != 1) return step;
+  if (s->descriptor->recordSize && s->descriptor->recordSize > s->header.recordSize) {
+    CopyScanRecord(s, at);
+    *record = s->descriptor->currentRecord;
+  } else {
+    *record = at;
+  }
   return 1;
 }
 
