@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -228,8 +229,12 @@ void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fi
   put(offsetof(CallRecord, time), sizeof entry.time, 1, PutEight);
 }
 
-// Makes each folder of path up to its last '/'.
+// Makes each folder of path up to its last '/' (one call when the last of
+// them is there or only it is missing).
 void MakeFolders(const std::string& path) {
+  const size_t last = path.rfind('/');
+  if (last == std::string::npos || last == 0) return;
+  if (::mkdir(path.substr(0, last).c_str(), 0777) == 0 || errno == EEXIST) return;
   for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
     ::mkdir(path.substr(0, at).c_str(), 0777);
 }
@@ -332,28 +337,31 @@ int LoadCallLog(CallLogEntryList& list) {
   const int fd = fileno(file);
   struct stat st {};
   const off_t fileSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-  // Room after the block for what the windows read past its end.
-  std::vector<char> block(kReadBlock + kLineSize + kWindowReach);
+  // Room after the block for what the windows read past its end (the
+  // bytes there cleared after each read, the rest written before it is
+  // read).
+  const auto block = std::make_unique_for_overwrite<char[]>(kReadBlock + kLineSize + kWindowReach);
   size_t at = 0, end = 0;
   bool eof = false;
   bool skipping = false;  // inside the pieces of an overlong line
   for (;;) {
     // At least a whole piece (or the file's rest) in the block.
     if (!eof && end - at < kLineSize) {
-      std::memmove(block.data(), block.data() + at, end - at);
+      std::memmove(block.get(), block.get() + at, end - at);
       end -= at;
       at = 0;
       while (!eof && end < kReadBlock) {
-        const ssize_t n = ::read(fd, block.data() + end, kReadBlock + kLineSize - end);
+        const ssize_t n = ::read(fd, block.get() + end, kReadBlock + kLineSize - end);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
           eof = true;
         else
           end += static_cast<size_t>(n);
       }
+      std::memset(block.get() + end, 0, kWindowReach);
     }
     if (at == end) break;  // the file's end: no piece
-    const char* piece = block.data() + at;
+    const char* piece = block.get() + at;
     const size_t room = std::min(end - at, static_cast<size_t>(kLineSize - 1));
     // The first 64 bytes at once: an ordinary line ends in them.
     const WindowMarks marks = ScanWindow(piece);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -261,9 +262,11 @@ TEST_F(CallLog, TheCallListShowsEveryCallOnceNewestFirst) {
 }
 
 TEST_F(CallLog, NoLogNoCall) {
+  ASSERT_FALSE(std::filesystem::exists(LogPath().parent_path().parent_path()));
   CallRecord out = Call("keep", "00:00:00");
   EXPECT_EQ(LastLoggedCall(&out), 0);
   EXPECT_STREQ(out.number, "keep");
+  EXPECT_TRUE(std::filesystem::is_directory(LogPath().parent_path())) << "the log's folders are made";
   WriteLog("");
   EXPECT_EQ(LastLoggedCall(&out), 0);
   CKonfiguracjaCallerID dialog;
