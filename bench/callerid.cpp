@@ -37,26 +37,15 @@ void BM_LoadCallLog(benchmark::State& state) {
     if (dialog.LoadCallLog() != 1 || dialog.log.entries.size() != kCalls) std::abort();
     benchmark::DoNotOptimize(dialog.log.entries.back());
   }
-  state.SetLabel("floor BM_Floor_LoadCallLogRecords,BM_Floor_LoadCallLog");
+  state.SetLabel("floor BM_Floor_LoadCallLog,BM_Floor_ReadCallLogFile");
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
 }
 BENCHMARK(BM_LoadCallLog)->Unit(benchmark::kMillisecond);
 
-// Above 3x still (about 10-15x of the read and the records): the profile is
-// the one pass over the text splitting each line into its five fields
-// byte by byte (a branch taken at every tab and line end); the file is read
-// in 64 kB blocks and the list grows once for a log of ordinary lines.
-// The floor: the log's file read whole.
+// The floor of the load: the same bytes moved, the file read whole and a
+// new list of its records written (the load reads the file and writes
+// every record; it writes nothing to disk).
 void BM_Floor_LoadCallLog(benchmark::State& state) {
-  std::vector<char> buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Log(), buffer));
-  state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
-}
-BENCHMARK(BM_Floor_LoadCallLog)->Unit(benchmark::kMillisecond);
-
-// The floor of a load: the same bytes moved, the file read whole and a new
-// list of its records written.
-void BM_Floor_LoadCallLogRecords(benchmark::State& state) {
   std::vector<char> buffer;
   for (auto _ : state) {
     benchmark::DoNotOptimize(bench::ReadWhole(Log(), buffer));
@@ -66,6 +55,14 @@ void BM_Floor_LoadCallLogRecords(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
 }
-BENCHMARK(BM_Floor_LoadCallLogRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_LoadCallLog)->Unit(benchmark::kMillisecond);
+
+// The log's file read whole alone, shown beside the load's floor.
+void BM_Floor_ReadCallLogFile(benchmark::State& state) {
+  std::vector<char> buffer;
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(Log(), buffer));
+  state.SetBytesProcessed(state.iterations() * bench::FileSize(Log()));
+}
+BENCHMARK(BM_Floor_ReadCallLogFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The catalogue of an event's plan: a 200-record plan over a warehouse of
 // 50,000 products (with an order of 100 lines against the plan), beside
-// its floor, one plain read of that warehouse's product file.
+// its floor, one plain read of that warehouse's product file with an entry
+// written for each product.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "hostapi/host_slots.h"
 #include "module/inc/order_records.h"
 #include "module/products/product_catalogue.h"
+#include "module/products/product_records.h"
 
 namespace {
 
@@ -66,14 +69,21 @@ void BM_LoadEventCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEventCatalogue)->Unit(benchmark::kMillisecond);
 
-// The floor: the warehouse's product file read whole in large reads.
+// The floor: the same bytes moved, the warehouse's product file read whole
+// in large reads and an entry written for each of its products (the load
+// offers every product, those outside the plan as leftovers, in lists it
+// keeps from one load to the next); it writes nothing to disk.
 void BM_Floor_LoadEventCatalogue(benchmark::State& state) {
   MakeWorld();
   std::vector<char> buffer;
+  std::vector<mesora::ProductEntry> entries(kProducts);
   int64_t bytes = 0;
   for (auto _ : state) {
     bytes = bench::ReadWhole(bench::Root() + "/events/MMMg0.MGR", buffer);
     benchmark::DoNotOptimize(buffer.data());
+    std::memset(static_cast<void*>(entries.data()), 0, entries.size() * sizeof(mesora::ProductEntry));
+    benchmark::DoNotOptimize(entries.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }

@@ -126,10 +126,12 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     if (productTable_ && productRecord_ && HostBuildRegisterFileName(w, file, "MMM", ".MGR", 103))
       scan = HostOpenRegisterScan(file, productTable_, 4);
     if (!scan) continue;
-    const auto* r = static_cast<const uint8_t*>(productRecord_);
+    // Each product where the scan read it (no copy into the record).
+    const void* at = nullptr;
     int step;
     bool full = false;
-    while ((step = HostNextRegisterRecord(scan)) == 1) {
+    while ((step = HostNextRegisterRecordAt(scan, &at)) == 1) {
+      const auto* r = static_cast<const uint8_t*>(at);
       int16_t id;
       int16_t group;
       std::memcpy(&id, r + hp::kProductId, sizeof id);

@@ -1863,3 +1863,62 @@ TEST_F(KeptRegisterFiles, AProcessForkedAfterAnAppendTakesTheShortLockOfItsOwn) 
   EXPECT_EQ(numbers, want);
   ExpectSound();
 }
+
+// A scan handing out each record where it read it gives, record for
+// record and across its reads ahead, the bytes the copying scan puts into
+// the current record: the current copy of each slot, a longer
+// descriptor's record with the rest cleared.
+TEST_F(Registers, AScanInPlaceGivesWhatTheCopyingScanGives) {
+  constexpr int kCount = 300;  // more than two reads ahead
+  std::vector<Rec> recs;
+  for (int n = 1; n <= kCount; ++n) recs.push_back(MakeRec(n));
+  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), kCount), 1);
+  WriteBehindTheHost(name_, 128, MakeRec(-129));  // its second copy is the current one
+  struct Case {
+    int32_t recordSize;
+    bool inPlace;
+  };
+  for (const Case c : {Case{0, true}, Case{int32_t(sizeof(Rec)), true}, Case{16, true}, Case{48, false}}) {
+    SCOPED_TRACE("descriptor record size " + std::to_string(c.recordSize));
+    std::vector<char> current(64, 'x'), copied(64, 'x');
+    RegisterDescriptor d = desc_;
+    d.recordSize = c.recordSize;
+    const size_t size = c.recordSize ? size_t(c.recordSize) : sizeof(Rec);
+    d.currentRecord = copied.data();
+    void* copying = HostOpenRegisterScan(name_, &d, 4);
+    RegisterDescriptor e = d;
+    e.currentRecord = current.data();
+    void* inPlace = HostOpenRegisterScan(name_, &e, 4);
+    ASSERT_NE(copying, nullptr);
+    ASSERT_NE(inPlace, nullptr);
+    int n = 0;
+    for (;; ++n) {
+      const void* record = nullptr;
+      const int step = HostNextRegisterRecord(copying);
+      ASSERT_EQ(HostNextRegisterRecordAt(inPlace, &record), step) << "record " << n;
+      if (step != 1) {
+        EXPECT_EQ(record, nullptr);
+        break;
+      }
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record == current.data(), !c.inPlace) << "record " << n;
+      ASSERT_EQ(std::memcmp(record, copied.data(), size), 0) << "record " << n;
+    }
+    EXPECT_EQ(n, kCount);
+    HostCloseRegisterScan(copying);
+    HostCloseRegisterScan(inPlace);
+  }
+  // The record moved past: the current copy of slot 128.
+  RegisterDescriptor d = desc_;
+  Rec r{};
+  d.currentRecord = &r;
+  void* scan = HostOpenRegisterScan(name_, &d, 4);
+  ASSERT_NE(scan, nullptr);
+  const void* record = nullptr;
+  for (int i = 0; i <= 128; ++i) ASSERT_EQ(HostNextRegisterRecordAt(scan, &record), 1);
+  Rec seen{};
+  std::memcpy(&seen, record, sizeof seen);
+  EXPECT_EQ(seen.number, -129);
+  EXPECT_EQ(HostNextRegisterRecordAt(scan, nullptr), -1) << "nowhere to put the record";
+  HostCloseRegisterScan(scan);
+}

@@ -3,9 +3,13 @@
 // call and the call list of the delivery form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,32 @@ class CallLog : public CallerIdTest {};
 template <size_t N>
 std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
+}
+
+// The calls the host's line reader and field splitter make of a log file:
+// what the load must give, call for call.
+std::vector<CallRecord> HostReadersCalls(const std::string& path) {
+  std::vector<CallRecord> calls;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return calls;
+  char line[256];
+  bool skipping = false;
+  for (int length; (length = HostReadLine(file, line, sizeof line)) >= 0;) {
+    if (length >= 255 || skipping) {
+      skipping = length >= 255;
+      continue;
+    }
+    if (!std::strchr(line, '\t')) continue;
+    CallRecord e{};
+    HostGetDelimitedField(line, 0, "\t", e.date, sizeof e.date);
+    HostGetDelimitedField(line, 1, "\t", e.time, sizeof e.time);
+    HostGetDelimitedField(line, 2, "\t", e.number, sizeof e.number);
+    HostGetDelimitedField(line, 3, "\t", e.extra, sizeof e.extra);
+    HostGetDelimitedField(line, 4, "\t", e.text, sizeof e.text);
+    calls.push_back(e);
+  }
+  std::fclose(file);
+  return calls;
 }
 
 TEST_F(CallLog, RepeatsWithinNineteenSecondsAreLoggedOnce) {
@@ -123,26 +153,7 @@ TEST_F(CallLog, ALongLogLoadsEachLineAsTheHostsLineReaderCutsIt) {
   text += "2026.12.19\t09:59:59\t699999999";  // the last line without its end
   WriteLog(text);
 
-  std::vector<CallRecord> expected;
-  FILE* file = std::fopen(LogPath().c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  char line[256];
-  bool skipping = false;
-  for (int length; (length = HostReadLine(file, line, sizeof line)) >= 0;) {
-    if (length >= 255 || skipping) {
-      skipping = length >= 255;
-      continue;
-    }
-    if (!std::strchr(line, '\t')) continue;
-    CallRecord e{};
-    HostGetDelimitedField(line, 0, "\t", e.date, sizeof e.date);
-    HostGetDelimitedField(line, 1, "\t", e.time, sizeof e.time);
-    HostGetDelimitedField(line, 2, "\t", e.number, sizeof e.number);
-    HostGetDelimitedField(line, 3, "\t", e.extra, sizeof e.extra);
-    HostGetDelimitedField(line, 4, "\t", e.text, sizeof e.text);
-    expected.push_back(e);
-  }
-  std::fclose(file);
+  const std::vector<CallRecord> expected = HostReadersCalls(LogPath().string());
   ASSERT_GT(expected.size(), 1000u);
 
   CKonfiguracjaCallerID dialog;
@@ -155,10 +166,107 @@ TEST_F(CallLog, ALongLogLoadsEachLineAsTheHostsLineReaderCutsIt) {
   EXPECT_STREQ(reinterpret_cast<const char*>(dialog.HandleEvent23(0)), "1\r09:59:59\r699999999\r\r\r");
 }
 
+TEST_F(CallLog, LinesOfEveryShapeLoadAsTheHostsLineReaderCutsThem) {
+  // Lines built at random of a few bytes that matter (tabs, carriage
+  // returns, zero bytes, line feeds) among text, of every length from
+  // none to past a piece (many around the bytes read at once, with few
+  // tabs), their ends falling anywhere in the read blocks;
+  // files ending on a block's edge, just before or after it, or in the
+  // middle of a line.
+  struct Case {
+    unsigned seed;
+    size_t size;
+    bool lastLineEnded;
+  };
+  const Case cases[] = {
+      {1, 40, true},      {2, 63, false},     {3, 1000, true},     {4, 65536, true},   {5, 65535, false},
+      {6, 65537, true},   {7, 65536 + 255, false}, {8, 65536 + 256, true}, {9, 200000, true}, {10, 300001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", " + std::to_string(c.size) + " bytes");
+    std::mt19937 random(c.seed);
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    std::string text;
+    while (text.size() < c.size) {
+      // Mostly calls of five fields of every width around the record's,
+      // sometimes a line of any bytes at all.
+      std::string line;
+      const unsigned kind = below(5);
+      if (kind == 0) {
+        // Around the lengths read at once (a few tabs anywhere in it).
+        line.assign(44 + below(32), 'x');
+        for (unsigned tabs = below(7); tabs > 0; --tabs) line[below(static_cast<unsigned>(line.size()))] = '\t';
+      } else if (kind != 1) {
+        const size_t widths[] = {10, 8, 39, 39, 99};
+        const int fields = 1 + static_cast<int>(below(7));
+        for (int f = 0; f < fields; ++f) {
+          const size_t width = widths[std::min(f, 4)];
+          const size_t length = below(3) == 0 ? width - 1 + below(3) : below(static_cast<unsigned>(width + 2));
+          for (size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('0' + below(10)));
+          if (f + 1 < fields || below(2)) line.push_back('\t');
+        }
+      } else {
+        static const char kBytes[] = {'\t', '\r', '\0', 'a', 'b', ' ', '7', '\x9f'};
+        const size_t length = below(4) == 0 ? 250 + below(12) : below(300);
+        for (size_t i = 0; i < length; ++i) line.push_back(kBytes[below(sizeof kBytes)]);
+      }
+      if (below(5) == 0) line.insert(below(static_cast<unsigned>(line.size() + 1)), 1, below(2) ? '\r' : '\0');
+      text += line + (below(3) == 0 ? "\r\n" : "\n");
+    }
+    text.resize(c.size);
+    if (c.lastLineEnded) text.back() = '\n';
+    WriteLog(text);
+
+    const std::vector<CallRecord> expected = HostReadersCalls(LogPath().string());
+    CKonfiguracjaCallerID dialog;
+    ASSERT_EQ(dialog.LoadCallLog(), 1);
+    ASSERT_EQ(dialog.log.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(std::memcmp(&dialog.log.entries[i], &expected[i], sizeof(CallRecord)), 0) << "call " << i;
+  }
+}
+
+TEST_F(CallLog, TheCallListShowsEveryCallOnceNewestFirst) {
+  // A log over two read blocks, its lines of the lengths around those
+  // read at once; the call list shows each call in one row, the newest
+  // first, as the list's host shows it.
+  std::string text;
+  for (int i = 0; text.size() < 70000; ++i)
+    text += "2026.12.19\t09:" + std::to_string(10 + i % 50) + ":00\t" + std::to_string(600000000 + i) + "\t" +
+            std::string(i % 7, '2') + "\tKlient " + std::string(i % 40, 'k') + "\t" + (i % 2 ? "\n" : "\r\n");
+  WriteLog(text);
+  const std::vector<CallRecord> calls = HostReadersCalls(LogPath().string());
+  ASSERT_GT(calls.size(), 1000u);
+  const auto quoted = [](const std::string& row) {
+    std::string out;
+    char code[8];
+    for (unsigned char c : row) {
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      out += std::isalnum(c) || c == ' ' || c == ':' ? std::string(1, static_cast<char>(c)) : std::string(code);
+    }
+    return out;
+  };
+  std::string script;
+  for (size_t row = 0; row < calls.size(); ++row) {
+    const CallRecord& call = calls[calls.size() - 1 - row];
+    const std::string shown = std::to_string(row + 1) + "\r" + call.time + "\r" + call.number + "\r" + call.text +
+                              "\r" + call.extra + "\r";
+    script += "choose 16385 " + std::to_string(row) + "\nexpect-text 16385 \"" + quoted(shown) + "\"\n";
+  }
+  script += "choose 16385 " + std::to_string(calls.size() - 1) + "\nkey F12\n";
+  ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+  char number[40] = "";
+  EXPECT_EQ(PickCallFromLog(number), 20481);
+  EXPECT_STREQ(HostTestDialogFailures(1), "");
+  EXPECT_STREQ(number, calls.front().number);
+}
+
 TEST_F(CallLog, NoLogNoCall) {
+  ASSERT_FALSE(std::filesystem::exists(LogPath().parent_path().parent_path()));
   CallRecord out = Call("keep", "00:00:00");
   EXPECT_EQ(LastLoggedCall(&out), 0);
   EXPECT_STREQ(out.number, "keep");
+  EXPECT_TRUE(std::filesystem::is_directory(LogPath().parent_path())) << "the log's folders are made";
   WriteLog("");
   EXPECT_EQ(LastLoggedCall(&out), 0);
   CKonfiguracjaCallerID dialog;

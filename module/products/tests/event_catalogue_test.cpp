@@ -2,6 +2,7 @@
 // plan's details (31936), with their screens painted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,35 @@ TEST_F(EventCatalogue, PlanRecordsAtOnePriceMakeOneEntry) {
   EXPECT_EQ(agreed, 7000);
   EXPECT_EQ(EventAgreedQuantity(id, 0, -25536, 20 * M, &agreed), 0);
   EXPECT_EQ(agreed, 3000);
+}
+
+TEST_F(EventCatalogue, AWarehouseOfManyProductsOffersEachOnceInItsOrder) {
+  // Products read in several stretches of the file: those of the plan
+  // (some on the stretches' edges) in their group, every other one once
+  // as a leftover, all in the file's order.
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "Kuchnia");
+  w.AddGroup(2, "Dania");
+  constexpr int kProducts = 600;
+  const std::vector<int> plannedAt = {0, 127, 128, 255, 256, 383, 599};
+  std::vector<HostEventProductRecord> plan;
+  for (int i = 0; i < kProducts; ++i) {
+    const std::string name = "Towar " + std::to_string(i);
+    w.AddProduct(P(0, static_cast<int16_t>(i + 1), 2, name, 10 * M));
+    if (std::find(plannedAt.begin(), plannedAt.end(), i) != plannedAt.end())
+      plan.push_back(Planned(0, i + 1, 1000, 11 * M, name.c_str()));
+  }
+  ASSERT_TRUE(w.Write());
+  const int id = SaveEvent(EventRecord(0, kToday, kEventReady, "Wesele"), plan);
+  CTowaryGastro catalogue;
+  ASSERT_EQ(catalogue.LoadEventCatalogue(id, nullptr, nullptr), 0);
+  Strings planned, leftovers;
+  for (int i = 0; i < kProducts; ++i) {
+    const bool inPlan = std::find(plannedAt.begin(), plannedAt.end(), i) != plannedAt.end();
+    (inPlan ? planned : leftovers).push_back("Towar " + std::to_string(i) + (inPlan ? " 11.00 1000" : " 10.00 0"));
+  }
+  EXPECT_EQ(Group(catalogue, 2), planned);
+  EXPECT_EQ(Group(catalogue, kLeftover), leftovers);
 }
 
 TEST_F(EventCatalogue, AnEventThatCannotBeLoadedLeavesNoHalfCatalogue) {
