@@ -398,22 +398,27 @@ int CKuchnia::MoveToArchive(std::vector<int32_t> positions, std::vector<KitchenI
     std::vector<uint8_t> written(toMark.size(), 0);
     const int32_t looked = HostWriteRegisterRecordsIf(dataFile_, indexTable_, toMark.data(), int32_t(toMark.size()),
                                                       KitchenDescriptor(), read.data(), marked.data(), written.data());
-    // The move goes on with the records before the first one not marked
-    // (changed meanwhile by another station, or the write failed).
-    size_t keep = records.size();
+    if (looked < 0) return 1;  // those marked before the failure stay marked for the next move
+    // A record changed meanwhile (by another station) stays as it is now.
+    std::vector<bool> stays(records.size(), false);
     for (size_t k = 0; k < toMark.size(); ++k)
-      if (looked < 0 || !written[k]) {
+      if (!written[k]) {
         ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "rekord %d zmieniony przez inne stanowisko: '%.40s'",
                        static_cast<int>(toMark[k]), read[k].name);
-        keep = markedAt[k];
-        break;
+        stays[markedAt[k]] = true;
+        result = 1;
       }
-    if (keep < records.size()) {
-      result = 1;
-      positions.resize(keep);
-      records.resize(keep);
-      wasMarked.resize(keep);
+    size_t out = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (stays[i]) continue;
+      positions[out] = positions[i];
+      records[out] = records[i];
+      wasMarked[out] = wasMarked[i];
+      ++out;
     }
+    positions.resize(out);
+    records.resize(out);
+    wasMarked.resize(out);
     if (positions.empty()) return result;
   }
   // The archive's copies first, of all the records at once, then the

@@ -165,8 +165,9 @@ class CKuchnia {
   // place, then all their copies appended to the archive in one change
   // (none for a record an earlier try marked whose copy is there), then
   // all of them deleted in one change, as one delete after another would.
-  // 0 done, 1 failed (those before a record changed meanwhile are moved;
-  // after a failed append or delete the records stay, marked).
+  // 0 done, 1 failed (a record changed meanwhile stays as it is and the
+  // others are moved; after a failed append or delete the records stay,
+  // marked).
   int MoveToArchive(std::vector<int32_t> positions, std::vector<KitchenItemRecord> records);
   int32_t RecordCount() const { return recordCount_; }
   int RegisterType() const { return registerType_; }
