@@ -1,6 +1,6 @@
 // The kitchen display's records: a 200-line send into a kitchen register
-// already holding 10,000 records, beside the raw append of the same 200
-// records' bytes to a plain file of the same size.
+// already holding 10,000 records, beside the same bytes (journal, slots,
+// header, index entries) written to plain files of the same sizes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,21 +80,52 @@ void BM_KitchenSend200(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenSend200)->Unit(benchmark::kMillisecond);
 
+// The register's stored layout, as the send writes it: a header of two
+// 256-byte copies, slots of two copies of (record, generation, CRC), the
+// index file's head of 16 bytes and one 4-byte entry per record, and the
+// journal's head of 16 bytes with one 16-byte head per action.
+constexpr size_t kHeaderBytes = 512;
+constexpr size_t kSlotBytes = 2 * (sizeof(KitchenItemRecord) + 8);
+constexpr size_t kIndexHead = 16;
+constexpr size_t kAction = 16;
+// The send's change as its journal holds it: the 200 slots in one action,
+// the header, and one index entry (with the count and CRC after it) each.
+constexpr size_t kJournalBytes =
+    16 + (kAction + kSent * kSlotBytes) + (kAction + kHeaderBytes) + kSent * (kAction + 12);
+
 void BM_Floor_KitchenSend200(benchmark::State& state) {
-  // The same 200 records' bytes appended to a plain file of 10,000
-  // records in one write, as the send stores them in one change.
+  // The bytes the send stores, as plain writes in the fewest calls: the
+  // journal of the change, the 200 new slots after the 10,000 held ones,
+  // the header, the index entries after the listed ones and the index's
+  // count and CRC, and the journal emptied; the header, the index's head
+  // and the journal's mark read first. Nothing is synced, as the send
+  // syncs nothing (the journal covers a killed process).
   const std::string folder = bench::UseFolder("kitchen-floor");
-  const std::string path = folder + "/raw.dat";
-  const std::vector<KitchenItemRecord> held = HeldRecords();
-  std::vector<KitchenItemRecord> sent(kSent);
-  std::memset(sent.data(), 0, sent.size() * sizeof(KitchenItemRecord));
+  const std::string path = folder + "/raw.dat", index = folder + "/raw.idx", journal = folder + "/raw.jnl";
+  const std::vector<char> held(kHeaderBytes + kHeld * kSlotBytes, 1), heldIndex(kIndexHead + kHeld * 4, 1);
+  const std::vector<char> sent(kSent * kSlotBytes, 2), image(kJournalBytes, 3), entries(kSent * 4, 4);
+  char head[kHeaderBytes] = {}, mark[8] = {};
   for (auto _ : state) {
     state.PauseTiming();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, held.data(), held.size() * sizeof(KitchenItemRecord)) < 0) std::abort();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int xd = ::open(index.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The journal keeps its blocks between changes, as the register's does.
+    const int jd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || xd < 0 || jd < 0 || ::write(fd, held.data(), held.size()) < 0 ||
+        ::write(xd, heldIndex.data(), heldIndex.size()) < 0)
+      std::abort();
     state.ResumeTiming();
-    const ssize_t size = static_cast<ssize_t>(sent.size() * sizeof(KitchenItemRecord));
-    if (::write(fd, sent.data(), static_cast<size_t>(size)) != size) std::abort();
+    const bool ok =
+        ::pread(jd, mark, sizeof mark, 0) >= 0 && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+        ::pread(xd, head, kIndexHead, 0) == ssize_t(kIndexHead) &&
+        ::pwrite(jd, image.data(), image.size(), 0) == ssize_t(image.size()) &&
+        ::pwrite(fd, sent.data(), sent.size(), off_t(held.size())) == ssize_t(sent.size()) &&
+        ::pwrite(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+        ::pwrite(xd, entries.data(), entries.size(), off_t(heldIndex.size())) == ssize_t(entries.size()) &&
+        ::pwrite(xd, head, 8, 8) == 8 && ::pwrite(jd, mark, sizeof mark, 0) == ssize_t(sizeof mark);
+    if (!ok) std::abort();
+    ::close(jd);
+    ::close(xd);
     ::close(fd);
   }
   state.SetBytesProcessed(state.iterations() * kSent * int64_t(sizeof(KitchenItemRecord)));
@@ -103,6 +134,7 @@ BENCHMARK(BM_Floor_KitchenSend200)->Unit(benchmark::kMillisecond);
 // The send's records are one journalled change of the register (their
 // slots, the header with count and sums, the index entries): a send cut
 // off leaves none of its lines or all, as the order's marks, stored after
-// the send, expect.
+// the send, expect. The journal and the slots' second copies make the
+// bytes written about four times the records' own.
 
 }  // namespace

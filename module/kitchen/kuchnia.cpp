@@ -145,21 +145,52 @@ bool TextKeyMatches(const char (&field)[9], const char* key) {
   return !key || !*key || std::strncmp(field, key, sizeof field) == 0;
 }
 
-// Whether the archive already holds `copy` (looked for from its end: a copy
-// left by an earlier try was appended lately).
-bool ArchiveHolds(const KitchenItemRecord& copy) {
+// Which of `copies` the archive already holds, each matched to a record
+// of its own (looked for from the archive's end: a copy left by an
+// earlier try was appended lately).
+std::vector<bool> ArchiveHolds(const std::vector<KitchenItemRecord>& copies) {
   MESORA_TRACE(-63208);
+  std::vector<bool> held(copies.size(), false);
+  if (copies.empty()) return held;
   KitchenItemRecord saved;
   std::memcpy(&saved, CKuchnia::Current(), sizeof saved);
-  bool found = false;
   {
     CKuchnia archive;
-    if (archive.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0)
-      for (int n = archive.RecordCount() - 1; n >= 0 && !found; --n)
-        found = archive.ReadRecord(n) == 0 && SameBytes(*CKuchnia::Current(), copy);
+    if (archive.Open(GASTRO_KUCHNIA_ARCHIWUM) == 0) {
+      size_t left = copies.size();
+      constexpr int kBatch = 256;
+      std::vector<KitchenItemRecord> batch(kBatch);
+      std::vector<bool> read(kBatch);
+      for (int end = archive.RecordCount(); end > 0 && left > 0;) {
+        const int from = std::max(0, end - kBatch);
+        for (int got = 0; from + got < end;) {
+          const int have = archive.ReadRecords(from + got, end - from - got, batch.data() + got);
+          if (have > 0) {
+            std::fill(read.begin() + got, read.begin() + got + have, true);
+            got += have;
+            continue;
+          }
+          // Where a stretch can not be read, each record by itself; one
+          // that can not be read holds no copy.
+          read[size_t(got)] = archive.ReadRecord(from + got) == 0;
+          if (read[size_t(got)]) std::memcpy(&batch[size_t(got)], CKuchnia::Current(), sizeof batch[0]);
+          ++got;
+        }
+        for (int i = end - from - 1; i >= 0 && left > 0; --i) {
+          if (!read[size_t(i)]) continue;
+          for (size_t c = 0; c < copies.size(); ++c)
+            if (!held[c] && SameBytes(batch[size_t(i)], copies[c])) {
+              held[c] = true;
+              --left;
+              break;
+            }
+        }
+        end = from;
+      }
+    }
   }
   std::memcpy(CKuchnia::Current(), &saved, sizeof saved);
-  return found;
+  return held;
 }
 
 int AppendCurrent(int registerType) {
@@ -341,62 +372,114 @@ int CKuchnia::DeleteAt(int n) {
   return 0;
 }
 
-int CKuchnia::ArchiveAt(int n, KitchenItemRecord record) {
+int CKuchnia::MoveToArchive(std::vector<int32_t> positions, std::vector<KitchenItemRecord> records) {
   MESORA_TRACE(-63204);
-  bool copied = false;
-  if (Marked(record)) {
-    // An earlier try stamped it and may have appended its copy.
-    KitchenItemRecord copy = record;
-    SetMark(copy, false);
-    copied = ArchiveHolds(copy);
-  } else {
-    if (!record.doneTime[0] || record.preparationMinutes == 0) StampDone(record);
-    SetMark(record, true);
-    std::memcpy(Current(), &record, sizeof record);
-    if (WriteRecord(n) != 0) return 1;
+  if (positions.empty()) return 0;
+  int result = 0;
+  // Each record on its way is stamped and marked in place first (one
+  // stretch per run of neighbouring slots, each only where it still holds
+  // what was read); a record an earlier try marked may have its copy in
+  // the archive already.
+  std::vector<int32_t> toMark;
+  std::vector<KitchenItemRecord> read, marked;
+  std::vector<size_t> markedAt;
+  std::vector<bool> wasMarked(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    wasMarked[i] = Marked(records[i]);
+    if (wasMarked[i]) continue;
+    read.push_back(records[i]);
+    if (!records[i].doneTime[0] || records[i].preparationMinutes == 0) StampDone(records[i]);
+    SetMark(records[i], true);
+    toMark.push_back(positions[i]);
+    marked.push_back(records[i]);
+    markedAt.push_back(i);
   }
-  KitchenItemRecord copy = record;
-  SetMark(copy, false);
-  if (!copied) {
-    std::memcpy(Current(), &copy, sizeof copy);
-    if (AppendToArchive() != 0) {
-      ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "Nowy_rekord(GASTRO_KUCHNIA_ARCHIWUM) pozycja '%.40s'",
-                     copy.name);
+  if (!toMark.empty()) {
+    std::vector<uint8_t> written(toMark.size(), 0);
+    const int32_t looked = HostWriteRegisterRecordsIf(dataFile_, indexTable_, toMark.data(), int32_t(toMark.size()),
+                                                      KitchenDescriptor(), read.data(), marked.data(), written.data());
+    if (looked < 0) return 1;  // those marked before the failure stay marked for the next move
+    // A record changed meanwhile (by another station) stays as it is now.
+    std::vector<bool> stays(records.size(), false);
+    for (size_t k = 0; k < toMark.size(); ++k)
+      if (!written[k]) {
+        ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "rekord %d zmieniony przez inne stanowisko: '%.40s'",
+                       static_cast<int>(toMark[k]), read[k].name);
+        stays[markedAt[k]] = true;
+        result = 1;
+      }
+    size_t out = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (stays[i]) continue;
+      positions[out] = positions[i];
+      records[out] = records[i];
+      wasMarked[out] = wasMarked[i];
+      ++out;
+    }
+    positions.resize(out);
+    records.resize(out);
+    wasMarked.resize(out);
+    if (positions.empty()) return result;
+  }
+  // The archive's copies first, of all the records at once, then the
+  // records' delete at once: a failure or kill in between leaves them
+  // marked in both registers, and the next move copies none again.
+  std::vector<KitchenItemRecord> copies(records), again;
+  std::vector<size_t> againAt;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SetMark(copies[i], false);
+    if (wasMarked[i]) {
+      again.push_back(copies[i]);
+      againAt.push_back(i);
+    }
+  }
+  std::vector<bool> skip(copies.size(), false);
+  const std::vector<bool> held = ArchiveHolds(again);
+  for (size_t k = 0; k < again.size(); ++k) skip[againAt[k]] = held[k];
+  std::vector<KitchenItemRecord> append;
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!skip[i]) append.push_back(copies[i]);
+  if (!append.empty()) {
+    char name[260] = {};
+    if (!BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name) ||
+        HostAppendRegisterRecords(name, KitchenDescriptor(), append.data(), int32_t(append.size())) != 0) {
+      for (const KitchenItemRecord& c : append)
+        ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "Nowy_rekord(GASTRO_KUCHNIA_ARCHIWUM) pozycja '%.40s'",
+                       c.name);
       return 1;
     }
   }
-  std::memcpy(Current(), &record, sizeof record);
-  if (DeleteAt(n) != 0) {
-    ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "usuniecie rekordu %d '%.40s'", n, record.name);
+  lastReadAt_ = -1;
+  if (HostDeleteRegisterRecords(&indexTable_, positions.data(), int32_t(positions.size()), records.data(),
+                                KitchenDescriptor(), &recordCount_, dataFile_) != int32_t(positions.size())) {
+    ModuleLogStepF("CKuchnia::ArchiveRecords", 'X', "usuniecie rekordu %d '%.40s'", static_cast<int>(positions[0]),
+                   records[0].name);
     return 1;
   }
-  std::memcpy(Current(), &copy, sizeof copy);
-  return 0;
+  for (const KitchenItemRecord& r : records) HostUpdateRegisterSums(KitchenDescriptor(), &r, -1);
+  std::memcpy(Current(), &copies.back(), sizeof copies.back());
+  return result;
 }
 
 namespace {
 
-// The scans that move or delete: every record of the open register in
-// index order, `step` deciding for each (0 keep, 1 moved or deleted: the
-// same position holds the next record, -1 failed: the scan ends with 1).
-// The records come many at a time, copied out (a step's own register
-// calls end what the host lends), and are read again from the position of
-// a record moved or deleted on; where a stretch cannot be read, the record
-// there is read by itself, so the scan stops at one that cannot be read as
-// it always did.
+// The scans: every record of the open register in index order, `step`
+// deciding for each (0 keep, 1 moved or deleted: the same position holds
+// the next record, -1 failed: the scan ends with 1). The records come many
+// at a time, copied out (a step's own register calls end what the host
+// lends), and are read again from the position of a record moved or
+// deleted on; where a stretch cannot be read, the record there is read by
+// itself, so the scan stops at one that cannot be read as it always did.
 template <class Step>
-int ScanChanging(CKuchnia& k, FILE* data, Step step) {
-  HostReadRegisterSums(KitchenDescriptor(), data);
+int ScanRecords(CKuchnia& k, Step step) {
   int result = 0;
-  constexpr int kBatch = 256;
-  std::vector<KitchenItemRecord> batch(kBatch);
+  std::vector<KitchenItemRecord> batch(256);
   for (int n = 0; n < k.RecordCount() && result == 0;) {
-    int have = k.ReadRecords(n, kBatch, batch.data());
+    int have = k.ReadRecords(n, static_cast<int>(batch.size()), batch.data());
     if (have <= 0) {
       const int read = k.ReadRecord(n);
-      if (read == 1) break;
       if (read != 0) {
-        result = 1;
+        if (read != 1) result = 1;
         break;
       }
       std::memcpy(&batch[0], CKuchnia::Current(), sizeof batch[0]);
@@ -413,6 +496,34 @@ int ScanChanging(CKuchnia& k, FILE* data, Step step) {
       ++n;
     }
   }
+  return result;
+}
+
+// The scans that delete, one record at a time, with the register's sums.
+template <class Step>
+int ScanChanging(CKuchnia& k, FILE* data, Step step) {
+  HostReadRegisterSums(KitchenDescriptor(), data);
+  const int result = ScanRecords(k, step);
+  HostWriteRegisterSums(KitchenDescriptor(), data);
+  return result;
+}
+
+// The moves into the archive: the records of the open register that
+// match, found in one pass and moved together (when a record cannot be
+// read, those before it are moved, and the answer is 1).
+template <class Match>
+int MoveMatching(CKuchnia& k, FILE* data, Match match) {
+  HostReadRegisterSums(KitchenDescriptor(), data);
+  std::vector<int32_t> positions;
+  std::vector<KitchenItemRecord> records;
+  int result = ScanRecords(k, [&](int n, const KitchenItemRecord& r) {
+    if (match(r)) {
+      positions.push_back(n);
+      records.push_back(r);
+    }
+    return 0;
+  });
+  if (k.MoveToArchive(std::move(positions), std::move(records)) != 0) result = 1;
   HostWriteRegisterSums(KitchenDescriptor(), data);
   return result;
 }
@@ -424,12 +535,10 @@ int CKuchnia::ArchiveRecords(int identDok, int itemNumber, int course, const cha
   MESORA_TRACE(-63205);
   if (identDok == 0) return 0;
   if (!dataFile_) return 1;
-  return ScanChanging(*this, dataFile_, [&](int n, const KitchenItemRecord& r) {
-    const bool match = (identDok == -1 || r.identDok == identDok) && (itemNumber == -1 || r.itemNumber == itemNumber) &&
-                       (course == -1 || r.course == course) && TextKeyMatches(r.entryDate, entryDate) &&
-                       TextKeyMatches(r.entryTime, entryTime);
-    if (!match) return 0;
-    return ArchiveAt(n, r) == 0 ? 1 : -1;
+  return MoveMatching(*this, dataFile_, [&](const KitchenItemRecord& r) {
+    return (identDok == -1 || r.identDok == identDok) && (itemNumber == -1 || r.itemNumber == itemNumber) &&
+           (course == -1 || r.course == course) && TextKeyMatches(r.entryDate, entryDate) &&
+           TextKeyMatches(r.entryTime, entryTime);
   });
 }
 
@@ -438,10 +547,7 @@ int CKuchnia::ArchiveIdenticalRecord(const KitchenItemRecord* record) {
   if (!dataFile_ || !record) return 1;
   KitchenItemRecord wanted;
   std::memcpy(&wanted, record, sizeof wanted);
-  return ScanChanging(*this, dataFile_, [&](int n, const KitchenItemRecord& r) {
-    if (!SameRecord(r, wanted)) return 0;
-    return ArchiveAt(n, r) == 0 ? 1 : -1;
-  });
+  return MoveMatching(*this, dataFile_, [&](const KitchenItemRecord& r) { return SameRecord(r, wanted); });
 }
 
 int CKuchnia::DeleteRecordsUpTo(const char* date) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "module/inc/order_records.h"
 
@@ -159,16 +160,21 @@ class CKuchnia {
   // Deletes every record dated on or before `date` (no archive copy); a
   // record whose date is not a date is kept. 0 done, 1 failed.
   int DeleteRecordsUpTo(const char* date);
+  // Moves the records read at list positions (in index order, their
+  // bytes as read) into the archive together: each stamped and marked in
+  // place, then all their copies appended to the archive in one change
+  // (none for a record an earlier try marked whose copy is there), then
+  // all of them deleted in one change, as one delete after another would.
+  // 0 done, 1 failed (a record changed meanwhile stays as it is and the
+  // others are moved; after a failed append or delete the records stay,
+  // marked).
+  int MoveToArchive(std::vector<int32_t> positions, std::vector<KitchenItemRecord> records);
   int32_t RecordCount() const { return recordCount_; }
   int RegisterType() const { return registerType_; }
   // The current record of the kitchen registers (module-wide).
   static KitchenItemRecord* Current();
 
  private:
-  // Moves record n (its bytes in `record`) into the archive: 0 moved,
-  // 1 failed (the record stays where it was, or in both registers with its
-  // mark when only the delete failed).
-  int ArchiveAt(int n, KitchenItemRecord record);
   int DeleteAt(int n);
 
   FILE* dataFile_ = nullptr;

@@ -2803,19 +2803,24 @@ bool PurgeLocked(const ShortLock& lock, const std::string& path, int fd, const H
 
 }  // namespace
 
-int32_t HostPurgeRegisterRecords(int32_t** indexTable, const int32_t* positions, int32_t count,
-                                 const void* expected, const void* carried, RegisterDescriptor* descriptor,
-                                 int32_t* recordCount, FILE* dataFile) {
-  if (!dataFile || count < 0 || (count > 0 && (!positions || !expected)) || InjectedFailure(3)) return -1;
-  if (count == 0 && !carried) return 0;
+namespace {
+
+// A change of records the caller read at list positions, under the short
+// lock: each position through the caller's table (else the stored index),
+// its record still the one the caller read, else nothing is changed (-2:
+// a position outside the list or named twice, or a record no longer as
+// read). change(lock, path, fd, header, key, gone, entries) makes it with
+// their physical numbers and the stored index, which it leaves as
+// written; the caller's table (reallocated) and count get it.
+template <class Make>
+int32_t ChangeRecordsAsRead(FILE* dataFile, RegisterDescriptor* descriptor, int32_t** indexTable,
+                            int32_t* recordCount, const int32_t* positions, int32_t count, const void* expected,
+                            Make change) {
   return WriteUnderShortLock(
       dataFile, descriptor, -1,
       [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key) -> int32_t {
         std::vector<int32_t> entries = ReadIndexEntries(path);
         RepairIndex(entries, h.recordCount);
-        // Each position through the caller's table (else the stored
-        // index), its record still the one the caller read: else nothing
-        // is changed.
         const bool table = indexTable && *indexTable && recordCount;
         const int32_t listed = table ? *recordCount : int32_t(entries.size());
         std::vector<int32_t> gone;
@@ -2833,11 +2838,96 @@ int32_t HostPurgeRegisterRecords(int32_t** indexTable, const int32_t* positions,
           taken[size_t(p)] = 1;
           gone.push_back(p);
         }
-        const char* in = carried ? static_cast<const char*>(RecordOf(descriptor, carried)) : nullptr;
-        if (!PurgeLocked(lock, path, fd, h, gone, static_cast<const char*>(expected), in, key, entries)) return -1;
+        if (!change(lock, path, fd, h, key, gone, entries)) return -1;
         HandOutTable(indexTable, recordCount, entries);
         return count;
       });
+}
+
+}  // namespace
+
+int32_t HostPurgeRegisterRecords(int32_t** indexTable, const int32_t* positions, int32_t count,
+                                 const void* expected, const void* carried, RegisterDescriptor* descriptor,
+                                 int32_t* recordCount, FILE* dataFile) {
+  if (!dataFile || count < 0 || (count > 0 && (!positions || !expected)) || InjectedFailure(3)) return -1;
+  if (count == 0 && !carried) return 0;
+  return ChangeRecordsAsRead(dataFile, descriptor, indexTable, recordCount, positions, count, expected,
+                             [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key,
+                                 const std::vector<int32_t>& gone, std::vector<int32_t>& entries) {
+                               const char* in =
+                                   carried ? static_cast<const char*>(RecordOf(descriptor, carried)) : nullptr;
+                               return PurgeLocked(lock, path, fd, h, gone, static_cast<const char*>(expected), in,
+                                                  key, entries);
+                             });
+}
+
+namespace {
+
+// Deletes the records at the physical numbers `gone` (distinct, in the
+// register; `goneRecords` their records as they stand, one after another)
+// in that order as one delete after another would, the short lock held,
+// in one step: where each record ends up is worked out first, then every
+// slot whose record changed gets it as one new copy, and header (count,
+// sums), length, index and locks change with them. `entries` is the index
+// as stored; it becomes the index as written.
+bool DeleteInOrderLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h,
+                         const std::vector<int32_t>& gone, const char* goneRecords, int key,
+                         std::vector<int32_t>& entries) {
+  NoteOwnDoubt();  // records move: a kept block of the file goes
+  const int32_t size = h.recordSize;
+  // holder[slot]: the record standing there now; now[record]: its slot
+  // (-1 once deleted).
+  std::vector<int32_t> holder(size_t(h.recordCount)), now(size_t(h.recordCount));
+  for (int32_t n = 0; n < h.recordCount; ++n) holder[size_t(n)] = now[size_t(n)] = n;
+  Header after = h;
+  int32_t count = h.recordCount;
+  for (size_t i = 0; i < gone.size(); ++i) {
+    ChangeSums(after.sums, key, goneRecords + i * size_t(size), size, -1);
+    const int32_t p = now[size_t(gone[i])], last = count - 1;
+    now[size_t(gone[i])] = -1;
+    if (p != last) {
+      holder[size_t(p)] = holder[size_t(last)];
+      now[size_t(holder[size_t(p)])] = p;
+    }
+    --count;
+  }
+  Change change;
+  std::vector<char> record(static_cast<size_t>(size));
+  for (int32_t p = 0; p < count; ++p) {
+    if (holder[size_t(p)] == p) continue;
+    if (!ReadSlot(fd, size, holder[size_t(p)], record.data())) return false;
+    NextCopy next;
+    if (!PlanSlotWrite(fd, size, p, record.data(), next, nullptr)) return false;
+    change.WriteData(next.at, next.bytes.data(), next.bytes.size());
+  }
+  after.recordCount = count;
+  const std::vector<char> header = HeaderImage(after);
+  change.WriteData(0, header.data(), header.size());
+  change.Truncate(SlotOffset(size, count));
+  int32_t out = 0;
+  for (int32_t e : entries) {
+    const int32_t at = e >= 1 && e <= h.recordCount ? now[size_t(e - 1)] : -1;
+    if (at >= 0) entries[size_t(out++)] = at + 1;
+  }
+  entries.resize(size_t(out));
+  change.Index(entries);
+  PlanMovedRecordLocks(lock, now, change);
+  return change.Commit(path, fd, lock.fd());
+}
+
+}  // namespace
+
+int32_t HostDeleteRegisterRecords(int32_t** indexTable, const int32_t* positions, int32_t count,
+                                  const void* expected, RegisterDescriptor* descriptor, int32_t* recordCount,
+                                  FILE* dataFile) {
+  if (!dataFile || count < 0 || (count > 0 && (!positions || !expected))) return -1;
+  if (count == 0) return 0;
+  return ChangeRecordsAsRead(dataFile, descriptor, indexTable, recordCount, positions, count, expected,
+                             [&](const ShortLock& lock, const std::string& path, int fd, const Header& h, int key,
+                                 const std::vector<int32_t>& gone, std::vector<int32_t>& entries) {
+                               return DeleteInOrderLocked(lock, path, fd, h, gone,
+                                                          static_cast<const char*>(expected), key, entries);
+                             });
 }
 
 int32_t HostCountRegisterRecords(FILE* dataFile) {

@@ -13,8 +13,9 @@
 //   previous record stays readable in the other copy.
 // Index file (data file name + ".IDX"): magic, count, CRC-32, then the
 //   physical record numbers + 1 in list order; replaced whole (written
-//   aside and renamed), except that an append writes its entry after the
-//   listed ones and then the count and CRC in place (journalled).
+//   aside and renamed), except that an append writes its entries after the
+//   listed ones (one write for those of one change) and then the count
+//   and CRC in place (journalled).
 // Lock table (data file name + ".LCK"): entries of (record, computer, user,
 //   process, station slot, time). Its first byte carries the short lock
 //   (an open-file-description fcntl lock) under which the entries and every
@@ -94,6 +95,9 @@
 //   A purge (HostPurgeRegisterRecords) deletes records the caller read,
 //   still as read, and appends one carried record as one journalled
 //   change: moved records, header, length, index and locks together.
+//   HostDeleteRegisterRecords deletes records the caller read the same
+//   way, each hole taking the last record as one delete after another
+//   would, so the records stand where those deletes would leave them.
 // Records seen in place (HostViewRegisterRecords) are pointers to the
 //   current copies, verified, valid until the thread's next register call:
 //   into the stretch read ahead (as many per call as it holds), or into
@@ -319,6 +323,9 @@ void PlanDropRecordLocks(const ShortLock& lock, int32_t from, int32_t to, Change
 // before the append), keyed by keySize bytes at keyOffset of its bytes.
 bool TakeNewRecordLock(const ShortLock& lock, int32_t record, const void* bytes, int32_t keyOffset, int32_t keySize);
 void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Change& change);
+// Locks of records that moved or went in one change: now[r] is where
+// record r ends up (-1: deleted); locks on numbers outside it stay.
+void PlanMovedRecordLocks(const ShortLock& lock, const std::vector<int32_t>& now, Change& change);
 
 // A line in REJESTRY.LOG of the data folder (repairs made at open).
 void LogRepair(const std::string& path, const std::string& what);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "host/lodrik/core/clock.h"
 #include "host/lodrik/core/lodrik.h"
@@ -60,15 +61,25 @@ bool EmptyJournal(int jfd) {
   return steps::Pwrite(jfd, kEmptied, sizeof kEmptied, 0, "dziennik: opróżnienie");
 }
 
-// One entry appended to the index in place: the entry after the listed
-// ones, then the count and CRC that take it in (a reader before the second
-// write still sees the old list whole).
-bool AppendIndexEntry(const std::string& dataPath, int32_t listed, const char* bytes) {
+// Entries appended to the index in place: the `count` entries after the
+// listed ones (one after another in `entries`), then the count and CRC
+// that take them all in (a reader before the second write still sees the
+// old list whole). A run of appends of one change goes so in two writes.
+bool AppendIndexEntries(const std::string& dataPath, int32_t listed, const char* entries, size_t count,
+                        const char* countAndCrc) {
   const KeptFile index = KeepOpen(IndexPathOf(dataPath), O_RDWR);
   if (index.fd < 0) return errno == ENOENT;  // a missing index is rebuilt at open
-  return steps::Pwrite(index.fd, bytes, 4, kIndexHeadSize + off_t(listed) * 4, "indeks: dopisanie wpisu") &&
-         steps::Pwrite(index.fd, bytes + 4, 8, 8, "indeks: liczba i CRC");
+  return steps::Pwrite(index.fd, entries, count * 4, kIndexHeadSize + off_t(listed) * 4, "indeks: dopisanie wpisu") &&
+         steps::Pwrite(index.fd, countAndCrc, 8, 8, "indeks: liczba i CRC");
 }
+
+#pragma pack(push, 1)
+struct IndexAppendBytes {
+  int32_t entry;
+  char countAndCrc[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(IndexAppendBytes) == 12);
 
 }  // namespace
 
@@ -135,9 +146,31 @@ bool Change::Apply(const std::string& dataPath, int dataFd, int lockFd, const ch
         ok = WriteIndexEntries(dataPath, entries);
         break;
       }
-      case kIndexAppend:
-        ok = a.size == 12 && AppendIndexEntry(dataPath, static_cast<int32_t>(a.at), bytes);
+      case kIndexAppend: {
+        // The appends that follow it, each right after the one before,
+        // join it: their entries are one stretch of the file.
+        if (a.size != sizeof(IndexAppendBytes)) {
+          ok = false;
+          break;
+        }
+        IndexAppendBytes one;
+        std::memcpy(&one, bytes, sizeof one);
+        std::vector<char> entries(reinterpret_cast<const char*>(&one.entry),
+                                  reinterpret_cast<const char*>(&one.entry) + 4);
+        const char* last = bytes;
+        for (int64_t next = a.at + 1; at + sizeof(ActionHead) + sizeof one <= size; ++next) {
+          ActionHead b;
+          std::memcpy(&b, p + at, sizeof b);
+          if (b.kind != kIndexAppend || b.at != next || b.size != sizeof one) break;
+          last = p + at + sizeof b;
+          entries.insert(entries.end(), last, last + 4);
+          at += sizeof b + sizeof one;
+        }
+        std::memcpy(&one, last, sizeof one);
+        ok = AppendIndexEntries(dataPath, static_cast<int32_t>(a.at), entries.data(), entries.size() / 4,
+                                one.countAndCrc);
         break;
+      }
       case kRename: {
         const std::string aside(bytes);
         const std::string target(bytes + aside.size() + 1);

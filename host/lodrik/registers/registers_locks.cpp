@@ -323,6 +323,17 @@ void PlanDeleteRecordLocks(const ShortLock& lock, int32_t hole, int32_t last, Ch
   }
 }
 
+void PlanMovedRecordLocks(const ShortLock& lock, const std::vector<int32_t>& now, Change& change) {
+  Entries t = ReadEntries(lock.fd());
+  for (size_t i = 0; i < t.items.size(); ++i) {
+    const LockEntry& e = t.items[i];
+    if (!e.used || e.record < 0 || size_t(e.record) >= now.size() || now[size_t(e.record)] == e.record) continue;
+    LockEntry moved = e;
+    moved.record = now[size_t(e.record)];
+    PlanEntry(change, i, now[size_t(e.record)] < 0 ? LockEntry{} : moved);
+  }
+}
+
 void CheckLocks(const std::string& dataPath, int dataFd, int32_t recordCount, int32_t recordSize,
                 std::vector<std::string>& problems) {
   int fd = open(LockTablePathOf(dataPath).c_str(), O_RDONLY | O_CLOEXEC);

@@ -1295,6 +1295,95 @@ TEST_F(Registers, RecordsPurgedWithOneCarriedInOneStep) {
   EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
 }
 
+// Records deleted together in the order given stand as one delete after
+// another would leave them: the same record in each slot, the same list,
+// sums and locks; a record no longer as read, a position named twice or
+// outside the list changes nothing.
+TEST_F(Registers, RecordsDeletedTogetherStandAsDeletedOneAfterAnother) {
+  const int32_t fields[] = {hostapi::SumField(0, hostapi::kSumInt32)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 1), 1);
+  struct Stand {
+    std::vector<int> physical, listed;
+    double sum = 0;
+  };
+  const auto same = [](const Stand& a, const Stand& b) {
+    EXPECT_EQ(a.physical, b.physical);
+    EXPECT_EQ(a.listed, b.listed);
+    EXPECT_EQ(a.sum, b.sum);
+  };
+  const auto stand = [&] {
+    Stand s;
+    for (int32_t i = 0; i < count_; ++i) s.listed.push_back(ReadNumber(i, table_));
+    for (int32_t i = 0; i < HostCountRegisterRecords(data_); ++i) s.physical.push_back(ReadNumber(i, nullptr));
+    HostReadRegisterSums(&desc_, data_);
+    s.sum = HostRegisterSum(&desc_, 0);
+    return s;
+  };
+  // Numbers 1 .. 8, the first deleted (8 takes its slot, so the list is
+  // not in file order), each of the seven locked by this station.
+  const auto fresh = [&] {
+    CloseAll();
+    for (const char* end : {"", ".IDX", ".JNL", ".LCK"}) fs::remove(std::string(name_) + end);
+    Open();
+    for (int n = 1; n <= 8; ++n) Append(n);
+    ASSERT_EQ(HostDeleteRegisterRecord(table_, 0, &desc_, &count_, data_, index_, 1), 1);
+    char computer[16], user[32];
+    for (int32_t n = 2; n <= 8; ++n) ASSERT_EQ(HostTryLockRecordKeyed(data_, -1, 0, &n, 4, computer, user), 0);
+  };
+  const auto read = [&](const std::vector<int32_t>& positions) {
+    std::vector<Rec> out;
+    for (int32_t p : positions) out.push_back(MakeRec(ReadNumber(p, table_)));
+    return out;
+  };
+  const std::vector<std::vector<int32_t>> orders = {
+      {0, 3, 6}, {6, 5}, {5, 6}, {1, 0, 5, 2}, {0, 1, 2, 3, 4, 5, 6}, {3}};
+  char report[1024] = {};
+  for (const std::vector<int32_t>& positions : orders) {
+    SCOPED_TRACE(::testing::PrintToString(positions));
+    fresh();
+    for (size_t i = 0; i < positions.size(); ++i) {
+      int32_t now = positions[i];
+      for (size_t k = 0; k < i; ++k) now -= positions[k] < positions[i] ? 1 : 0;
+      ASSERT_EQ(HostDeleteRegisterRecord(table_, now, &desc_, &count_, data_, index_, 1), 1);
+    }
+    const Stand one = stand();
+    EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+    fresh();
+    const std::vector<Rec> expected = read(positions);
+    ASSERT_EQ(HostDeleteRegisterRecords(&table_, positions.data(), int32_t(positions.size()), expected.data(), &desc_,
+                                        &count_, data_),
+              int32_t(positions.size()));
+    same(stand(), one);
+    EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+    // Opened again, the register lists the same.
+    CloseAll();
+    Open();
+    EXPECT_EQ(stand().listed, one.listed);
+  }
+  struct Refused {
+    const char* what;
+    std::vector<int32_t> positions;
+    int changed;  // the position whose expected record is changed, -1 none
+  };
+  const Refused refused[] = {
+      {"a record changed since it was read", {1, 4}, 4},
+      {"a position twice", {1, 1}, -1},
+      {"a position outside the list", {1, 7}, -1},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const Stand before = stand();
+    std::vector<Rec> expected = read(c.positions);
+    for (size_t i = 0; i < c.positions.size(); ++i)
+      if (c.positions[i] == c.changed) expected[i].amount += 1;
+    EXPECT_EQ(HostDeleteRegisterRecords(&table_, c.positions.data(), int32_t(c.positions.size()), expected.data(),
+                                        &desc_, &count_, data_),
+              -2);
+    same(stand(), before);
+  }
+}
+
 TEST_F(Registers, AScanInFileOrderReadsRecordsAddedWhileItRan) {
   Open();
   for (int n = 1; n <= 5; ++n) Append(n);

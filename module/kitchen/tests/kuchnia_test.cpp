@@ -75,10 +75,10 @@ uint8_t MarkOf(const KitchenItemRecord& r) {
   return b;
 }
 
-// A kill test's outcome: it met enough write points, and none left a
-// problem.
-void ExpectKillsHarmless(int points, const killharness::Problems& problems) {
-  EXPECT_GT(points, 6);
+// A kill test's outcome: it met at least `least` write points, and none
+// left a problem.
+void ExpectKillsHarmless(int points, int least, const killharness::Problems& problems) {
+  EXPECT_GE(points, least);
   std::string report;
   for (const auto& x : problems) report += x + "\n";
   EXPECT_TRUE(problems.empty()) << report;
@@ -489,34 +489,65 @@ TEST_F(KitchenRegister, StationsAtWorkAtOnce) {
 }
 
 // A move into the archive killed at any write point, and the next move of
-// the same records: every record once in the archive, none left behind.
+// the same records: every record once in the archive, in the order the
+// move met them, none left behind, the others listed as before.
 TEST_F(KitchenRegister, AMoveKilledAnywhereIsFinishedByTheNext) {
-  killharness::DataFolder folder;
-  // The other order's record first: each delete moves the last record
-  // into the hole, so the scan meets a moved record.
-  Append(GASTRO_KUCHNIA, Item(11, 1, 1, "inne"));
-  for (int i = 1; i <= 2; ++i) Append(GASTRO_KUCHNIA, Item(10, i, 1, ("p" + std::to_string(i)).c_str()));
-  folder.Snapshot();
-  killharness::Problems problems;
-  const int points = killharness::KillAtEveryPoint(
-      folder, [] { return Archive(10, -1, -1); },
-      []() -> killharness::Problems {
-        killharness::Problems p;
-        std::multiset<std::string> all = Names(GASTRO_KUCHNIA);
-        for (const std::string& n : Names(GASTRO_KUCHNIA_ARCHIWUM)) all.insert(n);
-        for (const char* n : {"p1", "p2", "inne"})
-          if (!all.count(n)) p.push_back(std::string("lost: ") + n);
-        if (Archive(10, -1, -1) != 0) p.push_back("the next move failed");
-        if (Names(GASTRO_KUCHNIA) != std::multiset<std::string>{"inne"}) p.push_back("left in the kitchen register");
-        if (Names(GASTRO_KUCHNIA_ARCHIWUM) != std::multiset<std::string>{"p1", "p2"})
-          p.push_back("archive: " + std::to_string(Names(GASTRO_KUCHNIA_ARCHIWUM).size()) + " records");
-        for (const KitchenItemRecord& r : Records(GASTRO_KUCHNIA_ARCHIWUM))
-          if (MarkOf(r)) p.push_back("a copy with the mark");
-        return p;
-      },
-      problems);
-  ExpectKillsHarmless(points, problems);
-  HostTestSetDataFolder(folder_.c_str());
+  struct Layout {
+    const char* what;
+    std::vector<std::string> names;  // "p..." are order 10's, the others order 11's
+    int least;                       // write points the move meets at least
+  };
+  const Layout layouts[] = {
+      // The other order's record first: each delete moves the last record
+      // into the hole, so the scan meets a moved record.
+      {"two at the end", {"inne", "p1", "p2"}, 19},
+      // The deletes move a record of the move into a hole and another
+      // record twice.
+      {"among others", {"inne1", "p1", "inne2", "p2", "inne3", "p3"}, 22},
+  };
+  for (const Layout& c : layouts) {
+    SCOPED_TRACE(c.what);
+    killharness::DataFolder folder;
+    std::vector<std::string> moved, kept;
+    int item = 0;
+    for (const std::string& n : c.names) {
+      const bool ours = n[0] == 'p';
+      (ours ? moved : kept).push_back(n);
+      Append(GASTRO_KUCHNIA, Item(ours ? 10 : 11, ++item, 1, n.c_str()));
+    }
+    folder.Snapshot();
+    const auto listed = [](int type) {
+      std::vector<std::string> out;
+      for (const KitchenItemRecord& r : Records(type)) out.push_back(r.name);
+      return out;
+    };
+    killharness::Problems problems;
+    const int points = killharness::KillAtEveryPoint(
+        folder, [] { return Archive(10, -1, -1); },
+        [&]() -> killharness::Problems {
+          killharness::Problems p;
+          std::multiset<std::string> all = Names(GASTRO_KUCHNIA);
+          for (const std::string& n : Names(GASTRO_KUCHNIA_ARCHIWUM)) all.insert(n);
+          for (const std::string& n : c.names)
+            if (!all.count(n)) p.push_back("lost: " + n);
+          if (Archive(10, -1, -1) != 0) p.push_back("the next move failed");
+          if (listed(GASTRO_KUCHNIA) != kept)
+            p.push_back("kitchen register: " + std::to_string(listed(GASTRO_KUCHNIA).size()) + " records");
+          if (listed(GASTRO_KUCHNIA_ARCHIWUM) != moved)
+            p.push_back("archive: " + std::to_string(Names(GASTRO_KUCHNIA_ARCHIWUM).size()) + " records");
+          for (const KitchenItemRecord& r : Records(GASTRO_KUCHNIA_ARCHIWUM))
+            if (MarkOf(r)) p.push_back("a copy with the mark");
+          for (int type : {GASTRO_KUCHNIA, GASTRO_KUCHNIA_ARCHIWUM}) {
+            char name[260] = {}, report[512] = {};
+            BuildRegisterFileName(type, 0, name);
+            if (HostTestCheckRegister(name, 1274, report, sizeof report) != 0) p.push_back(report);
+          }
+          return p;
+        },
+        problems);
+    ExpectKillsHarmless(points, c.least, problems);
+    HostTestSetDataFolder(folder_.c_str());
+  }
 }
 
 // A send of an order's lines killed at any write point: the kitchen
@@ -555,7 +586,9 @@ TEST_F(KitchenRegister, ASendKilledAnywhereLeavesNoneOfItsLinesOrAll) {
         return p;
       },
       problems);
-  ExpectKillsHarmless(points, problems);
+  // The journal, the slots, the header, the index entries, the index's
+  // count and CRC, the journal emptied.
+  ExpectKillsHarmless(points, 6, problems);
   HostTestSetDataFolder(folder_.c_str());
 }
 
