@@ -40,6 +40,9 @@ table_path, paths = sys.argv[1], sys.argv[2:]
 ended = [e for e in os.environ.get("ENDED_EARLY", "").split("\n") if e]
 rows, labels, program, errors = {}, {}, {}, {}
 for path in paths:
+    # A program none of whose benchmarks the arguments chose writes nothing.
+    if os.path.getsize(path) == 0:
+        continue
     with open(path) as f:
         data = json.load(f)
     for b in data["benchmarks"]:
