@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_folder.h"
+#include "bench_kitchen_archive.h"
 #include "hostapi/host_slots.h"
 #include "module/core/register_catalogue.h"
 #include "module/core/register_files.h"
@@ -95,8 +96,8 @@ BENCHMARK(BM_KitchenDisplayReload)->Unit(benchmark::kMillisecond);
 void BM_Floor_KitchenDisplayReload(benchmark::State& state) { RawRead(state, "display-floor", kRecords); }
 BENCHMARK(BM_Floor_KitchenDisplayReload)->Unit(benchmark::kMillisecond);
 
+// A cook confirms a whole course: its records move into the archive.
 void BM_KitchenDisplayConfirmCourse(benchmark::State& state) {
-  state.SetLabel("no floor: a confirm rewrites a few records in place, each a write of its own; no floor of the same writes is measured yet");
   bench::UseFolder("display-confirm");
   const std::vector<KitchenItemRecord> records = Records(kRecords);
   for (auto _ : state) {
@@ -112,6 +113,19 @@ void BM_KitchenDisplayConfirmCourse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kRecords * int64_t(sizeof(KitchenItemRecord)));
 }
 BENCHMARK(BM_KitchenDisplayConfirmCourse)->Unit(benchmark::kMillisecond);
+
+// The floor: the bytes the move of the same course into the archive
+// writes, as plain writes.
+void BM_Floor_KitchenDisplayConfirmCourse(benchmark::State& state) {
+  bench::UseFolder("display-confirm");
+  const std::vector<KitchenItemRecord> records = Records(kRecords);
+  Fill(mesora::GASTRO_KUCHNIA, records);
+  mesora::CKuchnia2 display;
+  mesora::LoadKitchenDisplay(display, 0);
+  const mesora::KitchenOrderGroup g = display.Group(display.GroupCount() / 2);
+  bench::ArchiveCourseFloor(state, "display-confirm-floor", records, g.identDok, g.course);
+}
+BENCHMARK(BM_Floor_KitchenDisplayConfirmCourse)->Unit(benchmark::kMillisecond);
 
 void BM_KitchenArchive100k(benchmark::State& state) {
   bench::UseFolder("display-archive");
