@@ -10,6 +10,8 @@
 // have no floor of bytes of their own (the loads they start are paired with
 // their floors in the other programs).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -253,10 +255,13 @@ void BM_HallViewRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_HallViewRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_OpenClosedBills(benchmark::State& state) {
-  state.SetLabel("no floor: opening \"Rachunki zamkniete\" over 1,000,000 (goal under 30 ms)");
+// "Rachunki zamknięte" opened and left over the 1,000,000 closed bills,
+// each time after `before` (false: it failed).
+template <class Before>
+void OpenClosedBills(benchmark::State& state, Before before) {
   MakeRestaurant("closed-bills", true);
   for (auto _ : state) {
+    if (!before()) return Fail(state, "the register's stamp not moved");
     if (!SetScript("key Esc\n")) return Fail(state, "the script was refused");
     const auto start = std::chrono::steady_clock::now();
     ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1);
@@ -265,6 +270,25 @@ void BM_OpenClosedBills(benchmark::State& state) {
     state.SetIterationTime(s);
   }
 }
+
+void BM_OpenClosedBills(benchmark::State& state) {
+  state.SetLabel("no floor: opening \"Rachunki zamkniete\" over 1,000,000 (goal under 30 ms)");
+  OpenClosedBills(state, [] { return true; });
+}
 BENCHMARK(BM_OpenClosedBills)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same opening after the register's time stamp was moved (as any change
+// of another station moves it): the list reads the register whole, as the
+// first opening in a program does.
+void BM_OpenClosedBillsAfterChange(benchmark::State& state) {
+  state.SetLabel("no floor: \"Rachunki zamkniete\" opened after another station changed the register");
+  int64_t second = 1700000000;
+  OpenClosedBills(state, [&] {
+    ++second;
+    const timespec stamps[2] = {{second, 0}, {second, 0}};
+    return utimensat(AT_FDCWD, RegisterFile(GASTRO_RACHUNKI_ZAMKNIETE).c_str(), stamps, 0) == 0;
+  });
+}
+BENCHMARK(BM_OpenClosedBillsAfterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -278,9 +278,38 @@ int ClosedKindPrintRegister(int kind) {
   }
 }
 
+// The rows one closed list left as its load gave them, with that load's
+// filters and the register's standing before its read.
+struct CListaZamknietych::KeptRows {
+  std::mutex mutex;
+  bool valid = false;
+  LoadKey key;
+  int unreadable = 0;
+  std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
+};
+
+CListaZamknietych::KeptRows& CListaZamknietych::Kept() {
+  static KeptRows* kept = new KeptRows;  // outlives every list
+  return *kept;
+}
+
+bool CListaZamknietych::LoadKey::operator==(const LoadKey& o) const {
+  return path == o.path && shiftFilter == o.shiftFilter && currentShift == o.currentShift &&
+         hallFilter == o.hallFilter && tableFilter == o.tableFilter &&
+         std::memcmp(standing, o.standing, sizeof standing) == 0;
+}
+
 CListaZamknietych::CListaZamknietych() { MESORA_TRACE(-24002); }
 
-CListaZamknietych::~CListaZamknietych() = default;
+CListaZamknietych::~CListaZamknietych() {
+  if (!keepRead || !rowsAsLoaded) return;
+  KeptRows& kept = Kept();
+  std::lock_guard<std::mutex> lock(kept.mutex);
+  kept.rows.swap(rows);  // the rows before go with this list
+  kept.key = std::move(loadedKey);
+  kept.unreadable = unreadable;
+  kept.valid = true;
+}
 
 namespace {
 // "YY.MM.DD" and "HH:MM:SS" as the host writes them: such texts order as
@@ -366,7 +395,38 @@ int CListaZamknietych::LoadList() {
   RegisterDescriptor* descriptor = CRachunki::ClosedDescriptor();
   char name[260] = {};
   BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  rowsAsLoaded = false;
   if (!HostFileStamp(name, nullptr, nullptr)) return 0;
+  // The register's files as they stand before the read: a change by any
+  // process after this gives them another standing.
+  LoadKey key;
+  bool keep = false;
+  if (keepRead && !data.search[0]) {
+    key.path = name;
+    key.shiftFilter = shiftFilter;
+    key.currentShift = currentShift;
+    key.hallFilter = hallFilter;
+    key.tableFilter = tableFilter;
+    keep = HostRegisterFilesStanding(name, key.standing) == 1;
+    KeptRows& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.valid && keep && kept.key == key) {
+      rows.swap(kept.rows);
+      unreadable = kept.unreadable;
+      loadedKey = std::move(key);
+      rowsAsLoaded = true;
+      kept.valid = false;
+      kept.rows.clear();
+      kept.rows.shrink_to_fit();
+      return static_cast<int>(rows.size());
+    }
+    // Rows of a register that has changed since are of no more use.
+    if (kept.valid && (kept.key.path != key.path || std::memcmp(kept.key.standing, key.standing, sizeof key.standing))) {
+      kept.valid = false;
+      kept.rows.clear();
+      kept.rows.shrink_to_fit();
+    }
+  }
   SAFEFILE file;
   int32_t count = 0;
   OpenRegisterFile(&file, GASTRO_RACHUNKI_ZAMKNIETE, name, descriptor, &count);
@@ -432,6 +492,10 @@ int CListaZamknietych::LoadList() {
   if (unreadable > 0)
     ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów"_mz, unreadable, count);
   if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
+  if (keep) {
+    loadedKey = std::move(key);
+    rowsAsLoaded = true;
+  }
   return static_cast<int>(rows.size());
 }
 
@@ -723,6 +787,7 @@ int CListaZamknietych::RunList(int table, int hall, const char* runTitle, int nu
 int ShowClosedBillsList(int table, int hall, const char* title, int operatorNumber) {
   MESORA_TRACE(-24019);
   CListaZamknietych list;
+  list.keepRead = true;
   list.options.Load();
   return list.RunList(table, hall, title, operatorNumber);
 }

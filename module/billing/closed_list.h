@@ -163,6 +163,12 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   std::string FooterText() const;
 
   Data data{};
+  // When set (the browser opened on the screen), a load without a search
+  // takes the rows the last such list of the same filters left, while the
+  // register's files stand as the host vouched for before that list's read
+  // (no process has changed them since); the list leaves its rows so when
+  // it closes, if no row action ran on them.
+  bool keepRead = false;
   std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
   std::vector<MarkedDocument> marks;
   const char* title = nullptr;
@@ -179,6 +185,18 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
 
  private:
   bool Matches(const ClosedBillRecord& r) const;
+  // The filters and the register's standing of a load, for its rows kept.
+  struct LoadKey {
+    std::string path;
+    int shiftFilter = 0, currentShift = 0, hallFilter = 0, tableFilter = 0;
+    int64_t standing[8] = {};
+    bool operator==(const LoadKey& o) const;
+  };
+  struct KeptRows;
+  static KeptRows& Kept();
+  // The rows are what the load of `loadedKey` gave, unchanged since.
+  bool rowsAsLoaded = false;
+  LoadKey loadedKey;
   void Reload();
   void ReportUnreadable() const;
   std::string rowText;

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostapi/mazovia.h"
@@ -524,6 +530,118 @@ TEST_F(ClosedList, TheChosenRowIsTheAnswer) {
   ASSERT_EQ(HostTestSetDialogScript("key Esc\n"), 0);
   EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), -1);
   EXPECT_EQ(+CRachunki::ClosedCurrent()->IdentDok, 0) << "the current record cleared";
+}
+
+// The list opened again over a register another process has changed
+// between the openings shows what a fresh read shows: as many rows, and
+// the chosen row as the register holds it. The change comes at once after
+// a read the register's standing vouched for, or after a read it did not
+// (the register stamped at the read's time or later, as a coarse clock
+// stamps every change within its tick alike: here the stamp is held where
+// it was). Unchanged, the list shows the same rows again.
+TEST_F(ClosedList, AReopenedListShowsEveryChangeOfAnotherProcess) {
+  std::vector<ClosedBillRecord> bills;
+  for (int n = 1; n <= 12; ++n) bills.push_back(Bill(n, 10 * n));
+  Store(bills);
+  char name[260] = {};
+  ASSERT_TRUE(BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name));
+  const auto inChild = [](const std::function<bool()>& change) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(change() ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  // The register's modification time (a minute on: later than any read).
+  const auto stamp = [&](bool ahead) {
+    const int64_t at = static_cast<int64_t>(std::time(nullptr)) + 60;
+    const timespec times[2] = {{0, UTIME_OMIT}, ahead ? timespec{at, 0} : timespec{0, UTIME_NOW}};
+    return utimensat(AT_FDCWD, name, times, 0) == 0;
+  };
+  // Opens the list, chooses the row of order `ident` (0: the last row) and
+  // compares what it shows with a fresh read of the register.
+  const auto opensAsFresh = [&](int ident) {
+    CListaZamknietych fresh;
+    ASSERT_GT(fresh.LoadList(), 0);
+    size_t row = fresh.rows.size() - 1;
+    for (size_t i = 0; i < fresh.rows.size(); ++i)
+      if (fresh.rows[i].IdentDok == ident) row = i;
+    const std::string script = "expect-value 0x4101 " + std::to_string(fresh.rows.size() - 1) + "\nchoose 0x4101 " +
+                               std::to_string(row) + "\nclick 0x5001\n";
+    ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
+    EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), fresh.rows[row].IdentDok);
+    EXPECT_EQ(std::memcmp(CRachunki::ClosedCurrent(), &fresh.rows[row], sizeof(ClosedBillRecord)), 0) << ident;
+    EXPECT_EQ(Failures(), "");
+  };
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  opensAsFresh(0);
+  pause();
+  for (int ident : {0, 0, 1003, 1007}) opensAsFresh(ident);
+
+  // Each change takes the number of its turn (1 on): the fiscal and the
+  // payment marks go on and off again, the report marks one bill more.
+  const struct {
+    const char* what;
+    std::function<bool(int)> change;
+    int shownIdent;
+  } changes[] = {
+      {"another station's bill closed",
+       [&](int turn) { return CRachunki().AppendClosedBillRecord(Bill(100 + turn, 5)) == 0; }, 0},
+      {"the shift report's mark",
+       [](int turn) {
+         return CRachunki().ChangeClosedBill(1008 + turn, [](ClosedBillRecord& r) {
+           r.FlagiRaportu |= 0x02;
+           r.NrRaportuZmiany = 12;
+         }) == 0;
+       },
+       0},
+      {"the fiscal mark", [](int turn) { return CRachunki().SetClosedBillFiscalised(1003, turn % 2) == 0; }, 1003},
+      {"the payment settled by card",
+       [](int turn) {
+         return CRachunki().ChangeClosedBill(1004, [&](ClosedBillRecord& r) {
+           r.Karta = turn % 2 ? r.Wartosc : 0;
+           r.Gotowka = r.Wartosc - r.Karta;
+         }) == 0;
+       },
+       1004},
+      {"a record deleted",
+       [](int) {
+         CRachunki b;
+         if (b.OtworzPlikRachunkowZakonczonych() != 0) return false;
+         const bool deleted = b.DeleteClosedBillRecord(0) == 0;
+         b.ZamknijPlikRachunkowZakonczonych();
+         return deleted;
+       },
+       0},
+  };
+  for (const auto& c : changes) {
+    int turn = 0;
+    for (const bool vouched : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (vouched ? "" : ", the stamp held"));
+      if (vouched) {
+        ASSERT_TRUE(stamp(false));
+        pause();
+      } else {
+        ASSERT_TRUE(stamp(true));
+      }
+      opensAsFresh(c.shownIdent);
+      for (int twice = 0; twice < 2; ++twice) {
+        ++turn;
+        ASSERT_TRUE(inChild([&] { return c.change(turn) && (vouched || stamp(true)); }));
+        // Reopened at once, or when the change's own stamp is past too.
+        if (vouched && twice == 1) pause();
+        opensAsFresh(c.shownIdent);
+        if (vouched) {
+          pause();
+          opensAsFresh(c.shownIdent);
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(stamp(false));
+  pause();
+  opensAsFresh(0);
+  opensAsFresh(1004);
 }
 
 // The paging keys "|<", "<<", ">>", ">|" and End over 40 closed bills:
