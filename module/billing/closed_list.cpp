@@ -302,7 +302,9 @@ bool CListaZamknietych::LoadKey::operator==(const LoadKey& o) const {
 CListaZamknietych::CListaZamknietych() { MESORA_TRACE(-24002); }
 
 CListaZamknietych::~CListaZamknietych() {
-  if (!keepRead || !rowsAsLoaded) return;
+  // Only the current shift's rows are kept: the list opens on them (the
+  // other filters are a step within the list).
+  if (!keepRead || !rowsAsLoaded || loadedKey.shiftFilter != kShiftCurrent) return;
   KeptRows& kept = Kept();
   std::lock_guard<std::mutex> lock(kept.mutex);
   kept.rows.swap(rows);  // the rows before go with this list

@@ -166,8 +166,8 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   // When set (the browser opened on the screen), a load without a search
   // takes the rows the last such list of the same filters left, while the
   // register's files stand as the host vouched for before that list's read
-  // (no process has changed them since); the list leaves its rows so when
-  // it closes, if no row action ran on them.
+  // (no process has changed them since); the list leaves its rows of the
+  // current shift so when it closes, if no row action ran on them.
   bool keepRead = false;
   std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
   std::vector<MarkedDocument> marks;
