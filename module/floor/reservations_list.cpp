@@ -58,22 +58,27 @@ bool ValidTime(const char* time) {
   return std::strlen(time) == 5 && time[2] == ':' && Moment("26.01.01", time, &at);
 }
 
-// Visits every stored reservation (number 0 skipped): 1 read to the end,
-// 0 there is no register, -1 it could not be opened or read.
-// begin(count) is told the register's count first.
+// Visits every stored reservation (number 0 skipped), seen in place in
+// stretches (the visit makes no register call): 1 read to the end, 0 there
+// is no register, -1 it could not be opened or read. begin(count) is told
+// the register's count first.
 template <class Visit, class Begin>
 int ForEachStoredReservation(Visit visit, Begin begin) {
+  constexpr int32_t kStretch = 512;
   ReservationsFile f;
   const int opened = f.Open(nullptr);
   if (opened <= 0) return opened;
   begin(f.count);
-  ReservationRecord r;
-  for (int32_t i = 0; i < f.count; ++i) {
-    if (f.Read(i, &r) <= 0) {
+  const ReservationRecord* seen[kStretch];
+  for (int32_t i = 0; i < f.count;) {
+    const int32_t got = f.View(i, seen, kStretch);
+    if (got <= 0) {
       ModuleLogSeek("CListaRezerwacji", i, HostFileNameText(f.name.c_str()), false);
       return -1;
     }
-    if (r.number != 0 && !visit(r)) break;
+    for (int32_t k = 0; k < got; ++k)
+      if (seen[k]->number != 0 && !visit(*seen[k])) return 1;
+    i += got;
   }
   return 1;
 }
@@ -360,8 +365,9 @@ int CListaRezerwacji::ToggleMark(int number, int remove) {
 int CListaRezerwacji::ZmienStatusZaznaczonych(int status) {
   MESORA_TRACE(-611506);
   std::vector<int32_t> chosen = marks;
+  std::sort(chosen.begin(), chosen.end());
   const int n = ChangeReservationStatus(
-      status, [&](int number) { return std::find(chosen.begin(), chosen.end(), number) != chosen.end(); }, true,
+      status, [&](int number) { return std::binary_search(chosen.begin(), chosen.end(), number); }, true,
       "ZmienStatusZaznaczonych");
   if (n >= 0) marks.clear();
   return n;

@@ -221,6 +221,84 @@ TEST_F(ReservationsList, ManyReservationsSortAndTakeTheStatusAcrossTheWholeRegis
   EXPECT_EQ(left, kept);
 }
 
+// Reservations written straight into the register, in list order.
+void WriteRegister(const std::vector<ReservationRecord>& records) {
+  char name[260] = {};
+  ASSERT_TRUE(HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U'));
+  ASSERT_EQ(HostWriteRegisterFile(name, BoundModuleDescriptor(1285), records.data(), int32_t(records.size())), 1);
+}
+
+// Every record of the register, empty ones too, read one by one.
+std::vector<ReservationRecord> StoredRecords() {
+  std::vector<ReservationRecord> out;
+  ReservationsFile f;
+  if (f.Open(nullptr) != 1) return out;
+  for (int32_t i = 0; i < f.count; ++i) {
+    ReservationRecord r;
+    if (od_fseek(f.data, i, f.table, BoundModuleDescriptor(1285), &r) != 1) return {};
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A register over three stretches of reading (512 records each), empty
+// records and numbers stored twice on their edges: record i starts on day
+// 1 + i * 5 % 28 at one of a few hours, with number 1 + i.
+std::vector<ReservationRecord> StretchedRegister() {
+  constexpr int kCount = 1100;
+  std::vector<ReservationRecord> stored(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    ReservationRecord& r = stored[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", 1 + i * 5 % 28);
+    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
+    std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", 10 + i % 4, i % 2 * 30);
+    std::memcpy(r.endTime, "23:59", 6);
+    r.number = static_cast<int16_t>(1 + i);
+    r.hall = static_cast<int16_t>(1 + i % 3);
+    r.table = static_cast<int16_t>(1 + i % 7);
+    r.status = kReservationNew;
+    std::snprintf(r.name, sizeof r.name, "Gość %d", i);
+    r.value = i;
+  }
+  for (int i : {511, 512, 1023}) stored[size_t(i)].number = 0;
+  stored[1099].number = 5;    // also at position 4
+  stored[1024].number = 512;  // also at position 511, empty there
+  stored[513].number = 7;     // also at position 6
+  return stored;
+}
+
+// The marked records take the status each once wherever they stand, also
+// on the edges of the stretches read; every other byte stays. One
+// reservation's change reaches only the first record of its number.
+TEST_F(ReservationsList, TheStatusReachesEveryMarkedRecordOnceAndNothingElse) {
+  const std::vector<ReservationRecord> stored = StretchedRegister();
+  WriteRegister(stored);
+  const std::vector<int> marked = {1, 5, 511, 512, 515, 1023, 1026, 1099};
+  CListaRezerwacji list;
+  for (int n : marked) list.ToggleMark(n, 1);
+  // At positions 0, 4 and 1099, 510, 1024, 514, 1022, 1025, 1098.
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationConfirmed), 9);
+  std::vector<ReservationRecord> expected = stored;
+  for (ReservationRecord& r : expected)
+    if (r.number != 0 && std::find(marked.begin(), marked.end(), r.number) != marked.end())
+      r.status = kReservationConfirmed;
+  std::vector<ReservationRecord> after = StoredRecords();
+  ASSERT_EQ(after.size(), expected.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(std::memcmp(&after[i], &expected[i], sizeof after[i]), 0) << "record " << i;
+
+  ZmienStatusRezerwacji(kReservationFulfilled, 7);
+  expected[6].status = kReservationFulfilled;
+  after = StoredRecords();
+  ASSERT_EQ(after.size(), expected.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(std::memcmp(&after[i], &expected[i], sizeof after[i]), 0) << "record " << i;
+  // A number no record holds changes nothing.
+  EXPECT_EQ(ChangeReservationStatus(kReservationCancelled, [](int n) { return n == 3000; }, false, "test"), 0);
+  EXPECT_EQ(StoredRecords().size(), expected.size());
+}
+
 TEST_F(ReservationsList, AnOverlapIsAskedAboutPerReservationAndANoAddsNothing) {
   Store({{1, "26.12.19", "18:00", "19:00", 1, 5},
          {2, "26.12.19", "19:00", "21:00", 1, 5},
