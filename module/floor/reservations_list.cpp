@@ -2,9 +2,12 @@
 // adding, editing and the status of one or of the marked reservations.
 #include "module/floor/reservations_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -257,9 +260,12 @@ int CListaRezerwacji::CompareSort(const ReservationRecord& a, const ReservationR
   return x < y ? -1 : y < x ? 1 : 0;
 }
 
-void CListaRezerwacji::Sort() {
-  // Each start read once: a list of thousands sorts without parsing dates
-  // at every comparison.
+namespace {
+
+// Sorts reservations by start and number, equal ones as they stood: each
+// start read once, so that thousands sort without parsing dates at every
+// comparison.
+void SortByStart(std::vector<ReservationRecord>& items) {
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   StartMoments moments;
@@ -274,28 +280,116 @@ void CListaRezerwacji::Sort() {
   items.swap(sorted);
 }
 
+// The start date text of a record packed into 8 bytes when it ends in its
+// field (the key of the start dates the list compares and shows), else
+// false.
+bool PackedDate(const ReservationRecord& r, uint64_t* key) {
+  size_t length = 0;
+  while (length < sizeof r.startDate && r.startDate[length]) ++length;
+  if (length == sizeof r.startDate) return false;
+  *key = 0;
+  std::memcpy(key, r.startDate, length);
+  return true;
+}
+
+// What the time zone the start moments were read in stands on: the TZ
+// setting and the zone file it names (device, inode, length, modification).
+std::string ZoneStanding() {
+  const char* tz = std::getenv("TZ");
+  std::string standing = tz ? std::string("=") + tz : std::string("-");
+  std::string file;
+  if (!tz) {
+    file = "/etc/localtime";
+  } else {
+    const char* name = tz[0] == ':' ? tz + 1 : tz;
+    if (name[0] == '/') {
+      file = name;
+    } else if (name[0]) {
+      const char* dir = std::getenv("TZDIR");
+      file = std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
+    }
+  }
+  struct stat st {};
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "|%llu|%llu|%lld|%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    standing += text;
+  }
+  return standing;
+}
+
+// What the last whole read of the register gave: its reservations sorted
+// as the list shows them (by start and number, equal ones in the
+// register's order), with the start date of each among the dates they
+// have. Used again while the register's files stand as the host vouched
+// for before that read (no process has changed them since) and the time
+// zone is the same.
+struct KeptReservations {
+  bool valid = false;
+  std::string path;
+  int64_t standing[8] = {};
+  std::string zone;
+  std::vector<ReservationRecord> sorted;
+  std::vector<int32_t> dateOf;  // index into dates, -1 when the date does not end in its field
+  std::vector<uint64_t> dates;
+
+  bool Holds(const std::string& now, const int64_t (&stands)[8], int vouched, const std::string& zoneNow) const {
+    return valid && vouched == 1 && path == now && std::memcmp(standing, stands, sizeof standing) == 0 &&
+           zone == zoneNow;
+  }
+  void Clear() {
+    valid = false;
+    sorted.clear();
+    dateOf.clear();
+    dates.clear();
+  }
+};
+
+KeptReservations& Kept() {
+  static KeptReservations kept;
+  return kept;
+}
+
+// Reads the whole register into `kept` (sorted, dates found): 1 read, 0
+// there is no register, -1 it could not be read.
+int ReadWholeRegister(KeptReservations& kept) {
+  kept.Clear();
+  const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
+    kept.sorted.push_back(r);
+    return true;
+  }, [&](int32_t count) { kept.sorted.reserve(size_t(count)); });
+  if (read < 0) {
+    kept.Clear();
+    return read;
+  }
+  SortByStart(kept.sorted);
+  std::unordered_map<uint64_t, int32_t> found;
+  kept.dateOf.reserve(kept.sorted.size());
+  for (const ReservationRecord& r : kept.sorted) {
+    uint64_t key = 0;
+    if (!PackedDate(r, &key)) {
+      kept.dateOf.push_back(-1);
+      continue;
+    }
+    auto [at, added] = found.try_emplace(key, int32_t(kept.dates.size()));
+    if (added) kept.dates.push_back(key);
+    kept.dateOf.push_back(at->second);
+  }
+  return read;
+}
+
+}  // namespace
+
+void CListaRezerwacji::Sort() { SortByStart(items); }
+
 int CListaRezerwacji::LoadList() {
   MESORA_TRACE(-611505);
   items.clear();
   char today[9] = {};
   HostTodayDate(today);
   const std::string filter = data.filterText;
-  // The typed text is looked for in each start date as shown (each date
-  // converted once) and in the number as "#0012".
-  std::unordered_map<uint64_t, std::array<char, 11>> shownDates;
-  const auto shownDate = [&shownDates](const ReservationRecord& r, char* shown) {
-    size_t length = 0;
-    while (length < sizeof r.startDate && r.startDate[length]) ++length;
-    if (length == sizeof r.startDate) {  // not ended in its field
-      HostConvertDateText(shown, r.startDate);
-      return;
-    }
-    uint64_t key = 0;
-    std::memcpy(&key, r.startDate, length);
-    auto [at, added] = shownDates.try_emplace(key);
-    if (added) HostConvertDateText(at->second.data(), r.startDate);
-    std::memcpy(shown, at->second.data(), at->second.size());
-  };
   const auto numberText = [](int number, char* text) {
     if (number < 0 || number > 9999) {
       std::snprintf(text, 16, "#%04d", number);
@@ -305,35 +399,74 @@ int CListaRezerwacji::LoadList() {
     for (int i = 4; i >= 1; --i, number /= 10) text[i] = static_cast<char>('0' + number % 10);
     text[5] = 0;
   };
+  KeptReservations& kept = Kept();
   try {
-    const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
-      if (dateMode == 1 && HostCompareDates(r.startDate, today) != 0) return true;
-      if (dateMode == 2 && HostCompareDates(r.startDate, today) <= 0) return true;
+    // The register's files as they stand before the read: a change by any
+    // station after this gives them another standing.
+    char name[260] = {};
+    int64_t standing[8] = {};
+    const bool named = HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
+    const int vouched = named ? HostRegisterFilesStanding(name, standing) : -1;
+    const std::string zone = ZoneStanding();
+    if (!kept.Holds(name, standing, vouched, zone)) {
+      if (ReadWholeRegister(kept) < 0) return -2;
+      kept.valid = vouched == 1;
+      kept.path = name;
+      std::memcpy(kept.standing, standing, sizeof standing);
+      kept.zone = zone;
+    }
+    // Every reservation listed: the kept ones as they are.
+    if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) {
+      items.assign(kept.sorted.begin(), kept.sorted.end());
+      return Count();
+    }
+    // The date mode and the typed text decided once per start date, the
+    // text in the date as shown ("2026.12.19") and in the number as "#0012".
+    const size_t dateCount = kept.dates.size();
+    std::vector<int8_t> dateShown(dateCount, 1), dateMatches(dateCount, 0);
+    const auto shownFor = [&](const char* date, int8_t* shown, int8_t* matches) {
+      *shown = dateMode == 1 ? HostCompareDates(date, today) == 0 : dateMode == 2 ? HostCompareDates(date, today) > 0 : 1;
+      if (!filter.empty()) {
+        char text[11] = {};
+        HostConvertDateText(text, date);
+        *matches = std::strstr(text, filter.c_str()) ? 1 : 0;
+      }
+    };
+    for (size_t d = 0; d < dateCount; ++d) {
+      char date[9] = {};
+      std::memcpy(date, &kept.dates[d], 8);
+      shownFor(date, &dateShown[d], &dateMatches[d]);
+    }
+    std::vector<int8_t> numberMatches(filter.empty() ? 0 : size_t(kHighestNumber) + 1, -1);
+    for (size_t i = 0; i < kept.sorted.size(); ++i) {
+      const ReservationRecord& r = kept.sorted[i];
+      int8_t shown = 1, inDate = 0;
+      if (kept.dateOf[i] >= 0) {
+        shown = dateShown[size_t(kept.dateOf[i])];
+        inDate = dateMatches[size_t(kept.dateOf[i])];
+      } else {
+        shownFor(r.startDate, &shown, &inDate);
+      }
+      if (!shown) continue;
       int match = (hallFilter < 0 || r.hall == hallFilter) && (tableFilter < 0 || r.table == tableFilter) ? 1 : 0;
       if (!filter.empty()) {
-        match = 0;
-        char shown[11] = {}, number[16] = {};
-        shownDate(r, shown);
-        numberText(r.number, number);
-        if (std::strstr(shown, filter.c_str())) ++match;
-        if (std::strstr(number, filter.c_str())) ++match;
+        int8_t inNumber = r.number >= 0 && r.number <= kHighestNumber ? numberMatches[size_t(r.number)] : -1;
+        if (inNumber < 0) {
+          char number[16] = {};
+          numberText(r.number, number);
+          inNumber = std::strstr(number, filter.c_str()) ? 1 : 0;
+          if (r.number >= 0 && r.number <= kHighestNumber) numberMatches[size_t(r.number)] = inNumber;
+        }
+        match = inDate + inNumber;
       }
       if (match) items.push_back(r);
-      return true;
-    }, [&](int32_t count) {
-      // Room for every record when every one may be listed.
-      if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) items.reserve(size_t(count));
-    });
-    if (read < 0) {
-      items.clear();
-      return -2;
     }
   } catch (const std::bad_alloc&) {
+    kept.Clear();
     items.clear();
     items.shrink_to_fit();
     return -3;
   }
-  Sort();
   return Count();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "floor_fixture.h"
@@ -24,6 +26,7 @@
 #include "module/inc/text_field.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora::test {
 namespace {
@@ -297,6 +300,112 @@ TEST_F(ReservationsList, TheStatusReachesEveryMarkedRecordOnceAndNothingElse) {
   // A number no record holds changes nothing.
   EXPECT_EQ(ChangeReservationStatus(kReservationCancelled, [](int n) { return n == 3000; }, false, "test"), 0);
   EXPECT_EQ(StoredRecords().size(), expected.size());
+}
+
+// What the list shows of stored records, worked out record by record: the
+// date mode, then hall and table, or instead the typed text in the start
+// date as shown or in "#%04d" of the number; sorted by start and number,
+// equal ones in the register's order.
+std::vector<ReservationRecord> Listed(const std::vector<ReservationRecord>& stored, int dateMode, int hall, int table,
+                                      const std::string& text) {
+  char today[9] = {};
+  HostTodayDate(today);
+  std::vector<ReservationRecord> out;
+  for (const ReservationRecord& r : stored) {
+    if (r.number == 0) continue;
+    const int against = HostCompareDates(r.startDate, today);
+    if ((dateMode == 1 && against != 0) || (dateMode == 2 && against <= 0)) continue;
+    int match = (hall < 0 || r.hall == hall) && (table < 0 || r.table == table) ? 1 : 0;
+    if (!text.empty()) {
+      char shown[11] = {}, number[16] = {};
+      HostConvertDateText(shown, r.startDate);
+      std::snprintf(number, sizeof number, "#%04d", r.number);
+      match = (std::strstr(shown, text.c_str()) ? 1 : 0) + (std::strstr(number, text.c_str()) ? 1 : 0);
+    }
+    if (match) out.push_back(r);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ReservationRecord& a, const ReservationRecord& b) {
+    return CListaRezerwacji::CompareSort(a, b) < 0;
+  });
+  return out;
+}
+
+// Every listed reservation once, in the list's order, with all its bytes,
+// whether the register is read afresh or what an unchanged register gave
+// is used again.
+TEST_F(ReservationsList, EveryFilterListsEachReservationOnceInOrderReadAfreshOrKept) {
+  ASSERT_EQ(HostTestFixClockAt("26.12.12", "12:00:00"), 0);
+  const std::vector<ReservationRecord> stored = StretchedRegister();
+  WriteRegister(stored);
+  struct Case {
+    int dateMode, hall, table;
+    const char* text;
+  };
+  const Case cases[] = {{0, -1, -1, ""},     {1, -1, -1, ""},        {2, -1, -1, ""},   {1, 2, 3, ""},
+                        {0, 1, -1, ""},      {0, -1, -1, "#0005"},   {0, -1, -1, "#1"}, {2, 3, 4, "2026.12.2"},
+                        {0, -1, -1, "12.1"}, {0, -1, -1, "nothing"}};
+  for (int round = 0; round < 3; ++round) {
+    // Round 0 reads a register just written; the others, later, one that
+    // stands as it did.
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " mode " << c.dateMode << " hall " << c.hall
+                                        << " table " << c.table << " text " << c.text);
+      CListaRezerwacji list;
+      list.dateMode = c.dateMode;
+      list.hallFilter = c.hall;
+      list.tableFilter = c.table;
+      PutText(list.data.filterText, c.text);
+      const std::vector<ReservationRecord> expected = Listed(stored, c.dateMode, c.hall, c.table, c.text);
+      ASSERT_EQ(list.LoadList(), int(expected.size()));
+      ASSERT_EQ(list.items.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::memcmp(&list.items[i], &expected[i], sizeof expected[i]), 0) << "row " << i;
+    }
+  }
+  EXPECT_EQ(All().size(), stored.size() - 3);
+}
+
+// What another station changes between two loads of the list, at once
+// after the list's read (within the file system's time stamp) or later, in
+// another process: a record rewritten in place (the file keeps its
+// length), one added and one deleted.
+TEST_F(ReservationsList, ReloadsOfAnUnchangedRegisterSeeEveryChangeOfAnotherStation) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}, {2, "26.12.19", "14:00", "15:00", 1, 5}});
+  const auto inChild = [](const std::function<bool()>& change) {
+    const killharness::ChildRun run = killharness::RunInChild([&] { return change() ? 1 : 0; });
+    return !run.killed && run.answer == 1;
+  };
+  const auto load = [] {
+    CListaRezerwacji list;
+    list.dateMode = 0;
+    list.LoadList();
+    return list.items;
+  };
+  ASSERT_EQ(load().size(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(load().size(), 2u);
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Nowak " + std::to_string(i);
+    ASSERT_TRUE(inChild([&] {
+      ReservationForm form = Form("26.12.19", "12:00", "13:00", name.c_str());
+      CListaRezerwacji other;
+      return other.UpdateReservation(1, &form) == 1;
+    }));
+    const std::vector<ReservationRecord> items = load();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].name, name.c_str()) << i;
+    if (i % 5 == 4) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  ASSERT_TRUE(inChild([&] {
+    return AddReservationNumbered("26.12.19", "09:00", "26.12.19", "10:00", "Wiśniewski", 1, 5, 1, 3, 3, nullptr,
+                                  nullptr, nullptr) == 0;
+  }));
+  EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 1, 2}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(load().size(), 3u);
+  ASSERT_TRUE(inChild([&] { return ChangeReservationStatus(kReservationDelete, [](int n) { return n == 1; }, true, "test") == 1; }));
+  EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 2}));
 }
 
 TEST_F(ReservationsList, AnOverlapIsAskedAboutPerReservationAndANoAddsNothing) {
