@@ -203,12 +203,16 @@ SortKey KeyOf(const ReservationRecord& r, size_t index) {
 
 // The start moments of a list, each date and time text read once: many
 // reservations share them, and reading one asks the system's time zone.
+// The texts are placed first and then read date by date: the host converts
+// the moments of a day from its first one, keeping the last few days.
 class StartMoments {
  public:
-  int64_t Of(const ReservationRecord& r) {
+  // The place of the record's start among those read, -1 for a date not
+  // ended in its field (read on its own).
+  int32_t Place(const ReservationRecord& r) {
     size_t dateLength = 0, timeLength = 0;
     while (dateLength < sizeof r.startDate && r.startDate[dateLength]) ++dateLength;
-    if (dateLength == sizeof r.startDate) return KeyOf(r, 0).start;  // not ended in its field
+    if (dateLength == sizeof r.startDate) return -1;
     while (timeLength < 5 && r.startTime[timeLength]) ++timeLength;
     uint64_t date = 0, time = 0;
     std::memcpy(&date, r.startDate, dateLength);
@@ -218,21 +222,41 @@ class StartMoments {
       const size_t mask = slots_.size() - 1;
       for (size_t at = Hash(date, time) & mask;; at = (at + 1) & mask) {
         Slot& s = slots_[at];
-        if (s.used && s.date == date && s.time == time) return s.start;
+        if (s.used && starts_[size_t(s.start)].date == date && starts_[size_t(s.start)].time == time) return s.start;
         if (s.used) continue;
         if ((used_ + 1) * 2 > slots_.size()) break;  // grows first
-        s = Slot{date, time, KeyOf(r, 0).start, true};
+        s = Slot{int32_t(starts_.size()), true};
+        starts_.push_back(Start{date, time, 0});
         ++used_;
         return s.start;
       }
       Grow();
     }
   }
+  // Reads the moments of the starts placed.
+  void Read() {
+    std::vector<int32_t> order(starts_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b) { return starts_[size_t(a)].date < starts_[size_t(b)].date; });
+    for (int32_t i : order) {
+      Start& s = starts_[size_t(i)];
+      char date[9] = {}, time[6] = {};
+      std::memcpy(date, &s.date, 8);
+      std::memcpy(time, &s.time, 5);
+      s.moment = 0;
+      Moment(date, time, &s.moment);
+    }
+  }
+  int64_t At(int32_t place) const { return starts_[size_t(place)].moment; }
 
  private:
-  struct Slot {
+  struct Start {
     uint64_t date = 0, time = 0;
-    int64_t start = 0;
+    int64_t moment = 0;
+  };
+  struct Slot {
+    int32_t start = 0;
     bool used = false;
   };
   static size_t Hash(uint64_t date, uint64_t time) {
@@ -245,12 +269,14 @@ class StartMoments {
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (!s.used) continue;
-      size_t at = Hash(s.date, s.time) & mask;
+      const Start& t = starts_[size_t(s.start)];
+      size_t at = Hash(t.date, t.time) & mask;
       while (slots_[at].used) at = (at + 1) & mask;
       slots_[at] = s;
     }
   }
   std::vector<Slot> slots_;
+  std::vector<Start> starts_;
   size_t used_ = 0;
 };
 }  // namespace
@@ -264,20 +290,24 @@ namespace {
 
 // Sorts reservations by start and number, equal ones as they stood: each
 // start read once, so that thousands sort without parsing dates at every
-// comparison.
-void SortByStart(std::vector<ReservationRecord>& items) {
+// comparison. The sorted records are made in `spare`, which then holds the
+// records as they were.
+void SortByStart(std::vector<ReservationRecord>& items, std::vector<ReservationRecord>& spare) {
+  std::vector<int32_t> places(items.size());
+  StartMoments moments;
+  for (size_t i = 0; i < items.size(); ++i) places[i] = moments.Place(items[i]);
+  moments.Read();
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  StartMoments moments;
-  for (size_t i = 0; i < items.size(); ++i) keys.push_back(SortKey{moments.Of(items[i]), items[i].number, i});
+  for (size_t i = 0; i < items.size(); ++i)
+    keys.push_back(SortKey{places[i] >= 0 ? moments.At(places[i]) : KeyOf(items[i], 0).start, items[i].number, i});
   std::stable_sort(keys.begin(), keys.end());
   bool inOrder = true;
   for (size_t i = 0; i < keys.size() && inOrder; ++i) inOrder = keys[i].index == i;
   if (inOrder) return;
-  std::vector<ReservationRecord> sorted;
-  sorted.reserve(items.size());
-  for (const SortKey& k : keys) sorted.push_back(items[k.index]);
-  items.swap(sorted);
+  spare.resize(items.size());
+  for (size_t i = 0; i < keys.size(); ++i) std::memcpy(&spare[i], &items[keys[i].index], sizeof spare[i]);
+  items.swap(spare);
 }
 
 // The start date text of a record packed into 8 bytes when it ends in its
@@ -332,6 +362,7 @@ struct KeptReservations {
   int64_t standing[8] = {};
   std::string zone;
   std::vector<ReservationRecord> sorted;
+  std::vector<ReservationRecord> spare;  // the room the next read sorts in
   std::vector<int32_t> dateOf;  // index into dates, -1 when the date does not end in its field
   std::vector<uint64_t> dates;
 
@@ -364,7 +395,7 @@ int ReadWholeRegister(KeptReservations& kept) {
     kept.Clear();
     return read;
   }
-  SortByStart(kept.sorted);
+  SortByStart(kept.sorted, kept.spare);
   std::unordered_map<uint64_t, int32_t> found;
   kept.dateOf.reserve(kept.sorted.size());
   for (const ReservationRecord& r : kept.sorted) {
@@ -382,7 +413,10 @@ int ReadWholeRegister(KeptReservations& kept) {
 
 }  // namespace
 
-void CListaRezerwacji::Sort() { SortByStart(items); }
+void CListaRezerwacji::Sort() {
+  std::vector<ReservationRecord> spare;
+  SortByStart(items, spare);
+}
 
 int CListaRezerwacji::LoadList() {
   MESORA_TRACE(-611505);
@@ -463,6 +497,9 @@ int CListaRezerwacji::LoadList() {
     }
   } catch (const std::bad_alloc&) {
     kept.Clear();
+    kept.sorted.shrink_to_fit();
+    kept.spare.clear();
+    kept.spare.shrink_to_fit();
     items.clear();
     items.shrink_to_fit();
     return -3;

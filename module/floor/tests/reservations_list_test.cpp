@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "floor_fixture.h"
@@ -364,6 +367,50 @@ TEST_F(ReservationsList, EveryFilterListsEachReservationOnceInOrderReadAfreshOrK
     }
   }
   EXPECT_EQ(All().size(), stored.size() - 3);
+}
+
+// On the day summer time begins an hour is missing: its starts are ordered
+// by the moments the zone gives them, and another zone orders an unchanged
+// register kept from before anew.
+TEST_F(ReservationsList, TheOrderFollowsTheTimeZoneAlsoOfAKeptRegister) {
+  const char* was = std::getenv("TZ");
+  const std::string before = was ? was : "";
+  const auto useZone = [](const char* zone) {
+    if (zone) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  };
+  useZone("Europe/Warsaw");
+  std::vector<ReservationRecord> stored;
+  for (const auto& [number, time] : std::vector<std::pair<int, const char*>>{
+           {1, "03:30"}, {2, "02:30"}, {3, "03:00"}, {4, "01:59"}, {5, "02:00"}}) {
+    ReservationRecord r{};
+    std::memcpy(r.startDate, "26.03.29", 9);
+    std::memcpy(r.endDate, "26.03.29", 9);
+    PutText(r.startTime, time);
+    PutText(r.endTime, "23:59");
+    r.number = static_cast<int16_t>(number);
+    r.status = kReservationNew;
+    stored.push_back(r);
+  }
+  WriteRegister(stored);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::vector<int> orders[2];
+  const char* zones[2] = {"Europe/Warsaw", "UTC"};
+  for (int z = 0; z < 2; ++z) {
+    useZone(zones[z]);
+    for (int load = 0; load < 2; ++load) {
+      const std::vector<int> listed = Numbers(All());
+      EXPECT_EQ(listed, Numbers(Listed(stored, 0, -1, -1, ""))) << zones[z] << " load " << load;
+      orders[z] = listed;
+    }
+  }
+  EXPECT_EQ(orders[1], (std::vector<int>{4, 5, 2, 3, 1}));
+  EXPECT_NE(orders[0], orders[1]);
+  useZone(was ? before.c_str() : nullptr);
 }
 
 // What another station changes between two loads of the list, at once
