@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -459,7 +458,8 @@ int CListaRezerwacji::LoadList() {
     const size_t dateCount = kept.dates.size();
     std::vector<int8_t> dateShown(dateCount, 1), dateMatches(dateCount, 0);
     const auto shownFor = [&](const char* date, int8_t* shown, int8_t* matches) {
-      *shown = dateMode == 1 ? HostCompareDates(date, today) == 0 : dateMode == 2 ? HostCompareDates(date, today) > 0 : 1;
+      const int against = dateMode != 0 ? HostCompareDates(date, today) : 0;
+      *shown = dateMode == 1 ? against == 0 : dateMode == 2 ? against > 0 : 1;
       if (!filter.empty()) {
         char text[11] = {};
         HostConvertDateText(text, date);

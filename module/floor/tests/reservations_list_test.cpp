@@ -442,7 +442,11 @@ TEST_F(ReservationsList, ReloadsOfAnUnchangedRegisterSeeEveryChangeOfAnotherStat
     const std::vector<ReservationRecord> items = load();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_STREQ(items[0].name, name.c_str()) << i;
-    if (i % 5 == 4) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Every other change comes to a register kept as it stood.
+    if (i % 2 == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ASSERT_EQ(load().size(), 2u);
+    }
   }
   ASSERT_TRUE(inChild([&] {
     return AddReservationNumbered("26.12.19", "09:00", "26.12.19", "10:00", "Wiśniewski", 1, 5, 1, 3, 3, nullptr,
@@ -451,7 +455,9 @@ TEST_F(ReservationsList, ReloadsOfAnUnchangedRegisterSeeEveryChangeOfAnotherStat
   EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 1, 2}));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   ASSERT_EQ(load().size(), 3u);
-  ASSERT_TRUE(inChild([&] { return ChangeReservationStatus(kReservationDelete, [](int n) { return n == 1; }, true, "test") == 1; }));
+  ASSERT_TRUE(inChild([&] {
+    return ChangeReservationStatus(kReservationDelete, [](int n) { return n == 1; }, true, "test") == 1;
+  }));
   EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 2}));
 }
 
