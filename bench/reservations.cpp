@@ -1,7 +1,8 @@
 // The reservations list at scale: loading 20,000 reservations (every date,
 // today's of one table, a typed number) and changing the status of 100
-// marked ones, each beside one plain read of the same register file (and
-// for the change, the 100 records written in place).
+// marked ones, each beside one plain read of the same register's data and
+// index files (and for the change, one copy of each record of the 100
+// numbers written in place).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
