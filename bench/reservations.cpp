@@ -1,7 +1,8 @@
 // The reservations list at scale: loading 20,000 reservations (every date,
 // today's of one table, a typed number) and changing the status of 100
-// marked ones, each beside one plain read of the same register file (and
-// for the change, the 100 records written in place).
+// marked ones, each beside one plain read of the same register's data and
+// index files (and for the change, one copy of each record of the 100
+// numbers written in place).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,15 +95,25 @@ void BM_ReservationsStatusOfMarked(benchmark::State& state) {
   }
 }
 
+// The register as stored: a header of two 256-byte copies, then per record
+// a slot of two copies of (record, generation, CRC-32); a record written in
+// place is one new copy. The list reads the data file and its index file.
+constexpr off_t kStoredHeader = 512;
+constexpr off_t kStoredCopy = off_t(sizeof(ReservationRecord)) + 8;
+
+int64_t ReadRegister(const std::string& file, std::vector<char>& buffer) {
+  return bench::ReadWhole(file, buffer) + bench::ReadWhole(file + ".IDX", buffer);
+}
+
 void BM_Floor_ReservationsRead(benchmark::State& state) {
   Fill(static_cast<int>(state.range(0)));
   const std::string file = ReservationsFileName();
   std::vector<char> buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadRegister(file, buffer));
 }
 
-// The floor of the status change: the register read once and each record
-// of the 100 marked numbers written in place.
+// The floor of the status change: the register read once and one copy of
+// each record of the 100 marked numbers written in place.
 void BM_Floor_ReservationsStatusOfMarked(benchmark::State& state) {
   Fill(static_cast<int>(state.range(0)));
   const std::string file = ReservationsFileName();
@@ -113,14 +124,15 @@ void BM_Floor_ReservationsStatusOfMarked(benchmark::State& state) {
   std::vector<bool> marked(10000);
   for (int n = 1; n <= 100; ++n) marked[size_t(n * 97 % 9999 + 1)] = true;
   std::vector<char> buffer;
-  ReservationRecord r{};
+  const std::vector<char> copyBytes(static_cast<size_t>(kStoredCopy));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(bench::ReadWhole(file, buffer));
+    benchmark::DoNotOptimize(ReadRegister(file, buffer));
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) std::abort();
     for (int i = 0; i < count; ++i)
       if (marked[size_t(1 + i % 9999)] &&
-          ::pwrite(fd, &r, sizeof r, off_t(i) * off_t(sizeof r)) != off_t(sizeof r))
+          ::pwrite(fd, copyBytes.data(), copyBytes.size(), kStoredHeader + (2 * off_t(i) + 1) * kStoredCopy) !=
+              kStoredCopy)
         std::abort();
     ::close(fd);
   }

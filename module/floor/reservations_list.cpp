@@ -2,9 +2,11 @@
 // adding, editing and the status of one or of the marked reservations.
 #include "module/floor/reservations_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -58,22 +60,27 @@ bool ValidTime(const char* time) {
   return std::strlen(time) == 5 && time[2] == ':' && Moment("26.01.01", time, &at);
 }
 
-// Visits every stored reservation (number 0 skipped): 1 read to the end,
-// 0 there is no register, -1 it could not be opened or read.
-// begin(count) is told the register's count first.
+// Visits every stored reservation (number 0 skipped), seen in place in
+// stretches (the visit makes no register call): 1 read to the end, 0 there
+// is no register, -1 it could not be opened or read. begin(count) is told
+// the register's count first.
 template <class Visit, class Begin>
 int ForEachStoredReservation(Visit visit, Begin begin) {
+  constexpr int32_t kStretch = 512;
   ReservationsFile f;
   const int opened = f.Open(nullptr);
   if (opened <= 0) return opened;
   begin(f.count);
-  ReservationRecord r;
-  for (int32_t i = 0; i < f.count; ++i) {
-    if (f.Read(i, &r) <= 0) {
+  const ReservationRecord* seen[kStretch];
+  for (int32_t i = 0; i < f.count;) {
+    const int32_t got = f.View(i, seen, kStretch);
+    if (got <= 0) {
       ModuleLogSeek("CListaRezerwacji", i, HostFileNameText(f.name.c_str()), false);
       return -1;
     }
-    if (r.number != 0 && !visit(r)) break;
+    for (int32_t k = 0; k < got; ++k)
+      if (seen[k]->number != 0 && !visit(*seen[k])) return 1;
+    i += got;
   }
   return 1;
 }
@@ -195,12 +202,16 @@ SortKey KeyOf(const ReservationRecord& r, size_t index) {
 
 // The start moments of a list, each date and time text read once: many
 // reservations share them, and reading one asks the system's time zone.
+// The texts are placed first and then read date by date: the host converts
+// the moments of a day from its first one, keeping the last few days.
 class StartMoments {
  public:
-  int64_t Of(const ReservationRecord& r) {
+  // The place of the record's start among those read, -1 for a date not
+  // ended in its field (read on its own).
+  int32_t Place(const ReservationRecord& r) {
     size_t dateLength = 0, timeLength = 0;
     while (dateLength < sizeof r.startDate && r.startDate[dateLength]) ++dateLength;
-    if (dateLength == sizeof r.startDate) return KeyOf(r, 0).start;  // not ended in its field
+    if (dateLength == sizeof r.startDate) return -1;
     while (timeLength < 5 && r.startTime[timeLength]) ++timeLength;
     uint64_t date = 0, time = 0;
     std::memcpy(&date, r.startDate, dateLength);
@@ -210,21 +221,41 @@ class StartMoments {
       const size_t mask = slots_.size() - 1;
       for (size_t at = Hash(date, time) & mask;; at = (at + 1) & mask) {
         Slot& s = slots_[at];
-        if (s.used && s.date == date && s.time == time) return s.start;
+        if (s.used && starts_[size_t(s.start)].date == date && starts_[size_t(s.start)].time == time) return s.start;
         if (s.used) continue;
         if ((used_ + 1) * 2 > slots_.size()) break;  // grows first
-        s = Slot{date, time, KeyOf(r, 0).start, true};
+        s = Slot{int32_t(starts_.size()), true};
+        starts_.push_back(Start{date, time, 0});
         ++used_;
         return s.start;
       }
       Grow();
     }
   }
+  // Reads the moments of the starts placed.
+  void Read() {
+    std::vector<int32_t> order(starts_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b) { return starts_[size_t(a)].date < starts_[size_t(b)].date; });
+    for (int32_t i : order) {
+      Start& s = starts_[size_t(i)];
+      char date[9] = {}, time[6] = {};
+      std::memcpy(date, &s.date, 8);
+      std::memcpy(time, &s.time, 5);
+      s.moment = 0;
+      Moment(date, time, &s.moment);
+    }
+  }
+  int64_t At(int32_t place) const { return starts_[size_t(place)].moment; }
 
  private:
-  struct Slot {
+  struct Start {
     uint64_t date = 0, time = 0;
-    int64_t start = 0;
+    int64_t moment = 0;
+  };
+  struct Slot {
+    int32_t start = 0;
     bool used = false;
   };
   static size_t Hash(uint64_t date, uint64_t time) {
@@ -237,12 +268,14 @@ class StartMoments {
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (!s.used) continue;
-      size_t at = Hash(s.date, s.time) & mask;
+      const Start& t = starts_[size_t(s.start)];
+      size_t at = Hash(t.date, t.time) & mask;
       while (slots_[at].used) at = (at + 1) & mask;
       slots_[at] = s;
     }
   }
   std::vector<Slot> slots_;
+  std::vector<Start> starts_;
   size_t used_ = 0;
 };
 }  // namespace
@@ -252,21 +285,136 @@ int CListaRezerwacji::CompareSort(const ReservationRecord& a, const ReservationR
   return x < y ? -1 : y < x ? 1 : 0;
 }
 
-void CListaRezerwacji::Sort() {
-  // Each start read once: a list of thousands sorts without parsing dates
-  // at every comparison.
+namespace {
+
+// Sorts reservations by start and number, equal ones as they stood: each
+// start read once, so that thousands sort without parsing dates at every
+// comparison. The sorted records are made in `spare`, which then holds the
+// records as they were.
+void SortByStart(std::vector<ReservationRecord>& items, std::vector<ReservationRecord>& spare) {
+  std::vector<int32_t> places(items.size());
+  StartMoments moments;
+  for (size_t i = 0; i < items.size(); ++i) places[i] = moments.Place(items[i]);
+  moments.Read();
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  StartMoments moments;
-  for (size_t i = 0; i < items.size(); ++i) keys.push_back(SortKey{moments.Of(items[i]), items[i].number, i});
+  for (size_t i = 0; i < items.size(); ++i)
+    keys.push_back(SortKey{places[i] >= 0 ? moments.At(places[i]) : KeyOf(items[i], 0).start, items[i].number, i});
   std::stable_sort(keys.begin(), keys.end());
   bool inOrder = true;
   for (size_t i = 0; i < keys.size() && inOrder; ++i) inOrder = keys[i].index == i;
   if (inOrder) return;
+  spare.resize(items.size());
+  for (size_t i = 0; i < keys.size(); ++i) std::memcpy(&spare[i], &items[keys[i].index], sizeof spare[i]);
+  items.swap(spare);
+}
+
+// The start date text of a record packed into 8 bytes when it ends in its
+// field (the key of the start dates the list compares and shows), else
+// false.
+bool PackedDate(const ReservationRecord& r, uint64_t* key) {
+  size_t length = 0;
+  while (length < sizeof r.startDate && r.startDate[length]) ++length;
+  if (length == sizeof r.startDate) return false;
+  *key = 0;
+  std::memcpy(key, r.startDate, length);
+  return true;
+}
+
+// What the time zone the start moments were read in stands on: the TZ
+// setting and the zone file it names (device, inode, length, modification).
+std::string ZoneStanding() {
+  const char* tz = std::getenv("TZ");
+  std::string standing = tz ? std::string("=") + tz : std::string("-");
+  std::string file;
+  if (!tz) {
+    file = "/etc/localtime";
+  } else {
+    const char* name = tz[0] == ':' ? tz + 1 : tz;
+    if (name[0] == '/') {
+      file = name;
+    } else if (name[0]) {
+      const char* dir = std::getenv("TZDIR");
+      file = std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
+    }
+  }
+  struct stat st {};
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "|%llu|%llu|%lld|%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    standing += text;
+  }
+  return standing;
+}
+
+// What the last whole read of the register gave: its reservations sorted
+// as the list shows them (by start and number, equal ones in the
+// register's order), with the start date of each among the dates they
+// have. Used again while the register's files stand as the host vouched
+// for before that read (no process has changed them since) and the time
+// zone is the same.
+struct KeptReservations {
+  bool valid = false;
+  std::string path;
+  int64_t standing[8] = {};
+  std::string zone;
   std::vector<ReservationRecord> sorted;
-  sorted.reserve(items.size());
-  for (const SortKey& k : keys) sorted.push_back(items[k.index]);
-  items.swap(sorted);
+  std::vector<ReservationRecord> spare;  // the room the next read sorts in
+  std::vector<int32_t> dateOf;  // index into dates, -1 when the date does not end in its field
+  std::vector<uint64_t> dates;
+
+  bool Holds(const std::string& now, const int64_t (&stands)[8], int vouched, const std::string& zoneNow) const {
+    return valid && vouched == 1 && path == now && std::memcmp(standing, stands, sizeof standing) == 0 &&
+           zone == zoneNow;
+  }
+  void Clear() {
+    valid = false;
+    sorted.clear();
+    dateOf.clear();
+    dates.clear();
+  }
+};
+
+KeptReservations& Kept() {
+  static KeptReservations kept;
+  return kept;
+}
+
+// Reads the whole register into `kept` (sorted, dates found): 1 read, 0
+// there is no register, -1 it could not be read.
+int ReadWholeRegister(KeptReservations& kept) {
+  kept.Clear();
+  const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
+    kept.sorted.push_back(r);
+    return true;
+  }, [&](int32_t count) { kept.sorted.reserve(size_t(count)); });
+  if (read < 0) {
+    kept.Clear();
+    return read;
+  }
+  SortByStart(kept.sorted, kept.spare);
+  std::unordered_map<uint64_t, int32_t> found;
+  kept.dateOf.reserve(kept.sorted.size());
+  for (const ReservationRecord& r : kept.sorted) {
+    uint64_t key = 0;
+    if (!PackedDate(r, &key)) {
+      kept.dateOf.push_back(-1);
+      continue;
+    }
+    auto [at, added] = found.try_emplace(key, int32_t(kept.dates.size()));
+    if (added) kept.dates.push_back(key);
+    kept.dateOf.push_back(at->second);
+  }
+  return read;
+}
+
+}  // namespace
+
+void CListaRezerwacji::Sort() {
+  std::vector<ReservationRecord> spare;
+  SortByStart(items, spare);
 }
 
 int CListaRezerwacji::LoadList() {
@@ -275,22 +423,6 @@ int CListaRezerwacji::LoadList() {
   char today[9] = {};
   HostTodayDate(today);
   const std::string filter = data.filterText;
-  // The typed text is looked for in each start date as shown (each date
-  // converted once) and in the number as "#0012".
-  std::unordered_map<uint64_t, std::array<char, 11>> shownDates;
-  const auto shownDate = [&shownDates](const ReservationRecord& r, char* shown) {
-    size_t length = 0;
-    while (length < sizeof r.startDate && r.startDate[length]) ++length;
-    if (length == sizeof r.startDate) {  // not ended in its field
-      HostConvertDateText(shown, r.startDate);
-      return;
-    }
-    uint64_t key = 0;
-    std::memcpy(&key, r.startDate, length);
-    auto [at, added] = shownDates.try_emplace(key);
-    if (added) HostConvertDateText(at->second.data(), r.startDate);
-    std::memcpy(shown, at->second.data(), at->second.size());
-  };
   const auto numberText = [](int number, char* text) {
     if (number < 0 || number > 9999) {
       std::snprintf(text, 16, "#%04d", number);
@@ -300,35 +432,78 @@ int CListaRezerwacji::LoadList() {
     for (int i = 4; i >= 1; --i, number /= 10) text[i] = static_cast<char>('0' + number % 10);
     text[5] = 0;
   };
+  KeptReservations& kept = Kept();
   try {
-    const int read = ForEachStoredReservation([&](const ReservationRecord& r) {
-      if (dateMode == 1 && HostCompareDates(r.startDate, today) != 0) return true;
-      if (dateMode == 2 && HostCompareDates(r.startDate, today) <= 0) return true;
+    // The register's files as they stand before the read: a change by any
+    // station after this gives them another standing.
+    char name[260] = {};
+    int64_t standing[8] = {};
+    const bool named = HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
+    const int vouched = named ? HostRegisterFilesStanding(name, standing) : -1;
+    const std::string zone = ZoneStanding();
+    if (!kept.Holds(name, standing, vouched, zone)) {
+      if (ReadWholeRegister(kept) < 0) return -2;
+      kept.valid = vouched == 1;
+      kept.path = name;
+      std::memcpy(kept.standing, standing, sizeof standing);
+      kept.zone = zone;
+    }
+    // Every reservation listed: the kept ones as they are.
+    if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) {
+      items.assign(kept.sorted.begin(), kept.sorted.end());
+      return Count();
+    }
+    // The date mode and the typed text decided once per start date, the
+    // text in the date as shown ("2026.12.19") and in the number as "#0012".
+    const size_t dateCount = kept.dates.size();
+    std::vector<int8_t> dateShown(dateCount, 1), dateMatches(dateCount, 0);
+    const auto shownFor = [&](const char* date, int8_t* shown, int8_t* matches) {
+      const int against = dateMode != 0 ? HostCompareDates(date, today) : 0;
+      *shown = dateMode == 1 ? against == 0 : dateMode == 2 ? against > 0 : 1;
+      if (!filter.empty()) {
+        char text[11] = {};
+        HostConvertDateText(text, date);
+        *matches = std::strstr(text, filter.c_str()) ? 1 : 0;
+      }
+    };
+    for (size_t d = 0; d < dateCount; ++d) {
+      char date[9] = {};
+      std::memcpy(date, &kept.dates[d], 8);
+      shownFor(date, &dateShown[d], &dateMatches[d]);
+    }
+    std::vector<int8_t> numberMatches(filter.empty() ? 0 : size_t(kHighestNumber) + 1, -1);
+    for (size_t i = 0; i < kept.sorted.size(); ++i) {
+      const ReservationRecord& r = kept.sorted[i];
+      int8_t shown = 1, inDate = 0;
+      if (kept.dateOf[i] >= 0) {
+        shown = dateShown[size_t(kept.dateOf[i])];
+        inDate = dateMatches[size_t(kept.dateOf[i])];
+      } else {
+        shownFor(r.startDate, &shown, &inDate);
+      }
+      if (!shown) continue;
       int match = (hallFilter < 0 || r.hall == hallFilter) && (tableFilter < 0 || r.table == tableFilter) ? 1 : 0;
       if (!filter.empty()) {
-        match = 0;
-        char shown[11] = {}, number[16] = {};
-        shownDate(r, shown);
-        numberText(r.number, number);
-        if (std::strstr(shown, filter.c_str())) ++match;
-        if (std::strstr(number, filter.c_str())) ++match;
+        int8_t inNumber = r.number >= 0 && r.number <= kHighestNumber ? numberMatches[size_t(r.number)] : -1;
+        if (inNumber < 0) {
+          char number[16] = {};
+          numberText(r.number, number);
+          inNumber = std::strstr(number, filter.c_str()) ? 1 : 0;
+          if (r.number >= 0 && r.number <= kHighestNumber) numberMatches[size_t(r.number)] = inNumber;
+        }
+        match = inDate + inNumber;
       }
       if (match) items.push_back(r);
-      return true;
-    }, [&](int32_t count) {
-      // Room for every record when every one may be listed.
-      if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) items.reserve(size_t(count));
-    });
-    if (read < 0) {
-      items.clear();
-      return -2;
     }
   } catch (const std::bad_alloc&) {
+    kept.Clear();
+    kept.sorted.shrink_to_fit();
+    kept.spare.clear();
+    kept.spare.shrink_to_fit();
     items.clear();
     items.shrink_to_fit();
     return -3;
   }
-  Sort();
   return Count();
 }
 
@@ -360,8 +535,9 @@ int CListaRezerwacji::ToggleMark(int number, int remove) {
 int CListaRezerwacji::ZmienStatusZaznaczonych(int status) {
   MESORA_TRACE(-611506);
   std::vector<int32_t> chosen = marks;
+  std::sort(chosen.begin(), chosen.end());
   const int n = ChangeReservationStatus(
-      status, [&](int number) { return std::find(chosen.begin(), chosen.end(), number) != chosen.end(); }, true,
+      status, [&](int number) { return std::binary_search(chosen.begin(), chosen.end(), number); }, true,
       "ZmienStatusZaznaczonych");
   if (n >= 0) marks.clear();
   return n;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
@@ -158,6 +159,92 @@ int ReservationsFile::Read(int32_t i, ReservationRecord* out) {
   return 1;
 }
 
+int32_t ReservationsFile::View(int32_t i, const ReservationRecord** out, int32_t most) {
+  if (i < 0 || i >= count || most <= 0) return 0;
+  const int32_t got = HostViewRegisterRecords(data, table, i, std::min(most, count - i), ReservationsDescriptor(),
+                                              reinterpret_cast<const void**>(out));
+  if (got > 0) return got;
+  const int read = od_fseek(data, i, table, ReservationsDescriptor(), &one_);
+  if (read <= 0) return read;
+  out[0] = &one_;
+  return 1;
+}
+
+namespace {
+
+constexpr int32_t kViewStretch = 512;
+
+// The status given to the chosen records at the positions found, each as
+// it stands under the register's lock: one still chosen takes the status
+// (only the first one unless every is set); a slot without a whole record
+// stops the change there.
+struct StatusChange {
+  int16_t status = 0;
+  const std::function<bool(int number)>* chosen = nullptr;
+  bool every = true;
+  int changed = 0;
+  bool stopped = false;
+  int32_t broken = -1;
+};
+
+int ChangeStatusAsStored(void* context, int32_t i, const void* current, void* out, int /*unchanged*/) {
+  StatusChange& c = *static_cast<StatusChange*>(context);
+  if (c.stopped) return 0;
+  if (!current) {
+    c.stopped = true;
+    c.broken = i;
+    return 0;
+  }
+  ReservationRecord r;
+  std::memcpy(&r, current, sizeof r);
+  if (r.number == 0 || !(*c.chosen)(r.number)) return 0;
+  r.status = c.status;
+  std::memcpy(out, &r, sizeof r);
+  ++c.changed;
+  if (!c.every) c.stopped = true;
+  return 1;
+}
+
+// Finds the chosen records from list position `from` on (up to the first
+// one unless every is set) and changes their status under one lock.
+// `next` gets the position the search goes on from; false when the
+// register could not be read or written (logged).
+bool ChangeFoundStatus(ReservationsFile& f, StatusChange& c, int32_t from, int32_t* next, const char* routine) {
+  std::vector<int32_t> positions;
+  const ReservationRecord* seen[kViewStretch];
+  int32_t failedAt = -1;
+  int32_t i = from;
+  while (i < f.count && (c.every || positions.empty())) {
+    const int32_t got = f.View(i, seen, kViewStretch);
+    if (got <= 0) {
+      failedAt = i;
+      break;
+    }
+    int32_t k = 0;
+    for (; k < got && (c.every || positions.empty()); ++k)
+      if (seen[k]->number != 0 && (*c.chosen)(seen[k]->number)) positions.push_back(i + k);
+    i += k;
+  }
+  *next = i;
+  const int32_t n = static_cast<int32_t>(positions.size());
+  if (n > 0) {
+    const int32_t looked = HostUpdateRegisterRecords(f.data, f.table, positions.data(), n, ReservationsDescriptor(),
+                                                     nullptr, ChangeStatusAsStored, &c, nullptr);
+    const int32_t at = c.broken >= 0 ? c.broken : looked < 0 ? 0 : looked < n ? looked : -1;
+    if (at >= 0) {
+      ModuleLogSeek(routine, positions[size_t(at)], HostFileNameText(f.name.c_str()), false);
+      return false;
+    }
+  }
+  if (failedAt >= 0) {
+    ModuleLogSeek(routine, failedAt, HostFileNameText(f.name.c_str()), false);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int ChangeReservationStatus(int status, const std::function<bool(int number)>& chosen, bool every,
                             const char* routine) {
   MESORA_TRACE(-611404);
@@ -176,6 +263,23 @@ int ChangeReservationStatus(int status, const std::function<bool(int number)>& c
     HostShowNotice(text);
     return -1;
   }
+  if (status != kReservationDelete) {
+    // The records found in stretches seen in place, then changed together,
+    // each as it stands then; one that no longer is chosen is passed over
+    // (and, for the first one only, the search goes on after it).
+    StatusChange c;
+    c.status = static_cast<int16_t>(status);
+    c.chosen = &chosen;
+    c.every = every;
+    for (int32_t from = 0; from < f.count && !(c.changed > 0 && !every);) {
+      int32_t next = from;
+      if (!ChangeFoundStatus(f, c, from, &next, routine)) return -1;
+      from = next;
+    }
+    return c.changed;
+  }
+  // Deleted one at a time: each hole takes the last record, which is
+  // examined in its place next.
   int changed = 0;
   ReservationRecord rec;
   for (int32_t i = 0; i < f.count; ++i) {
@@ -190,20 +294,12 @@ int ChangeReservationStatus(int status, const std::function<bool(int number)>& c
       return -1;
     }
     if (rec.number == 0 || !chosen(rec.number)) continue;
-    if (status == kReservationDelete) {
-      if (HostDeleteRegisterRecord(f.table, f.table[i] - 1, d, &f.count, f.data, f.index, 0) <= 0) {
-        ModuleLogLine(routine, "HostDeleteRegisterRecord", HostFileNameText(f.name.c_str()), false);
-        return -1;
-      }
-      --i;  // the last record moved into the hole
-      f.Forget();
-    } else {
-      rec.status = static_cast<int16_t>(status);
-      if (za_fseek(f.data, i, f.table, d, &rec) <= 0) {
-        ModuleLogSeek(routine, i, HostFileNameText(f.name.c_str()), false);
-        return -1;
-      }
+    if (HostDeleteRegisterRecord(f.table, f.table[i] - 1, d, &f.count, f.data, f.index, 0) <= 0) {
+      ModuleLogLine(routine, "HostDeleteRegisterRecord", HostFileNameText(f.name.c_str()), false);
+      return -1;
     }
+    --i;  // the last record moved into the hole
+    f.Forget();
     ++changed;
     if (!every) break;
   }

@@ -62,6 +62,11 @@ class ReservationsFile {
   // The record at list position i, as od_fseek answers it (1 read, 0 not
   // there, -1 failed); read ahead in stretches of the positions after it.
   int Read(int32_t i, ReservationRecord* out);
+  // Up to `most` records from list position i on, seen in place (valid
+  // until the next register call): how many, 0 or less when the record at
+  // i could not be read. A stretch the host cannot give is read a record
+  // at a time, as it stands.
+  int32_t View(int32_t i, const ReservationRecord** out, int32_t most);
   // Drops what was read ahead (after a delete moved a record).
   void Forget() { aheadCount_ = 0; }
   FILE* data = nullptr;
@@ -75,6 +80,7 @@ class ReservationsFile {
   std::unique_ptr<ReservationRecord[]> ahead_;
   int32_t aheadFirst_ = 0;
   int32_t aheadCount_ = 0;
+  ReservationRecord one_{};
 };
 
 // Sets the status of the chosen reservations (the first one only unless

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "floor_fixture.h"
@@ -24,6 +29,7 @@
 #include "module/inc/text_field.h"
 #include "module/templates/templates.h"
 #include "platform/canvas.h"
+#include "tests/killharness/killharness.h"
 
 namespace mesora::test {
 namespace {
@@ -219,6 +225,240 @@ TEST_F(ReservationsList, ManyReservationsSortAndTakeTheStatusAcrossTheWholeRegis
   for (int n = 1; n <= kCount; ++n)
     if (std::find(marked.begin(), marked.end(), n) == marked.end()) kept.push_back(n);
   EXPECT_EQ(left, kept);
+}
+
+// Reservations written straight into the register, in list order.
+void WriteRegister(const std::vector<ReservationRecord>& records) {
+  char name[260] = {};
+  ASSERT_TRUE(HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U'));
+  ASSERT_EQ(HostWriteRegisterFile(name, BoundModuleDescriptor(1285), records.data(), int32_t(records.size())), 1);
+}
+
+// Every record of the register, empty ones too, read one by one.
+std::vector<ReservationRecord> StoredRecords() {
+  std::vector<ReservationRecord> out;
+  ReservationsFile f;
+  if (f.Open(nullptr) != 1) return out;
+  for (int32_t i = 0; i < f.count; ++i) {
+    ReservationRecord r;
+    if (od_fseek(f.data, i, f.table, BoundModuleDescriptor(1285), &r) != 1) return {};
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A register over three stretches of reading (512 records each), empty
+// records and numbers stored twice on their edges: record i starts on day
+// 1 + i * 5 % 28 at one of a few hours, with number 1 + i.
+std::vector<ReservationRecord> StretchedRegister() {
+  constexpr int kCount = 1100;
+  std::vector<ReservationRecord> stored(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    ReservationRecord& r = stored[size_t(i)];
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", 1 + i * 5 % 28);
+    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
+    std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", 10 + i % 4, i % 2 * 30);
+    std::memcpy(r.endTime, "23:59", 6);
+    r.number = static_cast<int16_t>(1 + i);
+    r.hall = static_cast<int16_t>(1 + i % 3);
+    r.table = static_cast<int16_t>(1 + i % 7);
+    r.status = kReservationNew;
+    std::snprintf(r.name, sizeof r.name, "Gość %d", i);
+    r.value = i;
+  }
+  for (int i : {511, 512, 1023}) stored[size_t(i)].number = 0;
+  stored[1099].number = 5;    // also at position 4
+  stored[1024].number = 512;  // also at position 511, empty there
+  stored[513].number = 7;     // also at position 6
+  return stored;
+}
+
+// The marked records take the status each once wherever they stand, also
+// on the edges of the stretches read; every other byte stays. One
+// reservation's change reaches only the first record of its number.
+TEST_F(ReservationsList, TheStatusReachesEveryMarkedRecordOnceAndNothingElse) {
+  const std::vector<ReservationRecord> stored = StretchedRegister();
+  WriteRegister(stored);
+  const std::vector<int> marked = {1, 5, 511, 512, 515, 1023, 1026, 1099};
+  CListaRezerwacji list;
+  for (int n : marked) list.ToggleMark(n, 1);
+  // At positions 0, 4 and 1099, 510, 1024, 514, 1022, 1025, 1098.
+  EXPECT_EQ(list.ZmienStatusZaznaczonych(kReservationConfirmed), 9);
+  std::vector<ReservationRecord> expected = stored;
+  for (ReservationRecord& r : expected)
+    if (r.number != 0 && std::find(marked.begin(), marked.end(), r.number) != marked.end())
+      r.status = kReservationConfirmed;
+  std::vector<ReservationRecord> after = StoredRecords();
+  ASSERT_EQ(after.size(), expected.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(std::memcmp(&after[i], &expected[i], sizeof after[i]), 0) << "record " << i;
+
+  ZmienStatusRezerwacji(kReservationFulfilled, 7);
+  expected[6].status = kReservationFulfilled;
+  after = StoredRecords();
+  ASSERT_EQ(after.size(), expected.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(std::memcmp(&after[i], &expected[i], sizeof after[i]), 0) << "record " << i;
+  // A number no record holds changes nothing.
+  EXPECT_EQ(ChangeReservationStatus(kReservationCancelled, [](int n) { return n == 3000; }, false, "test"), 0);
+  EXPECT_EQ(StoredRecords().size(), expected.size());
+}
+
+// What the list shows of stored records, worked out record by record: the
+// date mode, then hall and table, or instead the typed text in the start
+// date as shown or in "#%04d" of the number; sorted by start and number,
+// equal ones in the register's order.
+std::vector<ReservationRecord> Listed(const std::vector<ReservationRecord>& stored, int dateMode, int hall, int table,
+                                      const std::string& text) {
+  char today[9] = {};
+  HostTodayDate(today);
+  std::vector<ReservationRecord> out;
+  for (const ReservationRecord& r : stored) {
+    if (r.number == 0) continue;
+    const int against = HostCompareDates(r.startDate, today);
+    if ((dateMode == 1 && against != 0) || (dateMode == 2 && against <= 0)) continue;
+    int match = (hall < 0 || r.hall == hall) && (table < 0 || r.table == table) ? 1 : 0;
+    if (!text.empty()) {
+      char shown[11] = {}, number[16] = {};
+      HostConvertDateText(shown, r.startDate);
+      std::snprintf(number, sizeof number, "#%04d", r.number);
+      match = (std::strstr(shown, text.c_str()) ? 1 : 0) + (std::strstr(number, text.c_str()) ? 1 : 0);
+    }
+    if (match) out.push_back(r);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ReservationRecord& a, const ReservationRecord& b) {
+    return CListaRezerwacji::CompareSort(a, b) < 0;
+  });
+  return out;
+}
+
+// Every listed reservation once, in the list's order, with all its bytes,
+// whether the register is read afresh or what an unchanged register gave
+// is used again.
+TEST_F(ReservationsList, EveryFilterListsEachReservationOnceInOrderReadAfreshOrKept) {
+  ASSERT_EQ(HostTestFixClockAt("26.12.12", "12:00:00"), 0);
+  const std::vector<ReservationRecord> stored = StretchedRegister();
+  WriteRegister(stored);
+  struct Case {
+    int dateMode, hall, table;
+    const char* text;
+  };
+  const Case cases[] = {{0, -1, -1, ""},     {1, -1, -1, ""},        {2, -1, -1, ""},   {1, 2, 3, ""},
+                        {0, 1, -1, ""},      {0, -1, -1, "#0005"},   {0, -1, -1, "#1"}, {2, 3, 4, "2026.12.2"},
+                        {0, -1, -1, "12.1"}, {0, -1, -1, "nothing"}};
+  for (int round = 0; round < 3; ++round) {
+    // Round 0 reads a register just written; the others, later, one that
+    // stands as it did.
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " mode " << c.dateMode << " hall " << c.hall
+                                        << " table " << c.table << " text " << c.text);
+      CListaRezerwacji list;
+      list.dateMode = c.dateMode;
+      list.hallFilter = c.hall;
+      list.tableFilter = c.table;
+      PutText(list.data.filterText, c.text);
+      const std::vector<ReservationRecord> expected = Listed(stored, c.dateMode, c.hall, c.table, c.text);
+      ASSERT_EQ(list.LoadList(), int(expected.size()));
+      ASSERT_EQ(list.items.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::memcmp(&list.items[i], &expected[i], sizeof expected[i]), 0) << "row " << i;
+    }
+  }
+  EXPECT_EQ(All().size(), stored.size() - 3);
+}
+
+// On the day summer time begins an hour is missing: its starts are ordered
+// by the moments the zone gives them, and another zone orders an unchanged
+// register kept from before anew.
+TEST_F(ReservationsList, TheOrderFollowsTheTimeZoneAlsoOfAKeptRegister) {
+  const char* was = std::getenv("TZ");
+  const std::string before = was ? was : "";
+  const auto useZone = [](const char* zone) {
+    if (zone) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  };
+  useZone("Europe/Warsaw");
+  std::vector<ReservationRecord> stored;
+  for (const auto& [number, time] : std::vector<std::pair<int, const char*>>{
+           {1, "03:30"}, {2, "02:30"}, {3, "03:00"}, {4, "01:59"}, {5, "02:00"}}) {
+    ReservationRecord r{};
+    std::memcpy(r.startDate, "26.03.29", 9);
+    std::memcpy(r.endDate, "26.03.29", 9);
+    PutText(r.startTime, time);
+    PutText(r.endTime, "23:59");
+    r.number = static_cast<int16_t>(number);
+    r.status = kReservationNew;
+    stored.push_back(r);
+  }
+  WriteRegister(stored);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::vector<int> orders[2];
+  const char* zones[2] = {"Europe/Warsaw", "UTC"};
+  for (int z = 0; z < 2; ++z) {
+    useZone(zones[z]);
+    for (int load = 0; load < 2; ++load) {
+      const std::vector<int> listed = Numbers(All());
+      EXPECT_EQ(listed, Numbers(Listed(stored, 0, -1, -1, ""))) << zones[z] << " load " << load;
+      orders[z] = listed;
+    }
+  }
+  EXPECT_EQ(orders[1], (std::vector<int>{4, 5, 2, 3, 1}));
+  EXPECT_NE(orders[0], orders[1]);
+  useZone(was ? before.c_str() : nullptr);
+}
+
+// What another station changes between two loads of the list, at once
+// after the list's read (within the file system's time stamp) or later, in
+// another process: a record rewritten in place (the file keeps its
+// length), one added and one deleted.
+TEST_F(ReservationsList, ReloadsOfAnUnchangedRegisterSeeEveryChangeOfAnotherStation) {
+  Store({{1, "26.12.19", "12:00", "13:00", 1, 5}, {2, "26.12.19", "14:00", "15:00", 1, 5}});
+  const auto inChild = [](const std::function<bool()>& change) {
+    const killharness::ChildRun run = killharness::RunInChild([&] { return change() ? 1 : 0; });
+    return !run.killed && run.answer == 1;
+  };
+  const auto load = [] {
+    CListaRezerwacji list;
+    list.dateMode = 0;
+    list.LoadList();
+    return list.items;
+  };
+  ASSERT_EQ(load().size(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(load().size(), 2u);
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Nowak " + std::to_string(i);
+    ASSERT_TRUE(inChild([&] {
+      ReservationForm form = Form("26.12.19", "12:00", "13:00", name.c_str());
+      CListaRezerwacji other;
+      return other.UpdateReservation(1, &form) == 1;
+    }));
+    const std::vector<ReservationRecord> items = load();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].name, name.c_str()) << i;
+    // Every other change comes to a register kept as it stood.
+    if (i % 2 == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ASSERT_EQ(load().size(), 2u);
+    }
+  }
+  ASSERT_TRUE(inChild([&] {
+    return AddReservationNumbered("26.12.19", "09:00", "26.12.19", "10:00", "Wiśniewski", 1, 5, 1, 3, 3, nullptr,
+                                  nullptr, nullptr) == 0;
+  }));
+  EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 1, 2}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(load().size(), 3u);
+  ASSERT_TRUE(inChild([&] {
+    return ChangeReservationStatus(kReservationDelete, [](int n) { return n == 1; }, true, "test") == 1;
+  }));
+  EXPECT_EQ(Numbers(load()), (std::vector<int>{3, 2}));
 }
 
 TEST_F(ReservationsList, AnOverlapIsAskedAboutPerReservationAndANoAddsNothing) {
