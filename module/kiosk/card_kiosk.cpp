@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -76,8 +78,9 @@ static_assert(kCodeBytes <= kCodeWords * 8);
 using CodeWords = std::array<uint64_t, kCodeWords>;
 
 uint64_t BigEndianWord(const unsigned char* bytes) {
-  uint64_t word = 0;
-  for (int b = 0; b < 8; ++b) word = word << 8 | bytes[b];
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
   return word;
 }
 
@@ -179,19 +182,34 @@ void CustomerCardList::Sort() {
       return;
     }
   }
-  std::vector<CustomerCardRecord> sorted;
+  std::vector<uint32_t> order;
   try {
-    const std::vector<uint32_t> order = OrderOfCodes(cards_);
-    sorted.reserve(cards_.size());
-    for (uint32_t i : order) sorted.push_back(cards_[i]);
+    order = OrderOfCodes(cards_);
   } catch (const std::bad_alloc&) {
-    // Without room for the order the cards are sorted in place.
+    // Without room for the order the cards are sorted as they lie.
     std::stable_sort(cards_.begin(), cards_.end(), [](const CustomerCardRecord& a, const CustomerCardRecord& b) {
       return std::strncmp(a.code, b.code, kCodeBytes) < 0;
     });
     return;
   }
-  cards_.swap(sorted);
+  // The cards moved to their places where they lie, a cycle of the order at
+  // a time: place i takes the card order[i]; a done place is marked.
+  constexpr uint32_t kPlaced = UINT32_MAX;
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == kPlaced || order[start] == start) continue;
+    const CustomerCardRecord first = cards_[start];
+    size_t at = start;
+    for (;;) {
+      const size_t from = order[at];
+      order[at] = kPlaced;
+      if (from == start) {
+        cards_[at] = first;
+        break;
+      }
+      cards_[at] = cards_[from];
+      at = from;
+    }
+  }
   if (keptLoad_) {
     std::lock_guard guard(kept.mutex);
     if (kept.load == keptLoad_) {
