@@ -144,6 +144,14 @@ std::vector<uint32_t> OrderOfCodes(const std::vector<CustomerCardRecord>& cards)
   return order;
 }
 
+// The cards sorted by code as they lie, cards of one code in their order:
+// the way without room for an order beside them.
+void SortWhereTheyLie(std::vector<CustomerCardRecord>& cards) {
+  std::stable_sort(cards.begin(), cards.end(), [](const CustomerCardRecord& a, const CustomerCardRecord& b) {
+    return std::strncmp(a.code, b.code, kCodeBytes) < 0;
+  });
+}
+
 // The last load of the card register whose files stood unchanged, with the
 // cards in the register's order and, once a list of that load was sorted,
 // in the order of their codes: a load of the register standing the same
@@ -186,30 +194,22 @@ void CustomerCardList::Sort() {
   try {
     order = OrderOfCodes(cards_);
   } catch (const std::bad_alloc&) {
-    // Without room for the order the cards are sorted as they lie.
-    std::stable_sort(cards_.begin(), cards_.end(), [](const CustomerCardRecord& a, const CustomerCardRecord& b) {
-      return std::strncmp(a.code, b.code, kCodeBytes) < 0;
-    });
+    SortWhereTheyLie(cards_);
     return;
   }
-  // The cards moved to their places where they lie, a cycle of the order at
-  // a time: place i takes the card order[i]; a done place is marked.
-  constexpr uint32_t kPlaced = UINT32_MAX;
-  for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == kPlaced || order[start] == start) continue;
-    const CustomerCardRecord first = cards_[start];
-    size_t at = start;
-    for (;;) {
-      const size_t from = order[at];
-      order[at] = kPlaced;
-      if (from == start) {
-        cards_[at] = first;
-        break;
-      }
-      cards_[at] = cards_[from];
-      at = from;
-    }
+  // The cards taken in that order into the room the last sort of this
+  // thread left (a block of that size, freed and taken anew at every sort,
+  // would come back as fresh pages).
+  thread_local std::vector<CustomerCardRecord> t_spare;
+  try {
+    t_spare.resize(cards_.size());
+  } catch (const std::bad_alloc&) {
+    std::vector<CustomerCardRecord>().swap(t_spare);
+    SortWhereTheyLie(cards_);
+    return;
   }
+  for (size_t i = 0; i < order.size(); ++i) t_spare[i] = cards_[order[i]];
+  cards_.swap(t_spare);
   if (keptLoad_) {
     std::lock_guard guard(kept.mutex);
     if (kept.load == keptLoad_) {
@@ -285,7 +285,9 @@ int LoadCustomerCards(CustomerCardList* list) {
       c.value85 = r.value89;
       c.value89 = r.value93;
       c.id = r.id;
-      if (list->Append(c) < 0) {
+      try {
+        list->cards_.push_back(c);
+      } catch (const std::bad_alloc&) {
         got = -1;
         break;
       }
