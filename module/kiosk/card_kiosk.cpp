@@ -86,8 +86,25 @@ uint64_t BigEndianWord(const unsigned char* bytes) {
 
 CodeWords WordsOfCode(const char* code) {
   unsigned char bytes[kCodeWords * 8] = {};
+  CodeWords words{};
+  if constexpr (std::endian::native == std::endian::little) {
+    // The whole field taken, and every byte from the first zero on cleared
+    // (the lowest byte flagged below is the first zero byte of the word).
+    std::memcpy(bytes, code, kCodeBytes);
+    for (size_t w = 0; w < kCodeWords; ++w) {
+      uint64_t word;
+      std::memcpy(&word, bytes + w * 8, sizeof word);
+      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+      if (zeros) {
+        const int kept = __builtin_ctzll(zeros) / 8;
+        words[w] = kept ? __builtin_bswap64(word & ((uint64_t{1} << (8 * kept)) - 1)) : 0;
+        break;
+      }
+      words[w] = __builtin_bswap64(word);
+    }
+    return words;
+  }
   std::memcpy(bytes, code, strnlen(code, kCodeBytes));
-  CodeWords words;
   for (size_t w = 0; w < kCodeWords; ++w) words[w] = BigEndianWord(bytes + w * 8);
   return words;
 }

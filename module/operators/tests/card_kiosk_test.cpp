@@ -130,7 +130,7 @@ TEST_F(CardKiosk, ListIsSortedByCodeBytesAndFoundByHalving) {
   }
 }
 
-// Codes of every length, bytes above 127, codes that start others and codes
+// Codes of every length, bytes from 1 to 255, codes that start others and codes
 // held by several cards: sorted as strcmp orders them, each code finding
 // the first of its cards in the register. Codes of one scheme (few places
 // differ) and codes of every length (many differ) sort by different means.
@@ -144,7 +144,7 @@ TEST_F(CardKiosk, EveryCodeFindsTheFirstOfItsCardsInTheRegister) {
   for (int i = 0; i < 700; ++i) {
     std::string code;
     for (int length = 1 + (i * 13) % 32; static_cast<int>(code.size()) < length;)
-      code += static_cast<char>("0\x7F\xA5z"[(i * 31 + code.size() * 7) % 4]);
+      code += static_cast<char>("0\x7F\xA5z\x01\x80"[(i * 31 + code.size() * 7) % 6]);
     if (i % 3 == 2) code = ofEveryLength[static_cast<size_t>(i / 2)];  // held by an earlier card too
     ofEveryLength.push_back(code);
   }
