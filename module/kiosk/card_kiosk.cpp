@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -39,8 +42,9 @@ constexpr int kMinimumPin = 4;
 constexpr std::size_t kTypedLimit = 255;
 
 void CopyText(char* to, std::size_t size, const char* from) {
-  std::strncpy(to, from, size - 1);  // the rest of the field cleared
-  to[size - 1] = 0;
+  const std::size_t length = strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  std::memset(to + length, 0, size - length);  // the rest of the field cleared
 }
 
 bool ModeRunsReader(int mode) { return (mode >= 2 && mode <= 7) || (mode >= 9 && mode <= 11) || mode == 13; }
@@ -58,6 +62,7 @@ int CustomerCardList::Append(const CustomerCardRecord& card) {
   MESORA_TRACE(-127001);
   try {
     cards_.push_back(card);
+    keptLoad_ = 0;
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -65,29 +70,122 @@ int CustomerCardList::Append(const CustomerCardRecord& card) {
 }
 
 namespace {
-// A card's code as big-endian words of its text, zero after its end: the
-// words compare as strcmp compares the codes. The first three words are
-// in the key, the rest (rarely needed) beside it.
+// A card's code as big-endian words of its text, zero from its end on: the
+// words compare as strcmp compares the codes.
 constexpr size_t kCodeWords = 5;
-static_assert(sizeof(CustomerCardRecord::code) <= kCodeWords * 8);
-using CodeTail = std::array<uint64_t, kCodeWords - 3>;
-
-struct CodeKey {
-  uint64_t first, second, third;
-  uint32_t index;
-};
+constexpr size_t kCodeBytes = sizeof(CustomerCardRecord::code);
+static_assert(kCodeBytes <= kCodeWords * 8);
+using CodeWords = std::array<uint64_t, kCodeWords>;
 
 uint64_t BigEndianWord(const unsigned char* bytes) {
-  uint64_t word = 0;
-  for (int b = 0; b < 8; ++b) word = word << 8 | bytes[b];
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
   return word;
 }
 
-CodeKey KeyOfCode(const char* code, uint32_t index, CodeTail* tail) {
+CodeWords WordsOfCode(const char* code) {
   unsigned char bytes[kCodeWords * 8] = {};
-  std::memcpy(bytes, code, strnlen(code, sizeof(CustomerCardRecord::code)));
-  for (size_t w = 3; w < kCodeWords; ++w) (*tail)[w - 3] = BigEndianWord(bytes + w * 8);
-  return CodeKey{BigEndianWord(bytes), BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), index};
+  CodeWords words{};
+  if constexpr (std::endian::native == std::endian::little) {
+    // The whole field taken, and every byte from the first zero on cleared
+    // (the lowest byte flagged below is the first zero byte of the word).
+    std::memcpy(bytes, code, kCodeBytes);
+    for (size_t w = 0; w < kCodeWords; ++w) {
+      uint64_t word;
+      std::memcpy(&word, bytes + w * 8, sizeof word);
+      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+      if (zeros) {
+        const int kept = __builtin_ctzll(zeros) / 8;
+        words[w] = kept ? __builtin_bswap64(word & ((uint64_t{1} << (8 * kept)) - 1)) : 0;
+        break;
+      }
+      words[w] = __builtin_bswap64(word);
+    }
+    return words;
+  }
+  std::memcpy(bytes, code, strnlen(code, kCodeBytes));
+  for (size_t w = 0; w < kCodeWords; ++w) words[w] = BigEndianWord(bytes + w * 8);
+  return words;
+}
+
+unsigned ByteOfWords(const CodeWords& words, size_t column) {
+  return static_cast<unsigned>(words[column / 8] >> (56 - 8 * (column % 8))) & 0xFF;
+}
+
+// The order in which the cards' codes sort, cards of one code in the order
+// they have in the list. Only the byte columns in which the codes differ
+// decide; when there are at most eight of them (codes of one scheme, as
+// cards are handed out) they form one number per card, sorted by its bytes
+// from the last (each step keeps the order of the one before).
+std::vector<uint32_t> OrderOfCodes(const std::vector<CustomerCardRecord>& cards) {
+  const size_t n = cards.size();
+  std::vector<CodeWords> words(n);
+  CodeWords differ{};
+  for (size_t i = 0; i < n; ++i) {
+    words[i] = WordsOfCode(cards[i].code);
+    for (size_t w = 0; w < kCodeWords; ++w) differ[w] |= words[i][w] ^ words[0][w];
+  }
+  std::vector<size_t> columns;
+  for (size_t column = 0; column < kCodeWords * 8; ++column)
+    if (ByteOfWords(differ, column)) columns.push_back(column);
+
+  std::vector<uint32_t> order(n);
+  if (columns.size() > 8) {
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&words](uint32_t a, uint32_t b) {
+      return words[a] != words[b] ? words[a] < words[b] : a < b;
+    });
+    return order;
+  }
+  struct Keyed {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed(n), other(n);
+  std::vector<std::array<uint32_t, 256>> counts(columns.size());
+  for (auto& c : counts) c.fill(0);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t key = 0;
+    for (size_t column : columns) key = key << 8 | ByteOfWords(words[i], column);
+    keyed[i] = Keyed{key, static_cast<uint32_t>(i)};
+    for (size_t b = 0; b < columns.size(); ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
+  }
+  for (size_t b = 0; b < columns.size(); ++b) {
+    uint32_t at = 0;
+    for (uint32_t& c : counts[b]) at += std::exchange(c, at);
+    for (const Keyed& k : keyed) other[counts[b][(k.key >> (8 * b)) & 0xFF]++] = k;
+    keyed.swap(other);
+  }
+  for (size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
+  return order;
+}
+
+// The cards sorted by code as they lie, cards of one code in their order:
+// the way without room for an order beside them.
+void SortWhereTheyLie(std::vector<CustomerCardRecord>& cards) {
+  std::stable_sort(cards.begin(), cards.end(), [](const CustomerCardRecord& a, const CustomerCardRecord& b) {
+    return std::strncmp(a.code, b.code, kCodeBytes) < 0;
+  });
+}
+
+// The last load of the card register whose files stood unchanged, with the
+// cards in the register's order and, once a list of that load was sorted,
+// in the order of their codes: a load of the register standing the same
+// takes them instead of reading it again.
+struct KeptCards {
+  std::mutex mutex;
+  uint64_t load = 0;  // 0: none
+  uint64_t lastLoad = 0;
+  std::string path;
+  int64_t standing[8] = {};
+  std::vector<CustomerCardRecord> inRegisterOrder;
+  std::vector<CustomerCardRecord> sorted;
+};
+
+KeptCards& Kept() {
+  static KeptCards kept;
+  return kept;
 }
 }  // namespace
 
@@ -101,28 +199,49 @@ void CustomerCardList::Reserve(std::size_t n) {
 
 void CustomerCardList::Sort() {
   MESORA_TRACE(-127002);
-  // The keys sort as the cards would (the same comparisons in the same
-  // order), without moving whole cards at every step; the cards are then
-  // taken in that order.
-  std::vector<CodeKey> keys;
-  std::vector<CodeTail> tails(cards_.size());
-  keys.reserve(cards_.size());
-  for (size_t i = 0; i < cards_.size(); ++i)
-    keys.push_back(KeyOfCode(cards_[i].code, static_cast<uint32_t>(i), &tails[i]));
-  std::sort(keys.begin(), keys.end(), [&tails](const CodeKey& a, const CodeKey& b) {
-    if (a.first != b.first) return a.first < b.first;
-    if (a.second != b.second) return a.second < b.second;
-    if (a.third != b.third) return a.third < b.third;
-    return tails[a.index] < tails[b.index];
-  });
-  std::vector<CustomerCardRecord> sorted;
-  sorted.reserve(cards_.size());
-  for (const CodeKey& k : keys) sorted.push_back(cards_[k.index]);
-  cards_.swap(sorted);
+  KeptCards& kept = Kept();
+  if (keptLoad_) {
+    std::lock_guard guard(kept.mutex);
+    if (kept.load == keptLoad_ && kept.sorted.size() == cards_.size()) {
+      std::copy(kept.sorted.begin(), kept.sorted.end(), cards_.begin());
+      return;
+    }
+  }
+  std::vector<uint32_t> order;
+  try {
+    order = OrderOfCodes(cards_);
+  } catch (const std::bad_alloc&) {
+    SortWhereTheyLie(cards_);
+    return;
+  }
+  // The cards taken in that order into the room the last sort of this
+  // thread left (a block of that size, freed and taken anew at every sort,
+  // would come back as fresh pages).
+  thread_local std::vector<CustomerCardRecord> t_spare;
+  try {
+    t_spare.resize(cards_.size());
+  } catch (const std::bad_alloc&) {
+    std::vector<CustomerCardRecord>().swap(t_spare);
+    SortWhereTheyLie(cards_);
+    return;
+  }
+  for (size_t i = 0; i < order.size(); ++i) t_spare[i] = cards_[order[i]];
+  cards_.swap(t_spare);
+  if (keptLoad_) {
+    std::lock_guard guard(kept.mutex);
+    if (kept.load == keptLoad_) {
+      try {
+        kept.sorted = cards_;
+      } catch (const std::bad_alloc&) {
+        kept.sorted.clear();
+      }
+    }
+  }
 }
 
 CustomerCardRecord* CustomerCardList::Find(const char* code) {
   MESORA_TRACE(-127003);
+  keptLoad_ = 0;  // the card found may be changed
   if (!code) return nullptr;
   const auto at = std::lower_bound(cards_.begin(), cards_.end(), code, [](const CustomerCardRecord& c, const char* k) {
     return std::strcmp(c.code, k) < 0;
@@ -136,39 +255,79 @@ int LoadCustomerCards(CustomerCardList* list) {
   list->Clear();
   char path[260] = {};
   if (!HostBuildRegisterFileName(kCustomerCardRegister, path, "MMM", ".UNR", 'u')) return 0;
+  // The register's files as they stand before the read: a change by any
+  // station after this gives them another standing.
+  int64_t standing[8] = {};
+  const bool vouched = HostRegisterFilesStanding(path, standing) == 1;
+  KeptCards& kept = Kept();
+  if (vouched) {
+    std::lock_guard guard(kept.mutex);
+    if (kept.load && kept.path == path && std::memcmp(kept.standing, standing, sizeof standing) == 0) {
+      try {
+        list->cards_ = kept.inRegisterOrder;
+      } catch (const std::bad_alloc&) {
+        list->Clear();
+        return 0;
+      }
+      list->keptLoad_ = kept.load;
+      return 1;
+    }
+  }
+
   RegisterDescriptor d;
   d.recordSize = sizeof(HostCustomerCardRecord);
-  HostCustomerCardRecord r{};
-  d.currentRecord = &r;
+  HostCustomerCardRecord current{};
+  d.currentRecord = &current;
   void* scan = HostOpenRegisterScan(path, &d, 0);
   if (!scan) return 0;
   // Room for as many cards as the file could hold, taken at once.
   int64_t size = 0;
   if (HostFileStamp(path, nullptr, &size) == 1 && size > 0)
     list->Reserve(static_cast<std::size_t>(size) / sizeof(HostCustomerCardRecord));
-  int got;
-  while ((got = HostNextRegisterRecord(scan)) == 1) {
-    r.code[sizeof r.code - 1] = 0;
-    r.pin[sizeof r.pin - 1] = 0;
-    if (r.id == 0 || !r.code[0] || !r.pin[0]) continue;
-    CustomerCardRecord c{};
-    CopyText(c.code, sizeof c.code, r.code);
-    CopyText(c.pin, sizeof c.pin, r.pin);
-    CopyText(c.date50, sizeof c.date50, r.date54);
-    CopyText(c.stamped, sizeof c.stamped, r.lastUse);
-    CopyText(c.nextPurchase, sizeof c.nextPurchase, r.nextPurchase);
-    c.limit = r.limitMilli / 1000;
-    c.wrongPins = r.wrongPinsMilli / 1000;
-    c.value85 = r.value89;
-    c.value89 = r.value93;
-    c.id = r.id;
-    if (list->Append(c) < 0) {
-      got = -1;
-      break;
+  constexpr int32_t kRecordsPerView = 512;
+  const void* records[kRecordsPerView];
+  int32_t got;
+  while ((got = HostViewScanRecords(scan, records, kRecordsPerView)) > 0) {
+    for (int32_t i = 0; i < got; ++i) {
+      const auto& r = *static_cast<const HostCustomerCardRecord*>(records[i]);
+      if (r.id == 0 || !r.code[0] || !r.pin[0]) continue;
+      CustomerCardRecord c{};
+      CopyText(c.code, sizeof c.code, r.code);
+      CopyText(c.pin, sizeof c.pin, r.pin);
+      CopyText(c.date50, sizeof c.date50, r.date54);
+      CopyText(c.stamped, sizeof c.stamped, r.lastUse);
+      CopyText(c.nextPurchase, sizeof c.nextPurchase, r.nextPurchase);
+      c.limit = r.limitMilli / 1000;
+      c.wrongPins = r.wrongPinsMilli / 1000;
+      c.value85 = r.value89;
+      c.value89 = r.value93;
+      c.id = r.id;
+      try {
+        list->cards_.push_back(c);
+      } catch (const std::bad_alloc&) {
+        got = -1;
+        break;
+      }
     }
+    if (got < 0) break;
   }
   HostCloseRegisterScan(scan);
-  return got == 0 ? 1 : 0;
+  if (got != 0) return 0;
+  if (vouched) {
+    std::lock_guard guard(kept.mutex);
+    kept.load = 0;
+    kept.sorted.clear();
+    try {
+      kept.inRegisterOrder = list->cards_;
+      kept.path = path;
+      std::memcpy(kept.standing, standing, sizeof standing);
+      kept.load = ++kept.lastLoad;
+      list->keptLoad_ = kept.load;
+    } catch (const std::bad_alloc&) {
+      kept.inRegisterOrder.clear();
+    }
+  }
+  return 1;
 }
 
 std::string CustomerCardPrefix() {

@@ -38,22 +38,35 @@ static_assert(offsetof(CustomerCardRecord, value85) == 85 && offsetof(CustomerCa
 inline constexpr int kCardBlockedAbove = 2;
 
 // The cards, kept in the order of their codes (bytes of the ended code)
-// once sorted, and found by halving.
+// once sorted, and found by halving. Cards of the same code keep the order
+// in which they were appended: a code held by several cards finds the
+// first of them.
 class CustomerCardList {
  public:
   // The new card's index, -1 when the list cannot grow.
   int Append(const CustomerCardRecord& card);
-  void Clear() { cards_.clear(); }
+  void Clear() {
+    cards_.clear();
+    keptLoad_ = 0;
+  }
   // Room for n cards ahead (nothing when there is no memory for them).
   void Reserve(std::size_t n);
   void Sort();
-  // The card of the code, or null (the list must be sorted).
+  // The card of the code (the first appended of that code), or null (the
+  // list must be sorted).
   CustomerCardRecord* Find(const char* code);
   std::size_t Count() const { return cards_.size(); }
-  CustomerCardRecord& operator[](std::size_t i) { return cards_[i]; }
+  CustomerCardRecord& operator[](std::size_t i) {
+    keptLoad_ = 0;
+    return cards_[i];
+  }
 
  private:
+  friend int LoadCustomerCards(CustomerCardList* list);
   std::vector<CustomerCardRecord> cards_;
+  // The load of an unchanged register these cards are, untouched since
+  // (0: none); its sorted order is kept beside it.
+  uint64_t keptLoad_ = 0;
 };
 
 // Empties the list and appends every card of the host's card register that

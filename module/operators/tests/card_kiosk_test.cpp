@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostapi/card_records.h"
@@ -126,6 +128,104 @@ TEST_F(CardKiosk, ListIsSortedByCodeBytesAndFoundByHalving) {
     ASSERT_NE(list.Find(sorted[i].c_str()), nullptr) << sorted[i];
     EXPECT_EQ(list.Find(sorted[i].c_str())->code, sorted[i]);
   }
+}
+
+// Codes of every length, bytes from 1 to 255, codes that start others and codes
+// held by several cards: sorted as strcmp orders them, each code finding
+// the first of its cards in the register. Codes of one scheme (few places
+// differ) and codes of every length (many differ) sort by different means.
+TEST_F(CardKiosk, EveryCodeFindsTheFirstOfItsCardsInTheRegister) {
+  std::vector<std::string> ofOneScheme, ofEveryLength;
+  for (int i = 0; i < 700; ++i) {
+    std::string code = "60123400" + std::to_string((i * 7919) % 250);  // 9 to 11 characters, repeated
+    if (i % 50 == 0) code += '\xA5';
+    ofOneScheme.push_back(code);
+  }
+  for (int i = 0; i < 700; ++i) {
+    std::string code;
+    for (int length = 1 + (i * 13) % 32; static_cast<int>(code.size()) < length;)
+      code += static_cast<char>("0\x7F\xA5z\x01\x80"[(i * 31 + code.size() * 7) % 6]);
+    if (i % 3 == 2) code = ofEveryLength[static_cast<size_t>(i / 2)];  // held by an earlier card too
+    ofEveryLength.push_back(code);
+  }
+  for (const auto* codes : {&ofOneScheme, &ofEveryLength}) {
+    std::vector<HostCustomerCardRecord> cards;
+    for (size_t i = 0; i < codes->size(); ++i) cards.push_back(Card(int32_t(i) + 1, (*codes)[i].c_str(), "1234"));
+    Store(cards);
+    std::vector<std::string> sorted = *codes;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    // Read fresh, and again once the register stood long enough to be kept.
+    for (int read = 0; read < 3; ++read) {
+      if (read == 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      CustomerCardList list;
+      ASSERT_EQ(LoadCustomerCards(&list), 1);
+      list.Sort();
+      ASSERT_EQ(list.Count(), codes->size());
+      for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(list[i].code, sorted[i]) << i;
+      for (size_t i = 0; i < codes->size(); ++i) {
+        const size_t first = static_cast<size_t>(std::find(codes->begin(), codes->end(), (*codes)[i]) - codes->begin());
+        const CustomerCardRecord* found = list.Find((*codes)[i].c_str());
+        ASSERT_NE(found, nullptr) << (*codes)[i];
+        ASSERT_EQ(+found->id, int32_t(first) + 1) << (*codes)[i] << " read " << read;
+      }
+    }
+  }
+}
+
+// At the kiosk: of two cards with the same code the first one's PIN is asked.
+TEST_F(CardKiosk, ADuplicatedCodeAsksThePinOfTheFirstCard) {
+  std::vector<HostCustomerCardRecord> cards;
+  for (int i = 0; i < 300; ++i) {
+    const std::string code = "60123400000000" + std::to_string(1000 + i % 40);
+    cards.push_back(Card(i + 1, code.c_str(), i < 40 ? "1111" : "2222", 0, "", 100 + i));
+  }
+  Store(cards);
+  for (int i = 0; i < 40; ++i) {
+    const std::string code = "60123400000000" + std::to_string(1000 + i);
+    ASSERT_TRUE(RunScreen("type " + code + "\nclick 16742\nclick 16742\nclick 16742\nclick 16742\nclick 16753\n"
+                          "click 16754\n"))
+        << code;
+    EXPECT_EQ(+accepted_.id, i + 1);
+    EXPECT_EQ(+accepted_.limit, 100 + i);
+  }
+}
+
+// A load of a register that stands as an earlier load found it gives what
+// reading it would: a card changed in a loaded list stays in that list, a
+// change of the register (by this kiosk or another station) is read.
+TEST_F(CardKiosk, AChangedRegisterIsReadAgain) {
+  std::vector<HostCustomerCardRecord> cards;
+  for (int i = 0; i < 50; ++i) cards.push_back(Card(i + 1, ("6012340000000000" + std::to_string(10 + i)).c_str(), "1234"));
+  Store(cards);
+  const char* code = "601234000000000017";  // card 8
+  const auto wrongPinsNow = [code](int expected, const char* why) {
+    for (int read = 0; read < 2; ++read) {
+      CustomerCardList list;
+      ASSERT_EQ(LoadCustomerCards(&list), 1);
+      list.Sort();
+      ASSERT_NE(list.Find(code), nullptr);
+      EXPECT_EQ(+list.Find(code)->wrongPins, expected) << why << ", read " << read;
+      EXPECT_EQ(+list.Find(code)->id, 8);
+      list.Find(code)->wrongPins = 99;  // this list's own copy
+      list.Sort();
+      EXPECT_EQ(+list.Find(code)->wrongPins, 99) << why;
+    }
+  };
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  settle();
+  wrongPinsNow(0, "stored");
+  ASSERT_EQ(HostStoreCustomerCardUse(8, 2000, "26.12.19"), 0);
+  wrongPinsNow(2, "just changed");
+  settle();
+  wrongPinsNow(2, "changed a while ago");
+  ASSERT_EQ(HostStoreCustomerCardUse(8, 1000, ""), 0);
+  settle();
+  wrongPinsNow(1, "changed again");
+  cards[7].wrongPinsMilli = 3000;
+  Store(cards);
+  settle();
+  wrongPinsNow(3, "rewritten");
 }
 
 TEST_F(CardKiosk, CardPinAndShopping) {
