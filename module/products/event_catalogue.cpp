@@ -126,12 +126,19 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     if (productTable_ && productRecord_ && HostBuildRegisterFileName(w, file, "MMM", ".MGR", 103))
       scan = HostOpenRegisterScan(file, productTable_, 4);
     if (!scan) continue;
-    // Each product where the scan read it (no copy into the record).
-    const void* at = nullptr;
-    int step;
+    // The products seen where the scan read them, many per call (no copy
+    // into the record).
+    constexpr int32_t kViewed = 128;
+    const void* seen[kViewed];
+    int32_t step = 0, given = 0, k = 0;
     bool full = false;
-    while ((step = HostNextRegisterRecordAt(scan, &at)) == 1) {
-      const auto* r = static_cast<const uint8_t*>(at);
+    for (;;) {
+      if (k == given) {
+        if ((step = HostViewScanRecords(scan, seen, kViewed)) <= 0) break;
+        given = step;
+        k = 0;
+      }
+      const auto* r = static_cast<const uint8_t*>(seen[k++]);
       int16_t id;
       int16_t group;
       std::memcpy(&id, r + hp::kProductId, sizeof id);

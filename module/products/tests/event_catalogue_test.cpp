@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/order_records.h"
+#include "module/inc/tests/broken_file.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/inc/tests/screen_pictures.h"
 #include "module/products/event_dialog.h"
@@ -174,6 +176,16 @@ TEST_F(EventCatalogue, AWarehouseOfManyProductsOffersEachOnceInItsOrder) {
   }
   EXPECT_EQ(Group(catalogue, 2), planned);
   EXPECT_EQ(Group(catalogue, kLeftover), leftovers);
+  // The file's last records broken (the last stretch read only in part):
+  // the load fails with the register named, and offers none of it.
+  const std::string products = (folder_ / "MMMg0.MGR").string();
+  ASSERT_TRUE(BreakFileTail(products, static_cast<long>(std::filesystem::file_size(products) / 10)));
+  HostTestClearBoxes(0);
+  EXPECT_EQ(catalogue.LoadEventCatalogue(id, nullptr, nullptr), 1);
+  for (int g : {2, kLeftover}) EXPECT_EQ(catalogue.GroupCount(g), 0) << g;
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Problemy z odczytem rejestru"), std::string::npos)
+      << HostTestBoxText(0, 1);
 }
 
 TEST_F(EventCatalogue, AnEventThatCannotBeLoadedLeavesNoHalfCatalogue) {
