@@ -130,15 +130,15 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     // into the record).
     constexpr int32_t kViewed = 128;
     const void* seen[kViewed];
-    int32_t step = 0, given = 0, k = 0;
+    int32_t step = 0, given = 0, next = 0;
     bool full = false;
     for (;;) {
-      if (k == given) {
+      if (next == given) {
         if ((step = HostViewScanRecords(scan, seen, kViewed)) <= 0) break;
         given = step;
-        k = 0;
+        next = 0;
       }
-      const auto* r = static_cast<const uint8_t*>(seen[k++]);
+      const auto* r = static_cast<const uint8_t*>(seen[next++]);
       int16_t id;
       int16_t group;
       std::memcpy(&id, r + hp::kProductId, sizeof id);
@@ -178,30 +178,42 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
           full = true;
           break;
         }
-        ProductEntry entry;
-        MakeProductEntry(&entry, static_cast<short>(w), r);
-        recase(entry.name);
-        if (e) OnlyLevelOne(&entry, e->price, e->netPrice);
-        if (option) ApplyProductOptions(&entry, *option);
-        entry.flags |= kDiscountsLocked;
-        entry.flags &= static_cast<uint16_t>(~kPriceByHand);
-        const int64_t left = plannedQuantity - served;
-        entry.stock = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(left, INT32_MAX), INT32_MIN));
-        AddForcedPrinters(&entry, printers, w, g);
-        if (entry.type == 5 || entry.type == 6) OnlyLevelOne(&entry, 0, 0);
-        if (IsAddOnType(entry.type)) {
-          specials_.entries.Append(entry, kEntryGrowth);
-          if (entry.type == 3) entry.type = 0;
+        // The entry of the product at the plan's price and quantity; an
+        // add-on also among the specials.
+        auto make = [&](ProductEntry* entry, int64_t left) {
+          FillProductEntry(entry, static_cast<short>(w), r);
+          recase(entry->name);
+          if (e) OnlyLevelOne(entry, e->price, e->netPrice);
+          if (option) ApplyProductOptions(entry, *option);
+          entry->flags |= kDiscountsLocked;
+          entry->flags &= static_cast<uint16_t>(~kPriceByHand);
+          entry->stock = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(left, INT32_MAX), INT32_MIN));
+          AddForcedPrinters(entry, printers, w, g);
+          if (entry->type == 5 || entry->type == 6) OnlyLevelOne(entry, 0, 0);
+          if (IsAddOnType(entry->type)) {
+            specials_.entries.Append(*entry, kEntryGrowth);
+            if (entry->type == 3) entry->type = 0;
+          }
+        };
+        if (!e) {
+          // Outside the plan (most of a warehouse): made in place among
+          // the leftovers, where alone it goes.
+          EntryList& leftovers = groups_[kEventLeftoverGroup];
+          make(leftovers.entries.NextPlace(), 0);
+          leftovers.entries.Count();
+          continue;
         }
-        if (e && e->reorderKind == 2) {
+        ProductEntry entry;
+        make(&entry, plannedQuantity - served);
+        if (e->reorderKind == 2) {
           ProductEntry reorder = entry;
           OnlyLevelOne(&reorder, e->reorderPrice, e->reorderNetPrice);
           reorder.flags |= kEventReorderCopy;
           reorder.stock = 1000;
           groups_[kReorderGroup].entries.Append(reorder, kEntryGrowth);
         }
-        if (!e || fullyServed) groups_[kEventLeftoverGroup].entries.Append(entry, kEntryGrowth);
-        if (e && !fullyServed && plannedQuantity != 0) list.entries.Append(entry, kEntryGrowth);
+        if (fullyServed) groups_[kEventLeftoverGroup].entries.Append(entry, kEntryGrowth);
+        if (!fullyServed && plannedQuantity != 0) list.entries.Append(entry, kEntryGrowth);
       }
       if (full) break;
     }
