@@ -4,6 +4,7 @@
 #include "module/products/event_catalogue.h"
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -95,6 +96,9 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
 
   // The plan's records of each product, in the plan's order.
   std::unordered_map<uint32_t, std::vector<int>> recordsOf;
+  // The product numbers of the plan in any warehouse: most products of a
+  // warehouse are not, and need no look-up.
+  std::bitset<65536> plannedNumber;
   bool warehouseUsed[kWarehouseCount] = {};
   for (int i = 0; i < plannedCount; ++i) {
     const HostEventProductRecord& p = planned[i];
@@ -102,6 +106,7 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     if (!IsEventProduct(p, static_cast<short>(p.warehouse), static_cast<short>(p.productId))) continue;
     warehouseUsed[p.warehouse] = true;
     recordsOf[Key(p.warehouse, p.productId)].push_back(i);
+    plannedNumber.set(static_cast<uint16_t>(p.productId));
   }
   // Ordered so far of the product at the price, re-orders apart.
   auto ordered = [&](int warehouse, short productId, double price) {
@@ -145,7 +150,7 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
       std::memcpy(&group, r + hp::kGroup, sizeof group);
       if (id == 0) continue;
       const int g = GroupSlotOf(group);
-      const auto found = recordsOf.find(Key(w, id));
+      const auto found = plannedNumber.test(static_cast<uint16_t>(id)) ? recordsOf.find(Key(w, id)) : recordsOf.end();
       const std::vector<int> none;
       const std::vector<int>& mine = found == recordsOf.end() ? none : found->second;
       const bool inPlan = !mine.empty();
