@@ -4,6 +4,7 @@
 #include "module/products/event_catalogue.h"
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -95,6 +96,9 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
 
   // The plan's records of each product, in the plan's order.
   std::unordered_map<uint32_t, std::vector<int>> recordsOf;
+  // The product numbers of the plan in any warehouse: most products of a
+  // warehouse are not, and need no look-up.
+  std::bitset<65536> plannedNumber;
   bool warehouseUsed[kWarehouseCount] = {};
   for (int i = 0; i < plannedCount; ++i) {
     const HostEventProductRecord& p = planned[i];
@@ -102,6 +106,7 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     if (!IsEventProduct(p, static_cast<short>(p.warehouse), static_cast<short>(p.productId))) continue;
     warehouseUsed[p.warehouse] = true;
     recordsOf[Key(p.warehouse, p.productId)].push_back(i);
+    plannedNumber.set(static_cast<uint16_t>(p.productId));
   }
   // Ordered so far of the product at the price, re-orders apart.
   auto ordered = [&](int warehouse, short productId, double price) {
@@ -126,19 +131,26 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
     if (productTable_ && productRecord_ && HostBuildRegisterFileName(w, file, "MMM", ".MGR", 103))
       scan = HostOpenRegisterScan(file, productTable_, 4);
     if (!scan) continue;
-    // Each product where the scan read it (no copy into the record).
-    const void* at = nullptr;
-    int step;
+    // The products seen where the scan read them, many per call (no copy
+    // into the record).
+    constexpr int32_t kViewed = 128;
+    const void* seen[kViewed];
+    int32_t step = 0, given = 0, next = 0;
     bool full = false;
-    while ((step = HostNextRegisterRecordAt(scan, &at)) == 1) {
-      const auto* r = static_cast<const uint8_t*>(at);
+    for (;;) {
+      if (next == given) {
+        if ((step = HostViewScanRecords(scan, seen, kViewed)) <= 0) break;
+        given = step;
+        next = 0;
+      }
+      const auto* r = static_cast<const uint8_t*>(seen[next++]);
       int16_t id;
       int16_t group;
       std::memcpy(&id, r + hp::kProductId, sizeof id);
       std::memcpy(&group, r + hp::kGroup, sizeof group);
       if (id == 0) continue;
       const int g = GroupSlotOf(group);
-      const auto found = recordsOf.find(Key(w, id));
+      const auto found = plannedNumber.test(static_cast<uint16_t>(id)) ? recordsOf.find(Key(w, id)) : recordsOf.end();
       const std::vector<int> none;
       const std::vector<int>& mine = found == recordsOf.end() ? none : found->second;
       const bool inPlan = !mine.empty();
@@ -171,30 +183,42 @@ int CTowaryGastro::LoadEventCatalogue(int eventId, const OrderItemRecord* const 
           full = true;
           break;
         }
-        ProductEntry entry;
-        MakeProductEntry(&entry, static_cast<short>(w), r);
-        recase(entry.name);
-        if (e) OnlyLevelOne(&entry, e->price, e->netPrice);
-        if (option) ApplyProductOptions(&entry, *option);
-        entry.flags |= kDiscountsLocked;
-        entry.flags &= static_cast<uint16_t>(~kPriceByHand);
-        const int64_t left = plannedQuantity - served;
-        entry.stock = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(left, INT32_MAX), INT32_MIN));
-        AddForcedPrinters(&entry, printers, w, g);
-        if (entry.type == 5 || entry.type == 6) OnlyLevelOne(&entry, 0, 0);
-        if (IsAddOnType(entry.type)) {
-          specials_.entries.Append(entry, kEntryGrowth);
-          if (entry.type == 3) entry.type = 0;
+        // The entry of the product at the plan's price and quantity; an
+        // add-on also among the specials.
+        auto make = [&](ProductEntry* entry, int64_t left) {
+          FillProductEntry(entry, static_cast<short>(w), r);
+          recase(entry->name);
+          if (e) OnlyLevelOne(entry, e->price, e->netPrice);
+          if (option) ApplyProductOptions(entry, *option);
+          entry->flags |= kDiscountsLocked;
+          entry->flags &= static_cast<uint16_t>(~kPriceByHand);
+          entry->stock = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(left, INT32_MAX), INT32_MIN));
+          AddForcedPrinters(entry, printers, w, g);
+          if (entry->type == 5 || entry->type == 6) OnlyLevelOne(entry, 0, 0);
+          if (IsAddOnType(entry->type)) {
+            specials_.entries.Append(*entry, kEntryGrowth);
+            if (entry->type == 3) entry->type = 0;
+          }
+        };
+        if (!e) {
+          // Outside the plan (most of a warehouse): made in place among
+          // the leftovers, where alone it goes.
+          EntryList& leftovers = groups_[kEventLeftoverGroup];
+          make(leftovers.entries.NextPlace(), 0);
+          leftovers.entries.Count();
+          continue;
         }
-        if (e && e->reorderKind == 2) {
+        ProductEntry entry;
+        make(&entry, plannedQuantity - served);
+        if (e->reorderKind == 2) {
           ProductEntry reorder = entry;
           OnlyLevelOne(&reorder, e->reorderPrice, e->reorderNetPrice);
           reorder.flags |= kEventReorderCopy;
           reorder.stock = 1000;
           groups_[kReorderGroup].entries.Append(reorder, kEntryGrowth);
         }
-        if (!e || fullyServed) groups_[kEventLeftoverGroup].entries.Append(entry, kEntryGrowth);
-        if (e && !fullyServed && plannedQuantity != 0) list.entries.Append(entry, kEntryGrowth);
+        if (fullyServed) groups_[kEventLeftoverGroup].entries.Append(entry, kEntryGrowth);
+        if (!fullyServed && plannedQuantity != 0) list.entries.Append(entry, kEntryGrowth);
       }
       if (full) break;
     }

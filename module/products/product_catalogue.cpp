@@ -49,7 +49,8 @@ void CopyText(char* to, const uint8_t* from, int max) {
   to[n] = 0;
 }
 
-// MakeProductEntry's work, for the load's loop.
+}  // namespace
+
 void FillProductEntry(ProductEntry* e, short warehouse, const uint8_t* r) {
   namespace hp = host_product;
   // Cleared from a cleared entry (a copy in wide moves, where a fill of
@@ -86,8 +87,6 @@ void FillProductEntry(ProductEntry* e, short warehouse, const uint8_t* r) {
   e->minimumPerOrder = At<int32_t>(r, hp::kMinimum);
   e->maximumPerOrder = At<int32_t>(r, hp::kMaximum);
 }
-
-}  // namespace
 
 void MakeProductEntry(ProductEntry* e, short warehouse, const void* hostRecord) {
   MESORA_TRACE(-2161);

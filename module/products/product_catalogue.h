@@ -31,6 +31,8 @@ inline constexpr int kSetGrowth = 100;
 
 // Fills an entry from the host's product record (1,024 bytes).
 void MakeProductEntry(ProductEntry* entry, short warehouse, const void* hostRecord);
+// The same without a trace frame of its own, for the loops of a load.
+void FillProductEntry(ProductEntry* entry, short warehouse, const uint8_t* hostRecord);
 
 // The restaurant's options of a product put on its entry (flags, printers,
 // type, availability, components, colour, discount).

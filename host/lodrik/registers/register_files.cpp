@@ -98,26 +98,6 @@ int HostNextRegisterRecord(void* scan) {
   return 1;
 }
 
-int HostNextRegisterRecordAt(void* scan, const void** record) {
-  auto* s = static_cast<RegisterScan*>(scan);
-  if (!record) return -1;
-  *record = nullptr;
-  if (!s || !s->file) return -1;
-  const int32_t size = s->header.recordSize;
-  if (s->next >= s->header.recordCount) return 0;
-  if (!ChunkAtNext(s)) return -1;
-  const char* at = ChunkRecord(s, s->next);
-  if (!at) return -1;
-  ++s->next;
-  if (s->descriptor->recordSize && s->descriptor->recordSize > size) {
-    PutAtSize(static_cast<char*>(s->descriptor->currentRecord), s->descriptor->recordSize, at, size);
-    *record = s->descriptor->currentRecord;
-  } else {
-    *record = at;
-  }
-  return 1;
-}
-
 int32_t HostViewScanRecords(void* scan, const void** records, int32_t count) {
   auto* s = static_cast<RegisterScan*>(scan);
   if (!s || !s->file || !records || count < 0) return -1;

@@ -1473,8 +1473,9 @@ TEST_F(Registers, AScanGoesOnAcrossItsReadsAheadAndSeesWritesOfItsOwnProcess) {
 // A scan's records seen in place, many per call: every record once and in
 // order across the stretches read ahead, mixed with the scan's own next,
 // the current copy of each (the newer one after writes in place), at the
-// descriptor's size; a broken slot ends what is given before it, and the
-// scan then answers that the file is broken.
+// descriptor's size (the stored one when it names none); a broken slot
+// ends what is given before it, and the scan then answers that the file is
+// broken; nowhere to put the records is refused.
 TEST_F(Registers, AScanSeenInPlaceGivesEveryRecordOnceInOrder) {
   constexpr int kCount = 700;  // several stretches read ahead
   std::vector<Rec> recs;
@@ -1491,7 +1492,7 @@ TEST_F(Registers, AScanSeenInPlaceGivesEveryRecordOnceInOrder) {
     int32_t asked;  // records asked for per call
   };
   for (const Case c : {Case{int32_t(sizeof(Rec)), 50}, Case{int32_t(sizeof(Rec)), 1000},
-                       Case{int32_t(sizeof(Rec)) + 8, 77}, Case{12, 128}}) {
+                       Case{int32_t(sizeof(Rec)) + 8, 77}, Case{12, 128}, Case{0, 128}}) {
     RegisterDescriptor d = desc_;
     std::vector<char> current(size_t(std::max<int32_t>(c.size, sizeof(Rec))), 'x');
     d.recordSize = c.size;
@@ -1500,10 +1501,11 @@ TEST_F(Registers, AScanSeenInPlaceGivesEveryRecordOnceInOrder) {
     ASSERT_NE(scan, nullptr);
     std::vector<const void*> seen(size_t(c.asked));
     int got = 0, calls = 0;
+    const size_t size = c.size ? size_t(c.size) : sizeof(Rec);
     const auto check = [&](const char* record, int i) {
       Rec expected = recs[size_t(i)];
-      std::vector<char> want(size_t(c.size), 0);
-      std::memcpy(want.data(), &expected, std::min<size_t>(sizeof expected, size_t(c.size)));
+      std::vector<char> want(size, 0);
+      std::memcpy(want.data(), &expected, std::min(sizeof expected, size));
       ASSERT_EQ(std::memcmp(record, want.data(), want.size()), 0) << "record " << i << " at size " << c.size;
     };
     for (;;) {
@@ -1539,6 +1541,9 @@ TEST_F(Registers, AScanSeenInPlaceGivesEveryRecordOnceInOrder) {
   void* scan = HostOpenRegisterScan(name_, &d, 4);
   ASSERT_NE(scan, nullptr);
   std::vector<const void*> seen(128);
+  EXPECT_EQ(HostViewScanRecords(scan, nullptr, 128), -1) << "nowhere to put the records";
+  EXPECT_EQ(HostViewScanRecords(scan, seen.data(), -1), -1);
+  EXPECT_EQ(HostViewScanRecords(scan, seen.data(), 0), 0);
   int got = 0;
   int32_t n;
   while ((n = HostViewScanRecords(scan, seen.data(), 128)) > 0) got += n;
@@ -1951,63 +1956,4 @@ TEST_F(KeptRegisterFiles, AProcessForkedAfterAnAppendTakesTheShortLockOfItsOwn) 
   for (int i = 1; i <= kEach; ++i) want.push_back(1000 + i);
   EXPECT_EQ(numbers, want);
   ExpectSound();
-}
-
-// A scan handing out each record where it read it gives, record for
-// record and across its reads ahead, the bytes the copying scan puts into
-// the current record: the current copy of each slot, a longer
-// descriptor's record with the rest cleared.
-TEST_F(Registers, AScanInPlaceGivesWhatTheCopyingScanGives) {
-  constexpr int kCount = 300;  // more than two reads ahead
-  std::vector<Rec> recs;
-  for (int n = 1; n <= kCount; ++n) recs.push_back(MakeRec(n));
-  ASSERT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), kCount), 1);
-  WriteBehindTheHost(name_, 128, MakeRec(-129));  // its second copy is the current one
-  struct Case {
-    int32_t recordSize;
-    bool inPlace;
-  };
-  for (const Case c : {Case{0, true}, Case{int32_t(sizeof(Rec)), true}, Case{16, true}, Case{48, false}}) {
-    SCOPED_TRACE("descriptor record size " + std::to_string(c.recordSize));
-    std::vector<char> current(64, 'x'), copied(64, 'x');
-    RegisterDescriptor d = desc_;
-    d.recordSize = c.recordSize;
-    const size_t size = c.recordSize ? size_t(c.recordSize) : sizeof(Rec);
-    d.currentRecord = copied.data();
-    void* copying = HostOpenRegisterScan(name_, &d, 4);
-    RegisterDescriptor e = d;
-    e.currentRecord = current.data();
-    void* inPlace = HostOpenRegisterScan(name_, &e, 4);
-    ASSERT_NE(copying, nullptr);
-    ASSERT_NE(inPlace, nullptr);
-    int n = 0;
-    for (;; ++n) {
-      const void* record = nullptr;
-      const int step = HostNextRegisterRecord(copying);
-      ASSERT_EQ(HostNextRegisterRecordAt(inPlace, &record), step) << "record " << n;
-      if (step != 1) {
-        EXPECT_EQ(record, nullptr);
-        break;
-      }
-      ASSERT_NE(record, nullptr);
-      EXPECT_EQ(record == current.data(), !c.inPlace) << "record " << n;
-      ASSERT_EQ(std::memcmp(record, copied.data(), size), 0) << "record " << n;
-    }
-    EXPECT_EQ(n, kCount);
-    HostCloseRegisterScan(copying);
-    HostCloseRegisterScan(inPlace);
-  }
-  // The record moved past: the current copy of slot 128.
-  RegisterDescriptor d = desc_;
-  Rec r{};
-  d.currentRecord = &r;
-  void* scan = HostOpenRegisterScan(name_, &d, 4);
-  ASSERT_NE(scan, nullptr);
-  const void* record = nullptr;
-  for (int i = 0; i <= 128; ++i) ASSERT_EQ(HostNextRegisterRecordAt(scan, &record), 1);
-  Rec seen{};
-  std::memcpy(&seen, record, sizeof seen);
-  EXPECT_EQ(seen.number, -129);
-  EXPECT_EQ(HostNextRegisterRecordAt(scan, nullptr), -1) << "nowhere to put the record";
-  HostCloseRegisterScan(scan);
 }

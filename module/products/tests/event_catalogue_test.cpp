@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/inc/order_records.h"
+#include "module/inc/tests/broken_file.h"
 #include "module/inc/tests/failing_growth.h"
 #include "module/inc/tests/screen_pictures.h"
 #include "module/products/event_dialog.h"
@@ -163,6 +165,11 @@ TEST_F(EventCatalogue, AWarehouseOfManyProductsOffersEachOnceInItsOrder) {
     if (std::find(plannedAt.begin(), plannedAt.end(), i) != plannedAt.end())
       plan.push_back(Planned(0, i + 1, 1000, 11 * M, name.c_str()));
   }
+  // Add-ons in and outside the plan, by the stretches' edges: also among
+  // the specials, as they are before an article-and-add-on is filed as an
+  // article (type 3, then 0).
+  const std::vector<std::pair<int, int16_t>> addOns = {{127, 3}, {128, 3}, {129, 1}, {300, 3}};
+  for (const auto& [at, type] : addOns) w.AddOption(demo::Option(0, static_cast<int16_t>(at + 1), type));
   ASSERT_TRUE(w.Write());
   const int id = SaveEvent(EventRecord(0, kToday, kEventReady, "Wesele"), plan);
   CTowaryGastro catalogue;
@@ -174,6 +181,31 @@ TEST_F(EventCatalogue, AWarehouseOfManyProductsOffersEachOnceInItsOrder) {
   }
   EXPECT_EQ(Group(catalogue, 2), planned);
   EXPECT_EQ(Group(catalogue, kLeftover), leftovers);
+  Strings specials, wantSpecials;
+  for (int i = 0; i < catalogue.SpecialCount(); ++i) {
+    const ProductEntry& e = catalogue.SpecialEntries()[i];
+    specials.push_back(std::string(e.name) + " type " + std::to_string(e.type));
+  }
+  for (const auto& [at, type] : addOns) wantSpecials.push_back("Towar " + std::to_string(at) + " type " + std::to_string(type));
+  EXPECT_EQ(specials, wantSpecials);
+  const auto typeIn = [&](int group, int16_t productId) {
+    for (int i = 0; i < catalogue.GroupCount(group); ++i)
+      if (catalogue.GroupEntries(group)[i].productId == productId) return int(catalogue.GroupEntries(group)[i].type);
+    return -1;
+  };
+  EXPECT_EQ(typeIn(2, 128), 0) << "planned, filed as an article";
+  EXPECT_EQ(typeIn(kLeftover, 301), 0) << "outside the plan, filed as an article";
+  EXPECT_EQ(typeIn(kLeftover, 130), 1) << "an add-on only";
+  // The file's last records broken (the last stretch read only in part):
+  // the load fails with the register named, and offers none of it.
+  const std::string products = (folder_ / "MMMg0.MGR").string();
+  ASSERT_TRUE(BreakFileTail(products, static_cast<long>(std::filesystem::file_size(products) / 10)));
+  HostTestClearBoxes(0);
+  EXPECT_EQ(catalogue.LoadEventCatalogue(id, nullptr, nullptr), 1);
+  for (int g : {2, kLeftover}) EXPECT_EQ(catalogue.GroupCount(g), 0) << g;
+  ASSERT_EQ(HostTestBoxCount(0), 1);
+  EXPECT_NE(std::string(HostTestBoxText(0, 1)).find("Problemy z odczytem rejestru"), std::string::npos)
+      << HostTestBoxText(0, 1);
 }
 
 TEST_F(EventCatalogue, AnEventThatCannotBeLoadedLeavesNoHalfCatalogue) {
