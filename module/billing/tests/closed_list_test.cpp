@@ -569,7 +569,8 @@ TEST_F(ClosedList, AReopenedListShowsEveryChangeOfAnotherProcess) {
     const std::string script = "expect-value 0x4101 " + std::to_string(fresh.rows.size() - 1) + "\nchoose 0x4101 " +
                                std::to_string(row) + "\nclick 0x5001\n";
     ASSERT_EQ(HostTestSetDialogScript(script.c_str()), 0);
-    EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), fresh.rows[row].IdentDok);
+    const int32_t chosen = fresh.rows[row].IdentDok;  // the record is packed: no reference to its field
+    EXPECT_EQ(ShowClosedBillsList(-1, -1, "Rachunki zamknięte"_mz, 1), chosen);
     EXPECT_EQ(std::memcmp(CRachunki::ClosedCurrent(), &fresh.rows[row], sizeof(ClosedBillRecord)), 0) << ident;
     EXPECT_EQ(Failures(), "");
   };
