@@ -380,7 +380,7 @@ std::string KWHotelProductsText() {
     if (text.size() - start > 1023) text.resize(start + 1023);
   };
   for (int g = 0; g < kGroupSlots; ++g)
-    for (int i = 0; i < catalogue.GroupCount(g); ++i) add(catalogue.GroupEntries(g)[i]);
+    for (int i = 0; i < catalogue.GroupCount(g); ++i) add(catalogue.ListedEntry(g, i));
   for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
   return ToWindows1250(text);
 }
