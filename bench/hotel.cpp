@@ -49,12 +49,11 @@ void BM_KWHotelProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_KWHotelProducts)->Unit(benchmark::kMillisecond);
 
-// Above 3x still (about 3x to 4x): over half the profile is the
-// catalogue's own load of the 50,000 products (its benchmark is the
-// catalogue load's: the entries made and copied into group 0, 54 MB written
-// into arrays larger than the caches), the rest the walk over those entries
-// (group 0's copies and then every group's, each entry's fields read from
-// memory) and the lines' names and numbers.
+// About 2.5x: over half the profile is the catalogue's own load of the
+// 50,000 products (its benchmark is the catalogue load's), the rest the
+// walk over the entries (group 0's, found where their products are with
+// the lines of the entries ahead asked for, then every group's) and the
+// lines' names and numbers.
 // The floor: the product world's files read whole (what the catalogue's
 // load reads) and the same text written aside, synced and renamed.
 void BM_Floor_KWHotelProducts(benchmark::State& state) {

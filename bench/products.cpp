@@ -52,14 +52,15 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
-// Above 3x still (about 5x to 6x): the host reads the products' slots in
-// stretches and verifies each current copy's checksum (a wide carry-less
-// fold, under a tenth of the time), the catalogue sees the records in
-// place, many per call; each product is made into its entry at the end of
-// its group's array and copied into group 0: 54 MB of entries written per
-// load into arrays larger than the caches, which is where most of the rest
-// goes (the entries' making and the copy stall on their cache lines); the
-// floor reads the bytes into one buffer that stays in the cache.
+// About 2.5x to 3x: the host reads the products' slots in stretches and
+// verifies each current copy's checksum (a third of the time, the floor's
+// own read with the checksum), the catalogue sees the records in place,
+// many per call, and makes each product into its entry at the end of its
+// group's array once (25 MB, larger than the caches: the lines of each
+// group's next place are fetched ahead); group 0's copies are only listed
+// and made when the lists are first used. The rest is the options, sets
+// and barcodes read and sorted and the entries' fields; the floor reads
+// the bytes into one buffer that stays in the cache.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};

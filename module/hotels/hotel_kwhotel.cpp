@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -379,8 +380,27 @@ std::string KWHotelProductsText() {
     text += '\n';
     if (text.size() - start > 1023) text.resize(start + 1023);
   };
-  for (int g = 0; g < kGroupSlots; ++g)
-    for (int i = 0; i < catalogue.GroupCount(g); ++i) add(catalogue.GroupEntries(g)[i]);
+  // Group 0's entries lie in the other groups' arrays in the files' order:
+  // the lines of an entry some places on are asked for while this one is
+  // written (its name, unit and prices, and its key).
+  constexpr int kAhead = 8;
+  auto fetch = [](const ProductEntry& e) {
+    const char* at = reinterpret_cast<const char*>(&e);
+    for (size_t line : {size_t(0), size_t(64), size_t(128), size_t(192), offsetof(ProductEntry, productId)}) {
+#if defined(__x86_64__)
+      asm volatile("prefetcht0 %0" : : "m"(*(at + line)));
+#else
+      __builtin_prefetch(at + line);
+#endif
+    }
+  };
+  for (int g = 0; g < kGroupSlots; ++g) {
+    const int count = catalogue.GroupCount(g);
+    for (int i = 0; i < count; ++i) {
+      if (i + kAhead < count) fetch(catalogue.ListedEntry(g, i + kAhead));
+      add(catalogue.ListedEntry(g, i));
+    }
+  }
   for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
   return ToWindows1250(text);
 }

@@ -35,6 +35,21 @@ T At(const uint8_t* r, int offset) {
   return v;
 }
 
+// The lines of the place after a list's next entry, asked for writing: the
+// group's next product comes many records later, its stores then find
+// their lines at hand instead of each waiting for its own.
+void PrefetchNextPlace(GrowableArray<ProductEntry>& list) {
+  if (list.size() + 1 >= list.capacity()) return;
+  const char* next = reinterpret_cast<const char*>(list.NextPlace() + 1);
+  for (size_t at = 0; at < sizeof(ProductEntry) + 63; at += 64) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*(next + at)));
+#else
+    __builtin_prefetch(next + at, 1, 3);
+#endif
+  }
+}
+
 }  // namespace
 
 int GroupSlotOf(int group) { return ((group % kGroupCount) + kGroupCount) % kGroupCount; }
@@ -175,6 +190,25 @@ void CTowaryGastro::Empty() {
   specials_.entries.Clear();
   specials_.sortIndex.Clear();
   sets_.Clear();
+  zeroListed_.Clear();
+}
+
+void CTowaryGastro::CopyIntoGroupZero() {
+  // Group 0's own products move back to their places, the copies are made
+  // in theirs, from the last place to the first: a product not yet moved
+  // is always before the place being made.
+  GrowableArray<ProductEntry>& zero = groups_[0].entries;
+  const size_t own = zero.size(), total = zeroListed_.size();
+  for (size_t p = total; p-- > 0;) {
+    const CodeHit& at = zeroListed_[p];
+    if (at.list == 0) {
+      if (static_cast<size_t>(at.index) != p) std::memcpy(&zero[p], &zero[static_cast<size_t>(at.index)], sizeof zero[p]);
+    } else {
+      std::memcpy(&zero[p], &groups_[at.list].entries[static_cast<size_t>(at.index)], sizeof zero[p]);
+    }
+  }
+  for (size_t n = own; n < total; ++n) zero.Count();
+  zeroListed_.Clear();
 }
 
 void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap) {
@@ -302,6 +336,20 @@ int CTowaryGastro::LoadCatalogue(int mode) {
   namespace hp = host_product;
   int result = 0;
   const NameCase recase(settings_.letterCase);
+  // Without an active happy hour no product's prices change.
+  const bool happyOn = happyMode && happy->Active() != 0;
+  // Group 0's copies of the other groups' products are listed here and
+  // made when the lists are first used (MakeGroupZeroCopies), so a load
+  // writes each product once; group 0's array gets their room now, grown
+  // as the copies would grow it.
+  const bool listZero = mode != 1 && mode != 2 && !settings_.NoGroupZeroCopies();
+  GrowableArray<ProductEntry>& zero = groups_[0].entries;
+  auto zeroRoom = [&] {
+    return zeroListed_.size() < zero.capacity() || zero.Reserve(zero.capacity() + kEntryGrowth);
+  };
+  auto listInZero = [&](int list, const EntryList& in) {
+    zeroListed_.Append({list, in.count() - 1}, kEntryGrowth);
+  };
   for (int w = 0; w < kWarehouseCount && result == 0; ++w) {
     if (warehouseMask_[w] != '1') continue;
     char file[300] = {};
@@ -313,6 +361,16 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       result = -1;
       break;
     }
+    // The kitchen printers forced on each group slot of the warehouse, as
+    // AddForcedPrinters adds them.
+    uint16_t forced[kGroupSlots] = {};
+    if (mode != 1)
+      for (int n = 0; n < kPrinterCount; ++n) {
+        const LocalPrinterRecord& p = printers[n];
+        if (!(p.roles & kPrinterActive) || !(p.forcedRange & 1) || !p.warehouseFlags[w]) continue;
+        for (int g = 0; g < kGroupSlots; ++g)
+          if (p.groupFlags[g]) forced[g] = static_cast<uint16_t>(forced[g] | (1 << n));
+      }
     // Each product, seen in place in the scan's read-ahead: made into its
     // entry at the end of its group's array; false ends the load (memory).
     auto take = [&](const uint8_t* r) {
@@ -326,24 +384,29 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       }
       EntryList& list = groups_[g];
       // Room first: the appends below cannot fail then.
-      if (!list.entries.MakeRoom(kEntryGrowth) || !specials_.entries.MakeRoom(kEntryGrowth) ||
-          !sets_.MakeRoom(kSetGrowth))
+      if (!(listZero && g == 0 ? zeroRoom() : list.entries.MakeRoom(kEntryGrowth)) ||
+          !specials_.entries.MakeRoom(kEntryGrowth) || !sets_.MakeRoom(kSetGrowth) ||
+          (listZero && !zeroListed_.MakeRoom(kEntryGrowth)))
         return false;
       // Made in place, counted in the group only where it belongs there.
       ProductEntry* e = list.entries.NextPlace();
+      PrefetchNextPlace(list.entries);
       FillProductEntry(e, static_cast<short>(w), r);
       recase(e->name);
       if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
       const uint32_t flagWord = At<uint32_t>(r, hp::kFlagWord);
       if (flagWord & (hp::kFrozen1 | hp::kFrozen2)) e->flags |= kDiscountsLocked;
-      if (happyMode && happy->ApplyToProduct(e, mode == 2)) {
+      if (happyOn && happy->ApplyToProduct(e, mode == 2)) {
         e->flags |= kDiscountsLocked;
         e->promotionMarks |= 1;
       }
       if (mode == 1) {
         e->flags |= kLoadedForDialog;
       } else {
-        AddForcedPrinters(e, printers, w, g);
+        if (forced[g]) {
+          e->printers = static_cast<uint16_t>(e->printers | forced[g]);
+          e->flags |= kHasPrinters;
+        }
         if (e->availability == 1 || (flagWord & hp::kNotForSale)) return true;
       }
       if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
@@ -358,11 +421,15 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         if (e->type == 3) {
           e->type = 0;
           list.entries.Count();
+          if (listZero && g == 0) listInZero(0, list);
         }
         return true;
       }
       list.entries.Count();
-      return settings_.NoGroupZeroCopies() || mode == 2 || g == 0 || groups_[0].entries.Append(*e, kEntryGrowth);
+      if (!listZero) return settings_.NoGroupZeroCopies() || mode == 2 || g == 0 || zero.Append(*e, kEntryGrowth);
+      if (g != 0 && !zeroRoom()) return false;
+      listInZero(g, list);
+      return true;
     };
     constexpr int32_t kViewed = 128;
     const void* seen[kViewed];
@@ -392,7 +459,7 @@ int CTowaryGastro::LoadCatalogue(int mode) {
 
   if (mode == 0 || mode == 3) {
     int counts[kGroupCount];
-    for (int g = 0; g < kGroupCount; ++g) counts[g] = groups_[g].count();
+    for (int g = 0; g < kGroupCount; ++g) counts[g] = GroupCount(g);
     groups.Reload(counts, 0);
   }
   needsLoading_ = 0;
@@ -456,6 +523,7 @@ int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int
 
 int CTowaryGastro::CompareGroupEntries(const int* a, const int* b) {
   if (currentGroup_ < 0 || currentGroup_ >= kGroupSlots) return 0;
+  MakeGroupZeroCopies();
   return CompareEntries(settings_.productOrder, groups_[currentGroup_].entries.data(), *a, *b);
 }
 
@@ -492,6 +560,7 @@ bool MakeIndex(EntryList& l) {
 void CTowaryGastro::SortGroupEntries(int group) {
   MESORA_TRACE(-2174);
   if (group < 0 || group >= kGroupSlots) return;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (!MakeIndex(l)) return;
   currentGroup_ = group;
@@ -508,6 +577,7 @@ void CTowaryGastro::SortSpecialEntries() {
 int CTowaryGastro::GroupSortedIndex(int index, int group) {
   MESORA_TRACE(-2176);
   if (group < 0 || group >= kGroupSlots) return 0;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.sortIndex.empty()) SortGroupEntries(group);
   if (index < 0 || index >= static_cast<int>(l.sortIndex.size())) return 0;
@@ -517,6 +587,7 @@ int CTowaryGastro::GroupSortedIndex(int index, int group) {
 ProductEntry* CTowaryGastro::EntryOfGroup(int index, int group) {
   MESORA_TRACE(-2177);
   if (group < 0 || group >= kGroupSlots) return nullptr;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.entries.empty() || index < 0) return nullptr;
   if (index >= l.count()) index = l.count() - 1;
@@ -527,6 +598,7 @@ void CTowaryGastro::GroupEntriesInOrder(int group, std::vector<const ProductEntr
   MESORA_TRACE(-2186);
   out->clear();
   if (group < 0 || group >= kGroupSlots) return;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.entries.empty()) return;
   GroupSortedIndex(0, group);  // sorts the group first, as EntryOfGroup does
@@ -538,6 +610,7 @@ void CTowaryGastro::GroupEntriesInOrder(int group, std::vector<const ProductEntr
 int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2178);
   if (group < 0 || group >= kGroupSlots) return -1;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   for (int i = 0; i < l.count(); ++i) {
     const ProductEntry& e = l.entries[GroupSortedIndex(i, group)];
@@ -563,6 +636,7 @@ uint64_t CodeKey(const std::string& folded) { return CodeHash(folded); }
 
 void CTowaryGastro::IndexEntries(bool byPlu) {
   MESORA_TRACE(-2190);
+  MakeGroupZeroCopies();
   std::vector<std::pair<uint64_t, CodeHit>> codes, keys;
   auto add = [&](int list, const EntryList& l) {
     for (int i = 0; i < l.count(); ++i) {
@@ -641,6 +715,7 @@ ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code, uint64_t h
 
 ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   MESORA_TRACE(-2180);
+  MakeGroupZeroCopies();
   foundByBarcode_ = 0;
   if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
@@ -690,6 +765,7 @@ void CTowaryGastro::UpdateSetPrices(ProductEntry* set) {
 int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) {
   MESORA_TRACE(-2182);
   if (!entry || group < 0 || group >= kGroupSlots) return -1;
+  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (!MakeIndex(l) || !l.sortIndex.Reserve(l.entries.size() + 1) || !l.entries.Append(*entry, 10)) return -1;
   CodesChanged();
@@ -706,6 +782,7 @@ int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) 
 int CTowaryGastro::RemoveFromGroup(int index, int group) {
   MESORA_TRACE(-2183);
   if (group < 0 || group >= kGroupSlots) return 0;
+  MakeGroupZeroCopies();
   const int p = GroupSortedIndex(index, group);
   EntryList& l = groups_[group];
   if (p < l.count()) {

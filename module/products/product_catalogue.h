@@ -149,9 +149,20 @@ class CTowaryGastro : public CSpisMag {
   void UpdateSetPrices(ProductEntry* set);
 
   // What the catalogue holds.
-  int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0; }
+  int GroupCount(int group) const {
+    if (group == 0 && !zeroListed_.empty()) return static_cast<int>(zeroListed_.size());
+    return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0;
+  }
   ProductEntry* GroupEntries(int group) {
-    return group >= 0 && group < kGroupSlots ? groups_[group].entries.data() : nullptr;
+    if (group < 0 || group >= kGroupSlots) return nullptr;
+    MakeGroupZeroCopies();
+    return groups_[group].entries.data();
+  }
+  // The entry at position i of the group's array (i < GroupCount), read
+  // only: group 0's copies are not made for it.
+  const ProductEntry& ListedEntry(int group, int i) const {
+    if (group == 0 && !zeroListed_.empty()) return EntryAt(zeroListed_[static_cast<size_t>(i)]);
+    return groups_[group].entries[static_cast<size_t>(i)];
   }
   int SpecialCount() const { return specials_.count(); }
   ProductEntry* SpecialEntries() { return specials_.entries.data(); }
@@ -194,6 +205,16 @@ class CTowaryGastro : public CSpisMag {
   ProductEntry* EntryAt(const CodeHit& hit) {
     return hit.list < 0 ? &specials_.entries[hit.index] : &groups_[hit.list].entries[hit.index];
   }
+  const ProductEntry& EntryAt(const CodeHit& hit) const {
+    return hit.list < 0 ? specials_.entries[hit.index] : groups_[hit.list].entries[hit.index];
+  }
+  // Group 0's copies of the other groups' products, made where the
+  // products are: before anything is handed out of the lists (after which
+  // a copy and its product may differ).
+  void MakeGroupZeroCopies() {
+    if (!zeroListed_.empty()) CopyIntoGroupZero();
+  }
+  void CopyIntoGroupZero();
   bool IsKey(const ProductEntry* e, short productId, short warehouse) const {
     return e->productId == productId && e->warehouse == warehouse;
   }
@@ -222,6 +243,11 @@ class CTowaryGastro : public CSpisMag {
   int foundByBarcode_ = 0;
   EntryList groups_[kGroupSlots];
   EntryList specials_;
+  // After a load, until group 0's copies are made: group 0's entries in
+  // order, each where it is (its own products at the front of group 0's
+  // array, the copies in their groups); empty once made. Group 0's array
+  // has room for all of them.
+  GrowableArray<CodeHit> zeroListed_;
   GrowableArray<ProductSetRecord> sets_;
   std::unique_ptr<CPromocjeWPamieci> promotions_;
   const short* filterWarehouses_ = nullptr;

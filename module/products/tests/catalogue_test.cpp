@@ -136,6 +136,82 @@ TEST_F(ProductsTest, GroupZeroCopiesCanBeSwitchedOff) {
   EXPECT_EQ(cat.GroupCount(0), 0);
 }
 
+// Group 0 holds its own products and a copy of every other group's, in
+// the order the files give them; a copy and its product are edited apart,
+// and every load makes the copies afresh, however the lists were used.
+TEST_F(ProductsTest, GroupZeroCopiesAreEntriesOfTheirOwn) {
+  demo::ProductWorld w;
+  w.AddWarehouse(0, "Kuchnia");
+  w.AddWarehouse(1, "Bar");
+  w.AddProduct(P(0, 1, 1, "rosół"));
+  w.AddProduct(P(0, 2, 0, "chleb"));
+  w.AddProduct(P(0, 3, 2, "frytki"));
+  w.AddProduct(P(0, 4, 450, "masło"));  // filed under 0
+  w.AddProduct(P(1, 1, 1, "cola"));
+  ASSERT_TRUE(w.Write());
+  CTowaryGastro cat{CatalogueSettings{}};
+  const std::vector<std::pair<int, int>> order = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}};
+  // Group 0 as it is now, checked against the products' own entries
+  // where the product is a copy (byte for byte when `same`).
+  auto groupZero = [&](const char* when, bool same) {
+    ASSERT_EQ(cat.GroupCount(0), 5) << when;
+    std::vector<std::pair<int, int>> keys;
+    for (int i = 0; i < cat.GroupCount(0); ++i) {
+      const ProductEntry& e = cat.GroupEntries(0)[i];
+      keys.push_back({e.warehouse, e.productId});
+      const int slot = GroupSlotOf(e.group);
+      if (slot == 0 || !same) continue;
+      const ProductEntry* own = cat.FindInGroup(slot, e.productId, e.warehouse);
+      ASSERT_NE(own, nullptr) << when;
+      EXPECT_EQ(std::memcmp(own, &e, sizeof e), 0) << when << ": product " << e.productId;
+    }
+    EXPECT_EQ(keys, order) << when;
+  };
+
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  EXPECT_EQ(cat.GroupCount(0), 5) << "counted before the list is used";
+  EXPECT_EQ(cat.ProductTotal(), 5);
+  std::vector<std::string> listed;
+  for (int i = 0; i < cat.GroupCount(0); ++i) listed.push_back(cat.ListedEntry(0, i).name);
+  groupZero("loaded", true);
+  for (int i = 0; i < cat.GroupCount(0); ++i)
+    EXPECT_STREQ(cat.GroupEntries(0)[i].name, listed[static_cast<size_t>(i)].c_str());
+  EXPECT_EQ(cat.ProductTotal(), 5);
+
+  // An edit of the product first, its copy then: each keeps its own.
+  cat.SetNeedsLoading();
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  cat.FindInGroup(1, 1, 0)->stock = 77;
+  EXPECT_EQ(cat.FindInGroup(0, 1, 0)->stock, 0) << "the copy is the product as loaded";
+  cat.FindInGroup(0, 3, 0)->stock = 55;
+  EXPECT_EQ(cat.FindInGroup(2, 3, 0)->stock, 0) << "the product is not its copy";
+
+  // Loads one after another, used or not, give the same group 0.
+  for (int again = 0; again < 2; ++again) {
+    cat.SetNeedsLoading();
+    ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  }
+  groupZero("loaded again", true);
+  cat.FindInGroup(2, 3, 0)->stock = 9;
+  cat.SetNeedsLoading();
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  groupZero("loaded after an edit", true);
+  EXPECT_EQ(cat.FindInGroup(0, 3, 0)->stock, 0);
+
+  // An addition to group 0 and a removal from a group before the copies
+  // are first used.
+  cat.SetNeedsLoading();
+  ASSERT_EQ(cat.LoadCatalogue(0), 0);
+  ProductEntry extra = *cat.FindInGroup(1, 1, 1);
+  extra.productId = 9;
+  ASSERT_GE(cat.AddToGroup(&extra, 0, 1), 0);
+  ASSERT_EQ(cat.GroupCount(0), 6);
+  EXPECT_EQ(+cat.GroupEntries(0)[5].productId, 9);
+  cat.RemoveFromGroup(0, 2);
+  EXPECT_EQ(cat.FindInGroup(2, 3, 0), nullptr);
+  EXPECT_NE(cat.FindInGroup(0, 3, 0), nullptr) << "its copy stays";
+}
+
 TEST_F(ProductsTest, FiltersLeaveProductsOut) {
   demo::ProductWorld w = Menu();
   demo::Product meat = P(0, 9, 1, "mięso");
