@@ -58,15 +58,17 @@ void MakeWorld() {
 // many per call, and makes each product into its entry at the end of its
 // group's array once (25 MB, larger than the caches: the lines of each
 // group's next place are fetched ahead); group 0's copies are only listed
-// and made when the lists are first used. The rest is the options, sets
-// and barcodes read and sorted and the entries' fields; the floor reads
-// the bytes into one buffer that stays in the cache.
+// and made when the lists are first used, which the order window does at
+// once, so the figure takes a group's first entry too. The rest is the
+// options, sets and barcodes read and sorted and the entries' fields; the
+// floor reads the bytes into one buffer that stays in the cache.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};
   for (auto _ : state) {
     cat.SetNeedsLoading();
     if (cat.LoadCatalogue(0) != 0) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(cat.EntryOfGroup(0, 1));
   }
   state.counters["products"] = cat.ProductTotal();
   state.counters["barcodes"] = cat.Barcodes().Count();
