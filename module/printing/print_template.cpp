@@ -699,6 +699,7 @@ struct TemplatePiece {
 struct ParsedTemplate {
   std::string source;
   std::vector<TemplatePiece> pieces;
+  size_t fields = 0;  // of the pieces
   uint64_t used = 0;
 };
 
@@ -706,6 +707,7 @@ void ParseTemplate(ParsedTemplate* t) {
   const std::string& source = t->source;
   std::vector<TemplatePiece>& pieces = t->pieces;
   pieces.clear();
+  t->fields = 0;
   std::string literal;
   auto flushLiteral = [&] {
     if (literal.empty()) return;
@@ -761,6 +763,7 @@ void ParseTemplate(ParsedTemplate* t) {
     piece.text = source.substr(open, std::min(close + 2 - open, kWorkSize - 1));
     piece.start = std::string("$[") + kFields[field].name;
     pieces.push_back(std::move(piece));
+    ++t->fields;
     at = close + 2;
   }
   flushLiteral();
@@ -795,6 +798,27 @@ class ExpandedText {
   size_t used_ = 0, capacity_ = 0;
 };
 
+// The fields of one expansion as the host fills them in one call: each a
+// work buffer holding its "$[...]$" and a work buffer for its value text.
+struct FieldRoom {
+  std::vector<char> room;  // two work buffers a field
+  std::vector<char*> buffers;
+  std::vector<const char*> values, starts;
+  std::vector<int> results, lengths;
+  // Room for the fields of a template (what earlier ones held is let go).
+  void Hold(size_t fields) {
+    if (buffers.size() >= fields) return;
+    room.resize(2 * kWorkSize * fields);
+    buffers.resize(fields);
+    values.resize(fields);
+    starts.resize(fields);
+    results.resize(fields);
+    lengths.resize(fields);
+  }
+  char* Buffer(size_t k) { return room.data() + 2 * kWorkSize * k; }
+  char* Value(size_t k) { return Buffer(k) + kWorkSize; }
+};
+
 // What a thread keeps between expansions: the last few templates parsed (a
 // print goes through its header, line and footer templates over and over),
 // the text of the last expansion as room for the next, the print's rates.
@@ -804,6 +828,7 @@ struct ExpansionState {
   uint64_t uses = 0;
   ExpandedText out;
   PrintRates rates;
+  FieldRoom fields;
 };
 
 // The pieces of a template text.
@@ -847,10 +872,30 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
 
   const ParsedTemplate& parsed =
       TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  // The fields first, all in one host call, each in its own work buffer
+  // with its value beside it.
+  FieldRoom& room = state.fields;
+  room.Hold(parsed.fields);
+  size_t fields = 0;
+  for (const TemplatePiece& piece : parsed.pieces) {
+    if (piece.kind != TemplatePiece::kField) continue;
+    char* buffer = room.Buffer(fields);
+    std::memcpy(buffer, piece.text.c_str(), piece.text.size() + 1);
+    room.buffers[fields] = buffer;
+    room.values[fields] = FieldValue(piece.field, w, room.Value(fields));
+    room.starts[fields] = piece.start.c_str();
+    ++fields;
+  }
+  if (fields &&
+      HostFillTemplateFields(static_cast<int>(fields), room.buffers.data(), room.values.data(), room.starts.data(),
+                             "]$", static_cast<int>(kWorkSize), room.results.data(),
+                             room.lengths.data()) != static_cast<int>(fields))
+    return -1;
   // The expansion goes into the thread's text, kept between expansions.
   ExpandedText& out = state.out;
   out.clear();
   std::string aside;  // the rarer pieces: converted letters, an include
+  size_t field = 0;
   for (const TemplatePiece& piece : parsed.pieces) {
     switch (piece.kind) {
       case TemplatePiece::kLiteral:
@@ -863,15 +908,11 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
         out.Append(aside);
         break;
       case TemplatePiece::kField: {
-        // Filled at the text's end, then in the printer's letters.
-        char* at = out.Room(kWorkSize);
-        std::memcpy(at, piece.text.c_str(), piece.text.size() + 1);
-        char value[kWorkSize];
-        HostFillTemplateField(at, FieldValue(piece.field, w, value), piece.start.c_str(), "]$",
-                              static_cast<int>(kWorkSize));
-        const std::string_view filled(at, strnlen(at, kWorkSize));
+        // As filled, in the printer's letters.
+        const std::string_view filled(room.buffers[field], static_cast<size_t>(room.lengths[field]));
+        ++field;
         if (!HasModuleLetters(filled)) {
-          out.Took(filled.size());
+          out.Append(filled.data(), filled.size());
           break;
         }
         aside.clear();
