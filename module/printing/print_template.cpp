@@ -467,18 +467,29 @@ const PrintFieldName* PrintFieldNames(int* count) {
 namespace {
 
 // Whether the text holds a letter of the module's code page (a byte from
-// 0x80), eight bytes at a time.
+// 0x80), eight bytes at a time (the last eight, or four, overlapping the
+// ones before).
 bool HasModuleLetters(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
   uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    any |= word;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      any |= word;
+    }
+    uint64_t last;
+    std::memcpy(&last, p + n - 8, 8);
+    any |= last;
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    any = first | last;
+  } else {
+    for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   }
-  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   return (any & 0x8080808080808080ull) != 0;
 }
 
