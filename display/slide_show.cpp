@@ -118,13 +118,35 @@ int SlideLinesParser::Parse(platform::IniSections::Lines& lines) {
   return 0;
 }
 
-// "Slajd%d" of a number into out (room for 24): its length.
-size_t SlideSectionName(int number, char* out) {
-  std::memcpy(out, "Slajd", 5);
-  char* end = std::to_chars(out + 5, out + 23, number).ptr;
-  *end = 0;
-  return static_cast<size_t>(end - out);
-}
+// "Slajd%d" of the slide numbers tried in turn: the next number's digits
+// made from the last one's where it is one more.
+class SlideSectionName {
+ public:
+  std::string_view Of(int number) {
+    if (number == number_ + 1 && number_ > 0) {
+      size_t i = length_;
+      while (i > 5 && name_[i - 1] == '9') name_[--i] = '0';
+      if (i > 5) {
+        ++name_[i - 1];
+      } else {  // all nines: one digit more
+        name_[5] = '1';
+        name_[length_++] = '0';
+        name_[length_] = 0;
+      }
+    } else {
+      length_ = static_cast<size_t>(std::to_chars(name_ + 5, name_ + sizeof name_ - 1, number).ptr - name_);
+      name_[length_] = 0;
+    }
+    number_ = number;
+    return std::string_view(name_, length_);
+  }
+  std::string Text() const { return std::string(name_, length_); }
+
+ private:
+  char name_[24] = "Slajd";
+  size_t length_ = 0;
+  int number_ = 0;
+};
 
 }  // namespace
 
@@ -266,16 +288,16 @@ int SlideShow::LoadSlideShow() {
   // 3. The slides, each parsed from the file's text as far as its first
   // faulty line.
   std::string resolvedPicture;
-  char section[24] = "";
+  SlideSectionName section;
   SlideLinesParser parser(&working_, file && file->HoldsZeroBytes());
   for (int tries = 0;; ) {
     if (tries > 0 && skipFaulty_ == 0) break;
     if (tries >= general_.slideCount) break;
     index_ = index_ + 1 >= general_.slideCount ? 0 : index_ + 1;
-    const size_t nameLength = SlideSectionName(index_ + 1, section);
+    const std::string_view name = section.Of(index_ + 1);
     ++tries;
     resolvedPicture.clear();
-    auto lines = file ? file->LinesOf(std::string_view(section, nameLength), kSlideSectionBytes) : std::nullopt;
+    auto lines = file ? file->LinesOf(name, kSlideSectionBytes) : std::nullopt;
     if (!lines || parser.Parse(*lines) != 0) continue;
     ApplySlideDefaults(&working_, &general_);
     ApplySlideDefaults(&working_, nullptr);
@@ -292,7 +314,7 @@ int SlideShow::LoadSlideShow() {
     return 1;
   }
   // 4. The faulty-slide notice.
-  return FaultyNotice(section, resolvedPicture);
+  return FaultyNotice(section.Text(), resolvedPicture);
 }
 
 void SlideShow::Stop() {

@@ -84,7 +84,7 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 // Where the line that starts at p (n bytes on) ends: its first "\n" or
 // "\r", else n.
-size_t LineEnd(const char* p, size_t n) {
+inline __attribute__((always_inline)) size_t LineEnd(const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
@@ -181,9 +181,10 @@ IniSections IniSections::Of(std::string text) {
     while (nameAt < nameEnd && Blank(t[nameAt])) ++nameAt;
     while (nameEnd > nameAt && Blank(t[nameEnd - 1])) --nameEnd;
     // A header ends the open section where its line begins; its own
-    // section's lines begin where its line ends.
+    // section's lines begin after its line's end.
     if (open != SIZE_MAX) s.headers_[open].to = lineStart;
-    s.Add(nameAt, nameEnd - nameAt, lineEnd, &open);
+    const size_t next = lineEnd == n ? n : lineEnd + (t[lineEnd] == '\r' && lineEnd + 1 < n && t[lineEnd + 1] == '\n' ? 2 : 1);
+    s.Add(nameAt, nameEnd - nameAt, next, &open);
   }
   return s;
 }
@@ -216,7 +217,7 @@ std::optional<IniSections::Lines> IniSections::LinesOf(std::string_view section,
 }
 
 IniSections::Lines IniSections::LinesAt(const Header& h, size_t maxBytes) const {
-  // The stretch starts at its header's line end (the header itself is not
+  // The stretch starts after its header's line (the header itself is not
   // in it) and ends where the next header's line begins.
   Lines lines;
   lines.rest_ = std::string_view(text_).substr(h.from, h.to - h.from);

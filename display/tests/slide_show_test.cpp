@@ -140,6 +140,28 @@ TEST_F(SlideShowTest, SlidesBeginningLikeAFaultyOneAreReadAsWritten) {
   }
 }
 
+// Slide numbers of one digit more than the one before, and the last slide
+// after the first: each section is found by its number.
+TEST_F(SlideShowTest, SlidesAcrossTheirNumbersDigits) {
+  const int present[] = {9, 10, 99, 100, 999, 1000};
+  std::string text = "[Ogolne]\nIlosc slajdow=1000\n";
+  for (int n : present) text += "[Slajd" + std::to_string(n) + "]\nTlo=\"0,0," + std::to_string(n % 256) + "\"\n";
+  Write(text);
+  SlideShow s = Show();
+  std::vector<int> shown;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(s.LoadSlideShow(), 1);
+    shown.push_back(s.slideIndex() + 1);
+    EXPECT_EQ(Background(s), RGB(0, 0, shown.back() % 256));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{9, 10, 99, 100, 999, 1000, 9}));
+  // None present: the notice names the last slide tried.
+  Write("[Ogolne]\nIlosc slajdow=1000\n");
+  SlideShow t = Show();
+  EXPECT_EQ(t.LoadSlideShow(), 1);
+  EXPECT_EQ(std::string(t.displayed().text).rfind("Slajd1000 NIE DZIAŁA!", 0), 0u);
+}
+
 TEST_F(SlideShowTest, FolderPicturesShuffleWithinTheSlide) {
   Picture("obrazy/a.png", 0xFF0000FF);
   Picture("obrazy/b.png", 0x00FF00FF);
