@@ -117,7 +117,7 @@ const IniSections::Header* IniSections::Find(std::string_view name, uint32_t has
   }
 }
 
-void IniSections::Add(size_t nameAt, size_t nameLength, size_t from, size_t* open) {
+inline __attribute__((always_inline)) void IniSections::Add(size_t nameAt, size_t nameLength, size_t from, size_t* open) {
   const std::string_view name = std::string_view(text_).substr(nameAt, nameLength);
   const uint32_t hash = FoldedHash(name);
   if ((headers_.size() + 1) * 2 > table_.size()) {
@@ -175,9 +175,10 @@ IniSections IniSections::Of(std::string text) {
     }
     const size_t lineEnd = at + 1 + LineEnd(t + at + 1, n - at - 1);
     pos = lineEnd;
-    const void* close = std::memchr(t + at + 1, ']', lineEnd - at - 1);
-    if (!close) continue;
-    size_t nameAt = at + 1, nameEnd = static_cast<size_t>(static_cast<const char*>(close) - t);
+    size_t close = at + 1;
+    while (close < lineEnd && t[close] != ']') ++close;
+    if (close == lineEnd) continue;
+    size_t nameAt = at + 1, nameEnd = close;
     while (nameAt < nameEnd && Blank(t[nameAt])) ++nameAt;
     while (nameEnd > nameAt && Blank(t[nameEnd - 1])) --nameEnd;
     // A header ends the open section where its line begins; its own
