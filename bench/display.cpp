@@ -103,10 +103,10 @@ void BM_ThousandFaultySlides(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThousandFaultySlides)->Unit(benchmark::kMillisecond);
-// Above 3x still (about 28x): the file is read once and each section found
-// through one pass over its text; the rest is the parse of each of the
-// 1,000 slides tried (its lines split and its values read), which the
-// floor's bare read does not do.
+// The file is read once as the floor reads it; one pass over its text finds
+// the sections, each slide's lines are read in place as far as its fault,
+// and a slide beginning with the lines of the faulty one before it is not
+// parsed again.
 
 void BM_Floor_ThousandFaultySlides(benchmark::State& state) {
   const Files& f = TheFiles();

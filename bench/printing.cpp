@@ -57,15 +57,12 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_BillThroughTemplates);
 
-// Above 3x still (about 5-6x): the template is taken apart once per thread,
-// its literal text kept as bytes, the rates asked once per print and the
-// values made without allocating, but each field of each line is still a
-// host call filling it into its width (HostFillTemplateField, in place for
-// a field alone in its buffer: about 30% of the profile), its value's text
-// (about 12%), and the filled text read back right after the host wrote it
-// (about 10%); the floor only writes the finished bytes. Near the floor
-// needs the fields filled without the host, which is the host's operation
-// to do.
+// Above 3x still: the template is taken apart once per thread, its literal
+// text kept as bytes, the rates asked once per print, the values made
+// without allocating and a line's fields filled in one host call
+// (HostFillTemplateFields) that answers each filled length, but each field
+// is still the host's fill into its width, its value's text and the copy of
+// the filled text into the line; the floor only writes the finished bytes.
 void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);

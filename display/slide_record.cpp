@@ -111,7 +111,7 @@ int NumberError(Number n) { return n == Number::Ok ? 0 : kSlideSyntax; }
 
 // A quoted value: from the opening quote to the next quote not escaped by
 // a backslash, or to the end of the line. The backslashes stay.
-bool ReadQuoted(Cursor& c, std::string* out) {
+bool ReadQuoted(Cursor& c, std::string_view* out) {
   c.SkipBlanks();
   if (c.Peek() != '"') return false;
   ++c.p;
@@ -120,8 +120,15 @@ bool ReadQuoted(Cursor& c, std::string* out) {
     if (*c.p == '\\' && c.p + 1 < c.end && c.p[1] != 0) ++c.p;
     ++c.p;
   }
-  out->assign(start, static_cast<size_t>(c.p - start));
+  *out = std::string_view(start, static_cast<size_t>(c.p - start));
   if (!c.AtEnd()) ++c.p;
+  return true;
+}
+
+bool ReadQuoted(Cursor& c, std::string* out) {
+  std::string_view value;
+  if (!ReadQuoted(c, &value)) return false;
+  out->assign(value);
   return true;
 }
 
@@ -130,9 +137,13 @@ int Finish(Cursor& c) {
   return c.AtEnd() || c.AtComment() ? 0 : kSlideTrailing;
 }
 
+// Keys are ASCII capitals; a byte is folded by ASCII alone.
 bool StartsWithNoCase(const char* p, const char* end, const char* key) {
-  for (; *key; ++key, ++p)
-    if (p >= end || std::toupper(static_cast<unsigned char>(*p)) != *key) return false;
+  for (; *key; ++key, ++p) {
+    if (p >= end) return false;
+    const char c = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    if (c != *key) return false;
+  }
   return true;
 }
 
@@ -295,19 +306,28 @@ int ParseSlideLine(SlideRecord* r, const char* line, size_t length) {
   Cursor c{line, line + length};
   c.SkipBlanks();
   if (c.AtEnd() || c.AtComment()) return 0;
-  static const char* const kKeys[] = {"TLO", "CZCIONKA", "UKLAD", "KOLOR", "NAPIS", "ILOSC SLAJDOW", "CZAS"};
+  // The keys in the order they are tried; no key starts another's first
+  // letter but CZCIONKA and CZAS, which part at the third.
+  static const std::string_view kKeys[] = {"TLO", "CZCIONKA", "UKLAD", "KOLOR", "NAPIS", "ILOSC SLAJDOW", "CZAS"};
+  const char first = *c.p >= 'a' && *c.p <= 'z' ? static_cast<char>(*c.p - 'a' + 'A') : *c.p;
   int key = -1;
-  for (int i = 0; i < 7 && key < 0; ++i)
-    if (StartsWithNoCase(c.p, c.end, kKeys[i])) key = i;
-  if (key < 0) return kSlideUnknownKey;
-  c.p += std::strlen(kKeys[key]);
+  switch (first) {
+    case 'T': key = 0; break;
+    case 'C': key = StartsWithNoCase(c.p, c.end, "CZCIONKA") ? 1 : 6; break;
+    case 'U': key = 2; break;
+    case 'K': key = 3; break;
+    case 'N': key = 4; break;
+    case 'I': key = 5; break;
+  }
+  if (key < 0 || !StartsWithNoCase(c.p, c.end, kKeys[key].data())) return kSlideUnknownKey;
+  c.p += kKeys[key].size();
   if (!c.Take('=')) return kSlideSyntax;
   int error = 0;
   switch (key) {
     case 0: {
-      std::string value;
+      std::string_view value;
       if (!ReadQuoted(c, &value) || value.size() >= sizeof r->background ||
-          value.find_first_of("\r\n") != std::string::npos)
+          value.find_first_of("\r\n") != std::string_view::npos)
         return kSlideSyntax;
       CopyCut(r->background, sizeof r->background, value);
       break;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,102 @@ bool ColourSource(const std::string& s, COLORREF* colour) {
 }
 
 std::string SectionText(const std::optional<std::string>& s) { return s.value_or(std::string()); }
+
+// Parses slides' lines into one record by ParseSlideSection's rules (each
+// line would end with a zero byte in the section text, so a zero byte
+// within a line ends a line as well). It keeps the lines of the last slide
+// that failed, up to its faulty line: a slide whose lines begin with the
+// same bytes fails alike and would leave the record as it already is, so
+// those lines are not parsed again.
+class SlideLinesParser {
+ public:
+  SlideLinesParser(SlideRecord* record, bool zeroBytes) : record_(record), zeroBytes_(zeroBytes) {}
+  // 0, or the code of the first faulty line.
+  int Parse(platform::IniSections::Lines& lines);
+
+ private:
+  int ParseLine(std::string_view line);
+  int Keep(std::string_view line);
+
+  SlideRecord* record_;
+  bool zeroBytes_;
+  std::vector<std::string_view> kept_;  // the failed slide's lines, up to its faulty one
+  int failed_ = 0;                      // its code; 0 when nothing is kept
+};
+
+int SlideLinesParser::ParseLine(std::string_view line) {
+  if (!zeroBytes_) return ParseSlideLine(record_, line.data(), line.size());
+  for (;;) {
+    const void* zero = std::memchr(line.data(), 0, line.size());
+    const size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - line.data()) : line.size();
+    if (int e = ParseSlideLine(record_, line.data(), n)) return e;
+    if (!zero) return 0;
+    line.remove_prefix(n + 1);
+  }
+}
+
+int SlideLinesParser::Keep(std::string_view line) {
+  kept_.push_back(line);
+  failed_ = ParseLine(line);
+  return failed_;
+}
+
+int SlideLinesParser::Parse(platform::IniSections::Lines& lines) {
+  std::string_view line;
+  bool pending = false;  // `line` read, not the same as the kept one
+  size_t same = 0;
+  if (failed_ != 0) {
+    while (same < kept_.size() && lines.Next(&line)) {
+      if (!platform::SameBytes(line, kept_[same])) {
+        pending = true;
+        break;
+      }
+      ++same;
+    }
+    if (same == kept_.size()) return failed_;
+  }
+  // Anew: the lines the same as kept ones (none of them faulty), then the
+  // rest.
+  ClearSlide(record_);
+  kept_.resize(same);
+  failed_ = 0;
+  for (std::string_view k : kept_) ParseLine(k);
+  if (pending && Keep(line)) return failed_;
+  while (lines.Next(&line))
+    if (Keep(line)) return failed_;
+  kept_.clear();
+  return 0;
+}
+
+// "Slajd%d" of the slide numbers tried in turn: the next number's digits
+// made from the last one's where it is one more.
+class SlideSectionName {
+ public:
+  std::string_view Of(int number) {
+    if (number == number_ + 1 && number_ > 0) {
+      size_t i = length_;
+      while (i > 5 && name_[i - 1] == '9') name_[--i] = '0';
+      if (i > 5) {
+        ++name_[i - 1];
+      } else {  // all nines: one digit more
+        name_[5] = '1';
+        name_[length_++] = '0';
+        name_[length_] = 0;
+      }
+    } else {
+      length_ = static_cast<size_t>(std::to_chars(name_ + 5, name_ + sizeof name_ - 1, number).ptr - name_);
+      name_[length_] = 0;
+    }
+    number_ = number;
+    return std::string_view(name_, length_);
+  }
+  std::string Text() const { return std::string(name_, length_); }
+
+ private:
+  char name_[24] = "Slajd";
+  size_t length_ = 0;
+  int number_ = 0;
+};
 
 }  // namespace
 
@@ -162,7 +259,7 @@ int SlideShow::LoadSlideShow() {
     }
   }
   // The file is read once for this step, however many slides are tried.
-  const auto file = platform::IniSections::Load(OpenablePath(slideFile_));
+  auto file = platform::IniSections::Load(OpenablePath(slideFile_));
   auto readSection = [&file](const std::string& name, size_t bytes) {
     return file ? file->Section(name, bytes) : std::nullopt;
   };
@@ -188,17 +285,20 @@ int SlideShow::LoadSlideShow() {
       overlay_->graphic.colour = working_.colour == kUnset ? Rgb(255, 255, 255) : working_.colour;
     }
   }
-  // 3. The slides.
-  std::string section, resolvedPicture;
+  // 3. The slides, each parsed from the file's text as far as its first
+  // faulty line.
+  std::string resolvedPicture;
+  SlideSectionName section;
+  SlideLinesParser parser(&working_, file && file->HoldsZeroBytes());
   for (int tries = 0;; ) {
     if (tries > 0 && skipFaulty_ == 0) break;
     if (tries >= general_.slideCount) break;
     index_ = index_ + 1 >= general_.slideCount ? 0 : index_ + 1;
-    section = "Slajd" + std::to_string(index_ + 1);
+    const std::string_view name = section.Of(index_ + 1);
     ++tries;
     resolvedPicture.clear();
-    const auto text = readSection(section, kSlideSectionBytes);
-    if (!text || ParseSlideSection(&working_, text->data(), text->size()) != 0) continue;
+    auto lines = file ? file->LinesOf(name, kSlideSectionBytes) : std::nullopt;
+    if (!lines || parser.Parse(*lines) != 0) continue;
     ApplySlideDefaults(&working_, &general_);
     ApplySlideDefaults(&working_, nullptr);
     std::string source(working_.background, strnlen(working_.background, sizeof working_.background));
@@ -214,7 +314,7 @@ int SlideShow::LoadSlideShow() {
     return 1;
   }
   // 4. The faulty-slide notice.
-  return FaultyNotice(section, resolvedPicture);
+  return FaultyNotice(section.Text(), resolvedPicture);
 }
 
 void SlideShow::Stop() {

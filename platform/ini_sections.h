@@ -6,16 +6,39 @@
 // write leaves the old file as it was. Section and key names compare
 // without regard to ASCII case; texts are bytes (no conversion).
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "platform/ini_document.h"
 
 namespace platform {
+
+// Whether two texts hold the same bytes; short ones (the lines and names of
+// INI files) are compared in place.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t x0, y0, x1, y1;
+    std::memcpy(&x0, p, 8), std::memcpy(&y0, q, 8);
+    std::memcpy(&x1, p + n - 8, 8), std::memcpy(&y1, q + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t x0, y0, x1, y1;
+    std::memcpy(&x0, p, 4), std::memcpy(&y0, q, 4);
+    std::memcpy(&x1, p + n - 4, 4), std::memcpy(&y1, q + n - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  return std::memcmp(p, q, n) == 0;
+}
 
 // A file's sections read once, for many section reads of one moment: the
 // text is kept whole with where the first section of each name begins and
@@ -28,12 +51,44 @@ class IniSections {
   static IniSections Of(std::string text);
   // As ReadIniSection below.
   std::optional<std::string> Section(const std::string& section, size_t maxBytes) const;
+  // The same lines one by one, without their zero bytes.
+  class Lines {
+   public:
+    // The next line; false after the last.
+    bool Next(std::string_view* line);
+
+   private:
+    friend class IniSections;
+    std::string_view rest_;
+    size_t room_ = 0;  // of the maxBytes, what the lines so far left
+  };
+  // Nothing when the section is missing. Sections read in the order of the
+  // file are found without a look-up: each read looks first at the section
+  // after the last one found (so a read changes this object).
+  std::optional<Lines> LinesOf(std::string_view section, size_t maxBytes);
+  // Whether the text holds a zero byte (which would end a line of the
+  // sections' text as well).
+  bool HoldsZeroBytes() const { return holdsZero_; }
 
  private:
+  // The first section of a name: where its name stands in the text and its
+  // lines' stretch.
+  struct Header {
+    size_t nameAt, nameLength, from, to;
+    uint32_t hash;
+  };
+  const Header* Find(std::string_view name, uint32_t hash) const;
+  Lines LinesAt(const Header& h, size_t maxBytes) const;
+  void Add(size_t nameAt, size_t nameLength, size_t from, size_t* open);
+
   std::string text_;
-  // The first section of each name (folded: ASCII letters in lower case):
-  // its lines' stretch of the text.
-  std::unordered_map<std::string, std::pair<size_t, size_t>> sections_;
+  std::vector<Header> headers_;
+  // Open addressing over headers_ by the name folded to lower-case ASCII:
+  // index + 1, 0 for a free slot; a power of two in size.
+  std::vector<uint32_t> table_;
+  int tableBits_ = 0;
+  size_t next_ = 0;  // the header after the last one LinesOf found
+  bool holdsZero_ = false;
 };
 
 // The section's lines without the header ("key=value" and other lines as

@@ -99,6 +99,69 @@ TEST_F(SlideShowTest, EveryFaultySlideGivesTheNotice) {
             "Slajd1 NIE DZIAŁA!\nŹRÓDŁO:\"" + file_ + "\"\n\n\nOBRAZEK:\"" + dir_.string() + "/brak.png\"");
 }
 
+// Slides that begin with the lines of a faulty one before them: each is
+// read as written, the shown slide and the notice's background (the last
+// faulty slide's own "Tlo") are those of its own lines.
+TEST_F(SlideShowTest, SlidesBeginningLikeAFaultyOneAreReadAsWritten) {
+  const std::string faulty = "Tlo=\"0,0,1\"\nKolor=1,2\n";
+  struct Case {
+    std::string slides;  // after the general section of 4 slides
+    int shown;           // the slide shown, 0 for the notice
+    std::string background;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      // The same first line, another second: good.
+      {"[Slajd1]\n" + faulty + "[Slajd2]\nTlo=\"0,0,1\"\nKolor=1,2,3\n", 2, "0,0,1", Rgb(1, 2, 3)},
+      // Fewer lines, all the same: good.
+      {"[Slajd1]\n" + faulty + "[Slajd2]\nTlo=\"0,0,1\"\n", 2, "0,0,1", Rgb(240, 255, 80)},
+      // The same lines and more: faulty as well; a missing slide between;
+      // the last differs in its first line, which the notice keeps.
+      {"[Slajd1]\n" + faulty + "[Slajd2]\n" + faulty + "Czas=3\n[Slajd4]\nTlo=\"0,0,2\"\nKolor=1,2\n", 0, "0,0,2",
+       Rgb(255, 255, 255)},
+      {"[Slajd1]\n" + faulty + "[Slajd4]\nTlo=\"0,0,1\"\n  Kolor=1,2\t\n", 0, "0,0,1", Rgb(255, 255, 255)},
+      // Another fault in the same place, in another case, then good.
+      {"[Slajd1]\n" + faulty + "[Slajd2]\nTlo=\"0,0,1\"\nkolor=1,2\n[Slajd3]\nTlo=\"0,0,1\"\nKOLOR=4,5,6\n", 3,
+       "0,0,1", Rgb(4, 5, 6)},
+      // A good slide after the same faulty lines without their fault.
+      {"[Slajd1]\n" + faulty + "[Slajd2]\n" + faulty + "[Slajd3]\nKolor=7,8,9\nTlo=\"0,0,1\"\n", 3, "0,0,1",
+       Rgb(7, 8, 9)},
+  };
+  for (const Case& c : cases) {
+    Write("[Ogolne]\nIlosc slajdow=4\n" + c.slides);
+    SlideShow s = Show();
+    EXPECT_EQ(s.LoadSlideShow(), 1);
+    if (c.shown == 0)
+      EXPECT_EQ(std::string(s.displayed().text).rfind("Slajd4 NIE DZIAŁA!", 0), 0u) << c.slides;
+    else
+      EXPECT_EQ(s.slideIndex() + 1, c.shown) << c.slides;
+    EXPECT_EQ(std::string(s.displayed().background), c.background) << c.slides;
+    EXPECT_EQ(int32_t(s.displayed().colour), c.colour) << c.slides;
+  }
+}
+
+// Slide numbers of one digit more than the one before, and the last slide
+// after the first: each section is found by its number.
+TEST_F(SlideShowTest, SlidesAcrossTheirNumbersDigits) {
+  const int present[] = {9, 10, 99, 100, 999, 1000};
+  std::string text = "[Ogolne]\nIlosc slajdow=1000\n";
+  for (int n : present) text += "[Slajd" + std::to_string(n) + "]\nTlo=\"0,0," + std::to_string(n % 256) + "\"\n";
+  Write(text);
+  SlideShow s = Show();
+  std::vector<int> shown;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(s.LoadSlideShow(), 1);
+    shown.push_back(s.slideIndex() + 1);
+    EXPECT_EQ(Background(s), RGB(0, 0, shown.back() % 256));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{9, 10, 99, 100, 999, 1000, 9}));
+  // None present: the notice names the last slide tried.
+  Write("[Ogolne]\nIlosc slajdow=1000\n");
+  SlideShow t = Show();
+  EXPECT_EQ(t.LoadSlideShow(), 1);
+  EXPECT_EQ(std::string(t.displayed().text).rfind("Slajd1000 NIE DZIAŁA!", 0), 0u);
+}
+
 TEST_F(SlideShowTest, FolderPicturesShuffleWithinTheSlide) {
   Picture("obrazy/a.png", 0xFF0000FF);
   Picture("obrazy/b.png", 0x00FF00FF);

@@ -467,18 +467,29 @@ const PrintFieldName* PrintFieldNames(int* count) {
 namespace {
 
 // Whether the text holds a letter of the module's code page (a byte from
-// 0x80), eight bytes at a time.
+// 0x80), eight bytes at a time (the last eight, or four, overlapping the
+// ones before).
 bool HasModuleLetters(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
   uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    any |= word;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      any |= word;
+    }
+    uint64_t last;
+    std::memcpy(&last, p + n - 8, 8);
+    any |= last;
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    any = first | last;
+  } else {
+    for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   }
-  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   return (any & 0x8080808080808080ull) != 0;
 }
 
@@ -699,6 +710,7 @@ struct TemplatePiece {
 struct ParsedTemplate {
   std::string source;
   std::vector<TemplatePiece> pieces;
+  size_t fields = 0;  // of the pieces
   uint64_t used = 0;
 };
 
@@ -706,6 +718,7 @@ void ParseTemplate(ParsedTemplate* t) {
   const std::string& source = t->source;
   std::vector<TemplatePiece>& pieces = t->pieces;
   pieces.clear();
+  t->fields = 0;
   std::string literal;
   auto flushLiteral = [&] {
     if (literal.empty()) return;
@@ -761,6 +774,7 @@ void ParseTemplate(ParsedTemplate* t) {
     piece.text = source.substr(open, std::min(close + 2 - open, kWorkSize - 1));
     piece.start = std::string("$[") + kFields[field].name;
     pieces.push_back(std::move(piece));
+    ++t->fields;
     at = close + 2;
   }
   flushLiteral();
@@ -795,6 +809,27 @@ class ExpandedText {
   size_t used_ = 0, capacity_ = 0;
 };
 
+// The fields of one expansion as the host fills them in one call: each a
+// work buffer holding its "$[...]$" and a work buffer for its value text.
+struct FieldRoom {
+  std::vector<char> room;  // two work buffers a field
+  std::vector<char*> buffers;
+  std::vector<const char*> values, starts;
+  std::vector<int> results, lengths;
+  // Room for the fields of a template (what earlier ones held is let go).
+  void Hold(size_t fields) {
+    if (buffers.size() >= fields) return;
+    room.resize(2 * kWorkSize * fields);
+    buffers.resize(fields);
+    values.resize(fields);
+    starts.resize(fields);
+    results.resize(fields);
+    lengths.resize(fields);
+  }
+  char* Buffer(size_t k) { return room.data() + 2 * kWorkSize * k; }
+  char* Value(size_t k) { return Buffer(k) + kWorkSize; }
+};
+
 // What a thread keeps between expansions: the last few templates parsed (a
 // print goes through its header, line and footer templates over and over),
 // the text of the last expansion as room for the next, the print's rates.
@@ -804,6 +839,7 @@ struct ExpansionState {
   uint64_t uses = 0;
   ExpandedText out;
   PrintRates rates;
+  FieldRoom fields;
 };
 
 // The pieces of a template text.
@@ -847,10 +883,30 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
 
   const ParsedTemplate& parsed =
       TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  // The fields first, all in one host call, each in its own work buffer
+  // with its value beside it.
+  FieldRoom& room = state.fields;
+  room.Hold(parsed.fields);
+  size_t fields = 0;
+  for (const TemplatePiece& piece : parsed.pieces) {
+    if (piece.kind != TemplatePiece::kField) continue;
+    char* buffer = room.Buffer(fields);
+    std::memcpy(buffer, piece.text.c_str(), piece.text.size() + 1);
+    room.buffers[fields] = buffer;
+    room.values[fields] = FieldValue(piece.field, w, room.Value(fields));
+    room.starts[fields] = piece.start.c_str();
+    ++fields;
+  }
+  if (fields &&
+      HostFillTemplateFields(static_cast<int>(fields), room.buffers.data(), room.values.data(), room.starts.data(),
+                             "]$", static_cast<int>(kWorkSize), room.results.data(),
+                             room.lengths.data()) != static_cast<int>(fields))
+    return -1;
   // The expansion goes into the thread's text, kept between expansions.
   ExpandedText& out = state.out;
   out.clear();
   std::string aside;  // the rarer pieces: converted letters, an include
+  size_t field = 0;
   for (const TemplatePiece& piece : parsed.pieces) {
     switch (piece.kind) {
       case TemplatePiece::kLiteral:
@@ -863,15 +919,11 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
         out.Append(aside);
         break;
       case TemplatePiece::kField: {
-        // Filled at the text's end, then in the printer's letters.
-        char* at = out.Room(kWorkSize);
-        std::memcpy(at, piece.text.c_str(), piece.text.size() + 1);
-        char value[kWorkSize];
-        HostFillTemplateField(at, FieldValue(piece.field, w, value), piece.start.c_str(), "]$",
-                              static_cast<int>(kWorkSize));
-        const std::string_view filled(at, strnlen(at, kWorkSize));
+        // As filled, in the printer's letters.
+        const std::string_view filled(room.buffers[field], static_cast<size_t>(room.lengths[field]));
+        ++field;
         if (!HasModuleLetters(filled)) {
-          out.Took(filled.size());
+          out.Append(filled.data(), filled.size());
           break;
         }
         aside.clear();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "platform/ini_document.h"
@@ -37,9 +40,14 @@ TEST(IniSections, ReadsEachSectionAsTheWholeDocumentDoes) {
       // Letters outside ASCII compare exactly.
       "[Zażółć]\nA=1\n[ZAżółć]\nB=2\n",
       "",
+      // A "[" within a line or after blanks, a header after a bare "\r",
+      // brackets within a name, text after the "]", a header at the end.
+      "[Slajd1]\nTlo=\"[Slajd2]\"\n \t[Slajd2] x\r[Zly]]\nA=[1]\n[[Ostatni]\nB=2\n  [ Ostatni  ]",
+      // Zero bytes within lines and names.
+      std::string("[Slajd1]\nA=1\0B=2\n[Sla\0jd2]\nC\0\n", 30),
   };
-  const std::string names[] = {"Ogolne", "Slajd1", "SLAJD2", "slajd1", "", "Zly", "Ostatni", "Zażółć",
-                               "zAżółć", "ZAżółć", "Brak"};
+  const std::string names[] = {"Ogolne", "Slajd1",  "SLAJD2", "slajd1", "",      "Zly",       "Ostatni",
+                               "Zażółć", "zAżółć", "ZAżółć", "Brak",   "Zly]", "[Ostatni", std::string("Sla\0jd2", 7)};
   for (const std::string& text : texts) {
     const IniSections sections = IniSections::Of(text);
     for (const std::string& name : names)
@@ -47,6 +55,38 @@ TEST(IniSections, ReadsEachSectionAsTheWholeDocumentDoes) {
         EXPECT_EQ(sections.Section(name, most), ThroughDocument(text, name, most))
             << "section " << name << " of at most " << most << " in:\n" << text;
   }
+}
+
+// Many sections, some twice, read through LinesOf in the file's order, in
+// reverse and at random, and the file's zero bytes told: each read gives
+// what the whole document gives.
+TEST(IniSections, LinesInAnyOrderAreTheDocumentsLines) {
+  std::string text = "[Ogolne]\nIlosc slajdow=300\n";
+  for (int i = 1; i <= 300; ++i) {
+    text += (i % 7 ? "[Slajd" : "[SLAJD") + std::to_string(i % 50 == 0 ? i - 1 : i) + "]\r\n";
+    text += "Tlo=\"" + std::to_string(i) + "\"\n  Napis=0,0,0,\"" + std::string(size_t(i % 40), 'x') + "\"\n";
+  }
+  std::vector<std::string> names = {"Ogolne", "Brak"};
+  for (int i = 1; i <= 301; ++i) names.push_back("Slajd" + std::to_string(i));
+  std::vector<std::string> orders[3] = {names, std::vector<std::string>(names.rbegin(), names.rend()), names};
+  std::srand(11);
+  for (size_t i = orders[2].size() - 1; i > 0; --i) std::swap(orders[2][i], orders[2][size_t(std::rand()) % (i + 1)]);
+  for (const auto& order : orders) {
+    IniSections sections = IniSections::Of(text);
+    EXPECT_FALSE(sections.HoldsZeroBytes());
+    for (const std::string& name : order) {
+      const size_t most = name.size() % 3 ? 32768 : 20;
+      auto lines = sections.LinesOf(name, most);
+      const auto expected = ThroughDocument(text, name, most);
+      ASSERT_EQ(lines.has_value(), expected.has_value()) << name;
+      if (!lines) continue;
+      std::string got;
+      std::string_view line;
+      while (lines->Next(&line)) got.append(line).push_back('\0');
+      EXPECT_EQ(got, *expected) << name;
+    }
+  }
+  EXPECT_TRUE(IniSections::Of(std::string("[A]\nB=\0\n", 9)).HoldsZeroBytes());
 }
 
 }  // namespace

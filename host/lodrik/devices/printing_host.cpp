@@ -127,7 +127,7 @@ void AppendShaped(FilledText* out, std::string_view value, std::string_view para
 // (or parameters other than a width and an alignment of plain digits, or
 // a value within the buffer); the general fill then does it.
 bool FillLoneField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, size_t limit,
-                   int* result) {
+                   int* result, size_t* filledLength) {
   size_t after = 0;
   for (; fieldStart[after]; ++after)
     if (after >= limit || buffer[after] != fieldStart[after]) return false;
@@ -168,6 +168,7 @@ bool FillLoneField(char* buffer, const char* value, const char* fieldStart, cons
   std::memcpy(buffer + std::min(before, kept), value, shown);
   buffer[kept] = 0;
   *result = length >= limit ? -1 : 1;
+  *filledLength = kept;  // the value holds no zero byte
   return true;
 }
 
@@ -192,12 +193,24 @@ int HostResolveEscapes(char* text) {
   return length;
 }
 
-int HostFillTemplateField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size) {
-  if (!buffer || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0) return 0;
+namespace {
+
+// HostFillTemplateField, with the length of the buffer's text after it
+// (its bytes before the zero within the size; 0 without a buffer).
+int FillField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size,
+              size_t* length) {
+  *length = 0;
+  if (!buffer || size <= 0) return 0;
   const size_t limit = static_cast<size_t>(size);
-  if (int filled; FillLoneField(buffer, value ? value : "", fieldStart, fieldEnd, limit, &filled)) return filled;
+  if (!fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd) {
+    *length = strnlen(buffer, limit);
+    return 0;
+  }
+  if (int filled; FillLoneField(buffer, value ? value : "", fieldStart, fieldEnd, limit, &filled, length))
+    return filled;
   const std::string_view text(buffer, strnlen(buffer, limit));
   const std::string_view start(fieldStart), end(fieldEnd), v(value ? value : "");
+  *length = text.size();
   size_t found = text.find(start);
   if (found == std::string_view::npos && text.size() < limit) return 0;  // nothing to fill: the buffer stands as it is
   // The text is made beside the buffer (on the stack for the sizes the
@@ -232,7 +245,26 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
   const size_t n = out.Kept();
   std::memcpy(buffer, made, n);
   buffer[n] = 0;
+  *length = strnlen(buffer, n);
   return out.length >= limit ? -1 : filled;
+}
+
+}  // namespace
+
+int HostFillTemplateField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, int size) {
+  size_t length;
+  return FillField(buffer, value, fieldStart, fieldEnd, size, &length);
+}
+
+int HostFillTemplateFields(int count, char* const* buffers, const char* const* values, const char* const* fieldStarts,
+                           const char* fieldEnd, int size, int* results, int* lengths) {
+  if (count <= 0 || !buffers || !values || !fieldStarts || !results || !lengths) return 0;
+  for (int i = 0; i < count; ++i) {
+    size_t length;
+    results[i] = FillField(buffers[i], values[i], fieldStarts[i], fieldEnd, size, &length);
+    lengths[i] = static_cast<int>(length);
+  }
+  return count;
 }
 
 int HostPlainLetter(int character, int, int) {

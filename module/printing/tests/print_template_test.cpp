@@ -143,6 +143,22 @@ TEST_F(Templates, PolishLettersForThePrinter) {
   }
 }
 
+TEST_F(Templates, APolishLetterAnywhereInAFilledFieldIsConverted) {
+  const std::string l = "ł"_mz;
+  printer_.polishStandard = 3;
+  for (size_t n = 1; n <= 20; ++n) {
+    for (size_t k = 0; k < n; ++k) {
+      std::string name(n, 'a');
+      name.replace(k, 1, l);
+      std::string shown = name;
+      shown.replace(k, 1, "\xb3");
+      const OrderItemRecord line = Line(name.c_str(), 1000, 0);
+      EXPECT_EQ(Expand("$[Nazwa]$", &line), shown) << n << " " << k;
+      EXPECT_EQ(Expand("$[Nazwa,24,1]$|", &line), std::string(24 - n, ' ') + shown + "|") << n << " " << k;
+    }
+  }
+}
+
 TEST_F(Templates, EachTextExpandsAsWrittenWhateverCameBefore) {
   // A print goes through its templates over and over, the same text in the
   // same buffer changed, more templates than a few, one text for printers
