@@ -182,9 +182,9 @@ TEST_F(ProductsTest, GroupZeroCopiesAreEntriesOfTheirOwn) {
   cat.SetNeedsLoading();
   ASSERT_EQ(cat.LoadCatalogue(0), 0);
   cat.FindInGroup(1, 1, 0)->stock = 77;
-  EXPECT_EQ(cat.FindInGroup(0, 1, 0)->stock, 0) << "the copy is the product as loaded";
+  EXPECT_EQ(+cat.FindInGroup(0, 1, 0)->stock, 0) << "the copy is the product as loaded";
   cat.FindInGroup(0, 3, 0)->stock = 55;
-  EXPECT_EQ(cat.FindInGroup(2, 3, 0)->stock, 0) << "the product is not its copy";
+  EXPECT_EQ(+cat.FindInGroup(2, 3, 0)->stock, 0) << "the product is not its copy";
 
   // Loads one after another, used or not, give the same group 0.
   for (int again = 0; again < 2; ++again) {
@@ -196,7 +196,7 @@ TEST_F(ProductsTest, GroupZeroCopiesAreEntriesOfTheirOwn) {
   cat.SetNeedsLoading();
   ASSERT_EQ(cat.LoadCatalogue(0), 0);
   groupZero("loaded after an edit", true);
-  EXPECT_EQ(cat.FindInGroup(0, 3, 0)->stock, 0);
+  EXPECT_EQ(+cat.FindInGroup(0, 3, 0)->stock, 0);
 
   // An addition to group 0 and a removal from a group before the copies
   // are first used.
