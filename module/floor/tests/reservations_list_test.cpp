@@ -174,6 +174,16 @@ TEST_F(ReservationsList, MarkedReservationsTakeTheStatusTogetherAndLoseTheirMark
   EXPECT_EQ(Numbers(All()), (std::vector<int>{2, 3}));
 }
 
+// A blank reservation starting on a day of December 2026 at hour:minute,
+// lasting to the day's end.
+void StartOn(ReservationRecord& r, int day, int hour, int minute) {
+  std::memset(&r, 0, sizeof r);
+  std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", day);
+  std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
+  std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", hour, minute);
+  std::memcpy(r.endTime, "23:59", 6);
+}
+
 // A register of many reservations (read in stretches): the list sorted by
 // start and number over all of them, and the marked ones changed and
 // deleted wherever they stand, also those moved into a hole.
@@ -182,11 +192,7 @@ TEST_F(ReservationsList, ManyReservationsSortAndTakeTheStatusAcrossTheWholeRegis
   std::vector<ReservationRecord> stored(kCount);
   for (int i = 0; i < kCount; ++i) {
     ReservationRecord& r = stored[size_t(i)];
-    std::memset(&r, 0, sizeof r);
-    std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", 1 + i * 7 % 28);
-    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
-    std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", 10 + i % 5, i % 3 * 15);
-    std::memcpy(r.endTime, "23:59", 6);
+    StartOn(r, 1 + i * 7 % 28, 10 + i % 5, i % 3 * 15);
     r.number = static_cast<int16_t>(kCount - i);
     r.hall = 1;
     r.table = static_cast<int16_t>(1 + i % 9);
@@ -255,11 +261,7 @@ std::vector<ReservationRecord> StretchedRegister() {
   std::vector<ReservationRecord> stored(kCount);
   for (int i = 0; i < kCount; ++i) {
     ReservationRecord& r = stored[size_t(i)];
-    std::memset(&r, 0, sizeof r);
-    std::snprintf(r.startDate, sizeof r.startDate, "26.12.%02d", 1 + i * 5 % 28);
-    std::memcpy(r.endDate, r.startDate, sizeof r.endDate);
-    std::snprintf(r.startTime, sizeof r.startTime, "%02d:%02d", 10 + i % 4, i % 2 * 30);
-    std::memcpy(r.endTime, "23:59", 6);
+    StartOn(r, 1 + i * 5 % 28, 10 + i % 4, i % 2 * 30);
     r.number = static_cast<int16_t>(1 + i);
     r.hall = static_cast<int16_t>(1 + i % 3);
     r.table = static_cast<int16_t>(1 + i % 7);
