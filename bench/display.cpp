@@ -104,9 +104,8 @@ void BM_ThousandFaultySlides(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandFaultySlides)->Unit(benchmark::kMillisecond);
 // The file is read once as the floor reads it; one pass over its text finds
-// the sections, each slide's lines are read in place as far as its fault,
-// and a slide beginning with the lines of the faulty one before it is not
-// parsed again.
+// the sections, and each slide's lines are read in place as far as its
+// fault.
 
 void BM_Floor_ThousandFaultySlides(benchmark::State& state) {
   const Files& f = TheFiles();

@@ -39,6 +39,17 @@ SlideRecord MakeBuiltInDefaults() {
   return r;
 }
 
+// A cleared record: zeros, the version, every numeric field unset.
+constexpr SlideRecord MakeClearedSlide() {
+  SlideRecord r{};
+  r.version = kSlideRecordVersion;
+  r.verticalScaleNum = r.verticalScaleDen = r.horizontalScaleNum = r.horizontalScaleDen = kUnset;
+  r.time = r.colour = r.x = r.y = r.anchor = kUnset;
+  r.fontSize = r.charWidth = r.style = r.width = r.lines = r.angle = kUnset;
+  return r;
+}
+constexpr SlideRecord kClearedSlide = MakeClearedSlide();
+
 // A cursor over one line of a section.
 struct Cursor {
   const char* p;
@@ -178,6 +189,14 @@ int ParseAnchor(Cursor& c, int32_t* out) {
   return 0;
 }
 
+// Whether a value holds a line end (a byte at a time: find_first_of would
+// look for each of its bytes in the set of two).
+bool HoldsLineEnd(std::string_view value) {
+  for (char ch : value)
+    if (ch == '\r' || ch == '\n') return true;
+  return false;
+}
+
 int ParseFont(Cursor& c, SlideRecord* r) {
   bool name = false, size = false, width = false, style = false;
   for (int part = 0;; ++part) {
@@ -187,7 +206,7 @@ int ParseFont(Cursor& c, SlideRecord* r) {
       std::string value;
       ReadQuoted(c, &value);
       // A name holds no line end: the slide file could not write it back.
-      if (name || value.size() > 199 || value.find_first_of("\r\n") != std::string::npos) return kSlideSyntax;
+      if (name || value.size() > 199 || HoldsLineEnd(value)) return kSlideSyntax;
       name = true;
       CopyCut(r->fontName, sizeof r->fontName, value);
       continue;
@@ -294,12 +313,16 @@ const SlideRecord& BuiltInSlideDefaults() {
   return defaults;
 }
 
+// The fields up to the text's first byte copied from the cleared record, in
+// pieces of 64 bytes: the compiler moves those with vector registers, where
+// one copy of the whole becomes a string move that starts slower than these
+// few hundred bytes take.
 void ClearSlide(SlideRecord* r) {
-  std::memset(r, 0, offsetof(SlideRecord, text) + 1);
-  r->version = kSlideRecordVersion;
-  r->verticalScaleNum = r->verticalScaleDen = r->horizontalScaleNum = r->horizontalScaleDen = kUnset;
-  r->time = r->colour = r->x = r->y = r->anchor = kUnset;
-  r->fontSize = r->charWidth = r->style = r->width = r->lines = r->angle = kUnset;
+  constexpr size_t n = offsetof(SlideRecord, text) + 1, piece = 64;
+  char* to = reinterpret_cast<char*>(r);
+  const char* from = reinterpret_cast<const char*>(&kClearedSlide);
+  for (size_t i = 0; i < n / piece; ++i) std::memcpy(to + i * piece, from + i * piece, piece);
+  std::memcpy(to + n / piece * piece, from + n / piece * piece, n % piece);
 }
 
 int ParseSlideLine(SlideRecord* r, const char* line, size_t length) {
@@ -326,8 +349,7 @@ int ParseSlideLine(SlideRecord* r, const char* line, size_t length) {
   switch (key) {
     case 0: {
       std::string_view value;
-      if (!ReadQuoted(c, &value) || value.size() >= sizeof r->background ||
-          value.find_first_of("\r\n") != std::string_view::npos)
+      if (!ReadQuoted(c, &value) || value.size() >= sizeof r->background || HoldsLineEnd(value))
         return kSlideSyntax;
       CopyCut(r->background, sizeof r->background, value);
       break;

@@ -52,26 +52,20 @@ bool ColourSource(const std::string& s, COLORREF* colour) {
 
 std::string SectionText(const std::optional<std::string>& s) { return s.value_or(std::string()); }
 
-// Parses slides' lines into one record by ParseSlideSection's rules (each
-// line would end with a zero byte in the section text, so a zero byte
-// within a line ends a line as well). It keeps the lines of the last slide
-// that failed, up to its faulty line: a slide whose lines begin with the
-// same bytes fails alike and would leave the record as it already is, so
-// those lines are not parsed again.
+// Parses a slide's lines into one record by ParseSlideSection's rules, as
+// far as its first faulty line (each line would end with a zero byte in the
+// section text, so a zero byte within a line ends a line as well).
 class SlideLinesParser {
  public:
   SlideLinesParser(SlideRecord* record, bool zeroBytes) : record_(record), zeroBytes_(zeroBytes) {}
-  // 0, or the code of the first faulty line.
+  // The record cleared, then 0, or the code of the first faulty line.
   int Parse(platform::IniSections::Lines& lines);
 
  private:
   int ParseLine(std::string_view line);
-  int Keep(std::string_view line);
 
   SlideRecord* record_;
   bool zeroBytes_;
-  std::vector<std::string_view> kept_;  // the failed slide's lines, up to its faulty one
-  int failed_ = 0;                      // its code; 0 when nothing is kept
 };
 
 int SlideLinesParser::ParseLine(std::string_view line) {
@@ -85,36 +79,11 @@ int SlideLinesParser::ParseLine(std::string_view line) {
   }
 }
 
-int SlideLinesParser::Keep(std::string_view line) {
-  kept_.push_back(line);
-  failed_ = ParseLine(line);
-  return failed_;
-}
-
 int SlideLinesParser::Parse(platform::IniSections::Lines& lines) {
-  std::string_view line;
-  bool pending = false;  // `line` read, not the same as the kept one
-  size_t same = 0;
-  if (failed_ != 0) {
-    while (same < kept_.size() && lines.Next(&line)) {
-      if (!platform::SameBytes(line, kept_[same])) {
-        pending = true;
-        break;
-      }
-      ++same;
-    }
-    if (same == kept_.size()) return failed_;
-  }
-  // Anew: the lines the same as kept ones (none of them faulty), then the
-  // rest.
   ClearSlide(record_);
-  kept_.resize(same);
-  failed_ = 0;
-  for (std::string_view k : kept_) ParseLine(k);
-  if (pending && Keep(line)) return failed_;
+  std::string_view line;
   while (lines.Next(&line))
-    if (Keep(line)) return failed_;
-  kept_.clear();
+    if (int e = ParseLine(line)) return e;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "slide_record.h"
@@ -32,12 +33,14 @@ TEST(SlideRecord, ClearMarksNumbersUnset) {
   ClearSlide(&r);
   EXPECT_EQ(int32_t(r.version), 256);
   EXPECT_EQ(int32_t(r.slideCount), 0);
-  EXPECT_EQ(int32_t(r.time), kUnset);
-  EXPECT_EQ(int32_t(r.verticalScaleNum), kUnset);
-  EXPECT_EQ(int32_t(r.angle), kUnset);
+  const int32_t unset[] = {r.verticalScaleNum, r.verticalScaleDen, r.horizontalScaleNum, r.horizontalScaleDen,
+                           r.time,     r.colour,    r.x,     r.y,     r.anchor,
+                           r.fontSize, r.charWidth, r.style, r.width, r.lines, r.angle};
+  for (size_t i = 0; i < std::size(unset); ++i) EXPECT_EQ(unset[i], kUnset) << i;
+  // The names are cleared whole, not only their first bytes.
+  for (size_t i = 0; i < sizeof r.background; ++i) EXPECT_EQ(r.background[i], 0) << i;
+  for (size_t i = 0; i < sizeof r.fontName; ++i) EXPECT_EQ(r.fontName[i], 0) << i;
   EXPECT_EQ(r.text[0], 0);
-  EXPECT_EQ(r.background[0], 0);
-  EXPECT_EQ(r.fontName[0], 0);
   EXPECT_EQ(r.text[1], 0x5A);  // only the first byte of the text is cleared
 }
 
