@@ -325,6 +325,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
   // (asked for group 0's order, its place is told instead); false when
   // memory ran out.
   const bool copies = mode != 1 && mode != 2 && !settings_.NoGroupZeroCopies();
+  const bool makeCopies = copies && !groupZeroOrder;
   GrowableArray<ProductEntry>& zero = groups_[0].entries;
   auto inGroupZero = [&](int g) {
     const EntryList& list = groups_[g];
@@ -371,6 +372,8 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
       // Made in place, counted in the group only where it belongs there.
       ProductEntry* e = list.entries.NextPlace();
       PrefetchNextPlace(list.entries);
+      // And the place of group 0's next copy, written a product later.
+      if (makeCopies && g != 0) PrefetchNextPlace(zero);
       FillProductEntry(e, static_cast<short>(w), r);
       recase(e->name);
       if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
