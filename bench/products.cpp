@@ -52,7 +52,7 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
-// About 2.5x to 3x: the host reads the products' slots in stretches and
+// About 3.5x to 4x: the host reads the products' slots in stretches and
 // verifies each current copy's checksum (a third of the time, the floor's
 // own read with the checksum), the catalogue sees the records in place,
 // many per call, and makes each product into its entry at the end of its

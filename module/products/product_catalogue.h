@@ -96,9 +96,9 @@ class CTowaryGastro : public CSpisMag {
   CTowaryGastro(const CTowaryGastro&) = delete;
   CTowaryGastro& operator=(const CTowaryGastro&) = delete;
 
-  // Loading. In the selling modes 0 and 3 group 0 holds, after its own
-  // products, a copy of every other group's article, all in the files'
-  // order (unless the settings leave the copies out).
+  // Loading. In the selling modes 0 and 3 group 0 holds its own products
+  // and a copy of every other group's article that is no add-on as well,
+  // all in the files' order (unless the settings leave the copies out).
   // With groupZeroOrder given, the copies are not made (for a reader that
   // walks group 0 only to take each product once, in its order): it gets
   // group 0's entries as the load would have made them, each as the place
