@@ -52,16 +52,16 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
-// About 2.5x to 3x: the host reads the products' slots in stretches and
+// About 3.5x to 4x: the host reads the products' slots in stretches and
 // verifies each current copy's checksum (a third of the time, the floor's
 // own read with the checksum), the catalogue sees the records in place,
 // many per call, and makes each product into its entry at the end of its
-// group's array once (25 MB, larger than the caches: the lines of each
-// group's next place are fetched ahead); group 0's copies are only listed
-// and made when the lists are first used, which the order window does at
-// once, so the figure takes a group's first entry too. The rest is the
-// options, sets and barcodes read and sorted and the entries' fields; the
-// floor reads the bytes into one buffer that stays in the cache.
+// group's array and its copy at the end of group 0's (25 MB each, larger
+// than the caches: the lines of each array's next place are fetched
+// ahead); the figure takes a group's first entry too, as the order window
+// does at once. The rest is the options, sets and barcodes read and
+// sorted and the entries' fields; the floor reads the bytes into one
+// buffer that stays in the cache.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};

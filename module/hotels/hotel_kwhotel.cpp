@@ -327,7 +327,9 @@ bool RewriteKWHotelReservations(const std::string& old, uint32_t reservation, do
 std::string KWHotelProductsText() {
   MESORA_TRACE(-292939);
   CTowaryGastro catalogue;
-  catalogue.LoadCatalogue(0);
+  // Group 0's order without its copies: the file takes each product once.
+  GrowableArray<EntryPlace> groupZero;
+  catalogue.LoadCatalogue(0, &groupZero);
   std::string text;
   // The products written, by warehouse and number: a bit each for the
   // catalogue's warehouses, a set for any other.
@@ -343,9 +345,10 @@ std::string KWHotelProductsText() {
     return first;
   };
   std::unordered_map<uint16_t, std::string> vatTexts;  // the host's text of each VAT code met
-  // Room for a line of each entry (copies included), told without reading them.
-  size_t entries = static_cast<size_t>(catalogue.SpecialCount());
-  for (int g = 0; g < kGroupSlots; ++g) entries += static_cast<size_t>(catalogue.GroupCount(g));
+  // Room for a line of each entry (group 0's copies included), told
+  // without reading them.
+  size_t entries = static_cast<size_t>(catalogue.SpecialCount()) + groupZero.size();
+  for (int g = 1; g < kGroupSlots; ++g) entries += static_cast<size_t>(catalogue.GroupCount(g));
   text.reserve(entries * 48);
   auto add = [&](const ProductEntry& e) {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
@@ -380,9 +383,10 @@ std::string KWHotelProductsText() {
     text += '\n';
     if (text.size() - start > 1023) text.resize(start + 1023);
   };
-  // Group 0's entries lie in the other groups' arrays in the files' order:
-  // the lines of an entry some places on are asked for while this one is
-  // written (its name, unit and prices, and its key).
+  // Group 0's entries (its own and those it would copy, in the files'
+  // order), then the other groups': group 0's lie in every group's array,
+  // so the lines of an entry some places on are asked for while this one
+  // is written (its name, unit and prices, and its key).
   constexpr int kAhead = 8;
   auto fetch = [](const ProductEntry& e) {
     const char* at = reinterpret_cast<const char*>(&e);
@@ -394,13 +398,16 @@ std::string KWHotelProductsText() {
 #endif
     }
   };
-  for (int g = 0; g < kGroupSlots; ++g) {
-    const int count = catalogue.GroupCount(g);
+  auto addAll = [&](int count, auto entryAt) {
     for (int i = 0; i < count; ++i) {
-      if (i + kAhead < count) fetch(catalogue.ListedEntry(g, i + kAhead));
-      add(catalogue.ListedEntry(g, i));
+      if (i + kAhead < count) fetch(entryAt(i + kAhead));
+      add(entryAt(i));
     }
-  }
+  };
+  addAll(static_cast<int>(groupZero.size()),
+         [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(groupZero[static_cast<size_t>(i)]); });
+  for (int g = 1; g < kGroupSlots; ++g)
+    addAll(catalogue.GroupCount(g), [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(g, i); });
   for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
   return ToWindows1250(text);
 }

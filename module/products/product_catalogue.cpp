@@ -190,25 +190,6 @@ void CTowaryGastro::Empty() {
   specials_.entries.Clear();
   specials_.sortIndex.Clear();
   sets_.Clear();
-  zeroListed_.Clear();
-}
-
-void CTowaryGastro::CopyIntoGroupZero() {
-  // Group 0's own products move back to their places, the copies are made
-  // in theirs, from the last place to the first: a product not yet moved
-  // is always before the place being made.
-  GrowableArray<ProductEntry>& zero = groups_[0].entries;
-  const size_t own = zero.size(), total = zeroListed_.size();
-  for (size_t p = total; p-- > 0;) {
-    const CodeHit& at = zeroListed_[p];
-    if (at.list == 0) {
-      if (static_cast<size_t>(at.index) != p) std::memcpy(&zero[p], &zero[static_cast<size_t>(at.index)], sizeof zero[p]);
-    } else {
-      std::memcpy(&zero[p], &groups_[at.list].entries[static_cast<size_t>(at.index)], sizeof zero[p]);
-    }
-  }
-  for (size_t n = own; n < total; ++n) zero.Count();
-  zeroListed_.Clear();
 }
 
 void CTowaryGastro::SetFilter(const short* warehouseFlags, const short* groupFlags, const char* categoryBitmap) {
@@ -276,11 +257,12 @@ int CTowaryGastro::LoadRestaurantRecords(CNoweOpcjeTowarow& options, CNoweZestaw
   return 0;
 }
 
-int CTowaryGastro::LoadCatalogue(int mode) {
+int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroOrder) {
   MESORA_TRACE(-2166);
   std::unique_ptr<CHappyDialog> happy;
   const bool happyMode = mode == 0 || mode == 2;
-  if (!needsLoading_) {
+  if (groupZeroOrder) groupZeroOrder->Clear();
+  if (!needsLoading_ && !groupZeroOrder) {
     if (mode == 1 || mode == 3) {
       if (loadedMode_ == mode) return 0;
     } else {
@@ -338,17 +320,17 @@ int CTowaryGastro::LoadCatalogue(int mode) {
   const NameCase recase(settings_.letterCase);
   // Without an active happy hour no product's prices change.
   const bool happyOn = happyMode && happy->Active() != 0;
-  // Group 0's copies of the other groups' products are listed here and
-  // made when the lists are first used (MakeGroupZeroCopies), so a load
-  // writes each product once; group 0's array gets their room now, grown
-  // as the copies would grow it.
-  const bool listZero = mode != 1 && mode != 2 && !settings_.NoGroupZeroCopies();
+  // The entry just counted in group g taken into group 0: a product of
+  // group 0 is there already, another group's article is copied there
+  // (asked for group 0's order, its place is told instead); false when
+  // memory ran out.
+  const bool copies = mode != 1 && mode != 2 && !settings_.NoGroupZeroCopies();
+  const bool makeCopies = copies && !groupZeroOrder;
   GrowableArray<ProductEntry>& zero = groups_[0].entries;
-  auto zeroRoom = [&] {
-    return zeroListed_.size() < zero.capacity() || zero.Reserve(zero.capacity() + kEntryGrowth);
-  };
-  auto listInZero = [&](int list, const EntryList& in) {
-    zeroListed_.Append({list, in.count() - 1}, kEntryGrowth);
+  auto inGroupZero = [&](int g) {
+    const EntryList& list = groups_[g];
+    if (groupZeroOrder) return groupZeroOrder->Append({g, list.count() - 1}, kEntryGrowth);
+    return g == 0 || zero.Append(list.entries[static_cast<size_t>(list.count() - 1)], kEntryGrowth);
   };
   for (int w = 0; w < kWarehouseCount && result == 0; ++w) {
     if (warehouseMask_[w] != '1') continue;
@@ -383,14 +365,15 @@ int CTowaryGastro::LoadCatalogue(int mode) {
         if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) return true;
       }
       EntryList& list = groups_[g];
-      // Room first: the appends below cannot fail then.
-      if (!(listZero && g == 0 ? zeroRoom() : list.entries.MakeRoom(kEntryGrowth)) ||
-          !specials_.entries.MakeRoom(kEntryGrowth) || !sets_.MakeRoom(kSetGrowth) ||
-          (listZero && !zeroListed_.MakeRoom(kEntryGrowth)))
+      // Room first: the appends below, but for group 0's copy, cannot fail then.
+      if (!list.entries.MakeRoom(kEntryGrowth) || !specials_.entries.MakeRoom(kEntryGrowth) ||
+          !sets_.MakeRoom(kSetGrowth) || (groupZeroOrder && !groupZeroOrder->MakeRoom(kEntryGrowth)))
         return false;
       // Made in place, counted in the group only where it belongs there.
       ProductEntry* e = list.entries.NextPlace();
       PrefetchNextPlace(list.entries);
+      // And the place of group 0's next copy, written a product later.
+      if (makeCopies && g != 0) PrefetchNextPlace(zero);
       FillProductEntry(e, static_cast<short>(w), r);
       recase(e->name);
       if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
@@ -412,24 +395,22 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
       if (mode == 1) {
         list.entries.Count();
-        return true;
+        return g != 0 || inGroupZero(0);
       }
       if (e->type == 5 || e->type == 6)
         for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
       if (IsAddOnType(e->type)) {
         specials_.entries.Append(*e, kEntryGrowth);
+        // Also an article of its group, not copied into group 0.
         if (e->type == 3) {
           e->type = 0;
           list.entries.Count();
-          if (listZero && g == 0) listInZero(0, list);
+          return g != 0 || inGroupZero(0);
         }
         return true;
       }
       list.entries.Count();
-      if (!listZero) return settings_.NoGroupZeroCopies() || mode == 2 || g == 0 || zero.Append(*e, kEntryGrowth);
-      if (g != 0 && !zeroRoom()) return false;
-      listInZero(g, list);
-      return true;
+      return (g != 0 && !copies) || inGroupZero(g);
     };
     constexpr int32_t kViewed = 128;
     const void* seen[kViewed];
@@ -454,15 +435,19 @@ int CTowaryGastro::LoadCatalogue(int mode) {
       result = -1;
     }
   }
-  if (result < 0) Empty();
+  if (result < 0) {
+    Empty();
+    if (groupZeroOrder) groupZeroOrder->Clear();
+  }
   if (result != 0) return result;
 
   if (mode == 0 || mode == 3) {
     int counts[kGroupCount];
     for (int g = 0; g < kGroupCount; ++g) counts[g] = GroupCount(g);
+    if (groupZeroOrder) counts[0] = static_cast<int>(groupZeroOrder->size());
     groups.Reload(counts, 0);
   }
-  needsLoading_ = 0;
+  needsLoading_ = groupZeroOrder ? 1 : 0;
   if (!promotions_) promotions_ = std::make_unique<CPromocjeWPamieci>();
   promotions_->Load(0);
   return 0;
@@ -523,7 +508,6 @@ int CTowaryGastro::CompareEntries(int mode, const ProductEntry* list, int a, int
 
 int CTowaryGastro::CompareGroupEntries(const int* a, const int* b) {
   if (currentGroup_ < 0 || currentGroup_ >= kGroupSlots) return 0;
-  MakeGroupZeroCopies();
   return CompareEntries(settings_.productOrder, groups_[currentGroup_].entries.data(), *a, *b);
 }
 
@@ -560,7 +544,6 @@ bool MakeIndex(EntryList& l) {
 void CTowaryGastro::SortGroupEntries(int group) {
   MESORA_TRACE(-2174);
   if (group < 0 || group >= kGroupSlots) return;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (!MakeIndex(l)) return;
   currentGroup_ = group;
@@ -577,7 +560,6 @@ void CTowaryGastro::SortSpecialEntries() {
 int CTowaryGastro::GroupSortedIndex(int index, int group) {
   MESORA_TRACE(-2176);
   if (group < 0 || group >= kGroupSlots) return 0;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.sortIndex.empty()) SortGroupEntries(group);
   if (index < 0 || index >= static_cast<int>(l.sortIndex.size())) return 0;
@@ -587,7 +569,6 @@ int CTowaryGastro::GroupSortedIndex(int index, int group) {
 ProductEntry* CTowaryGastro::EntryOfGroup(int index, int group) {
   MESORA_TRACE(-2177);
   if (group < 0 || group >= kGroupSlots) return nullptr;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.entries.empty() || index < 0) return nullptr;
   if (index >= l.count()) index = l.count() - 1;
@@ -598,7 +579,6 @@ void CTowaryGastro::GroupEntriesInOrder(int group, std::vector<const ProductEntr
   MESORA_TRACE(-2186);
   out->clear();
   if (group < 0 || group >= kGroupSlots) return;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (l.entries.empty()) return;
   GroupSortedIndex(0, group);  // sorts the group first, as EntryOfGroup does
@@ -610,7 +590,6 @@ void CTowaryGastro::GroupEntriesInOrder(int group, std::vector<const ProductEntr
 int CTowaryGastro::IndexInGroup(int group, short productId, short warehouse) {
   MESORA_TRACE(-2178);
   if (group < 0 || group >= kGroupSlots) return -1;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   for (int i = 0; i < l.count(); ++i) {
     const ProductEntry& e = l.entries[GroupSortedIndex(i, group)];
@@ -636,7 +615,6 @@ uint64_t CodeKey(const std::string& folded) { return CodeHash(folded); }
 
 void CTowaryGastro::IndexEntries(bool byPlu) {
   MESORA_TRACE(-2190);
-  MakeGroupZeroCopies();
   std::vector<std::pair<uint64_t, CodeHit>> codes, keys;
   auto add = [&](int list, const EntryList& l) {
     for (int i = 0; i < l.count(); ++i) {
@@ -715,7 +693,6 @@ ProductEntry* CTowaryGastro::FirstByCode(int group, const char* code, uint64_t h
 
 ProductEntry* CTowaryGastro::FindByCode(int group, const char* code) {
   MESORA_TRACE(-2180);
-  MakeGroupZeroCopies();
   foundByBarcode_ = 0;
   if (!code) code = "";
   const bool byPlu = settings_.FindByPlu();
@@ -765,7 +742,6 @@ void CTowaryGastro::UpdateSetPrices(ProductEntry* set) {
 int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) {
   MESORA_TRACE(-2182);
   if (!entry || group < 0 || group >= kGroupSlots) return -1;
-  MakeGroupZeroCopies();
   EntryList& l = groups_[group];
   if (!MakeIndex(l) || !l.sortIndex.Reserve(l.entries.size() + 1) || !l.entries.Append(*entry, 10)) return -1;
   CodesChanged();
@@ -782,7 +758,6 @@ int CTowaryGastro::AddToGroup(const ProductEntry* entry, int group, int noSort) 
 int CTowaryGastro::RemoveFromGroup(int index, int group) {
   MESORA_TRACE(-2183);
   if (group < 0 || group >= kGroupSlots) return 0;
-  MakeGroupZeroCopies();
   const int p = GroupSortedIndex(index, group);
   EntryList& l = groups_[group];
   if (p < l.count()) {

@@ -81,6 +81,12 @@ struct EntryList {
   int count() const { return static_cast<int>(entries.size()); }
 };
 
+// Where an entry is: its group slot and its position in the group's array.
+struct EntryPlace {
+  int group;
+  int index;
+};
+
 class CTowaryGastro : public CSpisMag {
  public:
   CTowaryGastro();
@@ -90,8 +96,15 @@ class CTowaryGastro : public CSpisMag {
   CTowaryGastro(const CTowaryGastro&) = delete;
   CTowaryGastro& operator=(const CTowaryGastro&) = delete;
 
-  // Loading.
-  int LoadCatalogue(int mode);
+  // Loading. In the selling modes 0 and 3 group 0 holds its own products
+  // and a copy of every other group's article that is no add-on as well,
+  // all in the files' order (unless the settings leave the copies out).
+  // With groupZeroOrder given, the copies are not made (for a reader that
+  // walks group 0 only to take each product once, in its order): it gets
+  // group 0's entries as the load would have made them, each as the place
+  // of its product, and the catalogue is marked for loading again after
+  // it (a load without the copies is never kept as the mode's).
+  int LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroOrder = nullptr);
   // The catalogue of an event's plan (event_catalogue.cpp): only the
   // event's products at its prices, with what is still to be served of
   // the plan as stock when the order's lists 0-2 are given (null: none),
@@ -149,21 +162,16 @@ class CTowaryGastro : public CSpisMag {
   void UpdateSetPrices(ProductEntry* set);
 
   // What the catalogue holds.
-  int GroupCount(int group) const {
-    if (group == 0 && !zeroListed_.empty()) return static_cast<int>(zeroListed_.size());
-    return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0;
-  }
+  int GroupCount(int group) const { return group >= 0 && group < kGroupSlots ? groups_[group].count() : 0; }
   ProductEntry* GroupEntries(int group) {
-    if (group < 0 || group >= kGroupSlots) return nullptr;
-    MakeGroupZeroCopies();
-    return groups_[group].entries.data();
+    return group >= 0 && group < kGroupSlots ? groups_[group].entries.data() : nullptr;
   }
-  // The entry at position i of the group's array (i < GroupCount), read
-  // only: group 0's copies are not made for it.
+  // The entry at position i of the group's array (a slot of the groups,
+  // i < GroupCount), read only.
   const ProductEntry& ListedEntry(int group, int i) const {
-    if (group == 0 && !zeroListed_.empty()) return EntryAt(zeroListed_[static_cast<size_t>(i)]);
     return groups_[group].entries[static_cast<size_t>(i)];
   }
+  const ProductEntry& ListedEntry(const EntryPlace& place) const { return ListedEntry(place.group, place.index); }
   int SpecialCount() const { return specials_.count(); }
   ProductEntry* SpecialEntries() { return specials_.entries.data(); }
   int SetCount() const { return static_cast<int>(sets_.size()); }
@@ -208,13 +216,6 @@ class CTowaryGastro : public CSpisMag {
   const ProductEntry& EntryAt(const CodeHit& hit) const {
     return hit.list < 0 ? specials_.entries[hit.index] : groups_[hit.list].entries[hit.index];
   }
-  // Group 0's copies of the other groups' products, made where the
-  // products are: before anything is handed out of the lists (after which
-  // a copy and its product may differ).
-  void MakeGroupZeroCopies() {
-    if (!zeroListed_.empty()) CopyIntoGroupZero();
-  }
-  void CopyIntoGroupZero();
   bool IsKey(const ProductEntry* e, short productId, short warehouse) const {
     return e->productId == productId && e->warehouse == warehouse;
   }
@@ -243,11 +244,6 @@ class CTowaryGastro : public CSpisMag {
   int foundByBarcode_ = 0;
   EntryList groups_[kGroupSlots];
   EntryList specials_;
-  // After a load, until group 0's copies are made: group 0's entries in
-  // order, each where it is (its own products at the front of group 0's
-  // array, the copies in their groups); empty once made. Group 0's array
-  // has room for all of them.
-  GrowableArray<CodeHit> zeroListed_;
   GrowableArray<ProductSetRecord> sets_;
   std::unique_ptr<CPromocjeWPamieci> promotions_;
   const short* filterWarehouses_ = nullptr;

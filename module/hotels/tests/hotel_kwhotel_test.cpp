@@ -12,7 +12,9 @@
 
 #include "demo/product_world.h"
 #include "hostapi/mazovia.h"
+#include "module/core/opcje.h"
 #include "module/hotels/hotel.h"
+#include "module/hotels/hotel_kwhotel.h"
 #include "module/hotels/tests/hotel_fixture.h"
 
 namespace {
@@ -248,6 +250,51 @@ TEST_F(KWHotelTest, ALongProductsFileHoldsEveryProductAsTheShortOne) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(lines, expected);
 }
+// The products file lists group 0's entries first, in the files' order
+// (its own products and those it copies from the other groups), then
+// what the groups hold besides (an add-on of type 3 outside group 0),
+// then the other add-ons; without group 0's copies, group 0's own, then
+// each group's, then the add-ons.
+TEST_F(KWHotelTest, TheProductsFileFollowsGroupZero) {
+  struct Case {
+    const char* name;
+    bool noCopies;
+    std::vector<const char*> order;
+  } cases[] = {
+      {"with group 0's copies", false, {"0;1;A", "0;2;B", "0;5;E", "1;1;F", "1;2;G", "0;3;C", "0;4;D"}},
+      {"without them", true, {"0;2;B", "1;1;F", "0;3;C", "0;5;E", "0;1;A", "1;2;G", "0;4;D"}},
+  };
+  for (const Case& c : cases) {
+    demo::ProductWorld world = BarWithTwoReservations();
+    world.AddWarehouse(1, "Kuchnia");
+    world.AddProduct({0, 1, 2, 0, 0, "A", "A", "", "szt", 10000, 10000});
+    world.AddProduct({0, 2, 0, 0, 0, "B", "B", "", "szt", 10000, 10000});
+    world.AddProduct({0, 3, 1, 0, 0, "C", "C", "", "szt", 10000, 10000});
+    world.AddProduct({0, 4, 1, 0, 0, "D", "D", "", "szt", 10000, 10000});
+    world.AddProduct({0, 5, 1, 0, 0, "E", "E", "", "szt", 10000, 10000});
+    world.AddProduct({1, 1, 0, 0, 0, "F", "F", "", "szt", 10000, 10000});
+    world.AddProduct({1, 2, 2, 0, 0, "G", "G", "", "szt", 10000, 10000});
+    world.AddOption(demo::Option(0, 3, 3));
+    world.AddOption(demo::Option(0, 4, 1));
+    ASSERT_TRUE(world.Write());
+    {
+      COpcjeOgolne options;
+      options.Data().local.orderOptions = c.noCopies ? 0x10 : 0;
+      ASSERT_EQ(options.Save(), 0);
+    }
+    const std::string text = KWHotelProductsText();
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << c.name;
+      const std::string line = text.substr(at, end - at);
+      lines.push_back(line.substr(0, line.find(';', line.find(';') + 1) + 2));
+      at = end + 1;
+    }
+    EXPECT_EQ(lines, std::vector<std::string>(c.order.begin(), c.order.end())) << c.name;
+  }
+}
+
 TEST_F(KWHotelTest, AFailedStepAfterTheAppendIsNotChargedAgain) {
   Reservations(kTwoReservations);
   const std::string before = ReadAll(File("Rezerwacje.txt"));

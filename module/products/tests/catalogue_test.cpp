@@ -212,6 +212,47 @@ TEST_F(ProductsTest, GroupZeroCopiesAreEntriesOfTheirOwn) {
   EXPECT_NE(cat.FindInGroup(0, 3, 0), nullptr) << "its copy stays";
 }
 
+// A load asked for group 0's order makes no copies: it tells where each
+// of group 0's entries is, the same entries in the same order as group 0
+// of the mode's load, and leaves the catalogue marked for loading, so the
+// mode's next load makes the copies.
+TEST_F(ProductsTest, GroupZeroOrderIsToldWithoutTheCopies) {
+  demo::ProductWorld w = Menu();
+  w.AddProduct(P(0, 6, 0, "chleb"));
+  w.AddProduct(P(1, 2, 450, "woda"));  // filed under 0
+  w.AddProduct(P(1, 3, 2, "ketchup"));
+  w.AddOption(demo::Option(1, 2, 3));  // an add-on of group 0 is also its article
+  ASSERT_TRUE(w.Write());
+  struct Case {
+    int mode;
+    int16_t orderOptions;
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 0x10}};
+  for (const Case& c : cases) {
+    CatalogueSettings s;
+    s.orderOptions = c.orderOptions;
+    CTowaryGastro full{s}, told{s};
+    ASSERT_EQ(full.LoadCatalogue(c.mode), 0);
+    GrowableArray<EntryPlace> order;
+    order.Append({1, 1}, 1);  // cleared by the load
+    ASSERT_EQ(told.LoadCatalogue(c.mode, &order), 0);
+    const std::string name = "mode " + std::to_string(c.mode) + (c.orderOptions ? " without copies" : "");
+    ASSERT_EQ(static_cast<int>(order.size()), full.GroupCount(0)) << name;
+    for (int i = 0; i < full.GroupCount(0); ++i)
+      EXPECT_EQ(std::memcmp(&told.ListedEntry(order[static_cast<size_t>(i)]), &full.ListedEntry(0, i), sizeof(ProductEntry)), 0)
+          << name << ": entry " << i;
+    int own = 0;
+    for (const EntryPlace& p : order) own += p.group == 0;
+    EXPECT_EQ(told.GroupCount(0), own) << name << ": group 0 holds its own only";
+    for (int g = 1; g < kGroupSlots; ++g) EXPECT_EQ(told.GroupCount(g), full.GroupCount(g)) << name << ": group " << g;
+    EXPECT_EQ(told.SpecialCount(), full.SpecialCount()) << name;
+    EXPECT_EQ(told.NeedsLoading(), 1) << name;
+    ASSERT_EQ(told.LoadCatalogue(c.mode), 0);
+    ASSERT_EQ(told.GroupCount(0), full.GroupCount(0)) << name << ": loaded again";
+    EXPECT_EQ(std::memcmp(told.GroupEntries(0), full.GroupEntries(0), sizeof(ProductEntry) * size_t(full.GroupCount(0))), 0)
+        << name << ": loaded again";
+  }
+}
+
 TEST_F(ProductsTest, FiltersLeaveProductsOut) {
   demo::ProductWorld w = Menu();
   demo::Product meat = P(0, 9, 1, "mięso");
