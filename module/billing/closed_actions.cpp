@@ -93,7 +93,7 @@ int ChangeClosedRecords(const ClosedBillRecord& like, const std::function<void(C
 
 int CListaZamknietych::FiscaliseRow(int row) {
   MESORA_TRACE(-24031);
-  rowsAsLoaded = false;  // the row's action may change the rows
+  loaded.Drop();  // the row's action may change the rows
   if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
   ClosedBillRecord& r = rows[static_cast<size_t>(row)];
   const StoredDocumentRef document = StoredDocumentOf(r, r.IdDokumentu2 != 0);
@@ -167,7 +167,7 @@ int CListaZamknietych::FiscaliseRow(int row) {
 
 int CListaZamknietych::PrintRow(int row, bool general) {
   MESORA_TRACE(-24032);
-  rowsAsLoaded = false;  // the row's action may change the rows
+  loaded.Drop();  // the row's action may change the rows
   if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
   const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
   const StoredDocumentRef document = StoredDocumentOf(r, general);

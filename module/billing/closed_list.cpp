@@ -278,12 +278,11 @@ int ClosedKindPrintRegister(int kind) {
   }
 }
 
-// The rows one closed list left as its load gave them, with that load's
-// filters and the register's standing before its read.
+// The rows one closed list left as its load gave them, kept with that
+// load's filters and the register's standing before its read.
 struct CListaZamknietych::KeptRows {
   std::mutex mutex;
-  bool valid = false;
-  LoadKey key;
+  KeptRead<LoadFilters> read;
   int unreadable = 0;
   std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
 };
@@ -293,24 +292,17 @@ CListaZamknietych::KeptRows& CListaZamknietych::Kept() {
   return *kept;
 }
 
-bool CListaZamknietych::LoadKey::operator==(const LoadKey& o) const {
-  return path == o.path && shiftFilter == o.shiftFilter && currentShift == o.currentShift &&
-         hallFilter == o.hallFilter && tableFilter == o.tableFilter &&
-         std::memcmp(standing, o.standing, sizeof standing) == 0;
-}
-
 CListaZamknietych::CListaZamknietych() { MESORA_TRACE(-24002); }
 
 CListaZamknietych::~CListaZamknietych() {
   // Only the current shift's rows are kept: the list opens on them (the
   // other filters are a step within the list).
-  if (!keepRead || !rowsAsLoaded || loadedKey.shiftFilter != kShiftCurrent) return;
+  if (!keepRead || !loaded.Kept() || loaded.KeyOf().shiftFilter != kShiftCurrent) return;
   KeptRows& kept = Kept();
   std::lock_guard<std::mutex> lock(kept.mutex);
   kept.rows.swap(rows);  // the rows before go with this list
-  kept.key = std::move(loadedKey);
+  kept.read = std::move(loaded);
   kept.unreadable = unreadable;
-  kept.valid = true;
 }
 
 namespace {
@@ -397,34 +389,28 @@ int CListaZamknietych::LoadList() {
   RegisterDescriptor* descriptor = CRachunki::ClosedDescriptor();
   char name[260] = {};
   BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
-  rowsAsLoaded = false;
+  loaded.Drop();
   if (!HostFileStamp(name, nullptr, nullptr)) return 0;
   // The register's files as they stand before the read: a change by any
   // process after this gives them another standing.
-  LoadKey key;
-  bool keep = false;
+  RegisterStanding now;
+  const LoadFilters filters{shiftFilter, currentShift, hallFilter, tableFilter};
   if (keepRead && !data.search[0]) {
-    key.path = name;
-    key.shiftFilter = shiftFilter;
-    key.currentShift = currentShift;
-    key.hallFilter = hallFilter;
-    key.tableFilter = tableFilter;
-    keep = HostRegisterFilesStanding(name, key.standing) == 1;
+    now.Take(name);
     KeptRows& kept = Kept();
     std::lock_guard<std::mutex> lock(kept.mutex);
-    if (kept.valid && keep && kept.key == key) {
+    if (kept.read.Holds(now, filters)) {
       rows.swap(kept.rows);
       unreadable = kept.unreadable;
-      loadedKey = std::move(key);
-      rowsAsLoaded = true;
-      kept.valid = false;
+      loaded.Keep(now, filters);
+      kept.read.Drop();
       kept.rows.clear();
       kept.rows.shrink_to_fit();
       return static_cast<int>(rows.size());
     }
     // Rows of a register that has changed since are of no more use.
-    if (kept.valid && (kept.key.path != key.path || std::memcmp(kept.key.standing, key.standing, sizeof key.standing))) {
-      kept.valid = false;
+    if (kept.read.Kept() && !kept.read.Standing().SameAs(now)) {
+      kept.read.Drop();
       kept.rows.clear();
       kept.rows.shrink_to_fit();
     }
@@ -494,10 +480,7 @@ int CListaZamknietych::LoadList() {
   if (unreadable > 0)
     ModuleLogStepF("CListaZamknietych::LoadList", false, "nie odczytano %d z %d rekordów"_mz, unreadable, count);
   if (!ordered) Sort(rows.data(), static_cast<int>(rows.size()), sizeof(ClosedBillRecord));
-  if (keep) {
-    loadedKey = std::move(key);
-    rowsAsLoaded = true;
-  }
+  loaded.Keep(now, filters);  // a standing not taken (a search, a list not kept) is not vouched for
   return static_cast<int>(rows.size());
 }
 

@@ -14,6 +14,7 @@
 #include "module/operators/kelner.h"
 #include "module/core/opcje.h"
 #include "module/inc/closed_bill_record.h"
+#include "module/inc/kept_read.h"
 
 namespace mesora {
 
@@ -185,18 +186,15 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
 
  private:
   bool Matches(const ClosedBillRecord& r) const;
-  // The filters and the register's standing of a load, for its rows kept.
-  struct LoadKey {
-    std::string path;
+  // The filters of a load, for its rows kept.
+  struct LoadFilters {
     int shiftFilter = 0, currentShift = 0, hallFilter = 0, tableFilter = 0;
-    int64_t standing[8] = {};
-    bool operator==(const LoadKey& o) const;
+    bool operator==(const LoadFilters&) const = default;
   };
   struct KeptRows;
   static KeptRows& Kept();
-  // The rows are what the load of `loadedKey` gave, unchanged since.
-  bool rowsAsLoaded = false;
-  LoadKey loadedKey;
+  // Kept while the rows are what the load gave, unchanged since.
+  KeptRead<LoadFilters> loaded;
   void Reload();
   void ReportUnreadable() const;
   std::string rowText;

@@ -459,7 +459,7 @@ int IssueOrderQuantities(int32_t orderIdent) {
 
 int CListaZamknietych::RowAction(int command, int row) {
   MESORA_TRACE(-24033);
-  rowsAsLoaded = false;  // the row's action may change the rows
+  loaded.Drop();  // the row's action may change the rows
   if (row < 0 || row >= static_cast<int>(rows.size())) return dialogs::kHandled;
   const ClosedBillRecord& r = rows[static_cast<size_t>(row)];
   HostShowScreenKeyboard(0);

@@ -18,6 +18,7 @@
 #include "module/core/register_catalogue.h"
 #include "module/floor/rezerwacje.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/kept_read.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/screen/custom_background.h"
@@ -356,21 +357,14 @@ std::string ZoneStanding() {
 // for before that read (no process has changed them since) and the time
 // zone is the same.
 struct KeptReservations {
-  bool valid = false;
-  std::string path;
-  int64_t standing[8] = {};
-  std::string zone;
+  KeptRead<std::string> read;  // for the time zone's standing
   std::vector<ReservationRecord> sorted;
   std::vector<ReservationRecord> spare;  // the room the next read sorts in
   std::vector<int32_t> dateOf;  // index into dates, -1 when the date does not end in its field
   std::vector<uint64_t> dates;
 
-  bool Holds(const std::string& now, const int64_t (&stands)[8], int vouched, const std::string& zoneNow) const {
-    return valid && vouched == 1 && path == now && std::memcmp(standing, stands, sizeof standing) == 0 &&
-           zone == zoneNow;
-  }
   void Clear() {
-    valid = false;
+    read.Drop();
     sorted.clear();
     dateOf.clear();
     dates.clear();
@@ -437,16 +431,13 @@ int CListaRezerwacji::LoadList() {
     // The register's files as they stand before the read: a change by any
     // station after this gives them another standing.
     char name[260] = {};
-    int64_t standing[8] = {};
     const bool named = HostBuildRegisterFileName(GASTRO_REZERWACJE, name, "MMM", ".UNR", 'U') && name[0];
-    const int vouched = named ? HostRegisterFilesStanding(name, standing) : -1;
+    RegisterStanding now;
+    now.Take(named ? name : nullptr);
     const std::string zone = ZoneStanding();
-    if (!kept.Holds(name, standing, vouched, zone)) {
+    if (!kept.read.Holds(now, zone)) {
       if (ReadWholeRegister(kept) < 0) return -2;
-      kept.valid = vouched == 1;
-      kept.path = name;
-      std::memcpy(kept.standing, standing, sizeof standing);
-      kept.zone = zone;
+      kept.read.Keep(now, zone);
     }
     // Every reservation listed: the kept ones as they are.
     if (dateMode == 0 && hallFilter < 0 && tableFilter < 0 && filter.empty()) {

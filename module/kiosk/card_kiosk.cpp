@@ -22,6 +22,7 @@
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
 #include "module/inc/host_edge.h"
+#include "module/inc/kept_read.h"
 #include "module/inc/run_dialog.h"
 #include "module/inc/trace.h"
 
@@ -175,10 +176,9 @@ void SortWhereTheyLie(std::vector<CustomerCardRecord>& cards) {
 // takes them instead of reading it again.
 struct KeptCards {
   std::mutex mutex;
-  uint64_t load = 0;  // 0: none
+  KeptRead<> read;
+  uint64_t load = 0;  // the load kept while `read` is (0: none)
   uint64_t lastLoad = 0;
-  std::string path;
-  int64_t standing[8] = {};
   std::vector<CustomerCardRecord> inRegisterOrder;
   std::vector<CustomerCardRecord> sorted;
 };
@@ -257,12 +257,12 @@ int LoadCustomerCards(CustomerCardList* list) {
   if (!HostBuildRegisterFileName(kCustomerCardRegister, path, "MMM", ".UNR", 'u')) return 0;
   // The register's files as they stand before the read: a change by any
   // station after this gives them another standing.
-  int64_t standing[8] = {};
-  const bool vouched = HostRegisterFilesStanding(path, standing) == 1;
+  RegisterStanding now;
+  const bool vouched = now.Take(path) == 1;
   KeptCards& kept = Kept();
   if (vouched) {
     std::lock_guard guard(kept.mutex);
-    if (kept.load && kept.path == path && std::memcmp(kept.standing, standing, sizeof standing) == 0) {
+    if (kept.read.Holds(now, {})) {
       try {
         list->cards_ = kept.inRegisterOrder;
       } catch (const std::bad_alloc&) {
@@ -315,12 +315,12 @@ int LoadCustomerCards(CustomerCardList* list) {
   if (got != 0) return 0;
   if (vouched) {
     std::lock_guard guard(kept.mutex);
+    kept.read.Drop();
     kept.load = 0;
     kept.sorted.clear();
     try {
       kept.inRegisterOrder = list->cards_;
-      kept.path = path;
-      std::memcpy(kept.standing, standing, sizeof standing);
+      kept.read.Keep(now, {});
       kept.load = ++kept.lastLoad;
       list->keptLoad_ = kept.load;
     } catch (const std::bad_alloc&) {

@@ -57,7 +57,7 @@ class ArchiveWindow : public WDialogBase {
 int CKuchnia2::LoadArchive() {
   MESORA_TRACE(-41850);
   // The block of the last view is filled again.
-  keptArchive_.valid = false;
+  keptArchive_.Drop();
   archiveCount_ = 0;
   const int count = archiveRegister_.RecordCount();
   const uint16_t printers = options_.Block().printers;
@@ -252,11 +252,10 @@ int CKuchnia2::ReadArchiveView() {
   // As the display's reload: what the last read gave while the archive's
   // files stand as they did before it.
   char name[260] = {};
-  int64_t standing[8] = {};
-  const int vouched =
-      BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name) ? HostRegisterFilesStanding(name, standing) : -1;
+  RegisterStanding now;
+  now.Take(BuildRegisterFileName(GASTRO_KUCHNIA_ARCHIWUM, 0, name) ? name : nullptr);
   const uint16_t printers = options_.Block().printers;
-  if (keptArchive_.Holds(standing, vouched, printers)) {
+  if (keptArchive_.Holds(now, printers)) {
     // An unchanged archive selects its first group again.
     archiveData_[1] = 0;
     archiveData_[2] = 0;
@@ -267,15 +266,11 @@ int CKuchnia2::ReadArchiveView() {
     loaded = LoadArchive() >= 0;
     archiveRegister_.Close();
   } else {
-    keptArchive_.valid = false;
+    keptArchive_.Drop();
     archiveCount_ = 0;
   }
   loaded = GroupArchive() >= 0 && loaded;
-  if (loaded && vouched == 1) {
-    keptArchive_.valid = true;
-    std::memcpy(keptArchive_.standing, standing, sizeof standing);
-    keptArchive_.printers = printers;
-  }
+  if (loaded) keptArchive_.Keep(now, printers);
   return archiveCount_;
 }
 

@@ -190,7 +190,7 @@ CKuchnia2::~CKuchnia2() {
 }
 
 void CKuchnia2::FreeRecords() {
-  keptRecords_.valid = false;
+  keptRecords_.Drop();
   std::free(records_);
   records_ = nullptr;
   recordCount_ = recordCapacity_ = 0;
@@ -237,7 +237,7 @@ void CKuchnia2::TakeMessage(const KitchenItemRecord& record) {
 int CKuchnia2::LoadRecords(int purge) {
   MESORA_TRACE(-41701);
   // The block of the last load is filled again.
-  keptRecords_.valid = false;
+  keptRecords_.Drop();
   recordCount_ = 0;
   char today[9];
   HostTodayDate(today);
@@ -499,20 +499,16 @@ int CKuchnia2::GroupOrders() {
   return groupCount_;
 }
 
-bool CKuchnia2::KeptRead::Holds(const int64_t (&now)[8], int vouched, uint16_t shownPrinters) const {
-  return valid && vouched == 1 && printers == shownPrinters && std::memcmp(standing, now, sizeof standing) == 0;
-}
-
 int CKuchnia2::Reload() {
   MESORA_TRACE(-41703);
   // The register's files as they stand before the read: a change by any
   // station after this gives them another standing.
   char name[260] = {};
-  int64_t standing[8] = {};
-  const int vouched = BuildRegisterFileName(GASTRO_KUCHNIA, 0, name) ? HostRegisterFilesStanding(name, standing) : -1;
+  RegisterStanding now;
+  now.Take(BuildRegisterFileName(GASTRO_KUCHNIA, 0, name) ? name : nullptr);
   const uint16_t printers = options_.Block().printers;
   // Records and groups as the last read left them, when nothing changed.
-  if (!keptRecords_.Holds(standing, vouched, printers)) {
+  if (!keptRecords_.Holds(now, printers)) {
     bool loaded = false;
     if (Open(GASTRO_KUCHNIA) == 0) {
       loaded = LoadRecords(0) >= 0;
@@ -521,11 +517,7 @@ int CKuchnia2::Reload() {
       FreeRecords();
     }
     loaded = GroupOrders() >= 0 && loaded;
-    if (loaded && vouched == 1) {
-      keptRecords_.valid = true;
-      std::memcpy(keptRecords_.standing, standing, sizeof standing);
-      keptRecords_.printers = printers;
-    }
+    if (loaded) keptRecords_.Keep(now, printers);
   }
   if (AutoPlaceOrders()) ShowPage(0);
   return recordCount_;

@@ -14,6 +14,7 @@
 #include "module/floor/stoliki.h"
 #include "module/kitchen_display/kitchen_options.h"
 #include "module/kitchen/kuchnia.h"
+#include "module/inc/kept_read.h"
 #include "module/orders/ready_display.h"
 
 namespace mesora {
@@ -208,21 +209,12 @@ class CKuchnia2 : public CKuchnia, public WDialogBase, public CSortSearchBase, p
   }
   int WeighItem(KitchenItemRecord& r);
 
+ private:
   // What a read of a register gave is used again while the register's
   // files stand as the host vouched for before that read (no process has
   // changed them since) and the printers shown are the same.
-  struct KeptRead {
-    bool valid = false;
-    int64_t standing[8] = {};
-    uint16_t printers = 0;
-    // Whether the register's files, standing now as `now` (vouched for as
-    // HostRegisterFilesStanding answered), still stand as this was read.
-    bool Holds(const int64_t (&now)[8], int vouched, uint16_t shownPrinters) const;
-  };
-
- private:
-  KeptRead keptRecords_;
-  KeptRead keptArchive_;
+  KeptRead<uint16_t> keptRecords_;
+  KeptRead<uint16_t> keptArchive_;
   int64_t seenStampNs_ = -1;
   int64_t seenSize_ = -1;
   int32_t confirming_ = 0;

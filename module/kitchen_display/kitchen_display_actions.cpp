@@ -368,7 +368,7 @@ int CKuchnia2::ScannedKey(int key) {
     r.cookWeight = static_cast<int32_t>(total);
     WriteRecordByKey(r.identDok, r.itemNumber, r.course, &r);
     records_[t.first + i].cookWeight = r.cookWeight;
-    keptRecords_.valid = false;
+    keptRecords_.Drop();
     RedrawTile(tile);
     return dialogs::kHandled;
   }
@@ -447,7 +447,7 @@ void CKuchnia2::ShowMessages(int alarm, int all) {
       (void)done;
       std::memset(&m, 0, sizeof m);
       // A message the archive did not take comes back with the next read.
-      keptRecords_.valid = false;
+      keptRecords_.Drop();
       messagesChanged_ = 1;
     } else if (answer == 20482) {
       PostponeMessage(&m, 300);
