@@ -243,20 +243,27 @@ template <size_t Width>
 #endif
 }
 
-// Zeroes the record's 200 bytes, 16 at a time.
-[[gnu::always_inline]] inline void ClearCallRecord(CallRecord& entry) {
+// Zeroes what the first units of a record's fields leave (PutField's
+// first 16 bytes of the text, the number, the extra text and the date, and
+// PutEight's 8 of the time write the rest): the text from its 17th byte,
+// the number and the extra text from theirs, and the record's last byte,
+// in 16-byte stores.
+[[gnu::always_inline]] inline void ClearPastFirstUnits(CallRecord& entry) {
   char* const record = reinterpret_cast<char*>(&entry);
+  static_assert(offsetof(CallRecord, time) + 8 == sizeof entry - 1);
 #if defined(__SSE2__)
-  // Each store written out (a loop of them is made a string instruction,
-  // slow to start for so few bytes).
   const __m128i zero = _mm_setzero_si128();
-  [&]<size_t... unit>(std::index_sequence<unit...>) {
-    (_mm_storeu_si128(reinterpret_cast<__m128i*>(record + 16 * unit), zero), ...);
-  }(std::make_index_sequence<sizeof entry / 16>());
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(record + sizeof entry - 8), zero);
+  const auto clear = [&](size_t from, size_t to) {
+    for (size_t at = from; at < to; at += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(record + std::min(at, to - 16)), zero);
+  };
 #else
-  std::memset(record, 0, sizeof entry);
+  const auto clear = [&](size_t from, size_t to) { std::memset(record + from, 0, to - from); };
 #endif
+  clear(offsetof(CallRecord, text) + 16, offsetof(CallRecord, number));
+  clear(offsetof(CallRecord, number) + 16, offsetof(CallRecord, extra));
+  clear(offsetof(CallRecord, extra) + 16, offsetof(CallRecord, date));
+  clear(sizeof entry - 16, sizeof entry);
 }
 
 // The record of a line's fields, each cut to its width (every byte of
@@ -265,7 +272,7 @@ template <size_t Width>
 [[gnu::always_inline]] inline void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fields,
                                                 bool shortLine) {
   static_assert(kShortLine <= kLongestField);
-  ClearCallRecord(entry);
+  ClearPastFirstUnits(entry);
   const auto from = [&](int field) { return field == 0 ? size_t{0} : fields.end[field - 1] + 1; };
   const auto length = [&](int field, size_t width) {
     const size_t n = fields.end[field] - from(field);
