@@ -101,18 +101,8 @@ void KeepLastCalls(const std::string& file, long kept) {
   std::remove(temp.c_str());
 }
 
-// The place of the lowest bit set in bits (not 0). On x86-64 in one
-// instruction (the compiler widens the count it gives as an int with one
-// more); a processor without it runs it as bsf, the same for bits not 0.
-[[gnu::always_inline]] inline size_t LowestBit(uint64_t bits) {
-#if defined(__x86_64__)
-  uint64_t at;
-  asm("tzcnt %1, %0" : "=r"(at) : "r"(bits) : "cc");
-  return at;
-#else
-  return static_cast<size_t>(std::countr_zero(bits));
-#endif
-}
+// The place of the lowest bit set in bits (not 0).
+[[gnu::always_inline]] inline size_t LowestBit(uint64_t bits) { return static_cast<size_t>(std::countr_zero(bits)); }
 
 // The marks of a line's first 64 bytes at p (bit i for byte i): its line
 // feeds and tabs, and whether the bytes read hold a zero byte. They are
