@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -99,6 +101,9 @@ void KeepLastCalls(const std::string& file, long kept) {
   std::remove(temp.c_str());
 }
 
+// The place of the lowest bit set in bits (not 0).
+[[gnu::always_inline]] inline size_t LowestBit(uint64_t bits) { return static_cast<size_t>(std::countr_zero(bits)); }
+
 // The marks of a line's first 64 bytes at p (bit i for byte i): its line
 // feeds and tabs, and whether the bytes read hold a zero byte. They are
 // read 16 at a time, at least up to the first 16 with a line feed (what
@@ -109,32 +114,36 @@ struct WindowMarks {
   bool zero = false;
 };
 
-WindowMarks ScanWindow(const char* p) {
-  WindowMarks marks;
+[[gnu::always_inline]] inline WindowMarks ScanWindow(const char* p) {
 #if defined(__SSE2__)
   const __m128i lineEnd = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-  __m128i zeros = _mm_setzero_si128();
+  // The least byte at each place of the units read: zero when any is.
+  __m128i least = _mm_set1_epi8(-1);
+  uint64_t lineEnds = 0, tabs = 0;
 #pragma GCC unroll 4
   for (int unit = 0; unit < 4; ++unit) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * unit));
-    const auto lineEnds = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineEnd))));
-    marks.lineEnds |= lineEnds << (16 * unit);
-    marks.tabs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << (16 * unit);
-    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-    if (lineEnds) break;
+    least = _mm_min_epu8(least, v);
+    const auto unitEnds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineEnd)));
+    tabs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << (16 * unit);
+    if (unitEnds != 0) {
+      lineEnds = static_cast<uint64_t>(unitEnds) << (16 * unit);
+      break;
+    }
   }
-  marks.zero = _mm_movemask_epi8(zeros) != 0;
+  return {lineEnds, tabs, _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0};
 #else
+  WindowMarks marks;
   for (int i = 0; i < 64; ++i) {
     marks.lineEnds |= static_cast<uint64_t>(p[i] == '\n') << i;
     marks.tabs |= static_cast<uint64_t>(p[i] == '\t') << i;
     marks.zero = marks.zero || p[i] == 0;
   }
-#endif
   return marks;
+#endif
 }
 
-// The bytes ScanWindow and PutUnits may read past a piece's end.
+// The bytes ScanWindow and PutField may read past a piece's end.
 constexpr size_t kWindowReach = 96;
 
 // A log line's five fields as the host's field splitter gives them (the
@@ -153,13 +162,13 @@ constexpr size_t kShortLine = 59;
 // The fields of a line of length bytes (at most kShortLine) without a zero
 // byte, from its tabs in the window's marks; false when it holds no tab (no
 // call).
-bool FieldsOfShortLine(const WindowMarks& marks, size_t length, CallLineFields& out) {
+[[gnu::always_inline]] inline bool FieldsOfShortLine(const WindowMarks& marks, size_t length, CallLineFields& out) {
   // The tabs, then every byte from the line's end on.
   uint64_t stops = (marks.tabs & ((uint64_t{1} << length) - 1)) | (~uint64_t{0} << length);
-  if (static_cast<size_t>(std::countr_zero(stops)) == length) return false;
+  if (LowestBit(stops) == length) return false;
 #pragma GCC unroll 5
   for (int field = 0; field < 5; ++field) {
-    out.end[field] = static_cast<size_t>(std::countr_zero(stops));
+    out.end[field] = LowestBit(stops);
     stops &= stops - 1;
   }
   return true;
@@ -176,57 +185,119 @@ bool FieldsOfLine(const char* line, size_t length, CallLineFields& out) {
   return true;
 }
 
-// 16 bytes kept, then 16 not: the 16 bytes from kKeep + 16 - m keep the
-// first m bytes of a unit (m from 0 to 16).
-alignas(64) constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// The longest field a record holds (the text's 99 characters): the 16
+// bytes read at kFirstBytes + kLongestField - m keep the first m bytes of a
+// unit for any m from 0 to kLongestField (all for 16 or more).
+constexpr size_t kLongestField = sizeof(CallRecord::text) - 1;
+alignas(64) constexpr auto kFirstBytes = [] {
+  std::array<unsigned char, kLongestField + 16> bytes{};
+  for (size_t i = 0; i < kLongestField; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
 
-// Puts the n bytes at src at dst in 16-byte units (one at least), a unit's
-// bytes past n as zeros: it writes up to 16 bytes past dst + n and reads
-// as many past src + n.
-void PutUnits(char* dst, const char* src, size_t n) {
+// Puts the n bytes at src (n at most kLongestField) into a field of
+// Width bytes at dst, cut to the field, in 16-byte units up to the one
+// holding the last byte put, a unit's bytes past n or past the field as
+// zeros (so the field's bytes past that unit must be zero already): it
+// writes up to 16 bytes past dst + n and reads as many past src + n.
+template <size_t Width>
+[[gnu::always_inline]] inline void PutField(char* dst, const char* src, size_t n) {
+  static_assert(Width - 1 <= kLongestField);
 #if defined(__SSE2__)
-  size_t k = 0;
-  do {
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - std::min(n - k, size_t{16})));
+  const unsigned char* keep = kFirstBytes.data() + kLongestField - n;
+#pragma GCC unroll 8
+  for (size_t k = 0; k < Width - 1; k += 16) {
+    if (k != 0 && n <= k) break;
+    __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + k));
+    if (k + 16 > Width - 1)  // the field's last unit
+      mask = _mm_and_si128(
+          mask, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + kLongestField - (Width - 1 - k))));
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_and_si128(v, keep));
-    k += 16;
-  } while (k < n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_and_si128(v, mask));
+  }
 #else
+  n = std::min(n, Width - 1);
   const size_t units = std::max<size_t>(1, (n + 15) / 16) * 16;
-  std::memcpy(dst, src, n);
-  std::memset(dst + n, 0, units - n);
+  for (size_t k = 0; k < units; ++k) dst[k] = static_cast<char>(k < n ? src[k] : 0);
 #endif
 }
 
-// The same for at most 8 bytes, in 8 bytes.
-void PutEight(char* dst, const char* src, size_t n) {
+// The same for a field of 9 bytes, in 8 (n at most kLongestField).
+[[gnu::always_inline]] inline void PutEight(char* dst, const char* src, size_t n) {
 #if defined(__SSE2__)
-  const __m128i keep = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep + 16 - n));
+  const __m128i mask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFirstBytes.data() + kLongestField - n));
   const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_and_si128(v, keep));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_and_si128(v, mask));
 #else
-  std::memcpy(dst, src, n);
-  std::memset(dst + n, 0, 8 - n);
+  for (size_t k = 0; k < 8; ++k) dst[k] = static_cast<char>(k < n ? src[k] : 0);
 #endif
 }
 
-// A cleared call record filled from a line's fields, each cut to its width.
-void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fields) {
+// Zeroes what the first units of a record's fields leave (PutField's
+// first 16 bytes of the text, the number, the extra text and the date, and
+// PutEight's 8 of the time write the rest): the text from its 17th byte,
+// the number and the extra text from theirs, and the record's last byte,
+// in 16-byte stores.
+[[gnu::always_inline]] inline void ClearPastFirstUnits(CallRecord& entry) {
   char* const record = reinterpret_cast<char*>(&entry);
-  const auto put = [&](size_t offset, size_t width, int field, void (*how)(char*, const char*, size_t)) {
-    const size_t from = field == 0 ? 0 : fields.end[field - 1] + 1;
-    how(record + offset, line + from, std::min(fields.end[field] - from, width - 1));
+  static_assert(offsetof(CallRecord, time) + 8 == sizeof entry - 1);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto clear = [&](size_t from, size_t to) {
+    for (size_t at = from; at < to; at += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(record + std::min(at, to - 16)), zero);
+  };
+#else
+  const auto clear = [&](size_t from, size_t to) { std::memset(record + from, 0, to - from); };
+#endif
+  clear(offsetof(CallRecord, text) + 16, offsetof(CallRecord, number));
+  clear(offsetof(CallRecord, number) + 16, offsetof(CallRecord, extra));
+  clear(offsetof(CallRecord, extra) + 16, offsetof(CallRecord, date));
+  clear(sizeof entry - 16, sizeof entry);
+}
+
+// The record of a line's fields, each cut to its width (every byte of
+// entry written). The fields of a short line (at most kShortLine bytes)
+// are left to the units that put them to cut.
+[[gnu::always_inline]] inline void PutCallRecord(CallRecord& entry, const char* line, const CallLineFields& fields,
+                                                bool shortLine) {
+  static_assert(kShortLine <= kLongestField);
+  ClearPastFirstUnits(entry);
+  const auto from = [&](int field) { return field == 0 ? size_t{0} : fields.end[field - 1] + 1; };
+  const auto length = [&](int field, size_t width) {
+    const size_t n = fields.end[field] - from(field);
+    return shortLine ? n : std::min(n, width - 1);
   };
   // In the record's order: a field's last unit past its end only zeroes
   // the start of the next field, which is written after it; the time,
-  // last, in 8 bytes.
-  put(offsetof(CallRecord, text), sizeof entry.text, 4, PutUnits);
-  put(offsetof(CallRecord, number), sizeof entry.number, 2, PutUnits);
-  put(offsetof(CallRecord, extra), sizeof entry.extra, 3, PutUnits);
-  put(offsetof(CallRecord, date), sizeof entry.date, 0, PutUnits);
-  put(offsetof(CallRecord, time), sizeof entry.time, 1, PutEight);
+  // last, in 8 bytes (the record's last byte stays as cleared).
+  PutField<sizeof entry.text>(entry.text, line + from(4), length(4, sizeof entry.text));
+  PutField<sizeof entry.number>(entry.number, line + from(2), length(2, sizeof entry.number));
+  PutField<sizeof entry.extra>(entry.extra, line + from(3), length(3, sizeof entry.extra));
+  PutField<sizeof entry.date>(entry.date, line + from(0), length(0, sizeof entry.date));
+  PutEight(entry.time, line + from(1), length(1, sizeof entry.time));
+}
+
+// Makes room in entries for more, all of its entries loaded and its
+// capacity reached: the first growth takes as many entries as the file's
+// size suggests (a call's line is rarely under 32 bytes), each later one
+// half the entries again, at least kGrowth; when that cannot be had,
+// kGrowth alone. The room is the entries past those loaded, up to the new
+// capacity (uninitialised). False when not even kGrowth can be had.
+[[gnu::noinline]] bool MakeRoom(decltype(CallLogEntryList::entries)& entries, off_t fileSize) {
+  const size_t capacity = entries.capacity();
+  const size_t more = capacity ? capacity / 2 : static_cast<size_t>(fileSize / 32);
+  try {
+    entries.reserve(capacity + std::max(CallLogEntryList::kGrowth, more));
+  } catch (const std::bad_alloc&) {
+    try {
+      entries.reserve(capacity + CallLogEntryList::kGrowth);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  entries.resize(entries.capacity());
+  return true;
 }
 
 // Makes each folder of path up to its last '/' (one call when the last of
@@ -344,6 +415,22 @@ int LoadCallLog(CallLogEntryList& list) {
   size_t at = 0, end = 0;
   bool eof = false;
   bool skipping = false;  // inside the pieces of an overlong line
+  // The entries are written into the list's room (entries made
+  // uninitialised), the list cut to those written at the end.
+  auto& entries = list.entries;
+  CallRecord* next = entries.data();
+  CallRecord* last = next;
+  // One more entry for a line's fields; false when the list cannot grow.
+  const auto add = [&](const char* line, const CallLineFields& fields, bool shortLine) __attribute__((always_inline)) {
+    if (next == last) {
+      const size_t count = static_cast<size_t>(next - entries.data());
+      if (!MakeRoom(entries, fileSize)) return false;
+      next = entries.data() + count;
+      last = entries.data() + entries.size();
+    }
+    PutCallRecord(*next++, line, fields, shortLine);
+    return true;
+  };
   for (;;) {
     // At least a whole piece (or the file's rest) in the block.
     if (!eof && end - at < kLineSize) {
@@ -361,18 +448,33 @@ int LoadCallLog(CallLogEntryList& list) {
       std::memset(block.get() + end, 0, kWindowReach);
     }
     if (at == end) break;  // the file's end: no piece
+    // The ordinary lines one after another, while a whole piece past each
+    // stays in the block: a line end in the first 64 bytes read at once, at
+    // most kShortLine bytes before it and no zero byte among them.
+    const size_t ordinaryEnd = eof ? end : end - (kLineSize - 1);
+    bool full = false;
+    while (!skipping && at < ordinaryEnd) {
+      const char* line = block.get() + at;
+      const WindowMarks marks = ScanWindow(line);
+      const uint64_t lineEnds = marks.lineEnds & ((uint64_t{1} << (kShortLine + 1)) - 1);
+      if (lineEnds == 0 || marks.zero) break;
+      size_t length = LowestBit(lineEnds);
+      at += length + 1;
+      if (length > 0 && line[length - 1] == '\r') --length;
+      CallLineFields fields;
+      if (FieldsOfShortLine(marks, length, fields) && !add(line, fields, true)) {
+        full = true;
+        break;
+      }
+    }
+    if (full) break;
+    if (!skipping && at >= ordinaryEnd) continue;  // the block's end first
+    // Any other piece, byte by byte.
     const char* piece = block.get() + at;
     const size_t room = std::min(end - at, static_cast<size_t>(kLineSize - 1));
-    // The first 64 bytes at once: an ordinary line ends in them.
-    const WindowMarks marks = ScanWindow(piece);
-    const uint64_t inside = (uint64_t{1} << std::min(room, kShortLine + 1)) - 1;
-    const bool shortPiece = ((marks.lineEnds & inside) != 0 || room <= kShortLine) && !marks.zero;
     size_t length = room;
     bool lineEnd = false;
-    if (shortPiece) {
-      lineEnd = (marks.lineEnds & inside) != 0;
-      if (lineEnd) length = static_cast<size_t>(std::countr_zero(marks.lineEnds));
-    } else if (const void* found = std::memchr(piece, '\n', room)) {
+    if (const void* found = std::memchr(piece, '\n', room)) {
       length = static_cast<size_t>(static_cast<const char*>(found) - piece);
       lineEnd = true;
     }
@@ -383,27 +485,9 @@ int LoadCallLog(CallLogEntryList& list) {
       continue;
     }
     CallLineFields fields;
-    if (!(shortPiece ? FieldsOfShortLine(marks, length, fields) : FieldsOfLine(piece, length, fields))) continue;
-    if (list.entries.size() == list.entries.capacity()) {
-      // The first growth takes as many entries as the file's size suggests
-      // (a call's line is rarely under 32 bytes), each later one half the
-      // entries again, at least kGrowth; when that cannot be had, kGrowth
-      // alone.
-      const size_t capacity = list.entries.capacity();
-      const size_t more = capacity ? capacity / 2 : static_cast<size_t>(fileSize / 32);
-      try {
-        list.entries.reserve(capacity + std::max(CallLogEntryList::kGrowth, more));
-      } catch (const std::bad_alloc&) {
-        try {
-          list.entries.reserve(capacity + CallLogEntryList::kGrowth);
-        } catch (const std::bad_alloc&) {
-          break;
-        }
-      }
-    }
-    static constexpr CallRecord kEmpty{};
-    PutCallRecord(list.entries.emplace_back(kEmpty), piece, fields);
+    if (FieldsOfLine(piece, length, fields) && !add(piece, fields, false)) break;
   }
+  entries.resize(static_cast<size_t>(next - entries.data()));
   HostCloseFile(file);
   return 1;
 }

@@ -12,17 +12,43 @@
 // and line feeds inside a field are written as blanks, so a line never
 // splits.
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "module/inc/call_record.h"
 
 namespace mesora {
 
+// Makes an element made without a value uninitialised (the call log's
+// load writes every byte of each entry it adds itself, so the list need
+// not clear them first); any other construction is as usual.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    std::construct_at(at, std::forward<Args>(args)...);
+  }
+};
+
 // The calls of the day's log in file order, and the reload mark the
-// dialogs' lists read (1 just after a reload by the dialog).
+// dialogs' lists read (1 just after a reload by the dialog). Entries added
+// without a value (emplace_back(), resize) are uninitialised.
 struct CallLogEntryList {
-  std::vector<CallRecord> entries;
+  std::vector<CallRecord, UninitialisedAllocator<CallRecord>> entries;
   int reloaded = 0;
   // The fewest entries one growth of the list adds (a growth adds half
   // the entries again when that is more).

@@ -226,6 +226,55 @@ TEST_F(CallLog, LinesOfEveryShapeLoadAsTheHostsLineReaderCutsThem) {
   }
 }
 
+TEST_F(CallLog, FieldsAndLinesEndingAtTheEdgesOfTheBytesReadAtOnceLoadWhole) {
+  // The load reads a line 16 bytes at a time, up to its first 64, and puts
+  // a field 16 bytes at a time: fields and lines that end just before, on
+  // or just after those edges, with a carriage return before the line end
+  // on either side of the 60th byte, each line followed by a line of its
+  // own and ended or not; every call as the host's readers make it.
+  const auto s = [](size_t n, char c = 'a') { return std::string(n, c); };
+  struct Shape {
+    std::string line;  // without its end
+    size_t calls;      // calls it holds
+  };
+  std::vector<Shape> shapes;
+  for (size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 54})  // the text
+    shapes.push_back({"\t\t\t\t" + s(n, 't') + "\t", 1});
+  for (size_t n : {38, 39, 40, 41}) {  // the number and the extra text
+    shapes.push_back({"\t\t" + s(n, '5') + "\t\tx\t", 1});
+    shapes.push_back({"\t\t\t" + s(n, '7') + "\tx\t", 1});
+  }
+  for (size_t date : {9, 10, 11, 12})  // the date and the time
+    for (size_t time : {7, 8, 9, 10}) shapes.push_back({s(date, 'd') + "\t" + s(time, 'g') + "\t600\t\tx\t", 1});
+  for (size_t n : {13, 14, 15, 16, 29, 30, 31, 32, 45, 46, 47, 48, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65})
+    shapes.push_back({"2026.12.19\t" + s(n - 11, '6'), 1});  // the line end about an edge
+  for (size_t n : {57, 58, 59, 60}) {
+    shapes.push_back({s(n - 2, 'a') + "\tb\r", 1});  // its carriage return about the 60th byte
+    shapes.push_back({s(n - 1, 'a') + "\t", 1});
+  }
+  shapes.push_back({"a\tb\tc\td\te\tf\tg\th", 1});  // more fields than five
+  shapes.push_back({"a\tb", 1});
+  shapes.push_back({"\t", 1});
+  shapes.push_back({"bez tabulatorow", 0});
+  shapes.push_back({"", 0});
+  shapes.push_back({"\r", 0});
+  shapes.push_back({Bytes("a\tb\0\tc\t"), 1});  // a zero byte within the first 16
+  for (const Shape& shape : shapes) {
+    for (const char* end : {"\n", "\r\n", ""}) {
+      SCOPED_TRACE(testing::PrintToString(shape.line) + " ended " + testing::PrintToString(std::string(end)));
+      const std::string next = "2026.12.19\t11:00:00\t700\t\tnext\t\n";
+      WriteLog(shape.line + end + (*end ? next : ""));
+      const std::vector<CallRecord> expected = HostReadersCalls(LogPath().string());
+      ASSERT_EQ(expected.size(), shape.calls + (*end ? 1 : 0));
+      CKonfiguracjaCallerID dialog;
+      ASSERT_EQ(dialog.LoadCallLog(), 1);
+      ASSERT_EQ(dialog.log.entries.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::memcmp(&dialog.log.entries[i], &expected[i], sizeof(CallRecord)), 0) << "call " << i;
+    }
+  }
+}
+
 TEST_F(CallLog, TheCallListShowsEveryCallOnceNewestFirst) {
   // A log over two read blocks, its lines of the lengths around those
   // read at once; the call list shows each call in one row, the newest
