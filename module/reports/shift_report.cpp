@@ -37,6 +37,9 @@
 #include "module/reports/report_totals.h"
 #include "module/reports/shift_start.h"
 
+// fingerprint_avx2.c: XXH3_64bits built for AVX2.
+extern "C" uint64_t MesoraXxh3Avx2(const void* bytes, size_t size);
+
 namespace mesora {
 
 namespace {
@@ -57,8 +60,15 @@ bool OfCurrentShift(const ClosedBillRecord& b) {
 }
 
 // A fingerprint of a bill's bytes: the Z marks a bill only where it still
-// reads as its pass read it.
-uint64_t BillFingerprint(const void* bill) { return XXH3_64bits(bill, sizeof(ClosedBillRecord)); }
+// reads as its pass read it. XXH3 gives the same value in every form; the
+// AVX2 one takes half the time of the SSE2 one.
+uint64_t BillFingerprint(const void* bill) {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2 ? MesoraXxh3Avx2(bill, sizeof(ClosedBillRecord)) : XXH3_64bits(bill, sizeof(ClosedBillRecord));
+}
 
 // The bills a pass took, in list order: each once, by its list position
 // and the fingerprint of its bytes as the pass read it; the Z's marks
