@@ -52,9 +52,10 @@ const char* SecondCurrencyText() {
   return name && *name ? name : "Euro";
 }
 
-void AccumulateClosedBill(ReportTotals* t, const ClosedBillRecord& b) {
-  MESORA_TRACE(-643201);
-  if (!t) return;
+namespace {
+
+// One closed bill into the totals.
+void AddClosedBill(ReportTotals* t, const ClosedBillRecord& b) {
   const int kind = b.RodzajDok;
   const bool cashRecord = (b.StatusZam & kCashRecordFlag) != 0;
   if (!cashRecord) {
@@ -127,6 +128,23 @@ void AccumulateClosedBill(ReportTotals* t, const ClosedBillRecord& b) {
     ++t->orders;
     t->guests += b.IloscOsob > 0 ? b.IloscOsob : 1;
   }
+}
+
+}  // namespace
+
+void AccumulateClosedBill(ReportTotals* t, const ClosedBillRecord& b) {
+  MESORA_TRACE(-643201);
+  if (t) AddClosedBill(t, b);
+}
+
+void AccumulateClosedBills(ReportTotals* t, const ClosedBillRecord* const* bills, size_t count) {
+  MESORA_TRACE(-643212);
+  if (!t || !bills) return;
+  // Summed in a copy of the caller's totals, which no bill's bytes can
+  // overlap: its fields stay at hand from one bill to the next.
+  ReportTotals sums = *t;
+  for (size_t i = 0; i < count; ++i) AddClosedBill(&sums, *bills[i]);
+  *t = sums;
 }
 
 void PrintTotalsBlock(ReportLineBuffer* lines, const ReportTotals* t) {

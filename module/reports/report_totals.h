@@ -43,6 +43,8 @@ struct ReportTotals {
 // (3, 8, 10, 11) and returns (6) add nothing unfiscalised; an opening-cash
 // record adds its amount whatever sign it was stored with.
 void AccumulateClosedBill(ReportTotals* totals, const ClosedBillRecord& bill);
+// The same for `count` bills in order, as that many calls would.
+void AccumulateClosedBills(ReportTotals* totals, const ClosedBillRecord* const* bills, size_t count);
 
 // The totals block (Ogółem ... Napiwki).
 void PrintTotalsBlock(ReportLineBuffer* lines, const ReportTotals* totals);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,9 @@
 #include "module/reports/report_totals.h"
 #include "module/reports/shift_start.h"
 
+// fingerprint_avx2.c: XXH3_64bits built for AVX2.
+extern "C" uint64_t MesoraXxh3Avx2(const void* bytes, size_t size);
+
 namespace mesora {
 
 namespace {
@@ -56,8 +60,15 @@ bool OfCurrentShift(const ClosedBillRecord& b) {
 }
 
 // A fingerprint of a bill's bytes: the Z marks a bill only where it still
-// reads as its pass read it.
-uint64_t BillFingerprint(const ClosedBillRecord& b) { return XXH3_64bits(&b, sizeof b); }
+// reads as its pass read it. XXH3 gives the same value in every form; the
+// AVX2 one takes half the time of the SSE2 one.
+uint64_t BillFingerprint(const void* bill) {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2 ? MesoraXxh3Avx2(bill, sizeof(ClosedBillRecord)) : XXH3_64bits(bill, sizeof(ClosedBillRecord));
+}
 
 // The bills a pass took, in list order: each once, by its list position
 // and the fingerprint of its bytes as the pass read it; the Z's marks
@@ -73,13 +84,17 @@ struct TakenBills {
   bool Empty() const { return positions.empty(); }
 };
 
-// Reads the open register in list order into `taken`, under the progress
-// bar: the records are seen where the host holds them, those
-// `wanted(bill)` takes (a test of the record alone) are copied, and of
-// those the bills `keep(bill, position)` takes are kept. False when the
-// user cancelled (a failed read ends the scan as its end).
-template <typename Wanted, typename Keep>
-bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Wanted wanted, Keep keep) {
+// Reads the closed register in list order into `taken`, under the
+// progress bar: the records are seen where the host holds them, those
+// `take(bill)` takes (a test of the record alone that asks nothing of the
+// host) are fingerprinted as they are seen, and each stretch's bills go to
+// `add(bills, count)` in list order: where the host holds them, or, when
+// `addAsksHost` (the records seen are the host's only until the next
+// call), as copies. False when the user cancelled (a failed read ends the
+// scan as its end).
+template <typename Take, typename Add>
+bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progress, Take take, Add add,
+                    bool addAsksHost) {
   constexpr int kChunk = 1024;
   taken.Clear();
   try {
@@ -89,8 +104,8 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
   }
   if (!bills.closedData) return true;
   const void* seen[kChunk];
-  std::vector<ClosedBillRecord> chunk(kChunk);
-  int32_t at[kChunk];
+  const ClosedBillRecord* kept[kChunk];
+  std::vector<ClosedBillRecord> copies(addAsksHost ? kChunk : 0);
   for (int first = 0; first < bills.closedCount;) {
     const int32_t read = HostViewRegisterRecords(bills.closedData, bills.closedIndexTable, first,
                                                  std::min(kChunk, bills.closedCount - first),
@@ -104,21 +119,26 @@ bool ReadTakenBills(CRachunki& bills, TakenBills& taken, ProgressHolder& progres
     }
     progress.Step(first, bills.closedCount);
     if (progress.Cancelled()) return false;
-    // The wanted records are copied before anything else is asked of the
-    // host (the records seen are the host's until the next call).
-    int copied = 0;
+    // The bills go to `add` a few at a time, while the fingerprint's read
+    // of them still has them at hand.
+    constexpr int kFew = 16;
+    int count = 0, added = 0;
     for (int i = 0; i < read; ++i) {
-      const ClosedBillRecord& b = *static_cast<const ClosedBillRecord*>(seen[i]);
-      if (!wanted(b)) continue;
-      std::memcpy(&chunk[size_t(copied)], &b, sizeof b);
-      at[copied++] = first + i;
-    }
-    for (int j = 0; j < copied; ++j) {
-      const ClosedBillRecord& b = chunk[size_t(j)];
-      if (!keep(b, at[j])) continue;
-      taken.positions.push_back(at[j]);
+      const ClosedBillRecord* b = static_cast<const ClosedBillRecord*>(seen[i]);
+      if (!take(*b)) continue;
+      taken.positions.push_back(first + i);
       taken.fingerprints.push_back(BillFingerprint(b));
+      if (addAsksHost) {
+        std::memcpy(&copies[size_t(count)], b, sizeof *b);
+        b = &copies[size_t(count)];
+      }
+      kept[count++] = b;
+      if (!addAsksHost && count - added == kFew) {
+        add(kept + added, kFew);
+        added = count;
+      }
     }
+    if (count > added) add(kept + added, count - added);
     first += read;
   }
   return true;
@@ -140,12 +160,15 @@ struct MarkContext {
 int MarkTakenBill(void* context, int32_t i, const void* current, void* out, int unchanged) {
   const MarkContext& c = *static_cast<const MarkContext*>(context);
   if (!current) return 0;
-  ClosedBillRecord b;
-  std::memcpy(&b, current, sizeof b);
-  if (!unchanged && BillFingerprint(b) != c.fingerprints[i]) return 0;
-  b.FlagiRaportu = static_cast<uint8_t>(b.FlagiRaportu | 0x02);
-  b.NrRaportuZmiany = c.shift;
-  std::memcpy(out, &b, sizeof b);
+  if (!unchanged && BillFingerprint(current) != c.fingerprints[i]) return 0;
+  // The record as it stands with the report's flag and the shift set.
+  char* record = static_cast<char*>(out);
+  std::memcpy(record, current, sizeof(ClosedBillRecord));
+  uint8_t flags;
+  std::memcpy(&flags, record + offsetof(ClosedBillRecord, FlagiRaportu), sizeof flags);
+  flags = static_cast<uint8_t>(flags | 0x02);
+  std::memcpy(record + offsetof(ClosedBillRecord, FlagiRaportu), &flags, sizeof flags);
+  std::memcpy(record + offsetof(ClosedBillRecord, NrRaportuZmiany), &c.shift, sizeof c.shift);
   return 1;
 }
 
@@ -213,8 +236,15 @@ struct ShiftSums {
                                                                     (options & kShiftByOperator) != 0)) {
     sections->SetPriceLevelsSortable(true);  // the shift report sorts its price levels' rows too
   }
-  void Add(const ClosedBillRecord& b) {
-    AccumulateClosedBill(&totals[0], b);
+  // The bills of a stretch, in list order.
+  void Add(const ClosedBillRecord* const* bills, int count) {
+    AccumulateClosedBills(&totals[0], bills, size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) AddToParts(*bills[i]);
+  }
+  // Whether adding a bill asks the host for anything (its order).
+  bool AsksHost() const { return sections->NeedsOrders(); }
+  // What a bill adds besides the whole shift's totals.
+  void AddToParts(const ClosedBillRecord& b) {
     if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
     if ((b.StatusZam & kDeliveryFlag) && b.WynosSposobDostawy >= 0 && b.WynosSposobDostawy < 4) {
       deliveryCount[b.WynosSposobDostawy] += 1000;
@@ -404,14 +434,15 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   TakenBills taken;
   auto gather = [&] {
     sums = std::make_unique<ShiftSums>(options);
-    return ReadTakenBills(bills, taken, progress, OfCurrentShift, [&](const ClosedBillRecord& b, int) {
-      if (!ofStation(b)) {
-        ++sums->otherStations;
-        return false;
-      }
-      sums->Add(b);
-      return true;
-    });
+    return ReadTakenBills(
+        bills, taken, progress,
+        [&](const ClosedBillRecord& b) {
+          if (!OfCurrentShift(b)) return false;
+          if (ofStation(b)) return true;
+          ++sums->otherStations;
+          return false;
+        },
+        [&](const ClosedBillRecord* const* kept, int count) { sums->Add(kept, count); }, sums->AsksHost());
   };
   int64_t before[4] = {}, after[4] = {};
   const bool standing = HostRegisterStanding(bills.closedData, before) == 1;

@@ -3,6 +3,7 @@
 #include "host/lodrik/registers/registers.h"
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <isa-l/crc.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,10 +29,31 @@
 namespace lodrik {
 namespace reg {
 
+namespace {
+
+// Clears the upper halves of the vector registers (on a processor with AVX).
+__attribute__((target("avx"))) void ClearUpperVectors() { _mm256_zeroupper(); }
+
+bool HasAvx() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return has;
+}
+
+}  // namespace
+
 uint32_t Crc32(const void* data, size_t size, uint32_t start) {
   // ISA-L's reflected CRC-32 is zlib's, folded 64 bytes at a time with
   // the wide carry-less multiply where the processor has it.
-  return crc32_gzip_refl(start, static_cast<const unsigned char*>(data), size);
+  const uint32_t crc = crc32_gzip_refl(start, static_cast<const unsigned char*>(data), size);
+  // Its widest form returns with the upper halves of the vector registers
+  // still in use: until something clears them, every SSE instruction after
+  // it (the doubles of the whole thread, the host's and the module's) waits
+  // on them, about three times as slow.
+  if (HasAvx()) ClearUpperVectors();
+  return crc;
 }
 
 namespace {
@@ -649,6 +671,10 @@ thread_local OwnWrite t_ownWrite;
 
 void NoteOwnRecord(int32_t physical) {
   if (t_ownWrite.active) t_ownWrite.physical.push_back(physical);
+}
+void NoteOwnRecords(const std::vector<int32_t>& physical) {
+  OwnWrite& own = t_ownWrite;
+  if (own.active) own.physical.insert(own.physical.end(), physical.begin(), physical.end());
 }
 void NoteOwnDoubt() {
   if (t_ownWrite.active) t_ownWrite.doubt = true;
@@ -2251,6 +2277,16 @@ int za_fseek(FILE* file, int32_t record, const int32_t* indexTable, RegisterDesc
 
 namespace {
 
+// Room for `size` bytes placed at the same offset within a page as the
+// file offset `at` (as PageAlignedReader places what it reads), so that
+// the kernel's copies into and out of it run page to page.
+char* PlacedLike(std::vector<char>& room, off_t at, size_t size) {
+  constexpr size_t kPage = 4096;
+  if (room.size() < size + kPage) room.resize(size + kPage);
+  const size_t base = reinterpret_cast<uintptr_t>(room.data()) % kPage;
+  return room.data() + (size_t(at) % kPage + kPage - base) % kPage;
+}
+
 // Writes records in place at physical numbers (the short lock held), as
 // za_fseek would one by one: a record that leaves the sums as they are is
 // one new slot copy; those that change them go with the header through
@@ -2283,19 +2319,23 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
   const std::vector<std::pair<int32_t, int32_t>> summed = SummedBytes(key, size);
   Header after = h;
   Change change;
-  std::vector<char> stretch;
+  // The thread's room for the stretches, kept between calls (a block of
+  // this size allocated per call comes back as fresh pages).
+  thread_local std::vector<char> room;
   std::vector<char> journalled;
   std::vector<int32_t> put;  // the records written, told once all are
+  put.reserve(physical.size());
   for (size_t i = 0; i < physical.size();) {
     size_t run = 1;
     while (i + run < physical.size() && run < mostSlots && physical[i + run] == physical[i] + int32_t(run)) ++run;
     const off_t at = SlotOffset(size, physical[i]);
-    stretch.resize(size_t(slot) * run);
-    if (!PreadAll(fd, stretch.data(), stretch.size(), at)) return false;
+    const size_t bytesOfRun = size_t(slot) * run;
+    char* const stretch = PlacedLike(room, at, bytesOfRun);
+    if (!PreadAll(fd, stretch, bytesOfRun, at)) return false;
     journalled.assign(run, 0);
     bool anyJournalled = false;
     for (size_t k = 0; k < run; ++k) {
-      char* bytes = stretch.data() + k * size_t(slot);
+      char* bytes = stretch + k * size_t(slot);
       uint32_t gen = 0;
       const int current = CurrentCopy(bytes, size, &gen);
       // The new copy goes over the older one (or a broken one).
@@ -2325,11 +2365,11 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
       }
     }
     if (!anyJournalled) {
-      if (!PwriteAll(fd, stretch.data(), stretch.size(), at, "rejestr: rekordy w miejscu")) return false;
+      if (!PwriteAll(fd, stretch, bytesOfRun, at, "rejestr: rekordy w miejscu")) return false;
     } else {
       for (size_t k = 0; k < run; ++k) {
         if (journalled[k]) continue;
-        const char* bytes = stretch.data() + k * size_t(slot);
+        const char* bytes = stretch + k * size_t(slot);
         if (!PwriteAll(fd, bytes, size_t(slot), at + off_t(k) * slot, "rejestr: rekord w miejscu")) return false;
       }
     }
@@ -2340,7 +2380,7 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     change.WriteData(0, header.data(), header.size());
     if (!change.Commit(path, fd, lock.fd())) return false;
   }
-  for (int32_t p : put) NoteOwnRecord(p);
+  NoteOwnRecords(put);
   return true;
 }
 
@@ -2433,10 +2473,11 @@ int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const i
         const size_t size = size_t(h.recordSize);
         thread_local std::vector<char> scratch;
         scratch.resize(size);
+        char* const made = scratch.data();
         // The update's record goes into the slot only when it is written.
         const bool ok = write([&](size_t i, const char* current, char* out) {
-          if (update(context, int32_t(i), current, scratch.data(), unchanged ? 1 : 0) != 1) return false;
-          std::memcpy(out, scratch.data(), size);
+          if (update(context, int32_t(i), current, made, unchanged ? 1 : 0) != 1) return false;
+          std::memcpy(out, made, size);
           return true;
         });
         if (standing) {

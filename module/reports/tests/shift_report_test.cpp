@@ -111,6 +111,49 @@ TEST_F(ShiftReport, XShowsZMarksAndMovesOn) {
   EXPECT_EQ(Shift(), shift + 1);
 }
 
+// More bills than one read of the register gives and than the pass sums
+// at a time, the shift's among those of earlier reports: each of the
+// shift's bills is summed once and marked, the others stay as they were.
+TEST_F(ShiftReport, ManyBillsAreEachSummedOnceAndMarked) {
+  constexpr int kBills = 2509;
+  std::vector<ClosedBillRecord> records(kBills);
+  double expected = 0;
+  for (int i = 0; i < kBills; ++i) {
+    ClosedBillRecord& b = records[size_t(i)];
+    b.IdentDok = i + 1;
+    b.RodzajDok = 1;
+    b.Wartosc = (1 + i % 90) * kZl;
+    b.Gotowka = b.Wartosc;
+    b.StatusZam = 0x4000;
+    b.NrOperatoraRozliczenia = 1;
+    const bool earlier = i % 7 == 3;
+    b.FlagiRaportu = earlier ? 0x02 : 0;
+    b.NrRaportuZmiany = static_cast<int16_t>(earlier ? 5 : 0);
+    PutText(b.DataZamkniecia, "26.03.14");
+    PutText(b.GodzZamkniecia, "12:00:00");
+    if (!earlier) expected += b.Wartosc;
+  }
+  EnsureBillSumFields();
+  char name[260] = {};
+  BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+  ASSERT_EQ(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), records.data(), kBills), 1);
+  const int shift = Shift();
+  const WaiterRecord w = Waiter();
+  ASSERT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+  char line[64];
+  std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, expected / kZl);
+  const std::string z = Report();
+  EXPECT_NE(z.find(line), std::string::npos) << z;
+  const std::vector<ClosedBillRecord> after = Stored();
+  ASSERT_EQ(after.size(), size_t(kBills));
+  for (int i = 0; i < kBills; ++i) {
+    SCOPED_TRACE(i);
+    const ClosedBillRecord& b = after[size_t(i)];
+    EXPECT_EQ(b.FlagiRaportu & 0x02, 0x02);
+    EXPECT_EQ(+b.NrRaportuZmiany, i % 7 == 3 ? 5 : shift);
+  }
+}
+
 TEST_F(ShiftReport, AZWhoseReportCannotBeStoredChangesNothing) {
   AddBill(1, 80, 0x4000);
   const int shift = Shift();
