@@ -472,9 +472,11 @@ int CListaZamknietych::LoadList() {
     ~Fence() { FenceStreamedRows(); }
   } fence;
   try {
-    // Every record listed: the rows take their room once.
-    if (shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0)
-      rows.reserve(static_cast<size_t>(std::max(count, 0)));
+    // Every record listed: the rows take their room once, and follow one
+    // another as they are streamed in (cache lines written whole; rows
+    // picked here and there among the records go in through the caches).
+    const bool every = shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0;
+    if (every) rows.reserve(static_cast<size_t>(std::max(count, 0)));
     // The records many at a time, seen in the host's memory (the file is
     // checked once per call); a stretch that cannot be read is read one by
     // one, so each record that cannot be read is passed over and counted
@@ -496,7 +498,10 @@ int CListaZamknietych::LoadList() {
       }
       lastDate = date;
       lastTime = time;
-      rows.emplace_back(StreamedRow<ClosedBillRecord>{&r});  // the array grows geometrically
+      if (every)
+        rows.emplace_back(StreamedRow<ClosedBillRecord>{&r});
+      else
+        rows.push_back(r);  // the array grows geometrically
       lastCanonical = canonical;
     };
     for (int32_t i = 0; i < count;) {
