@@ -4,7 +4,12 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -188,6 +193,33 @@ LargeRowBlocks& RowBlocks() {
 constexpr size_t kHugePage = size_t(2) << 20;
 }  // namespace
 
+void StreamRowBytes(void* to, const void* from, size_t bytes) noexcept {
+#if defined(__x86_64__)
+  auto* o = static_cast<char*>(to);
+  const auto* in = static_cast<const char*>(from);
+  if ((reinterpret_cast<uintptr_t>(o) | bytes) % 8 == 0) {
+    auto stream8 = [&] {
+      long long v;
+      std::memcpy(&v, in, sizeof v);
+      _mm_stream_si64(reinterpret_cast<long long*>(o), v);
+      o += 8, in += 8, bytes -= 8;
+    };
+    if (reinterpret_cast<uintptr_t>(o) % 16 != 0 && bytes >= 8) stream8();
+    for (; bytes >= 16; o += 16, in += 16, bytes -= 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    if (bytes) stream8();
+    return;
+  }
+#endif
+  std::memcpy(to, from, bytes);
+}
+
+void FenceStreamedRows() noexcept {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 void* AllocateClosedRows(size_t bytes) {
   void* p = nullptr;
   if (bytes >= 4 * kHugePage) {
@@ -319,6 +351,19 @@ bool Canonical(const char* text, char separator) {
 bool CanonicalMoment(const ClosedBillRecord& r) {
   return Canonical(r.DataZamkniecia, '.') && Canonical(r.GodzZamkniecia, ':');
 }
+// The first eight characters of `text` as a number that orders as those
+// characters do byte by byte (as memcmp orders them).
+uint64_t OrderKey(const char* text) {
+  uint64_t v;
+  std::memcpy(&v, text, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+// Whether the moment of date `yDate`, time `yTime` comes no earlier than
+// that of `xDate`, `xTime`, all four canonical texts.
+bool MomentNotBefore(uint64_t xDate, uint64_t xTime, uint64_t yDate, uint64_t yTime) {
+  return xDate != yDate ? xDate < yDate : xTime <= yTime;
+}
 }  // namespace
 
 int CListaZamknietych::CompareSort(const void* a, const void* b) {
@@ -344,10 +389,9 @@ namespace {
 // each row's texts once (`xCanonical` carried from the row before).
 bool FollowsInOrder(CListaZamknietych& list, const ClosedBillRecord& x, bool xCanonical, const ClosedBillRecord& y,
                     bool yCanonical) {
-  if (xCanonical && yCanonical) {
-    const int byDate = std::memcmp(x.DataZamkniecia, y.DataZamkniecia, 8);
-    return (byDate != 0 ? byDate : std::memcmp(x.GodzZamkniecia, y.GodzZamkniecia, 8)) <= 0;
-  }
+  if (xCanonical && yCanonical)
+    return MomentNotBefore(OrderKey(x.DataZamkniecia), OrderKey(x.GodzZamkniecia), OrderKey(y.DataZamkniecia),
+                           OrderKey(y.GodzZamkniecia));
   return list.CompareSort(&x, &y) <= 0;
 }
 }  // namespace
@@ -423,10 +467,16 @@ int CListaZamknietych::LoadList() {
   // bytes are at hand): the register nearly always is, and then no pass
   // over the rows and no sort follows.
   bool ordered = true;
+  // The rows are streamed in: fenced however the reading ends.
+  struct Fence {
+    ~Fence() { FenceStreamedRows(); }
+  } fence;
   try {
-    // Every record listed: the rows take their room once.
-    if (shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0)
-      rows.reserve(static_cast<size_t>(std::max(count, 0)));
+    // Every record listed: the rows take their room once, and follow one
+    // another as they are streamed in (cache lines written whole; rows
+    // picked here and there among the records go in through the caches).
+    const bool every = shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0;
+    if (every) rows.reserve(static_cast<size_t>(std::max(count, 0)));
     // The records many at a time, seen in the host's memory (the file is
     // checked once per call); a stretch that cannot be read is read one by
     // one, so each record that cannot be read is passed over and counted
@@ -436,20 +486,22 @@ int CListaZamknietych::LoadList() {
     // The last row's date and time are kept aside: the rows' own memory is
     // only written here, never read back.
     bool lastCanonical = false;
-    char lastMoment[16];
+    uint64_t lastDate = 0, lastTime = 0;
     auto append = [&](const ClosedBillRecord& r) {
       const bool canonical = CanonicalMoment(r);
+      const uint64_t date = OrderKey(r.DataZamkniecia), time = OrderKey(r.GodzZamkniecia);
       if (ordered && !rows.empty()) {
-        if (canonical && lastCanonical) {
-          const int byDate = std::memcmp(lastMoment, r.DataZamkniecia, 8);
-          ordered = (byDate != 0 ? byDate : std::memcmp(lastMoment + 8, r.GodzZamkniecia, 8)) <= 0;
-        } else {
+        if (canonical && lastCanonical)
+          ordered = MomentNotBefore(lastDate, lastTime, date, time);
+        else
           ordered = FollowsInOrder(*this, rows.back(), lastCanonical, r, canonical);
-        }
       }
-      std::memcpy(lastMoment, r.DataZamkniecia, 8);
-      std::memcpy(lastMoment + 8, r.GodzZamkniecia, 8);
-      rows.push_back(r);  // the array grows geometrically
+      lastDate = date;
+      lastTime = time;
+      if (every)
+        rows.emplace_back(StreamedRow<ClosedBillRecord>{&r});
+      else
+        rows.push_back(r);  // the array grows geometrically
       lastCanonical = canonical;
     };
     for (int32_t i = 0; i < count;) {

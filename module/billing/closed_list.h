@@ -22,6 +22,17 @@ class SalesDocument;
 class ClosingJournal;
 class CZamowienie;
 
+// A row appended as emplace_back(StreamedRow<T>{&record}) is copied with
+// stores that go past the caches (a load writes up to a million rows it
+// does not read back); another thread sees such rows only after
+// FenceStreamedRows().
+template <class T>
+struct StreamedRow {
+  const T* from;
+};
+void StreamRowBytes(void* to, const void* from, size_t bytes) noexcept;
+void FenceStreamedRows() noexcept;
+
 // Memory of the browser's rows: a large block is asked of the kernel in
 // huge pages where it has them, so that filling a list of a million
 // records faults in a few hundred pages, not a hundred thousand; the last
@@ -34,6 +45,7 @@ struct ClosedRowsAllocator {
   ClosedRowsAllocator(const ClosedRowsAllocator<U>&) {}
   T* allocate(size_t n);
   void deallocate(T* p, size_t n) noexcept;
+  void construct(T* p, StreamedRow<T> row) noexcept { StreamRowBytes(p, row.from, sizeof(T)); }
   template <class U>
   bool operator==(const ClosedRowsAllocator<U>&) const {
     return true;

@@ -243,6 +243,27 @@ TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
   listsOther();
 }
 
+// Rows streamed in: exactly the bytes asked for, at every start a row can
+// have (8-, 16- and unevenly aligned) and for lengths with and without an
+// 8-byte tail, none of the bytes around them touched.
+TEST(ClosedRowsStreaming, CopiesExactlyTheBytesAtEveryAlignment) {
+  for (size_t offset : {0, 4, 8, 13}) {
+    for (size_t bytes : {8, 16, 24, 40, 616, 13}) {
+      alignas(16) unsigned char to[16 + 640 + 16];
+      unsigned char from[640];
+      std::memset(to, 0xA5, sizeof to);
+      for (size_t i = 0; i < sizeof from; ++i) from[i] = static_cast<unsigned char>(i * 7 + 1);
+      StreamRowBytes(to + 16 + offset, from, bytes);
+      FenceStreamedRows();
+      for (size_t i = 0; i < sizeof to; ++i) {
+        const bool inside = i >= 16 + offset && i < 16 + offset + bytes;
+        const int want = inside ? from[i - 16 - offset] : 0xA5;
+        ASSERT_EQ(+to[i], want) << "offset " << offset << ", " << bytes << " bytes, at " << i;
+      }
+    }
+  }
+}
+
 TEST_F(ClosedList, AnUnreadableRecordMidRegisterIsCountedAndTheRestListed) {
   Store({Bill(1, 10), Bill(2, 20), Bill(3, 30)});
   char name[260] = {};
