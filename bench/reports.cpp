@@ -318,8 +318,9 @@ void BM_ReportLines(benchmark::State& state) {
 BENCHMARK(BM_ReportLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same bytes with the same durability: the 277-byte line records
-// written aside, synced and renamed in, their index of record numbers, and
-// the report text written aside and renamed.
+// written aside, synced and renamed in (the folder synced after, so the
+// records are on the disk when the write returns), their index of record
+// numbers, and the report text written aside and renamed.
 void BM_Floor_ReportLines(benchmark::State& state) {
   const std::string folder = bench::UseFolder("reports-lines-floor");
   char line[64];
@@ -329,6 +330,7 @@ void BM_Floor_ReportLines(benchmark::State& state) {
     if (fd < 0 || ::write(fd, bytes, size) != static_cast<ssize_t>(size) || (sync && ::fsync(fd) != 0)) std::abort();
     ::close(fd);
     if (std::rename(aside.c_str(), (folder + "/" + name).c_str()) != 0) std::abort();
+    if (sync) bench::SyncFile(folder);
   };
   for (auto _ : state) {
     std::vector<ReportLineRecord> records(kLines);

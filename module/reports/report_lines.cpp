@@ -1,11 +1,14 @@
 // The report line buffer, the report text file and the report archive.
 #include "module/reports/report_lines.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "hostapi/host_slots.h"
@@ -65,6 +68,51 @@ uint16_t ReportKindsColumnFormat() {
   static const ListFormatRecord kinds{2, 11, 1, &kReportKindNames[1]};
   static const uint16_t format = HostRegisterColumnFormat(&kinds);
   return format;
+}
+
+ReportLineStore::~ReportLineStore() { Release(); }
+
+ReportLineStore::ReportLineStore(ReportLineStore&& other) noexcept
+    : records_(other.records_), size_(other.size_), capacity_(other.capacity_), bytes_(other.bytes_) {
+  other.records_ = nullptr;
+  other.size_ = other.capacity_ = other.bytes_ = 0;
+}
+
+ReportLineStore& ReportLineStore::operator=(ReportLineStore&& other) noexcept {
+  if (this != &other) {
+    Release();
+    records_ = other.records_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    bytes_ = other.bytes_;
+    other.records_ = nullptr;
+    other.size_ = other.capacity_ = other.bytes_ = 0;
+  }
+  return *this;
+}
+
+void ReportLineStore::Release() {
+  if (records_) ::munmap(records_, bytes_);
+  records_ = nullptr;
+  size_ = capacity_ = bytes_ = 0;
+}
+
+void ReportLineStore::push_back(const ReportLineRecord& line) {
+  if (size_ == capacity_) {
+    // The run doubles; the kernel moves its pages to the larger place.
+    constexpr size_t kFirstBytes = size_t(64) << 10;
+    const ReportLineRecord kept = line;  // the line may lie in the run itself
+    const size_t bytes = bytes_ ? 2 * bytes_ : kFirstBytes;
+    void* run = records_ ? ::mremap(records_, bytes_, bytes, MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (run == MAP_FAILED) throw std::bad_alloc();
+    records_ = static_cast<ReportLineRecord*>(run);
+    bytes_ = bytes;
+    capacity_ = bytes / sizeof(ReportLineRecord);
+    std::memcpy(records_ + size_++, &kept, sizeof kept);
+    return;
+  }
+  std::memcpy(records_ + size_++, &line, sizeof line);
 }
 
 ReportLineBuffer::ReportLineBuffer() {
@@ -259,17 +307,25 @@ int ReportLineBuffer::AppendCurrentLine() {
   return 0;
 }
 
+// Called for every line by the traced functions below, without a frame of
+// its own.
+const ReportLineRecord* ReportLineBuffer::LineAt(int n) {
+  if (!data_ || n < 0 || n >= count_) return nullptr;
+  if (writtenKnown_ && table_ && table_[n] >= 1 && static_cast<size_t>(table_[n]) <= written_.size())
+    return &written_[static_cast<size_t>(table_[n] - 1)];
+  ReportLineRecord line;
+  if (od_fseek(data_, n, table_, ModuleDescriptor(kLineDescriptor), &line) != 1) return nullptr;
+  current_ = line;
+  return &current_;
+}
+
 int ReportLineBuffer::ReadLine(int n) {
   MESORA_TRACE(-643109);
   if (!data_) return -1;
   if (n < 0 || n >= count_) return 1;
-  if (writtenKnown_ && table_ && table_[n] >= 1 && static_cast<size_t>(table_[n]) <= written_.size()) {
-    current_ = written_[static_cast<size_t>(table_[n] - 1)];
-    return 0;
-  }
-  ReportLineRecord line;
-  if (od_fseek(data_, n, table_, ModuleDescriptor(kLineDescriptor), &line) != 1) return -1;
-  current_ = line;
+  const ReportLineRecord* line = LineAt(n);
+  if (!line) return -1;
+  if (line != &current_) current_ = *line;
   return 0;
 }
 
@@ -302,11 +358,22 @@ int ReportLineBuffer::SortMarkedRuns(int mode) {
   const Key key = mode == kSortByQuantity ? Key{61, 4, 1, 1} : mode == kSortByValue ? Key{65, 8, 2, 1} : Key{0, 61, 0, 0};
   // The flags of every line in index order, then each marked run sorted
   // by itself.
+  // The current record ends as the last line read.
   std::vector<uint16_t> flags(static_cast<size_t>(count_));
+  const ReportLineRecord* last = nullptr;
+  auto keepLast = [&] {
+    if (last && last != &current_) current_ = *last;
+  };
   for (int32_t i = 0; i < count_; ++i) {
-    if (ReadLine(i) != 0) return -1;
-    flags[static_cast<size_t>(i)] = current_.flags;
+    const ReportLineRecord* line = LineAt(i);
+    if (!line) {
+      keepLast();
+      return -1;
+    }
+    flags[static_cast<size_t>(i)] = line->flags;
+    last = line;
   }
+  keepLast();
   bool sorted = false;
   for (int32_t i = 0; i < count_;) {
     if (!(flags[static_cast<size_t>(i)] & kLineSortable)) {
@@ -337,28 +404,144 @@ std::string FormatReportQuantity(int32_t thousandths) {
   return out;
 }
 
-std::string FormatReportLine(const ReportLineRecord& line, int width) {
+namespace {
+
+// The digits of v ending at end: where they begin.
+char* PutDigits(uint64_t v, char* end) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  return end;
+}
+
+// text right-aligned in a column of at least width characters at out:
+// past its end.
+char* PutRight(const char* text, size_t length, int width, char* out) {
+  if (width > 0 && length < static_cast<size_t>(width)) {
+    std::memset(out, ' ', static_cast<size_t>(width) - length);
+    out += static_cast<size_t>(width) - length;
+  }
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// A whole number at its end: its first character.
+char* PutWhole(int64_t v, char* end) {
+  char* p = PutDigits(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v), end);
+  if (v < 0) *--p = '-';
+  return p;
+}
+
+// The quantity column ("%<width>s" of FormatReportQuantity) at out: past
+// its end. A whole quantity shows as its whole number both below 10,000
+// ("%.4g") and above (shown whole).
+char* PutQuantity(int32_t thousandths, int width, char* out) {
+  if (thousandths % 1000 == 0) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    const char* first = PutWhole(thousandths / 1000, end);
+    return PutRight(first, static_cast<size_t>(end - first), width, out);
+  }
+  const std::string q = FormatReportQuantity(thousandths);
+  return PutRight(q.data(), q.size(), width, out);
+}
+
+// The money column ("%<width>.2f" of value / 10,000) at out: past its end,
+// or null for a value left to the C library. A whole number of grosze (a
+// multiple of 100 of the stored value) below 10^15 is shown from its
+// digits: its quotient lies nearer to it than any half grosz, so the
+// rounding to two places gives it back.
+char* PutMoney(double value, int width, char* out) {
+  if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
+    const int64_t stored = static_cast<int64_t>(value);
+    if (stored % 100 == 0) {
+      const int64_t grosze = stored / 100;
+      const uint64_t whole = grosze < 0 ? uint64_t(0) - uint64_t(grosze) : uint64_t(grosze);
+      char digits[32];
+      char* end = digits + sizeof digits;
+      char* p = end;
+      *--p = static_cast<char>('0' + whole % 10);
+      *--p = static_cast<char>('0' + whole / 10 % 10);
+      *--p = '.';
+      p = PutDigits(whole / 100, p);
+      if (grosze < 0) *--p = '-';
+      return PutRight(p, static_cast<size_t>(end - p), width, out);
+    }
+  }
+  return nullptr;
+}
+
+// The widest text column put from its parts; wider ones (and a negative
+// width) go through the C library's formatting, as do values PutMoney
+// leaves to it.
+constexpr int kWidestTextColumn = 400;
+
+}  // namespace
+
+size_t PutReportLine(const ReportLineRecord& line, int width, char* out) {
   char text[62];
   std::memcpy(text, line.text, 61);
   text[61] = 0;
-  char out[512];
-  switch (line.flags & kLineBoth) {
+  const int kind = line.flags & kLineBoth;
+  const int textWidth = kind == kLineBoth       ? width - 16
+                        : kind == kLineQuantity ? width - 6
+                        : kind == kLineValue    ? width - 11
+                                                : width;
+  if (textWidth >= 0 && textWidth <= kWidestTextColumn) {
+    // "%-*.*s" and the number columns, each as the C library puts it.
+    const size_t shown = strnlen(text, static_cast<size_t>(textWidth));
+    std::memcpy(out, text, shown);
+    std::memset(out + shown, ' ', static_cast<size_t>(textWidth) - shown);
+    char* p = out + textWidth;
+    switch (kind) {
+      case kLineBoth:
+        p = PutMoney(line.value, 10, PutQuantity(line.quantity, 6, p));
+        break;
+      case kLineQuantity: {
+        // "%6.0ld": a count of 0 shows as blanks.
+        const int64_t count = line.quantity / 1000;
+        char digits[24];
+        char* end = digits + sizeof digits;
+        const char* first = count == 0 ? end : PutWhole(count, end);
+        p = PutRight(first, static_cast<size_t>(end - first), 6, p);
+        break;
+      }
+      case kLineValue:
+        p = PutMoney(line.value, 11, p);
+        break;
+      default:
+        break;
+    }
+    if (p) {
+      *p = 0;
+      return static_cast<size_t>(p - out);
+    }
+  }
+  out[0] = 0;
+  switch (kind) {
     case kLineBoth:
-      std::snprintf(out, sizeof out, "%-*.*s%6s%10.2f", width - 16, width - 16, text,
+      std::snprintf(out, kReportLineRoom + 1, "%-*.*s%6s%10.2f", textWidth, textWidth, text,
                     FormatReportQuantity(line.quantity).c_str(), line.value / 10000.0);
       break;
     case kLineQuantity:
       // "%6.0ld": a count of 0 shows as blanks.
-      std::snprintf(out, sizeof out, "%-*.*s%6.0ld", width - 6, width - 6, text, static_cast<long>(line.quantity / 1000));
+      std::snprintf(out, kReportLineRoom + 1, "%-*.*s%6.0ld", textWidth, textWidth, text,
+                    static_cast<long>(line.quantity / 1000));
       break;
     case kLineValue:
-      std::snprintf(out, sizeof out, "%-*.*s%11.2f", width - 11, width - 11, text, line.value / 10000.0);
+      std::snprintf(out, kReportLineRoom + 1, "%-*.*s%11.2f", textWidth, textWidth, text, line.value / 10000.0);
       break;
     default:
-      std::snprintf(out, sizeof out, "%-*.*s", width, width, text);
+      std::snprintf(out, kReportLineRoom + 1, "%-*.*s", textWidth, textWidth, text);
       break;
   }
-  return out;
+  return std::strlen(out);
+}
+
+std::string FormatReportLine(const ReportLineRecord& line, int width) {
+  char out[kReportLineRoom + 1];
+  return std::string(out, PutReportLine(line, width, out));
 }
 
 int ReportLineBuffer::WriteTextFile(const char* path, int skipZeroLines) {
@@ -373,13 +556,31 @@ int ReportLineBuffer::WriteTextFile(const char* path, int skipZeroLines) {
   FILE* f = std::fopen(aside.c_str(), "wb");
   if (!f) return 1;
   bool ok = true;
+  // The lines are put into a stretch of text written whole; the current
+  // record ends as the last line read.
+  constexpr size_t kStretch = size_t(1) << 20;
+  std::string text;
+  text.reserve(kStretch + kReportLineRoom + 2);
+  auto writeText = [&] {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) ok = false;
+    text.clear();
+  };
+  char line[kReportLineRoom + 2];
+  const ReportLineRecord* last = nullptr;
   for (int i = 0;; ++i) {
-    if (ReadLine(i) != 0 || current_.lineNo == 0) break;
-    const bool numbers = (current_.flags & kLineBoth) != 0;
-    if (skipZeroLines && numbers && current_.quantity == 0 && IsZeroAmount(current_.value)) continue;
-    const std::string line = FormatReportLine(current_, lineWidth) + "\n";
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
+    const ReportLineRecord* r = LineAt(i);
+    if (!r) break;
+    last = r;
+    if (r->lineNo == 0) break;
+    const bool numbers = (r->flags & kLineBoth) != 0;
+    if (skipZeroLines && numbers && r->quantity == 0 && IsZeroAmount(r->value)) continue;
+    size_t n = PutReportLine(*r, lineWidth, line);
+    line[n++] = '\n';
+    text.append(line, n);
+    if (text.size() >= kStretch) writeText();
   }
+  if (last && last != &current_) current_ = *last;
+  writeText();
   if (std::fflush(f) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
   if (!ok || std::rename(aside.c_str(), target.c_str()) != 0) {

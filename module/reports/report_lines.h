@@ -79,6 +79,36 @@ inline constexpr int kSortByQuantity = 1;
 inline constexpr int kSortByValue = 2;
 
 
+// Line records kept in memory, one run that grows in place: the pages
+// already written move with it and are never copied.
+class ReportLineStore {
+ public:
+  ReportLineStore() = default;
+  ~ReportLineStore();
+  ReportLineStore(ReportLineStore&& other) noexcept;
+  ReportLineStore& operator=(ReportLineStore&& other) noexcept;
+  ReportLineStore(const ReportLineStore&) = delete;
+  ReportLineStore& operator=(const ReportLineStore&) = delete;
+
+  // Throws std::bad_alloc when the run cannot grow.
+  void push_back(const ReportLineRecord& line);
+  // Empties the store; its pages are kept for the next lines.
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  const ReportLineRecord* data() const { return records_; }
+  const ReportLineRecord& operator[](size_t i) const { return records_[i]; }
+  const ReportLineRecord* begin() const { return records_; }
+  const ReportLineRecord* end() const { return records_ + size_; }
+
+ private:
+  void Release();
+  ReportLineRecord* records_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;  // records
+  size_t bytes_ = 0;     // mapped
+};
+
 class ReportLineBuffer {
  public:
   ReportLineBuffer();
@@ -142,6 +172,9 @@ class ReportLineBuffer {
 
  private:
   int DrawFileNumber();
+  // Line n (0-based, in index order): where it is kept, else read into the
+  // current record; null at or past the end or when the read failed.
+  const ReportLineRecord* LineAt(int n);
   // Writes the lines kept in memory: true when they are in the file.
   bool Flush();
   void CloseFiles();
@@ -153,14 +186,18 @@ class ReportLineBuffer {
   int fileNumber_ = 0;
   bool lost_ = false;
   int32_t onDisk_ = 0;                     // records in the line file
-  std::vector<ReportLineRecord> pending_;  // added, not written yet
-  std::vector<ReportLineRecord> written_;  // the file's records in file order, when known
+  ReportLineStore pending_;  // added, not written yet
+  ReportLineStore written_;  // the file's records in file order, when known
   bool writtenKnown_ = false;
   ReportLineRecord current_{};
 };
 
 // One line of the report text as it is written (without the "\n").
 std::string FormatReportLine(const ReportLineRecord& line, int width);
+// The same line put at out (room for kReportLineRoom characters and the
+// ending zero): its length.
+inline constexpr size_t kReportLineRoom = 511;
+size_t PutReportLine(const ReportLineRecord& line, int width, char* out);
 // A quantity in thousandths as the reports show it: four significant
 // digits, never the exponent form (large quantities whole).
 std::string FormatReportQuantity(int32_t thousandths);

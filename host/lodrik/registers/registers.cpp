@@ -1028,10 +1028,14 @@ bool WriteHeader(int fd, Header& h) {
 }
 
 std::string WriteAside(const std::string& path, const std::vector<char>& bytes, bool sync) {
+  return WriteAsideWith(path, sync, [&](int fd) { return PwriteAll(fd, bytes.data(), bytes.size(), 0, kAsideWrite); });
+}
+
+std::string WriteAsideWith(const std::string& path, bool sync, const std::function<bool(int fd)>& write) {
   const std::string aside = path + ".new." + std::to_string(getpid()) + "." + std::to_string(++g_asideCounter);
   int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return {};
-  bool ok = PwriteAll(fd, bytes.data(), bytes.size(), 0, "plik obok: zapis");
+  bool ok = write(fd);
   if (ok && sync) {
     steps::Point(steps::kSync, "plik obok: fsync");
     ok = fsync(fd) == 0;
@@ -3162,10 +3166,7 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
   h.recordSize = size;
   h.recordCount = recordCount;
   h.generation = 1;
-  std::vector<char> bytes(static_cast<size_t>(SlotOffset(size, recordCount)), 0);
   const char* r = static_cast<const char*>(records);
-  for (int32_t i = 0; i < recordCount; ++i)
-    FillCopy(bytes.data() + SlotOffset(size, i), r + size_t(i) * size_t(size), size, 1);
   // The sums of the new content, over the register's summed fields.
   {
     Sums sums{};
@@ -3173,9 +3174,7 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
     for (int32_t i = 0; i < recordCount; ++i) AddToSums(sums, key, r + size_t(i) * size_t(size), size, 1);
     std::copy(sums.begin(), sums.end(), h.sums);
   }
-  HeaderCopy c = MakeCopy(h);
-  std::memcpy(bytes.data(), &c, sizeof c);
-  std::memcpy(bytes.data() + kHeaderCopySize, &c, sizeof c);
+  const HeaderCopy c = MakeCopy(h);
   // Data and index are written aside (the data synced), then both renames
   // are one change: a kill leaves the old pair or, finished at the next
   // open, the new one. Answers 1 once the new data is in place.
@@ -3185,7 +3184,29 @@ int HostWriteRegisterFile(const char* fileName, RegisterDescriptor* descriptor, 
   RepairIndex(entries, recordCount);
   bool indexValid = false;
   const bool indexKept = ReadIndexEntries(path, &indexValid) == entries && indexValid;
-  const std::string dataAside = WriteAside(path, bytes, true);
+  // The data file is made a stretch of whole slots at a time (the header
+  // in the first), each stretch written where it belongs: a file of one
+  // stretch is one write, as a file written from one image.
+  const off_t slot = SlotSize(size);
+  const int32_t perStretch = static_cast<int32_t>(std::max<off_t>(1, kAsideStretchBytes / slot));
+  std::vector<char> stretch;
+  const std::string dataAside = WriteAsideWith(path, true, [&](int fd) {
+    int32_t first = 0;
+    do {
+      const int32_t n = std::min(perStretch, recordCount - first);
+      const off_t at = first == 0 ? 0 : SlotOffset(size, first);
+      stretch.assign(static_cast<size_t>(SlotOffset(size, first + n) - at), 0);
+      if (first == 0) {
+        std::memcpy(stretch.data(), &c, sizeof c);
+        std::memcpy(stretch.data() + kHeaderCopySize, &c, sizeof c);
+      }
+      for (int32_t i = 0; i < n; ++i)
+        FillCopy(stretch.data() + (SlotOffset(size, first + i) - at), r + size_t(first + i) * size_t(size), size, 1);
+      if (!PwriteAll(fd, stretch.data(), stretch.size(), at, kAsideWrite)) return false;
+      first += n;
+    } while (first < recordCount);
+    return true;
+  });
   const std::string indexAside = dataAside.empty() || indexKept
                                      ? std::string()
                                      : WriteAside(IndexPathOf(path), IndexImage(entries), false);

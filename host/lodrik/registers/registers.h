@@ -138,6 +138,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,13 @@ bool WriteFileAside(const std::string& path, const std::vector<char>& bytes, boo
 // Writes bytes into a new file beside path and answers its name ("" on
 // failure), synced when asked; the caller renames it.
 std::string WriteAside(const std::string& path, const std::vector<char>& bytes, bool sync);
+// The same with the file's bytes written by `write` (given the new file's
+// descriptor; false when a write failed).
+std::string WriteAsideWith(const std::string& path, bool sync, const std::function<bool(int fd)>& write);
+// The step name of a write into a file aside, and the most bytes a whole
+// file replaced is made of at a time.
+inline constexpr const char* kAsideWrite = "plik obok: zapis";
+inline constexpr off_t kAsideStretchBytes = off_t(1) << 20;
 // The index image of entries, and its write (aside and renamed, not synced:
 // a lost index is rebuilt at open).
 bool WriteIndexEntries(const std::string& dataPath, const std::vector<int32_t>& entries);

@@ -3,6 +3,10 @@
 // the line register's number, the report width and the time helper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -73,6 +77,94 @@ TEST_F(ReportLines, LinesAsTheReportFileShowsThem) {
   EXPECT_EQ(std::strlen(b.Current().text), 60u);
   ASSERT_EQ(b.ReadLine(7), 0);
   EXPECT_EQ(std::string(b.Current().text), std::string(60, '-'));
+}
+
+// The line as the C library's formatting puts it, the number columns of
+// every kind at the edges of the whole quantities and whole grosze put
+// from their digits, and text columns of every width.
+TEST(ReportLineText, AsTheLibraryFormatsIt) {
+  auto library = [](const ReportLineRecord& line, int width) {
+    char text[62];
+    std::memcpy(text, line.text, 61);
+    text[61] = 0;
+    char out[512];
+    switch (line.flags & kLineBoth) {
+      case kLineBoth:
+        std::snprintf(out, sizeof out, "%-*.*s%6s%10.2f", width - 16, width - 16, text,
+                      FormatReportQuantity(line.quantity).c_str(), line.value / 10000.0);
+        break;
+      case kLineQuantity:
+        std::snprintf(out, sizeof out, "%-*.*s%6.0ld", width - 6, width - 6, text,
+                      static_cast<long>(line.quantity / 1000));
+        break;
+      case kLineValue:
+        std::snprintf(out, sizeof out, "%-*.*s%11.2f", width - 11, width - 11, text, line.value / 10000.0);
+        break;
+      default:
+        std::snprintf(out, sizeof out, "%-*.*s", width, width, text);
+        break;
+    }
+    return std::string(out);
+  };
+  const int32_t quantities[] = {0,        1000,     -1000,    9999000,  10000000,  -9999000, -10000000,
+                                1,        -1,       999,      1500,     12345,     123456,   12345600,
+                                2147483000, -2147483000, INT32_MAX, INT32_MIN, 5000,  -500};
+  const double values[] = {0.0,    -0.0,    100.0,   -100.0,   50.0,      -50.0,     150.0,    10000.0,
+                           -10000.0, 12345000, 999999999999900.0, -999999999999900.0, 1e15, -1e15, 1e16,
+                           1e300,  -1e300,  123456.7, 0.5,    std::nan(""), HUGE_VAL, -HUGE_VAL, 4503599627370496.0,
+                           99999999999900.0};
+  const int widths[] = {0, 5, 6, 11, 16, 17, 37, 48, 61, 77, 80, 400, 406, 411, 416, 417, 600};
+  const char* texts[] = {"", "Kawa", "%d%s 50% rabatu", "Bardzo długa nazwa produktu, która nie mieści się"};
+  for (int16_t kind : {int16_t(0), kLineQuantity, kLineValue, kLineBoth})
+    for (int width : widths)
+      for (const char* text : texts)
+        for (int32_t q : quantities)
+          for (double v : values) {
+            ReportLineRecord line{};
+            std::strncpy(line.text, text, 60);
+            line.quantity = q;
+            line.value = v;
+            line.flags = static_cast<uint16_t>(kind | kLineSortable);
+            const std::string expected = library(line, width);
+            const std::string put = FormatReportLine(line, width);
+            if (put != expected) {
+              ADD_FAILURE() << "kind " << kind << " width " << width << " text \"" << text << "\" quantity " << q
+                            << " value " << v << ":\n[" << put << "]\n[" << expected << "]";
+              return;
+            }
+          }
+}
+
+// More lines than the first stretch of the kept run holds, and more
+// appended to a stored report: each read as stored, in memory and from
+// the register opened again.
+TEST_F(ReportLines, ManyLinesReadAsStored) {
+  auto text = [](int i) { return "Towar " + std::to_string(i); };
+  ReportLineBuffer b;
+  ASSERT_EQ(b.Clear(), 0);
+  constexpr int kFirst = 1000, kMore = 700;
+  for (int i = 0; i < kFirst; ++i) ASSERT_EQ(b.AddLine(text(i).c_str(), 1000 * i, 100.0 * i, kLineBoth), 0);
+  ASSERT_EQ(b.Reindex(), 0);
+  for (int i = kFirst; i < kFirst + kMore; ++i) ASSERT_EQ(b.AddLine(text(i).c_str(), 1000 * i, 100.0 * i, kLineBoth), 0);
+  ASSERT_EQ(b.Reindex(), 0);
+  ASSERT_EQ(b.LineCount(), kFirst + kMore);
+  ReportLineBuffer again;
+  ASSERT_EQ(again.Open(b.FileNumber()), 0);
+  ASSERT_EQ(again.LineCount(), kFirst + kMore);
+  for (ReportLineBuffer* reader : {&b, &again})
+    for (int i = 0; i < kFirst + kMore; ++i) {
+      ASSERT_EQ(reader->ReadLine(i), 0) << i;
+      const ReportLineRecord line = reader->Current();
+      ASSERT_EQ(std::string(line.text), text(i));
+      ASSERT_EQ(line.quantity, 1000 * i);
+      ASSERT_EQ(line.value, 100.0 * i);
+      ASSERT_EQ(line.lineNo, i + 1);
+    }
+  ASSERT_EQ(b.WriteTextFile(), 0);
+  const std::string report = Report();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), kFirst + kMore);
+  // The last line read stays the current record.
+  EXPECT_EQ(std::string(b.Current().text), text(kFirst + kMore - 1));
 }
 
 TEST_F(ReportLines, ZeroLinesLeftOutAndNumbersStartAgainAfterClear) {
