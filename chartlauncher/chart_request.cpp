@@ -7,13 +7,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "fixed_decimals.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "wykres_slots.h"
@@ -33,46 +37,55 @@ std::string Utf8Of(const char16_t* text) {
   return out;
 }
 
-// A title or label is one value line: a line end inside it would start a
-// section of its own, and a line of its own starting with '^' would read as
-// a key, so both become blanks (in `line`, `size` bytes).
-void MakeOneLine(char* line, size_t size) {
-  for (size_t i = 0; i < size; ++i)
-    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
-  if (size > 0 && line[0] == '^') line[0] = ' ';
-}
-
 // Collects the file's text and hands it to the host a block at a time, so
 // a chart of many values costs a few writes, not one call per line; each
-// line goes straight into the block (no text of its own per line).
+// line is made straight in the block (no text of its own per line).
 class RequestWriter {
  public:
-  explicit RequestWriter(FILE* file) : file_(file) { text_.reserve(kBlock + 512); }
+  explicit RequestWriter(FILE* file)
+      : file_(file), text_(std::make_unique_for_overwrite<char[]>(kBlock + kLineRoom + 1)), capacity_(kBlock + kLineRoom) {}
   bool ok() const { return ok_; }
   void Key(std::string_view key) { Put(key); }
   void EndSection() { Put("\r\n"); }
   void Put(std::string_view text) {
-    text_.append(text);
-    if (text_.size() >= kBlock) Flush();
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    Advance(text.size());
   }
   void Line(std::string_view text) {
-    text_.append(text);
-    Put("\r\n");
+    char* at = Room(text.size() + 2);
+    std::memcpy(at, text.data(), text.size());
+    EndLine(at + text.size());
+    Advance(text.size() + 2);
   }
-  // A title or label as one value line.
+  // A title or label as one value line: a line end inside it would start a
+  // section of its own, and a line of its own starting with '^' would read
+  // as a key, so both become blanks.
   void TextLine(const char* text) {
-    const size_t at = text_.size();
-    text_.append(text);
-    MakeOneLine(text_.data() + at, text_.size() - at);
-    Put("\r\n");
+    const size_t n = std::strlen(text);
+    char* at = Room(n + 2);
+    for (size_t i = 0; i < n; ++i) {
+      const char c = text[i];
+      at[i] = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    if (n > 0 && at[0] == '^') at[0] = ' ';
+    EndLine(at + n);
+    Advance(n + 2);
   }
   void Line(int value) {
-    char number[16];
-    const auto r = std::to_chars(number, number + sizeof number, value);
-    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
+    constexpr size_t kDigits = 12;  // "-2147483648"
+    char* at = Room(kDigits + 2);
+    char* end = std::to_chars(at, at + kDigits, value).ptr;
+    EndLine(end);
+    Advance(static_cast<size_t>(end + 2 - at));
   }
   // A value as "%f" writes it in the "C" locale: fixed, six decimals.
   void Value(double value) {
+    char* at = Room(kFixedDecimalsSize + 2);
+    if (char* end = WriteFixedDecimals(value, at)) {
+      EndLine(end);
+      Advance(static_cast<size_t>(end + 2 - at));
+      return;
+    }
     char number[400];
     const auto r = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6);
     if (r.ec != std::errc()) {
@@ -83,15 +96,39 @@ class RequestWriter {
   }
   void Fail() { ok_ = false; }
   bool Flush() {
-    if (ok_ && !text_.empty() && HostPutText(text_.c_str(), file_) < 0) ok_ = false;
-    text_.clear();
+    text_[size_] = '\0';
+    if (ok_ && size_ > 0 && HostPutText(text_.get(), file_) < 0) ok_ = false;
+    size_ = 0;
     return ok_;
   }
 
  private:
   static constexpr size_t kBlock = 64 * 1024;
+  static constexpr size_t kLineRoom = 512;  // a line past the block's end without a larger block
+  static void EndLine(char* at) {
+    at[0] = '\r';
+    at[1] = '\n';
+  }
+  // Where `n` more bytes go; the block grows for a line longer than its room.
+  char* Room(size_t n) {
+    if (size_ + n > capacity_) {
+      const size_t capacity = std::max(2 * capacity_, size_ + n);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+      std::memcpy(larger.get(), text_.get(), size_);
+      text_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    return text_.get() + size_;
+  }
+  void Advance(size_t n) {
+    size_ += n;
+    if (size_ >= kBlock) Flush();
+  }
+
   FILE* file_;
-  std::string text_;
+  std::unique_ptr<char[]> text_;  // size_ bytes and room for a closing null
+  size_t capacity_;
+  size_t size_ = 0;
   bool ok_ = true;
 };
 

@@ -183,6 +183,18 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
     manyLabelText.push_back("D" + std::to_string(i));
   }
   for (const std::string& l : manyLabelText) manyLabels.push_back(l.c_str());
+  // Texts longer than a block, one of them after the block has filled.
+  const std::string longTitle = "^" + std::string(70000, 'T') + "\n" + std::string(1000, 't');
+  std::string longLabel(150000, 'L');
+  longLabel[80000] = '\r';
+  std::vector<std::string> longLabelsText(3000, std::string(30, 'l'));
+  longLabelsText[2500] = longLabel;
+  std::vector<const char*> longLabels;
+  for (const std::string& l : longLabelsText) longLabels.push_back(l.c_str());
+  std::vector<std::string> longLabelsWritten = longLabelsText;
+  longLabelsWritten[2500][80000] = ' ';
+  std::vector<double> longValues(longLabels.size(), 1);
+  const std::string longTitleWritten = " " + std::string(70000, 'T') + " " + std::string(1000, 't');
   struct Case {
     const char* what;
     const char* title;
@@ -201,6 +213,10 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
       {"values written as \"%f\" writes them", "T", 7, delicate, nullptr, Request({"T"}, "7", delicateText, {})},
       {"many values and labels", "T", static_cast<int>(many.size()), many.data(), manyLabels.data(),
        Request({"T"}, std::to_string(many.size()), manyText, manyLabelText)},
+      {"texts longer than a block", longTitle.c_str(), static_cast<int>(longValues.size()), longValues.data(),
+       longLabels.data(),
+       Request({longTitleWritten}, std::to_string(longValues.size()), std::vector<std::string>(longValues.size(), "1.000000"),
+               longLabelsWritten)},
   };
   int started = 0;
   for (const Case& c : cases) {
