@@ -213,6 +213,10 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
       {"values written as \"%f\" writes them", "T", 7, delicate, nullptr, Request({"T"}, "7", delicateText, {})},
       {"many values and labels", "T", static_cast<int>(many.size()), many.data(), manyLabels.data(),
        Request({"T"}, std::to_string(many.size()), manyText, manyLabelText)},
+      {"many values and no labels", "T", static_cast<int>(many.size()), many.data(), nullptr,
+       Request({"T"}, std::to_string(many.size()), manyText, {})},
+      {"many labels and no values", "T", static_cast<int>(many.size()), nullptr, manyLabels.data(),
+       Request({"T"}, std::to_string(many.size()), {}, manyLabelText)},
       {"texts longer than a block", longTitle.c_str(), static_cast<int>(longValues.size()), longValues.data(),
        longLabels.data(),
        Request({longTitleWritten}, std::to_string(longValues.size()), std::vector<std::string>(longValues.size(), "1.000000"),
@@ -250,6 +254,13 @@ TEST_F(ChartLauncher, ABadListFailsAndKeepsTheFileBefore) {
   const char* const earlyNull[] = {"a", nullptr};
   const double notANumber[] = {1, NAN};
   const double infinite[] = {INFINITY};
+  // Long lists, made a chunk at a time, bad far from their start.
+  std::vector<double> longValues(20000, 1.5);
+  std::vector<const char*> longLabels(longValues.size(), "d");
+  std::vector<double> lateNotANumber = longValues;
+  lateNotANumber[17000] = NAN;
+  std::vector<const char*> lateNull = longLabels;
+  lateNull.back() = nullptr;
   struct Case {
     const char* what;
     int count;
@@ -261,6 +272,9 @@ TEST_F(ChartLauncher, ABadListFailsAndKeepsTheFileBefore) {
       {"a negative count with labels", -1, nullptr, goodLabels},
       {"not a number", 2, notANumber, goodLabels},
       {"infinity", 1, infinite, nullptr},
+      {"not a number late in a long list", static_cast<int>(longValues.size()), lateNotANumber.data(), longLabels.data()},
+      {"the last label of a long list missing", static_cast<int>(longValues.size()), longValues.data(), lateNull.data()},
+      {"a missing label of a long list with no values", static_cast<int>(longValues.size()), nullptr, lateNull.data()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
