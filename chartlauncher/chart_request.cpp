@@ -7,13 +7,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "fixed_decimals.h"
 #include "hostapi/mazovia.h"
 #include "hostapi/trubek.h"
 #include "wykres_slots.h"
@@ -33,103 +44,297 @@ std::string Utf8Of(const char16_t* text) {
   return out;
 }
 
-// A title or label is one value line: a line end inside it would start a
-// section of its own, and a line of its own starting with '^' would read as
-// a key, so both become blanks (in `line`, `size` bytes).
-void MakeOneLine(char* line, size_t size) {
-  for (size_t i = 0; i < size; ++i)
-    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
-  if (size > 0 && line[0] == '^') line[0] = ' ';
+// Lines of the request made straight in a block of text (no text of its
+// own per line), with room for a closing null.
+class LineBlock {
+ public:
+  LineBlock() : text_(std::make_unique_for_overwrite<char[]>(kCapacity + 1)), capacity_(kCapacity) {}
+  size_t size() const { return size_; }
+  // The text so far, ended with a null.
+  const char* text() {
+    text_[size_] = '\0';
+    return text_.get();
+  }
+  void Clear() { size_ = 0; }
+  void Put(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  void Line(std::string_view text) {
+    char* at = Room(text.size() + 2);
+    std::memcpy(at, text.data(), text.size());
+    EndLine(at + text.size());
+  }
+  // A title or label as one value line: a line end inside it would start a
+  // section of its own, and a line of its own starting with '^' would read
+  // as a key, so both become blanks.
+  void TextLine(const char* text) {
+    const size_t n = std::strlen(text);
+    char* at = Room(n + 2);
+    for (size_t i = 0; i < n; ++i) {
+      const char c = text[i];
+      at[i] = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    if (n > 0 && at[0] == '^') at[0] = ' ';
+    EndLine(at + n);
+  }
+  void Line(int value) {
+    constexpr size_t kDigits = 12;  // "-2147483648"
+    char* at = Room(kDigits + 2);
+    EndLine(std::to_chars(at, at + kDigits, value).ptr);
+  }
+  // A value as "%f" writes it in the "C" locale: fixed, six decimals; false
+  // when it cannot be written.
+  bool Value(double value) {
+    if (char* end = WriteFixedDecimals(value, Room(kFixedDecimalsSize + 2))) {
+      EndLine(end);
+      return true;
+    }
+    char number[400];
+    const auto r = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return false;
+    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
+    return true;
+  }
+
+ private:
+  // A block of this size takes the lines of a 64 KiB block and one more.
+  static constexpr size_t kCapacity = 64 * 1024 + 512;
+  // Ends the line that runs up to `at`.
+  void EndLine(char* at) {
+    at[0] = '\r';
+    at[1] = '\n';
+    size_ = static_cast<size_t>(at + 2 - text_.get());
+  }
+  // Where `n` more bytes go; the block grows for a line longer than its room.
+  char* Room(size_t n) {
+    if (size_ + n > capacity_) {
+      const size_t capacity = std::max(2 * capacity_, size_ + n);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+      std::memcpy(larger.get(), text_.get(), size_);
+      text_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    return text_.get() + size_;
+  }
+
+  std::unique_ptr<char[]> text_;
+  size_t capacity_;
+  size_t size_ = 0;
+};
+
+// The lines of values [from, to): false at one the viewer cannot read.
+bool ValueLines(LineBlock& block, const double* values, int from, int to) {
+  for (int i = from; i < to; ++i)
+    if (!std::isfinite(values[i]) || !block.Value(values[i])) return false;
+  return true;
+}
+
+// The lines of labels [from, to): false at a missing one.
+bool LabelLines(LineBlock& block, const char* const* labels, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    if (!labels[i]) return false;
+    block.TextLine(labels[i]);
+  }
+  return true;
 }
 
 // Collects the file's text and hands it to the host a block at a time, so
-// a chart of many values costs a few writes, not one call per line; each
-// line goes straight into the block (no text of its own per line).
+// a chart of many values costs a few writes, not one call per line.
 class RequestWriter {
  public:
-  explicit RequestWriter(FILE* file) : file_(file) { text_.reserve(kBlock + 512); }
+  explicit RequestWriter(FILE* file) : file_(file) {}
   bool ok() const { return ok_; }
-  void Key(std::string_view key) { Put(key); }
-  void EndSection() { Put("\r\n"); }
+  LineBlock& block() { return block_; }
+  // After a line: the block goes out once it is full.
+  void Check() {
+    if (block_.size() >= kBlock) Flush();
+  }
   void Put(std::string_view text) {
-    text_.append(text);
-    if (text_.size() >= kBlock) Flush();
-  }
-  void Line(std::string_view text) {
-    text_.append(text);
-    Put("\r\n");
-  }
-  // A title or label as one value line.
-  void TextLine(const char* text) {
-    const size_t at = text_.size();
-    text_.append(text);
-    MakeOneLine(text_.data() + at, text_.size() - at);
-    Put("\r\n");
+    block_.Put(text);
+    Check();
   }
   void Line(int value) {
-    char number[16];
-    const auto r = std::to_chars(number, number + sizeof number, value);
-    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
+    block_.Line(value);
+    Check();
   }
-  // A value as "%f" writes it in the "C" locale: fixed, six decimals.
-  void Value(double value) {
-    char number[400];
-    const auto r = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc()) {
-      Fail();
-      return;
-    }
-    Line(std::string_view(number, static_cast<size_t>(r.ptr - number)));
+  void TextLine(const char* text) {
+    block_.TextLine(text);
+    Check();
+  }
+  void EndSection() { Put("\r\n"); }
+  // Lines made elsewhere, after those of this writer's block.
+  void PutBlock(LineBlock& lines) {
+    Flush();
+    if (ok_ && lines.size() > 0 && HostPutText(lines.text(), file_) < 0) ok_ = false;
   }
   void Fail() { ok_ = false; }
   bool Flush() {
-    if (ok_ && !text_.empty() && HostPutText(text_.c_str(), file_) < 0) ok_ = false;
-    text_.clear();
+    if (ok_ && block_.size() > 0 && HostPutText(block_.text(), file_) < 0) ok_ = false;
+    block_.Clear();
     return ok_;
   }
 
  private:
   static constexpr size_t kBlock = 64 * 1024;
   FILE* file_;
-  std::string text_;
+  LineBlock block_;
   bool ok_ = true;
 };
 
+// The lines of the values' and the labels' sections of a long chart, made
+// a chunk at a time by a few threads while the caller writes the chunks in
+// their order; a chunk waits for a free slot, so only a few are held.
+class ChunkedLines {
+ public:
+  static constexpr int kChunkLines = 4096;
+  // Worth it from this many lines a section on.
+  static constexpr int kLeastLines = 2 * kChunkLines;
+
+  // Starts the threads; false when not even one could be started (the
+  // caller makes the lines itself).
+  bool Start(int count, const double* values, const char* const* labels) {
+    count_ = count;
+    values_ = values;
+    labels_ = labels;
+    chunksPerList_ = (count + kChunkLines - 1) / kChunkLines;
+    chunks_ = (values ? chunksPerList_ : 0) + (labels ? chunksPerList_ : 0);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int threads = static_cast<int>(std::min(cores > 1 ? cores - 1 : 1u, kMostThreads));
+    for (int i = 0; i < threads; ++i) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    return !threads_.empty();
+  }
+  ~ChunkedLines() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Writes the chunks of a list (the values' first, then the labels') in
+  // order; false at a chunk with a line that cannot be written.
+  bool WriteList(RequestWriter& writer) {
+    for (int i = 0; i < chunksPerList_; ++i) {
+      const int chunk = written_;
+      Slot& slot = slots_[chunk % kSlots];
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return slot.chunk == chunk; });
+      lock.unlock();
+      if (!slot.ok) return false;
+      writer.PutBlock(slot.lines);
+      slot.lines.Clear();
+      lock.lock();
+      ++written_;
+      lock.unlock();
+      changed_.notify_all();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr unsigned kMostThreads = 3;
+  static constexpr int kSlots = 2 * kMostThreads + 1;
+  struct Slot {
+    LineBlock lines;
+    int chunk = -1;  // the chunk whose lines it holds
+    bool ok = true;
+  };
+
+  void Work() {
+    for (;;) {
+      const int chunk = next_.fetch_add(1);
+      if (chunk >= chunks_) return;
+      Slot& slot = slots_[chunk % kSlots];
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || chunk < written_ + kSlots; });
+        if (stop_) return;
+      }
+      const bool isValue = values_ && chunk < chunksPerList_;
+      const int from = (isValue || !values_ ? chunk : chunk - chunksPerList_) * kChunkLines;
+      const int to = std::min(from + kChunkLines, count_);
+      bool ok = false;
+      try {
+        ok = isValue ? ValueLines(slot.lines, values_, from, to) : LabelLines(slot.lines, labels_, from, to);
+      } catch (...) {
+        ok = false;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        slot.ok = ok;
+        slot.chunk = chunk;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  int count_ = 0;
+  const double* values_ = nullptr;
+  const char* const* labels_ = nullptr;
+  int chunksPerList_ = 0;
+  int chunks_ = 0;
+  std::atomic<int> next_{0};
+  Slot slots_[kSlots];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int written_ = 0;  // chunks written so far (by the caller's thread)
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
 void WriteSections(RequestWriter& w, const char* title, int count, const double* values, const char* const* labels) {
-  w.Key("^program.language=\r\n");
+  w.Put("^program.language=\r\n");
   w.Put("mazovia\r\n");
   w.EndSection();
-  w.Key("^program.chart.type=\r\n");
+  w.Put("^program.chart.type=\r\n");
   w.Put("barchart\r\n");
   w.EndSection();
-  w.Key("^program.version=\r\n");
+  w.Put("^program.version=\r\n");
   w.Put("1.00\r\n");
   w.EndSection();
-  w.Key("^program.chart.title=\r\n");
+  w.Put("^program.chart.title=\r\n");
   if (title) w.TextLine(title);
   w.EndSection();
-  w.Key("^program.chart.count=\r\n");
+  w.Put("^program.chart.count=\r\n");
   w.Line(count);
   w.EndSection();
-  w.Key("^program.chart.data=\r\n");
-  if (values) {
-    if (count < 0) w.Fail();
-    // A value the viewer cannot read is no chart.
-    for (int i = 0; i < count && w.ok(); ++i) {
-      if (!std::isfinite(values[i])) w.Fail();
-      w.Value(values[i]);
+  w.Put("^program.chart.data=\r\n");
+  if (count < 0 && (values || labels)) w.Fail();
+  std::optional<ChunkedLines> chunked;
+  if (count >= ChunkedLines::kLeastLines && (values || labels) && w.ok())
+    if (!chunked.emplace().Start(count, values, labels)) chunked.reset();
+  // A value the viewer cannot read, or a missing label, is no chart.
+  if (values && w.ok()) {
+    if (chunked) {
+      if (!chunked->WriteList(w)) w.Fail();
+    } else {
+      for (int i = 0; i < count && w.ok(); ++i) {
+        if (!ValueLines(w.block(), values, i, i + 1)) w.Fail();
+        w.Check();
+      }
     }
   }
   w.EndSection();
-  w.Key("^program.chart.labelaxis.count=\r\n");
+  w.Put("^program.chart.labelaxis.count=\r\n");
   w.Line(count);
   w.EndSection();
-  w.Key("^program.chart.labelaxis.names=\r\n");
-  if (labels) {
-    if (count < 0) w.Fail();
-    for (int i = 0; i < count && w.ok(); ++i) {
-      if (!labels[i]) w.Fail();
-      else w.TextLine(labels[i]);
+  w.Put("^program.chart.labelaxis.names=\r\n");
+  if (labels && w.ok()) {
+    if (chunked) {
+      if (!chunked->WriteList(w)) w.Fail();
+    } else {
+      for (int i = 0; i < count && w.ok(); ++i) {
+        if (!LabelLines(w.block(), labels, i, i + 1)) w.Fail();
+        w.Check();
+      }
     }
   }
 }

@@ -183,6 +183,18 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
     manyLabelText.push_back("D" + std::to_string(i));
   }
   for (const std::string& l : manyLabelText) manyLabels.push_back(l.c_str());
+  // Texts longer than a block, one of them after the block has filled.
+  const std::string longTitle = "^" + std::string(70000, 'T') + "\n" + std::string(1000, 't');
+  std::string longLabel(150000, 'L');
+  longLabel[80000] = '\r';
+  std::vector<std::string> longLabelsText(3000, std::string(30, 'l'));
+  longLabelsText[2500] = longLabel;
+  std::vector<const char*> longLabels;
+  for (const std::string& l : longLabelsText) longLabels.push_back(l.c_str());
+  std::vector<std::string> longLabelsWritten = longLabelsText;
+  longLabelsWritten[2500][80000] = ' ';
+  std::vector<double> longValues(longLabels.size(), 1);
+  const std::string longTitleWritten = " " + std::string(70000, 'T') + " " + std::string(1000, 't');
   struct Case {
     const char* what;
     const char* title;
@@ -201,6 +213,14 @@ TEST_F(ChartLauncher, WritesTheRequestFileAndHandsItToTheViewer) {
       {"values written as \"%f\" writes them", "T", 7, delicate, nullptr, Request({"T"}, "7", delicateText, {})},
       {"many values and labels", "T", static_cast<int>(many.size()), many.data(), manyLabels.data(),
        Request({"T"}, std::to_string(many.size()), manyText, manyLabelText)},
+      {"many values and no labels", "T", static_cast<int>(many.size()), many.data(), nullptr,
+       Request({"T"}, std::to_string(many.size()), manyText, {})},
+      {"many labels and no values", "T", static_cast<int>(many.size()), nullptr, manyLabels.data(),
+       Request({"T"}, std::to_string(many.size()), {}, manyLabelText)},
+      {"texts longer than a block", longTitle.c_str(), static_cast<int>(longValues.size()), longValues.data(),
+       longLabels.data(),
+       Request({longTitleWritten}, std::to_string(longValues.size()), std::vector<std::string>(longValues.size(), "1.000000"),
+               longLabelsWritten)},
   };
   int started = 0;
   for (const Case& c : cases) {
@@ -234,6 +254,13 @@ TEST_F(ChartLauncher, ABadListFailsAndKeepsTheFileBefore) {
   const char* const earlyNull[] = {"a", nullptr};
   const double notANumber[] = {1, NAN};
   const double infinite[] = {INFINITY};
+  // Long lists, made a chunk at a time, bad far from their start.
+  std::vector<double> longValues(20000, 1.5);
+  std::vector<const char*> longLabels(longValues.size(), "d");
+  std::vector<double> lateNotANumber = longValues;
+  lateNotANumber[17000] = NAN;
+  std::vector<const char*> lateNull = longLabels;
+  lateNull.back() = nullptr;
   struct Case {
     const char* what;
     int count;
@@ -245,6 +272,9 @@ TEST_F(ChartLauncher, ABadListFailsAndKeepsTheFileBefore) {
       {"a negative count with labels", -1, nullptr, goodLabels},
       {"not a number", 2, notANumber, goodLabels},
       {"infinity", 1, infinite, nullptr},
+      {"not a number late in a long list", static_cast<int>(longValues.size()), lateNotANumber.data(), longLabels.data()},
+      {"the last label of a long list missing", static_cast<int>(longValues.size()), longValues.data(), lateNull.data()},
+      {"a missing label of a long list with no values", static_cast<int>(longValues.size()), nullptr, lateNull.data()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
