@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -172,8 +173,22 @@ int MarkTakenBill(void* context, int32_t i, const void* current, void* out, int 
   return 1;
 }
 
+// The Z marks in several threads, each a share of a call's stretch: the
+// bills per thread and call, and the most threads (tests set their own).
+constexpr size_t kMarksPerThread = 4096;
+constexpr int kMostMarkingThreads = 8;
+int markingThreads = 0;
+size_t marksPerCall = 0;
+
+int MarkingThreads() {
+  if (markingThreads > 0) return markingThreads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(int(cores), 1, kMostMarkingThreads);
+}
+
 void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, const int64_t* passStanding) {
-  constexpr size_t kBatch = 2048;
+  const int threads = MarkingThreads();
+  const size_t kBatch = marksPerCall > 0 ? marksPerCall : kMarksPerThread * size_t(threads);
   const size_t count = taken.positions.size();
   int64_t standing[4] = {-1, -1, -1, -1};
   if (passStanding) std::memcpy(standing, passStanding, sizeof standing);
@@ -182,10 +197,10 @@ void MarkTakenBills(CRachunki& bills, const TakenBills& taken, int16_t shift, co
   for (size_t from = 0; from < count; from += kBatch) {
     const int32_t n = int32_t(std::min(kBatch, count - from));
     context.fingerprints = taken.fingerprints.data() + from;
-    if (HostUpdateRegisterRecords(bills.closedData, bills.closedIndexTable, taken.positions.data() + from, n,
-                                  CRachunki::ClosedDescriptor(), standing, MarkTakenBill, &context,
-                                  nullptr) != n) {
-      ModuleLogStepF("MarkTakenBills", false, "HostUpdateRegisterRecords(%d,'%s')", taken.positions[from],
+    if (HostUpdateRegisterRecordsInThreads(bills.closedData, bills.closedIndexTable, taken.positions.data() + from,
+                                           n, CRachunki::ClosedDescriptor(), standing, MarkTakenBill, &context,
+                                           nullptr, threads) != n) {
+      ModuleLogStepF("MarkTakenBills", false, "HostUpdateRegisterRecordsInThreads(%d,'%s')", taken.positions[from],
                      HostFileNameText(HostGetOpenFileName(bills.closedData)));
       return;
     }
@@ -349,6 +364,11 @@ void PrintOperatorsWorkTime(ReportLineBuffer& lines, CKelner& operators) {
 }  // namespace
 
 void SetShiftZBeforeMarkingHook(void (*hook)()) { beforeMarking = hook; }
+
+void SetShiftZMarkingThreads(int threads, int billsPerCall) {
+  markingThreads = std::max(threads, 0);
+  marksPerCall = size_t(std::max(billsPerCall, 0));
+}
 
 int ListOpenBills(ReportLineBuffer* lines, int operatorNo, int archiveMode) {
   MESORA_TRACE(-643701);

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -2291,6 +2293,116 @@ char* PlacedLike(std::vector<char>& room, off_t at, size_t size) {
   return room.data() + (size_t(at) % kPage + kPage - base) % kPage;
 }
 
+// A record of a run made in its slot (see WriteManyLocked).
+struct MadeCopy {
+  int current = -1;
+  uint32_t generation = 0;
+  bool made = false;
+  bool sums = false;
+};
+
+// Neighbouring slots read and written as one stretch: `count` records from
+// the `first` of the call's, in the share of the records of thread `share`.
+struct SlotRun {
+  size_t first = 0, count = 0;
+  int share = 0;
+};
+
+// What a thread did with a run: nothing, made and written it, or made it
+// and left it (in `stretch`, inside `room`) for the records that may change
+// the sums, which go one after another in the order of the call.
+struct RunMade {
+  enum State { kUntouched, kWritten, kMade } state = kUntouched;
+  std::vector<char> room;
+  char* stretch = nullptr;
+  std::vector<MadeCopy> copies;
+};
+
+// The runs of neighbouring slots, at most `most` each; with several threads,
+// each takes an equal share of the records, in their order, and a run ends
+// where a share does.
+std::vector<SlotRun> SlotRuns(const std::vector<int32_t>& physical, size_t most, int threads) {
+  std::vector<SlotRun> runs;
+  const size_t n = physical.size();
+  size_t shareEnd = 0;
+  int share = -1;
+  for (size_t i = 0; i < n;) {
+    while (i >= shareEnd) shareEnd = n * size_t(++share + 1) / size_t(threads);
+    size_t run = 1;
+    while (i + run < shareEnd && run < most && physical[i + run] == physical[i] + int32_t(run)) ++run;
+    runs.push_back({i, run, share});
+    i += run;
+  }
+  return runs;
+}
+
+// Threads making the runs of their shares of the records (the calling one
+// takes the first share): each reads its runs, makes their records and
+// writes each run back whole unless a record of it may change the sums;
+// such a run is left made in `made` (up to kMostKeptBytes a thread, past
+// which the thread leaves the rest of its share untouched). False when a
+// read or write failed.
+template <class Make, class Seal>
+bool MakeRunsInThreads(int fd, int32_t size, const std::vector<int32_t>& physical, const std::vector<SlotRun>& runs,
+                       int threads, const Make& make, const Seal& seal, uint8_t* written, std::vector<RunMade>& made) {
+  constexpr size_t kMostKeptBytes = size_t(16) << 20;
+  const off_t slot = SlotSize(size);
+  made.assign(runs.size(), RunMade{});
+  std::atomic<bool> failed{false};
+  const auto work = [&](int share) {
+    std::vector<char> room;
+    size_t keptBytes = 0;
+    for (size_t r = 0; r < runs.size() && !failed.load(std::memory_order_relaxed); ++r) {
+      if (runs[r].share != share) continue;
+      if (keptBytes > kMostKeptBytes) return;
+      RunMade& m = made[r];
+      const size_t i = runs[r].first, run = runs[r].count;
+      const off_t at = SlotOffset(size, physical[i]);
+      char* const stretch = PlacedLike(room, at, size_t(slot) * run);
+      if (!PreadAll(fd, stretch, size_t(slot) * run, at)) {
+        failed = true;
+        return;
+      }
+      m.copies.resize(run);
+      bool sums = false;
+      for (size_t k = 0; k < run; ++k) {
+        char* bytes = stretch + k * size_t(slot);
+        const MadeCopy c = m.copies[k] = make(i + k, bytes);
+        if (!c.made) continue;
+        if (written) written[i + k] = 1;
+        if (c.sums)
+          sums = true;
+        else
+          seal(c, bytes, at + off_t(k) * slot);
+      }
+      if (sums) {
+        m.room.swap(room);
+        m.stretch = stretch;
+        m.state = RunMade::kMade;
+        keptBytes += m.room.size();
+        continue;
+      }
+      if (!PwriteAll(fd, stretch, size_t(slot) * run, at, "rejestr: rekordy w miejscu")) {
+        failed = true;
+        return;
+      }
+      m.state = RunMade::kWritten;
+    }
+  };
+  std::vector<std::thread> pool;
+  std::vector<int> here{0};  // the shares the calling thread makes
+  for (int share = 1; share < threads; ++share) {
+    try {
+      pool.emplace_back(work, share);
+    } catch (const std::system_error&) {
+      here.push_back(share);
+    }
+  }
+  for (int share : here) work(share);
+  for (std::thread& t : pool) t.join();
+  return !failed;
+}
+
 // Writes records in place at physical numbers (the short lock held), as
 // za_fseek would one by one: a record that leaves the sums as they are is
 // one new slot copy; those that change them go with the header through
@@ -2300,10 +2412,15 @@ char* PlacedLike(std::vector<char>& room, off_t at, size_t size) {
 // the new one. produce(i, current, out) puts the i-th record into `out`
 // (recordSize bytes) and answers whether it is written; `current` is the
 // slot's current record, null when neither copy is whole (written[i]
-// tells which were written).
+// tells which were written). With `threads` over 1, that many threads
+// read, make and write the runs of disjoint shares of the records at once
+// (produce is then called from each of them); the records that change the
+// sums still go in the order of the call, so the file's bytes are those
+// one thread leaves.
 template <class Produce>
 bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, const Header& h,
-                     const std::vector<int32_t>& physical, int key, Produce produce, uint8_t* written) {
+                     const std::vector<int32_t>& physical, int key, Produce produce, uint8_t* written,
+                     int threads = 1) {
   const int32_t size = h.recordSize;
   const off_t slot = SlotSize(size), copySize = size + kTrailerSize;
   if (written) std::memset(written, 0, physical.size());
@@ -2323,61 +2440,92 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
   const std::vector<std::pair<int32_t, int32_t>> summed = SummedBytes(key, size);
   Header after = h;
   Change change;
+  // The i-th record made in its slot read at `bytes`: the current copy
+  // found, the new one put over the older (or a broken) copy by produce;
+  // `sums` when it may change the register's sums (a slot without a whole
+  // copy, or summed fields whose bytes differ).
+  const auto make = [&](size_t i, char* bytes) {
+    MadeCopy m;
+    m.current = CurrentCopy(bytes, size, &m.generation);
+    const int target = m.current == 0 ? 1 : 0;
+    const char* now = m.current >= 0 ? bytes + m.current * copySize : nullptr;
+    const char* record = bytes + target * copySize;
+    m.made = produce(i, now, bytes + target * copySize);
+    m.sums = m.made && m.current < 0;
+    for (size_t f = 0; m.made && f < summed.size() && !m.sums; ++f)
+      m.sums = std::memcmp(now + summed[f].first, record + summed[f].first, size_t(summed[f].second)) != 0;
+    return m;
+  };
+  // Seals a record made (slot at `at` in the file): one whose summed fields
+  // keep their bytes leaves the sums as they are and is written with its
+  // stretch; one that changes them goes into the journalled change, and
+  // the answer is true. (Without `m.sums`, nothing but the slot is touched.)
+  const auto seal = [&](const MadeCopy& m, char* bytes, off_t at) {
+    const int target = m.current == 0 ? 1 : 0;
+    char* record = bytes + target * copySize;
+    bool sumsChange = m.sums;
+    if (sumsChange) {
+      const Header before = after;
+      if (m.current >= 0) ChangeSums(after.sums, key, bytes + m.current * copySize, size, -1);
+      ChangeSums(after.sums, key, record, size, 1);
+      after.sums[0] = h.sums[0];
+      sumsChange = m.current < 0 || !SameSums(before.sums, after.sums);
+    }
+    SealCopy(record, size, m.generation + 1 == 0 ? 1 : m.generation + 1);
+    if (sumsChange) change.WriteData(at + target * copySize, record, size_t(copySize));
+    return sumsChange;
+  };
+  // A stretch read with its records made: written whole, or (some records
+  // journalled) each slot not journalled on its own.
+  const auto writeBack = [&](const char* stretch, off_t at, size_t run, const std::vector<uint8_t>& journalled) {
+    if (std::find(journalled.begin(), journalled.end(), uint8_t(1)) == journalled.end())
+      return PwriteAll(fd, stretch, size_t(slot) * run, at, "rejestr: rekordy w miejscu");
+    for (size_t k = 0; k < run; ++k)
+      if (!journalled[k] && !PwriteAll(fd, stretch + k * size_t(slot), size_t(slot), at + off_t(k) * slot,
+                                       "rejestr: rekord w miejscu"))
+        return false;
+    return true;
+  };
+  // The runs of neighbouring slots, each read and written as one stretch;
+  // with several threads each takes the runs of its share of the records.
+  constexpr size_t kLeastPerThread = 64;
+  constexpr int kMostThreads = 16;
+  threads = int(std::clamp<size_t>(std::min(size_t(std::max(threads, 1)), physical.size() / kLeastPerThread), 1,
+                                   kMostThreads));
+  const std::vector<SlotRun> runs = SlotRuns(physical, mostSlots, threads);
+  std::vector<RunMade> made;
+  if (threads > 1 && runs.size() > 1 && !MakeRunsInThreads(fd, size, physical, runs, threads, make, seal, written, made))
+    return false;
   // The thread's room for the stretches, kept between calls (a block of
   // this size allocated per call comes back as fresh pages).
   thread_local std::vector<char> room;
-  std::vector<char> journalled;
+  std::vector<uint8_t> journalled;
   std::vector<int32_t> put;  // the records written, told once all are
   put.reserve(physical.size());
-  for (size_t i = 0; i < physical.size();) {
-    size_t run = 1;
-    while (i + run < physical.size() && run < mostSlots && physical[i + run] == physical[i] + int32_t(run)) ++run;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const size_t i = runs[r].first, run = runs[r].count;
     const off_t at = SlotOffset(size, physical[i]);
-    const size_t bytesOfRun = size_t(slot) * run;
-    char* const stretch = PlacedLike(room, at, bytesOfRun);
-    if (!PreadAll(fd, stretch, bytesOfRun, at)) return false;
+    RunMade* kept = r < made.size() ? &made[r] : nullptr;
+    if (kept && kept->state == RunMade::kWritten) {
+      for (size_t k = 0; k < run; ++k)
+        if (kept->copies[k].made) put.push_back(physical[i + k]);
+      continue;
+    }
+    // A run a thread made but left for the sums (its records are made, and
+    // sealed where they keep the sums), or one no thread took.
+    const bool wasMade = kept && kept->state == RunMade::kMade;
+    char* const stretch = wasMade ? kept->stretch : PlacedLike(room, at, size_t(slot) * run);
+    if (!wasMade && !PreadAll(fd, stretch, size_t(slot) * run, at)) return false;
     journalled.assign(run, 0);
-    bool anyJournalled = false;
     for (size_t k = 0; k < run; ++k) {
       char* bytes = stretch + k * size_t(slot);
-      uint32_t gen = 0;
-      const int current = CurrentCopy(bytes, size, &gen);
-      // The new copy goes over the older one (or a broken one).
-      const int target = current == 0 ? 1 : 0;
-      char* record = bytes + target * copySize;
-      const char* now = current >= 0 ? bytes + current * copySize : nullptr;
-      if (!produce(i + k, now, record)) continue;  // written back as it is
+      const MadeCopy m = wasMade ? kept->copies[k] : make(i + k, bytes);
+      if (!m.made) continue;  // written back as it is
       if (written) written[i + k] = 1;
       put.push_back(physical[i + k]);
-      // A record whose summed fields keep their bytes leaves the sums as
-      // they are.
-      bool sumsChange = current < 0;
-      for (size_t f = 0; f < summed.size() && !sumsChange; ++f)
-        sumsChange = std::memcmp(now + summed[f].first, record + summed[f].first, size_t(summed[f].second)) != 0;
-      if (sumsChange) {
-        const Header before = after;
-        if (current >= 0) ChangeSums(after.sums, key, now, size, -1);
-        ChangeSums(after.sums, key, record, size, 1);
-        after.sums[0] = h.sums[0];
-        sumsChange = current < 0 || !SameSums(before.sums, after.sums);
-      }
-      SealCopy(record, size, gen + 1 == 0 ? 1 : gen + 1);
-      if (sumsChange) {
-        change.WriteData(at + off_t(k) * slot + target * copySize, record, size_t(copySize));
-        journalled[k] = 1;
-        anyJournalled = true;
-      }
+      if (!wasMade || m.sums) journalled[k] = seal(m, bytes, at + off_t(k) * slot) ? 1 : 0;
     }
-    if (!anyJournalled) {
-      if (!PwriteAll(fd, stretch, bytesOfRun, at, "rejestr: rekordy w miejscu")) return false;
-    } else {
-      for (size_t k = 0; k < run; ++k) {
-        if (journalled[k]) continue;
-        const char* bytes = stretch + k * size_t(slot);
-        if (!PwriteAll(fd, bytes, size_t(slot), at + off_t(k) * slot, "rejestr: rekord w miejscu")) return false;
-      }
-    }
-    i += run;
+    if (!writeBack(stretch, at, run, journalled)) return false;
   }
   if (!change.Empty()) {
     const std::vector<char> header = HeaderImage(after);
@@ -2411,7 +2559,7 @@ std::vector<int32_t> PhysicalOf(FILE* file, const int32_t* indexTable, const int
 // succeeded; the call answers how many positions were looked at.
 template <class Body>
 int32_t WriteAtPositions(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
-                         RegisterDescriptor* descriptor, uint8_t* written, Body body) {
+                         RegisterDescriptor* descriptor, uint8_t* written, Body body, int threads = 1) {
   if (!file || !positions || count < 0 || InjectedFailure(6)) return -1;
   if (written) std::memset(written, 0, size_t(count));
   if (count == 0) return 0;
@@ -2421,7 +2569,7 @@ int32_t WriteAtPositions(FILE* file, const int32_t* indexTable, const int32_t* p
         if (physical.empty()) return 0;
         const auto write = [&](auto produce) {
           return KeepingVerified(path, fd, key,
-                                 [&] { return WriteManyLocked(lock, path, fd, h, physical, key, produce, written); });
+                                 [&] { return WriteManyLocked(lock, path, fd, h, physical, key, produce, written, threads); });
         };
         return body(fd, h, write) ? static_cast<int32_t>(physical.size()) : -1;
       });
@@ -2460,9 +2608,12 @@ int32_t HostWriteRegisterRecordsIf(FILE* file, const int32_t* indexTable, const 
   return WriteRecordsAt(file, indexTable, positions, count, descriptor, records, expected, written);
 }
 
-int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
-                                  RegisterDescriptor* descriptor, int64_t* standing, HostRecordUpdateFn update,
-                                  void* context, uint8_t* written) {
+namespace {
+
+// HostUpdateRegisterRecords in `threads` threads (see WriteManyLocked).
+int32_t UpdateRecordsAt(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                        RegisterDescriptor* descriptor, int64_t* standing, HostRecordUpdateFn update, void* context,
+                        uint8_t* written, int threads) {
   if (!update) return -1;
   return WriteAtPositions(
       file, indexTable, positions, count, descriptor, written, [&](int fd, const Header& h, const auto& write) {
@@ -2475,11 +2626,11 @@ int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const i
         if (known) PutStanding(st, was);
         const bool unchanged = standing && known && std::memcmp(standing, was, sizeof was) == 0;
         const size_t size = size_t(h.recordSize);
-        thread_local std::vector<char> scratch;
-        scratch.resize(size);
-        char* const made = scratch.data();
         // The update's record goes into the slot only when it is written.
         const bool ok = write([&](size_t i, const char* current, char* out) {
+          thread_local std::vector<char> scratch;
+          if (scratch.size() < size) scratch.resize(size);
+          char* const made = scratch.data();
           if (update(context, int32_t(i), current, made, unchanged ? 1 : 0) != 1) return false;
           std::memcpy(out, made, size);
           return true;
@@ -2494,7 +2645,24 @@ int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const i
             std::fill(standing, standing + 4, int64_t(-1));
         }
         return ok;
-      });
+      },
+      threads);
+}
+
+}  // namespace
+
+int32_t HostUpdateRegisterRecords(FILE* file, const int32_t* indexTable, const int32_t* positions, int32_t count,
+                                  RegisterDescriptor* descriptor, int64_t* standing, HostRecordUpdateFn update,
+                                  void* context, uint8_t* written) {
+  return UpdateRecordsAt(file, indexTable, positions, count, descriptor, standing, update, context, written, 1);
+}
+
+int32_t HostUpdateRegisterRecordsInThreads(FILE* file, const int32_t* indexTable, const int32_t* positions,
+                                           int32_t count, RegisterDescriptor* descriptor, int64_t* standing,
+                                           HostRecordUpdateFn update, void* context, uint8_t* written,
+                                           int32_t threads) {
+  return UpdateRecordsAt(file, indexTable, positions, count, descriptor, standing, update, context, written,
+                         threads);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -1228,6 +1229,67 @@ TEST_F(Registers, RecordsUpdatedFromWhatTheSlotsHold) {
   EXPECT_EQ(HostUpdateRegisterRecords(data_, table_, past, 2, &desc_, nullptr, UpdateRecord, &log, nullptr), 1);
   EXPECT_EQ(log.unchanged, std::vector<int>{0});
   EXPECT_EQ(HostUpdateRegisterRecords(data_, table_, past, 1, &desc_, nullptr, nullptr, &log, nullptr), -1);
+}
+
+// An update in several threads, each over its share of the positions,
+// leaves the data file and its index byte for byte as one thread does:
+// records whose summed field changes (their sums and journalled copies go
+// in the order of the positions) in every share, records left as they
+// are, a gap in the positions and shares of just under, on and over the
+// least a thread takes.
+int UpdateInThreads(void*, int32_t i, const void* current, void* out, int) {
+  if (i % 13 == 0) return 0;
+  Rec r{};
+  std::memcpy(&r, current, sizeof r);
+  std::snprintf(r.text, sizeof r.text, "upd %d", r.number);
+  if (i % 50 == 7) r.amount = r.amount * 3.1 + 0.7;  // a summed field
+  std::memcpy(out, &r, sizeof r);
+  return 1;
+}
+
+TEST_F(Registers, RecordsUpdatedInThreadsAsInOne) {
+  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble)};
+  ASSERT_EQ(HostSetRegisterSumFields(1290, fields, 1), 1);
+  struct Forget {
+    ~Forget() { HostSetRegisterSumFields(1290, nullptr, 0); }
+  } forget;
+  struct Case {
+    int records, threads;
+  };
+  // A thread takes no fewer than 64 positions.
+  const Case cases[] = {{4 * 64 - 1, 4}, {4 * 64, 4}, {4 * 64 + 1, 4}, {3001, 5}, {3001, 16}};
+  const auto update = [&](int records, int threads) {
+    std::vector<Rec> recs;
+    for (int n = 0; n < records; ++n) recs.push_back(MakeRec(n));
+    EXPECT_EQ(HostWriteRegisterFile(name_, &desc_, recs.data(), records), 1);
+    Open();
+    // Every position but a stretch in the middle.
+    std::vector<int32_t> positions;
+    for (int32_t p = 0; p < records; ++p)
+      if (p < records / 3 || p > records / 3 + 9) positions.push_back(p);
+    const int32_t n = int32_t(positions.size());
+    std::vector<uint8_t> written(positions.size(), 9);
+    EXPECT_EQ(HostUpdateRegisterRecordsInThreads(data_, table_, positions.data(), n, &desc_, nullptr,
+                                                 UpdateInThreads, nullptr, written.data(), threads),
+              n);
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(written[size_t(i)], i % 13 == 0 ? 0 : 1) << i;
+    CloseAll();
+    char report[512] = {};
+    EXPECT_EQ(HostTestCheckRegister(name_, 1290, report, sizeof report), 0) << report;
+    const auto bytes = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return std::make_pair(bytes(name_), bytes(std::string(name_) + ".IDX"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.threads) + " threads");
+    const auto one = update(c.records, 1);
+    const auto many = update(c.records, c.threads);
+    ASSERT_GT(one.first.size(), size_t(c.records) * sizeof(Rec));
+    EXPECT_TRUE(many.first == one.first);
+    EXPECT_EQ(many.second, one.second);
+  }
 }
 
 // Records taken out with one carried in, in one step: the holes take the

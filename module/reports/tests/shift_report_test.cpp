@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -350,6 +351,74 @@ TEST_F(ShiftReport, AnotherStationsChangesBetweenTheReadAndTheMarks) {
   std::snprintf(line, sizeof line, "%-26s%11.2f", "Ogółem"_mz, 7.0 * std::size(changed) + 3);
   EXPECT_NE(Report().find(line), std::string::npos) << Report();
   for (const ClosedBillRecord& b : Stored()) ASSERT_EQ(b.FlagiRaportu & 0x02, 0x02) << +b.IdentDok;
+}
+
+// The marks made in several threads, each over its share of a host call's
+// bills, leave the register's files and the report byte for byte as one
+// thread leaves them: calls and shares that end just before, on and just
+// after the last bill, shares of exactly or one over the slots written in
+// one stretch, among bills of earlier shifts.
+TEST_F(ShiftReport, MarksInThreadsLeaveTheBytesOfOneThread) {
+  constexpr int kBills = 1700;
+  // One slot: the record and its trailer, twice; a stretch is 1 MB.
+  constexpr int kSlotsPerStretch = (1 << 20) / (2 * (int(sizeof(ClosedBillRecord)) + 8));
+  const auto earlier = [](int i) { return i % 97 == 5 ? 4 : i % 89 == 7 ? 6 : 0; };
+  int taken = 0;
+  for (int i = 0; i < kBills; ++i) taken += earlier(i) == 0;
+  struct Case {
+    int threads, billsPerCall;
+  };
+  const Case cases[] = {
+      {4, taken - 1},  {4, taken},     {4, taken + 1},      {4, taken / 2},        {3, taken / 2 + 1},
+      {2, taken},      {2, 2 * kSlotsPerStretch}, {2, 2 * kSlotsPerStretch + 2}, {5, 64 * 5}, {0, 0},
+  };
+  struct Files {
+    std::string report, data, index;
+  };
+  struct Defaults {
+    ~Defaults() { SetShiftZMarkingThreads(0, 0); }
+  } defaults;
+  const auto z = [&](int threads, int billsPerCall) {
+    TearDown();
+    SetUp();
+    std::vector<ClosedBillRecord> records(kBills);
+    for (int i = 0; i < kBills; ++i) {
+      ClosedBillRecord& b = records[size_t(i)];
+      b.IdentDok = i + 1;
+      b.RodzajDok = 1;
+      b.Wartosc = (1 + i % 90) * kZl + i;
+      b.Gotowka = b.Wartosc;
+      b.StatusZam = 0x4000;
+      b.NrOperatoraRozliczenia = static_cast<int16_t>(1 + i % 3);
+      b.NrRaportuZmiany = static_cast<int16_t>(earlier(i));
+      b.FlagiRaportu = earlier(i) ? 0x02 : 0;
+      PutText(b.DataZamkniecia, "26.03.14");
+      PutText(b.GodzZamkniecia, "12:00:00");
+    }
+    EnsureBillSumFields();
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    EXPECT_EQ(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), records.data(), kBills), 1);
+    SetShiftZMarkingThreads(threads, billsPerCall);
+    const WaiterRecord w = Waiter();
+    EXPECT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+    SetShiftZMarkingThreads(0, 0);
+    const std::string file = std::filesystem::path(name).filename();
+    return Files{Report(), Text(file), Text(file + ".IDX")};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.billsPerCall << " bills a call");
+    const Files one = z(1, c.billsPerCall);
+    const Files many = z(c.threads, c.billsPerCall);
+    ASSERT_FALSE(one.data.empty());
+    EXPECT_EQ(many.report, one.report);
+    EXPECT_TRUE(many.data == one.data);
+    EXPECT_EQ(many.index, one.index);
+    // Every bill of the shift was marked.
+    int marked = 0;
+    for (const ClosedBillRecord& b : Stored()) marked += b.FlagiRaportu & 0x02 ? 1 : 0;
+    EXPECT_EQ(marked, kBills);
+  }
 }
 
 }  // namespace
