@@ -127,13 +127,20 @@ void ExchangeFile::PutLine(const char* line, bool convert) {
   if (!file_.IsOpen() || !line) return;
   std::string converted;
   if (convert) converted = ToWindowsText(line);
-  const char* text = convert ? converted.c_str() : line;
-  size_t n = convert ? converted.size() : std::strlen(line);
-  // A line's "\n" is written "\r\n".
+  if (convert)
+    PutText(converted.c_str(), converted.size());
+  else
+    PutText(line, std::strlen(line));
+}
+
+void ExchangeFile::PutText(const char* text, size_t n) {
+  if (!file_.IsOpen()) return;
+  // A line's "\n" is written "\r\n"; the file is this object's alone,
+  // written without the stream's lock.
   const bool lineEnd = n > 0 && text[n - 1] == '\n';
   if (lineEnd) --n;
   FILE* f = file_.Get();
-  if ((n && std::fwrite(text, 1, n, f) != n) || (lineEnd && std::fwrite("\r\n", 1, 2, f) != 2)) failed_ = true;
+  if ((n && fwrite_unlocked(text, 1, n, f) != n) || (lineEnd && fwrite_unlocked("\r\n", 1, 2, f) != 2)) failed_ = true;
 }
 
 int ExchangeFile::Finish() {

@@ -54,6 +54,8 @@ class ExchangeFile {
   // One line (its '\n' at the end becomes CR LF), in the Windows code page
   // when convert is set.
   void PutLine(const char* line, bool convert);
+  // The same of n bytes as they are (no zero needed after them).
+  void PutText(const char* text, size_t n);
   // Closes and moves the file to its name: 0, -1 (nothing is left then).
   int Finish();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostapi/buttons.h"
 #include "hostapi/host_slots.h"
@@ -133,8 +134,11 @@ void ForEachOperator(CKelner& operators, Fn fn) {
 
 }  // namespace
 
-void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
-  MESORA_TRACE(-710503);
+namespace {
+
+// The product's line in the Windows 1250 bytes, in the thread's text kept
+// between lines (valid until the thread's next line).
+const std::string& HandheldProductLine(ProductEntry* e) {
   BlankPercents(e->symbol, sizeof e->symbol);
   BlankPercents(e->code, sizeof e->code);
   BlankPercents(e->name, sizeof e->name);
@@ -183,16 +187,27 @@ void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
   // Up to the line's first zero (the texts hold none), at most 1023 bytes.
   const size_t length = std::min<size_t>(static_cast<size_t>(at - line), 1023);
   thread_local std::string kept;
-  std::string converted;
-  converted.swap(kept);
-  converted.clear();
-  if (!AppendWindows1250Bytes(line, length, &converted)) converted = ToWindowsText(std::string(line, length).c_str());
+  kept.clear();
+  if (!AppendWindows1250Bytes(line, length, &kept)) kept = ToWindowsText(std::string(line, length).c_str());
+  return kept;
+}
+
+// The bytes of the line a buffer of `size` takes: up to its first zero, at
+// most size - 1.
+size_t LineLength(const std::string& converted, int size) {
+  return size > 0 ? std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1) : 0;
+}
+
+}  // namespace
+
+void WriteHandheldProductLine(char* out, int size, ProductEntry* e) {
+  MESORA_TRACE(-710503);
+  const std::string& converted = HandheldProductLine(e);
   if (size > 0) {
-    const size_t n = std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1);
+    const size_t n = LineLength(converted, size);
     std::memcpy(out, converted.data(), n);
     out[n] = 0;
   }
-  kept.swap(converted);
 }
 
 void WriteSetComponents(FILE* file, const ComponentSlot* slots, int group, CTowaryGastro* catalogue, uint16_t flags,
@@ -207,17 +222,20 @@ int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue
   ExchangeFile out;
   int result = 1;
   if (OpenExport(out, directory, handheld, "%02d_PRODUKTY.TXT")) {
-    char line[1024];
+    // Each line as WriteHandheldProductLine makes it into 1024 bytes,
+    // written from the thread's text.
     auto put = [&](ProductEntry* e) {
       if (!e) return;
       if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
-      WriteHandheldProductLine(line, sizeof line, e);
-      out.PutLine(line, false);
+      const std::string& line = HandheldProductLine(e);
+      out.PutText(line.data(), LineLength(line, 1024));
     };
     CGrupyTowaroweDlaGastro& groups = catalogue->Groups();
+    // Each group's entries in display order, as EntryOfGroup gives them.
+    std::vector<const ProductEntry*> inOrder;
     for (int g = 0; g < groups.Count(); ++g) {
-      const int group = groups.GroupAt(g);
-      for (int i = 0; i < catalogue->GroupCount(group); ++i) put(catalogue->EntryOfGroup(i, group));
+      catalogue->GroupEntriesInOrder(groups.GroupAt(g), &inOrder);
+      for (const ProductEntry* e : inOrder) put(const_cast<ProductEntry*>(e));
     }
     for (int i = 0; i < catalogue->SpecialCount(); ++i) put(catalogue->SpecialEntryAt(i));
     result = out.Finish() == 0 ? 0 : 1;
