@@ -57,12 +57,12 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_BillThroughTemplates);
 
-// Above 3x still: the template is taken apart once per thread, its literal
-// text kept as bytes, the rates asked once per print, the values made
-// without allocating and a line's fields filled in one host call
-// (HostFillTemplateFields) that answers each filled length, but each field
-// is still the host's fill into its width, its value's text and the copy of
-// the filled text into the line; the floor only writes the finished bytes.
+// The template is taken apart once per thread (its literal text kept as
+// bytes, each field's shape asked of the host once), the rates asked once
+// per print, the values made without allocating and the whole line filled
+// in one host call (HostFillTemplateLine) straight into the line's text;
+// each field is still the host's fill into its width and its value's text,
+// and each line its trace frame; the floor only writes the finished bytes.
 void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);

@@ -133,3 +133,13 @@ struct HostScreenKeyboardSwitches {
 // arrived (answer 1 while a request is unfinished, 0 when none is pending),
 // 2 the connection closed. Runs on the connection's own thread.
 using HostTcpEventFn = int (*)(void* context, int event, int connection, const void* data, int length);
+// One piece of a template line the host fills in one pass
+// (HostFillTemplateLine): literal bytes, or a field filled with its value.
+struct HostTemplateLinePiece {
+  const char* text;        // a literal's bytes; a field's text ("$[Name...]$"), zero-terminated
+  int32_t textLength;      // a literal's bytes
+  int32_t shape;           // a field: HostTemplateFieldShape of its text, or -1
+  const char* fieldStart;  // a field: "$[" and its name; null for a literal
+  const char* value;       // a field: its value, zero-terminated (null an empty one)
+  int32_t valueLength;     // the value's bytes before its zero (-1: counted by the host)
+};

@@ -124,13 +124,14 @@ size_t PutBytes(char* out, const char* p, size_t n) {
   return n;
 }
 size_t PutText(char* out, const char* text, size_t size) { return PutBytes(out, text, strnlen(text, size)); }
-size_t PutString(char* out, const std::string& s) { return PutBytes(out, s.data(), s.size()); }
+// (to its first zero, as the value is read)
+size_t PutString(char* out, const std::string& s) { return strnlen(out, PutBytes(out, s.data(), s.size())); }
 // A text of the context as it stands when it ends within its size, else
 // its copy that ends there.
-const char* Text(const char* text, size_t size, char* out) {
-  if (std::memchr(text, 0, size)) return text;
-  PutBytes(out, text, size);
-  return out;
+std::string_view Text(const char* text, size_t size, char* out) {
+  if (const void* zero = std::memchr(text, 0, size))
+    return std::string_view(text, static_cast<size_t>(static_cast<const char*>(zero) - text));
+  return std::string_view(out, PutBytes(out, text, size));
 }
 #define TEXT(field) Text(c.field, sizeof c.field, out)
 
@@ -145,7 +146,7 @@ size_t PutNumber(char* out, int precision, double v) {
   char* end;
   if (precision >= 0 && precision <= 6) {
     end = PutFixed(out, last, v, precision);
-  } else if (precision < 0 && a < 1e6 && a == std::floor(a)) {
+  } else if (precision < 0 && a < 1e6 && a == static_cast<double>(static_cast<long>(a))) {
     char* p = out;
     if (std::signbit(v)) *p++ = '-';
     end = std::to_chars(p, last, static_cast<long>(a)).ptr;
@@ -192,10 +193,11 @@ size_t PaymentText(char* out, int word) {
 }
 
 // The value text of a field of the vocabulary (index into kFields): made in
-// out (kWorkSize bytes), or a text of the context as it stands.
-const char* FieldValue(int field, const Work& w, char* out) {
+// out (kWorkSize bytes, a zero after it), or a text of the context as it
+// stands; its bytes before the zero.
+std::string_view FieldValue(int field, const Work& w, char* out) {
   const PrintContextRecord& c = *w.context;
-  auto put = [out](size_t) { return static_cast<const char*>(out); };
+  auto put = [out](size_t n) { return std::string_view(out, n); };
   switch (field) {
     case 0: return put(PutBytes(out, "", 0));
     case 1: return TEXT(name);
@@ -248,9 +250,9 @@ const char* FieldValue(int field, const Work& w, char* out) {
       size_t n = PutInt(out, c.course);
       if (c.subCourse) {
         out[n++] = '/';
-        PutInt(out + n, c.subCourse + 1);
+        n += PutInt(out + n, c.subCourse + 1);
       }
-      return out;
+      return put(n);
     }
     case 45: return put(c.multiplier ? PutNumber(out, 3, c.multiplier / 1000.0) : PutBytes(out, "", 0));
     case 46: return put(PutInt(out, c.zone));
@@ -291,6 +293,20 @@ const char* FieldValue(int field, const Work& w, char* out) {
     case 70: return put(PaymentText(out, c.executedPayment));
     case 71: return put(c.orderFlags & 0x10 ? PutBytes(out, "**INTERNETOWE**", 15) : PutBytes(out, "", 0));
     default: return put(PutBytes(out, "", 0));
+  }
+}
+
+// Whether FieldValue makes the field's value as a number (digits, signs,
+// points, or nothing): a text without the code page's letters.
+bool NumberField(int field) {
+  switch (field) {
+    case 0: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 13: case 15: case 16: case 17: case 18:
+    case 20: case 21: case 22: case 23: case 24: case 29: case 32: case 34: case 36: case 38: case 39: case 40:
+    case 41: case 42: case 43: case 44: case 45: case 46: case 48: case 49: case 50: case 60: case 62: case 63:
+    case 67: case 68:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -705,6 +721,7 @@ struct TemplatePiece {
   std::string start;  // field: its beginning, "$[" and the name
   std::string bytes;  // a literal without letters of the code page: its bytes, for any printer
   bool plain = false; // bytes holds the literal's bytes
+  bool number = false; // field: its value is a number (NumberField)
 };
 
 struct ParsedTemplate {
@@ -712,6 +729,13 @@ struct ParsedTemplate {
   std::vector<TemplatePiece> pieces;
   size_t fields = 0;  // of the pieces
   uint64_t used = 0;
+  // The pieces as the host fills the line, one for each: the plain
+  // literals' bytes and the fields' texts, beginnings and shapes point into
+  // the pieces (the template stays in its place while kept); the values,
+  // and the bytes of the other literals and of the includes, are set by
+  // each expansion.
+  std::vector<HostTemplateLinePiece> line;
+  size_t plainBytes = 0;  // of the plain literals
 };
 
 void ParseTemplate(ParsedTemplate* t) {
@@ -771,6 +795,7 @@ void ParseTemplate(ParsedTemplate* t) {
     TemplatePiece piece;
     piece.kind = TemplatePiece::kField;
     piece.field = field;
+    piece.number = NumberField(field);
     piece.text = source.substr(open, std::min(close + 2 - open, kWorkSize - 1));
     piece.start = std::string("$[") + kFields[field].name;
     pieces.push_back(std::move(piece));
@@ -778,6 +803,22 @@ void ParseTemplate(ParsedTemplate* t) {
     at = close + 2;
   }
   flushLiteral();
+  t->line.assign(pieces.size(), HostTemplateLinePiece{});
+  t->plainBytes = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const TemplatePiece& piece = pieces[k];
+    HostTemplateLinePiece& l = t->line[k];
+    if (piece.kind == TemplatePiece::kField) {
+      l.text = piece.text.c_str();
+      l.textLength = static_cast<int32_t>(piece.text.size());
+      l.fieldStart = piece.start.c_str();
+      l.shape = HostTemplateFieldShape(l.text, l.fieldStart, "]$", static_cast<int>(kWorkSize));
+    } else if (piece.kind == TemplatePiece::kLiteral && piece.plain) {
+      l.text = piece.bytes.data();
+      l.textLength = static_cast<int32_t>(piece.bytes.size());
+      t->plainBytes += piece.bytes.size();
+    }
+  }
 }
 
 // The text of one expansion, grown as it needs and kept for the next.
@@ -809,25 +850,17 @@ class ExpandedText {
   size_t used_ = 0, capacity_ = 0;
 };
 
-// The fields of one expansion as the host fills them in one call: each a
-// work buffer holding its "$[...]$" and a work buffer for its value text.
-struct FieldRoom {
-  std::vector<char> room;  // two work buffers a field
-  std::vector<char*> buffers;
-  std::vector<const char*> values, starts;
-  std::vector<int> results, lengths;
-  // Room for the fields of a template (what earlier ones held is let go).
-  void Hold(size_t fields) {
-    if (buffers.size() >= fields) return;
-    room.resize(2 * kWorkSize * fields);
-    buffers.resize(fields);
-    values.resize(fields);
-    starts.resize(fields);
-    results.resize(fields);
-    lengths.resize(fields);
+// The value texts of one expansion's fields, a work buffer each, and the
+// bytes the host made of each piece.
+struct LineRoom {
+  std::vector<char> values;
+  std::vector<int> lengths;
+  // Room for a template's fields and pieces (what earlier ones held is let go).
+  void Hold(size_t fields, size_t pieces) {
+    if (values.size() < kWorkSize * fields) values.resize(kWorkSize * fields);
+    if (lengths.size() < pieces) lengths.resize(pieces);
   }
-  char* Buffer(size_t k) { return room.data() + 2 * kWorkSize * k; }
-  char* Value(size_t k) { return Buffer(k) + kWorkSize; }
+  char* Value(size_t k) { return values.data() + kWorkSize * k; }
 };
 
 // What a thread keeps between expansions: the last few templates parsed (a
@@ -835,24 +868,29 @@ struct FieldRoom {
 // the text of the last expansion as room for the next, the print's rates.
 struct ExpansionState {
   static constexpr size_t kKept = 8;
-  std::vector<ParsedTemplate> kept;
+  std::vector<std::unique_ptr<ParsedTemplate>> kept;  // each in its place (its line points into it)
   uint64_t uses = 0;
-  ExpandedText out;
+  ExpandedText out, converted;
   PrintRates rates;
-  FieldRoom fields;
+  LineRoom room;
+  std::vector<std::string> aside;  // the bytes of the literals with letters and of the includes, by piece
+  std::string letters;             // a field's text converted
 };
 
 // The pieces of a template text.
-const ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
+ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
   ParsedTemplate* oldest = nullptr;
-  for (ParsedTemplate& t : state->kept) {
+  for (const auto& kept : state->kept) {
+    ParsedTemplate& t = *kept;
     if (t.source == source) {
       t.used = ++state->uses;
       return t;
     }
     if (!oldest || t.used < oldest->used) oldest = &t;
   }
-  ParsedTemplate& t = state->kept.size() < ExpansionState::kKept ? state->kept.emplace_back() : *oldest;
+  ParsedTemplate& t = state->kept.size() < ExpansionState::kKept
+                          ? *state->kept.emplace_back(std::make_unique<ParsedTemplate>())
+                          : *oldest;
   t.source.assign(source);
   t.used = ++state->uses;
   ParseTemplate(&t);
@@ -881,60 +919,80 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
     w.printerList[n] = 0;
   }
 
-  const ParsedTemplate& parsed =
+  ParsedTemplate& parsed =
       TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
-  // The fields first, all in one host call, each in its own work buffer
-  // with its value beside it.
-  FieldRoom& room = state.fields;
-  room.Hold(parsed.fields);
-  size_t fields = 0;
-  for (const TemplatePiece& piece : parsed.pieces) {
-    if (piece.kind != TemplatePiece::kField) continue;
-    char* buffer = room.Buffer(fields);
-    std::memcpy(buffer, piece.text.c_str(), piece.text.size() + 1);
-    room.buffers[fields] = buffer;
-    room.values[fields] = FieldValue(piece.field, w, room.Value(fields));
-    room.starts[fields] = piece.start.c_str();
-    ++fields;
-  }
-  if (fields &&
-      HostFillTemplateFields(static_cast<int>(fields), room.buffers.data(), room.values.data(), room.starts.data(),
-                             "]$", static_cast<int>(kWorkSize), room.results.data(),
-                             room.lengths.data()) != static_cast<int>(fields))
-    return -1;
-  // The expansion goes into the thread's text, kept between expansions.
-  ExpandedText& out = state.out;
-  out.clear();
-  std::string aside;  // the rarer pieces: converted letters, an include
-  size_t field = 0;
-  for (const TemplatePiece& piece : parsed.pieces) {
+  // The values of the fields, each in a work buffer of its own, and the
+  // bytes of the literals that are the printer's; a field whose filled text
+  // may hold the code page's letters is converted after the fill (a
+  // printer of the module's letters takes them as they are).
+  const bool ownLetters = !printer || printer->polishStandard == 1;
+  LineRoom& room = state.room;
+  const size_t count = parsed.pieces.size();
+  room.Hold(parsed.fields, count);
+  if (state.aside.size() < count) state.aside.resize(count);
+  std::vector<HostTemplateLinePiece>& line = parsed.line;
+  size_t need = parsed.plainBytes + parsed.fields * (kWorkSize - 1);
+  bool convert = false;
+  for (size_t k = 0, field = 0; k < count; ++k) {
+    const TemplatePiece& piece = parsed.pieces[k];
+    HostTemplateLinePiece& l = line[k];
     switch (piece.kind) {
       case TemplatePiece::kLiteral:
-        if (piece.plain) out.Append(piece.bytes);
-        else out.Append(LiteralBytes(piece.text, printer));
+        if (piece.plain) break;
+        state.aside[k] = LiteralBytes(piece.text, printer);
+        l.text = state.aside[k].data();
+        l.textLength = static_cast<int32_t>(state.aside[k].size());
+        need += state.aside[k].size();
         break;
       case TemplatePiece::kInclude:
-        aside.clear();
-        AppendInclude(&aside, piece.text);
-        out.Append(aside);
+        state.aside[k].clear();
+        AppendInclude(&state.aside[k], piece.text);
+        l.text = state.aside[k].data();
+        l.textLength = static_cast<int32_t>(state.aside[k].size());
+        need += state.aside[k].size();
         break;
       case TemplatePiece::kField: {
-        // As filled, in the printer's letters.
-        const std::string_view filled(room.buffers[field], static_cast<size_t>(room.lengths[field]));
-        ++field;
-        if (!HasModuleLetters(filled)) {
-          out.Append(filled.data(), filled.size());
-          break;
-        }
-        aside.clear();
-        AppendConverted(&aside, filled, printer, true);
-        out.Append(aside);
+        const std::string_view value = FieldValue(piece.field, w, room.Value(field++));
+        l.value = value.data();
+        l.valueLength = static_cast<int32_t>(value.size());
+        // A shaped value shows no more letters than it holds, a number none.
+        if (!ownLetters && (l.shape < 0 || (!piece.number && HasModuleLetters(value)))) convert = true;
         break;
       }
     }
   }
-  if (!out.size()) return 0;
-  return std::fwrite(out.data(), 1, out.size(), spool) == out.size() ? static_cast<int>(out.size()) : -1;
+  // The line in one host call, into the thread's text kept between
+  // expansions.
+  ExpandedText& out = state.out;
+  out.clear();
+  const int made = HostFillTemplateLine(static_cast<int>(count), line.data(), "]$", static_cast<int>(kWorkSize),
+                                        out.Room(std::max(need, size_t{1})), static_cast<int>(need),
+                                        room.lengths.data());
+  if (made < 0) return -1;
+  out.Took(static_cast<size_t>(made));
+  const ExpandedText* written = &out;
+  if (convert) {
+    // The filled fields in the printer's letters.
+    ExpandedText& converted = state.converted;
+    converted.clear();
+    const char* at = out.data();
+    for (size_t k = 0; k < count; ++k) {
+      const size_t n = static_cast<size_t>(room.lengths[k]);
+      if (parsed.pieces[k].kind == TemplatePiece::kField && HasModuleLetters(std::string_view(at, n))) {
+        state.letters.clear();
+        AppendConverted(&state.letters, std::string_view(at, n), printer, true);
+        converted.Append(state.letters);
+      } else {
+        converted.Append(at, n);
+      }
+      at += n;
+    }
+    written = &converted;
+  }
+  if (!written->size()) return 0;
+  return std::fwrite(written->data(), 1, written->size(), spool) == written->size()
+             ? static_cast<int>(written->size())
+             : -1;
 }
 
 void FillPrintContextTotals(PrintContextRecord* c, const OrderItemRecord* const* lists, const int* counts,

@@ -121,13 +121,13 @@ void AppendShaped(FilledText* out, std::string_view value, std::string_view para
   out->Spaces(pad - before);
 }
 
-// A buffer that holds one field alone, as a template's pieces are filled,
-// filled in place: "<fieldStart>" with parameters then "<fieldEnd>" and
-// the buffer's end. Answers false, touching nothing, for any other buffer
-// (or parameters other than a width and an alignment of plain digits, or
-// a value within the buffer); the general fill then does it.
-bool FillLoneField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, size_t limit,
-                   int* result, size_t* filledLength) {
+// The width and alignment of a buffer that holds one field alone, as a
+// template's pieces are filled: "<fieldStart>" with parameters then
+// "<fieldEnd>" and the buffer's end. Answers false for any other buffer
+// (or parameters other than a width and an alignment of plain digits); the
+// general fill then does it.
+bool LoneFieldShape(const char* buffer, const char* fieldStart, const char* fieldEnd, size_t limit, long* width,
+                    long* alignment) {
   size_t after = 0;
   for (; fieldStart[after]; ++after)
     if (after >= limit || buffer[after] != fieldStart[after]) return false;
@@ -144,18 +144,56 @@ bool FillLoneField(char* buffer, const char* value, const char* fieldStart, cons
   }
   const size_t rest = close + 2;
   if (buffer[rest]) return false;
-  const size_t valueLength = std::strlen(value);
-  const auto from = reinterpret_cast<uintptr_t>(value), at = reinterpret_cast<uintptr_t>(buffer);
-  if (from + valueLength >= at && from < at + limit) return false;
-  long width = 0, alignment = 0;
+  *width = 0;
+  *alignment = 0;
   if (close > after && buffer[after] == ',') {
     const char* end = nullptr;
     const char* const e = buffer + close;
-    if (!ShortNumber(buffer + after + 1, e, &width, &end)) return false;
-    if (end != e && *end == ',' && !ShortNumber(end + 1, e, &alignment, &end)) return false;
+    if (!ShortNumber(buffer + after + 1, e, width, &end)) return false;
+    if (end != e && *end == ',' && !ShortNumber(end + 1, e, alignment, &end)) return false;
   }
-  // The shaped value, cut to the buffer: the value alone, its beginning,
-  // or the value within spaces to the width.
+  return true;
+}
+
+// The few bytes of a template's piece copied without a call: two words
+// that overlap for a text of up to sixteen bytes.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n > 16) return void(std::memcpy(to, from, n));
+  if (n >= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// n spaces, eight at a time (the last eight overlapping) up to a width of
+// a line, memset past it.
+inline void PutSpaces(char* to, size_t n) {
+  static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n > 64) return void(std::memset(to, ' ', n));
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, kSpaces, 8);
+    std::memcpy(to + n - 8, kSpaces, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = ' ';
+  }
+}
+
+// The value shaped into out, cut to the buffer's size less its zero: the
+// value alone, its beginning, or the value within spaces to the width. The
+// bytes written (no zero after them); *result the fill's answer.
+inline size_t PutShaped(char* out, const char* value, size_t valueLength, long width, long alignment, size_t limit,
+                 int* result) {
   size_t length = valueLength, before = 0;
   if (width > 0) {
     length = std::min(static_cast<size_t>(width), limit);
@@ -163,11 +201,31 @@ bool FillLoneField(char* buffer, const char* value, const char* fieldStart, cons
     before = alignment == 1 ? pad : alignment == 2 ? pad / 2 : 0;
   }
   const size_t kept = std::min(length, limit - 1);
-  const size_t shown = std::min(valueLength, kept - std::min(before, kept));
-  if (shown < kept) std::memset(buffer, ' ', kept);
-  std::memcpy(buffer + std::min(before, kept), value, shown);
-  buffer[kept] = 0;
+  const size_t from = std::min(before, kept), shown = std::min(valueLength, kept - from);
+  PutSpaces(out, from);
+  CopyBytes(out + from, value, shown);
+  PutSpaces(out + from + shown, kept - from - shown);
   *result = length >= limit ? -1 : 1;
+  return kept;
+}
+
+// The bytes PutShaped writes.
+inline size_t ShapedLength(size_t valueLength, long width, size_t limit) {
+  return std::min(width > 0 ? std::min(static_cast<size_t>(width), limit) : valueLength, limit - 1);
+}
+
+// A buffer that holds one field alone filled in place. Answers false,
+// touching nothing, for any other buffer (or a value within the buffer);
+// the general fill then does it.
+bool FillLoneField(char* buffer, const char* value, const char* fieldStart, const char* fieldEnd, size_t limit,
+                   int* result, size_t* filledLength) {
+  long width, alignment;
+  if (!LoneFieldShape(buffer, fieldStart, fieldEnd, limit, &width, &alignment)) return false;
+  const size_t valueLength = std::strlen(value);
+  const auto from = reinterpret_cast<uintptr_t>(value), at = reinterpret_cast<uintptr_t>(buffer);
+  if (from + valueLength >= at && from < at + limit) return false;
+  const size_t kept = PutShaped(buffer, value, valueLength, width, alignment, limit, result);
+  buffer[kept] = 0;
   *filledLength = kept;  // the value holds no zero byte
   return true;
 }
@@ -265,6 +323,70 @@ int HostFillTemplateFields(int count, char* const* buffers, const char* const* v
     lengths[i] = static_cast<int>(length);
   }
   return count;
+}
+
+namespace {
+
+// A field's shape as HostTemplateFieldShape answers it: the width, taken
+// at most as the buffer's size, times four, plus the alignment that counts
+// (1 right, 2 centred, 0 any other); so a size up to this one.
+constexpr int kLargestShapedSize = (INT32_MAX - 3) / 4;
+
+}  // namespace
+
+int HostTemplateFieldShape(const char* field, const char* fieldStart, const char* fieldEnd, int size) {
+  if (!field || !fieldStart || !*fieldStart || !fieldEnd || !*fieldEnd || size <= 0 || size > kLargestShapedSize) return -1;
+  // The buffer the single call would be given: the field alone, cut to it.
+  const size_t limit = static_cast<size_t>(size);
+  std::vector<char> buffer(limit);
+  const size_t n = strnlen(field, limit - 1);
+  std::memcpy(buffer.data(), field, n);
+  buffer[n] = 0;
+  long width, alignment;
+  if (!LoneFieldShape(buffer.data(), fieldStart, fieldEnd, limit, &width, &alignment)) return -1;
+  const long w = width > 0 ? std::min(width, static_cast<long>(limit)) : 0;
+  return static_cast<int>(w * 4 + (alignment == 1 ? 1 : alignment == 2 ? 2 : 0));
+}
+
+int HostFillTemplateLine(int count, const HostTemplateLinePiece* pieces, const char* fieldEnd, int size, char* out,
+                         int room, int* lengths) {
+  if (count < 0 || (count > 0 && (!pieces || !lengths)) || !out || room < 0 || size <= 0) return -1;
+  const size_t limit = static_cast<size_t>(size), space = static_cast<size_t>(room);
+  const auto outFrom = reinterpret_cast<uintptr_t>(out), outTo = outFrom + space;
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    const HostTemplateLinePiece& piece = pieces[i];
+    size_t n;
+    if (!piece.fieldStart) {
+      n = piece.text && piece.textLength > 0 ? static_cast<size_t>(piece.textLength) : 0;
+      if (n > space - at) return -1;
+      CopyBytes(out + at, piece.text, n);
+    } else {
+      const char* value = piece.value ? piece.value : "";
+      const size_t valueLength = piece.valueLength >= 0 ? static_cast<size_t>(piece.valueLength) : std::strlen(value);
+      const auto from = reinterpret_cast<uintptr_t>(value);
+      if (from < outTo && from + valueLength > outFrom) return -1;
+      if (piece.shape >= 0) {
+        const long width = piece.shape >> 2, alignment = piece.shape & 3;
+        if (ShapedLength(valueLength, width, limit) > space - at) return -1;
+        int result;
+        n = PutShaped(out + at, value, valueLength, width, alignment, limit, &result);
+      } else {
+        // The general fill, in a buffer holding the field's text alone.
+        thread_local std::vector<char> buffer;
+        if (buffer.size() < limit) buffer.resize(limit);
+        const size_t t = piece.text ? strnlen(piece.text, limit - 1) : 0;
+        if (t) std::memcpy(buffer.data(), piece.text, t);
+        buffer[t] = 0;
+        FillField(buffer.data(), value, piece.fieldStart, fieldEnd, size, &n);
+        if (n > space - at) return -1;
+        std::memcpy(out + at, buffer.data(), n);
+      }
+    }
+    lengths[i] = static_cast<int>(n);
+    at += n;
+  }
+  return static_cast<int>(at);
 }
 
 int HostPlainLetter(int character, int, int) {

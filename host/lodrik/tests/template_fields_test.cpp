@@ -156,6 +156,74 @@ TEST(HostTemplateFields, OneCallFillsEachFieldAsTheSingleCallDoes) {
   EXPECT_EQ(std::vector<int>(lengths, lengths + 3), (std::vector<int>{2, 0, 3}));
 }
 
+// A line filled in one pass: each field piece as the single call fills a
+// buffer holding it alone, by its shape or (shape -1) by its text, the
+// literal pieces between them as they are.
+TEST(HostTemplateFields, ALineInOnePassFillsEachFieldAsTheSingleCallDoes) {
+  const std::string texts[] = {
+      "$[Nazwa,10,0]$", "$[Nazwa,10,1]$", "$[Nazwa,10,2]$", "$[Nazwa,3,0]$", "$[Nazwa,10]$", "$[Nazwa,0,0]$",
+      "$[Nazwa]$", "$[Nazwa?]$", "$[Nazwa,7,1,5]$", "$[Nazwa, 7,1]$", "$[Nazwa,-7,1]$", "$[Nazwa,7x,1]$",
+      "$[Nazwa,7,9]$", "$[Nazwa,000000000000000000007,1]$", "a$[Nazwa,6,1]$b$[Nazwa]$c",
+      "$[NazwaKomputera]$|$[Nazwa]$", "$[Nazwa_2]$", "$[Nazwa $[Nazwa,6]$", "$[Nazwa,6]$]$", "$[Nazwa,6", "",
+      "$[Nazwa,20]$", "$[Nazwa,99999999999999999999,0]$", "$[Nazwa,5000,1]$", "x$[Nazwa]$y", "$[Nazwa,12,2]$",
+      "$[Nazwa,11,2]$", "$[Nazwa,33,1]$", "$[Nazwa,70,2]$"};
+  const char* values[] = {"Pizza", "", nullptr, "Pizza z szynką i pieczarkami", "1234567890123456789"};
+  for (const int size : {2048, 40, 12, 6, 1}) {
+    for (const char* value : values) {
+      for (const bool byShape : {true, false}) {
+        std::vector<HostTemplateLinePiece> pieces;
+        std::string expected;
+        for (const std::string& text : texts) {
+          std::vector<char> buffer(static_cast<size_t>(size), '#');
+          const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+          std::memcpy(buffer.data(), text.data(), n);
+          buffer[n] = 0;
+          lodrik::HostFillTemplateField(buffer.data(), value, "$[Nazwa", "]$", size);
+          expected += std::string(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(size))) + "|";
+          HostTemplateLinePiece field{};
+          field.text = text.c_str();
+          field.shape = byShape ? lodrik::HostTemplateFieldShape(text.c_str(), "$[Nazwa", "]$", size) : -1;
+          field.fieldStart = "$[Nazwa";
+          field.value = value;
+          field.valueLength = value && byShape ? static_cast<int32_t>(std::strlen(value)) : -1;
+          pieces.push_back(field);
+          HostTemplateLinePiece bar{};
+          bar.text = "|";
+          bar.textLength = 1;
+          pieces.push_back(bar);
+        }
+        std::vector<char> out(expected.size() + 16, '#');
+        std::vector<int> lengths(pieces.size(), -1);
+        ASSERT_EQ(lodrik::HostFillTemplateLine(static_cast<int>(pieces.size()), pieces.data(), "]$", size, out.data(),
+                                               static_cast<int>(expected.size()), lengths.data()),
+                  static_cast<int>(expected.size()))
+            << size << " " << (value ? value : "(none)");
+        EXPECT_EQ(std::string(out.data(), expected.size()), expected) << size << " " << (value ? value : "(none)");
+        EXPECT_EQ(std::string(out.data() + expected.size(), 16), std::string(16, '#')) << "written past the line";
+        size_t sum = 0;
+        for (int l : lengths) sum += static_cast<size_t>(l);
+        EXPECT_EQ(sum, expected.size());
+        // One byte short of the line is refused.
+        EXPECT_EQ(lodrik::HostFillTemplateLine(static_cast<int>(pieces.size()), pieces.data(), "]$", size, out.data(),
+                                               static_cast<int>(expected.size()) - 1, lengths.data()),
+                  -1);
+      }
+    }
+  }
+  // Shapes: only a lone field of a plain width and alignment has one.
+  EXPECT_GE(lodrik::HostTemplateFieldShape("$[A,9,1]$", "$[A", "]$", 64), 0);
+  EXPECT_EQ(lodrik::HostTemplateFieldShape("x$[A,9,1]$", "$[A", "]$", 64), -1);
+  EXPECT_EQ(lodrik::HostTemplateFieldShape("$[A, 9]$", "$[A", "]$", 64), -1);
+  EXPECT_EQ(lodrik::HostTemplateFieldShape("$[A,9]$", "$[A", ")", 64), -1);
+  // A value within the line is refused; no pieces make nothing.
+  char line[32] = "abc";
+  HostTemplateLinePiece field{"$[A]$", 0, lodrik::HostTemplateFieldShape("$[A]$", "$[A", "]$", 64), "$[A", line, 3};
+  int length;
+  EXPECT_EQ(lodrik::HostFillTemplateLine(1, &field, "]$", 64, line + 8, 16, &length), 3);
+  EXPECT_EQ(lodrik::HostFillTemplateLine(1, &field, "]$", 64, line + 2, 16, &length), -1);
+  EXPECT_EQ(lodrik::HostFillTemplateLine(0, nullptr, "]$", 64, line, 16, nullptr), 0);
+}
+
 TEST(HostTemplateFields, AValueFromTheBufferItselfIsTakenBeforeTheFill) {
   char buffer[64] = "$[A,9,1]$";
   EXPECT_EQ(lodrik::HostFillTemplateField(buffer, buffer + 2, "$[A", "]$", sizeof buffer), 1);

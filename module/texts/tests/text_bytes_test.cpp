@@ -41,7 +41,10 @@ TEST(Windows1250Bytes, EveryByteAtEveryPlaceAsTheHostConvertsIt) {
 TEST(FixedDecimals, AsPrintfWritesThem) {
   const double values[] = {0.0, -0.0, 0.005, 0.015, 0.125, -0.125, 2.5, -2.5, 12.345, 1234567.89, -1234567.89,
                            1e11, 999999999999.995, 1e12, 1e14, 1e22, 1e300, -1e-300, 1.0 / 3, 125000 / 10000.0,
-                           std::nan(""), INFINITY, -INFINITY};
+                           std::nan(""), INFINITY, -INFINITY,
+                           // Near a half of the last decimal, and the largest whole units taken straight.
+                           1.005, 2.675, -2.675, 0.0049999999, 0.0050000001, 0.4999999999, 0.5, 0.50000001,
+                           9999999999.995, 99999.9949, 999999.9999995, 9999999.4999999, 4503599627370495.5};
   for (double v : values) {
     for (int decimals = 0; decimals <= 6; ++decimals) {
       char expected[400], got[400];
