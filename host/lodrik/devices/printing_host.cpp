@@ -314,17 +314,6 @@ int HostFillTemplateField(char* buffer, const char* value, const char* fieldStar
   return FillField(buffer, value, fieldStart, fieldEnd, size, &length);
 }
 
-int HostFillTemplateFields(int count, char* const* buffers, const char* const* values, const char* const* fieldStarts,
-                           const char* fieldEnd, int size, int* results, int* lengths) {
-  if (count <= 0 || !buffers || !values || !fieldStarts || !results || !lengths) return 0;
-  for (int i = 0; i < count; ++i) {
-    size_t length;
-    results[i] = FillField(buffers[i], values[i], fieldStarts[i], fieldEnd, size, &length);
-    lengths[i] = static_cast<int>(length);
-  }
-  return count;
-}
-
 namespace {
 
 // A field's shape as HostTemplateFieldShape answers it: the width, taken

@@ -103,59 +103,6 @@ TEST(HostTemplateFields, TheResultStaysWithinTheBuffer) {
   }
 }
 
-// The fields of a line filled in one call: each buffer, answer and length
-// as the single call gives them, over the field forms, values and sizes.
-TEST(HostTemplateFields, OneCallFillsEachFieldAsTheSingleCallDoes) {
-  const std::string texts[] = {
-      "$[Nazwa,10,0]$", "$[Nazwa,10,1]$", "$[Nazwa,10,2]$", "$[Nazwa,3,0]$", "$[Nazwa,10]$", "$[Nazwa,0,0]$",
-      "$[Nazwa]$", "$[Nazwa?]$", "$[Nazwa,7,1,5]$", "$[Nazwa, 7,1]$", "$[Nazwa,-7,1]$", "$[Nazwa,7x,1]$",
-      "$[Nazwa,000000000000000000007,1]$", "a$[Nazwa,6,1]$b$[Nazwa]$c", "$[NazwaKomputera]$|$[Nazwa]$",
-      "$[Nazwa_2]$", "$[Nazwa $[Nazwa,6]$", "$[Nazwa,6]$]$", "$[Nazwa,6", "no field", "", "$[Nazwa,20]$",
-      "$[Nazwa,99999999999999999999,0]$", "$[Nazwa,5000,1]$", "x$[Nazwa]$y", "$[Nazwa,12,2]$"};
-  const char* values[] = {"Pizza", "", nullptr, "Pizza z szynką i pieczarkami"};
-  for (const int size : {2048, 40, 12, 6, 1}) {
-    for (const char* value : values) {
-      const size_t count = sizeof texts / sizeof texts[0];
-      std::vector<std::vector<char>> single(count), batch(count);
-      std::vector<char*> buffers(count);
-      std::vector<const char*> valueOf(count, value), starts(count, "$[Nazwa");
-      std::vector<int> results(count, 99), lengths(count, 99);
-      for (size_t i = 0; i < count; ++i) {
-        single[i].assign(static_cast<size_t>(size), '#');
-        const size_t n = std::min(texts[i].size(), static_cast<size_t>(size - 1));
-        std::memcpy(single[i].data(), texts[i].data(), n);
-        single[i][n] = 0;
-        batch[i] = single[i];
-        buffers[i] = batch[i].data();
-      }
-      ASSERT_EQ(lodrik::HostFillTemplateFields(static_cast<int>(count), buffers.data(), valueOf.data(),
-                                               starts.data(), "]$", size, results.data(), lengths.data()),
-                static_cast<int>(count));
-      for (size_t i = 0; i < count; ++i) {
-        const int result = lodrik::HostFillTemplateField(single[i].data(), value, "$[Nazwa", "]$", size);
-        EXPECT_EQ(batch[i], single[i]) << texts[i] << " in " << size;
-        EXPECT_EQ(results[i], result) << texts[i] << " in " << size;
-        EXPECT_EQ(lengths[i], static_cast<int>(strnlen(single[i].data(), static_cast<size_t>(size))))
-            << texts[i] << " in " << size;
-      }
-    }
-  }
-  // A missing buffer is left out; a bad count or table fills nothing.
-  char a[16] = "$[A]$", b[16] = "$[A,3]$";
-  char* buffers[] = {a, nullptr, b};
-  const char* shown[] = {"xy", "xy", "xy"};
-  const char* starts[] = {"$[A", "$[A", "$[A"};
-  int results[3], lengths[3];
-  EXPECT_EQ(lodrik::HostFillTemplateFields(0, buffers, shown, starts, "]$", 16, results, lengths), 0);
-  EXPECT_EQ(lodrik::HostFillTemplateFields(3, buffers, shown, nullptr, "]$", 16, results, lengths), 0);
-  EXPECT_STREQ(a, "$[A]$");
-  EXPECT_EQ(lodrik::HostFillTemplateFields(3, buffers, shown, starts, "]$", 16, results, lengths), 3);
-  EXPECT_STREQ(a, "xy");
-  EXPECT_STREQ(b, "xy ");
-  EXPECT_EQ(std::vector<int>(results, results + 3), (std::vector<int>{1, 0, 1}));
-  EXPECT_EQ(std::vector<int>(lengths, lengths + 3), (std::vector<int>{2, 0, 3}));
-}
-
 // A line filled in one pass: each field piece as the single call fills a
 // buffer holding it alone, by its shape or (shape -1) by its text, the
 // literal pieces between them as they are.
