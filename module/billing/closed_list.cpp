@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "hostapi/safefile.h"
+#include "module/core/binding.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/register_catalogue.h"
@@ -424,6 +427,170 @@ bool CListaZamknietych::Matches(const ClosedBillRecord& r) const {
   return (hallFilter < 0 || r.NrSali == hallFilter) && (tableFilter < 0 || r.NrStolika == tableFilter);
 }
 
+// The records viewed that the list's filters take, appended; answers how
+// many were looked at.
+template <class Append>
+int32_t CListaZamknietych::AppendMatching(const CListaZamknietych& list, const void* const* seen, int32_t have,
+                                          Append& append) {
+  for (int32_t k = 0; k < have; ++k) {
+    const auto& r = *static_cast<const ClosedBillRecord*>(seen[k]);
+    if (list.Matches(r)) append(r);
+  }
+  return have;
+}
+
+// What one thread's stretch of the register gave: its rows (in place in
+// the list's rows when every record is listed), the records it could not
+// read and whether its rows run in order, with the first and last row's
+// moment for the order across stretches.
+struct CListaZamknietych::Stretch {
+  std::vector<ClosedBillRecord> rows;
+  size_t placed = 0;
+  int unreadable = 0;
+  bool ordered = true;  // as far as told without the host (canonical moments)
+  bool doubt = false;   // a moment not canonical: the order is told on the whole rows
+  bool firstCanonical = false, lastCanonical = false;
+  uint64_t firstDate = 0, firstTime = 0, lastDate = 0, lastTime = 0;
+  bool failed = false;  // out of memory
+  bool refused = false;  // the stretch could not be viewed
+};
+
+bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descriptor, int32_t count, bool every,
+                                        bool& ordered) {
+  MESORA_TRACE(-24022);
+  const int32_t per = std::max<int32_t>(1, stretchRecords);
+  const void* probe[1];
+  try {
+    if (HostViewRegisterStretch(file, 0, 0, descriptor, probe) != 0) return false;
+  } catch (const UnboundHostFunction&) {
+    return false;
+  }
+  const size_t stretches = (static_cast<size_t>(count) + size_t(per) - 1) / size_t(per);
+  std::vector<Stretch> parts(stretches);
+  // Every record listed: each stretch's rows go straight to where its
+  // first record would stand, and are moved together afterwards.
+  if (every) rows.resize(static_cast<size_t>(count));
+  std::atomic<size_t> next{0};
+  auto work = [&]() noexcept {
+    constexpr int32_t kBatch = 1024;
+    const void* seen[kBatch];
+    for (size_t s; (s = next.fetch_add(1)) < stretches;) {
+      Stretch& part = parts[s];
+      const int32_t begin = static_cast<int32_t>(s * size_t(per));
+      const int32_t end = std::min<int32_t>(count, begin + per);
+      ClosedBillRecord* placed = every ? rows.data() + begin : nullptr;
+      bool any = false;
+      auto append = [&](const ClosedBillRecord& r) {
+        const bool canonical = CanonicalMoment(r);
+        const uint64_t date = OrderKey(r.DataZamkniecia), time = OrderKey(r.GodzZamkniecia);
+        if (!any) {
+          part.firstCanonical = canonical;
+          part.firstDate = date;
+          part.firstTime = time;
+        } else if (part.ordered && !part.doubt) {
+          if (canonical && part.lastCanonical)
+            part.ordered = MomentNotBefore(part.lastDate, part.lastTime, date, time);
+          else
+            part.doubt = true;
+        }
+        any = true;
+        part.lastCanonical = canonical;
+        part.lastDate = date;
+        part.lastTime = time;
+        if (placed)
+          StreamRowBytes(placed + part.placed++, &r, sizeof r);
+        else
+          part.rows.push_back(r);
+      };
+      try {
+        for (int32_t i = begin; i < end;) {
+          const int32_t have = HostViewRegisterStretch(file, i, std::min(kBatch, end - i), descriptor, seen);
+          if (have > 0) {
+            i += AppendMatching(*this, seen, have, append);
+            continue;
+          }
+          if (have == -2) {
+            part.refused = true;
+            break;
+          }
+          // A record that cannot be read (or is no longer in the register)
+          // is passed over and counted, the ones after it still listed.
+          ++part.unreadable;
+          ++i;
+        }
+      } catch (const std::bad_alloc&) {
+        part.failed = true;
+      } catch (...) {
+        part.refused = true;
+      }
+    }
+  };
+  const unsigned threads = static_cast<unsigned>(
+      std::min<size_t>(stretches, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads: the ones started and this one read every stretch.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  FenceStreamedRows();
+  for (const Stretch& part : parts) {
+    if (part.failed) throw std::bad_alloc();
+    if (part.refused) {
+      rows.clear();
+      return false;
+    }
+  }
+  // The rows joined in register order.
+  size_t total = 0;
+  for (const Stretch& part : parts) total += every ? part.placed : part.rows.size();
+  if (every) {
+    size_t at = 0;
+    for (size_t s = 0; s < stretches; ++s) {
+      const size_t from = s * size_t(per);
+      if (at != from && parts[s].placed)
+        std::memmove(rows.data() + at, rows.data() + from, parts[s].placed * sizeof(ClosedBillRecord));
+      at += parts[s].placed;
+    }
+    rows.resize(total);
+  } else {
+    rows.reserve(total);
+    for (const Stretch& part : parts)
+      for (const ClosedBillRecord& r : part.rows) rows.emplace_back(StreamedRow<ClosedBillRecord>{&r});
+    FenceStreamedRows();
+  }
+  // In order when each stretch is and each one's first row follows the
+  // last row before it; told on the whole rows where a moment is not in
+  // the host's form.
+  bool doubt = false;
+  const Stretch* before = nullptr;
+  ordered = true;
+  for (const Stretch& part : parts) {
+    unreadable += part.unreadable;
+    if ((every ? part.placed : part.rows.size()) == 0) continue;
+    ordered = ordered && part.ordered;
+    doubt = doubt || part.doubt;
+    if (before) {
+      if (before->lastCanonical && part.firstCanonical)
+        ordered = ordered && MomentNotBefore(before->lastDate, before->lastTime, part.firstDate, part.firstTime);
+      else
+        doubt = true;
+    }
+    before = &part;
+  }
+  if (ordered && doubt) {
+    bool prior = CanonicalMoment(rows[0]);
+    for (size_t i = 1; i < rows.size() && ordered; ++i) {
+      const bool now = CanonicalMoment(rows[i]);
+      ordered = FollowsInOrder(*this, rows[i - 1], prior, rows[i], now);
+      prior = now;
+    }
+  }
+  return true;
+}
+
 int CListaZamknietych::LoadList() {
   MESORA_TRACE(-24006);
   rows.clear();
@@ -476,7 +643,8 @@ int CListaZamknietych::LoadList() {
     // another as they are streamed in (cache lines written whole; rows
     // picked here and there among the records go in through the caches).
     const bool every = shiftFilter == kShiftAll && !data.search[0] && hallFilter < 0 && tableFilter < 0;
-    if (every) rows.reserve(static_cast<size_t>(std::max(count, 0)));
+    const bool stretched = count > stretchRecords && ReadInStretches(file.Get(), descriptor, count, every, ordered);
+    if (every && !stretched) rows.reserve(static_cast<size_t>(std::max(count, 0)));
     // The records many at a time, seen in the host's memory (the file is
     // checked once per call); a stretch that cannot be read is read one by
     // one, so each record that cannot be read is passed over and counted
@@ -504,15 +672,11 @@ int CListaZamknietych::LoadList() {
         rows.push_back(r);  // the array grows geometrically
       lastCanonical = canonical;
     };
-    for (int32_t i = 0; i < count;) {
+    for (int32_t i = stretched ? count : 0; i < count;) {
       const int32_t want = std::min(kBatch, count - i);
       const int32_t have = HostViewRegisterRecords(file.Get(), nullptr, i, want, descriptor, seen);
       if (have > 0) {
-        for (int32_t k = 0; k < have; ++k) {
-          const auto& r = *static_cast<const ClosedBillRecord*>(seen[k]);
-          if (Matches(r)) append(r);
-        }
-        i += have;
+        i += AppendMatching(*this, seen, have, append);
         continue;
       }
       ClosedBillRecord r;

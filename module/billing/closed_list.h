@@ -46,6 +46,9 @@ struct ClosedRowsAllocator {
   T* allocate(size_t n);
   void deallocate(T* p, size_t n) noexcept;
   void construct(T* p, StreamedRow<T> row) noexcept { StreamRowBytes(p, row.from, sizeof(T)); }
+  // A row made room for by resize() is left as it is: it is written
+  // whole before it is read.
+  void construct(T*) noexcept {}
   template <class U>
   bool operator==(const ClosedRowsAllocator<U>&) const {
     return true;
@@ -182,6 +185,10 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   // (no process has changed them since); the list leaves its rows of the
   // current shift so when it closes, if no row action ran on them.
   bool keepRead = false;
+  // Records of the register read by one thread at a time: a register
+  // longer than one stretch is read by several threads, each filtering its
+  // stretches, the rows joined in register order.
+  int32_t stretchRecords = 16384;
   std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
   std::vector<MarkedDocument> marks;
   const char* title = nullptr;
@@ -198,6 +205,13 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
 
  private:
   bool Matches(const ClosedBillRecord& r) const;
+  template <class Append>
+  static int32_t AppendMatching(const CListaZamknietych& list, const void* const* seen, int32_t have, Append& append);
+  struct Stretch;
+  // The rows of records 0 .. count - 1 read in stretches by several
+  // threads; false when the stretches cannot be viewed so (the caller
+  // reads the register itself). Throws std::bad_alloc.
+  bool ReadInStretches(FILE* file, RegisterDescriptor* descriptor, int32_t count, bool every, bool& ordered);
   // The filters of a load, for its rows kept.
   struct LoadFilters {
     int shiftFilter = 0, currentShift = 0, hallFilter = 0, tableFilter = 0;

@@ -1888,6 +1888,50 @@ int32_t HostViewRegisterRecords(FILE* file, const int32_t* indexTable, int32_t f
 }
 
 namespace {
+// The reader of HostViewRegisterStretch: one per thread, holding the
+// header while the file stands as it was read and the slots of its last
+// call.
+struct StretchReader {
+  ScanState header;
+  PageAlignedReader slots;
+};
+thread_local StretchReader t_stretch;
+}  // namespace
+
+int32_t HostViewRegisterStretch(FILE* file, int32_t first, int32_t count, RegisterDescriptor* descriptor,
+                                const void** records) {
+  if (!file || !records || first < 0 || count < 0 || InjectedFailure(1)) return -1;
+  const int fd = fileno(file);
+  StretchReader& reader = t_stretch;
+  Header h;
+  if (!HeaderForRead(reader.header, fd, h)) return -1;
+  const int32_t want = descriptor && descriptor->recordSize ? descriptor->recordSize : h.recordSize;
+  if (want != h.recordSize) return -2;
+  if (count == 0 || first >= h.recordCount) return 0;
+  const off_t slot = SlotSize(h.recordSize);
+  const int32_t most = std::max<int32_t>(1, static_cast<int32_t>(kMostReadAhead / slot));
+  const int32_t n = std::min({count, h.recordCount - first, most});
+  const char* bytes =
+      reader.slots.Read(fd, SlotOffset(h.recordSize, first), static_cast<size_t>(n * slot), static_cast<size_t>(slot));
+  if (!bytes) return -1;
+  const int32_t whole = static_cast<int32_t>(std::min<size_t>(reader.slots.Available() / size_t(slot), size_t(n)));
+  for (int32_t i = 0; i < whole; ++i) {
+    const char* r = SlotRecord(bytes + i * slot, h.recordSize);
+    if (r) {
+      records[i] = r;
+      continue;
+    }
+    // A copy was being written as it was read: read the slot afresh (into
+    // the thread's slot buffer, so the call ends with it).
+    r = ReadSlotRecord(fd, h.recordSize, first + i);
+    if (!r) return i > 0 ? i : -1;
+    records[i] = r;
+    return i + 1;
+  }
+  return whole;
+}
+
+namespace {
 
 // Whether the places of keys the process keeps of a file stood for the
 // whole file before a change (below, with the key index).

@@ -243,6 +243,64 @@ TEST_F(ClosedList, AListOfManyThousandRecordsHoldsEachOnceInOrder) {
   listsOther();
 }
 
+// A register read in stretches by several threads lists what one read of
+// it lists: registers that end just under, on and over a stretch's edge,
+// with the current shift's records, a record out of order and an
+// unreadable one at the edges, under each filter.
+TEST_F(ClosedList, StretchesReadByThreadsListWhatOneReadLists) {
+  constexpr int kStretch = 8;
+  for (int count : {kStretch + 1, 2 * kStretch - 1, 2 * kStretch, 2 * kStretch + 1, 5 * kStretch, 5 * kStretch + 1}) {
+    std::vector<ClosedBillRecord> bills;
+    for (int i = 0; i < count; ++i) {
+      // The current shift's records at every edge (the first and last of
+      // each stretch), the others reported.
+      const bool edge = i % kStretch == 0 || i % kStretch == kStretch - 1;
+      ClosedBillRecord r = Bill(1 + i, 10 + i, kClosedKindReceipt, edge ? 0 : 11, !edge);
+      std::snprintf(r.GodzZamkniecia, sizeof r.GodzZamkniecia, "12:%02d:%02d", i / 60, i % 60);
+      if (i == kStretch) std::strcpy(r.GodzZamkniecia, "11:00:00");  // first of a stretch, before the last one
+      bills.push_back(r);
+    }
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    ASSERT_TRUE(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), bills.data(), count));
+    for (bool torn : {false, true}) {
+      if (torn) {
+        // Both copies of the last record of the first stretch unreadable.
+        const int fd = ::open(name, O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const off_t slot = 2 * (616 + 8);
+        std::vector<char> junk(static_cast<size_t>(slot), '\x5A');
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 512 + (kStretch - 1) * slot),
+                  static_cast<ssize_t>(junk.size()));
+        ::close(fd);
+      }
+      const struct {
+        int shift;
+        const char* search;
+      } filters[] = {{kShiftCurrent, ""}, {kShiftAll, ""}, {11, ""}, {kShiftAll, "PAR/1"}};
+      for (const auto& f : filters) {
+        SCOPED_TRACE(testing::Message() << count << " records, torn " << torn << ", shift " << f.shift << " search "
+                                        << f.search);
+        auto load = [&](int32_t stretch, CListaZamknietych& l) {
+          l.stretchRecords = stretch;
+          l.shiftFilter = f.shift;
+          std::strcpy(l.data.search, f.search);
+          return l.LoadList();
+        };
+        CListaZamknietych one, stretched;
+        const int n = load(1 << 30, one);
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(load(kStretch, stretched), n);
+        EXPECT_EQ(+stretched.unreadable, +one.unreadable);
+        EXPECT_EQ(+one.unreadable, torn ? 1 : 0);
+        ASSERT_EQ(stretched.rows.size(), one.rows.size());
+        for (size_t i = 0; i < one.rows.size(); ++i)
+          ASSERT_EQ(std::memcmp(&stretched.rows[i], &one.rows[i], sizeof one.rows[i]), 0) << i;
+      }
+    }
+  }
+}
+
 // Rows streamed in: exactly the bytes asked for, at every start a row can
 // have (8-, 16- and unevenly aligned) and for lengths with and without an
 // 8-byte tail, none of the bytes around them touched.
