@@ -156,9 +156,9 @@ TEST_F(ReportLines, ManyLinesReadAsStored) {
       ASSERT_EQ(reader->ReadLine(i), 0) << i;
       const ReportLineRecord line = reader->Current();
       ASSERT_EQ(std::string(line.text), text(i));
-      ASSERT_EQ(line.quantity, 1000 * i);
-      ASSERT_EQ(line.value, 100.0 * i);
-      ASSERT_EQ(line.lineNo, i + 1);
+      ASSERT_EQ(+line.quantity, 1000 * i);
+      ASSERT_EQ(+line.value, 100.0 * i);
+      ASSERT_EQ(+line.lineNo, i + 1);
     }
   ASSERT_EQ(b.WriteTextFile(), 0);
   const std::string report = Report();
