@@ -22,6 +22,7 @@
 #include "module/inc/text_field.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
+#include "module/texts/decimal_text.h"
 #include "module/printer_settings/printers.h"
 
 namespace mesora {
@@ -448,28 +449,13 @@ char* PutQuantity(int32_t thousandths, int width, char* out) {
 }
 
 // The money column ("%<width>.2f" of value / 10,000) at out: past its end,
-// or null for a value left to the C library. A whole number of grosze (a
-// multiple of 100 of the stored value) below 10^15 is shown from its
-// digits: its quotient lies nearer to it than any half grosz, so the
-// rounding to two places gives it back.
+// or null for a value left to the C library (one of 10^15 or more, whose
+// text could pass the line's room, or not a number).
 char* PutMoney(double value, int width, char* out) {
-  if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
-    const int64_t stored = static_cast<int64_t>(value);
-    if (stored % 100 == 0) {
-      const int64_t grosze = stored / 100;
-      const uint64_t whole = grosze < 0 ? uint64_t(0) - uint64_t(grosze) : uint64_t(grosze);
-      char digits[32];
-      char* end = digits + sizeof digits;
-      char* p = end;
-      *--p = static_cast<char>('0' + whole % 10);
-      *--p = static_cast<char>('0' + whole / 10 % 10);
-      *--p = '.';
-      p = PutDigits(whole / 100, p);
-      if (grosze < 0) *--p = '-';
-      return PutRight(p, static_cast<size_t>(end - p), width, out);
-    }
-  }
-  return nullptr;
+  if (!(std::fabs(value) < 1e15)) return nullptr;
+  char digits[32];
+  const char* end = PutFixed(digits, digits + sizeof digits, value / 10000.0, 2);
+  return PutRight(digits, static_cast<size_t>(end - digits), width, out);
 }
 
 // The widest text column put from its parts; wider ones (and a negative

@@ -80,8 +80,9 @@ TEST_F(ReportLines, LinesAsTheReportFileShowsThem) {
 }
 
 // The line as the C library's formatting puts it, the number columns of
-// every kind at the edges of the whole quantities and whole grosze put
-// from their digits, and text columns of every width.
+// every kind at the edges of the whole quantities put from their digits
+// and of the amounts put as printf puts them, and text columns of every
+// width.
 TEST(ReportLineText, AsTheLibraryFormatsIt) {
   auto library = [](const ReportLineRecord& line, int width) {
     char text[62];
