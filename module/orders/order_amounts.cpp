@@ -51,18 +51,29 @@ void RecalcOrderHeaderTotals(OrderHeaderRecord* header) {
   bool handedOut = true;
   char today[16] = {};
   HostTodayDate(today);
-  // Lines entered together share their times: the host is asked once for
-  // each pair of times in a row.
-  char askedLatest[16] = {}, askedTime[16] = {};
-  bool askedLater = false;
+  // The record holds times of day only: a time counts from the order's
+  // opening round the clock, so a line entered after midnight is later than
+  // one entered before it (the table's "time since the last change" counts
+  // from the opening's date the same way). Lines entered together share
+  // their times: the host is asked once for each time in a row.
+  char opened[sizeof h.GodzOtwarcia + 1] = " 0:00:00";
+  if (h.GodzOtwarcia[0]) TakeText(opened, h.GodzOtwarcia);
+  auto sinceOpening = [&](const char* t) {
+    int64_t s = HostDateTimeDiff(today, today, opened, t) % 86400;
+    return s < 0 ? s + 86400 : s;
+  };
+  int64_t latestAt = h.GodzZmiany[0] ? sinceOpening(latest) : -1;
+  char askedTime[16] = {};
+  int64_t askedAt = 0;
   auto later = [&](const char* t) {
     if (!t[0]) return false;
-    if (!askedTime[0] || std::strcmp(askedLatest, latest) != 0 || std::strcmp(askedTime, t) != 0) {
-      askedLater = HostDateTimeDiff(today, today, latest, t) > 0;
-      std::snprintf(askedLatest, sizeof askedLatest, "%s", latest);
+    if (!askedTime[0] || std::strcmp(askedTime, t) != 0) {
+      askedAt = sinceOpening(t);
       std::snprintf(askedTime, sizeof askedTime, "%s", t);
     }
-    return askedLater;
+    if (askedAt <= latestAt) return false;
+    latestAt = askedAt;
+    return true;
   };
   OrderItemRecord line;
   for (int32_t i = 0; i < count; ++i) {

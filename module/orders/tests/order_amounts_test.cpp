@@ -178,6 +178,35 @@ TEST_F(HeaderTotals, SummaryStaysWithin50AndTheLatestTimeIsKept) {
   EXPECT_EQ(std::string(h.Podsumowanie), "Pierogi rusk,Schabowy z z,Kompot,Herbata,Ser,Sok,");
   EXPECT_STREQ(h.GodzZmiany, "11:15:00");
 
+  // An order opened before midnight: the times count from its opening, so
+  // what was entered after midnight is the latest, and a time still before
+  // the opening's time of day is of the next day.
+  struct {
+    const char* opened;
+    const char* lineTimes[3];
+    const char* latest;
+  } overMidnight[] = {
+      {"23:50:00", {"23:50:00", "00:20:00", "23:55:00"}, "00:20:00"},
+      {"23:50:00", {"23:58:00", "01:10:00", "00:05:00"}, "01:10:00"},
+      {"08:00:00", {"09:00:00", "07:30:00", "12:00:00"}, "07:30:00"},
+  };
+  int ident = 610;
+  for (const auto& c : overMidnight) {
+    std::vector<OrderItemRecord> timed;
+    for (const char* t : c.lineTimes) {
+      OrderItemRecord l = Line("Kawa", 1, 1000, 10000);
+      PutText(l.Godz, t);
+      timed.push_back(l);
+    }
+    StoreLines(++ident, timed);
+    OrderHeaderRecord o{};
+    o.IdentDok = ident;
+    PutText(o.GodzOtwarcia, c.opened);
+    PutText(o.GodzZmiany, c.opened);
+    RecalcOrderHeaderTotals(&o);
+    EXPECT_STREQ(o.GodzZmiany, c.latest) << c.opened << " " << c.lineTimes[1];
+  }
+
   OrderHeaderRecord never{};
   never.StatusZam = 0xF;
   never.Wartosc = 5;
