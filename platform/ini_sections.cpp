@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <strings.h>
 #include <vector>
@@ -20,24 +18,33 @@
 namespace platform {
 namespace {
 
+// The file's bytes, read straight into the text (its size taken first, so
+// one block holds them); nothing when it does not open. A read that fails
+// keeps what came before it (a folder reads as empty).
 std::optional<std::string> WholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const size_t told = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  // One byte more than the size told, so the end is seen by a read of
+  // nothing rather than after the text has grown.
+  std::string text(told + 1, '\0');
+  size_t have = 0;
+  for (;;) {
+    if (have == text.size()) text.resize(text.size() * 2 + 4096);
+    const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(have);
+  return text;
 }
 
 }  // namespace
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
-}
 
 char FoldedChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -229,25 +236,30 @@ IniSections::Lines IniSections::LinesAt(const Header& h, size_t maxBytes) const 
 // The lines (ended as IniDocument::Parse ends them), blanks around them and
 // empty ones dropped; the first that does not fit the room ends them.
 bool IniSections::Lines::Next(std::string_view* line) {
-  while (!rest_.empty()) {
-    const char* p = rest_.data();
-    const size_t n = rest_.size();
-    const size_t end = LineEnd(p, n);
-    const std::string_view t = TrimBlanks(rest_.substr(0, end));
-    if (end == n)
-      rest_ = std::string_view();
-    else
-      rest_.remove_prefix(end + (p[end] == '\r' && end + 1 < n && p[end + 1] == '\n' ? 2 : 1));
-    if (t.empty()) continue;
-    if (t.size() + 1 > room_) {
-      rest_ = std::string_view();
-      return false;
-    }
-    room_ -= t.size() + 1;
-    *line = t;
-    return true;
+  const char* p = rest_.data();
+  const char* const end = p + rest_.size();
+  // Blanks before a line, empty lines and lines of blanks alone are passed
+  // over in one: none of them gives a line.
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  if (p == end) {
+    rest_ = std::string_view();
+    return false;
   }
-  return false;
+  const size_t n = static_cast<size_t>(end - p);
+  const size_t stop = LineEnd(p, n);
+  size_t length = stop;
+  while (Blank(p[length - 1])) --length;  // the line holds a byte that is no blank
+  if (stop == n)
+    rest_ = std::string_view();
+  else
+    rest_ = std::string_view(p + stop + 1, n - stop - 1);  // a "\n" after a "\r" goes with the next blanks
+  if (length + 1 > room_) {
+    rest_ = std::string_view();
+    return false;
+  }
+  room_ -= length + 1;
+  *line = std::string_view(p, length);
+  return true;
 }
 
 std::optional<std::string> ReadIniSection(const std::string& path, const std::string& section, size_t maxBytes) {

@@ -1,8 +1,13 @@
 #include "platform/ini_sections.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -87,6 +92,42 @@ TEST(IniSections, LinesInAnyOrderAreTheDocumentsLines) {
     }
   }
   EXPECT_TRUE(IniSections::Of(std::string("[A]\nB=\0\n", 9)).HoldsZeroBytes());
+}
+
+// A file is read whole however its size shows: a regular file, an empty
+// one, a pipe (of no size told) longer than the first blocks read, and a
+// folder, which reads as a text of nothing; a missing file is nothing.
+TEST(IniSections, FilesReadWholeWhateverTheirSizeTells) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("ini_sections_test_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::string longText = "[Ogolne]\nIlosc slajdow=700\n";
+  for (int i = 1; i <= 700; ++i) longText += "[Slajd" + std::to_string(i) + "]\nTlo=\"" + std::to_string(i) + "\"\n";
+  ASSERT_GT(longText.size(), size_t(3 * 4096));
+  const std::string plain = "[Ogolne]\r\nIlosc slajdow=1\r\n[Slajd1]\nTlo=\"a.jpg\"";
+  std::ofstream(folder / "plain.ini", std::ios::binary) << plain;
+  std::ofstream(folder / "long.ini", std::ios::binary) << longText;
+  std::ofstream(folder / "empty.ini", std::ios::binary) << "";
+  const fs::path pipe = folder / "pipe.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::optional<std::string> text;  // what the file holds; nothing when it does not open
+  };
+  const Case cases[] = {{folder / "plain.ini", plain}, {folder / "long.ini", longText}, {folder / "empty.ini", ""},
+                        {pipe, longText},                 {folder, ""},                     {folder / "missing.ini", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    std::thread writer;
+    if (c.path == pipe) writer = std::thread([&] { std::ofstream(pipe, std::ios::binary) << longText; });
+    auto sections = IniSections::Load(c.path.string());
+    if (writer.joinable()) writer.join();
+    ASSERT_EQ(sections.has_value(), c.text.has_value());
+    if (!c.text) continue;
+    for (const std::string name : {"Ogolne", "Slajd1", "Slajd700"})
+      EXPECT_EQ(sections->Section(name, 32768), ThroughDocument(*c.text, name, 32768)) << name;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
