@@ -110,7 +110,6 @@ struct Work {
   CGrupyTowaroweDlaGastro* groups;
   const char* takeaway = "";
   char delayTime[8] = {};
-  char printerList[40] = {};
 };
 
 // A value text goes into a buffer of the work buffer's size: a field is
@@ -177,6 +176,19 @@ size_t PutInt(char* out, long v, int width = 0) {
   p += n;
   *p = 0;
   return static_cast<size_t>(p - out);
+}
+
+// The numbers of the printers of the mask (the first twelve), each with a
+// comma after it.
+size_t PrinterList(char* out, int mask) {
+  size_t n = 0;
+  for (int p = 0; p < 12; ++p) {
+    if (!(mask & (1 << p))) continue;
+    n += PutInt(out + n, p + 1);
+    out[n++] = ',';
+  }
+  out[n] = 0;
+  return n;
 }
 
 int LowestLevelNumber(int mask) {
@@ -264,7 +276,7 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
     case 52: return TEXT(startDate);
     case 53: return TEXT(startTime);
     case 54: return put(w.printer ? PutText(out, w.printer->name, sizeof w.printer->name) : PutBytes(out, "", 0));
-    case 55: return put(PutText(out, w.printerList, sizeof w.printerList));
+    case 55: return put(PrinterList(out, c.printerMask));
     case 56: case 57: case 58: case 59: {
       const int style = field - 56;
       char number[16];
@@ -736,6 +748,16 @@ struct ParsedTemplate {
   // each expansion.
   std::vector<HostTemplateLinePiece> line;
   size_t plainBytes = 0;  // of the plain literals
+  // What each expansion makes, found once: the field pieces in order and
+  // the pieces whose bytes depend on the printer or a file (the literals
+  // with letters, the includes).
+  struct FieldUse {
+    uint32_t piece;
+    int field;
+    bool number;  // its value is a number (NumberField)
+  };
+  std::vector<FieldUse> fieldUses;
+  std::vector<uint32_t> madeEachTime;
 };
 
 void ParseTemplate(ParsedTemplate* t) {
@@ -805,6 +827,8 @@ void ParseTemplate(ParsedTemplate* t) {
   flushLiteral();
   t->line.assign(pieces.size(), HostTemplateLinePiece{});
   t->plainBytes = 0;
+  t->fieldUses.clear();
+  t->madeEachTime.clear();
   for (size_t k = 0; k < pieces.size(); ++k) {
     const TemplatePiece& piece = pieces[k];
     HostTemplateLinePiece& l = t->line[k];
@@ -813,10 +837,13 @@ void ParseTemplate(ParsedTemplate* t) {
       l.textLength = static_cast<int32_t>(piece.text.size());
       l.fieldStart = piece.start.c_str();
       l.shape = HostTemplateFieldShape(l.text, l.fieldStart, "]$", static_cast<int>(kWorkSize));
+      t->fieldUses.push_back({static_cast<uint32_t>(k), piece.field, piece.number});
     } else if (piece.kind == TemplatePiece::kLiteral && piece.plain) {
       l.text = piece.bytes.data();
       l.textLength = static_cast<int32_t>(piece.bytes.size());
       t->plainBytes += piece.bytes.size();
+    } else {
+      t->madeEachTime.push_back(static_cast<uint32_t>(k));
     }
   }
 }
@@ -869,6 +896,7 @@ struct LineRoom {
 struct ExpansionState {
   static constexpr size_t kKept = 8;
   std::vector<std::unique_ptr<ParsedTemplate>> kept;  // each in its place (its line points into it)
+  ParsedTemplate* last = nullptr;                     // of the kept, the one used last
   uint64_t uses = 0;
   ExpandedText out, converted;
   PrintRates rates;
@@ -877,13 +905,27 @@ struct ExpansionState {
   std::string letters;             // a field's text converted
 };
 
-// The pieces of a template text.
-ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
+// Whether a template text (up to its zero, at most kWorkSize - 1 bytes)
+// is source, in one pass over it.
+bool IsSource(const char* text, const std::string& source) {
+  const size_t n = source.size();  // holds no zero
+  return std::strncmp(text, source.data(), n) == 0 && (n == kWorkSize - 1 || text[n] == 0);
+}
+
+// The pieces of a template text: the template used last (a print's lines
+// use one over and over) is asked first.
+ParsedTemplate& TemplateOf(ExpansionState* state, const char* text) {
+  if (state->last && IsSource(text, state->last->source)) {
+    state->last->used = ++state->uses;
+    return *state->last;
+  }
+  const std::string_view source(text, strnlen(text, kWorkSize - 1));
   ParsedTemplate* oldest = nullptr;
   for (const auto& kept : state->kept) {
     ParsedTemplate& t = *kept;
     if (t.source == source) {
       t.used = ++state->uses;
+      state->last = &t;
       return t;
     }
     if (!oldest || t.used < oldest->used) oldest = &t;
@@ -894,6 +936,7 @@ ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
   t.source.assign(source);
   t.used = ++state->uses;
   ParseTemplate(&t);
+  state->last = &t;
   return t;
 }
 
@@ -902,7 +945,6 @@ ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
 int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
                         const OrderItemRecord* lines, int index, const char* text, int lineCount,
                         CGrupyTowaroweDlaGastro* groups) {
-  MESORA_TRACE(-41035);
   if (!spool) return -1;
   thread_local ExpansionState state;
   Work w{context, printer, groups};
@@ -912,15 +954,8 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
   } else {
     state.rates.Forget();
   }
-  for (int p = 0, n = 0; p < 12 && context->printerMask; ++p) {
-    if (!(context->printerMask & (1 << p))) continue;
-    n += static_cast<int>(PutInt(w.printerList + n, p + 1));
-    w.printerList[n++] = ',';
-    w.printerList[n] = 0;
-  }
 
-  ParsedTemplate& parsed =
-      TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  ParsedTemplate& parsed = TemplateOf(&state, text ? text : "");
   // The values of the fields, each in a work buffer of its own, and the
   // bytes of the literals that are the printer's; a field whose filled text
   // may hold the code page's letters is converted after the fill (a
@@ -932,34 +967,28 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
   if (state.aside.size() < count) state.aside.resize(count);
   std::vector<HostTemplateLinePiece>& line = parsed.line;
   size_t need = parsed.plainBytes + parsed.fields * (kWorkSize - 1);
-  bool convert = false;
-  for (size_t k = 0, field = 0; k < count; ++k) {
+  for (const uint32_t k : parsed.madeEachTime) {
     const TemplatePiece& piece = parsed.pieces[k];
-    HostTemplateLinePiece& l = line[k];
-    switch (piece.kind) {
-      case TemplatePiece::kLiteral:
-        if (piece.plain) break;
-        state.aside[k] = LiteralBytes(piece.text, printer);
-        l.text = state.aside[k].data();
-        l.textLength = static_cast<int32_t>(state.aside[k].size());
-        need += state.aside[k].size();
-        break;
-      case TemplatePiece::kInclude:
-        state.aside[k].clear();
-        AppendInclude(&state.aside[k], piece.text);
-        l.text = state.aside[k].data();
-        l.textLength = static_cast<int32_t>(state.aside[k].size());
-        need += state.aside[k].size();
-        break;
-      case TemplatePiece::kField: {
-        const std::string_view value = FieldValue(piece.field, w, room.Value(field++));
-        l.value = value.data();
-        l.valueLength = static_cast<int32_t>(value.size());
-        // A shaped value shows no more letters than it holds, a number none.
-        if (!ownLetters && (l.shape < 0 || (!piece.number && HasModuleLetters(value)))) convert = true;
-        break;
-      }
+    std::string& bytes = state.aside[k];
+    if (piece.kind == TemplatePiece::kInclude) {
+      bytes.clear();
+      AppendInclude(&bytes, piece.text);
+    } else {
+      bytes = LiteralBytes(piece.text, printer);
     }
+    line[k].text = bytes.data();
+    line[k].textLength = static_cast<int32_t>(bytes.size());
+    need += bytes.size();
+  }
+  bool convert = false;
+  for (size_t f = 0; f < parsed.fieldUses.size(); ++f) {
+    const ParsedTemplate::FieldUse& use = parsed.fieldUses[f];
+    HostTemplateLinePiece& l = line[use.piece];
+    const std::string_view value = FieldValue(use.field, w, room.Value(f));
+    l.value = value.data();
+    l.valueLength = static_cast<int32_t>(value.size());
+    // A shaped value shows no more letters than it holds, a number none.
+    if (!ownLetters && (l.shape < 0 || (!use.number && HasModuleLetters(value)))) convert = true;
   }
   // The line in one host call, into the thread's text kept between
   // expansions.
