@@ -204,23 +204,58 @@ size_t PaymentText(char* out, int word) {
   return PutText(out, text, sizeof text);
 }
 
+// The number a field of the vocabulary (index into kFields) shows as
+// PutNumber writes it, with its precision: false for a field shown
+// otherwise (a text, a whole number, an empty multiplier).
+bool NumberOfField(int field, const PrintContextRecord& c, double* number, int* precision) {
+  auto shown = [&](int p, double v) {
+    *precision = p;
+    *number = v;
+    return true;
+  };
+  switch (field) {
+    case 3: return shown(-1, c.quantity);
+    case 4: return shown(-1, c.previousQuantity);
+    case 5: return shown(-1, c.increase);
+    case 6: return shown(2, c.price);
+    case 7: return shown(2, c.value);
+    case 9: return shown(2, c.vatRate);
+    case 18: return shown(2, c.increaseValue);
+    case 20: return shown(2, c.orderTotal);
+    case 21: return shown(4, c.exchangeRate / 10000.0);
+    case 22: return shown(2, c.priceInCurrency);
+    case 23: return shown(2, c.valueInCurrency);
+    case 24: return shown(2, c.totalInCurrency);
+    case 34: return shown(-1, c.quantityInList / 1000.0);
+    case 39: return shown(2, c.listPrice);
+    case 40: return shown(2, c.listValue);
+    case 41: return shown(-1, c.discountPercent);
+    case 42: return shown(2, c.discountValue);
+    case 43: return shown(2, c.totalDiscount);
+    case 45: return c.multiplier && shown(3, c.multiplier / 1000.0);
+    case 50: return shown(2, c.zonePrice);
+    case 60: return shown(-1, std::fabs(c.cancelledQuantity));
+    case 63: return shown(2, c.ticketIncreaseTotal);
+    case 67: return shown(2, c.tip);
+    case 68: return shown(2, c.orderTotal + c.tip);
+    default: return false;
+  }
+}
+
 // The value text of a field of the vocabulary (index into kFields): made in
 // out (kWorkSize bytes, a zero after it), or a text of the context as it
 // stands; its bytes before the zero.
 std::string_view FieldValue(int field, const Work& w, char* out) {
   const PrintContextRecord& c = *w.context;
   auto put = [out](size_t n) { return std::string_view(out, n); };
+  double number;
+  int precision;
+  if (NumberOfField(field, c, &number, &precision)) return put(PutNumber(out, precision, number));
   switch (field) {
     case 0: return put(PutBytes(out, "", 0));
     case 1: return TEXT(name);
     case 2: return TEXT(symbol);
-    case 3: return put(PutNumber(out, -1, c.quantity));
-    case 4: return put(PutNumber(out, -1, c.previousQuantity));
-    case 5: return put(PutNumber(out, -1, c.increase));
-    case 6: return put(PutNumber(out, 2, c.price));
-    case 7: return put(PutNumber(out, 2, c.value));
     case 8: return TEXT(unit);
-    case 9: return put(PutNumber(out, 2, c.vatRate));
     case 10: return put(PutInt(out, c.warehouse));
     case 11: return TEXT(date);
     case 12: return TEXT(time);
@@ -229,13 +264,7 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
     case 15: return put(PutInt(out, c.operatorNumber));
     case 16: return put(PutInt(out, c.hall));
     case 17: return put(PutInt(out, c.table));
-    case 18: return put(PutNumber(out, 2, c.increaseValue));
     case 19: return TEXT(notes);
-    case 20: return put(PutNumber(out, 2, c.orderTotal));
-    case 21: return put(PutNumber(out, 4, c.exchangeRate / 10000.0));
-    case 22: return put(PutNumber(out, 2, c.priceInCurrency));
-    case 23: return put(PutNumber(out, 2, c.valueInCurrency));
-    case 24: return put(PutNumber(out, 2, c.totalInCurrency));
     case 25: return TEXT(customerName);
     case 26: return TEXT(customerAddress);
     case 27: return TEXT(customerPhone);
@@ -245,7 +274,6 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
     case 31: return put(PutBytes(out, w.takeaway, std::strlen(w.takeaway)));
     case 32: return put(PutInt(out, c.delayMinutes));
     case 33: return put(PutText(out, w.delayTime, sizeof w.delayTime));
-    case 34: return put(PutNumber(out, -1, c.quantityInList / 1000.0));
     case 35: return TEXT(orderDescription);
     case 36: return put(PutInt(out, c.group));
     case 37: {
@@ -253,11 +281,6 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
       return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
     }
     case 38: return put(PutInt(out, LowestLevelNumber(c.priceLevelMask)));
-    case 39: return put(PutNumber(out, 2, c.listPrice));
-    case 40: return put(PutNumber(out, 2, c.listValue));
-    case 41: return put(PutNumber(out, -1, c.discountPercent));
-    case 42: return put(PutNumber(out, 2, c.discountValue));
-    case 43: return put(PutNumber(out, 2, c.totalDiscount));
     case 44: {
       size_t n = PutInt(out, c.course);
       if (c.subCourse) {
@@ -266,12 +289,11 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
       }
       return put(n);
     }
-    case 45: return put(c.multiplier ? PutNumber(out, 3, c.multiplier / 1000.0) : PutBytes(out, "", 0));
+    case 45: return put(PutBytes(out, "", 0));  // no multiplier (a multiplier is a number)
     case 46: return put(PutInt(out, c.zone));
     case 47: return put(PaymentText(out, c.declaredPayment));
     case 48: return put(PutInt(out, c.room));
     case 49: return put(PutInt(out, c.guests));
-    case 50: return put(PutNumber(out, 2, c.zonePrice));
     case 51: return TEXT(zoneName);
     case 52: return TEXT(startDate);
     case 53: return TEXT(startTime);
@@ -283,18 +305,14 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
       std::snprintf(number, sizeof number, "%4d", c.orderNumber);
       return put(PutString(out, BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512)));
     }
-    case 60: return put(PutNumber(out, -1, std::fabs(c.cancelledQuantity)));
     case 61: {
       const char* name = GetCachedComputerName();
       return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
     }
     case 62: return put(PutInt(out, HostBaseStationNumber()));
-    case 63: return put(PutNumber(out, 2, c.ticketIncreaseTotal));
     case 64: return put(PutString(out, VatFrameText(c.vat, 512)));
     case 65: return TEXT(deliveryHour);
     case 66: return TEXT(deliveryDay);
-    case 67: return put(PutNumber(out, 2, c.tip));
-    case 68: return put(PutNumber(out, 2, c.orderTotal + c.tip));
     case 69: {
       const std::string_view kind = c.deliveryKind == 1   ? std::string_view("DOSTAWA DO DOMU")
                                     : c.deliveryKind == 2 ? std::string_view("ODBIÓR WŁASNY"_mz)
@@ -755,10 +773,30 @@ struct ParsedTemplate {
     uint32_t piece;
     int field;
     bool number;  // its value is a number (NumberField)
+    // The text of the number it showed last, by its value's bits: a
+    // print's lines repeat their numbers (a quantity, a price), made
+    // again only when the value changes.
+    bool shown = false;
+    uint64_t bits = 0;
+    size_t length = 0;
+    char text[64] = {};
+    std::string_view Number(double value, int precision, char* work);
   };
   std::vector<FieldUse> fieldUses;
   std::vector<uint32_t> madeEachTime;
 };
+
+std::string_view ParsedTemplate::FieldUse::Number(double value, int precision, char* work) {
+  uint64_t valueBits;
+  std::memcpy(&valueBits, &value, sizeof valueBits);
+  if (!shown || valueBits != bits) {
+    length = PutNumber(work, precision, value);  // at most 63 bytes, a zero after them
+    std::memcpy(text, work, length + 1);
+    bits = valueBits;
+    shown = true;
+  }
+  return std::string_view(text, length);
+}
 
 void ParseTemplate(ParsedTemplate* t) {
   const std::string& source = t->source;
@@ -837,7 +875,10 @@ void ParseTemplate(ParsedTemplate* t) {
       l.textLength = static_cast<int32_t>(piece.text.size());
       l.fieldStart = piece.start.c_str();
       l.shape = HostTemplateFieldShape(l.text, l.fieldStart, "]$", static_cast<int>(kWorkSize));
-      t->fieldUses.push_back({static_cast<uint32_t>(k), piece.field, piece.number});
+      ParsedTemplate::FieldUse& use = t->fieldUses.emplace_back();
+      use.piece = static_cast<uint32_t>(k);
+      use.field = piece.field;
+      use.number = piece.number;
     } else if (piece.kind == TemplatePiece::kLiteral && piece.plain) {
       l.text = piece.bytes.data();
       l.textLength = static_cast<int32_t>(piece.bytes.size());
@@ -982,9 +1023,13 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
   }
   bool convert = false;
   for (size_t f = 0; f < parsed.fieldUses.size(); ++f) {
-    const ParsedTemplate::FieldUse& use = parsed.fieldUses[f];
+    ParsedTemplate::FieldUse& use = parsed.fieldUses[f];
     HostTemplateLinePiece& l = line[use.piece];
-    const std::string_view value = FieldValue(use.field, w, room.Value(f));
+    double number;
+    int precision;
+    const std::string_view value = use.number && NumberOfField(use.field, *context, &number, &precision)
+                                       ? use.Number(number, precision, room.Value(f))
+                                       : FieldValue(use.field, w, room.Value(f));
     l.value = value.data();
     l.valueLength = static_cast<int32_t>(value.size());
     // A shaped value shows no more letters than it holds, a number none.
