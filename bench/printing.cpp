@@ -58,11 +58,12 @@ void BM_BillThroughTemplates(benchmark::State& state) {
 BENCHMARK(BM_BillThroughTemplates);
 
 // The template is taken apart once per thread (its literal text kept as
-// bytes, each field's shape asked of the host once), the rates asked once
-// per print, the values made without allocating and the whole line filled
-// in one host call (HostFillTemplateLine) straight into the line's text;
-// each field is still the host's fill into its width and its value's text,
-// and each line its trace frame; the floor only writes the finished bytes.
+// bytes, each field's shape asked of the host once, the fields a line uses
+// found once), the rates asked once per print, the values made without
+// allocating (a number's text again only when its value changes) and the
+// whole line filled in one host call (HostFillTemplateLine) straight into
+// the line's text, under the print's trace frame; each field is still the
+// host's fill into its width; the floor only writes the finished bytes.
 void BM_Floor_BillThroughTemplates(benchmark::State& state) {
   // The bytes the templates make, written line by line.
   auto lines = Lines(500);

@@ -110,7 +110,6 @@ struct Work {
   CGrupyTowaroweDlaGastro* groups;
   const char* takeaway = "";
   char delayTime[8] = {};
-  char printerList[40] = {};
 };
 
 // A value text goes into a buffer of the work buffer's size: a field is
@@ -179,6 +178,19 @@ size_t PutInt(char* out, long v, int width = 0) {
   return static_cast<size_t>(p - out);
 }
 
+// The numbers of the printers of the mask (the first twelve), each with a
+// comma after it.
+size_t PrinterList(char* out, int mask) {
+  size_t n = 0;
+  for (int p = 0; p < 12; ++p) {
+    if (!(mask & (1 << p))) continue;
+    n += PutInt(out + n, p + 1);
+    out[n++] = ',';
+  }
+  out[n] = 0;
+  return n;
+}
+
 int LowestLevelNumber(int mask) {
   for (int i = 0; i < 10; ++i)
     if (mask & (1 << i)) return i + 1;
@@ -192,23 +204,58 @@ size_t PaymentText(char* out, int word) {
   return PutText(out, text, sizeof text);
 }
 
+// The number a field of the vocabulary (index into kFields) shows as
+// PutNumber writes it, with its precision: false for a field shown
+// otherwise (a text, a whole number, an empty multiplier).
+bool NumberOfField(int field, const PrintContextRecord& c, double* number, int* precision) {
+  auto shown = [&](int p, double v) {
+    *precision = p;
+    *number = v;
+    return true;
+  };
+  switch (field) {
+    case 3: return shown(-1, c.quantity);
+    case 4: return shown(-1, c.previousQuantity);
+    case 5: return shown(-1, c.increase);
+    case 6: return shown(2, c.price);
+    case 7: return shown(2, c.value);
+    case 9: return shown(2, c.vatRate);
+    case 18: return shown(2, c.increaseValue);
+    case 20: return shown(2, c.orderTotal);
+    case 21: return shown(4, c.exchangeRate / 10000.0);
+    case 22: return shown(2, c.priceInCurrency);
+    case 23: return shown(2, c.valueInCurrency);
+    case 24: return shown(2, c.totalInCurrency);
+    case 34: return shown(-1, c.quantityInList / 1000.0);
+    case 39: return shown(2, c.listPrice);
+    case 40: return shown(2, c.listValue);
+    case 41: return shown(-1, c.discountPercent);
+    case 42: return shown(2, c.discountValue);
+    case 43: return shown(2, c.totalDiscount);
+    case 45: return c.multiplier && shown(3, c.multiplier / 1000.0);
+    case 50: return shown(2, c.zonePrice);
+    case 60: return shown(-1, std::fabs(c.cancelledQuantity));
+    case 63: return shown(2, c.ticketIncreaseTotal);
+    case 67: return shown(2, c.tip);
+    case 68: return shown(2, c.orderTotal + c.tip);
+    default: return false;
+  }
+}
+
 // The value text of a field of the vocabulary (index into kFields): made in
 // out (kWorkSize bytes, a zero after it), or a text of the context as it
 // stands; its bytes before the zero.
 std::string_view FieldValue(int field, const Work& w, char* out) {
   const PrintContextRecord& c = *w.context;
   auto put = [out](size_t n) { return std::string_view(out, n); };
+  double number;
+  int precision;
+  if (NumberOfField(field, c, &number, &precision)) return put(PutNumber(out, precision, number));
   switch (field) {
     case 0: return put(PutBytes(out, "", 0));
     case 1: return TEXT(name);
     case 2: return TEXT(symbol);
-    case 3: return put(PutNumber(out, -1, c.quantity));
-    case 4: return put(PutNumber(out, -1, c.previousQuantity));
-    case 5: return put(PutNumber(out, -1, c.increase));
-    case 6: return put(PutNumber(out, 2, c.price));
-    case 7: return put(PutNumber(out, 2, c.value));
     case 8: return TEXT(unit);
-    case 9: return put(PutNumber(out, 2, c.vatRate));
     case 10: return put(PutInt(out, c.warehouse));
     case 11: return TEXT(date);
     case 12: return TEXT(time);
@@ -217,13 +264,7 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
     case 15: return put(PutInt(out, c.operatorNumber));
     case 16: return put(PutInt(out, c.hall));
     case 17: return put(PutInt(out, c.table));
-    case 18: return put(PutNumber(out, 2, c.increaseValue));
     case 19: return TEXT(notes);
-    case 20: return put(PutNumber(out, 2, c.orderTotal));
-    case 21: return put(PutNumber(out, 4, c.exchangeRate / 10000.0));
-    case 22: return put(PutNumber(out, 2, c.priceInCurrency));
-    case 23: return put(PutNumber(out, 2, c.valueInCurrency));
-    case 24: return put(PutNumber(out, 2, c.totalInCurrency));
     case 25: return TEXT(customerName);
     case 26: return TEXT(customerAddress);
     case 27: return TEXT(customerPhone);
@@ -233,7 +274,6 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
     case 31: return put(PutBytes(out, w.takeaway, std::strlen(w.takeaway)));
     case 32: return put(PutInt(out, c.delayMinutes));
     case 33: return put(PutText(out, w.delayTime, sizeof w.delayTime));
-    case 34: return put(PutNumber(out, -1, c.quantityInList / 1000.0));
     case 35: return TEXT(orderDescription);
     case 36: return put(PutInt(out, c.group));
     case 37: {
@@ -241,11 +281,6 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
       return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
     }
     case 38: return put(PutInt(out, LowestLevelNumber(c.priceLevelMask)));
-    case 39: return put(PutNumber(out, 2, c.listPrice));
-    case 40: return put(PutNumber(out, 2, c.listValue));
-    case 41: return put(PutNumber(out, -1, c.discountPercent));
-    case 42: return put(PutNumber(out, 2, c.discountValue));
-    case 43: return put(PutNumber(out, 2, c.totalDiscount));
     case 44: {
       size_t n = PutInt(out, c.course);
       if (c.subCourse) {
@@ -254,35 +289,30 @@ std::string_view FieldValue(int field, const Work& w, char* out) {
       }
       return put(n);
     }
-    case 45: return put(c.multiplier ? PutNumber(out, 3, c.multiplier / 1000.0) : PutBytes(out, "", 0));
+    case 45: return put(PutBytes(out, "", 0));  // no multiplier (a multiplier is a number)
     case 46: return put(PutInt(out, c.zone));
     case 47: return put(PaymentText(out, c.declaredPayment));
     case 48: return put(PutInt(out, c.room));
     case 49: return put(PutInt(out, c.guests));
-    case 50: return put(PutNumber(out, 2, c.zonePrice));
     case 51: return TEXT(zoneName);
     case 52: return TEXT(startDate);
     case 53: return TEXT(startTime);
     case 54: return put(w.printer ? PutText(out, w.printer->name, sizeof w.printer->name) : PutBytes(out, "", 0));
-    case 55: return put(PutText(out, w.printerList, sizeof w.printerList));
+    case 55: return put(PrinterList(out, c.printerMask));
     case 56: case 57: case 58: case 59: {
       const int style = field - 56;
       char number[16];
       std::snprintf(number, sizeof number, "%4d", c.orderNumber);
       return put(PutString(out, BigNumberText(number, style == 3 ? static_cast<char>(219) : 'X', style, 512)));
     }
-    case 60: return put(PutNumber(out, -1, std::fabs(c.cancelledQuantity)));
     case 61: {
       const char* name = GetCachedComputerName();
       return put(name ? PutBytes(out, name, std::strlen(name)) : PutBytes(out, "", 0));
     }
     case 62: return put(PutInt(out, HostBaseStationNumber()));
-    case 63: return put(PutNumber(out, 2, c.ticketIncreaseTotal));
     case 64: return put(PutString(out, VatFrameText(c.vat, 512)));
     case 65: return TEXT(deliveryHour);
     case 66: return TEXT(deliveryDay);
-    case 67: return put(PutNumber(out, 2, c.tip));
-    case 68: return put(PutNumber(out, 2, c.orderTotal + c.tip));
     case 69: {
       const std::string_view kind = c.deliveryKind == 1   ? std::string_view("DOSTAWA DO DOMU")
                                     : c.deliveryKind == 2 ? std::string_view("ODBIÓR WŁASNY"_mz)
@@ -736,7 +766,37 @@ struct ParsedTemplate {
   // each expansion.
   std::vector<HostTemplateLinePiece> line;
   size_t plainBytes = 0;  // of the plain literals
+  // What each expansion makes, found once: the field pieces in order and
+  // the pieces whose bytes depend on the printer or a file (the literals
+  // with letters, the includes).
+  struct FieldUse {
+    uint32_t piece;
+    int field;
+    bool number;  // its value is a number (NumberField)
+    // The text of the number it showed last, by its value's bits: a
+    // print's lines repeat their numbers (a quantity, a price), made
+    // again only when the value changes.
+    bool shown = false;
+    uint64_t bits = 0;
+    size_t length = 0;
+    char text[64] = {};
+    std::string_view Number(double value, int precision, char* work);
+  };
+  std::vector<FieldUse> fieldUses;
+  std::vector<uint32_t> madeEachTime;
 };
+
+std::string_view ParsedTemplate::FieldUse::Number(double value, int precision, char* work) {
+  uint64_t valueBits;
+  std::memcpy(&valueBits, &value, sizeof valueBits);
+  if (!shown || valueBits != bits) {
+    length = PutNumber(work, precision, value);  // at most 63 bytes, a zero after them
+    std::memcpy(text, work, length + 1);
+    bits = valueBits;
+    shown = true;
+  }
+  return std::string_view(text, length);
+}
 
 void ParseTemplate(ParsedTemplate* t) {
   const std::string& source = t->source;
@@ -805,6 +865,8 @@ void ParseTemplate(ParsedTemplate* t) {
   flushLiteral();
   t->line.assign(pieces.size(), HostTemplateLinePiece{});
   t->plainBytes = 0;
+  t->fieldUses.clear();
+  t->madeEachTime.clear();
   for (size_t k = 0; k < pieces.size(); ++k) {
     const TemplatePiece& piece = pieces[k];
     HostTemplateLinePiece& l = t->line[k];
@@ -813,10 +875,16 @@ void ParseTemplate(ParsedTemplate* t) {
       l.textLength = static_cast<int32_t>(piece.text.size());
       l.fieldStart = piece.start.c_str();
       l.shape = HostTemplateFieldShape(l.text, l.fieldStart, "]$", static_cast<int>(kWorkSize));
+      ParsedTemplate::FieldUse& use = t->fieldUses.emplace_back();
+      use.piece = static_cast<uint32_t>(k);
+      use.field = piece.field;
+      use.number = piece.number;
     } else if (piece.kind == TemplatePiece::kLiteral && piece.plain) {
       l.text = piece.bytes.data();
       l.textLength = static_cast<int32_t>(piece.bytes.size());
       t->plainBytes += piece.bytes.size();
+    } else {
+      t->madeEachTime.push_back(static_cast<uint32_t>(k));
     }
   }
 }
@@ -869,6 +937,7 @@ struct LineRoom {
 struct ExpansionState {
   static constexpr size_t kKept = 8;
   std::vector<std::unique_ptr<ParsedTemplate>> kept;  // each in its place (its line points into it)
+  ParsedTemplate* last = nullptr;                     // of the kept, the one used last
   uint64_t uses = 0;
   ExpandedText out, converted;
   PrintRates rates;
@@ -877,13 +946,27 @@ struct ExpansionState {
   std::string letters;             // a field's text converted
 };
 
-// The pieces of a template text.
-ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
+// Whether a template text (up to its zero, at most kWorkSize - 1 bytes)
+// is source, in one pass over it.
+bool IsSource(const char* text, const std::string& source) {
+  const size_t n = source.size();  // holds no zero
+  return std::strncmp(text, source.data(), n) == 0 && (n == kWorkSize - 1 || text[n] == 0);
+}
+
+// The pieces of a template text: the template used last (a print's lines
+// use one over and over) is asked first.
+ParsedTemplate& TemplateOf(ExpansionState* state, const char* text) {
+  if (state->last && IsSource(text, state->last->source)) {
+    state->last->used = ++state->uses;
+    return *state->last;
+  }
+  const std::string_view source(text, strnlen(text, kWorkSize - 1));
   ParsedTemplate* oldest = nullptr;
   for (const auto& kept : state->kept) {
     ParsedTemplate& t = *kept;
     if (t.source == source) {
       t.used = ++state->uses;
+      state->last = &t;
       return t;
     }
     if (!oldest || t.used < oldest->used) oldest = &t;
@@ -894,6 +977,7 @@ ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
   t.source.assign(source);
   t.used = ++state->uses;
   ParseTemplate(&t);
+  state->last = &t;
   return t;
 }
 
@@ -902,7 +986,6 @@ ParsedTemplate& TemplateOf(ExpansionState* state, std::string_view source) {
 int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
                         const OrderItemRecord* lines, int index, const char* text, int lineCount,
                         CGrupyTowaroweDlaGastro* groups) {
-  MESORA_TRACE(-41035);
   if (!spool) return -1;
   thread_local ExpansionState state;
   Work w{context, printer, groups};
@@ -912,15 +995,8 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
   } else {
     state.rates.Forget();
   }
-  for (int p = 0, n = 0; p < 12 && context->printerMask; ++p) {
-    if (!(context->printerMask & (1 << p))) continue;
-    n += static_cast<int>(PutInt(w.printerList + n, p + 1));
-    w.printerList[n++] = ',';
-    w.printerList[n] = 0;
-  }
 
-  ParsedTemplate& parsed =
-      TemplateOf(&state, std::string_view(text ? text : "", text ? strnlen(text, kWorkSize - 1) : 0));
+  ParsedTemplate& parsed = TemplateOf(&state, text ? text : "");
   // The values of the fields, each in a work buffer of its own, and the
   // bytes of the literals that are the printer's; a field whose filled text
   // may hold the code page's letters is converted after the fill (a
@@ -932,34 +1008,32 @@ int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPri
   if (state.aside.size() < count) state.aside.resize(count);
   std::vector<HostTemplateLinePiece>& line = parsed.line;
   size_t need = parsed.plainBytes + parsed.fields * (kWorkSize - 1);
-  bool convert = false;
-  for (size_t k = 0, field = 0; k < count; ++k) {
+  for (const uint32_t k : parsed.madeEachTime) {
     const TemplatePiece& piece = parsed.pieces[k];
-    HostTemplateLinePiece& l = line[k];
-    switch (piece.kind) {
-      case TemplatePiece::kLiteral:
-        if (piece.plain) break;
-        state.aside[k] = LiteralBytes(piece.text, printer);
-        l.text = state.aside[k].data();
-        l.textLength = static_cast<int32_t>(state.aside[k].size());
-        need += state.aside[k].size();
-        break;
-      case TemplatePiece::kInclude:
-        state.aside[k].clear();
-        AppendInclude(&state.aside[k], piece.text);
-        l.text = state.aside[k].data();
-        l.textLength = static_cast<int32_t>(state.aside[k].size());
-        need += state.aside[k].size();
-        break;
-      case TemplatePiece::kField: {
-        const std::string_view value = FieldValue(piece.field, w, room.Value(field++));
-        l.value = value.data();
-        l.valueLength = static_cast<int32_t>(value.size());
-        // A shaped value shows no more letters than it holds, a number none.
-        if (!ownLetters && (l.shape < 0 || (!piece.number && HasModuleLetters(value)))) convert = true;
-        break;
-      }
+    std::string& bytes = state.aside[k];
+    if (piece.kind == TemplatePiece::kInclude) {
+      bytes.clear();
+      AppendInclude(&bytes, piece.text);
+    } else {
+      bytes = LiteralBytes(piece.text, printer);
     }
+    line[k].text = bytes.data();
+    line[k].textLength = static_cast<int32_t>(bytes.size());
+    need += bytes.size();
+  }
+  bool convert = false;
+  for (size_t f = 0; f < parsed.fieldUses.size(); ++f) {
+    ParsedTemplate::FieldUse& use = parsed.fieldUses[f];
+    HostTemplateLinePiece& l = line[use.piece];
+    double number;
+    int precision;
+    const std::string_view value = use.number && NumberOfField(use.field, *context, &number, &precision)
+                                       ? use.Number(number, precision, room.Value(f))
+                                       : FieldValue(use.field, w, room.Value(f));
+    l.value = value.data();
+    l.valueLength = static_cast<int32_t>(value.size());
+    // A shaped value shows no more letters than it holds, a number none.
+    if (!ownLetters && (l.shape < 0 || (!use.number && HasModuleLetters(value)))) convert = true;
   }
   // The line in one host call, into the thread's text kept between
   // expansions.

@@ -29,7 +29,9 @@ const PrintFieldName* PrintFieldNames(int* count);
 // Expands one template and appends the result to the spool file. With
 // lines, lines[index] is the current line and is first copied into the
 // context. Returns the bytes written (0 for an empty result), -1 without
-// a file or when the write failed.
+// a file or when the write failed. It runs once for every line of a print,
+// under the trace frame of the print that calls it (a bill, a ticket): it
+// opens none of its own.
 int ExpandPrintTemplate(FILE* spool, PrintContextRecord* context, const LocalPrinterRecord* printer,
                         const OrderItemRecord* lines, int index, const char* text, int lineCount,
                         CGrupyTowaroweDlaGastro* groups);

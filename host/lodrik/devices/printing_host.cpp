@@ -176,24 +176,32 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
   }
 }
 
-// n spaces, eight at a time (the last eight overlapping) up to a width of
-// a line, memset past it.
+// n spaces: sixteen at a time (the last sixteen overlapping) up to a width
+// of a line, memset past it, fewer in two overlapping words.
 inline void PutSpaces(char* to, size_t n) {
-  static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   if (n > 64) return void(std::memset(to, ' ', n));
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, kSpaces, 8);
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, kSpaces, 16);
+    std::memcpy(to + n - 16, kSpaces, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, kSpaces, 8);
     std::memcpy(to + n - 8, kSpaces, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, kSpaces, 4);
+    std::memcpy(to + n - 4, kSpaces, 4);
   } else {
     for (size_t i = 0; i < n; ++i) to[i] = ' ';
   }
 }
 
 // The value shaped into out, cut to the buffer's size less its zero: the
-// value alone, its beginning, or the value within spaces to the width. The
-// bytes written (no zero after them); *result the fill's answer.
-inline size_t PutShaped(char* out, const char* value, size_t valueLength, long width, long alignment, size_t limit,
-                 int* result) {
+// value alone, its beginning, or the value within spaces to the width
+// (the spaces laid over the whole width, the value over them). The bytes
+// written (no zero after them); *result the fill's answer.
+[[gnu::always_inline]] inline size_t PutShaped(char* out, const char* value, size_t valueLength, long width,
+                                               long alignment, size_t limit, int* result) {
   size_t length = valueLength, before = 0;
   if (width > 0) {
     length = std::min(static_cast<size_t>(width), limit);
@@ -202,9 +210,8 @@ inline size_t PutShaped(char* out, const char* value, size_t valueLength, long w
   }
   const size_t kept = std::min(length, limit - 1);
   const size_t from = std::min(before, kept), shown = std::min(valueLength, kept - from);
-  PutSpaces(out, from);
+  if (shown < kept) PutSpaces(out, kept);
   CopyBytes(out + from, value, shown);
-  PutSpaces(out + from + shown, kept - from - shown);
   *result = length >= limit ? -1 : 1;
   return kept;
 }

@@ -247,6 +247,35 @@ TEST_F(Templates, EachPrintTakesTheHostsRatesAsTheyThenAre) {
   else ::unsetenv("ORVANTA_CURRENCY_RATE");
 }
 
+TEST_F(Templates, EachLineShowsItsOwnNumbers) {
+  // The lines of a print repeat their numbers and change them (to a text
+  // of another length, to the other zero, to no multiplier and back), with
+  // another template of the same fields after each: each shows its own.
+  struct Case {
+    int quantity, price, value, multiplier;
+    const char* line;
+    const char* after;
+  } cases[] = {
+      {2000, 125000, 250000, 1500, "2|   12.50|25.00|1.500;", "12.50 25.00 1.500"},
+      {2000, 125000, 250000, 1500, "2|   12.50|25.00|1.500;", "12.50 25.00 1.500"},
+      {2500, 125000, -2, 0, "2.5|   12.50|-0.00|;", "12.50 -0.00 "},
+      {2000, 99999, 0, 1500, "2|   10.00|0.00|1.500;", "10.00 0.00 1.500"},
+      {2000, 99999, 2, 1500, "2|   10.00|0.00|1.500;", "10.00 0.00 1.500"},
+      {2000, 125000, 250000, 2000, "2|   12.50|25.00|2.000;", "12.50 25.00 2.000"},
+  };
+  const char* item = "$[Ilosc]$|$[Cena,8,1]$|$[Wartosc]$|$[Mnoznik]$;";
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      OrderItemRecord line = Line("a", c.quantity, 0);
+      line.CenaBrutto = c.price;
+      line.WartoscBrutto = c.value;
+      line.Mnoznik = c.multiplier;
+      EXPECT_EQ(Expand(item, &line, 1), c.line) << "round " << round;
+      EXPECT_EQ(Expand("$[Cena]$ $[Wartosc]$ $[Mnoznik]$"), c.after) << "round " << round;
+    }
+  }
+}
+
 TEST_F(Templates, TotalsOfTheOrder) {
   OrderItemRecord lines[3] = {Line("a", 1000, 0), Line("b", 1000, 0), Line("c", 1000, 0)};
   lines[0].WartoscBrutto = 125000;
