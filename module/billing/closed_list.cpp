@@ -28,6 +28,7 @@
 #include "hostapi/mazovia.h"
 #include "hostapi/registers.h"
 #include "hostapi/safefile.h"
+#include "module/billing/reading_threads.h"
 #include "module/core/binding.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
@@ -440,12 +441,14 @@ int32_t CListaZamknietych::AppendMatching(const CListaZamknietych& list, const v
 }
 
 // What one thread's stretch of the register gave: its rows (in place in
-// the list's rows when every record is listed), the records it could not
-// read and whether its rows run in order, with the first and last row's
-// moment for the order across stretches.
+// the list's rows when every record is listed, else staged in the reading
+// thread's rows from `stagedFrom` on), the records it could not read and
+// whether its rows run in order, with the first and last row's moment for
+// the order across stretches.
 struct CListaZamknietych::Stretch {
-  std::vector<ClosedBillRecord> rows;
-  size_t placed = 0;
+  size_t placed = 0;  // its rows
+  const std::vector<ClosedBillRecord>* staged = nullptr;
+  size_t stagedFrom = 0;
   int unreadable = 0;
   bool ordered = true;  // as far as told without the host (canonical moments)
   bool doubt = false;   // a moment not canonical: the order is told on the whole rows
@@ -454,6 +457,51 @@ struct CListaZamknietych::Stretch {
   bool failed = false;  // out of memory
   bool refused = false;  // the stretch could not be viewed
 };
+
+namespace {
+// The rows the reading threads stage for a load that lists only some of
+// the records, one set per thread: their room is kept from one load to
+// the next, up to kKeptStagingBytes in all (a set beyond it is given back
+// to the allocator), so that a load of about the rows of the last one
+// faults in none.
+constexpr size_t kKeptStagingBytes = size_t(64) << 20;
+struct KeptStaging {
+  std::mutex mutex;
+  std::vector<std::vector<ClosedBillRecord>> sets;
+};
+KeptStaging& StagingKept() {
+  static KeptStaging* kept = new KeptStaging;  // outlives every list
+  return *kept;
+}
+struct StagedRows {
+  std::vector<std::vector<ClosedBillRecord>> sets;
+  // `n` empty sets, with the room the kept ones have.
+  void Take(size_t n) {
+    {
+      KeptStaging& kept = StagingKept();
+      std::lock_guard<std::mutex> lock(kept.mutex);
+      sets.swap(kept.sets);
+    }
+    for (auto& set : sets) set.clear();
+    sets.resize(n);
+  }
+  ~StagedRows() {
+    if (sets.empty()) return;
+    size_t room = kKeptStagingBytes;
+    for (auto& set : sets) {
+      set.clear();
+      const size_t bytes = set.capacity() * sizeof(ClosedBillRecord);
+      if (bytes <= room)
+        room -= bytes;
+      else
+        set.shrink_to_fit();
+    }
+    KeptStaging& kept = StagingKept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.sets.empty()) kept.sets.swap(sets);
+  }
+};
+}  // namespace
 
 bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descriptor, int32_t count, bool every,
                                         bool& ordered) {
@@ -467,19 +515,40 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
   }
   const size_t stretches = (static_cast<size_t>(count) + size_t(per) - 1) / size_t(per);
   std::vector<Stretch> parts(stretches);
+  const unsigned threads = static_cast<unsigned>(
+      std::min<size_t>(stretches, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
   // Every record listed: each stretch's rows go straight to where its
   // first record would stand, and are moved together afterwards.
   if (every) rows.resize(static_cast<size_t>(count));
+  // Else each reading thread stages the rows of its stretches in rows of
+  // its own, kept from the load before, and they are copied to the list's
+  // rows once their number is known.
+  StagedRows staging;
+  if (!every) staging.Take(threads);
+  std::atomic<unsigned> nextSet{0};
   std::atomic<size_t> next{0};
   auto work = [&]() noexcept {
     constexpr int32_t kBatch = 1024;
     const void* seen[kBatch];
+    std::vector<ClosedBillRecord>* staged = nullptr;
+    if (!every) {
+      const unsigned set = nextSet.fetch_add(1);
+      // Never more workers than sets; one more would find the stretches
+      // all taken.
+      if (set >= staging.sets.size()) return;
+      staged = &staging.sets[set];
+    }
     for (size_t s; (s = next.fetch_add(1)) < stretches;) {
       Stretch& part = parts[s];
       const int32_t begin = static_cast<int32_t>(s * size_t(per));
       const int32_t end = std::min<int32_t>(count, begin + per);
       ClosedBillRecord* placed = every ? rows.data() + begin : nullptr;
+      if (staged) {
+        part.staged = staged;
+        part.stagedFrom = staged->size();
+      }
       bool any = false;
+      int32_t i = begin;  // the first record of the batch viewed
       auto append = [&](const ClosedBillRecord& r) {
         const bool canonical = CanonicalMoment(r);
         const uint64_t date = OrderKey(r.DataZamkniecia), time = OrderKey(r.GodzZamkniecia);
@@ -497,13 +566,18 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
         part.lastCanonical = canonical;
         part.lastDate = date;
         part.lastTime = time;
-        if (placed)
+        if (placed) {
           StreamRowBytes(placed + part.placed++, &r, sizeof r);
-        else
-          part.rows.push_back(r);
+          return;
+        }
+        // Room for the rest of the stretch once its first row comes: the
+        // staged rows never move while a stretch is read.
+        if (part.placed == 0) staged->reserve(staged->size() + static_cast<size_t>(end - i));
+        staged->push_back(r);
+        ++part.placed;
       };
       try {
-        for (int32_t i = begin; i < end;) {
+        while (i < end) {
           const int32_t have = HostViewRegisterStretch(file, i, std::min(kBatch, end - i), descriptor, seen);
           if (have > 0) {
             i += AppendMatching(*this, seen, have, append);
@@ -525,16 +599,7 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
       }
     }
   };
-  const unsigned threads = static_cast<unsigned>(
-      std::min<size_t>(stretches, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the ones started and this one read every stretch.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  RunOnReadingThreads(threads - 1, work);
   FenceStreamedRows();
   for (const Stretch& part : parts) {
     if (part.failed) throw std::bad_alloc();
@@ -545,7 +610,7 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
   }
   // The rows joined in register order.
   size_t total = 0;
-  for (const Stretch& part : parts) total += every ? part.placed : part.rows.size();
+  for (const Stretch& part : parts) total += part.placed;
   if (every) {
     size_t at = 0;
     for (size_t s = 0; s < stretches; ++s) {
@@ -558,7 +623,8 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
   } else {
     rows.reserve(total);
     for (const Stretch& part : parts)
-      for (const ClosedBillRecord& r : part.rows) rows.emplace_back(StreamedRow<ClosedBillRecord>{&r});
+      for (size_t k = 0; k < part.placed; ++k)
+        rows.emplace_back(StreamedRow<ClosedBillRecord>{part.staged->data() + part.stagedFrom + k});
     FenceStreamedRows();
   }
   // In order when each stretch is and each one's first row follows the
@@ -569,7 +635,7 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
   ordered = true;
   for (const Stretch& part : parts) {
     unreadable += part.unreadable;
-    if ((every ? part.placed : part.rows.size()) == 0) continue;
+    if (part.placed == 0) continue;
     ordered = ordered && part.ordered;
     doubt = doubt || part.doubt;
     if (before) {
