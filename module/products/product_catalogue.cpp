@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,7 +38,7 @@ constexpr int kWarehouseRegister = 48;
 constexpr int kProductRegister = 49;
 // The catalogue's load reads a warehouse's products in stretches of this
 // many records, with this many threads at most.
-constexpr int32_t kStretchRecords = 1024;
+constexpr int32_t kStretchRecords = 512;
 constexpr unsigned kLoadThreads = 4;
 
 template <class T>
@@ -341,12 +342,24 @@ int CTowaryGastro::LoadRestaurantRecords(CNoweOpcjeTowarow& options, CNoweZestaw
     reader.Close();
     return loaded;
   };
+  // Each register's records are sorted beside the next one's read (a
+  // sort left running by a failed read is waited for as it ends).
+  auto aside = [](auto sort) {
+    try {
+      return std::async(std::launch::async, sort);
+    } catch (const std::system_error&) {
+      sort();
+      return std::future<void>();
+    }
+  };
   if (const int r = loadWhole(options, "CNoweOpcjeTowarow::LoadAll"); r != 0) return r;
-  options.Sort();
+  std::future<void> optionsSorted = aside([&options] { options.Sort(); });
   if (const int r = loadWhole(setReader, "CNoweZestawyTowarow::LoadAll"); r != 0) return r;
-  setReader.Sort();
+  std::future<void> setsSorted = aside([&setReader] { setReader.Sort(); });
   if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
   barcodes_.Sort(settings_.barcodeOrder);
+  for (std::future<void>* sorted : {&optionsSorted, &setsSorted})
+    if (sorted->valid()) sorted->get();
   return 0;
 }
 
