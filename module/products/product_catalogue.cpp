@@ -60,11 +60,10 @@ void PrefetchForWriting(const ProductEntry* place) {
   }
 }
 
-// Helpers that share out a batch of independent jobs with the calling
-// thread: each of the n taking part runs its n-th of the batch, the caller
-// the first. A helper waits for the next batch spinning a little, then
-// asleep; the caller waits for the helpers' shares before it returns, so
-// what a batch reads stays in place for its whole run.
+// Helper threads that run a job with the calling thread: each of the n
+// taking part runs its n-th of the job's range, the caller the first. A
+// helper waits for the next job spinning a little, then asleep; the
+// caller returns once every share ended.
 class BatchCrew {
  public:
   using Share = std::function<void(size_t begin, size_t end)>;
@@ -84,9 +83,10 @@ class BatchCrew {
   BatchCrew(const BatchCrew&) = delete;
   BatchCrew& operator=(const BatchCrew&) = delete;
 
+  // The threads taking part, the caller's among them.
+  size_t Size() const { return threads_.size() + 1; }
   // Runs share over [0, count) cut into one stretch a thread; the first
   // exception a share threw is thrown here once every share ended.
-  size_t Size() const { return threads_.size() + 1; }
   void Run(size_t count, const Share& share) {
     const size_t parts = threads_.size() + 1;
     share_ = &share;
@@ -119,7 +119,7 @@ class BatchCrew {
   void Serve(size_t part) {
     uint64_t seen = 0;
     for (;;) {
-      // A short spin first: the next batch usually comes within microseconds.
+      // A short spin first: the next job usually comes within microseconds.
       for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin) Pause();
       generation_.wait(seen, std::memory_order_acquire);
       seen = generation_.load(std::memory_order_acquire);
