@@ -52,16 +52,16 @@ void MakeWorld() {
     if (e.is_regular_file()) bench::SyncFile(e.path().string());
 }
 
-// About 3.5x to 4x: the host reads the products' slots in stretches and
-// verifies each current copy's checksum (a third of the time, the floor's
-// own read with the checksum), the catalogue sees the records in place,
-// many per call, and makes each product into its entry at the end of its
-// group's array and its copy at the end of group 0's (25 MB each, larger
-// than the caches: the lines of each array's next place are fetched
-// ahead); the figure takes a group's first entry too, as the order window
-// does at once. The rest is the options, sets and barcodes read and
-// sorted and the entries' fields; the floor reads the bytes into one
-// buffer that stays in the cache.
+// About 2.5x: each warehouse's product file is read twice in stretches
+// on four threads (the host verifying each current copy's checksum in the
+// thread that reads it): once to count each stretch's places, once to
+// make the entries straight at their places in the groups' arrays and
+// group 0's copies (25 MB each, larger than the caches: the lines of each
+// array's next place are fetched ahead); the figure takes a group's first
+// entry too, as the order window does at once. The rest is the options,
+// sets and barcodes read one after another, each sorted beside the next
+// one's read; the floor reads the bytes into one buffer that stays in the
+// cache.
 void BM_LoadCatalogue(benchmark::State& state) {
   MakeWorld();
   mesora::CTowaryGastro cat{mesora::CatalogueSettings{}};

@@ -80,6 +80,8 @@ class GrowableArray {
   // MakeRoom until the array grows; Count() then takes it in.
   T* NextPlace() { return data_ + size_; }
   void Count() { ++size_; }
+  // Takes in n records made in place (n <= capacity() - size()).
+  void Count(size_t n) { size_ += n; }
   // Inserts a copy of the record before position i (i <= size()).
   bool Insert(size_t i, const T& record, size_t step, const char* routine = nullptr,
               const char* bufferName = nullptr) {

@@ -1,16 +1,23 @@
 #include "module/products/product_catalogue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "hostapi/host_slots.h"
 #include "hostapi/safefile.h"
+#include "module/core/binding.h"
 #include "module/core/log.h"
 #include "module/core/register_read.h"
 #include "module/core/registers.h"
@@ -21,12 +28,18 @@
 #include "module/products/named_parameters.h"
 #include "module/products/options.h"
 
+#include <sys/stat.h>
+
 namespace mesora {
 
 namespace {
 
 constexpr int kWarehouseRegister = 48;
 constexpr int kProductRegister = 49;
+// The catalogue's load reads a warehouse's products in stretches of this
+// many records, with this many threads at most.
+constexpr int32_t kStretchRecords = 512;
+constexpr unsigned kLoadThreads = 4;
 
 template <class T>
 T At(const uint8_t* r, int offset) {
@@ -35,22 +48,103 @@ T At(const uint8_t* r, int offset) {
   return v;
 }
 
-// The lines of the place after a list's next entry, asked for writing: the
-// group's next product comes many records later, its stores then find
-// their lines at hand instead of each waiting for its own.
-void PrefetchNextPlace(GrowableArray<ProductEntry>& list) {
-  if (list.size() + 1 >= list.capacity()) return;
-  const char* next = reinterpret_cast<const char*>(list.NextPlace() + 1);
-  for (size_t at = 0; at < sizeof(ProductEntry) + 63; at += 64) {
+// The lines of an entry's place asked for writing.
+void PrefetchForWriting(const ProductEntry* place) {
+  const char* at = reinterpret_cast<const char*>(place);
+  for (size_t k = 0; k < sizeof(ProductEntry) + 63; k += 64) {
 #if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*(next + at)));
+    asm volatile("prefetchw %0" : : "m"(*(at + k)));
 #else
-    __builtin_prefetch(next + at, 1, 3);
+    __builtin_prefetch(at + k, 1, 3);
 #endif
   }
 }
 
+// Helper threads that run a job with the calling thread: each of the n
+// taking part runs its n-th of the job's range, the caller the first. A
+// helper waits for the next job spinning a little, then asleep; the
+// caller returns once every share ended.
+class BatchCrew {
+ public:
+  using Share = std::function<void(size_t begin, size_t end)>;
+  explicit BatchCrew(unsigned helpers) {
+    try {
+      for (unsigned t = 0; t < helpers; ++t) threads_.emplace_back([this, t] { Serve(t + 1); });
+    } catch (const std::system_error&) {
+      // Fewer helpers: the ones started share the batches.
+    }
+  }
+  ~BatchCrew() {
+    stop_.store(true, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  BatchCrew(const BatchCrew&) = delete;
+  BatchCrew& operator=(const BatchCrew&) = delete;
+
+  // The threads taking part, the caller's among them.
+  size_t Size() const { return threads_.size() + 1; }
+  // Runs share over [0, count) cut into one stretch a thread; the first
+  // exception a share threw is thrown here once every share ended.
+  void Run(size_t count, const Share& share) {
+    const size_t parts = threads_.size() + 1;
+    share_ = &share;
+    count_ = count;
+    failure_ = nullptr;
+    done_.store(0, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    RunShare(0, parts);
+    while (done_.load(std::memory_order_acquire) != threads_.size()) Pause();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  static void Pause() {
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  void RunShare(size_t part, size_t parts) {
+    const size_t begin = count_ * part / parts, end = count_ * (part + 1) / parts;
+    if (begin == end) return;
+    try {
+      (*share_)(begin, end);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failureMutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+  void Serve(size_t part) {
+    uint64_t seen = 0;
+    for (;;) {
+      // A short spin first: the next job usually comes within microseconds.
+      for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin) Pause();
+      generation_.wait(seen, std::memory_order_acquire);
+      seen = generation_.load(std::memory_order_acquire);
+      if (stop_.load(std::memory_order_relaxed)) return;
+      RunShare(part, threads_.size() + 1);
+      done_.fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<size_t> done_{0};
+  std::atomic<bool> stop_{false};
+  const Share* share_ = nullptr;
+  size_t count_ = 0;
+  std::exception_ptr failure_;
+  std::mutex failureMutex_;
+};
+
 }  // namespace
+
+unsigned& CatalogueLoadThreads() {
+  static unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kLoadThreads);
+  return threads;
+}
 
 int GroupSlotOf(int group) { return ((group % kGroupCount) + kGroupCount) % kGroupCount; }
 
@@ -248,12 +342,24 @@ int CTowaryGastro::LoadRestaurantRecords(CNoweOpcjeTowarow& options, CNoweZestaw
     reader.Close();
     return loaded;
   };
+  // Each register's records are sorted beside the next one's read (a
+  // sort left running by a failed read is waited for as it ends).
+  auto aside = [](auto sort) {
+    try {
+      return std::async(std::launch::async, sort);
+    } catch (const std::system_error&) {
+      sort();
+      return std::future<void>();
+    }
+  };
   if (const int r = loadWhole(options, "CNoweOpcjeTowarow::LoadAll"); r != 0) return r;
-  options.Sort();
+  std::future<void> optionsSorted = aside([&options] { options.Sort(); });
   if (const int r = loadWhole(setReader, "CNoweZestawyTowarow::LoadAll"); r != 0) return r;
-  setReader.Sort();
+  std::future<void> setsSorted = aside([&setReader] { setReader.Sort(); });
   if (const int r = loadWhole(barcodes_, "CBarkody::LoadAll"); r != 0) return r;
   barcodes_.Sort(settings_.barcodeOrder);
+  for (std::future<void>* sorted : {&optionsSorted, &setsSorted})
+    if (sorted->valid()) sorted->get();
   return 0;
 }
 
@@ -320,18 +426,266 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
   const NameCase recase(settings_.letterCase);
   // Without an active happy hour no product's prices change.
   const bool happyOn = happyMode && happy->Active() != 0;
-  // The entry just counted in group g taken into group 0: a product of
-  // group 0 is there already, another group's article is copied there
-  // (asked for group 0's order, its place is told instead); false when
-  // memory ran out.
+  // Group 0 holds a product of its own, and in the selling modes a copy
+  // of another group's article (asked for group 0's order, its place is
+  // told instead).
   const bool copies = mode != 1 && mode != 2 && !settings_.NoGroupZeroCopies();
-  const bool makeCopies = copies && !groupZeroOrder;
   GrowableArray<ProductEntry>& zero = groups_[0].entries;
-  auto inGroupZero = [&](int g) {
-    const EntryList& list = groups_[g];
-    if (groupZeroOrder) return groupZeroOrder->Append({g, list.count() - 1}, kEntryGrowth);
-    return g == 0 || zero.Append(list.entries[static_cast<size_t>(list.count() - 1)], kEntryGrowth);
+  // What a product read makes: nothing (no number, filtered out), an
+  // entry made for the happy hour's notice only (not on sale), or an
+  // entry at its places: its group's array, the add-on list, group 0's
+  // copy (asked for group 0's order, its place told instead), with its
+  // set taken. The options' type and availability decide (the fill
+  // leaves both cleared).
+  struct Plan {
+    bool made = false, noticeOnly = false;
+    bool inGroup = false, special = false, copy = false;
+    int group = 0;
+    const ProductOptionRecord* option = nullptr;
+    const ProductSetRecord* set = nullptr;
   };
+  using OptionCursor = decltype(optionOf);
+  using SetCursor = decltype(setOf);
+  auto planOf = [&](const uint8_t* r, short w, OptionCursor& optionsOf, SetCursor& setsOf) {
+    Plan p;
+    const int16_t id = At<int16_t>(r, hp::kProductId);
+    if (id == 0) return p;
+    const int g = GroupSlotOf(At<int16_t>(r, hp::kGroup));
+    if (filterGroups_ && !filterGroups_[g]) return p;
+    if (filterCategories_) {
+      const int bit = At<int16_t>(r, hp::kCategory) + 32768;
+      if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) return p;
+    }
+    p.group = g;
+    p.option = optionsOf.Find(w, id);
+    const int type = p.option ? p.option->type : 0, availability = p.option ? p.option->availability : 0;
+    if (mode != 1 && (availability == 1 || (At<uint32_t>(r, hp::kFlagWord) & hp::kNotForSale))) {
+      p.noticeOnly = true;
+      return p;
+    }
+    p.made = true;
+    p.set = setsOf.Find(w, id);
+    if (mode != 1 && IsAddOnType(type)) {
+      // A type 3 add-on is also an article of its group, not copied into group 0.
+      p.special = true;
+      p.inGroup = type == 3;
+      return p;
+    }
+    p.inGroup = true;
+    p.copy = copies && g != 0;
+    return p;
+  };
+  // The entry of a product as its warehouse and options make it.
+  auto fill = [&](ProductEntry* e, const uint8_t* r, short w, const Plan& p, const uint16_t* forced) {
+    FillProductEntry(e, w, r);
+    recase(e->name);
+    if (p.option) ApplyProductOptions(e, *p.option);
+    if (At<uint32_t>(r, hp::kFlagWord) & (hp::kFrozen1 | hp::kFrozen2)) e->flags |= kDiscountsLocked;
+    if (happyOn && happy->ApplyToProduct(e, mode == 2)) {
+      e->flags |= kDiscountsLocked;
+      e->promotionMarks |= 1;
+    }
+    if (mode == 1) {
+      e->flags |= kLoadedForDialog;
+      return;
+    }
+    if (forced[p.group]) {
+      e->printers = static_cast<uint16_t>(e->printers | forced[p.group]);
+      e->flags |= kHasPrinters;
+    }
+    if (!p.made) return;
+    if (e->type == 5 || e->type == 6)
+      for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
+  };
+  // The made entry e put at its other places: the add-on list's entry
+  // keeps type 3, the group's is an ordinary article.
+  auto spread = [&](ProductEntry* e, ProductEntry* special, ProductEntry* inGroup, ProductEntry* copy) {
+    if (special && special != e) std::memcpy(special, e, sizeof *e);
+    if (inGroup) {
+      if (inGroup != e) std::memcpy(inGroup, e, sizeof *e);
+      if (special) inGroup->type = 0;
+    }
+    if (copy) std::memcpy(copy, inGroup, sizeof *copy);
+  };
+  auto prefetchPlaces = [](ProductEntry* a, ProductEntry* b, ProductEntry* c) {
+    if (a) PrefetchForWriting(a);
+    if (b) PrefetchForWriting(b);
+    if (c) PrefetchForWriting(c);
+  };
+  std::unique_ptr<BatchCrew> crew;
+  if (!happyOn && !groupZeroOrder) {
+    const unsigned threads = std::min(CatalogueLoadThreads(), kLoadThreads);
+    if (threads > 1) crew = std::make_unique<BatchCrew>(threads - 1);
+  }
+
+  // The products of a warehouse read in stretches of the file by the
+  // crew, each thread through a reader of its own: a first reading counts
+  // each stretch's places and takes its sets, a second makes the entries
+  // straight at their places. False, with the lists as they were, where
+  // the file cannot be read so (a record unreadable or of another length,
+  // no room, the file changed between the readings): the scan then reads
+  // it record by record.
+  struct StretchPart {
+    int32_t records = 0;
+    bool failed = false;
+    std::vector<int> counts;  // places of each group slot, then of the add-on list
+    std::vector<int> next;    // the next place of each, while made
+    std::vector<ProductSetRecord> sets;
+  };
+  constexpr int kSpecialSlot = kGroupSlots;
+  std::vector<StretchPart> parts;
+  auto loadInStretches = [&](const char* file, short wh, const uint16_t* forced) -> bool {
+    const int32_t size = productTable_->recordSize;
+    if (size <= 0) return false;
+    FILE* f = std::fopen(file, "rb");
+    if (!f) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
+    try {
+      const void* probe[1];
+      if (HostViewRegisterStretch(f, 0, 0, productTable_, probe) != 0) return false;
+    } catch (const UnboundHostFunction&) {
+      return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) return false;
+    // Each record takes two copies of itself at least.
+    const size_t most = static_cast<size_t>(st.st_size) / (2 * static_cast<size_t>(size));
+    const size_t stretches = most / kStretchRecords + 1;
+    // Records [begin, end) given to take in order: the end reached, short
+    // at the file's end; -1 when a record cannot be read.
+    auto view = [&](int32_t begin, int32_t end, auto&& take) -> int32_t {
+      constexpr int32_t kBatch = 512;
+      const void* seen[kBatch];
+      for (int32_t i = begin; i < end;) {
+        const int32_t have = HostViewRegisterStretch(f, i, std::min(kBatch, end - i), productTable_, seen);
+        if (have == 0) return i;
+        if (have < 0) return -1;
+        for (int32_t k = 0; k < have; ++k) take(static_cast<const uint8_t*>(seen[k]));
+        i += have;
+      }
+      return end;
+    };
+    auto beginOf = [](size_t s) { return static_cast<int32_t>(s * kStretchRecords); };
+    std::atomic<size_t> taken{0};
+    // Every thread of the crew takes stretches until none is left.
+    auto eachStretch = [&](auto&& read) {
+      crew->Run(crew->Size(), [&](size_t, size_t) {
+        for (size_t s; (s = taken.fetch_add(1)) < stretches;) read(parts[s], beginOf(s));
+      });
+    };
+    try {
+      if (parts.size() < stretches) parts.resize(stretches);
+      eachStretch([&](StretchPart& part, int32_t begin) {
+        part.counts.assign(kGroupSlots + 1, 0);
+        part.sets.clear();
+        part.failed = false;
+        OptionCursor options = optionOf;
+        SetCursor sets = setOf;
+        const int32_t reached = view(begin, begin + kStretchRecords, [&](const uint8_t* r) {
+          const Plan p = planOf(r, wh, options, sets);
+          if (!p.made) return;
+          if (p.set) part.sets.push_back(*p.set);
+          if (p.special) ++part.counts[kSpecialSlot];
+          if (p.inGroup) ++part.counts[static_cast<size_t>(p.group)];
+          if (p.copy) ++part.counts[0];
+        });
+        part.failed = reached < 0;
+        part.records = reached < 0 ? 0 : reached - begin;
+      });
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    // The stretches end at the file's end, each whole before it.
+    int32_t total = 0;
+    size_t used = 0;
+    for (size_t s = 0; s < stretches; ++s) {
+      const StretchPart& part = parts[s];
+      if (part.failed || (part.records > 0 && total != beginOf(s))) return false;
+      total += part.records;
+      if (part.records > 0) used = s + 1;
+    }
+    // Room for every place, the lists' sizes kept to go back to.
+    EntryList* lists[kGroupSlots + 1];
+    size_t before[kGroupSlots + 1], added[kGroupSlots + 1] = {};
+    size_t setsAdded = 0;
+    for (int g = 0; g <= kGroupSlots; ++g) {
+      lists[g] = g == kSpecialSlot ? &specials_ : &groups_[g];
+      before[g] = lists[g]->entries.size();
+    }
+    for (size_t s = 0; s < used; ++s) {
+      for (int g = 0; g <= kGroupSlots; ++g) added[g] += static_cast<size_t>(parts[s].counts[static_cast<size_t>(g)]);
+      setsAdded += parts[s].sets.size();
+    }
+    const size_t setsBefore = sets_.size();
+    for (int g = 0; g <= kGroupSlots; ++g)
+      if (added[g] && !lists[g]->entries.Reserve(before[g] + added[g])) return false;
+    if (setsAdded && !sets_.Reserve(setsBefore + setsAdded)) return false;
+    for (size_t s = 0, at[kGroupSlots + 1] = {}; s < used; ++s) {
+      StretchPart& part = parts[s];
+      part.next.resize(kGroupSlots + 1);
+      for (int g = 0; g <= kGroupSlots; ++g) {
+        part.next[static_cast<size_t>(g)] = static_cast<int>(before[g] + at[g]);
+        at[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
+      }
+      for (const ProductSetRecord& r : part.sets) sets_.Append(r, kSetGrowth);
+    }
+    for (int g = 0; g <= kGroupSlots; ++g) lists[g]->entries.Count(added[g]);
+    taken = 0;
+    std::atomic<bool> changed{false};
+    eachStretch([&](StretchPart& part, int32_t begin) {
+      if (part.records == 0) return;
+      OptionCursor options = optionOf;
+      SetCursor sets = setOf;
+      std::vector<int> end(part.next);
+      for (size_t g = 0; g < end.size(); ++g) end[g] += part.counts[g];
+      auto placeIn = [&](int slot) -> ProductEntry* {
+        int& n = part.next[static_cast<size_t>(slot)];
+        if (n >= end[static_cast<size_t>(slot)]) return nullptr;
+        ProductEntry* e = &lists[slot]->entries[static_cast<size_t>(n++)];
+        // The slot's next place comes many records later: asked for now.
+        if (n < end[static_cast<size_t>(slot)]) PrefetchForWriting(e + 1);
+        return e;
+      };
+      bool fits = true;
+      const int32_t reached = view(begin, begin + part.records, [&](const uint8_t* r) {
+        const Plan p = planOf(r, wh, options, sets);
+        if (!p.made || !fits) return;
+        ProductEntry* special = p.special ? placeIn(kSpecialSlot) : nullptr;
+        ProductEntry* inGroup = p.inGroup ? placeIn(p.group) : nullptr;
+        ProductEntry* copy = p.copy ? placeIn(0) : nullptr;
+        if ((p.special && !special) || (p.inGroup && !inGroup) || (p.copy && !copy)) {
+          fits = false;
+          return;
+        }
+        ProductEntry* e = inGroup ? inGroup : special;
+        fill(e, r, wh, p, forced);
+        spread(e, special, inGroup, copy);
+      });
+      if (!fits || reached != begin + part.records || part.next != end) changed = true;
+    });
+    // The table's current record holds the last product read, as after a
+    // scan record by record.
+    if (!changed && total > 0 &&
+        view(total - 1, total, [&](const uint8_t* r) { std::memcpy(productRecord_, r, static_cast<size_t>(size)); }) !=
+            total)
+      changed = true;
+    if (changed) {
+      for (int g = 0; g <= kGroupSlots; ++g) lists[g]->entries.Truncate(before[g]);
+      sets_.Truncate(setsBefore);
+      return false;
+    }
+    return true;
+  };
+
+  // A product read and its places (-1: none).
+  struct PlacedProduct {
+    const uint8_t* record;
+    Plan plan;
+    int at, special, copy;
+  };
+  std::vector<PlacedProduct> placed;
+  placed.reserve(128);
+  constexpr size_t kAhead = 3;
   for (int w = 0; w < kWarehouseCount && result == 0; ++w) {
     if (warehouseMask_[w] != '1') continue;
     char file[300] = {};
@@ -353,64 +707,61 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
         for (int g = 0; g < kGroupSlots; ++g)
           if (p.groupFlags[g]) forced[g] = static_cast<uint16_t>(forced[g] | (1 << n));
       }
-    // Each product, seen in place in the scan's read-ahead: made into its
-    // entry at the end of its group's array; false ends the load (memory).
-    auto take = [&](const uint8_t* r) {
-      const int16_t id = At<int16_t>(r, hp::kProductId);
-      if (id == 0) return true;
-      const int g = GroupSlotOf(At<int16_t>(r, hp::kGroup));
-      if (filterGroups_ && !filterGroups_[g]) return true;
-      if (filterCategories_) {
-        const int bit = At<int16_t>(r, hp::kCategory) + 32768;
-        if ((filterCategories_[bit / 8] >> (bit % 8)) & 1) return true;
-      }
-      EntryList& list = groups_[g];
-      // Room first: the appends below, but for group 0's copy, cannot fail then.
+    const short wh = static_cast<short>(w);
+    if (crew && loadInStretches(file, wh, forced)) {
+      HostCloseRegisterScan(scan);
+      continue;
+    }
+    // Each product seen in place in the scan's read-ahead is placed first,
+    // in file order, then the places of the records seen are made into
+    // entries before the scan's next call; false ends the load (memory).
+    auto place = [&](const uint8_t* r) {
+      const Plan p = planOf(r, wh, optionOf, setOf);
+      if (!p.made && !p.noticeOnly) return true;
+      EntryList& list = groups_[p.group];
+      // Room first: the places below, but for group 0's copy, cannot fail then.
       if (!list.entries.MakeRoom(kEntryGrowth) || !specials_.entries.MakeRoom(kEntryGrowth) ||
           !sets_.MakeRoom(kSetGrowth) || (groupZeroOrder && !groupZeroOrder->MakeRoom(kEntryGrowth)))
         return false;
-      // Made in place, counted in the group only where it belongs there.
-      ProductEntry* e = list.entries.NextPlace();
-      PrefetchNextPlace(list.entries);
-      // And the place of group 0's next copy, written a product later.
-      if (makeCopies && g != 0) PrefetchNextPlace(zero);
-      FillProductEntry(e, static_cast<short>(w), r);
-      recase(e->name);
-      if (const ProductOptionRecord* o = optionOf.Find(static_cast<short>(w), id)) ApplyProductOptions(e, *o);
-      const uint32_t flagWord = At<uint32_t>(r, hp::kFlagWord);
-      if (flagWord & (hp::kFrozen1 | hp::kFrozen2)) e->flags |= kDiscountsLocked;
-      if (happyOn && happy->ApplyToProduct(e, mode == 2)) {
-        e->flags |= kDiscountsLocked;
-        e->promotionMarks |= 1;
+      PlacedProduct& q = placed.emplace_back(PlacedProduct{r, p, -1, -1, -1});
+      if (p.noticeOnly) return true;
+      if (p.set) sets_.Append(*p.set, kSetGrowth);
+      if (p.special) {
+        q.special = specials_.count();
+        specials_.entries.Count();
       }
-      if (mode == 1) {
-        e->flags |= kLoadedForDialog;
-      } else {
-        if (forced[g]) {
-          e->printers = static_cast<uint16_t>(e->printers | forced[g]);
-          e->flags |= kHasPrinters;
-        }
-        if (e->availability == 1 || (flagWord & hp::kNotForSale)) return true;
-      }
-      if (const ProductSetRecord* s = setOf.Find(static_cast<short>(w), id)) sets_.Append(*s, kSetGrowth);
-      if (mode == 1) {
-        list.entries.Count();
-        return g != 0 || inGroupZero(0);
-      }
-      if (e->type == 5 || e->type == 6)
-        for (int i = 0; i < 10; ++i) e->pricesA[i] = e->pricesB[i] = e->listPrices[i] = 0;
-      if (IsAddOnType(e->type)) {
-        specials_.entries.Append(*e, kEntryGrowth);
-        // Also an article of its group, not copied into group 0.
-        if (e->type == 3) {
-          e->type = 0;
-          list.entries.Count();
-          return g != 0 || inGroupZero(0);
-        }
+      if (!p.inGroup) return true;
+      q.at = list.count();
+      list.entries.Count();
+      if (groupZeroOrder) {
+        if (p.group == 0 || p.copy) groupZeroOrder->Append({p.group, q.at}, kEntryGrowth);
         return true;
       }
-      list.entries.Count();
-      return (g != 0 && !copies) || inGroupZero(g);
+      if (!p.copy) return true;
+      if (!zero.MakeRoom(kEntryGrowth)) return false;
+      q.copy = groups_[0].count();
+      zero.Count();
+      return true;
+    };
+    auto places = [&](const PlacedProduct& q, ProductEntry** special, ProductEntry** inGroup, ProductEntry** copy) {
+      *special = q.special >= 0 ? &specials_.entries[static_cast<size_t>(q.special)] : nullptr;
+      *inGroup = q.at >= 0 ? &groups_[q.plan.group].entries[static_cast<size_t>(q.at)] : nullptr;
+      *copy = q.copy >= 0 ? &zero[static_cast<size_t>(q.copy)] : nullptr;
+    };
+    auto makePlaced = [&] {
+      ProductEntry scratch;
+      for (size_t i = 0; i < placed.size(); ++i) {
+        ProductEntry *special, *inGroup, *copy;
+        if (i + kAhead < placed.size()) {
+          places(placed[i + kAhead], &special, &inGroup, &copy);
+          prefetchPlaces(special, inGroup, copy);
+        }
+        places(placed[i], &special, &inGroup, &copy);
+        ProductEntry* e = inGroup ? inGroup : special ? special : &scratch;
+        fill(e, placed[i].record, wh, placed[i].plan, forced);
+        if (placed[i].plan.made) spread(e, special, inGroup, copy);
+      }
+      placed.clear();
     };
     constexpr int32_t kViewed = 128;
     const void* seen[kViewed];
@@ -418,10 +769,11 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     int32_t step = 0;
     while (result == 0 && (step = HostViewScanRecords(scan, seen, kViewed)) > 0) {
       for (int32_t k = 0; k < step; ++k)
-        if (!take(static_cast<const uint8_t*>(seen[k]))) {
+        if (!place(static_cast<const uint8_t*>(seen[k]))) {
           result = 1;
           break;
         }
+      makePlaced();
       last = seen[step - 1];
     }
     // The table's current record holds the last product read, as after a

@@ -45,6 +45,10 @@ void AddForcedPrinters(ProductEntry* entry, const LocalPrinterRecord* printers, 
 // also for a negative number (-25 is filed under 425).
 int GroupSlotOf(int group);
 
+// The threads a load reads the warehouses' product files with, in
+// stretches (at most 4 are used; 1: the scan record by record alone).
+unsigned& CatalogueLoadThreads();
+
 // An event's catalogue holds the event's prices at price level 1 only.
 inline constexpr int kEventCatalogueLevel = 0;
 

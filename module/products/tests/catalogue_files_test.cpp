@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "module/handheld/exports.h"
 #include "module/hotels/hotel_kwhotel.h"
@@ -31,17 +32,17 @@ struct Fingerprint {
   }
 };
 
-// Three warehouses of 450 products each: groups spread over 0 to 69 and
+// Three warehouses of 450 products each (or as many as asked): groups spread over 0 to 69 and
 // some above 449, names with Polish letters, '%' and ';', options of every
 // type with availability, flags and printers, the host's price-lock and
 // not-for-sale bits, sets and barcodes.
-demo::ProductWorld GeneratedWorld() {
+demo::ProductWorld GeneratedWorld(int16_t perWarehouse = 450) {
   demo::ProductWorld w;
   const int16_t warehouses[] = {0, 2, 7};
   const int16_t types[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 17, 18, 0};
   for (int16_t h : warehouses) {
     w.AddWarehouse(h, "Magazyn " + std::to_string(h));
-    for (int16_t i = 1; i <= 450; ++i) {
+    for (int16_t i = 1; i <= perWarehouse; ++i) {
       const int k = h * 1000 + i;
       demo::Product p = P(h, i, static_cast<int16_t>(i % 13 == 0 ? 450 + i % 30 : i % 70),
                           (i % 3 ? "Żurek " : "zupa% ") + std::to_string(k) + (i % 5 ? " ąść" : "; łódź"),
@@ -73,6 +74,20 @@ demo::ProductWorld GeneratedWorld() {
   return w;
 }
 
+// Every group's entries in array order, the add-on list and the set list.
+Fingerprint EntriesOf(CTowaryGastro& catalogue) {
+  Fingerprint f;
+  for (int g = 0; g < kGroupSlots; ++g) {
+    const int n = catalogue.GroupCount(g);
+    f.Add(&n, sizeof n);
+    if (n > 0) f.Add(catalogue.GroupEntries(g), sizeof(ProductEntry) * size_t(n));
+  }
+  if (catalogue.SpecialCount() > 0)
+    f.Add(catalogue.SpecialEntries(), sizeof(ProductEntry) * size_t(catalogue.SpecialCount()));
+  if (catalogue.SetCount() > 0) f.Add(catalogue.SetRecords(), sizeof(ProductSetRecord) * size_t(catalogue.SetCount()));
+  return f;
+}
+
 class CatalogueFiles : public ProductsTest {
  protected:
   static std::string ReadFile(const std::filesystem::path& path) {
@@ -102,16 +117,7 @@ TEST_F(CatalogueFiles, StayByteForByteForAGeneratedWorld) {
   for (int mode = 0; mode < 4; ++mode) {
     CTowaryGastro catalogue;
     ASSERT_EQ(catalogue.LoadCatalogue(mode), 0);
-    Fingerprint f;
-    for (int g = 0; g < kGroupSlots; ++g) {
-      const int n = catalogue.GroupCount(g);
-      f.Add(&n, sizeof n);
-      if (n > 0) f.Add(catalogue.GroupEntries(g), sizeof(ProductEntry) * size_t(n));
-    }
-    if (catalogue.SpecialCount() > 0)
-      f.Add(catalogue.SpecialEntries(), sizeof(ProductEntry) * size_t(catalogue.SpecialCount()));
-    if (catalogue.SetCount() > 0) f.Add(catalogue.SetRecords(), sizeof(ProductSetRecord) * size_t(catalogue.SetCount()));
-    check(modes[mode], f);
+    check(modes[mode], EntriesOf(catalogue));
   }
 
   Fingerprint hotel;
@@ -132,6 +138,25 @@ TEST_F(CatalogueFiles, StayByteForByteForAGeneratedWorld) {
     const std::string bytes = ReadFile(exchange / "01" / e.what);
     f.Add(bytes.data(), bytes.size());
     check(e, f);
+  }
+}
+
+// Product files of several stretches of the threaded reading, each
+// stretch ending inside the run of a product's options and sets: every
+// mode loads what the scan record by record makes of them.
+TEST_F(CatalogueFiles, ReadInStretchesAsByTheScan) {
+  ASSERT_TRUE(GeneratedWorld(2300).Write());
+  for (int mode = 0; mode < 4; ++mode) {
+    CTowaryGastro threaded, scanned;
+    ASSERT_EQ(threaded.LoadCatalogue(mode), 0);
+    const unsigned threads = std::exchange(CatalogueLoadThreads(), 1u);
+    const int loaded = scanned.LoadCatalogue(mode);
+    CatalogueLoadThreads() = threads;
+    ASSERT_EQ(loaded, 0);
+    const Fingerprint a = EntriesOf(threaded), b = EntriesOf(scanned);
+    EXPECT_GT(threaded.ProductTotal(), 3000) << "mode " << mode;
+    EXPECT_EQ(a.bytes, b.bytes) << "mode " << mode;
+    EXPECT_EQ(a.hash, b.hash) << "mode " << mode;
   }
 }
 
