@@ -25,14 +25,29 @@ using testsupport::WindowNamed;
 
 bool Has(const std::string& in, const std::string& text) { return in.find(text) != std::string::npos; }
 
+// With no window manager to bring a clicked window to the front, the
+// person brings it there before each click and key: the kitchen's station
+// fills the screen and may be mapped again over the waiters' one.
 void Click(const std::string& window, int x, int y) {
-  Shell("xdotool windowfocus --sync " + window + " mousemove --window " + window + " " + std::to_string(x) + " " +
-        std::to_string(y) + " click 1");
+  Shell("xdotool windowraise " + window + " windowfocus --sync " + window + " mousemove --window " + window + " " +
+        std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 void Key(const std::string& window, const std::string& keys) {
-  Shell("xdotool windowfocus --sync " + window + " " + keys);
+  Shell("xdotool windowraise " + window + " windowfocus --sync " + window + " " + keys);
 }
+
+// A walk that stops early closes the demo's windows, so the demo ends now
+// rather than at its time limit.
+struct ClosesTheDemo {
+  std::future<itest::CommandRun>& run;
+  ~ClosesTheDemo() {
+    for (int tries = 0; tries < 5 && run.valid() && run.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++tries) {
+      Shell("for w in $(xdotool search --name '^Mesora' 2>/dev/null); do xdotool windowkill $w; done 2>/dev/null");
+      run.wait_for(std::chrono::seconds(5));
+    }
+  }
+};
 
 // Does `act` until a window of the title shows (a loaded X server may take
 // a press before the window is laid out; the sanitizer build on a busy
@@ -81,6 +96,8 @@ TEST(RestaurantEveningWindow, TheFirstStepsPlayedByClicksReachTheKitchenAndTheBa
                              "' timeout 600 '" MESORA_SOURCE_DIR "/demo/run-evening.sh' '" + demo.Data() + "' '" +
                              out.string() + "' --window 2>&1");
   });
+
+  ClosesTheDemo closes{run};
 
   // The start screen (900 x 626): "OPERATOR" (cells 17-31 of rows 23-25)
   // asks the PIN on the number pad.
