@@ -428,17 +428,19 @@ TEST_F(ShiftReport, MarksInThreadsLeaveTheBytesOfOneThread) {
 // the shift's bills, on the register's end and one record past it, per
 // operator (one first seen late in the register) with internal issues,
 // cash in and out and deliveries among bills of earlier shifts; and where
-// a bill's amount is not whole or a bill cannot be read mid-register.
+// a bill's amount is not whole, a bill cannot be read mid-register, one
+// was deleted (the last one taking its place) or the user stops the pass.
 TEST_F(ShiftReport, APassReadInStretchesReportsAndMarksWhatOneThreadDoes) {
   constexpr int kBills = 1000;
-  enum Odd { kNone, kNotWhole, kUnreadable };
+  enum Odd { kNone, kNotWhole, kUnreadable, kDeleted, kCancelled };
   struct Case {
     int threads, stretch;
     Odd odd;
   };
   const Case cases[] = {
       {4, 7, kNone},        {3, kBills - 1, kNone}, {2, 1, kNone},      {8, 50, kNone},
-      {4, 64, kNotWhole},   {4, 64, kUnreadable},   {3, 333, kUnreadable},
+      {4, 64, kNotWhole},   {4, 64, kUnreadable},   {3, 333, kUnreadable}, {4, 64, kDeleted},
+      {4, 64, kCancelled},
   };
   struct Files {
     std::string report, data, index;
@@ -481,9 +483,17 @@ TEST_F(ShiftReport, APassReadInStretchesReportsAndMarksWhatOneThreadDoes) {
       EXPECT_EQ(::pwrite(fd, junk.data(), junk.size(), 512 + 700 * slot), ssize_t(junk.size()));
       ::close(fd);
     }
+    if (odd == kDeleted) {
+      CRachunki bills;
+      EXPECT_EQ(bills.OtworzPlikRachunkowZakonczonych(), 0);
+      EXPECT_EQ(bills.DeleteClosedBillRecord(100), 0);
+      bills.ZamknijPlikRachunkowZakonczonych();
+    }
     SetShiftPassStretches(threads, stretch);
+    if (odd == kCancelled) HostTestCancelProgressAt(0);
     const WaiterRecord w = Waiter();
     EXPECT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+    HostTestCancelProgressAt(-1);
     SetShiftPassStretches(0, 0);
     const std::string file = std::filesystem::path(name).filename();
     return Files{Report(), Text(file), Text(file + ".IDX")};
@@ -499,12 +509,13 @@ TEST_F(ShiftReport, APassReadInStretchesReportsAndMarksWhatOneThreadDoes) {
     EXPECT_EQ(many.index, one.index);
     int marked = 0;
     for (const ClosedBillRecord& b : Stored()) marked += b.FlagiRaportu & 0x02 ? 1 : 0;
-    // The read that meets the unreadable bill ends the pass.
-    if (c.odd == kUnreadable) {
-      EXPECT_LT(marked, 700);
+    // The read that meets the unreadable bill ends the pass; a stopped Z
+    // marks nothing.
+    if (c.odd == kUnreadable || c.odd == kCancelled) {
+      EXPECT_LT(marked, c.odd == kUnreadable ? 700 : 100);
       continue;
     }
-    EXPECT_EQ(marked, kBills);
+    EXPECT_EQ(marked, c.odd == kDeleted ? kBills - 1 : kBills);
     EXPECT_NE(one.report.find("Operator:9"), std::string::npos) << one.report;
     EXPECT_NE(one.report.find("KP/KW"), std::string::npos) << one.report;
   }
