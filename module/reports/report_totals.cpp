@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "hostapi/host_slots.h"
@@ -145,6 +146,47 @@ void AccumulateClosedBills(ReportTotals* t, const ClosedBillRecord* const* bills
   ReportTotals sums = *t;
   for (size_t i = 0; i < count; ++i) AddClosedBill(&sums, *bills[i]);
   *t = sums;
+}
+
+void AddReportTotals(ReportTotals* t, const ReportTotals& p) {
+  MESORA_TRACE(-643213);
+  if (!t) return;
+  // A field added to the totals is added here too.
+  static_assert(sizeof(ReportTotals) == 360);
+  int32_t* const counts[] = {&t->orders,        &t->guests,       &t->receiptCount,  &t->invoiceCount,
+                             &t->invoiceToReceiptCount, &t->wzCount, &t->rwCount,     &t->rwRawCount,
+                             &t->rwGeneralCount, &t->hotelRwCount, &t->emptyCount,    &t->returnCount,
+                             &t->voidCount,     &t->cashInCount,  &t->cashOutCount,  &t->cashBills,
+                             &t->cardBills,     &t->voucherBills, &t->chequeBills,   &t->extra1Bills,
+                             &t->extra2Bills,   &t->extra3Bills,  &t->transferBills};
+  const int32_t* const partCounts[] = {&p.orders,        &p.guests,       &p.receiptCount,  &p.invoiceCount,
+                                       &p.invoiceToReceiptCount, &p.wzCount, &p.rwCount,     &p.rwRawCount,
+                                       &p.rwGeneralCount, &p.hotelRwCount, &p.emptyCount,    &p.returnCount,
+                                       &p.voidCount,     &p.cashInCount,  &p.cashOutCount,  &p.cashBills,
+                                       &p.cardBills,     &p.voucherBills, &p.chequeBills,   &p.extra1Bills,
+                                       &p.extra2Bills,   &p.extra3Bills,  &p.transferBills};
+  static_assert(std::size(counts) == std::size(partCounts));
+  for (size_t i = 0; i < std::size(counts); ++i)
+    *counts[i] = static_cast<int32_t>(static_cast<uint32_t>(*counts[i]) + static_cast<uint32_t>(*partCounts[i]));
+  double* const amounts[] = {
+      &t->rwCash,       &t->rwCard,         &t->rwVoucher,          &t->rwCheque,       &t->rwRawAmount,
+      &t->rwGeneralAmount, &t->hotelRwAmount, &t->receiptAmount,    &t->invoiceAmount,  &t->invoiceToReceiptAmount,
+      &t->wzAmount,     &t->rwAmount,       &t->cashInAmount,       &t->cashOutAmount,  &t->openingCash,
+      &t->unfiscalisedAmount, &t->totalAmount, &t->discountAmount,  &t->cash,           &t->card,
+      &t->voucher,      &t->cheque,         &t->secondCurrency,     &t->change,         &t->transfer,
+      &t->voidAmount,   &t->addOnsTakenOff, &t->driverCommission,   &t->tips,           &t->extra1,
+      &t->extra2,       &t->extra3,         &t->returnAmount};
+  const double* const partAmounts[] = {
+      &p.rwCash,       &p.rwCard,         &p.rwVoucher,          &p.rwCheque,       &p.rwRawAmount,
+      &p.rwGeneralAmount, &p.hotelRwAmount, &p.receiptAmount,    &p.invoiceAmount,  &p.invoiceToReceiptAmount,
+      &p.wzAmount,     &p.rwAmount,       &p.cashInAmount,       &p.cashOutAmount,  &p.openingCash,
+      &p.unfiscalisedAmount, &p.totalAmount, &p.discountAmount,  &p.cash,           &p.card,
+      &p.voucher,      &p.cheque,         &p.secondCurrency,     &p.change,         &p.transfer,
+      &p.voidAmount,   &p.addOnsTakenOff, &p.driverCommission,   &p.tips,           &p.extra1,
+      &p.extra2,       &p.extra3,         &p.returnAmount};
+  static_assert(std::size(amounts) == std::size(partAmounts));
+  static_assert(std::size(counts) * sizeof(int32_t) + std::size(amounts) * sizeof(double) + 4 == sizeof(ReportTotals));
+  for (size_t i = 0; i < std::size(amounts); ++i) *amounts[i] += *partAmounts[i];
 }
 
 void PrintTotalsBlock(ReportLineBuffer* lines, const ReportTotals* t) {

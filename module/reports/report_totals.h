@@ -45,6 +45,11 @@ struct ReportTotals {
 void AccumulateClosedBill(ReportTotals* totals, const ClosedBillRecord& bill);
 // The same for `count` bills in order, as that many calls would.
 void AccumulateClosedBills(ReportTotals* totals, const ClosedBillRecord* const* bills, size_t count);
+// Adds every count and amount of `part` (totals of other bills) to
+// `totals`; the operator stays. The amounts come out as the bills' own
+// calls would leave them only where every sum on the way is exact (whole
+// amounts, well inside a double's integers).
+void AddReportTotals(ReportTotals* totals, const ReportTotals& part);
 
 // The totals block (Ogółem ... Napiwki).
 void PrintTotalsBlock(ReportLineBuffer* lines, const ReportTotals* totals);

@@ -2,6 +2,7 @@
 #include "module/reports/shift_report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -21,12 +22,14 @@
 #include "hostapi/host_slots.h"
 #include "hostapi/mazovia.h"
 #include "module/orders/rachunki.h"
+#include "module/core/binding.h"
 #include "module/core/counters.h"
 #include "module/operators/kelner.h"
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/opcje.h"
 #include "module/core/settings_store.h"
+#include "module/billing/reading_threads.h"
 #include "module/inc/money.h"
 #include "module/inc/trace.h"
 #include "module/printing/print_jobs.h"
@@ -246,9 +249,11 @@ void AddTextAmount(std::vector<TextAmountRow>& rows, const ClosedBillRecord& b) 
 // first appearance), sections, delivery tally, internal issues and cash
 // in/out, bills per waiter, and how many bills of other stations were left.
 struct ShiftSums {
-  explicit ShiftSums(int options)
-      : options(options), sections(std::make_unique<SalesSections>(static_cast<int16_t>(options),
-                                                                    (options & kShiftByOperator) != 0)) {
+  // `withSections` false: the sums of a stretch of the register, joined
+  // into the whole report's (which has the sections) in register order.
+  explicit ShiftSums(int options, bool withSections = true) : options(options) {
+    if (!withSections) return;
+    sections = std::make_unique<SalesSections>(static_cast<int16_t>(options), (options & kShiftByOperator) != 0);
     sections->SetPriceLevelsSortable(true);  // the shift report sorts its price levels' rows too
   }
   // The bills of a stretch, in list order.
@@ -257,7 +262,7 @@ struct ShiftSums {
     for (int i = 0; i < count; ++i) AddToParts(*bills[i]);
   }
   // Whether adding a bill asks the host for anything (its order).
-  bool AsksHost() const { return sections->NeedsOrders(); }
+  bool AsksHost() const { return sections && sections->NeedsOrders(); }
   // What a bill adds besides the whole shift's totals.
   void AddToParts(const ClosedBillRecord& b) {
     if (b.NrOperatoraRozliczenia >= 0 && b.NrOperatoraRozliczenia < kWaiterSlots) ++perWaiter[b.NrOperatoraRozliczenia];
@@ -273,10 +278,33 @@ struct ShiftSums {
       }
       AccumulateClosedBill(&totals[it->second], b);
     }
-    if (sections->NeedsOrders()) sections->AddBill(b, nullptr, false);
+    if (AsksHost()) sections->AddBill(b, nullptr, false);
     if ((options & kShiftDescriptions) && b.IdentDok != 0 && b.RodzajDok == kClosedKindRw)
       AddTextAmount(internalIssues, b);
     if ((options & kShiftDescriptions) && b.RodzajDok == kClosedKindCash) AddTextAmount(cashInOut, b);
+  }
+  // The sums of the bills that follow those summed so far (a stretch's,
+  // without sections): as adding those bills here would leave them where
+  // every amount summed is exact.
+  void Join(const ShiftSums& part) {
+    AddReportTotals(&totals[0], part.totals[0]);
+    for (size_t k = 1; k < part.totals.size(); ++k) {
+      const int16_t operatorNo = part.totals[k].operatorNo;
+      auto [it, added] = operatorAt.try_emplace(operatorNo, totals.size());
+      if (added) {
+        totals.emplace_back();
+        totals.back().operatorNo = operatorNo;
+      }
+      AddReportTotals(&totals[it->second], part.totals[k]);
+    }
+    for (int m = 0; m < 4; ++m) {
+      deliveryCount[m] += part.deliveryCount[m];
+      deliveryValue[m] += part.deliveryValue[m];
+    }
+    internalIssues.insert(internalIssues.end(), part.internalIssues.begin(), part.internalIssues.end());
+    cashInOut.insert(cashInOut.end(), part.cashInOut.begin(), part.cashInOut.end());
+    for (int w = 0; w < kWaiterSlots; ++w) perWaiter[w] += part.perWaiter[w];
+    otherStations += part.otherStations;
   }
 
   int options;
@@ -288,6 +316,181 @@ struct ShiftSums {
   int perWaiter[kWaiterSlots] = {};
   int otherStations = 0;
 };
+
+// The first pass on the reading threads: the register's file in
+// stretches of neighbouring records, each stretch's bills summed, listed
+// and fingerprinted on their own, and the stretches joined in register
+// order. Made so only where it gives what the pass of one thread gives:
+// the list runs in file order, no bill asks the host for anything, every
+// record is viewed, and every amount is whole with all of them together
+// far within a double's integers (no sum then rounds, in whatever order it
+// is made). kDone: `sums` and `taken` hold the pass; kCancelled: the user
+// stopped it, and they hold the stretches read whole before the first one
+// not; kNotMade: nothing was summed or taken, the pass is to be made by
+// one thread.
+enum class StretchedPass { kDone, kCancelled, kNotMade };
+
+constexpr int32_t kPassStretchRecords = 16384;
+constexpr unsigned kMostPassThreads = 8;
+int32_t passStretchRecords = 0;  // tests set their own
+unsigned passThreads = 0;
+
+// Below this every sum of whole amounts is exact.
+constexpr double kExactSums = 4503599627370496.0;  // 2^52
+
+// Whether every amount of a bill is whole; their sizes, and the delivery
+// tally's thousandths, go to `magnitude`.
+bool WholeAmounts(const ClosedBillRecord& b, double& magnitude) {
+  const double amounts[] = {b.Wartosc, b.KwotaRabatu,   b.Gotowka,          b.Karta,   b.Bon,    b.Czek,
+                            b.Euro,    b.Reszta,        b.Przelew,          b.WartoscStorn,    b.OdjeteDodatki,
+                            b.ProwizjaKierowcy,         b.Napiwek,          b.Forma5,  b.Forma6, b.Forma7};
+  bool whole = true;
+  double sum = 1000;
+  for (const double a : amounts) {
+    whole = whole && a == std::trunc(a);
+    sum += std::fabs(a);
+  }
+  magnitude += sum;
+  return whole;
+}
+
+StretchedPass GatherInStretches(CRachunki& bills, int station, ShiftSums& sums, TakenBills& taken,
+                                ProgressHolder& progress) {
+  const int32_t count = bills.closedCount;
+  const int32_t per = passStretchRecords > 0 ? passStretchRecords : kPassStretchRecords;
+  if (!bills.closedData || sums.AsksHost() || count <= per) return StretchedPass::kNotMade;
+  RegisterDescriptor* descriptor = CRachunki::ClosedDescriptor();
+  const void* probe[1];
+  try {
+    if (HostViewRegisterStretch(bills.closedData, 0, 0, descriptor, probe) != 0) return StretchedPass::kNotMade;
+  } catch (const UnboundHostFunction&) {
+    return StretchedPass::kNotMade;
+  }
+  const size_t stretches = (size_t(count) + size_t(per) - 1) / size_t(per);
+  const unsigned threads = static_cast<unsigned>(std::min<size_t>(
+      stretches, passThreads > 0 ? passThreads : std::clamp(std::thread::hardware_concurrency(), 1u, kMostPassThreads)));
+  struct Part {
+    std::unique_ptr<ShiftSums> sums;
+    size_t taken = 0;  // its bills, listed from its first record's place on
+    double magnitude = 0;
+    bool whole = true;
+    bool read = false;  // to its end
+  };
+  std::vector<Part> parts;
+  taken.Clear();
+  try {
+    parts.resize(stretches);
+    taken.positions.resize(size_t(count));
+    taken.fingerprints.resize(size_t(count));
+  } catch (const std::bad_alloc&) {
+    taken.Clear();
+    return StretchedPass::kNotMade;
+  }
+  progress.Step(0, count);
+  if (progress.Cancelled()) {
+    taken.Clear();
+    return StretchedPass::kCancelled;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<int32_t> viewed{0};
+  std::atomic<bool> stop{false}, cancelled{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  const int32_t* index = bills.closedIndexTable;
+  const int options = sums.options;
+  auto work = [&]() noexcept {
+    constexpr int32_t kBatch = 1024;
+    constexpr int kFew = 16;
+    const void* seen[kBatch];
+    const ClosedBillRecord* few[kFew];
+    // The progress bar is the calling thread's.
+    const bool showsProgress = std::this_thread::get_id() == caller;
+    for (size_t s; !stop.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < stretches;) {
+      Part& part = parts[s];
+      const int32_t begin = static_cast<int32_t>(s * size_t(per));
+      const int32_t end = std::min<int32_t>(count, begin + per);
+      try {
+        part.sums = std::make_unique<ShiftSums>(options, false);
+        bool inFileOrder = true;
+        for (int32_t i = begin; index && i < end && inFileOrder; ++i) inFileOrder = index[i] == i + 1;
+        if (!inFileOrder) {
+          stop = true;
+          continue;
+        }
+        int32_t* positions = taken.positions.data() + begin;
+        uint64_t* fingerprints = taken.fingerprints.data() + begin;
+        int32_t i = begin;
+        while (i < end && !stop.load(std::memory_order_relaxed)) {
+          if (showsProgress) {
+            progress.Step(viewed.load(std::memory_order_relaxed), count);
+            if (progress.Cancelled()) {
+              cancelled = true;
+              stop = true;
+              break;
+            }
+          }
+          const int32_t have = HostViewRegisterStretch(bills.closedData, i, std::min(kBatch, end - i), descriptor, seen);
+          if (have <= 0) {
+            stop = true;
+            break;
+          }
+          int n = 0;
+          for (int32_t k = 0; k < have; ++k) {
+            const ClosedBillRecord* b = static_cast<const ClosedBillRecord*>(seen[k]);
+            if (!OfCurrentShift(*b)) continue;
+            if (station != 0 && b->NrStanowiska != station) {
+              ++part.sums->otherStations;
+              continue;
+            }
+            part.whole = WholeAmounts(*b, part.magnitude) && part.whole;
+            positions[part.taken] = i + k;
+            fingerprints[part.taken] = BillFingerprint(b);
+            ++part.taken;
+            few[n++] = b;
+            if (n == kFew) {
+              part.sums->Add(few, n);
+              n = 0;
+            }
+          }
+          if (n > 0) part.sums->Add(few, n);
+          i += have;
+          viewed.fetch_add(have, std::memory_order_relaxed);
+        }
+        part.read = i == end;
+        if (!part.whole) stop = true;
+      } catch (...) {
+        part.read = false;
+        stop = true;
+      }
+    }
+  };
+  RunOnReadingThreads(threads - 1, work);
+  // The stretches read whole, from the first on, while their sums stay exact.
+  size_t joined = 0;
+  double magnitude = 0;
+  for (; joined < stretches; ++joined) {
+    const Part& part = parts[joined];
+    if (!part.read || !part.whole || (magnitude += part.magnitude) >= kExactSums) break;
+  }
+  const bool wasCancelled = cancelled.load();
+  if (!wasCancelled && joined < stretches) {
+    taken.Clear();
+    return StretchedPass::kNotMade;
+  }
+  size_t at = 0;
+  for (size_t s = 0; s < joined; ++s) {
+    const Part& part = parts[s];
+    sums.Join(*part.sums);
+    const size_t from = s * size_t(per);
+    if (at != from && part.taken) {
+      std::memmove(taken.positions.data() + at, taken.positions.data() + from, part.taken * sizeof(int32_t));
+      std::memmove(taken.fingerprints.data() + at, taken.fingerprints.data() + from, part.taken * sizeof(uint64_t));
+    }
+    at += part.taken;
+  }
+  taken.positions.resize(at);
+  taken.fingerprints.resize(at);
+  return wasCancelled ? StretchedPass::kCancelled : StretchedPass::kDone;
+}
 
 // The rows under their title: per operator of the list (its name and sum
 // first) or all together.
@@ -364,6 +567,11 @@ void PrintOperatorsWorkTime(ReportLineBuffer& lines, CKelner& operators) {
 }  // namespace
 
 void SetShiftZBeforeMarkingHook(void (*hook)()) { beforeMarking = hook; }
+
+void SetShiftPassStretches(int threads, int recordsPerStretch) {
+  passThreads = unsigned(std::max(threads, 0));
+  passStretchRecords = std::max(recordsPerStretch, 0);
+}
 
 void SetShiftZMarkingThreads(int threads, int billsPerCall) {
   markingThreads = std::max(threads, 0);
@@ -454,6 +662,11 @@ int PrintShiftReport(const WaiterRecord* op, int z, int archiveMode, int16_t shi
   TakenBills taken;
   auto gather = [&] {
     sums = std::make_unique<ShiftSums>(options);
+    switch (GatherInStretches(bills, station, *sums, taken, progress)) {
+      case StretchedPass::kDone: return true;
+      case StretchedPass::kCancelled: return false;
+      case StretchedPass::kNotMade: break;
+    }
     return ReadTakenBills(
         bills, taken, progress,
         [&](const ClosedBillRecord& b) {

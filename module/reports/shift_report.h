@@ -33,6 +33,10 @@ int PrintShiftReport(const WaiterRecord* op, int zReport, int archiveMode, int16
 // marks its bills (nullptr: none).
 void SetShiftZBeforeMarkingHook(void (*hook)());
 
+// Tests only: the threads the report's pass over the register reads its
+// stretches on and the records of a stretch (0: its own choice of each).
+void SetShiftPassStretches(int threads, int recordsPerStretch);
+
 // Tests only: the threads a Z marks its bills in and the bills it hands
 // the host per call (0: its own choice of each).
 void SetShiftZMarkingThreads(int threads, int billsPerCall);

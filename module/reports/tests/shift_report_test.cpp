@@ -2,6 +2,7 @@
 // report is stored and moves the shift on; the questions before it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -418,6 +419,105 @@ TEST_F(ShiftReport, MarksInThreadsLeaveTheBytesOfOneThread) {
     int marked = 0;
     for (const ClosedBillRecord& b : Stored()) marked += b.FlagiRaportu & 0x02 ? 1 : 0;
     EXPECT_EQ(marked, kBills);
+  }
+}
+
+// The report's pass read in stretches on several threads, each summed on
+// its own and the stretches joined in register order, gives the report,
+// marks and files of the pass of one thread: stretches that end inside
+// the shift's bills, on the register's end and one record past it, per
+// operator (one first seen late in the register) with internal issues,
+// cash in and out and deliveries among bills of earlier shifts; and where
+// a bill's amount is not whole, a bill cannot be read mid-register, one
+// was deleted (the last one taking its place) or the user stops the pass.
+TEST_F(ShiftReport, APassReadInStretchesReportsAndMarksWhatOneThreadDoes) {
+  constexpr int kBills = 1000;
+  enum Odd { kNone, kNotWhole, kUnreadable, kDeleted, kCancelled };
+  struct Case {
+    int threads, stretch;
+    Odd odd;
+  };
+  const Case cases[] = {
+      {4, 7, kNone},        {3, kBills - 1, kNone}, {2, 1, kNone},      {8, 50, kNone},
+      {4, 64, kNotWhole},   {4, 64, kUnreadable},   {3, 333, kUnreadable}, {4, 64, kDeleted},
+      {4, 64, kCancelled},
+  };
+  struct Files {
+    std::string report, data, index;
+  };
+  struct Defaults {
+    ~Defaults() { SetShiftPassStretches(0, 0); }
+  } defaults;
+  const auto z = [&](int threads, int stretch, Odd odd) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(IniFileCall(2, "Gastro", "RaportZmiany", "%d", kShiftByOperator | kShiftDescriptions), 0);
+    std::vector<ClosedBillRecord> records(kBills);
+    for (int i = 0; i < kBills; ++i) {
+      ClosedBillRecord& b = records[size_t(i)];
+      const bool earlier = i % 11 == 4;
+      b.IdentDok = i % 37 == 9 ? 0 : i + 1;
+      b.RodzajDok = b.IdentDok == 0 ? kClosedKindCash : i % 13 == 2 ? kClosedKindRw : kClosedKindReceipt;
+      b.Wartosc = (b.RodzajDok == kClosedKindCash && i % 2 ? -1 : 1) * ((1 + i % 90) * kZl + i);
+      b.Gotowka = b.RodzajDok == kClosedKindCash ? 0 : b.Wartosc;
+      b.StatusZam = b.RodzajDok == kClosedKindCash ? 0x2000 : 0x4000 | (i % 5 == 1 ? 0x100 : 0);
+      b.WynosSposobDostawy = static_cast<int16_t>(i % 4);
+      b.NrOperatoraRozliczenia = static_cast<int16_t>(i >= 600 ? 9 : 1 + i % 3);
+      std::snprintf(b.Opis, sizeof b.Opis, "Opis %d", i);
+      b.NrRaportuZmiany = static_cast<int16_t>(earlier ? 4 : 0);
+      b.FlagiRaportu = earlier ? 0x02 : 0;
+      PutText(b.DataZamkniecia, "26.03.14");
+      PutText(b.GodzZamkniecia, "12:00:00");
+    }
+    if (odd == kNotWhole) records[300].Wartosc = records[300].Gotowka = 12.5;
+    EnsureBillSumFields();
+    char name[260] = {};
+    BuildRegisterFileName(GASTRO_RACHUNKI_ZAMKNIETE, 0, name);
+    EXPECT_EQ(HostWriteRegisterFile(name, CRachunki::ClosedDescriptor(), records.data(), kBills), 1);
+    if (odd == kUnreadable) {
+      // Both copies of a bill inside a stretch, after the first ones.
+      const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+      EXPECT_GE(fd, 0);
+      const off_t slot = 2 * (off_t(sizeof(ClosedBillRecord)) + 8);
+      const std::vector<char> junk(size_t(slot), '\x5A');
+      EXPECT_EQ(::pwrite(fd, junk.data(), junk.size(), 512 + 700 * slot), ssize_t(junk.size()));
+      ::close(fd);
+    }
+    if (odd == kDeleted) {
+      CRachunki bills;
+      EXPECT_EQ(bills.OtworzPlikRachunkowZakonczonych(), 0);
+      EXPECT_EQ(bills.DeleteClosedBillRecord(100), 0);
+      bills.ZamknijPlikRachunkowZakonczonych();
+    }
+    SetShiftPassStretches(threads, stretch);
+    if (odd == kCancelled) HostTestCancelProgressAt(0);
+    const WaiterRecord w = Waiter();
+    EXPECT_EQ(PrintShiftReport(&w, 1, 1, 0), 0);
+    HostTestCancelProgressAt(-1);
+    SetShiftPassStretches(0, 0);
+    const std::string file = std::filesystem::path(name).filename();
+    return Files{Report(), Text(file), Text(file + ".IDX")};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, stretches of " << c.stretch << ", odd " << c.odd);
+    // One stretch longer than the register: the pass of one thread.
+    const Files one = z(1, 1 << 30, c.odd);
+    const Files many = z(c.threads, c.stretch, c.odd);
+    ASSERT_FALSE(one.data.empty());
+    EXPECT_EQ(many.report, one.report);
+    EXPECT_TRUE(many.data == one.data);
+    EXPECT_EQ(many.index, one.index);
+    int marked = 0;
+    for (const ClosedBillRecord& b : Stored()) marked += b.FlagiRaportu & 0x02 ? 1 : 0;
+    // The read that meets the unreadable bill ends the pass; a stopped Z
+    // marks nothing.
+    if (c.odd == kUnreadable || c.odd == kCancelled) {
+      EXPECT_LT(marked, c.odd == kUnreadable ? 700 : 100);
+      continue;
+    }
+    EXPECT_EQ(marked, c.odd == kDeleted ? kBills - 1 : kBills);
+    EXPECT_NE(one.report.find("Operator:9"), std::string::npos) << one.report;
+    EXPECT_NE(one.report.find("KP/KW"), std::string::npos) << one.report;
   }
 }
 
