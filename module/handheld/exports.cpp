@@ -2,10 +2,13 @@
 #include "module/handheld/exports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostapi/buttons.h"
@@ -16,6 +19,7 @@
 #include "module/texts/windows_text.h"
 #include "module/floor/stoliki.h"
 #include "module/handheld/exchange_dir.h"
+#include "module/inc/batch_crew.h"
 #include "module/inc/group_bits.h"
 #include "module/inc/trace.h"
 #include "module/products/product_catalogue.h"
@@ -136,19 +140,15 @@ void ForEachOperator(CKelner& operators, Fn fn) {
 
 namespace {
 
-// The product's line in the Windows 1250 bytes, in the thread's text kept
-// between lines (valid until the thread's next line).
-const std::string& HandheldProductLine(ProductEntry* e) {
-  BlankPercents(e->symbol, sizeof e->symbol);
-  BlankPercents(e->code, sizeof e->code);
-  BlankPercents(e->name, sizeof e->name);
-  BlankPercents(e->unit, sizeof e->unit);
-  // "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
-  // CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
-  // printf makes it into 1024 bytes, made in a buffer that holds the
-  // longest line (five amounts of over 300 digits each); its Windows 1250
-  // bytes in the thread's text, kept between lines.
-  char line[4096];
+// Whether BlankPercents would blank a '%' of the text.
+bool HasPercent(const char* text, size_t size) { return std::memchr(text, '%', strnlen(text, size)) != nullptr; }
+
+// "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
+// CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
+// printf makes it into 1024 bytes, made in a buffer that holds the longest
+// line (five amounts of over 300 digits each): its length up to 1023.
+constexpr size_t kLineRoom = 4096;
+size_t MakeProductLine(const ProductEntry* e, char (&line)[kLineRoom]) {
   char* at = line;
   auto tag = [&](const char* t, size_t n) {
     std::memcpy(at, t, n);
@@ -185,9 +185,27 @@ const std::string& HandheldProductLine(ProductEntry* e) {
   put(";TMA", int(e->handheldTma));
   *at++ = '\n';
   // Up to the line's first zero (the texts hold none), at most 1023 bytes.
-  const size_t length = std::min<size_t>(static_cast<size_t>(at - line), 1023);
+  return std::min<size_t>(static_cast<size_t>(at - line), 1023);
+}
+
+// The entry's line appended to out in the Windows 1250 bytes the byte
+// table gives; false (out as it was) where the host converts it whole.
+bool AppendProductLine(const ProductEntry* e, std::string* out) {
+  char line[kLineRoom];
+  return AppendWindows1250Bytes(line, MakeProductLine(e, line), out);
+}
+
+// The product's line in the Windows 1250 bytes, in the thread's text kept
+// between lines (valid until the thread's next line).
+const std::string& HandheldProductLine(ProductEntry* e) {
+  BlankPercents(e->symbol, sizeof e->symbol);
+  BlankPercents(e->code, sizeof e->code);
+  BlankPercents(e->name, sizeof e->name);
+  BlankPercents(e->unit, sizeof e->unit);
   thread_local std::string kept;
   kept.clear();
+  char line[kLineRoom];
+  const size_t length = MakeProductLine(e, line);
   if (!AppendWindows1250Bytes(line, length, &kept)) kept = ToWindowsText(std::string(line, length).c_str());
   return kept;
 }
@@ -197,6 +215,30 @@ const std::string& HandheldProductLine(ProductEntry* e) {
 size_t LineLength(const std::string& converted, int size) {
   return size > 0 ? std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1) : 0;
 }
+
+// The converted line appended to out from `start` as the products file
+// takes it: the bytes a buffer of 1024 takes, its '\n' at the end written
+// "\r\n".
+void FinishFileLine(std::string* out, size_t start) {
+  out->resize(start + std::min<size_t>(strnlen(out->data() + start, out->size() - start), 1023));
+  if (out->size() > start && out->back() == '\n') {
+    out->back() = '\r';
+    out->push_back('\n');
+  }
+}
+
+// The products file's lines are made on up to this many threads, in runs
+// of this many lines; a run's bytes are written in order once every run
+// is made.
+constexpr unsigned kExportThreads = 4;
+constexpr size_t kRunLines = 128;
+
+// A run's bytes; the lines left to the writing thread are not among them,
+// each noted at its place in the run.
+struct LineRun {
+  std::string bytes;
+  std::vector<std::pair<size_t, size_t>> writerLines;  // offset in bytes, line
+};
 
 }  // namespace
 
@@ -222,22 +264,67 @@ int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue
   ExchangeFile out;
   int result = 1;
   if (OpenExport(out, directory, handheld, "%02d_PRODUKTY.TXT")) {
-    // Each line as WriteHandheldProductLine makes it into 1024 bytes,
-    // written from the thread's text.
-    auto put = [&](ProductEntry* e) {
-      if (!e) return;
-      if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
-      const std::string& line = HandheldProductLine(e);
-      out.PutText(line.data(), LineLength(line, 1024));
-    };
+    // The entries in the file's order: each group's in display order, as
+    // EntryOfGroup gives them, then the add-on list.
+    std::vector<ProductEntry*> entries;
     CGrupyTowaroweDlaGastro& groups = catalogue->Groups();
-    // Each group's entries in display order, as EntryOfGroup gives them.
     std::vector<const ProductEntry*> inOrder;
     for (int g = 0; g < groups.Count(); ++g) {
       catalogue->GroupEntriesInOrder(groups.GroupAt(g), &inOrder);
-      for (const ProductEntry* e : inOrder) put(const_cast<ProductEntry*>(e));
+      for (const ProductEntry* e : inOrder) entries.push_back(const_cast<ProductEntry*>(e));
     }
-    for (int i = 0; i < catalogue->SpecialCount(); ++i) put(catalogue->SpecialEntryAt(i));
+    for (int i = 0; i < catalogue->SpecialCount(); ++i)
+      if (ProductEntry* e = catalogue->SpecialEntryAt(i)) entries.push_back(e);
+    // Each line as WriteHandheldProductLine makes it into 1024 bytes. A
+    // line is made on the thread where making it changes nothing: a set
+    // is priced again from its components, a '%' of the texts blanked in
+    // the entry and a line the byte table cannot convert is left to the
+    // writing thread, which makes it in the file's order, so a line made
+    // there sees the catalogue as when every line before it was made.
+    const auto madeByWriter = [](const ProductEntry* e) {
+      return e->type == 5 || e->type == 6 || e->type == 18 || HasPercent(e->symbol, sizeof e->symbol) ||
+             HasPercent(e->code, sizeof e->code) || HasPercent(e->name, sizeof e->name) ||
+             HasPercent(e->unit, sizeof e->unit);
+    };
+    std::vector<LineRun> runs((entries.size() + kRunLines - 1) / kRunLines);
+    // Every thread takes the next run until none is left.
+    std::atomic<size_t> taken{0};
+    auto makeRuns = [&](size_t, size_t) {
+      for (size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+        LineRun& run = runs[r];
+        run.bytes.reserve(kRunLines * 160);
+        for (size_t i = r * kRunLines; i < std::min(entries.size(), (r + 1) * kRunLines); ++i) {
+          const size_t start = run.bytes.size();
+          if (madeByWriter(entries[i]) || !AppendProductLine(entries[i], &run.bytes))
+            run.writerLines.emplace_back(start, i);
+          else
+            FinishFileLine(&run.bytes, start);
+        }
+      }
+    };
+    const unsigned threads = std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 1u, kExportThreads),
+                                                static_cast<unsigned>(std::max<size_t>(runs.size(), 1)));
+    if (threads > 1) {
+      // The byte table asked of the host here, before the threads use it.
+      std::string none;
+      AppendWindows1250Bytes("", 0, &none);
+      BatchCrew crew(threads - 1);
+      crew.Run(crew.Size(), makeRuns);
+    } else {
+      makeRuns(0, 1);
+    }
+    for (const LineRun& run : runs) {
+      size_t from = 0;
+      for (const auto& [at, i] : run.writerLines) {
+        out.PutBytes(run.bytes.data() + from, at - from);
+        ProductEntry* e = entries[i];
+        if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
+        const std::string& line = HandheldProductLine(e);
+        out.PutText(line.data(), LineLength(line, 1024));
+        from = at;
+      }
+      out.PutBytes(run.bytes.data() + from, run.bytes.size() - from);
+    }
     result = out.Finish() == 0 ? 0 : 1;
   }
   WriteBarcodes(directory, handheld, catalogue);
