@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <utility>
@@ -227,9 +228,17 @@ void FinishFileLine(std::string* out, size_t start) {
   }
 }
 
+// Whether making the entry's line blanks a '%' of its texts.
+bool BlanksPercents(const ProductEntry* e) {
+  return HasPercent(e->symbol, sizeof e->symbol) || HasPercent(e->code, sizeof e->code) ||
+         HasPercent(e->name, sizeof e->name) || HasPercent(e->unit, sizeof e->unit);
+}
+
+bool IsSetType(const ProductEntry* e) { return e->type == 5 || e->type == 6 || e->type == 18; }
+
 // The products file's lines are made on up to this many threads, in runs
-// of this many lines; a run's bytes are written in order once every run
-// is made.
+// of this many lines, the writing thread writing each run in order as soon
+// as it is made.
 constexpr unsigned kExportThreads = 4;
 constexpr size_t kRunLines = 128;
 
@@ -238,6 +247,8 @@ constexpr size_t kRunLines = 128;
 struct LineRun {
   std::string bytes;
   std::vector<std::pair<size_t, size_t>> writerLines;  // offset in bytes, line
+  std::exception_ptr failure;                          // why the run was not made
+  std::atomic<bool> made{false};
 };
 
 }  // namespace
@@ -276,30 +287,61 @@ int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue
     for (int i = 0; i < catalogue->SpecialCount(); ++i)
       if (ProductEntry* e = catalogue->SpecialEntryAt(i)) entries.push_back(e);
     // Each line as WriteHandheldProductLine makes it into 1024 bytes. A
-    // line is made on the thread where making it changes nothing: a set
-    // is priced again from its components, a '%' of the texts blanked in
-    // the entry and a line the byte table cannot convert is left to the
-    // writing thread, which makes it in the file's order, so a line made
-    // there sees the catalogue as when every line before it was made.
-    const auto madeByWriter = [](const ProductEntry* e) {
-      return e->type == 5 || e->type == 6 || e->type == 18 || HasPercent(e->symbol, sizeof e->symbol) ||
-             HasPercent(e->code, sizeof e->code) || HasPercent(e->name, sizeof e->name) ||
-             HasPercent(e->unit, sizeof e->unit);
-    };
+    // line is made on any thread where making it changes nothing; a set
+    // (priced again from its components), a text with a '%' (blanked in
+    // the entry) and a line the byte table cannot convert are left to the
+    // writing thread, which makes them in the file's order, so each sees
+    // the catalogue as when every line before it was made. It blanks a
+    // '%' only once no other thread reads the entries.
     std::vector<LineRun> runs((entries.size() + kRunLines - 1) / kRunLines);
-    // Every thread takes the next run until none is left.
-    std::atomic<size_t> taken{0};
-    auto makeRuns = [&](size_t, size_t) {
-      for (size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
-        LineRun& run = runs[r];
+    std::atomic<size_t> taken{0}, madeRuns{0};
+    auto makeRun = [&](size_t r) {
+      LineRun& run = runs[r];
+      try {
         run.bytes.reserve(kRunLines * 160);
         for (size_t i = r * kRunLines; i < std::min(entries.size(), (r + 1) * kRunLines); ++i) {
+          const ProductEntry* e = entries[i];
           const size_t start = run.bytes.size();
-          if (madeByWriter(entries[i]) || !AppendProductLine(entries[i], &run.bytes))
+          if (IsSetType(e) || BlanksPercents(e) || !AppendProductLine(e, &run.bytes))
             run.writerLines.emplace_back(start, i);
           else
             FinishFileLine(&run.bytes, start);
         }
+      } catch (...) {
+        run.failure = std::current_exception();
+      }
+      run.made.store(true, std::memory_order_release);
+      madeRuns.fetch_add(1, std::memory_order_acq_rel);
+    };
+    // Runs taken in order until none is left.
+    auto makeRuns = [&] {
+      for (size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < runs.size();) makeRun(r);
+    };
+    // The writing thread makes the next run not taken yet while it waits.
+    auto waitUntil = [&](auto&& ready) {
+      while (!ready()) {
+        const size_t r = taken.fetch_add(1, std::memory_order_relaxed);
+        if (r < runs.size())
+          makeRun(r);
+        else
+          std::this_thread::yield();
+      }
+    };
+    auto writeRuns = [&] {
+      for (LineRun& run : runs) {
+        waitUntil([&] { return run.made.load(std::memory_order_acquire); });
+        if (run.failure) std::rethrow_exception(run.failure);
+        size_t from = 0;
+        for (const auto& [at, i] : run.writerLines) {
+          out.PutBytes(run.bytes.data() + from, at - from);
+          from = at;
+          ProductEntry* e = entries[i];
+          if (BlanksPercents(e)) waitUntil([&] { return madeRuns.load(std::memory_order_acquire) == runs.size(); });
+          if (IsSetType(e)) catalogue->UpdateSetPrices(e);
+          const std::string& line = HandheldProductLine(e);
+          out.PutText(line.data(), LineLength(line, 1024));
+        }
+        out.PutBytes(run.bytes.data() + from, run.bytes.size() - from);
       }
     };
     const unsigned threads = std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 1u, kExportThreads),
@@ -308,22 +350,11 @@ int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue
       // The byte table asked of the host here, before the threads use it.
       std::string none;
       AppendWindows1250Bytes("", 0, &none);
+      // The calling thread takes the first part: it writes.
       BatchCrew crew(threads - 1);
-      crew.Run(crew.Size(), makeRuns);
+      crew.Run(crew.Size(), [&](size_t part, size_t) { part == 0 ? writeRuns() : makeRuns(); });
     } else {
-      makeRuns(0, 1);
-    }
-    for (const LineRun& run : runs) {
-      size_t from = 0;
-      for (const auto& [at, i] : run.writerLines) {
-        out.PutBytes(run.bytes.data() + from, at - from);
-        ProductEntry* e = entries[i];
-        if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
-        const std::string& line = HandheldProductLine(e);
-        out.PutText(line.data(), LineLength(line, 1024));
-        from = at;
-      }
-      out.PutBytes(run.bytes.data() + from, run.bytes.size() - from);
+      writeRuns();
     }
     result = out.Finish() == 0 ? 0 : 1;
   }
