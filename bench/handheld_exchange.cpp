@@ -117,10 +117,11 @@ void BM_HandheldProductsExport(benchmark::State& state) {
 }
 BENCHMARK(BM_HandheldProductsExport)->Unit(benchmark::kMillisecond);
 
-// About 3x: the 50,000 lines are made in kept texts (amounts of two
-// decimals written straight, Windows 1250 a run of plain bytes at a time)
-// and written through a large buffer; what is left is the lines' fields
-// and numbers, the floor writing the finished bytes.
+// About 1.5x: the 50,000 lines are made in runs of 128 on four threads
+// (amounts of two decimals written straight, Windows 1250 a run of plain
+// bytes at a time), each run written through a large buffer as soon as it
+// is made; what is left is the writes waiting for the runs, the floor
+// writing the finished bytes.
 void BM_Floor_HandheldProductsExport(benchmark::State& state) {
   const std::string exchange = ProductsFolder();
   const fs::path folder = ExportFolder(exchange);

@@ -143,6 +143,10 @@ void ExchangeFile::PutText(const char* text, size_t n) {
   if ((n && fwrite_unlocked(text, 1, n, f) != n) || (lineEnd && fwrite_unlocked("\r\n", 1, 2, f) != 2)) failed_ = true;
 }
 
+void ExchangeFile::PutBytes(const char* bytes, size_t n) {
+  if (file_.IsOpen() && n && fwrite_unlocked(bytes, 1, n, file_.Get()) != n) failed_ = true;
+}
+
 int ExchangeFile::Finish() {
   MESORA_TRACE(-710413);
   if (!file_.IsOpen()) return -1;

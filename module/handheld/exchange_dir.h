@@ -56,6 +56,8 @@ class ExchangeFile {
   void PutLine(const char* line, bool convert);
   // The same of n bytes as they are (no zero needed after them).
   void PutText(const char* text, size_t n);
+  // n bytes written as they are, their line ends already CR LF.
+  void PutBytes(const char* bytes, size_t n);
   // Closes and moves the file to its name: 0, -1 (nothing is left then).
   int Finish();
 

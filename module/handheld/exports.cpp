@@ -2,10 +2,14 @@
 #include "module/handheld/exports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostapi/buttons.h"
@@ -16,6 +20,7 @@
 #include "module/texts/windows_text.h"
 #include "module/floor/stoliki.h"
 #include "module/handheld/exchange_dir.h"
+#include "module/inc/batch_crew.h"
 #include "module/inc/group_bits.h"
 #include "module/inc/trace.h"
 #include "module/products/product_catalogue.h"
@@ -136,19 +141,15 @@ void ForEachOperator(CKelner& operators, Fn fn) {
 
 namespace {
 
-// The product's line in the Windows 1250 bytes, in the thread's text kept
-// between lines (valid until the thread's next line).
-const std::string& HandheldProductLine(ProductEntry* e) {
-  BlankPercents(e->symbol, sizeof e->symbol);
-  BlankPercents(e->code, sizeof e->code);
-  BlankPercents(e->name, sizeof e->name);
-  BlankPercents(e->unit, sizeof e->unit);
-  // "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
-  // CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
-  // printf makes it into 1024 bytes, made in a buffer that holds the
-  // longest line (five amounts of over 300 digits each); its Windows 1250
-  // bytes in the thread's text, kept between lines.
-  char line[4096];
+// Whether BlankPercents would blank a '%' of the text.
+bool HasPercent(const char* text, size_t size) { return std::memchr(text, '%', strnlen(text, size)) != nullptr; }
+
+// "IDE%d;GRU%d;SYM%.16s;PLU%.16s;NAZ%.120s;JED%.5s;CEA%.2f;CEB%.2f;CEC%.2f;
+// CED%.2f;CEE%.2f;VAT%d;MAG%d;TYP%d;DRU%d;FLA%d;NGR%d;TAN%d;TMA%d\n" as
+// printf makes it into 1024 bytes, made in a buffer that holds the longest
+// line (five amounts of over 300 digits each): its length up to 1023.
+constexpr size_t kLineRoom = 4096;
+size_t MakeProductLine(const ProductEntry* e, char (&line)[kLineRoom]) {
   char* at = line;
   auto tag = [&](const char* t, size_t n) {
     std::memcpy(at, t, n);
@@ -185,9 +186,27 @@ const std::string& HandheldProductLine(ProductEntry* e) {
   put(";TMA", int(e->handheldTma));
   *at++ = '\n';
   // Up to the line's first zero (the texts hold none), at most 1023 bytes.
-  const size_t length = std::min<size_t>(static_cast<size_t>(at - line), 1023);
+  return std::min<size_t>(static_cast<size_t>(at - line), 1023);
+}
+
+// The entry's line appended to out in the Windows 1250 bytes the byte
+// table gives; false (out as it was) where the host converts it whole.
+bool AppendProductLine(const ProductEntry* e, std::string* out) {
+  char line[kLineRoom];
+  return AppendWindows1250Bytes(line, MakeProductLine(e, line), out);
+}
+
+// The product's line in the Windows 1250 bytes, in the thread's text kept
+// between lines (valid until the thread's next line).
+const std::string& HandheldProductLine(ProductEntry* e) {
+  BlankPercents(e->symbol, sizeof e->symbol);
+  BlankPercents(e->code, sizeof e->code);
+  BlankPercents(e->name, sizeof e->name);
+  BlankPercents(e->unit, sizeof e->unit);
   thread_local std::string kept;
   kept.clear();
+  char line[kLineRoom];
+  const size_t length = MakeProductLine(e, line);
   if (!AppendWindows1250Bytes(line, length, &kept)) kept = ToWindowsText(std::string(line, length).c_str());
   return kept;
 }
@@ -197,6 +216,40 @@ const std::string& HandheldProductLine(ProductEntry* e) {
 size_t LineLength(const std::string& converted, int size) {
   return size > 0 ? std::min(std::strlen(converted.c_str()), static_cast<size_t>(size) - 1) : 0;
 }
+
+// The converted line appended to out from `start` as the products file
+// takes it: the bytes a buffer of 1024 takes, its '\n' at the end written
+// "\r\n".
+void FinishFileLine(std::string* out, size_t start) {
+  out->resize(start + std::min<size_t>(strnlen(out->data() + start, out->size() - start), 1023));
+  if (out->size() > start && out->back() == '\n') {
+    out->back() = '\r';
+    out->push_back('\n');
+  }
+}
+
+// Whether making the entry's line blanks a '%' of its texts.
+bool BlanksPercents(const ProductEntry* e) {
+  return HasPercent(e->symbol, sizeof e->symbol) || HasPercent(e->code, sizeof e->code) ||
+         HasPercent(e->name, sizeof e->name) || HasPercent(e->unit, sizeof e->unit);
+}
+
+bool IsSetType(const ProductEntry* e) { return e->type == 5 || e->type == 6 || e->type == 18; }
+
+// The products file's lines are made on up to this many threads, in runs
+// of this many lines, the writing thread writing each run in order as soon
+// as it is made.
+constexpr unsigned kExportThreads = 4;
+constexpr size_t kRunLines = 128;
+
+// A run's bytes; the lines left to the writing thread are not among them,
+// each noted at its place in the run.
+struct LineRun {
+  std::string bytes;
+  std::vector<std::pair<size_t, size_t>> writerLines;  // offset in bytes, line
+  std::exception_ptr failure;                          // why the run was not made
+  std::atomic<bool> made{false};
+};
 
 }  // namespace
 
@@ -222,22 +275,87 @@ int ExportProducts(const char* directory, int handheld, CTowaryGastro* catalogue
   ExchangeFile out;
   int result = 1;
   if (OpenExport(out, directory, handheld, "%02d_PRODUKTY.TXT")) {
-    // Each line as WriteHandheldProductLine makes it into 1024 bytes,
-    // written from the thread's text.
-    auto put = [&](ProductEntry* e) {
-      if (!e) return;
-      if (e->type == 5 || e->type == 6 || e->type == 18) catalogue->UpdateSetPrices(e);
-      const std::string& line = HandheldProductLine(e);
-      out.PutText(line.data(), LineLength(line, 1024));
-    };
+    // The entries in the file's order: each group's in display order, as
+    // EntryOfGroup gives them, then the add-on list.
+    std::vector<ProductEntry*> entries;
     CGrupyTowaroweDlaGastro& groups = catalogue->Groups();
-    // Each group's entries in display order, as EntryOfGroup gives them.
     std::vector<const ProductEntry*> inOrder;
     for (int g = 0; g < groups.Count(); ++g) {
       catalogue->GroupEntriesInOrder(groups.GroupAt(g), &inOrder);
-      for (const ProductEntry* e : inOrder) put(const_cast<ProductEntry*>(e));
+      for (const ProductEntry* e : inOrder) entries.push_back(const_cast<ProductEntry*>(e));
     }
-    for (int i = 0; i < catalogue->SpecialCount(); ++i) put(catalogue->SpecialEntryAt(i));
+    for (int i = 0; i < catalogue->SpecialCount(); ++i)
+      if (ProductEntry* e = catalogue->SpecialEntryAt(i)) entries.push_back(e);
+    // Each line as WriteHandheldProductLine makes it into 1024 bytes. A
+    // line is made on any thread where making it changes nothing; a set
+    // (priced again from its components), a text with a '%' (blanked in
+    // the entry) and a line the byte table cannot convert are left to the
+    // writing thread, which makes them in the file's order, so each sees
+    // the catalogue as when every line before it was made. It blanks a
+    // '%' only once no other thread reads the entries.
+    std::vector<LineRun> runs((entries.size() + kRunLines - 1) / kRunLines);
+    std::atomic<size_t> taken{0}, madeRuns{0};
+    auto makeRun = [&](size_t r) {
+      LineRun& run = runs[r];
+      try {
+        run.bytes.reserve(kRunLines * 160);
+        for (size_t i = r * kRunLines; i < std::min(entries.size(), (r + 1) * kRunLines); ++i) {
+          const ProductEntry* e = entries[i];
+          const size_t start = run.bytes.size();
+          if (IsSetType(e) || BlanksPercents(e) || !AppendProductLine(e, &run.bytes))
+            run.writerLines.emplace_back(start, i);
+          else
+            FinishFileLine(&run.bytes, start);
+        }
+      } catch (...) {
+        run.failure = std::current_exception();
+      }
+      run.made.store(true, std::memory_order_release);
+      madeRuns.fetch_add(1, std::memory_order_acq_rel);
+    };
+    // Runs taken in order until none is left.
+    auto makeRuns = [&] {
+      for (size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < runs.size();) makeRun(r);
+    };
+    // The writing thread makes the next run not taken yet while it waits.
+    auto waitUntil = [&](auto&& ready) {
+      while (!ready()) {
+        const size_t r = taken.fetch_add(1, std::memory_order_relaxed);
+        if (r < runs.size())
+          makeRun(r);
+        else
+          std::this_thread::yield();
+      }
+    };
+    auto writeRuns = [&] {
+      for (LineRun& run : runs) {
+        waitUntil([&] { return run.made.load(std::memory_order_acquire); });
+        if (run.failure) std::rethrow_exception(run.failure);
+        size_t from = 0;
+        for (const auto& [at, i] : run.writerLines) {
+          out.PutBytes(run.bytes.data() + from, at - from);
+          from = at;
+          ProductEntry* e = entries[i];
+          if (BlanksPercents(e)) waitUntil([&] { return madeRuns.load(std::memory_order_acquire) == runs.size(); });
+          if (IsSetType(e)) catalogue->UpdateSetPrices(e);
+          const std::string& line = HandheldProductLine(e);
+          out.PutText(line.data(), LineLength(line, 1024));
+        }
+        out.PutBytes(run.bytes.data() + from, run.bytes.size() - from);
+      }
+    };
+    const unsigned threads = std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 1u, kExportThreads),
+                                                static_cast<unsigned>(std::max<size_t>(runs.size(), 1)));
+    if (threads > 1) {
+      // The byte table asked of the host here, before the threads use it.
+      std::string none;
+      AppendWindows1250Bytes("", 0, &none);
+      // The calling thread takes the first part: it writes.
+      BatchCrew crew(threads - 1);
+      crew.Run(crew.Size(), [&](size_t part, size_t) { part == 0 ? writeRuns() : makeRuns(); });
+    } else {
+      writeRuns();
+    }
     result = out.Finish() == 0 ? 0 : 1;
   }
   WriteBarcodes(directory, handheld, catalogue);

@@ -5,6 +5,7 @@
 // ahead, with products of every kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "module/handheld/exports.h"
 #include "module/hotels/hotel_kwhotel.h"
@@ -88,6 +90,29 @@ Fingerprint EntriesOf(CTowaryGastro& catalogue) {
   return f;
 }
 
+// The handheld's products file as its lines are made one after another:
+// each group's entries in display order, then the add-on list, a set
+// priced from its components just before its line.
+std::string ProductLinesOneByOne(CTowaryGastro& catalogue) {
+  std::string file;
+  auto put = [&](ProductEntry* e) {
+    if (!e) return;
+    if (e->type == 5 || e->type == 6 || e->type == 18) catalogue.UpdateSetPrices(e);
+    char line[1024];
+    WriteHandheldProductLine(line, sizeof line, e);
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.replace(text.size() - 1, 1, "\r\n");
+    file += text;
+  };
+  std::vector<const ProductEntry*> inOrder;
+  for (int g = 0; g < catalogue.Groups().Count(); ++g) {
+    catalogue.GroupEntriesInOrder(catalogue.Groups().GroupAt(g), &inOrder);
+    for (const ProductEntry* e : inOrder) put(const_cast<ProductEntry*>(e));
+  }
+  for (int i = 0; i < catalogue.SpecialCount(); ++i) put(catalogue.SpecialEntryAt(i));
+  return file;
+}
+
 class CatalogueFiles : public ProductsTest {
  protected:
   static std::string ReadFile(const std::filesystem::path& path) {
@@ -158,6 +183,30 @@ TEST_F(CatalogueFiles, ReadInStretchesAsByTheScan) {
     EXPECT_EQ(a.bytes, b.bytes) << "mode " << mode;
     EXPECT_EQ(a.hash, b.hash) << "mode " << mode;
   }
+}
+
+// A products file of many runs of lines, with '%' in the texts, sets and
+// Polish letters throughout: every mode's export makes the bytes its lines
+// made one after another make, and leaves the entries as they leave them.
+TEST_F(CatalogueFiles, ProductsExportAsMadeLineByLine) {
+  ASSERT_TRUE(GeneratedWorld(2300).Write());
+  const std::filesystem::path exchange = folder_ / "wymiana";
+  std::filesystem::create_directories(exchange);
+  size_t longest = 0;
+  for (int mode = 0; mode < 4; ++mode) {
+    CTowaryGastro exported, walked;
+    ASSERT_EQ(exported.LoadCatalogue(mode), 0);
+    ASSERT_EQ(walked.LoadCatalogue(mode), 0);
+    ASSERT_EQ(ExportProducts((exchange.string() + "/").c_str(), 1, &exported), 0);
+    const std::string file = ReadFile(exchange / "01" / "01_produkty.txt");
+    const std::string expected = ProductLinesOneByOne(walked);
+    longest = std::max(longest, expected.size());
+    EXPECT_EQ(file.size(), expected.size()) << "mode " << mode;
+    EXPECT_TRUE(file == expected) << "mode " << mode;
+    const Fingerprint a = EntriesOf(exported), b = EntriesOf(walked);
+    EXPECT_EQ(a.hash, b.hash) << "mode " << mode;
+  }
+  EXPECT_GT(longest, 500000u) << "many runs of lines on each thread";
 }
 
 }  // namespace
