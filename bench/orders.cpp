@@ -209,67 +209,96 @@ void PastTheTick() {
 // only from the file.
 class OtherStation {
  public:
-  explicit OtherStation(bool process) {
-    if (!process) {
-      Open();
-      return;
-    }
-    int ask[2], done[2];
-    if (::pipe(ask) != 0 || ::pipe(done) != 0) std::abort();
-    child_ = ::fork();
-    if (child_ < 0) std::abort();
-    if (child_ == 0) {
-      ::close(ask[1]);
-      ::close(done[0]);
-      Open();
-      char c = 0;
-      while (::read(ask[0], &c, 1) == 1) {
-        Write();
-        if (::write(done[1], &c, 1) != 1) break;
-      }
-      ::_exit(0);
-    }
-    ::close(ask[0]);
-    ::close(done[1]);
-    ask_ = ask[1];
-    done_ = done[0];
-  }
-  ~OtherStation() {
-    if (child_ > 0) {
-      ::close(ask_);
-      ::close(done_);
-      ::waitpid(child_, nullptr, 0);
-    }
+  explicit OtherStation(bool process) : process_(process) {
+    if (!process) writer_.Open(BillsFile());
   }
   void Change() {
-    if (child_ <= 0) {
-      Write();
+    if (!process_) {
+      writer_.Write();
       return;
     }
-    char c = 1;
-    if (::write(ask_, &c, 1) != 1 || ::read(done_, &c, 1) != 1) std::abort();
+    TheChild().Change(BillsFile());
     PastTheTick();
   }
 
  private:
-  void Open() {
-    int32_t count = 0;
-    file_.Reset(HostOpenRegisterFile(GASTRO_RACHUNKI, BillsFile().c_str(), CRachunki::Descriptor(), &count));
-    if (!file_ || HostReadRegisterRecords(file_.get(), nullptr, 1, 1, CRachunki::Descriptor(), &bill_) != 1)
-      std::abort();
-  }
-  void Write() {
-    std::snprintf(bill_.Opis, sizeof bill_.Opis, "zmiana %d", ++changes_);
-    const int32_t position = 1;
-    if (HostWriteRegisterRecords(file_.get(), nullptr, &position, 1, CRachunki::Descriptor(), &bill_) != 1)
-      std::abort();
+  // Bill 1 of a register, read once and written again at each change.
+  struct Writer {
+    void Open(const std::string& path) {
+      int32_t count = 0;
+      file.Reset(HostOpenRegisterFile(GASTRO_RACHUNKI, path.c_str(), CRachunki::Descriptor(), &count));
+      if (!file || HostReadRegisterRecords(file.get(), nullptr, 1, 1, CRachunki::Descriptor(), &bill) != 1)
+        std::abort();
+      opened = path;
+    }
+    void Write() {
+      std::snprintf(bill.Opis, sizeof bill.Opis, "zmiana %d", ++changes);
+      const int32_t position = 1;
+      if (HostWriteRegisterRecords(file.get(), nullptr, &position, 1, CRachunki::Descriptor(), &bill) != 1)
+        std::abort();
+    }
+    BufferedRegisterFile file;
+    OrderHeaderRecord bill{};
+    std::string opened;
+    int changes = 0;
+  };
+  // The other station: one child for the program, forked at its first
+  // use. A child forked for each run would share this process's pages
+  // with it, and the first writes of the run after the fork (the
+  // register's records kept by the choice among them) would each copy
+  // a page, which no station of its own costs. It opens the register it
+  // is asked to change afresh (the folders' files are written anew).
+  class Child {
+   public:
+    Child() {
+      int ask[2], done[2];
+      if (::pipe(ask) != 0 || ::pipe(done) != 0) std::abort();
+      child_ = ::fork();
+      if (child_ < 0) std::abort();
+      if (child_ == 0) {
+        ::close(ask[1]);
+        ::close(done[0]);
+        Writer writer;
+        uint32_t n = 0;
+        while (::read(ask[0], &n, sizeof n) == sizeof n) {
+          std::string path(n, '\0');
+          if (n && ::read(ask[0], path.data(), n) != ssize_t(n)) break;
+          writer.Open(path);
+          writer.Write();
+          const char c = 1;
+          if (::write(done[1], &c, 1) != 1) break;
+        }
+        ::_exit(0);
+      }
+      ::close(ask[0]);
+      ::close(done[1]);
+      ask_ = ask[1];
+      done_ = done[0];
+    }
+    ~Child() {
+      ::close(ask_);
+      ::close(done_);
+      ::waitpid(child_, nullptr, 0);
+    }
+    void Change(const std::string& path) {
+      const uint32_t n = uint32_t(path.size());
+      char c = 0;
+      if (::write(ask_, &n, sizeof n) != sizeof n || ::write(ask_, path.data(), n) != ssize_t(n) ||
+          ::read(done_, &c, 1) != 1)
+        std::abort();
+    }
+
+   private:
+    pid_t child_ = -1;
+    int ask_ = -1, done_ = -1;
+  };
+  static Child& TheChild() {
+    static Child child;
+    return child;
   }
 
-  BufferedRegisterFile file_;
-  OrderHeaderRecord bill_{};
-  int changes_ = 0;
-  pid_t child_ = -1;
-  int ask_ = -1, done_ = -1;
+  bool process_;
+  Writer writer_;
 };
 
 // One table (one bill matches), or every table of hall 3 (a fifth of the

@@ -773,31 +773,34 @@ int SumKey(const RegisterDescriptor* d) { return d ? (d->registerId & ~0x80000) 
 
 using Sums = std::array<double, hostapi::kRegisterSumCount>;
 
+// The value a summed field (its offset and kind) of a record adds.
+double SummedValue(int32_t field, const char* r, int32_t recordSize) {
+  const int32_t offset = field & 0xFFFFFF, kind = field >> 24;
+  double v = 0;
+  if (kind == hostapi::kSumInt16 && offset + 2 <= recordSize) {
+    int16_t x;
+    std::memcpy(&x, r + offset, 2);
+    v = x;
+  } else if (kind == hostapi::kSumInt32 && offset + 4 <= recordSize) {
+    int32_t x;
+    std::memcpy(&x, r + offset, 4);
+    v = x;
+  } else if (kind == hostapi::kSumDouble && offset + 8 <= recordSize) {
+    std::memcpy(&v, r + offset, 8);
+  } else if (kind == hostapi::kSumInt64 && offset + 8 <= recordSize) {
+    int64_t x;
+    std::memcpy(&x, r + offset, 8);
+    v = static_cast<double>(x);
+  }
+  return v;
+}
+
 // Adds one record to the sums (the state mutex held).
 void AddToSums(Sums& s, int registerKey, const char* r, int32_t recordSize, int sign) {
   s[0] += sign;
   auto it = g_sumFields.find(registerKey);
   if (it == g_sumFields.end()) return;
-  for (size_t i = 0; i < it->second.size(); ++i) {
-    const int32_t offset = it->second[i] & 0xFFFFFF, kind = it->second[i] >> 24;
-    double v = 0;
-    if (kind == hostapi::kSumInt16 && offset + 2 <= recordSize) {
-      int16_t x;
-      std::memcpy(&x, r + offset, 2);
-      v = x;
-    } else if (kind == hostapi::kSumInt32 && offset + 4 <= recordSize) {
-      int32_t x;
-      std::memcpy(&x, r + offset, 4);
-      v = x;
-    } else if (kind == hostapi::kSumDouble && offset + 8 <= recordSize) {
-      std::memcpy(&v, r + offset, 8);
-    } else if (kind == hostapi::kSumInt64 && offset + 8 <= recordSize) {
-      int64_t x;
-      std::memcpy(&x, r + offset, 8);
-      v = static_cast<double>(x);
-    }
-    s[i + 1] += sign * v;
-  }
+  for (size_t i = 0; i < it->second.size(); ++i) s[i + 1] += sign * SummedValue(it->second[i], r, recordSize);
 }
 
 // The summed-field key of a register file: the descriptor's, remembered
@@ -849,6 +852,116 @@ size_t SummedFieldCount(int key) {
 // record cannot be read. Sums the process knows no field of keep their
 // stored value; with no summed field known only the count is taken (the
 // records are read only to verify them).
+// A check whose copies fill this many bytes of the file or more reads
+// and verifies them on several threads (the reads and their checksums
+// side by side); a smaller one on the calling thread alone, as starting
+// the threads would cost about what they save.
+constexpr off_t kThreadedCheckBytes = off_t(4) << 20;
+constexpr unsigned kCheckThreads = 4;
+off_t threadedCheckBytes = kThreadedCheckBytes;
+
+// The readers of the helper threads, kept between checks (a fresh block
+// per check would come as fresh pages, each faulted in and cleared); one
+// check at a time uses them.
+struct CheckReaders {
+  std::mutex busy;
+  PageAlignedReader readers[kCheckThreads - 1];
+};
+CheckReaders& KeptCheckReaders() {
+  static CheckReaders* kept = new CheckReaders;  // outlives every check
+  return *kept;
+}
+
+enum class ThreadedCheck { kDone, kFailed, kNotMade };
+
+// The check's pass made on several threads: the helpers read chunks of
+// `chunk` records in turn, each record's current copy verified and put at
+// its place in `copies`, the values of its summed fields beside it; the
+// calling thread adds each chunk's values to `s` in file order as soon as
+// the chunk is in (making chunks itself while it waits), so the sums are
+// exactly those of the pass of one thread. kFailed where that pass fails
+// (a chunk that cannot be read, a record with no sound copy); kNotMade,
+// nothing read, while another check has the helpers' readers or no helper
+// could be started.
+ThreadedCheck CheckInThreads(int fd, const Header& h, int32_t count, int32_t chunk, int key, Sums& s,
+                             char* copies) {
+  CheckReaders& kept = KeptCheckReaders();
+  std::unique_lock<std::mutex> hold(kept.busy, std::try_to_lock);
+  if (!hold.owns_lock()) return ThreadedCheck::kNotMade;
+  const off_t slot = SlotSize(h.recordSize);
+  const int32_t chunks = (count + chunk - 1) / chunk;
+  const unsigned threads = std::min<unsigned>(
+      {kCheckThreads, std::max(std::thread::hardware_concurrency(), 1u), static_cast<unsigned>(chunks)});
+  if (threads < 2) return ThreadedCheck::kNotMade;
+  std::vector<int32_t> fields;
+  {
+    std::lock_guard lock(g_stateMutex);
+    auto it = g_sumFields.find(key);
+    if (it != g_sumFields.end()) fields = it->second;
+  }
+  const size_t per = fields.size();
+  std::vector<double> values(size_t(count) * per);
+  enum : uint8_t { kWaiting, kIn, kBroken };
+  std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[size_t(chunks)]);
+  for (int32_t c = 0; c < chunks; ++c) state[size_t(c)].store(kWaiting, std::memory_order_relaxed);
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> stop{false};
+  auto make = [&](PageAlignedReader& reader, int32_t c) {
+    const int32_t first = c * chunk, n = std::min(chunk, count - first);
+    const size_t size = static_cast<size_t>(n * slot);
+    const char* bytes = reader.Read(fd, SlotOffset(h.recordSize, first), size, size);
+    for (int32_t i = 0; bytes && i < n; ++i) {
+      const char* r = SlotRecord(bytes + i * slot, h.recordSize);
+      if (!r) {
+        bytes = nullptr;
+        break;
+      }
+      std::memcpy(copies + size_t(first + i) * size_t(h.recordSize), r, size_t(h.recordSize));
+      double* v = values.data() + size_t(first + i) * per;
+      for (size_t k = 0; k < per; ++k) v[k] = SummedValue(fields[k], r, h.recordSize);
+    }
+    state[size_t(c)].store(bytes ? kIn : kBroken, std::memory_order_release);
+  };
+  auto help = [&](PageAlignedReader& reader) {
+    for (int32_t c; !stop.load(std::memory_order_relaxed) && (c = next.fetch_add(1)) < chunks;) make(reader, c);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t + 1 < threads; ++t) {
+    try {
+      pool.emplace_back([&help, &kept, t] { help(kept.readers[t]); });
+    } catch (const std::system_error&) {
+      break;  // the threads started and the calling thread share the chunks
+    }
+  }
+  if (pool.empty()) return ThreadedCheck::kNotMade;
+  thread_local PageAlignedReader own;
+  bool failed = false;
+  for (int32_t c = 0; c < chunks; ++c) {
+    uint8_t now;
+    while ((now = state[size_t(c)].load(std::memory_order_acquire)) == kWaiting) {
+      const int32_t mine = next.fetch_add(1);
+      if (mine < chunks)
+        make(own, mine);
+      else
+        std::this_thread::yield();
+    }
+    if (now == kBroken) {
+      failed = true;
+      break;
+    }
+    // As AddToSums adds each record of the chunk.
+    const int32_t first = c * chunk, n = std::min(chunk, count - first);
+    const double* v = values.data() + size_t(first) * per;
+    for (int32_t i = 0; i < n; ++i, v += per) {
+      s[0] += 1;
+      for (size_t k = 0; k < per; ++k) s[k + 1] += 1 * v[k];
+    }
+  }
+  stop = true;
+  for (std::thread& t : pool) t.join();
+  return failed ? ThreadedCheck::kFailed : ThreadedCheck::kDone;
+}
+
 bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false,
                 std::vector<char>* copies = nullptr) {
   Sums s{};
@@ -864,6 +977,16 @@ bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bo
     copies->resize(size_t(std::max(count, 0)) * size_t(h.recordSize));
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
+  if (copies && count > 0 && SlotOffset(h.recordSize, count) - kHeaderSize >= threadedCheckBytes) {
+    const Sums before = s;
+    const ThreadedCheck made = CheckInThreads(fd, h, count, chunk, key, s, copies->data());
+    if (made == ThreadedCheck::kFailed) return false;
+    if (made == ThreadedCheck::kDone) {
+      std::copy(s.begin(), s.end(), out);
+      return true;
+    }
+    s = before;
+  }
   // Kept by the thread: a fresh block per check would come as fresh pages.
   thread_local PageAlignedReader reader;
   for (int32_t first = 0; first < count; first += chunk) {
@@ -1956,8 +2079,15 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
   if (next.hadRecord) ChangeSums(after.sums, key, old.data(), h.recordSize, -1);
   ChangeSums(after.sums, key, in, h.recordSize, 1);
   after.sums[0] = h.sums[0];
+  // The sums stay as they are only where no summed field changes a byte:
+  // a change of any size is in the header (one far below the sums'
+  // magnitude too, which compares as the same sums).
+  bool summedKept = next.hadRecord;
+  if (summedKept)
+    for (const auto& [offset, width] : SummedBytes(key, h.recordSize))
+      summedKept = summedKept && std::memcmp(old.data() + offset, static_cast<const char*>(in) + offset, size_t(width)) == 0;
   bool ok;
-  if ((SameSums(after.sums, h.sums) && next.hadRecord) || TornWriteRequested()) {
+  if (summedKept || TornWriteRequested()) {
     ok = WriteCopy(fd, next);
   } else {
     Change change;
@@ -2509,11 +2639,9 @@ bool WriteManyLocked(const ShortLock& lock, const std::string& path, int fd, con
     char* record = bytes + target * copySize;
     bool sumsChange = m.sums;
     if (sumsChange) {
-      const Header before = after;
       if (m.current >= 0) ChangeSums(after.sums, key, bytes + m.current * copySize, size, -1);
       ChangeSums(after.sums, key, record, size, 1);
       after.sums[0] = h.sums[0];
-      sumsChange = m.current < 0 || !SameSums(before.sums, after.sums);
     }
     SealCopy(record, size, m.generation + 1 == 0 ? 1 : m.generation + 1);
     if (sumsChange) change.WriteData(at + target * copySize, record, size_t(copySize));

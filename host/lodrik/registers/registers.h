@@ -38,14 +38,17 @@
 //   one is carried out again (every action can be repeated), a torn one is
 //   dropped (nothing had been changed yet). So after a kill a register
 //   reads as before or after an operation, never between. An in-place
-//   write that leaves the sums as they are is one slot copy and needs no
-//   journal. The journal is not synced to disk: it covers a killed
+//   write whose summed fields keep their bytes is one slot copy and needs
+//   no journal (a change of one, however small beside the sums, is
+//   journalled with the header). The journal is not synced to disk: it covers a killed
 //   process, and after a power loss the checks at open (below) repair
 //   what the disk lost.
 // Checks at open: a data file whose last slot is short (cut) is repaired
 //   to its whole records; the running sums are compared with the sums of
-//   the records (over the summed fields known to the process) and written
-//   again when they differ; both repairs are logged in REJESTRY.LOG of the
+//   the records (over the summed fields known to the process; a file of
+//   4 MiB or more is read and verified on four threads, its records summed
+//   in file order as one thread sums them) and written again when they
+//   differ; both repairs are logged in REJESTRY.LOG of the
 //   data folder. A missing or broken index becomes the records in file
 //   order.
 // Syncs: a file replaced whole is synced before its rename and the folder

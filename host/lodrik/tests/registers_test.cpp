@@ -899,6 +899,102 @@ TEST_F(Registers, TheRecordsOfTheCheckAtOpenServeOnlyWhileTheFileStandsSo) {
   }
 }
 
+// The check at open of a register of several megabytes (read on several
+// threads) finds what the check of a small one finds: the sums right, the
+// records it keeps for the scan that follows those the file holds (copy 1
+// of a slot where another station wrote it), a write behind the host
+// repaired, and a broken slot far into the file not taken for a record.
+TEST_F(Registers, TheCheckAtOpenOfALargeRegisterFindsWhatItFindsOfASmallOne) {
+  constexpr int kCount = 60000;  // 5.8 MB of slots, many chunks
+  RegisterDescriptor own = desc_;
+  own.registerId = 1292;
+  const int32_t fields[] = {hostapi::SumField(8, hostapi::kSumDouble), hostapi::SumField(0, hostapi::kSumInt32)};
+  ASSERT_EQ(HostSetRegisterSumFields(1292, fields, 2), 1);
+  std::vector<Rec> recs;
+  for (int n = 1; n <= kCount; ++n) {
+    Rec r = MakeRec(n);
+    r.amount = n * 0.1;  // sums that come out otherwise in another order
+    recs.push_back(r);
+  }
+  data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  CloseAll();
+  ASSERT_EQ(HostWriteRegisterFile(name_, &own, recs.data(), kCount), 1);
+  const auto sums = [&] {
+    double amount = 0, numbers = 0;
+    for (const Rec& r : recs) {
+      amount += r.amount;
+      numbers += r.number;
+    }
+    return std::make_pair(amount, numbers);
+  };
+  const auto repairs = [&] {
+    std::ifstream log(fs::path(folder_) / "REJESTRY.LOG");
+    std::stringstream text;
+    text << log.rdbuf();
+    int n = 0;
+    for (size_t at = 0; (at = text.str().find("naprawiono sumy", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const auto openAndSee = [&](const char* when) {
+    SCOPED_TRACE(when);
+    usleep(20000);  // past the clock's tick: the check at open is vouched for
+    data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+    ASSERT_NE(data_, nullptr);
+    ASSERT_EQ(count_, kCount);
+    std::vector<int> expected;
+    for (const Rec& r : recs) expected.push_back(r.number);
+    EXPECT_EQ(Seen(data_, nullptr, kCount, 1000, &own, false), expected);
+    ASSERT_EQ(HostReadRegisterSums(&own, data_), 1);
+    EXPECT_EQ(HostRegisterSum(&own, 0), kCount);
+    // Kept by adding each change: as summed afresh but for the rounding.
+    EXPECT_NEAR(HostRegisterSum(&own, 1), sums().first, 1e-5);
+    EXPECT_EQ(HostRegisterSum(&own, 2), sums().second);
+    CloseAll();
+  };
+  openAndSee("as written");
+  // Another station writes records early, in the middle and last.
+  for (int at : {3, 29999, 30000, kCount - 1}) {
+    recs[size_t(at)] = MakeRec(-at);
+    recs[size_t(at)].amount = at * 0.1;
+  }
+  ASSERT_EQ(InChild("KASA2",
+                    [&] {
+                      int32_t n = 0;
+                      FILE* other = HostOpenRegisterFile(1292, name_, &own, &n);
+                      for (int at : {3, 29999, 30000, kCount - 1})
+                        if (!other || za_fseek(other, at, nullptr, &own, &recs[size_t(at)]) != 1) return 1;
+                      return 0;
+                    }),
+            0);
+  openAndSee("changed by another station");
+  EXPECT_EQ(repairs(), 0) << "the sums were right throughout";
+  // An older program writes an amount in place, leaving the sums.
+  recs[41000].amount = 1e6;
+  WriteBehindTheHost(name_, 41000, recs[41000]);
+  openAndSee("written behind the host");
+  EXPECT_EQ(repairs(), 1);
+  // Both copies of slot 55,000 broken: the view ends at or before it, with
+  // the records before as stored.
+  {
+    std::fstream f(name_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(lodrik::reg::SlotOffset(sizeof(Rec), 55000));
+    const std::string junk(size_t(lodrik::reg::SlotSize(sizeof(Rec))), '\xA5');
+    f.write(junk.data(), std::streamsize(junk.size()));
+    ASSERT_TRUE(f.good());
+  }
+  usleep(20000);
+  data_ = HostOpenRegisterFile(1292, name_, &own, &count_);
+  ASSERT_NE(data_, nullptr);
+  const std::vector<int> seen = Seen(data_, nullptr, kCount, 1000, &own, false);
+  ASSERT_LE(seen.size(), 55001u);
+  ASSERT_GT(seen.size(), 50000u);
+  for (size_t i = 0; i + 1 < seen.size(); ++i) ASSERT_EQ(seen[i], recs[i].number) << "record " << i;
+  EXPECT_EQ(seen.back(), -1) << "the broken slot";
+  CloseAll();
+  HostSetRegisterSumFields(1292, nullptr, 0);
+}
+
 // The station's own changes are seen by the next scan in place while the
 // thread keeps the register's records between scans: writes in place
 // (one slot copy, a journalled one that changes the sums, many at once,
