@@ -229,7 +229,6 @@ class OtherStation {
       file.Reset(HostOpenRegisterFile(GASTRO_RACHUNKI, path.c_str(), CRachunki::Descriptor(), &count));
       if (!file || HostReadRegisterRecords(file.get(), nullptr, 1, 1, CRachunki::Descriptor(), &bill) != 1)
         std::abort();
-      opened = path;
     }
     void Write() {
       std::snprintf(bill.Opis, sizeof bill.Opis, "zmiana %d", ++changes);
@@ -239,7 +238,6 @@ class OtherStation {
     }
     BufferedRegisterFile file;
     OrderHeaderRecord bill{};
-    std::string opened;
     int changes = 0;
   };
   // The other station: one child for the program, forked at its first

@@ -848,17 +848,12 @@ size_t SummedFieldCount(int key) {
   return it == g_sumFields.end() ? 0 : it->second.size();
 }
 
-// The sums of records 0 .. count - 1, read in large chunks: false when a
-// record cannot be read. Sums the process knows no field of keep their
-// stored value; with no summed field known only the count is taken (the
-// records are read only to verify them).
 // A check whose copies fill this many bytes of the file or more reads
 // and verifies them on several threads (the reads and their checksums
 // side by side); a smaller one on the calling thread alone, as starting
 // the threads would cost about what they save.
 constexpr off_t kThreadedCheckBytes = off_t(4) << 20;
 constexpr unsigned kCheckThreads = 4;
-off_t threadedCheckBytes = kThreadedCheckBytes;
 
 // The readers of the helper threads, kept between checks (a fresh block
 // per check would come as fresh pages, each faulted in and cleared); one
@@ -962,6 +957,11 @@ ThreadedCheck CheckInThreads(int fd, const Header& h, int32_t count, int32_t chu
   return failed ? ThreadedCheck::kFailed : ThreadedCheck::kDone;
 }
 
+// The sums of records 0 .. count - 1, read in large chunks: false when a
+// record cannot be read. Sums the process knows no field of keep their
+// stored value; with no summed field known only the count is taken (the
+// records are read only to verify them). With `copies` (the check at
+// open), a file of kThreadedCheckBytes or more is read on several threads.
 bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bool verify = false,
                 std::vector<char>* copies = nullptr) {
   Sums s{};
@@ -977,7 +977,7 @@ bool DeriveSums(int fd, const Header& h, int32_t count, int key, double* out, bo
     copies->resize(size_t(std::max(count, 0)) * size_t(h.recordSize));
   const off_t slot = SlotSize(h.recordSize);
   const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>((1 << 20) / slot));
-  if (copies && count > 0 && SlotOffset(h.recordSize, count) - kHeaderSize >= threadedCheckBytes) {
+  if (copies && count > 0 && SlotOffset(h.recordSize, count) - kHeaderSize >= kThreadedCheckBytes) {
     const Sums before = s;
     const ThreadedCheck made = CheckInThreads(fd, h, count, chunk, key, s, copies->data());
     if (made == ThreadedCheck::kFailed) return false;
@@ -2085,7 +2085,8 @@ bool WriteLocked(const ShortLock& lock, const std::string& path, int fd, const H
   bool summedKept = next.hadRecord;
   if (summedKept)
     for (const auto& [offset, width] : SummedBytes(key, h.recordSize))
-      summedKept = summedKept && std::memcmp(old.data() + offset, static_cast<const char*>(in) + offset, size_t(width)) == 0;
+      summedKept =
+          summedKept && std::memcmp(old.data() + offset, static_cast<const char*>(in) + offset, size_t(width)) == 0;
   bool ok;
   if (summedKept || TornWriteRequested()) {
     ok = WriteCopy(fd, next);
