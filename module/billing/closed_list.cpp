@@ -628,10 +628,34 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
     }
     rows.resize(total);
   } else {
-    rows.reserve(total);
-    for (const Stretch& part : parts)
-      for (size_t k = 0; k < part.placed; ++k)
-        rows.emplace_back(StreamedRow<ClosedBillRecord>{part.staged->data() + part.stagedFrom + k});
+    // Each stretch's staged rows copied to their places in the list's rows,
+    // on the reading threads where they are many (one thread copying the
+    // current shift's 100,000 rows of a long register waits on memory for
+    // milliseconds).
+    std::vector<size_t> from(parts.size() + 1, 0);  // the first row of each stretch
+    for (size_t s = 0; s < parts.size(); ++s) from[s + 1] = from[s] + parts[s].placed;
+    rows.resize(total);  // room only: every row is written below
+    auto join = [&](size_t begin, size_t end) noexcept {
+      size_t s = static_cast<size_t>(std::upper_bound(from.begin(), from.end(), begin) - from.begin()) - 1;
+      for (size_t i = begin; i < end; ++s) {
+        const size_t stop = std::min(end, from[s + 1]);
+        if (i == stop) continue;
+        const ClosedBillRecord* in = parts[s].staged->data() + parts[s].stagedFrom + (i - from[s]);
+        for (; i < stop; ++i, ++in) StreamRowBytes(rows.data() + i, in, sizeof *in);
+      }
+    };
+    if (threads < 2 || total < static_cast<size_t>(std::max(threadedJoinRows, 1))) {
+      join(0, total);
+    } else {
+      const size_t blocks = size_t(threads) * 4;
+      const size_t per = (total + blocks - 1) / blocks;
+      std::atomic<size_t> nextBlock{0};
+      auto joinBlocks = [&]() noexcept {
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) join(std::min(total, b * per), std::min(total, (b + 1) * per));
+        FenceStreamedRows();
+      };
+      RunOnReadingThreads(threads - 1, joinBlocks);
+    }
     FenceStreamedRows();
   }
   // In order when each stretch is and each one's first row follows the

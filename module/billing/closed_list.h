@@ -189,6 +189,9 @@ class CListaZamknietych : public WDialogBase, public CSortSearchBase {
   // longer than one stretch is read by several threads, each filtering its
   // stretches, the rows joined in register order.
   int32_t stretchRecords = 16384;
+  // Rows picked from the stretches are joined into the list's rows on the
+  // same threads when there are at least this many.
+  int32_t threadedJoinRows = 4096;
   std::vector<ClosedBillRecord, ClosedRowsAllocator<ClosedBillRecord>> rows;
   std::vector<MarkedDocument> marks;
   const char* title = nullptr;

@@ -283,6 +283,7 @@ TEST_F(ClosedList, StretchesReadByThreadsListWhatOneReadLists) {
                                         << f.search);
         auto load = [&](int32_t stretch, CListaZamknietych& l) {
           l.stretchRecords = stretch;
+          l.threadedJoinRows = 1;
           l.shiftFilter = f.shift;
           std::strcpy(l.data.search, f.search);
           return l.LoadList();
