@@ -651,7 +651,8 @@ bool CListaZamknietych::ReadInStretches(FILE* file, RegisterDescriptor* descript
       const size_t per = (total + blocks - 1) / blocks;
       std::atomic<size_t> nextBlock{0};
       auto joinBlocks = [&]() noexcept {
-        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) join(std::min(total, b * per), std::min(total, (b + 1) * per));
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;)
+          join(std::min(total, b * per), std::min(total, (b + 1) * per));
         FenceStreamedRows();
       };
       RunOnReadingThreads(threads - 1, joinBlocks);
