@@ -49,11 +49,12 @@ void BM_KWHotelProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_KWHotelProducts)->Unit(benchmark::kMillisecond);
 
-// About 2.5x: over half the profile is the catalogue's own load of the
-// 50,000 products (its benchmark is the catalogue load's), the rest the
-// walk over the entries (group 0's, found where their products are with
-// the lines of the entries ahead asked for, then every group's) and the
-// lines' names and numbers.
+// About 1.5-2x: most of the profile is the catalogue's own load of the
+// 50,000 products on its threads (its benchmark is the catalogue load's),
+// which reads the files twice, counting and then making, each record's
+// CRC checked; then the walk over the entries' keys on one thread (group
+// 0's, found where their products are, then every group's) and the
+// lines' names and numbers, made in runs on the threads.
 // The floor: the product world's files read whole (what the catalogue's
 // load reads) and the same text written aside, synced and renamed.
 void BM_Floor_KWHotelProducts(benchmark::State& state) {

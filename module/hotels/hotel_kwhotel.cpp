@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -20,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +37,7 @@
 #include "module/core/log.h"
 #include "module/core/messages.h"
 #include "module/core/shared_files.h"
+#include "module/inc/batch_crew.h"
 #include "module/inc/text_field.h"
 #include "module/inc/trace.h"
 #include "module/products/product_catalogue.h"
@@ -324,13 +329,15 @@ bool RewriteKWHotelReservations(const std::string& old, uint32_t reservation, do
   return found;
 }
 
+// The hotel's product file's lines are made on this many threads at most.
+constexpr unsigned kTextThreads = 8;
+
 std::string KWHotelProductsText() {
   MESORA_TRACE(-292939);
   CTowaryGastro catalogue;
   // Group 0's order without its copies: the file takes each product once.
   GrowableArray<EntryPlace> groupZero;
   catalogue.LoadCatalogue(0, &groupZero);
-  std::string text;
   // The products written, by warehouse and number: a bit each for the
   // catalogue's warehouses, a set for any other.
   std::vector<uint64_t> seenBits(size_t(kWarehouseCount) << 10);
@@ -345,17 +352,49 @@ std::string KWHotelProductsText() {
     return first;
   };
   std::unordered_map<uint16_t, std::string> vatTexts;  // the host's text of each VAT code met
-  // Room for a line of each entry (group 0's copies included), told
-  // without reading them.
+  // Room for each entry (group 0's copies included), told without reading them.
   size_t entries = static_cast<size_t>(catalogue.SpecialCount()) + groupZero.size();
   for (int g = 1; g < kGroupSlots; ++g) entries += static_cast<size_t>(catalogue.GroupCount(g));
-  text.reserve(entries * 48);
-  auto add = [&](const ProductEntry& e) {
-    const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
-                         static_cast<uint16_t>(e.productId);
-    if (!firstTime(key)) return;
-    // "warehouse;number;name;unit;net;gross;VAT\n", as printf makes it
-    // into 1024 bytes (a line is cut to 1023 characters).
+  // The entries written, in the file's order: group 0's entries (its own
+  // and those it would copy, in the files' order), then the other
+  // groups', then the add-on list's, each product where it is first met.
+  // Only the keys are read here (an entry's some places on asked for),
+  // and the host's text of each VAT code met.
+  std::vector<const ProductEntry*> picked;
+  picked.reserve(entries);
+  constexpr int kAhead = 8;
+  auto fetch = [](const ProductEntry& e, std::initializer_list<size_t> lines) {
+    const char* at = reinterpret_cast<const char*>(&e);
+    for (size_t line : lines) {
+#if defined(__x86_64__)
+      asm volatile("prefetcht0 %0" : : "m"(*(at + line)));
+#else
+      __builtin_prefetch(at + line);
+#endif
+    }
+  };
+  auto pickAll = [&](int count, auto entryAt) {
+    for (int i = 0; i < count; ++i) {
+      if (i + kAhead < count) fetch(entryAt(i + kAhead), {offsetof(ProductEntry, productId)});
+      const ProductEntry& e = entryAt(i);
+      const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(e.warehouse)) << 16 |
+                           static_cast<uint16_t>(e.productId);
+      if (!firstTime(key)) continue;
+      picked.push_back(&e);
+      const uint16_t vat = static_cast<uint16_t>(e.vat);
+      if (vatTexts.find(vat) == vatTexts.end()) vatTexts.emplace(vat, VatText(vat));
+    }
+  };
+  pickAll(static_cast<int>(groupZero.size()),
+          [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(groupZero[static_cast<size_t>(i)]); });
+  for (int g = 1; g < kGroupSlots; ++g)
+    pickAll(catalogue.GroupCount(g), [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(g, i); });
+  pickAll(catalogue.SpecialCount(), [&](int i) -> const ProductEntry& { return catalogue.SpecialEntries()[i]; });
+  // "warehouse;number;name;unit;net;gross;VAT\n" of each picked entry,
+  // as printf makes it into 1024 bytes (a line is cut to 1023
+  // characters), made in runs of lines by a crew, each run into its own
+  // text, the runs then joined in order.
+  auto add = [&](std::string& text, const ProductEntry& e) {
     const size_t start = text.size();
     char number[400];
     auto put = [&](auto value, auto... format) {
@@ -376,39 +415,42 @@ std::string KWHotelProductsText() {
     text += ';';
     price(e.pricesB[0] / 10000.0);
     text += ';';
-    const uint16_t vat = static_cast<uint16_t>(e.vat);
-    auto known = vatTexts.find(vat);
-    if (known == vatTexts.end()) known = vatTexts.emplace(vat, VatText(vat)).first;
-    text += known->second;
+    text += vatTexts.find(static_cast<uint16_t>(e.vat))->second;
     text += '\n';
     if (text.size() - start > 1023) text.resize(start + 1023);
   };
-  // Group 0's entries (its own and those it would copy, in the files'
-  // order), then the other groups': group 0's lie in every group's array,
-  // so the lines of an entry some places on are asked for while this one
-  // is written (its name, unit and prices, and its key).
-  constexpr int kAhead = 8;
-  auto fetch = [](const ProductEntry& e) {
-    const char* at = reinterpret_cast<const char*>(&e);
-    for (size_t line : {size_t(0), size_t(64), size_t(128), size_t(192), offsetof(ProductEntry, productId)}) {
-#if defined(__x86_64__)
-      asm volatile("prefetcht0 %0" : : "m"(*(at + line)));
-#else
-      __builtin_prefetch(at + line);
-#endif
+  constexpr size_t kRunLines = 1024;
+  std::vector<std::string> runs((picked.size() + kRunLines - 1) / kRunLines);
+  std::atomic<size_t> taken{0};
+  auto makeRuns = [&] {
+    for (size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+      const size_t begin = r * kRunLines, end = std::min(picked.size(), begin + kRunLines);
+      std::string& text = runs[r];
+      text.reserve((end - begin) * 48);
+      for (size_t i = begin; i < end; ++i) {
+        if (i + kAhead < end)
+          fetch(*picked[i + kAhead],
+                {size_t(0), size_t(64), size_t(128), size_t(192), offsetof(ProductEntry, productId)});
+        add(text, *picked[i]);
+      }
     }
   };
-  auto addAll = [&](int count, auto entryAt) {
-    for (int i = 0; i < count; ++i) {
-      if (i + kAhead < count) fetch(entryAt(i + kAhead));
-      add(entryAt(i));
-    }
-  };
-  addAll(static_cast<int>(groupZero.size()),
-         [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(groupZero[static_cast<size_t>(i)]); });
-  for (int g = 1; g < kGroupSlots; ++g)
-    addAll(catalogue.GroupCount(g), [&](int i) -> const ProductEntry& { return catalogue.ListedEntry(g, i); });
-  for (int i = 0; i < catalogue.SpecialCount(); ++i) add(catalogue.SpecialEntries()[i]);
+  const unsigned threads = std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 1u, kTextThreads),
+                                              static_cast<unsigned>(std::max<size_t>(runs.size(), 1)));
+  if (threads > 1) {
+    BatchCrew crew(threads - 1);
+    crew.Run(crew.Size(), [&](size_t, size_t) { makeRuns(); });
+  } else {
+    makeRuns();
+  }
+  std::string text;
+  size_t bytes = 0;
+  for (const std::string& run : runs) bytes += run.size();
+  text.reserve(bytes);
+  for (std::string& run : runs) {
+    text += run;
+    std::string().swap(run);
+  }
   return ToWindows1250(text);
 }
 

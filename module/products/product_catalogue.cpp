@@ -40,7 +40,7 @@ constexpr int kProductRegister = 49;
 // The catalogue's load reads a warehouse's products in stretches of this
 // many records, with this many threads at most.
 constexpr int32_t kStretchRecords = 512;
-constexpr unsigned kLoadThreads = 4;
+constexpr unsigned kLoadThreads = 8;
 
 template <class T>
 T At(const uint8_t* r, int offset) {
@@ -435,126 +435,184 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     if (c) PrefetchForWriting(c);
   };
   std::unique_ptr<BatchCrew> crew;
-  if (!happyOn && !groupZeroOrder) {
+  if (!happyOn) {
     const unsigned threads = std::min(CatalogueLoadThreads(), kLoadThreads);
     if (threads > 1) crew = std::make_unique<BatchCrew>(threads - 1);
   }
 
-  // The products of a warehouse read in stretches of the file by the
-  // crew, each thread through a reader of its own: a first reading counts
-  // each stretch's places and takes its sets, a second makes the entries
-  // straight at their places. False, with the lists as they were, where
-  // the file cannot be read so (a record unreadable or of another length,
-  // no room, the file changed between the readings): the scan then reads
-  // it record by record.
+  // The products of the warehouses read in stretches of their files by
+  // the crew, each thread through a reader of its own. A first reading
+  // counts the places of every warehouse's stretches and takes their
+  // sets, so that each list grows once for all the warehouses; then, a
+  // warehouse at a time, a second reading makes its entries straight at
+  // their places. A warehouse whose file cannot be read so (a record
+  // unreadable or of another length, no room, the file changed between
+  // the readings) is read by the scan, record by record, with the lists
+  // as they were.
   struct StretchPart {
     int32_t records = 0;
     bool failed = false;
-    std::vector<int> counts;  // places of each group slot, then of the add-on list
+    std::vector<int> counts;  // places of each group slot, of the add-on list, of group 0's order
     std::vector<int> next;    // the next place of each, while made
     std::vector<ProductSetRecord> sets;
   };
-  constexpr int kSpecialSlot = kGroupSlots;
+  // A warehouse's file as the counting reading left it: its stretches
+  // are parts [first, first + stretches), those up to `used` hold records.
+  struct CountedFile {
+    std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+    size_t first = 0, stretches = 0, used = 0;
+    int32_t total = 0;
+    bool counted = false;
+  };
+  constexpr int kSpecialSlot = kGroupSlots, kOrderSlot = kGroupSlots + 1;
+  // Asked for group 0's order, the copies are not made: their places
+  // in group 0 are told among its own entries'.
+  const bool ordered = groupZeroOrder != nullptr;
+  auto inOrder = [&](const Plan& p) { return ordered && p.inGroup && (p.group == 0 || p.copy); };
   std::vector<StretchPart> parts;
-  auto loadInStretches = [&](const char* file, short wh, const uint16_t* forced) -> bool {
-    const int32_t size = productTable_->recordSize;
-    if (size <= 0) return false;
-    FILE* f = std::fopen(file, "rb");
-    if (!f) return false;
-    const std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
-    try {
-      const void* probe[1];
-      if (HostViewRegisterStretch(f, 0, 0, productTable_, probe) != 0) return false;
-    } catch (const UnboundHostFunction&) {
-      return false;
+  std::vector<CountedFile> counted;
+  EntryList* lists[kGroupSlots + 1];
+  for (int g = 0; g <= kGroupSlots; ++g) lists[g] = g == kSpecialSlot ? &specials_ : &groups_[g];
+  auto beginOf = [](size_t s) { return static_cast<int32_t>(s * kStretchRecords); };
+  // Records [begin, end) of a file given to take in order: the end
+  // reached, short at the file's end; -1 when a record cannot be read.
+  auto view = [&](FILE* f, int32_t begin, int32_t end, auto&& take) -> int32_t {
+    constexpr int32_t kBatch = 512;
+    const void* seen[kBatch];
+    for (int32_t i = begin; i < end;) {
+      const int32_t have = HostViewRegisterStretch(f, i, std::min(kBatch, end - i), productTable_, seen);
+      if (have == 0) return i;
+      if (have < 0) return -1;
+      for (int32_t k = 0; k < have; ++k) take(static_cast<const uint8_t*>(seen[k]));
+      i += have;
     }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) return false;
-    // Each record takes two copies of itself at least.
-    const size_t most = static_cast<size_t>(st.st_size) / (2 * static_cast<size_t>(size));
-    const size_t stretches = most / kStretchRecords + 1;
-    // Records [begin, end) given to take in order: the end reached, short
-    // at the file's end; -1 when a record cannot be read.
-    auto view = [&](int32_t begin, int32_t end, auto&& take) -> int32_t {
-      constexpr int32_t kBatch = 512;
-      const void* seen[kBatch];
-      for (int32_t i = begin; i < end;) {
-        const int32_t have = HostViewRegisterStretch(f, i, std::min(kBatch, end - i), productTable_, seen);
-        if (have == 0) return i;
-        if (have < 0) return -1;
-        for (int32_t k = 0; k < have; ++k) take(static_cast<const uint8_t*>(seen[k]));
-        i += have;
-      }
-      return end;
-    };
-    auto beginOf = [](size_t s) { return static_cast<int32_t>(s * kStretchRecords); };
+    return end;
+  };
+  // Every thread of the crew takes parts [first, first + count) until
+  // none is left: read(part, its warehouse, the stretch's first record).
+  auto eachStretch = [&](size_t first, size_t count, const std::vector<short>& warehouseOf, auto&& read) {
     std::atomic<size_t> taken{0};
-    // Every thread of the crew takes stretches until none is left.
-    auto eachStretch = [&](auto&& read) {
-      crew->Run(crew->Size(), [&](size_t, size_t) {
-        for (size_t s; (s = taken.fetch_add(1)) < stretches;) read(parts[s], beginOf(s));
-      });
-    };
+    crew->Run(crew->Size(), [&](size_t, size_t) {
+      for (size_t s; (s = taken.fetch_add(1)) < count;) {
+        const size_t at = first + s;
+        const short w = warehouseOf[at];
+        read(parts[at], w, beginOf(at - counted[static_cast<size_t>(w)].first));
+      }
+    });
+  };
+  std::vector<short> warehouseOf;
+  auto countInStretches = [&] {
+    const int32_t size = productTable_ && productRecord_ ? productTable_->recordSize : 0;
+    if (size <= 0) return;
+    counted.resize(kWarehouseCount);
+    for (int w = 0; w < kWarehouseCount; ++w) {
+      if (warehouseMask_[w] != '1') continue;
+      char file[300] = {};
+      if (!HostBuildRegisterFileName(w, file, "MMM", ".MGR", 103)) continue;
+      FILE* f = std::fopen(file, "rb");
+      if (!f) continue;
+      CountedFile& c = counted[static_cast<size_t>(w)];
+      c.file.reset(f);
+      try {
+        const void* probe[1];
+        if (HostViewRegisterStretch(f, 0, 0, productTable_, probe) != 0) continue;
+      } catch (const UnboundHostFunction&) {
+        counted.clear();
+        return;
+      }
+      struct stat st {};
+      if (fstat(fileno(f), &st) != 0 || st.st_size < 0) continue;
+      // Each record takes two copies of itself at least.
+      const size_t most = static_cast<size_t>(st.st_size) / (2 * static_cast<size_t>(size));
+      c.first = warehouseOf.size();
+      c.stretches = most / kStretchRecords + 1;
+      warehouseOf.insert(warehouseOf.end(), c.stretches, static_cast<short>(w));
+    }
     try {
-      if (parts.size() < stretches) parts.resize(stretches);
-      eachStretch([&](StretchPart& part, int32_t begin) {
-        part.counts.assign(kGroupSlots + 1, 0);
+      parts.resize(warehouseOf.size());
+      eachStretch(0, parts.size(), warehouseOf, [&](StretchPart& part, short wh, int32_t begin) {
+        part.counts.assign(kOrderSlot + 1, 0);
         part.sets.clear();
         part.failed = false;
         OptionCursor options = optionOf;
         SetCursor sets = setOf;
-        const int32_t reached = view(begin, begin + kStretchRecords, [&](const uint8_t* r) {
-          const Plan p = planOf(r, wh, options, sets);
-          if (!p.made) return;
-          if (p.set) part.sets.push_back(*p.set);
-          if (p.special) ++part.counts[kSpecialSlot];
-          if (p.inGroup) ++part.counts[static_cast<size_t>(p.group)];
-          if (p.copy) ++part.counts[0];
-        });
+        const int32_t reached =
+            view(counted[static_cast<size_t>(wh)].file.get(), begin, begin + kStretchRecords, [&](const uint8_t* r) {
+              const Plan p = planOf(r, wh, options, sets);
+              if (!p.made) return;
+              if (p.set) part.sets.push_back(*p.set);
+              if (p.special) ++part.counts[kSpecialSlot];
+              if (p.inGroup) ++part.counts[static_cast<size_t>(p.group)];
+              if (p.copy && !ordered) ++part.counts[0];
+              if (inOrder(p)) ++part.counts[kOrderSlot];
+            });
         part.failed = reached < 0;
         part.records = reached < 0 ? 0 : reached - begin;
       });
     } catch (const std::bad_alloc&) {
-      return false;
+      counted.clear();
+      return;
     }
-    // The stretches end at the file's end, each whole before it.
-    int32_t total = 0;
-    size_t used = 0;
-    for (size_t s = 0; s < stretches; ++s) {
-      const StretchPart& part = parts[s];
-      if (part.failed || (part.records > 0 && total != beginOf(s))) return false;
-      total += part.records;
-      if (part.records > 0) used = s + 1;
+    // A warehouse's stretches end at its file's end, each whole before it.
+    size_t added[kOrderSlot + 1] = {}, setsAdded = 0;
+    for (CountedFile& c : counted) {
+      if (!c.stretches) continue;
+      bool whole = true;
+      for (size_t s = 0; s < c.stretches && whole; ++s) {
+        const StretchPart& part = parts[c.first + s];
+        if (part.failed || (part.records > 0 && c.total != beginOf(s))) whole = false;
+        c.total += part.records;
+        if (part.records > 0) c.used = s + 1;
+      }
+      if (!whole) continue;
+      c.counted = true;
+      for (size_t s = 0; s < c.used; ++s) {
+        const StretchPart& part = parts[c.first + s];
+        for (int g = 0; g <= kOrderSlot; ++g) added[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
+        setsAdded += part.sets.size();
+      }
     }
-    // Room for every place, the lists' sizes kept to go back to.
-    EntryList* lists[kGroupSlots + 1];
-    size_t before[kGroupSlots + 1], added[kGroupSlots + 1] = {};
+    // Room for the places of every warehouse counted: without it, the
+    // scan reads them all.
+    for (int g = 0; g <= kGroupSlots; ++g)
+      if (added[g] && !lists[g]->entries.Reserve(lists[g]->entries.size() + added[g])) counted.clear();
+    if (setsAdded && !sets_.Reserve(sets_.size() + setsAdded)) counted.clear();
+    if (ordered && added[kOrderSlot] && !groupZeroOrder->Reserve(groupZeroOrder->size() + added[kOrderSlot]))
+      counted.clear();
+  };
+  // A warehouse counted made at the lists' ends: false, with the lists as
+  // they were, where it cannot be.
+  auto makeInStretches = [&](short wh, const uint16_t* forced) -> bool {
+    if (static_cast<size_t>(wh) >= counted.size() || !counted[static_cast<size_t>(wh)].counted) return false;
+    CountedFile& c = counted[static_cast<size_t>(wh)];
+    FILE* f = c.file.get();
+    size_t before[kOrderSlot + 1], added[kOrderSlot + 1] = {};
     size_t setsAdded = 0;
-    for (int g = 0; g <= kGroupSlots; ++g) {
-      lists[g] = g == kSpecialSlot ? &specials_ : &groups_[g];
-      before[g] = lists[g]->entries.size();
-    }
-    for (size_t s = 0; s < used; ++s) {
-      for (int g = 0; g <= kGroupSlots; ++g) added[g] += static_cast<size_t>(parts[s].counts[static_cast<size_t>(g)]);
-      setsAdded += parts[s].sets.size();
+    for (int g = 0; g <= kGroupSlots; ++g) before[g] = lists[g]->entries.size();
+    before[kOrderSlot] = ordered ? groupZeroOrder->size() : 0;
+    for (size_t s = 0; s < c.used; ++s) {
+      const StretchPart& part = parts[c.first + s];
+      for (int g = 0; g <= kOrderSlot; ++g) added[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
+      setsAdded += part.sets.size();
     }
     const size_t setsBefore = sets_.size();
     for (int g = 0; g <= kGroupSlots; ++g)
       if (added[g] && !lists[g]->entries.Reserve(before[g] + added[g])) return false;
     if (setsAdded && !sets_.Reserve(setsBefore + setsAdded)) return false;
-    for (size_t s = 0, at[kGroupSlots + 1] = {}; s < used; ++s) {
-      StretchPart& part = parts[s];
-      part.next.resize(kGroupSlots + 1);
-      for (int g = 0; g <= kGroupSlots; ++g) {
+    if (ordered && added[kOrderSlot] && !groupZeroOrder->Reserve(before[kOrderSlot] + added[kOrderSlot])) return false;
+    for (size_t s = 0, at[kOrderSlot + 1] = {}; s < c.used; ++s) {
+      StretchPart& part = parts[c.first + s];
+      part.next.resize(kOrderSlot + 1);
+      for (int g = 0; g <= kOrderSlot; ++g) {
         part.next[static_cast<size_t>(g)] = static_cast<int>(before[g] + at[g]);
         at[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
       }
       for (const ProductSetRecord& r : part.sets) sets_.Append(r, kSetGrowth);
     }
     for (int g = 0; g <= kGroupSlots; ++g) lists[g]->entries.Count(added[g]);
-    taken = 0;
+    if (ordered) groupZeroOrder->Count(added[kOrderSlot]);
     std::atomic<bool> changed{false};
-    eachStretch([&](StretchPart& part, int32_t begin) {
+    eachStretch(c.first, c.used, warehouseOf, [&](StretchPart& part, short, int32_t begin) {
       if (part.records == 0) return;
       OptionCursor options = optionOf;
       SetCursor sets = setOf;
@@ -569,15 +627,24 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
         return e;
       };
       bool fits = true;
-      const int32_t reached = view(begin, begin + part.records, [&](const uint8_t* r) {
+      const int32_t reached = view(f, begin, begin + part.records, [&](const uint8_t* r) {
         const Plan p = planOf(r, wh, options, sets);
         if (!p.made || !fits) return;
         ProductEntry* special = p.special ? placeIn(kSpecialSlot) : nullptr;
         ProductEntry* inGroup = p.inGroup ? placeIn(p.group) : nullptr;
-        ProductEntry* copy = p.copy ? placeIn(0) : nullptr;
-        if ((p.special && !special) || (p.inGroup && !inGroup) || (p.copy && !copy)) {
+        ProductEntry* copy = p.copy && !ordered ? placeIn(0) : nullptr;
+        if ((p.special && !special) || (p.inGroup && !inGroup) || (p.copy && !ordered && !copy)) {
           fits = false;
           return;
+        }
+        if (inOrder(p)) {
+          int& n = part.next[kOrderSlot];
+          if (n >= end[kOrderSlot]) {
+            fits = false;
+            return;
+          }
+          (*groupZeroOrder)[static_cast<size_t>(n++)] =
+              EntryPlace{p.group, static_cast<int>(inGroup - lists[p.group]->entries.data())};
         }
         ProductEntry* e = inGroup ? inGroup : special;
         fill(e, r, wh, p, forced);
@@ -587,17 +654,25 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     });
     // The table's current record holds the last product read, as after a
     // scan record by record.
+    const int32_t total = c.total;
     if (!changed && total > 0 &&
-        view(total - 1, total, [&](const uint8_t* r) { std::memcpy(productRecord_, r, static_cast<size_t>(size)); }) !=
-            total)
+        view(f, total - 1, total, [&](const uint8_t* r) {
+          std::memcpy(productRecord_, r, static_cast<size_t>(productTable_->recordSize));
+        }) != total)
       changed = true;
     if (changed) {
       for (int g = 0; g <= kGroupSlots; ++g) lists[g]->entries.Truncate(before[g]);
       sets_.Truncate(setsBefore);
+      if (ordered) groupZeroOrder->Truncate(before[kOrderSlot]);
       return false;
     }
     return true;
   };
+  if (crew) try {
+      countInStretches();
+    } catch (const std::bad_alloc&) {
+      counted.clear();
+    }
 
   // A product read and its places (-1: none).
   struct PlacedProduct {
@@ -630,7 +705,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
           if (p.groupFlags[g]) forced[g] = static_cast<uint16_t>(forced[g] | (1 << n));
       }
     const short wh = static_cast<short>(w);
-    if (crew && loadInStretches(file, wh, forced)) {
+    if (crew && makeInStretches(wh, forced)) {
       HostCloseRegisterScan(scan);
       continue;
     }

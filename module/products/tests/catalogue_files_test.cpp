@@ -183,6 +183,31 @@ TEST_F(CatalogueFiles, ReadInStretchesAsByTheScan) {
     EXPECT_EQ(a.bytes, b.bytes) << "mode " << mode;
     EXPECT_EQ(a.hash, b.hash) << "mode " << mode;
   }
+  // Asked for group 0's order (the copies told, not made), the selling
+  // modes: the same places, and the same hotel file.
+  for (int mode : {0, 3}) {
+    CTowaryGastro threaded, scanned;
+    GrowableArray<EntryPlace> threadedOrder, scannedOrder;
+    ASSERT_EQ(threaded.LoadCatalogue(mode, &threadedOrder), 0);
+    const unsigned threads = std::exchange(CatalogueLoadThreads(), 1u);
+    const int loaded = scanned.LoadCatalogue(mode, &scannedOrder);
+    CatalogueLoadThreads() = threads;
+    ASSERT_EQ(loaded, 0);
+    EXPECT_GT(threadedOrder.size(), 3000u) << "mode " << mode;
+    ASSERT_EQ(threadedOrder.size(), scannedOrder.size()) << "mode " << mode;
+    for (size_t i = 0; i < threadedOrder.size(); ++i) {
+      ASSERT_EQ(threadedOrder[i].group, scannedOrder[i].group) << "mode " << mode << " place " << i;
+      ASSERT_EQ(threadedOrder[i].index, scannedOrder[i].index) << "mode " << mode << " place " << i;
+    }
+    const Fingerprint a = EntriesOf(threaded), b = EntriesOf(scanned);
+    EXPECT_EQ(a.hash, b.hash) << "mode " << mode;
+  }
+  const std::string threadedText = KWHotelProductsText();
+  const unsigned threads = std::exchange(CatalogueLoadThreads(), 1u);
+  const std::string scannedText = KWHotelProductsText();
+  CatalogueLoadThreads() = threads;
+  EXPECT_GT(threadedText.size(), 100000u);
+  EXPECT_TRUE(threadedText == scannedText);
 }
 
 // A products file of many runs of lines, with '%' in the texts, sets and
