@@ -434,11 +434,10 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     if (b) PrefetchForWriting(b);
     if (c) PrefetchForWriting(c);
   };
+  // The crew, made once the files' stretches are told: no more threads
+  // than stretches, and none (the scan reads) where they are one in all.
   std::unique_ptr<BatchCrew> crew;
-  if (!happyOn) {
-    const unsigned threads = std::min(CatalogueLoadThreads(), kLoadThreads);
-    if (threads > 1) crew = std::make_unique<BatchCrew>(threads - 1);
-  }
+  const unsigned threads = happyOn ? 1 : std::min(CatalogueLoadThreads(), kLoadThreads);
 
   // The products of the warehouses read in stretches of their files by
   // the crew, each thread through a reader of its own. A first reading
@@ -528,7 +527,12 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
       c.stretches = most / kStretchRecords + 1;
       warehouseOf.insert(warehouseOf.end(), c.stretches, static_cast<short>(w));
     }
+    if (warehouseOf.size() < 2) {
+      counted.clear();
+      return;
+    }
     try {
+      crew = std::make_unique<BatchCrew>(static_cast<unsigned>(std::min<size_t>(threads, warehouseOf.size())) - 1);
       parts.resize(warehouseOf.size());
       eachStretch(0, parts.size(), warehouseOf, [&](StretchPart& part, short wh, int32_t begin) {
         part.counts.assign(kOrderSlot + 1, 0);
@@ -668,7 +672,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     }
     return true;
   };
-  if (crew) try {
+  if (threads > 1) try {
       countInStretches();
     } catch (const std::bad_alloc&) {
       counted.clear();
