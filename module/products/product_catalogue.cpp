@@ -489,7 +489,8 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
   };
   // Every thread of the crew takes parts [first, first + count) until
   // none is left: read(part, its warehouse, the stretch's first record).
-  auto eachStretch = [&](size_t first, size_t count, const std::vector<short>& warehouseOf, auto&& read) {
+  std::vector<short> warehouseOf;  // the warehouse of each part
+  auto eachStretch = [&](size_t first, size_t count, auto&& read) {
     std::atomic<size_t> taken{0};
     crew->Run(crew->Size(), [&](size_t, size_t) {
       for (size_t s; (s = taken.fetch_add(1)) < count;) {
@@ -499,7 +500,14 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
       }
     });
   };
-  std::vector<short> warehouseOf;
+  // The places and sets of a counted warehouse's stretches added to added[] and *sets.
+  auto addCounts = [&](const CountedFile& c, size_t* added, size_t* sets) {
+    for (size_t s = 0; s < c.used; ++s) {
+      const StretchPart& part = parts[c.first + s];
+      for (int g = 0; g <= kOrderSlot; ++g) added[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
+      *sets += part.sets.size();
+    }
+  };
   auto countInStretches = [&] {
     const int32_t size = productTable_ && productRecord_ ? productTable_->recordSize : 0;
     if (size <= 0) return;
@@ -534,7 +542,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     try {
       crew = std::make_unique<BatchCrew>(static_cast<unsigned>(std::min<size_t>(threads, warehouseOf.size())) - 1);
       parts.resize(warehouseOf.size());
-      eachStretch(0, parts.size(), warehouseOf, [&](StretchPart& part, short wh, int32_t begin) {
+      eachStretch(0, parts.size(), [&](StretchPart& part, short wh, int32_t begin) {
         part.counts.assign(kOrderSlot + 1, 0);
         part.sets.clear();
         part.failed = false;
@@ -570,11 +578,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
       }
       if (!whole) continue;
       c.counted = true;
-      for (size_t s = 0; s < c.used; ++s) {
-        const StretchPart& part = parts[c.first + s];
-        for (int g = 0; g <= kOrderSlot; ++g) added[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
-        setsAdded += part.sets.size();
-      }
+      addCounts(c, added, &setsAdded);
     }
     // Room for the places of every warehouse counted: without it, the
     // scan reads them all.
@@ -594,11 +598,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     size_t setsAdded = 0;
     for (int g = 0; g <= kGroupSlots; ++g) before[g] = lists[g]->entries.size();
     before[kOrderSlot] = ordered ? groupZeroOrder->size() : 0;
-    for (size_t s = 0; s < c.used; ++s) {
-      const StretchPart& part = parts[c.first + s];
-      for (int g = 0; g <= kOrderSlot; ++g) added[g] += static_cast<size_t>(part.counts[static_cast<size_t>(g)]);
-      setsAdded += part.sets.size();
-    }
+    addCounts(c, added, &setsAdded);
     const size_t setsBefore = sets_.size();
     for (int g = 0; g <= kGroupSlots; ++g)
       if (added[g] && !lists[g]->entries.Reserve(before[g] + added[g])) return false;
@@ -616,7 +616,7 @@ int CTowaryGastro::LoadCatalogue(int mode, GrowableArray<EntryPlace>* groupZeroO
     for (int g = 0; g <= kGroupSlots; ++g) lists[g]->entries.Count(added[g]);
     if (ordered) groupZeroOrder->Count(added[kOrderSlot]);
     std::atomic<bool> changed{false};
-    eachStretch(c.first, c.used, warehouseOf, [&](StretchPart& part, short, int32_t begin) {
+    eachStretch(c.first, c.used, [&](StretchPart& part, short, int32_t begin) {
       if (part.records == 0) return;
       OptionCursor options = optionOf;
       SetCursor sets = setOf;
